@@ -1,0 +1,38 @@
+# The two commands a new Debian 12 machine needs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: run test bench build-run build-test fuzz setup clean
+
+setup:
+	@scripts/setup
+
+build-run: setup
+	cmake -S . -B build/run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/run -j $(JOBS) --target pelmora
+
+run: build-run
+	./build/run/app/pelmora
+
+build-test: setup
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/test -j $(JOBS)
+
+fuzz: setup
+	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/fuzz -j $(JOBS)
+	scripts/fuzz-smoke build/fuzz
+
+test: build-test
+	cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) fuzz
+
+bench: setup
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCH=ON
+	cmake --build build/bench -j $(JOBS) --target kavra_bench
+	./build/bench/bench/kavra_bench
+
+clean:
+	rm -rf build/run build/test build/fuzz build/bench
