@@ -168,7 +168,10 @@ std::expected<void, SocketError> TcpStream::read_exact(std::span<std::uint8_t> o
     const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
                                std::chrono::milliseconds(0));
     auto got = read_some(out, left);
-    if (!got) return std::unexpected(std::move(got.error()));
+    if (!got) {
+      if (got.error().kind == SocketError::Kind::Closed) got.error().message = "failed to fill whole buffer";
+      return std::unexpected(std::move(got.error()));
+    }
     out = out.subspan(*got);
   }
   return {};

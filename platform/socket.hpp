@@ -41,8 +41,9 @@ class TcpStream {
 
   bool is_open() const { return fd_ >= 0; }
 
-  // Fills the whole buffer, waiting at most `timeout` in total. On failure the
-  // number of bytes already read is lost with the buffer's contents.
+  // Fills the whole buffer, waiting at most `timeout` in total. A connection that
+  // closes first fails with Kind::Closed and the text "failed to fill whole buffer".
+  // On failure the bytes already read are lost with the buffer's contents.
   std::expected<void, SocketError> read_exact(std::span<std::uint8_t> out, std::chrono::milliseconds timeout);
 
   // Reads what is available (at least one byte), waiting at most `timeout` for

@@ -62,6 +62,7 @@ TEST(TcpStream, ReadsTellTimeOutFromClosedConnection) {
   auto partial = p.server.read_exact(buffer, 5s);
   ASSERT_FALSE(partial);
   EXPECT_EQ(partial.error().kind, SocketError::Kind::Closed);
+  EXPECT_EQ(partial.error().message, "failed to fill whole buffer");
 }
 
 TEST(TcpStream, ReadExactTimesOutOnAPartialMessage) {
