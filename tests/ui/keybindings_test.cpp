@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <filesystem>
 #include <set>
@@ -299,6 +300,25 @@ TEST(SdlKeys, KeySymbolsMapToTheirNames) {
   }
   EXPECT_EQ(bindable_key_from_sdl(SDLK_BACKSLASH, SDL_SCANCODE_NONUSBACKSLASH), BindableKey::IntlBackslash);
   EXPECT_EQ(bindable_key_from_sdl(SDLK_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY), std::nullopt);
+}
+
+TEST(SdlKeys, HeldKeysComeFromTheToolkitInput) {
+  // The dummy video driver gives SDL its default key map without a display.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ImGuiIO io{};
+  io.KeysDown[SDL_SCANCODE_W] = true;
+  io.KeysDown[SDL_SCANCODE_UP] = true;
+  io.KeysDown[SDL_SCANCODE_KP_MULTIPLY] = true;
+  io.KeyCtrl = true;
+  const KeyInputState input = key_input_from_imgui(io);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  EXPECT_TRUE(input.is_held(BindableKey::W));
+  EXPECT_TRUE(input.is_held(BindableKey::Up));
+  EXPECT_EQ(input.held.count(), 2u);
+  EXPECT_TRUE(input.ctrl);
+  EXPECT_FALSE(input.alt);
+  EXPECT_EQ(match_turn_binding(default_key_bindings(), input, std::nullopt)->second, Direction::North);
 }
 
 }  // namespace
