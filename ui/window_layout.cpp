@@ -6,7 +6,6 @@
 
 #include "ui/window_layout.hpp"
 
-#include <charconv>
 #include <utility>
 
 #include "core/atomic_file.hpp"
@@ -27,18 +26,8 @@ constexpr std::array<std::string_view, kSkillCount> kSkillNames = {"magic",    "
 constexpr std::array<std::string_view, 3> kSortKeyNames = {"health", "distance", "name"};
 constexpr std::array<std::string_view, 3> kSkullNames = {"any", "with", "without"};
 
-// The shortest text that reads back as the same float, in plain notation: the file never holds an
-// exponent, and a whole number has no decimal point ("1", "100", "0.1").
-void append_float(std::string& out, float value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (result.ec != std::errc{}) {
-    // Only a value of more than 60 digits could get here, and a float has at most 39.
-    out += core::float_text(value);
-    return;
-  }
-  out.append(buffer, result.ptr);
-}
+// The shortest text that reads back as the same float, without an exponent ("1", "100", "0.1").
+void append_float(std::string& out, float value) { out += core::float_text(value); }
 
 void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
