@@ -440,14 +440,11 @@ Canvas condition_paralysed()
 Canvas condition_haste()
 {
     Canvas c = condition_tile(rgb(60, 200, 200));
-    PathBuilder b;
-    b.move_to(7, 2.5).line_to(12, 2.5).line_to(12, 10).quad_to(13, 11, 15, 11.5).quad_to(16.5, 12, 16.5, 14)
-        .line_to(16.5, 15.5).line_to(6.5, 15.5).line_to(7, 9.5).close();
-    condition_symbol(c, b.take(), symbol_light);
-    for (double y : {6.0, 9.5, 13.0})
-        condition_symbol(c, stroke({{1.6, y}, {4.8, y}}, 1.3), symbol_light);
-    // Wing.
-    condition_symbol(c, polygon({{12, 4}, {16.5, 2.4}, {15.6, 4.6}, {17, 5}, {12, 7.4}}), rgb(255, 240, 170));
+    // Two chevrons rushing right, with speed lines behind them.
+    for (double x : {5.0, 10.0})
+        condition_symbol(c, stroke({{x, 4}, {x + 4.5, 9}, {x, 14}}, 2.4), symbol_light);
+    for (double y : {6.0, 12.0})
+        condition_symbol(c, stroke({{1.6, y}, {3.4, y}}, 1.2), symbol_light);
     return c;
 }
 
@@ -455,7 +452,7 @@ Canvas condition_in_combat()
 {
     Canvas c = condition_tile(rgb(180, 30, 30));
     for (double angle : {pi / 4, -pi / 4}) {
-        SwordParts s = sword({9, 9}, 17, angle);
+        SwordParts s = sword({9, 9.3}, 20, angle);
         condition_symbol(c, whole(s), symbol_light);
     }
     return c;

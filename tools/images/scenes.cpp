@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace kavra::gen {
@@ -56,15 +57,15 @@ Castle castle(Vec base, double u)
     auto Y = [&](double y) { return by - y * u; };
     Path& p = c.body;
     // Curtain wall with a gate.
-    tower(p, X(-190), X(190), Y(120), Y(-20), u, true);
+    tower(p, X(-190), X(190), Y(120), Y(-40), u, true);
     // Keep and its spire.
     tower(p, X(-70), X(70), Y(270), Y(100), u, true);
     tower(p, X(-24), X(24), Y(350), Y(260), u, false);
     roof(p, X(-24), X(24), Y(350), 110 * u);
     // Side towers with roofs.
-    tower(p, X(-215), X(-150), Y(230), Y(0), u, false);
+    tower(p, X(-215), X(-150), Y(230), Y(-40), u, false);
     roof(p, X(-215), X(-150), Y(230), 95 * u);
-    tower(p, X(150), X(215), Y(250), Y(0), u, false);
+    tower(p, X(150), X(215), Y(250), Y(-40), u, false);
     roof(p, X(150), X(215), Y(250), 105 * u);
     tower(p, X(-120), X(-85), Y(180), Y(100), u, true);
     tower(p, X(85), X(120), Y(190), Y(100), u, true);
@@ -133,14 +134,14 @@ double ridge(double x, double base, double amplitude, double scale, std::uint32_
 }
 
 Path range_path(double base, double amplitude, double scale, std::uint32_t seed, int octaves,
-                double (*extra)(double) = nullptr)
+                double (*adjust)(double x, double y) = nullptr)
 {
     std::vector<Vec> pts;
     pts.push_back({-10, double(title_h + 10)});
     for (int x = -10; x <= title_w + 10; x += 3) {
         double y = ridge(x, base, amplitude, scale, seed, octaves);
-        if (extra)
-            y -= extra(x);
+        if (adjust)
+            y = adjust(x, y);
         pts.push_back({double(x), y});
     }
     pts.push_back({double(title_w + 10), double(title_h + 10)});
@@ -148,12 +149,14 @@ Path range_path(double base, double amplitude, double scale, std::uint32_t seed,
 }
 
 constexpr double castle_x = title_w * 0.25;
-constexpr double castle_base = title_h * 0.655;
+constexpr double castle_base = title_h * 0.66;
 
-double castle_hill(double x)
+// The middle range rises into a flat hilltop under the castle.
+double castle_hill(double x, double y)
 {
-    double d = (x - castle_x) / 330.0;
-    return 120.0 * std::exp(-d * d);
+    double d = (x - castle_x) / 300.0;
+    double w = std::exp(-d * d * d * d);
+    return y + (castle_base - y) * w;
 }
 
 Path pine(double x, double base, double height, double width)
@@ -202,7 +205,7 @@ void draw_title_text(Canvas& c, const OutlineFont& font)
 
     // Ornament under the title: two gold lines with a diamond between them.
     const double oy = baseline + 70;
-    const double half = std::min(760.0, width / 2);
+    const double half = std::min(560.0, width / 2);
     const double cx = title_w / 2.0;
     Path orn = stroke({{cx - half, oy}, {cx - 40, oy}}, 5);
     append(orn, stroke({{cx + 40, oy}, {cx + half, oy}}, 5));
@@ -261,21 +264,22 @@ Canvas title_art(const OutlineFont& font)
 
     // Far mountains, pale with distance.
     Path far = range_path(title_h * 0.60, title_h * 0.22, 520, 21, 6);
-    c.fill(far, vertical_gradient(rgb(120, 88, 140), rgb(150, 100, 120), title_h * 0.38, title_h * 0.62));
+    c.fill(far, [](double x, double y) {
+        Rgba base = mix(rgb(120, 88, 140), rgb(150, 100, 120), float(clamp01((y - title_h * 0.38) / (title_h * 0.24))));
+        double rock = fbm(x / 70.0, y / 22.0, 4, 91);
+        return shade(base, float(0.88 + 0.24 * rock));
+    });
     // Haze over them.
     c.paint_all([](double, double y) {
         double t = smoothstep(0.50, 0.66, y / title_h) * (1 - smoothstep(0.66, 0.80, y / title_h));
         return rgb(255, 170, 130, float(t * 0.35));
     });
 
-    // Middle range with the castle's hill.
-    Path middle = range_path(title_h * 0.72, title_h * 0.12, 380, 33, 6, castle_hill);
-    c.fill(middle, vertical_gradient(rgb(70, 48, 96), rgb(38, 26, 56), title_h * 0.55, title_h * 0.80));
-
     // The castle, dark against the sky, with lit windows.
     {
-        const double hill_top = ridge(castle_x, title_h * 0.72, title_h * 0.12, 380, 33, 6) - castle_hill(castle_x);
-        Castle cs = castle({castle_x, hill_top + 12}, 0.95);
+        const double hill_top = castle_base;
+        // Its feet stand behind the crest of the hill drawn next.
+        Castle cs = castle({castle_x, hill_top + 22}, 0.85);
         Mask body = rasterize(cs.body, title_w, title_h);
         c.fill(blurred(body, 18, title_w, title_h), rgb(255, 160, 110, 0.18f));
         c.fill(body, vertical_gradient(rgb(52, 40, 78), rgb(30, 22, 46), hill_top - 470, hill_top));
@@ -288,6 +292,14 @@ Canvas title_art(const OutlineFont& font)
         c.fill(blurred(lm, 10, title_w, title_h), rgb(255, 180, 80, 0.8f));
         c.fill(lm, rgb(255, 214, 130));
     }
+
+    // Middle range with the castle's hill.
+    Path middle = range_path(title_h * 0.72, title_h * 0.12, 380, 33, 6, castle_hill);
+    c.fill(middle, [](double x, double y) {
+        Rgba base = mix(rgb(74, 50, 100), rgb(38, 26, 56), float(clamp01((y - title_h * 0.58) / (title_h * 0.2))));
+        double rock = fbm(x / 90.0, y / 30.0, 4, 92);
+        return shade(base, float(0.9 + 0.2 * rock));
+    });
 
     // Low mist.
     c.paint_all([](double x, double y) {
@@ -437,20 +449,39 @@ Canvas background_tile()
 Canvas scratch_sheet()
 {
     constexpr int s = 2048;
-    Canvas c(s, s, rgb(0, 0, 0));
+    // Brightness per pixel; overlapping pieces keep the brighter value, so a scratch drawn in short
+    // pieces shows no seams where they meet.
+    std::vector<float> sheet(std::size_t(s) * s, 0.0f);
     Rng rng(0x5eed0006);
-    auto draw_wrapped = [&](const Path& p, const Paint& paint) {
+    auto draw_wrapped = [&](const Path& p, const std::function<float(double, double)>& brightness) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto& ct : p)
+            for (Vec v : ct) {
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                Mask m = rasterize(transformed(p, Affine::translate(dx * s, dy * s)), s, s, FillRule::NonZero, 4);
-                if (m.empty())
+                // Only the copies that reach into the sheet.
+                if (x1 + dx * s < 0 || x0 + dx * s >= s || y1 + dy * s < 0 || y0 + dy * s >= s)
                     continue;
-                c.fill(m, [&, dx, dy](double x, double y) { return paint(x - dx * s, y - dy * s); });
+                Mask m = rasterize(transformed(p, Affine::translate(dx * s, dy * s)), s, s, FillRule::NonZero, 4);
+                for (int y = 0; y < m.h; ++y)
+                    for (int x = 0; x < m.w; ++x) {
+                        float cov = m.v[std::size_t(y) * std::size_t(m.w) + std::size_t(x)];
+                        if (cov <= 0)
+                            continue;
+                        int gx = m.x0 + x, gy = m.y0 + y;
+                        float& px = sheet[std::size_t(gy) * s + std::size_t(gx)];
+                        px = std::max(px, cov * brightness(gx + 0.5 - dx * s, gy + 0.5 - dy * s));
+                    }
             }
     };
     // Long, faint, slightly bent scratches, most along two favoured directions (the way a worn
     // surface is rubbed), tapering at both ends.
-    for (int i = 0; i < 2600; ++i) {
+    for (int i = 0; i < 2200; ++i) {
         Vec a{rng.uniform(0, s), rng.uniform(0, s)};
         double dir = (rng.below(3) == 0 ? rng.uniform(0, pi) : (rng.below(2) ? 0.35 : 2.2) + rng.uniform(-0.25, 0.25));
         double len = 20 + std::pow(rng.uniform(), 2.2) * 420;
@@ -467,18 +498,29 @@ Canvas scratch_sheet()
         }
         double width = 0.6 + std::pow(rng.uniform(), 3) * 1.4;
         float strength = float(0.25 + 0.75 * rng.uniform());
-        Path line = stroke(pts, width);
-        draw_wrapped(line, [=](double x, double y) {
+        auto taper = [=](double x, double y) {
             double t = clamp01(((x - a.x) * d.x + (y - a.y) * d.y) / len);
-            return rgb(255, 255, 255, strength * float(std::sqrt(std::sin(pi * t))));
-        });
+            return strength * float(std::sqrt(std::sin(pi * t)));
+        };
+        // Short pieces keep each rasterised rectangle small.
+        for (std::size_t k = 0; k + 1 < pts.size(); k += 3) {
+            std::vector<Vec> piece(pts.begin() + std::ptrdiff_t(k),
+                                   pts.begin() + std::ptrdiff_t(std::min(pts.size(), k + 4)));
+            draw_wrapped(stroke(piece, width), taper);
+        }
     }
     // Small nicks and specks.
     for (int i = 0; i < 1800; ++i) {
         Vec p{rng.uniform(0, s), rng.uniform(0, s)};
         float strength = float(0.2 + 0.6 * rng.uniform());
-        draw_wrapped(circle(p, 0.5 + rng.uniform() * 1.1), [=](double, double) { return rgb(255, 255, 255, strength); });
+        draw_wrapped(circle(p, 0.5 + rng.uniform() * 1.1), [=](double, double) { return strength; });
     }
+    Canvas c(s, s, rgb(0, 0, 0));
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            float v = sheet[std::size_t(y) * s + std::size_t(x)];
+            c.set(x, y, Rgba{v, v, v, 1});
+        }
     return c;
 }
 
