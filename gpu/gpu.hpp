@@ -461,6 +461,7 @@ class Surface {
 
 class Adapter {
  public:
+  Adapter() = default;
   explicit Adapter(std::shared_ptr<detail::Runtime> runtime);
   AdapterInfo get_info() const;
   bool is_surface_supported(const Surface& surface) const;
