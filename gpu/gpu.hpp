@@ -328,6 +328,9 @@ class RenderPass {
   void draw_indexed(Range indices, std::int32_t base_vertex, Range instances);
   void end();
 
+  // Size of the pass's colour attachment.
+  Extent3d target_size() const { return target_size_; }
+
  private:
   friend class CommandEncoder;
   RenderPass(detail::CommandList* list, Extent3d target_size);

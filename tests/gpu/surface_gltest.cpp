@@ -67,6 +67,16 @@ TEST_F(SurfaceTest, frame_renders_reads_back_and_presents) {
 
   texture.present();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The window's framebuffer counts rows from the bottom: the red top half is at rows 32..63.
+  // Mesa's software rasterizer swaps by copying, so the back buffer still holds the frame.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  std::uint8_t top[4] = {};
+  std::uint8_t bottom[4] = {};
+  glReadPixels(10, 58, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+  glReadPixels(10, 13, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+  EXPECT_EQ(top[0], 255);
+  EXPECT_EQ(top[1], 0);
+  EXPECT_EQ(bottom[0], 51);
   EXPECT_FALSE(static_cast<bool>(texture.texture)) << "a presented frame gives its texture back";
 
   // The next frame is there again.
