@@ -1,0 +1,17 @@
+#pragma once
+// Where the client keeps per-user files and where its executable lives.
+
+#include <filesystem>
+#include <optional>
+
+namespace kavra::platform {
+
+// The per-user folder: $XDG_DATA_HOME (when set to an absolute path) or
+// ~/.local/share, joined with "Pelmora Zoruvi". Empty when no home folder is known.
+// The folder is not created here.
+std::optional<std::filesystem::path> user_data_dir();
+
+// The folder holding the running executable (from /proc/self/exe).
+std::filesystem::path executable_dir();
+
+}  // namespace kavra::platform
