@@ -4,33 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_text.hpp"
+
 namespace kavra::assets {
 namespace {
 
-// Debug form of a text: double-quoted, with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back('"');
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
+using core::debug_string;
 
 struct DisplayVisitor {
   std::string operator()(const AssetError::Io& e) const {
@@ -63,11 +42,11 @@ struct DisplayVisitor {
 
 struct DebugVisitor {
   std::string operator()(const AssetError::Io& e) const {
-    return fmt::format("Io {{ path: {}, source: {} }}", quoted(e.path),
-                       quoted(e.source.message()));
+    return fmt::format("Io {{ path: {}, source: {} }}", debug_string(e.path),
+                       debug_string(e.source.message()));
   }
   std::string operator()(const AssetError::UnexpectedEof& e) const {
-    return fmt::format("UnexpectedEof {{ what: {}, offset: {} }}", quoted(e.what), e.offset);
+    return fmt::format("UnexpectedEof {{ what: {}, offset: {} }}", debug_string(e.what), e.offset);
   }
   std::string operator()(const AssetError::UnknownAttribute& e) const {
     return fmt::format("UnknownAttribute {{ attr_id: {}, thing_id: {} }}", e.attr_id, e.thing_id);
@@ -80,11 +59,11 @@ struct DebugVisitor {
   }
   std::string operator()(const AssetError::MalformedTree& e) const {
     return fmt::format("MalformedTree {{ expected: {}, found: {}, offset: {} }}",
-                       quoted(e.expected), e.found, e.offset);
+                       debug_string(e.expected), e.found, e.offset);
   }
   std::string operator()(const AssetError::CustomPack& e) const {
-    return fmt::format("CustomPack {{ path: {}, message: {} }}", quoted(e.path),
-                       quoted(e.message));
+    return fmt::format("CustomPack {{ path: {}, message: {} }}", debug_string(e.path),
+                       debug_string(e.message));
   }
 };
 
