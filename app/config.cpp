@@ -2,7 +2,7 @@
 
 #include "app/dirs.hpp"
 #include "app/env.hpp"
-#include "app/interim.hpp"
+#include "core/text.hpp"
 
 namespace kavra::app {
 
@@ -37,18 +37,18 @@ ClientConfig parse_client_cfg(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    line = interim::trim(line);
+    line = core::trim(line);
     if (line.starts_with('#')) continue;
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string_view key = interim::trim(line.substr(0, eq));
-    std::string_view value = interim::trim(line.substr(eq + 1));
+    std::string_view key = core::trim(line.substr(0, eq));
+    std::string_view value = core::trim(line.substr(eq + 1));
 
     if (key == "host") {
       cfg.host = std::string(value);
     } else if (key == "port") {
       // A bad port line cancels an earlier good one.
-      cfg.port = interim::parse_u16(value);
+      cfg.port = core::parse_u16(value);
     } else if (key == "site") {
       cfg.site = without_trailing_slashes(value);
     } else if (key == "update") {
@@ -60,7 +60,7 @@ ClientConfig parse_client_cfg(std::string_view text) {
 
 ClientConfig read_client_cfg_in(const std::filesystem::path& data_folder) {
   std::optional<std::string> text = read_whole_file(data_folder / "client.cfg");
-  if (!text || !interim::is_valid_utf8(*text)) return {};
+  if (!text || !core::is_valid_utf8(*text)) return {};
   return parse_client_cfg(*text);
 }
 
@@ -79,7 +79,7 @@ LoginEndpoint resolve_login_endpoint(const ClientConfig& cfg) {
   }
   std::optional<std::uint16_t> port;
   if (std::optional<std::string> text = env_text("PELMORA_LOGIN_PORT")) {
-    port = interim::parse_u16(*text);
+    port = core::parse_u16(*text);
   }
   endpoint.port = port.or_else([&] { return cfg.port; }).value_or(k_default_login_port);
   return endpoint;

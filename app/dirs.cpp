@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/env.hpp"
-#include "app/interim.hpp"
+#include "platform/paths.hpp"
 
 namespace kavra::app {
 
@@ -18,12 +18,12 @@ std::optional<fs::path> portable_data_dir_beside(const fs::path& executable_dir)
 }
 
 std::optional<fs::path> portable_data_dir() {
-  return portable_data_dir_beside(interim::executable_dir());
+  return portable_data_dir_beside(platform::executable_dir());
 }
 
 std::optional<fs::path> app_data_dir() {
   if (!portable_data_dir()) return std::nullopt;
-  return interim::user_data_dir();
+  return platform::user_data_dir();
 }
 
 fs::path user_file_path(std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/interim.hpp"
+#include "core/text.hpp"
 
 namespace kavra::app {
 
@@ -14,7 +14,7 @@ std::optional<std::filesystem::path> env_path(const char* name) {
 
 std::optional<std::string> env_text(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !interim::is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !core::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* k_no_network = "this build has no network client";
 }
 
-NetClient::NetClient() : NetClient(interim::make_channel<NetEvent>()) {}
+NetClient::NetClient() : NetClient(core::make_channel<NetEvent>()) {}
 
 NetClient::NetClient(std::pair<Sender<NetEvent>, Receiver<NetEvent>> channel)
     : event_tx_(std::move(channel.first)), event_rx_(std::move(channel.second)) {}

@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "app/interim.hpp"
+#include "core/channel.hpp"
 
 namespace kavra::app::stand_in {
 
-using interim::Receiver;
-using interim::RecvError;
-using interim::Sender;
+using core::Receiver;
+using core::RecvError;
+using core::Sender;
 
 struct ClientCommand {
   std::string what;

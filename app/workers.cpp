@@ -70,7 +70,7 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
                           std::string account, std::string password, std::string character,
                           SessionData data, SessionBody body) {
   auto events = client.event_sender();
-  auto [command_tx, command_rx] = interim::make_channel<stand_in::ClientCommand>();
+  auto [command_tx, command_rx] = core::make_channel<stand_in::ClientCommand>();
   std::uint64_t generation = client.replace_command_sender(std::move(command_tx));
   auto start = std::make_shared<SessionStart>(SessionStart{
       std::move(events), std::move(command_rx), std::move(host), port, std::move(account),

@@ -1,0 +1,94 @@
+#pragma once
+// Moving the live arrangement of the in-game windows into a WindowLayout and back: capture, apply,
+// rescaling to another screen size, snapping a dropped window, and the window lock.
+//
+// The toolkit's memory of window areas is reached through WindowAreas, so the rules can be tested
+// without a live window; ImGuiWindowAreas is the adapter over the current ImGui context.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "ui/hud_state.hpp"
+#include "ui/window_layout.hpp"
+
+namespace kavra::ui {
+
+// A rectangle in toolkit points.
+struct Rect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+
+  float width() const { return right - left; }
+  float height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+using WindowId = ImGuiID;
+
+// The toolkit id of a window named "<title>###<id_source>" (or "###<id_source>"): the title may change
+// while the id stays. HUD windows are named this way with the id sources below.
+WindowId window_id(std::string_view id_source);
+
+inline constexpr std::string_view kStatsWindow = "stats_window";
+inline constexpr std::string_view kInventoryWindow = "inventory_window";
+inline constexpr std::string_view kSkillsWindow = "skills_window";
+inline constexpr std::string_view kChatWindow = "chat_window";
+inline constexpr std::string_view kMinimapWindow = "minimap_window";
+inline constexpr std::string_view kHotkeysWindow = "hotkeys_window";
+inline constexpr std::string_view kOptionsWindow = "options_window";
+inline constexpr std::string_view kGameViewWindow = "game_viewport_window";
+
+// The toolkit's memory of window areas.
+class WindowAreas {
+ public:
+  virtual ~WindowAreas() = default;
+  // The rectangle in which the toolkit last laid the window out; none before it has been shown.
+  virtual std::optional<Rect> area(WindowId id) const = 0;
+  // Moves a remembered area so that its top-left corner is at pos, keeping its size. Returns false
+  // (and changes nothing) when the toolkit has no area for the id.
+  virtual bool move_area(WindowId id, Vec2f pos) = 0;
+  // The screen rectangle.
+  virtual Rect screen_rect() const = 0;
+};
+
+// WindowAreas over the current ImGui context (ImGui::GetCurrentContext() at each call).
+class ImGuiWindowAreas final : public WindowAreas {
+ public:
+  std::optional<Rect> area(WindowId id) const override;
+  bool move_area(WindowId id, Vec2f pos) override;
+  Rect screen_rect() const override;
+};
+
+// The layout of the HUD windows as they stand. The application adds its own windows and lists.
+WindowLayout capture_window_layout(const GameHud& hud, const WindowAreas& areas);
+
+// Puts a layout's HUD windows and options into the HUD state. Returns whether it carries a game-view size.
+bool apply_layout_to_hud(GameHud& hud, const WindowLayout& layout);
+
+// apply_layout_to_hud, marks the stored sizes to be applied, and moves the toolkit's remembered areas
+// of the HUD windows that have been shown to the layout's positions.
+void apply_window_layout(GameHud& hud, WindowAreas& areas, const WindowLayout& layout);
+
+// Scales the positions of a layout saved for its screen_size to a new screen, keeps them 60 points
+// inside its right and bottom edges and at or right of/below 0, rounds them, and records the new size.
+void rescale_layout_to_screen(WindowLayout& layout, float width, float height);
+
+// The new top-left corner that puts a dropped window flush against a neighbour or a screen edge
+// within 12 points, or none when nothing is that close.
+std::optional<Vec2f> snap_window_rect(const Rect& moved, std::span<const Rect> others, const Rect& screen);
+
+// Process-wide: while set, windows cannot be dragged. Mirrors the HUD's lock_windows option; main
+// thread only.
+bool windows_locked();
+void set_windows_locked(bool locked);
+
+// The window flags made immovable while windows are locked; otherwise unchanged.
+ImGuiWindowFlags apply_window_lock(ImGuiWindowFlags flags);
+
+}  // namespace kavra::ui
