@@ -1,0 +1,364 @@
+// [SECTION] Things and tiles
+// [SECTION] Creature descriptions
+// [SECTION] Visit lists
+// [SECTION] Areas and messages
+
+#include "net/mapdesc.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/debug_text.hpp"
+#include "core/log.hpp"
+
+namespace kavra::net {
+
+namespace {
+
+constexpr std::string_view kTarget = "kavra_net::mapdesc";
+
+constexpr std::uint16_t kNewCreature = 0x0061;
+constexpr std::uint16_t kKnownCreature = 0x0062;
+// A peeked u16 at or above this ends a tile's thing list (the skip byte, then 0xFF).
+constexpr std::uint16_t kTileEnd = 0xFF00;
+constexpr int kMaxThingsPerTile = 10;
+
+constexpr std::int32_t kViewWidth = 18;
+constexpr std::int32_t kViewHeight = 14;
+
+bool enabled(log::Level level) { return log::enabled(level, kTarget); }
+
+std::string hex_list(std::span<const std::uint8_t> bytes) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += fmt::format("{:02x}", bytes[i]);
+  }
+  out += ']';
+  return out;
+}
+
+std::string floors_text(std::span<const std::int8_t> floors) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < floors.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += std::to_string(static_cast<int>(floors[i]));
+  }
+  out += ']';
+  return out;
+}
+
+std::int8_t floor_at(std::int32_t value) { return static_cast<std::int8_t>(value); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Things and tiles
+// ---------------------------------------------------------------------------------------------
+
+std::string debug_text(const Thing& thing) {
+  if (const auto* creature = std::get_if<ThingCreature>(&thing)) return fmt::format("Creature({})", creature->id);
+  const auto& item = std::get<ThingItem>(thing);
+  return fmt::format("Item({}, {}, {})", item.item_id, core::debug_optional(item.count), item.tier);
+}
+
+core::Direction direction_from_wire(std::uint8_t byte) {
+  using D = core::Direction;
+  static constexpr std::array<D, 8> kWire{D::North,     D::East,      D::South,     D::West,
+                                          D::SouthWest, D::SouthEast, D::NorthWest, D::NorthEast};
+  return byte < kWire.size() ? kWire[byte] : D::South;
+}
+
+std::optional<Thing> parse_thing(MessageReader& reader, SessionModel& model, core::Position position) {
+  const auto head = reader.peek_u16();
+  if (!head) return std::nullopt;
+
+  if (*head == kNewCreature) {
+    reader.skip(2);
+    const auto removed = reader.read_u32();
+    if (!removed) return std::nullopt;
+    if (*removed != 0) {
+      model.creatures.erase(*removed);
+      model.identity_cache.erase(*removed);
+    }
+    const auto id = reader.read_u32();
+    if (!id) return std::nullopt;
+    auto name = reader.read_string();
+    if (!name) return std::nullopt;
+    apply_creature_tail(reader, model, *id, std::move(name), position);
+    return ThingCreature{*id};
+  }
+
+  if (*head == kKnownCreature) {
+    reader.skip(2);
+    const auto id = reader.read_u32();
+    if (!id) return std::nullopt;
+    if (!model.creatures.contains(*id) && !model.identity_cache.contains(*id) && enabled(log::Level::Warn)) {
+      const std::size_t at = reader.pos();
+      const std::size_t from = at >= 16 ? at - 16 : 0;
+      const std::size_t to = std::min(reader.size(), at + 16);
+      log::warn(kTarget,
+                "parse_thing: known-creature form for id={} at {} with no prior registry *or* identity-cache entry "
+                "(name will be empty) — reader pos={}, bytes[{}..{}]={}",
+                *id, core::debug_text(position), at, from, to, hex_list(reader.data().subspan(from, to - from)));
+    }
+    apply_creature_tail(reader, model, *id, std::nullopt, position);
+    return ThingCreature{*id};
+  }
+
+  reader.skip(2);
+  ThingItem item;
+  item.item_id = *head;
+  if (model.inputs().lookup_item_type(*head)) {
+    if (model.inputs().has_count_byte(*head)) {
+      const auto count = reader.read_u8();
+      if (!count) return std::nullopt;
+      item.count = *count;
+    }
+  } else if (enabled(log::Level::Debug)) {
+    log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
+               *head, core::debug_text(position));
+  }
+  const auto attributes = reader.read_u8();
+  if (!attributes) return std::nullopt;
+  item.tier = *attributes & 0x3F;
+  return item;
+}
+
+std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& model, core::Position position) {
+  TileDescription tile;
+  for (int n = 0; n < kMaxThingsPerTile; ++n) {
+    const auto next = reader.peek_u16();
+    if (!next) return std::nullopt;
+    if (*next >= kTileEnd) break;
+    auto thing = parse_thing(reader, model, position);
+    if (!thing) return std::nullopt;
+    if (const auto* item = std::get_if<ThingItem>(&*thing)) {
+      // Grounds come from the local map and are never tracked; unknown ids are kept.
+      const assets::ThingType* type = model.inputs().lookup_item_type(item->item_id);
+      if (!type || !type->ground_speed) tile.items.push_back(TileItem{item->item_id, item->count, item->tier});
+    } else {
+      tile.creature_ids.push_back(std::get<ThingCreature>(*thing).id);
+    }
+  }
+  const auto skip = reader.read_u8();
+  if (!skip) return std::nullopt;
+  // The marker byte (0xFF from the server) is not compared with anything.
+  if (!reader.read_u8()) return std::nullopt;
+  tile.skip = *skip;
+  return tile;
+}
+
+void record_tile_items(SessionModel& model, core::Position position, std::vector<TileItem> items) {
+  if (enabled(log::Level::Debug)) {
+    log::debug(kTarget, "record_tile_items at {}: items={}", core::debug_text(position), debug_text(items));
+  }
+  model.events().send(ev::TileItemsChanged{items, position});
+  model.tile_items.assign(position, std::move(items));
+}
+
+std::vector<std::uint32_t> prune_tile_creatures(SessionModel& model, core::Position position,
+                                                std::span<const std::uint32_t> creature_ids) {
+  std::vector<std::uint32_t> removed;
+  std::erase_if(model.creatures, [&](const auto& entry) {
+    if (entry.second.position != position) return false;
+    if (std::find(creature_ids.begin(), creature_ids.end(), entry.first) != creature_ids.end()) return false;
+    removed.push_back(entry.first);
+    return true;
+  });
+  return removed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creature descriptions
+// ---------------------------------------------------------------------------------------------
+
+bool apply_creature_tail(MessageReader& reader, SessionModel& model, std::uint32_t creature_id,
+                         std::optional<std::string> name, core::Position position) {
+  // Every field first: a description cut short changes nothing.
+  const auto health = reader.read_u8();
+  if (!health) return false;
+  const auto direction = reader.read_u8();
+  if (!direction) return false;
+  const auto outfit = read_outfit(reader);
+  if (!outfit) return false;
+  const auto light_level = reader.read_u8();
+  if (!light_level) return false;
+  const auto light_colour = reader.read_u8();
+  if (!light_colour) return false;
+  const auto speed = reader.read_u16();
+  if (!speed) return false;
+  const auto skull = reader.read_u8();
+  if (!skull) return false;
+  const auto shield = reader.read_u8();
+  if (!shield) return false;
+  const auto flag = reader.read_u8();
+  if (!flag) return false;
+
+  if (name) model.identity_cache.insert_or_assign(creature_id, *name);
+  const auto cached = model.identity_cache.find(creature_id);
+
+  auto [entry, created] = model.creatures.try_emplace(creature_id);
+  CreatureInfo& info = entry->second;
+  if (created) {
+    info.id = creature_id;
+    info.position = position;
+  }
+  if (name) {
+    info.name = std::move(*name);
+  } else if (info.name.empty() && cached != model.identity_cache.end()) {
+    info.name = cached->second;
+  }
+
+  if (enabled(log::Level::Trace)) {
+    log::trace(kTarget, "apply_creature_tail: id={} name={} {} -> {} step_speed={} health_percent={}", creature_id,
+               core::debug_string(info.name), core::debug_text(info.position), core::debug_text(position), *speed,
+               *health);
+  }
+
+  info.id = creature_id;
+  info.position = position;
+  info.direction = direction_from_wire(*direction);
+  info.outfit = *outfit;
+  info.light_level = *light_level;
+  info.light_colour = *light_colour;
+  info.speed = *speed;
+  info.health = *health;
+  info.skull = *skull;
+  info.shield = *shield;
+  info.creature_flag = *flag;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Visit lists
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::int8_t> area_floors(std::int8_t z) {
+  std::vector<std::int8_t> floors;
+  if (z <= 7) {
+    for (int f = 7; f >= 0; --f) floors.push_back(static_cast<std::int8_t>(f));
+  } else {
+    const int last = std::min<int>(z, 13) + 2;
+    for (int f = z - 2; f <= last; ++f) floors.push_back(static_cast<std::int8_t>(f));
+  }
+  return floors;
+}
+
+std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+                                           std::int32_t width, std::int32_t height) {
+  std::vector<core::Position> positions;
+  if (width <= 0 || height <= 0) return positions;
+  const auto floors = area_floors(z);
+  positions.reserve(floors.size() * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (const std::int8_t f : floors) {
+    const std::int32_t shift = z - f;
+    for (std::int32_t i = 0; i < width; ++i) {
+      for (std::int32_t j = 0; j < height; ++j) positions.push_back({base_x + shift + i, base_y + shift + j, f});
+    }
+  }
+  return positions;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Areas and messages
+// ---------------------------------------------------------------------------------------------
+
+void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
+  unsigned skip = 0;
+  bool registry_changed = false;
+  for (const core::Position& position : positions) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    auto tile = parse_tile(reader, model, position);
+    if (!tile) break;
+    skip = tile->skip;
+    if (!prune_tile_creatures(model, position, tile->creature_ids).empty()) registry_changed = true;
+    if (tile->creature_ids.empty()) {
+      model.creature_order.erase(position);
+    } else {
+      model.creature_order.insert_or_assign(position, std::move(tile->creature_ids));
+    }
+    record_tile_items(model, position, std::move(tile->items));
+  }
+  if (registry_changed) model.emit_creatures();
+}
+
+void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+                     std::span<const FloorShift> floors) {
+  std::vector<core::Position> positions;
+  positions.reserve(floors.size() * kViewWidth * kViewHeight);
+  for (const FloorShift& floor : floors) {
+    for (std::int32_t i = 0; i < kViewWidth; ++i) {
+      for (std::int32_t j = 0; j < kViewHeight; ++j) {
+        positions.push_back({base_x + floor.shift + i, base_y + floor.shift + j, floor.floor});
+      }
+    }
+  }
+  parse_area(reader, model, positions);
+}
+
+void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+                 std::int8_t z, std::int32_t width, std::int32_t height) {
+  const auto positions = area_positions(base_x, base_y, z, width, height);
+  if (enabled(log::Level::Trace)) {
+    log::trace(kTarget, "parse_strip: base=({},{}) z={} {}x{} -> {} slots, floors {}", base_x, base_y,
+               static_cast<int>(z), width, height, positions.size(), floors_text(area_floors(z)));
+  }
+  parse_area(reader, model, positions);
+}
+
+void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
+  const auto positions = area_positions(centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
+  parse_area(reader, model, positions);
+  model.drop_far_creatures(centre);
+}
+
+void parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
+  const std::int32_t x = before.x;
+  const std::int32_t y = before.y;
+  const std::int32_t z = before.z;
+  const std::int8_t new_z = after.z;
+  if (new_z == 7) {
+    static constexpr std::array<FloorShift, 6> kSurface{
+        {{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}}};
+    floor_positions(reader, model, x - 8, y - 6, kSurface);
+  } else if (new_z > 7) {
+    const std::array<FloorShift, 1> block{{{floor_at(z - 3), 3}}};
+    floor_positions(reader, model, x - 8, y - 6, block);
+  }
+  // Each strip follows its own opcode byte, which is skipped without being looked at.
+  if (!reader.has_remaining()) return;
+  reader.skip(1);
+  parse_strip(reader, model, x - 8, y - 5, new_z, 1, kViewHeight);
+  if (!reader.has_remaining()) return;
+  reader.skip(1);
+  parse_strip(reader, model, x - 8, y - 6, new_z, kViewWidth, 1);
+}
+
+void parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
+  const std::int32_t x = before.x;
+  const std::int32_t y = before.y;
+  const std::int8_t z = before.z;
+  const std::int8_t new_z = after.z;
+  if (new_z == 8) {
+    static constexpr std::array<FloorShift, 3> kUnderground{{{8, -1}, {9, -2}, {10, -3}}};
+    floor_positions(reader, model, x - 8, y - 6, kUnderground);
+  } else if (new_z >= 9 && new_z <= 13 && new_z > z) {
+    const std::array<FloorShift, 1> block{{{floor_at(new_z + 2), -3}}};
+    floor_positions(reader, model, x - 8, y - 6, block);
+  }
+  if (!reader.has_remaining()) return;
+  reader.skip(1);
+  parse_strip(reader, model, x + 9, y - 7, new_z, 1, kViewHeight);
+  if (!reader.has_remaining()) return;
+  reader.skip(1);
+  parse_strip(reader, model, x - 8, y + 7, new_z, kViewWidth, 1);
+}
+
+}  // namespace kavra::net

@@ -1,0 +1,126 @@
+#pragma once
+// Map descriptions: how the game server tells the session what it can see.
+//
+// A description is a run of tile descriptions, one per position of an area visited in a fixed
+// order (floors, then x, then y), with a skip counter that passes over positions the server leaves
+// out. Each tile lists up to ten things (items and creatures) and ends with a skip byte and a
+// marker byte. The readers here write what they read into the session model: every described tile's
+// items (grounds left out: the local map has them), its creature order, the creature registry and
+// the identity cache, and send a TileItemsChanged event per described tile.
+//
+// Readers never fail loudly: when the bytes run out the walk stops where it is, what was read stays
+// applied, and the reader is left there for the dispatcher to decide.
+//
+// [SECTION] Things and tiles
+// [SECTION] Visit lists
+// [SECTION] Areas and messages
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/types.hpp"
+#include "net/model.hpp"
+#include "net/session_model.hpp"
+#include "net/wire.hpp"
+
+namespace kavra::net {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Things and tiles
+// ---------------------------------------------------------------------------------------------
+
+// One thing of a tile description.
+struct ThingCreature {
+  std::uint32_t id = 0;
+  friend bool operator==(const ThingCreature&, const ThingCreature&) = default;
+};
+struct ThingItem {
+  std::uint16_t item_id = 0;
+  std::optional<std::uint8_t> count;
+  std::uint8_t tier = 0;  // 0 to 63
+  friend bool operator==(const ThingItem&, const ThingItem&) = default;
+};
+using Thing = std::variant<ThingCreature, ThingItem>;
+
+// "Creature(5)", "Item(100, Some(3), 0)".
+std::string debug_text(const Thing& thing);
+
+// One tile as the wire described it.
+struct TileDescription {
+  std::vector<TileItem> items;              // wire order, grounds left out
+  std::vector<std::uint32_t> creature_ids;  // wire order
+  std::uint8_t skip = 0;                    // positions after this one that carry no description
+  friend bool operator==(const TileDescription&, const TileDescription&) = default;
+};
+
+// The wire's direction byte: 0 North, 1 East, 2 South, 3 West, 4 SouthWest, 5 SouthEast,
+// 6 NorthWest, 7 NorthEast; 8 and above are taken as South.
+core::Direction direction_from_wire(std::uint8_t byte);
+
+// One thing at `position`: a new creature (0x0061: removal id, id, name, tail), a known creature
+// (0x0062: id, tail) or an item (id, a count byte when its type has one, attribute byte). Creature
+// forms write the registry and the identity cache. None when the bytes run out (a creature whose
+// tail is cut short still yields its id and changes nothing).
+std::optional<Thing> parse_thing(MessageReader& reader, SessionModel& model, core::Position position);
+// Up to ten things, then the skip byte and the marker byte; a pair of bytes of 0xFF00 or more
+// ends the list early. None when the bytes run out.
+std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& model, core::Position position);
+// The fields of a creature description after its id (and name): health, direction, outfit, light,
+// speed, skull, shield and flag; writes the registry entry (and the cached name when one is given).
+// False, with nothing changed, when a byte is missing.
+bool apply_creature_tail(MessageReader& reader, SessionModel& model, std::uint32_t creature_id,
+                         std::optional<std::string> name, core::Position position);
+// Stores the tile's items and sends TileItemsChanged, changed or not.
+void record_tile_items(SessionModel& model, core::Position position, std::vector<TileItem> items);
+// Drops the registry entries standing on the tile that its description no longer lists (their
+// names stay cached). Returns the dropped ids.
+std::vector<std::uint32_t> prune_tile_creatures(SessionModel& model, core::Position position,
+                                                std::span<const std::uint32_t> creature_ids);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Visit lists
+// ---------------------------------------------------------------------------------------------
+
+// The floors an area seen from floor z covers, in visiting order: 7 down to 0 at or above the
+// surface (z <= 7), else z - 2 up to min(z, 13) + 2.
+std::vector<std::int8_t> area_floors(std::int8_t z);
+// The positions of a width x height area seen from floor z: for each floor f of area_floors(z),
+// shifted by z - f in x and y, x outer and y inner. Empty for a width or height below 1.
+std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+                                           std::int32_t width, std::int32_t height);
+
+// One 18 x 14 floor of a floor change and its shift.
+struct FloorShift {
+  std::int8_t floor = 0;
+  std::int32_t shift = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Areas and messages
+// ---------------------------------------------------------------------------------------------
+
+// Reads one tile description per visited position, honouring the skip counter (which starts at 0
+// and never carries over from another area). Sends CreaturesUpdated at the end when a tile
+// description dropped a registry entry.
+void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions);
+// An 18 x 14 visit list for each floor in turn, read as one area.
+void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+                     std::span<const FloorShift> floors);
+// A width x height area from its base on the floors of z.
+void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+                 std::int8_t z, std::int32_t width, std::int32_t height);
+// The full map around `centre` (18 x 14 from (x - 8, y - 6)), after the position the dispatcher has
+// read. Afterwards the registry entries far from the centre are dropped (drop_far_creatures); the
+// caller sends the registry.
+void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre);
+// The floors that come into view one floor up, then (each after an opcode byte that is skipped
+// unchecked) the west and north strips. A missing opcode byte ends the reading quietly.
+void parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
+// The floors that come into view one floor down, then the east and south strips.
+void parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
+
+}  // namespace kavra::net
