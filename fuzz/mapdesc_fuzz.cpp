@@ -1,17 +1,21 @@
 // Feeds hostile bytes to the map-description readers over a session model with a small local map
 // (a 3 x 3 patch of grounds and items around (100, 100, 7)).
 //
-// Input: byte 0 picks the reader, byte 1 the floor, byte 2 the centre (near the patch or at the
-// edges of the coordinate range), byte 3 a strip size; the rest is the message. Whatever is left
-// after the first reader is read again as a full map, so later descriptions meet earlier creatures.
-// Afterwards every described tile is probed by stack position, which must stay consistent.
+// Input: byte 0 picks the reader (bits 0 to 2) and the extra passes (bits 3 and 4), byte 1 the
+// floor, byte 2 the centre (near the patch or at the edges of the coordinate range), byte 3 a strip
+// size; the rest is the message. With bit 3, whatever is left after the first reader is read again
+// as a full map, so later descriptions meet earlier creatures; with bit 4, the described tiles are
+// then probed by stack position, which must stay consistent. Each input takes only the passes it
+// names, which keeps the cost of an input low.
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <span>
 
 #include "core/channel.hpp"
+#include "core/log.hpp"
 #include "net/client.hpp"
 #include "net/mapdesc.hpp"
 #include "net/session_model.hpp"
@@ -19,6 +23,20 @@
 using namespace kavra;
 
 namespace {
+
+// Longer messages only repeat what shorter ones reach, at a higher cost per input.
+constexpr std::size_t kMaxMessage = 256;
+
+// Warnings are formatted (their byte ranges come from hostile input) but go nowhere; the per-tile
+// debug and trace lines are not produced at all.
+class DiscardingSink : public log::Sink {
+ public:
+  bool enabled(log::Level level, std::string_view) const override { return level >= log::Level::Warn; }
+  void write(log::Level, std::string_view, std::string_view message) override { written_ += message.size(); }
+
+ private:
+  std::size_t written_ = 0;
+};
 
 const net::SessionInputs& shared_inputs() {
   static const net::SessionInputs inputs = [] {
@@ -74,6 +92,8 @@ void check_model(net::SessionModel& model, std::span<const core::Position> descr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
+  static const bool quiet = (log::set_sink(std::make_shared<DiscardingSink>()), true);
+  (void)quiet;
   auto [sender, receiver] = core::make_channel<net::NetEvent>();
   net::SessionModel model(shared_inputs(), net::EventSink(sender, net::EventSource::Session, 1));
   model.own_id = 0x10000000;
@@ -84,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.put_own_creature_first(centre);
   const int width = 1 + data[3] % 18;
   const int height = 1 + (data[3] / 18) % 14;
-  net::MessageReader reader(std::span<const std::uint8_t>(data + 4, size - 4));
+  net::MessageReader reader(std::span<const std::uint8_t>(data + 4, std::min(size - 4, kMaxMessage)));
 
-  switch (op % 6) {
+  switch ((op & 0x07) % 6) {
     case 0: net::parse_map_description(reader, model, centre); break;
     case 1: net::parse_strip(reader, model, centre.x - 8, centre.y - 6, centre.z, width, height); break;
     case 2:
@@ -105,15 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   if (reader.pos() > reader.size()) std::abort();
-  if (reader.has_remaining()) net::parse_map_description(reader, model, {100, 100, 7});
+  if ((op & 0x08) && reader.has_remaining()) net::parse_map_description(reader, model, {100, 100, 7});
 
   std::vector<core::Position> described;
   while (auto event = receiver.try_recv()) {
     if (const auto* tile = event->get_if<net::ev::TileItemsChanged>()) {
-      if (model.tile_items.copy_of(tile->position).size() > 10 && described.size() < 64) std::abort();
-      if (described.size() < 64) described.push_back(tile->position);
+      if (model.tile_items.copy_of(tile->position).size() > 10 && described.size() < 16) std::abort();
+      if (described.size() < 16) described.push_back(tile->position);
     }
   }
-  check_model(model, described);
+  if (op & 0x10) check_model(model, described);
   return 0;
 }

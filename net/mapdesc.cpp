@@ -53,6 +53,39 @@ std::string floors_text(std::span<const std::int8_t> floors) {
 
 std::int8_t floor_at(std::int32_t value) { return static_cast<std::int8_t>(value); }
 
+// Calls `visit` with each floor an area seen from floor z covers, in visiting order.
+template <class Visit>
+void for_each_area_floor(std::int8_t z, Visit&& visit) {
+  if (z <= 7) {
+    for (int f = 7; f >= 0; --f) visit(static_cast<std::int8_t>(f));
+  } else {
+    const int last = std::min<int>(z, 13) + 2;
+    for (int f = z - 2; f <= last; ++f) visit(static_cast<std::int8_t>(f));
+  }
+}
+
+std::size_t area_size(std::int8_t z, std::int32_t width, std::int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  std::size_t floors = 0;
+  for_each_area_floor(z, [&](std::int8_t) { ++floors; });
+  return floors * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+// Calls `visit` with each position of an area in visiting order until it returns false.
+template <class Visit>
+void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width, std::int32_t height,
+               Visit&& visit) {
+  bool going = width > 0 && height > 0;
+  for_each_area_floor(z, [&](std::int8_t f) {
+    const std::int32_t shift = z - f;
+    for (std::int32_t i = 0; going && i < width; ++i) {
+      for (std::int32_t j = 0; going && j < height; ++j) {
+        going = visit(core::Position{base_x + shift + i, base_y + shift + j, f});
+      }
+    }
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -239,12 +272,7 @@ bool apply_creature_tail(MessageReader& reader, SessionModel& model, std::uint32
 
 std::vector<std::int8_t> area_floors(std::int8_t z) {
   std::vector<std::int8_t> floors;
-  if (z <= 7) {
-    for (int f = 7; f >= 0; --f) floors.push_back(static_cast<std::int8_t>(f));
-  } else {
-    const int last = std::min<int>(z, 13) + 2;
-    for (int f = z - 2; f <= last; ++f) floors.push_back(static_cast<std::int8_t>(f));
-  }
+  for_each_area_floor(z, [&](std::int8_t f) { floors.push_back(f); });
   return floors;
 }
 
@@ -252,14 +280,11 @@ std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t bas
                                            std::int32_t width, std::int32_t height) {
   std::vector<core::Position> positions;
   if (width <= 0 || height <= 0) return positions;
-  const auto floors = area_floors(z);
-  positions.reserve(floors.size() * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (const std::int8_t f : floors) {
-    const std::int32_t shift = z - f;
-    for (std::int32_t i = 0; i < width; ++i) {
-      for (std::int32_t j = 0; j < height; ++j) positions.push_back({base_x + shift + i, base_y + shift + j, f});
-    }
-  }
+  positions.reserve(area_size(z, width, height));
+  walk_area(base_x, base_y, z, width, height, [&](core::Position p) {
+    positions.push_back(p);
+    return true;
+  });
   return positions;
 }
 
@@ -267,55 +292,91 @@ std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t bas
 // [SECTION] Areas and messages
 // ---------------------------------------------------------------------------------------------
 
-void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
-  unsigned skip = 0;
-  bool registry_changed = false;
-  for (const core::Position& position : positions) {
-    if (skip > 0) {
-      --skip;
-      continue;
+namespace {
+
+// One area being read: the skip counter and whether a tile description dropped a registry entry.
+// The walks below hand it the positions in visiting order without building a list.
+class AreaReader {
+ public:
+  AreaReader(MessageReader& reader, SessionModel& model) : reader_(reader), model_(model) {}
+  AreaReader(const AreaReader&) = delete;
+  AreaReader& operator=(const AreaReader&) = delete;
+
+  // Reads the description of the next position unless the counter passes over it. False once the
+  // bytes have run out: the walk stops there.
+  bool visit(core::Position position) {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
     }
-    auto tile = parse_tile(reader, model, position);
-    if (!tile) break;
-    skip = tile->skip;
-    if (!prune_tile_creatures(model, position, tile->creature_ids).empty()) registry_changed = true;
+    auto tile = parse_tile(reader_, model_, position);
+    if (!tile) return false;
+    skip_ = tile->skip;
+    if (!prune_tile_creatures(model_, position, tile->creature_ids).empty()) registry_changed_ = true;
     if (tile->creature_ids.empty()) {
-      model.creature_order.erase(position);
+      model_.creature_order.erase(position);
     } else {
-      model.creature_order.insert_or_assign(position, std::move(tile->creature_ids));
+      model_.creature_order.insert_or_assign(position, std::move(tile->creature_ids));
     }
-    record_tile_items(model, position, std::move(tile->items));
+    record_tile_items(model_, position, std::move(tile->items));
+    return true;
   }
-  if (registry_changed) model.emit_creatures();
+
+  // After the last position or a failed tile.
+  void finish() {
+    if (registry_changed_) model_.emit_creatures();
+  }
+
+ private:
+  MessageReader& reader_;
+  SessionModel& model_;
+  unsigned skip_ = 0;
+  bool registry_changed_ = false;
+};
+
+void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+               std::int8_t z, std::int32_t width, std::int32_t height) {
+  AreaReader area(reader, model);
+  walk_area(base_x, base_y, z, width, height, [&](core::Position p) { return area.visit(p); });
+  area.finish();
+}
+
+}  // namespace
+
+void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
+  AreaReader area(reader, model);
+  for (const core::Position& position : positions) {
+    if (!area.visit(position)) break;
+  }
+  area.finish();
 }
 
 void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors) {
-  std::vector<core::Position> positions;
-  positions.reserve(floors.size() * kViewWidth * kViewHeight);
-  for (const FloorShift& floor : floors) {
-    for (std::int32_t i = 0; i < kViewWidth; ++i) {
-      for (std::int32_t j = 0; j < kViewHeight; ++j) {
-        positions.push_back({base_x + floor.shift + i, base_y + floor.shift + j, floor.floor});
+  AreaReader area(reader, model);
+  [&] {
+    for (const FloorShift& floor : floors) {
+      for (std::int32_t i = 0; i < kViewWidth; ++i) {
+        for (std::int32_t j = 0; j < kViewHeight; ++j) {
+          if (!area.visit({base_x + floor.shift + i, base_y + floor.shift + j, floor.floor})) return;
+        }
       }
     }
-  }
-  parse_area(reader, model, positions);
+  }();
+  area.finish();
 }
 
 void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                  std::int8_t z, std::int32_t width, std::int32_t height) {
-  const auto positions = area_positions(base_x, base_y, z, width, height);
   if (enabled(log::Level::Trace)) {
     log::trace(kTarget, "parse_strip: base=({},{}) z={} {}x{} -> {} slots, floors {}", base_x, base_y,
-               static_cast<int>(z), width, height, positions.size(), floors_text(area_floors(z)));
+               static_cast<int>(z), width, height, area_size(z, width, height), floors_text(area_floors(z)));
   }
-  parse_area(reader, model, positions);
+  read_area(reader, model, base_x, base_y, z, width, height);
 }
 
 void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
-  const auto positions = area_positions(centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
-  parse_area(reader, model, positions);
+  read_area(reader, model, centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
   model.drop_far_creatures(centre);
 }
 
