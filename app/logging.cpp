@@ -59,11 +59,11 @@ bool covers(std::string_view directive, std::string_view target) {
 LogFilter::LogFilter(log::Level default_level)
     : default_threshold_(static_cast<int>(default_level)) {}
 
-LogFilter LogFilter::parse(std::string_view spec) {
+LogFilter LogFilter::parse(std::string_view directives) {
   LogFilter filter;
   while (true) {
-    std::size_t comma = spec.find(',');
-    std::string_view piece = trim_ascii(spec.substr(0, comma));
+    std::size_t comma = directives.find(',');
+    std::string_view piece = trim_ascii(directives.substr(0, comma));
     if (std::size_t eq = piece.find('='); eq != std::string_view::npos) {
       std::string_view target = trim_ascii(piece.substr(0, eq));
       std::optional<int> threshold = parse_threshold(piece.substr(eq + 1));
@@ -75,7 +75,7 @@ LogFilter LogFilter::parse(std::string_view spec) {
       filter.default_threshold_ = *threshold;
     }
     if (comma == std::string_view::npos) break;
-    spec.remove_prefix(comma + 1);
+    directives.remove_prefix(comma + 1);
   }
   std::stable_sort(filter.directives_.begin(), filter.directives_.end(),
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
@@ -177,14 +177,14 @@ spdlog::sink_ptr stderr_output(ColourStyle style) {
 
 std::shared_ptr<log::Sink> make_logger(const std::optional<fs::path>& user_dir) {
   // A set variable counts, even when empty: it keeps its own filter.
-  const char* filter_spec = std::getenv("PELMORA_LOG");
+  const char* filter_text = std::getenv("PELMORA_LOG");
   const char* style_text = std::getenv("PELMORA_LOG_STYLE");
   ColourStyle style = parse_colour_style(style_text ? style_text : "");
-  LogFilter filter = filter_spec ? LogFilter::parse(filter_spec) : LogFilter(log::Level::Error);
+  LogFilter filter = filter_text ? LogFilter::parse(filter_text) : LogFilter(log::Level::Error);
 
   spdlog::sink_ptr out;
   if (user_dir) {
-    if (!filter_spec) filter = LogFilter(log::Level::Info);
+    if (!filter_text) filter = LogFilter(log::Level::Info);
     std::error_code ec;
     fs::create_directories(*user_dir, ec);
     if (!ec) {

@@ -25,7 +25,7 @@ class LogFilter {
   explicit LogFilter(log::Level default_level);
   // The syntax of PELMORA_LOG; without a default level in it, the default is Error.
   // Pieces that do not parse are skipped.
-  static LogFilter parse(std::string_view spec);
+  static LogFilter parse(std::string_view directives);
 
   bool enabled(log::Level level, std::string_view target) const;
 

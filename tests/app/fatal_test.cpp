@@ -52,6 +52,19 @@ TEST(Fatal, on_a_worker_thread_ends_only_that_thread_after_running_the_hook) {
   EXPECT_NE(seen[0].find("\nworker gave up"), std::string::npos);
 }
 
+TEST(Fatal, ends_a_plain_thread_too) {
+  std::string seen;
+  HookGuard guard([&](const std::string& d) { seen = d; });
+  std::atomic<bool> went_on{false};
+  std::thread worker([&] {
+    fatal("plain thread gave up");
+    went_on = true;
+  });
+  worker.join();
+  EXPECT_FALSE(went_on);
+  EXPECT_NE(seen.find("plain thread gave up"), std::string::npos);
+}
+
 TEST(Fatal, an_exception_escaping_a_thread_body_becomes_a_fatal_error_of_that_thread) {
   std::string seen;
   HookGuard guard([&](const std::string& d) { seen = d; });

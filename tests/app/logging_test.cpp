@@ -35,7 +35,7 @@ struct InstalledLogger {
 
 TEST(LogFilter, default_level_and_per_target_levels) {
   struct Case {
-    std::string_view spec;
+    std::string_view directives;
     Level level;
     std::string_view target;
     bool enabled;
@@ -53,8 +53,8 @@ TEST(LogFilter, default_level_and_per_target_levels) {
       {"off", Level::Error, "kavra_app::boot", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LogFilter::parse(c.spec).enabled(c.level, c.target), c.enabled)
-        << c.spec << " " << c.target << " " << log::level_name(c.level);
+    EXPECT_EQ(LogFilter::parse(c.directives).enabled(c.level, c.target), c.enabled)
+        << c.directives << " " << c.target << " " << log::level_name(c.level);
   }
 }
 

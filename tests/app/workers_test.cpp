@@ -57,8 +57,9 @@ bool wait_for(Pred pred) {
 }
 
 TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_closes_the_old) {
-  NetClient client;
   SessionProbe probe;
+  std::optional<NetClient> holder(std::in_place);
+  NetClient& client = *holder;
   EXPECT_FALSE(client.send_command(ClientCommand{"dropped without a session"}));
 
   spawn_session_thread(client, "10.0.0.1", 7172, "acc", "secret", "First", {}, probe.body());
@@ -75,10 +76,17 @@ TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_cl
     return probe.received.size() == 2 && probe.closed.size() == 1;
   }));
 
+  // Dropping the client closes the second session too; wait so that no thread outlives the probe.
+  holder.reset();
+  ASSERT_TRUE(wait_for([&] {
+    std::lock_guard lock(probe.mutex);
+    return probe.closed.size() == 2;
+  }));
+
   std::lock_guard lock(probe.mutex);
   EXPECT_EQ(probe.received[0], (std::pair<std::uint64_t, std::string>{1, "to first"}));
   EXPECT_EQ(probe.received[1], (std::pair<std::uint64_t, std::string>{2, "to second"}));
-  EXPECT_EQ(probe.closed, std::vector<std::uint64_t>{1});
+  EXPECT_EQ(probe.closed, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(probe.characters, (std::vector<std::string>{"First", "Second"}));
 }
 
@@ -101,11 +109,11 @@ TEST(SessionThread, events_reach_the_clients_receiver_with_the_session_generatio
 
 TEST(LoginThreads, events_of_two_quick_requests_arrive_in_the_order_sent) {
   NetClient client;
-  std::promise<void> first_sent;
-  std::shared_future<void> first_done = first_sent.get_future().share();
-  spawn_login_thread(client, "127.0.0.1", 7171, "one", "pw", [&](LoginRequest r) {
+  auto first_sent = std::make_shared<std::promise<void>>();
+  std::shared_future<void> first_done = first_sent->get_future().share();
+  spawn_login_thread(client, "127.0.0.1", 7171, "one", "pw", [first_sent](LoginRequest r) {
     (void)r.events.try_send(NetEvent{NetEvent::Kind::CharacterList, r.account});
-    first_sent.set_value();
+    first_sent->set_value();
   });
   spawn_login_thread(client, "127.0.0.1", 7171, "two", "pw", [first_done](LoginRequest r) {
     first_done.wait();
