@@ -1,5 +1,8 @@
 #include "assets/world_map.hpp"
 
+#include "assets/items_kvx.hpp"
+#include "assets/kvxw_map.hpp"
+
 #include <algorithm>
 #include <iterator>
 
@@ -44,6 +47,76 @@ std::uint8_t floor_change_kind(std::uint16_t client_id) noexcept {
                                        [](const FloorChangeRange& r, std::uint16_t id) { return r.last < id; });
   if (range == std::end(k_floor_change_ranges) || client_id < range->first) return k_no_floor_change;
   return range->kind;
+}
+
+TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
+  TileMap tiles;
+  tiles.reserve(map.tiles.size());
+  const bool have_entries = !items.by_server_id.empty();
+  const bool have_top_orders = !items.by_client_id.empty();
+
+  // Reused from tile to tile: the always-on-top items with their orders, and the others in
+  // file order (they are stored last-read first).
+  struct TopItem {
+    std::uint16_t id;
+    std::uint8_t order;
+  };
+  std::vector<TopItem> top;
+  std::vector<std::uint16_t> others;
+
+  for (const KvxwTile& file_tile : map.tiles) {
+    Tile tile;
+    if (file_tile.ground && have_entries) {
+      if (const auto it = items.by_server_id.find(*file_tile.ground); it != items.by_server_id.end()) {
+        tile.ground = it->second.client_id;
+      }
+    }
+    top.clear();
+    others.clear();
+    if (have_entries) {
+      for (const KvxwItem& file_item : map.items_of(file_tile)) {
+        const auto it = items.by_server_id.find(file_item.id);
+        if (it == items.by_server_id.end()) continue;  // unknown to the table: left out
+        const ItemTypeEntry& entry = it->second;
+        const std::uint16_t client_id = entry.client_id;
+        if (entry.group == k_item_group_ground) {
+          // A ground item among the items becomes the ground when the tile has none yet.
+          if (!tile.ground) tile.ground = client_id;
+          continue;
+        }
+        if (have_top_orders) {
+          if (const auto order = items.by_client_id.find(client_id);
+              order != items.by_client_id.end() && order->second.always_on_top != 0) {
+            top.push_back({client_id, order->second.top_order});
+            continue;
+          }
+        }
+        others.push_back(client_id);
+      }
+    }
+    // Stable, so that items of equal order keep their file order; short lists (the usual case)
+    // by insertion, which needs no buffer.
+    if (top.size() <= 20) {
+      for (std::size_t i = 1; i < top.size(); ++i) {
+        const TopItem moving = top[i];
+        std::size_t j = i;
+        for (; j > 0 && top[j - 1].order > moving.order; --j) top[j] = top[j - 1];
+        top[j] = moving;
+      }
+    } else {
+      std::stable_sort(top.begin(), top.end(), [](const TopItem& a, const TopItem& b) { return a.order < b.order; });
+    }
+
+    tile.items.reserve(top.size() + others.size());
+    for (const TopItem& t : top) tile.items.push_back(TileItem{t.id, std::nullopt, 0});
+    for (auto it = others.rbegin(); it != others.rend(); ++it) tile.items.push_back(TileItem{*it, std::nullopt, 0});
+    tile.top_count = static_cast<std::uint16_t>(std::min<std::size_t>(top.size(), 0xFFFF));
+
+    const core::Position position{static_cast<std::int32_t>(file_tile.x), static_cast<std::int32_t>(file_tile.y),
+                                  static_cast<std::int8_t>(file_tile.z)};
+    tiles.insert_or_assign(position, std::move(tile));
+  }
+  return tiles;
 }
 
 bool tile_things_walkable(const Tile* tile, const DatFile& things) noexcept {
