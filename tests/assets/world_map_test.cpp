@@ -1,5 +1,8 @@
 #include "assets/world_map.hpp"
 
+#include "assets/items_kvx.hpp"
+#include "assets/kvxw_map.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -185,6 +188,148 @@ TEST(WorldPath, RoutesGoRoundCreaturesWallsAndFloorChanges) {
     const DrawnMap d = draw(c.rows);
     EXPECT_EQ(find_path(Position{0, 1, 7}, Position{2, 1, 7}, d.map, d.things, c.rule), c.expected) << c.name;
   }
+}
+
+
+// -- Building from a parsed map file ---------------------------------------------------------
+
+// Server ids are the client ids plus 1000 unless a test says otherwise.
+struct KvxEntry {
+  std::uint16_t server_id;
+  std::uint16_t client_id;
+  std::uint8_t group = 0;
+  bool always_on_top = false;
+  std::uint8_t top_order = 0;
+};
+
+ItemsKvx items_table(const std::vector<KvxEntry>& entries) {
+  ItemsKvx table;
+  for (const KvxEntry& e : entries) {
+    table.by_server_id[e.server_id] =
+        ItemTypeEntry{std::nullopt, e.server_id, e.client_id, e.always_on_top, false, e.group, e.top_order};
+    if (e.client_id != 0) insert_top_order(table.by_client_id, e.client_id, e.always_on_top ? 1 : 0, e.top_order);
+  }
+  return table;
+}
+
+// One tile at (x, 5, 7) with a ground property and items, as a parsed file holds it.
+void add_file_tile(KvxwMap& map, std::uint32_t x, std::optional<std::uint16_t> ground,
+                   const std::vector<std::uint16_t>& items, std::uint8_t z = 7) {
+  KvxwTile tile;
+  tile.first_item = map.items.size();
+  tile.item_count = items.size();
+  tile.ground = ground;
+  tile.x = x;
+  tile.y = 5;
+  tile.z = z;
+  for (auto id : items) map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
+  map.tiles.push_back(tile);
+}
+
+std::vector<std::uint16_t> item_ids(const Tile& tile) {
+  std::vector<std::uint16_t> ids;
+  for (const TileItem& item : tile.items) {
+    EXPECT_EQ(item.count, std::nullopt);
+    EXPECT_EQ(item.tier, 0);
+    ids.push_back(item.item_id);
+  }
+  return ids;
+}
+
+TEST(BuildWorldMap, StacksTopItemsByOrderThenTheOthersLastReadFirst) {
+  // A (top, order 2), B, C (top, order 1), D; E and F both top order 1, in that file order.
+  const ItemsKvx table = items_table({
+      {1100, 100, 1},
+      {1201, 201, 0, true, 2},  // A
+      {1202, 202},              // B
+      {1203, 203, 0, true, 1},  // C
+      {1204, 204},              // D
+      {1205, 205, 0, true, 1},  // E
+      {1206, 206, 0, true, 1},  // F
+  });
+  KvxwMap map;
+  add_file_tile(map, 1, 1100, {1201, 1202, 1203, 1204});
+  add_file_tile(map, 2, 1100, {1206, 1201, 1205, 1202, 1203});
+  const TileMap tiles = build_world_map(map, table);
+  ASSERT_EQ(tiles.size(), 2u);
+  const Tile& first = tiles.at(Position{1, 5, 7});
+  EXPECT_EQ(first.ground, 100);
+  EXPECT_EQ(item_ids(first), (std::vector<std::uint16_t>{203, 201, 204, 202}));
+  EXPECT_EQ(first.top_count, 2);
+  const Tile& second = tiles.at(Position{2, 5, 7});
+  EXPECT_EQ(item_ids(second), (std::vector<std::uint16_t>{206, 205, 203, 201, 202}));
+  EXPECT_EQ(second.top_count, 4);
+}
+
+TEST(BuildWorldMap, ALongTopListKeepsEqualOrdersInFileOrder) {
+  std::vector<KvxEntry> entries;
+  std::vector<std::uint16_t> file_items;
+  for (std::uint16_t i = 0; i < 30; ++i) {
+    entries.push_back({static_cast<std::uint16_t>(2000 + i), static_cast<std::uint16_t>(300 + i), 0, true,
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 1 : 2)});
+    file_items.push_back(static_cast<std::uint16_t>(2000 + i));
+  }
+  KvxwMap map;
+  add_file_tile(map, 1, std::nullopt, file_items);
+  const TileMap tiles = build_world_map(map, items_table(entries));
+  std::vector<std::uint16_t> expected;
+  for (std::uint16_t i = 0; i < 30; i += 3) expected.push_back(static_cast<std::uint16_t>(300 + i));
+  for (std::uint16_t i = 0; i < 30; ++i) {
+    if (i % 3 != 0) expected.push_back(static_cast<std::uint16_t>(300 + i));
+  }
+  EXPECT_EQ(item_ids(tiles.at(Position{1, 5, 7})), expected);
+  EXPECT_EQ(tiles.at(Position{1, 5, 7}).top_count, 30);
+}
+
+TEST(BuildWorldMap, GroundsComeFromTheGroundPropertyOrTheFirstGroundItem) {
+  const ItemsKvx table = items_table({
+      {1100, 100, 1}, {1101, 101, 1}, {1102, 102}, {1150, 0},
+  });
+  struct Case {
+    const char* name;
+    std::optional<std::uint16_t> ground;
+    std::vector<std::uint16_t> items;
+    std::optional<std::uint16_t> expected_ground;
+    std::vector<std::uint16_t> expected_items;
+  };
+  const std::vector<Case> cases = {
+      {"known ground property", 1100, {1102}, 100, {102}},
+      {"unknown ground property, ground item", 9999, {1102, 1101}, 101, {102}},
+      {"two ground items, no property", std::nullopt, {1101, 1100}, 101, {}},
+      {"ground property and a ground item", 1100, {1101}, 100, {}},
+      {"unknown items vanish", 1100, {9998, 1102, 9997}, 100, {102}},
+      {"no client id", 1150, {1150}, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    KvxwMap map;
+    add_file_tile(map, 1, c.ground, c.items);
+    const TileMap tiles = build_world_map(map, table);
+    const Tile& tile = tiles.at(Position{1, 5, 7});
+    EXPECT_EQ(tile.ground, c.expected_ground) << c.name;
+    EXPECT_EQ(item_ids(tile), c.expected_items) << c.name;
+  }
+}
+
+TEST(BuildWorldMap, AnEmptyItemTableLeavesTilesBare) {
+  KvxwMap map;
+  add_file_tile(map, 1, 1100, {1102, 1103});
+  const TileMap tiles = build_world_map(map, ItemsKvx{});
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(tiles.at(Position{1, 5, 7}), Tile{});
+  // A tile with neither ground nor items cannot be stood on.
+  EXPECT_FALSE(tile_things_walkable(&tiles.at(Position{1, 5, 7}), DatFile{}));
+}
+
+TEST(BuildWorldMap, ALaterTileAtTheSamePlaceReplacesTheEarlier) {
+  const ItemsKvx table = items_table({{1100, 100, 1}, {1102, 102}, {1103, 103}});
+  KvxwMap map;
+  add_file_tile(map, 65700, 1100, {1102});
+  add_file_tile(map, 65700, 1100, {1103});
+  add_file_tile(map, 65700, 1100, {1102}, 6);
+  const TileMap tiles = build_world_map(map, table);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(item_ids(tiles.at(Position{65700, 5, 7})), (std::vector<std::uint16_t>{103}));
+  EXPECT_EQ(item_ids(tiles.at(Position{65700, 5, 6})), (std::vector<std::uint16_t>{102}));
 }
 
 }  // namespace
