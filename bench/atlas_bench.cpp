@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -63,6 +64,10 @@ struct PeakMemory {
   bool reset = false;
 
   PeakMemory() {
+    // Large buffers come from fresh mappings and go back on free, so that the build's own
+    // buffers show in the resident size instead of reusing memory freed before it.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    malloc_trim(0);
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
     clear.flush();
