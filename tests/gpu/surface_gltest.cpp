@@ -113,3 +113,44 @@ TEST_F(SurfaceTest, a_window_without_opengl_gets_no_surface) {
 
 }  // namespace
 }  // namespace kavra::gpu
+
+namespace kavra::gpu {
+namespace {
+
+// The program's own path: no context is current, so the instance makes one for the window.
+TEST(OwnContext, an_instance_makes_a_context_for_the_first_surfaces_window) {
+  auto gl = test::GlContext::shared();
+  ASSERT_TRUE(gl.has_value()) << gl.error();
+  SDL_Window* window = SDL_CreateWindow("own", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_GL_MakeCurrent(window, nullptr);
+  ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+  {
+    Instance instance;
+    auto surface = instance.create_surface(window);
+    ASSERT_TRUE(surface.has_value()) << surface.error();
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    auto adapter = instance.request_adapter({.compatible_surface = &*surface});
+    ASSERT_TRUE(adapter.has_value());
+    auto device = adapter->request_device({"own device"});
+    ASSERT_TRUE(device.has_value());
+    auto config = surface->get_default_config(*adapter, 32, 16);
+    ASSERT_TRUE(config.has_value());
+    config->usage |= TextureUsage::CopySrc;
+    surface->configure(device->first, *config);
+    auto frame = surface->get_current_texture();
+    ASSERT_TRUE(frame.has_value() && frame->has_value());
+    auto encoder = device->first.create_command_encoder();
+    encoder.begin_render_pass({"clear", {{(*frame)->texture.create_view(), {LoadOp::clear({0, 1, 0, 1})}}}}).end();
+    device->second.submit(encoder.finish());
+    const auto pixels = test::read_texture(device->first, device->second, (*frame)->texture);
+    ASSERT_EQ(pixels.size(), 32u * 16u * 4u);
+    EXPECT_EQ(pixels[1], 255);
+    (*frame)->present();
+  }
+  SDL_DestroyWindow(window);
+  (*gl)->make_current();
+}
+
+}  // namespace
+}  // namespace kavra::gpu
