@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "app/splash.hpp"
 #include "core/fatal.hpp"

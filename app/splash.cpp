@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "app/switches.hpp"
 #include "app/window_setup.hpp"
 
