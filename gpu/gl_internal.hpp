@@ -20,7 +20,7 @@ struct SDL_Window;
 
 namespace kavra::gpu::detail {
 
-// Prints "gpu: <what>" and aborts: the caller broke a rule of the layer.
+// The caller broke a rule of the layer: a fatal error "gpu: <what>".
 [[noreturn]] void validation_failure(std::string_view what);
 
 inline void require(bool condition, std::string_view what) {

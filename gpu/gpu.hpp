@@ -20,8 +20,8 @@
 //   alive until they have run.
 // - Commands are recorded and run at Queue::submit; Queue::write_buffer and write_texture take
 //   effect at once, so they are ordered before every later submit.
-// - Misuse (what WebGPU reports as a validation error) is a broken invariant: the layer prints
-//   what was wrong and aborts.
+// - Misuse (what WebGPU reports as a validation error) is a broken invariant: a fatal error
+//   (core/fatal.hpp) that says what was wrong.
 // - Every call must come from the thread that created the GL context (the main thread).
 //
 // Shaders are GLSL 3.30 without the #version line. A shader module holds the code of both stages;

@@ -1,10 +1,9 @@
 // The GL context runtime, owners of GL names, format tables and the names of plain types.
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "core/fatal.hpp"
 #include "gpu/gl_internal.hpp"
 
 namespace kavra::gpu {
@@ -82,11 +81,7 @@ std::string_view surface_error_text(SurfaceError error) {
 
 namespace detail {
 
-void validation_failure(std::string_view what) {
-  std::fprintf(stderr, "gpu: %.*s\n", static_cast<int>(what.size()), what.data());
-  std::fflush(stderr);
-  std::abort();
-}
+void validation_failure(std::string_view what) { core::fatal("gpu: " + std::string(what)); }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Runtime

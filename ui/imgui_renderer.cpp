@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
+
+#include "core/fatal.hpp"
 
 namespace kavra::ui {
 namespace {
@@ -129,10 +129,7 @@ void ImguiRenderer::upload_fonts() {
   int width = 0;
   int height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  if (pixels == nullptr || width <= 0 || height <= 0) {
-    std::fprintf(stderr, "ui: the ImGui font atlas has no pixels\n");
-    std::abort();
-  }
+  if (pixels == nullptr || width <= 0 || height <= 0) core::fatal("the ImGui font atlas has no pixels");
   std::vector<std::uint8_t> premultiplied(pixels, pixels + std::size_t(width) * std::size_t(height) * 4);
   for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
     const unsigned a = premultiplied[i + 3];
