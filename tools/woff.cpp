@@ -65,6 +65,7 @@ std::expected<std::vector<std::uint8_t>, std::string> woff_to_sfnt(std::span<con
         return std::unexpected("Invalid WOFF file: incorrect header signature");
     const std::uint32_t flavor = be32(woff, 4);
     const std::uint16_t num_tables = be16(woff, 12);
+    const std::uint32_t total_sfnt_size = be32(woff, 16);
     if (num_tables == 0)
         return std::unexpected("Invalid WOFF file: no tables");
     const std::size_t directory_end = header_size + std::size_t(num_tables) * directory_entry_size;
@@ -142,6 +143,9 @@ std::expected<std::vector<std::uint8_t>, std::string> woff_to_sfnt(std::span<con
         put32(record, tables[i].orig_length);
         std::copy(record.begin(), record.end(), out.begin() + std::ptrdiff_t(records_at + i * 16));
     }
+    if (out.size() != total_sfnt_size)
+        return std::unexpected("Invalid WOFF file: the tables make " + std::to_string(out.size()) +
+                               " bytes where the header announces " + std::to_string(total_sfnt_size));
     return out;
 }
 

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
             die(jpeg.error());
         out.push_back({"title_art.jpg", std::move(*jpeg)});
     }
-    out.push_back({"window_icon.png", png_of(window_icon(*font))});
+    out.push_back({"window_icon.png", png_of(window_icon())});
     out.push_back({"background_tile.png", png_of(background_tile())});
     {
         Canvas sheet = scratch_sheet();

@@ -17,7 +17,7 @@ std::vector<Canvas> combat_control_icons();   // 12 at 32 x 32, (normal, selecte
 std::vector<Canvas> vip_icons();              // 10 at 64 x 64, VIP icons 1..10
 std::vector<Canvas> creature_marker_icons();  // 15 at 11 x 11: 4 skulls, then 11 party shields
 
-Canvas window_icon(const OutlineFont& display);             // 256 x 256, transparent outside the emblem
+Canvas window_icon();                                       // 256 x 256, transparent outside the emblem
 Canvas title_art(const OutlineFont& display);               // 2752 x 1536, opaque
 Canvas background_tile();                                   // 256 x 256, opaque, tiles seamlessly
 Canvas scratch_sheet();                                     // 2048 x 2048, grey, tiles seamlessly

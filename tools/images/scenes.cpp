@@ -347,7 +347,7 @@ Canvas title_art(const OutlineFont& font)
 // [SECTION] Window icon
 //-----------------------------------------------------------------------------
 
-Canvas window_icon(const OutlineFont&)
+Canvas window_icon()
 {
     constexpr int s = 256;
     Canvas c(s, s);
