@@ -46,7 +46,13 @@ struct Xlib {
 bool x11_is_active(Display* display, Window window) {
   const Xlib& x = Xlib::get();
   if (!x.loaded() || display == nullptr) return false;
-  const Atom active = x.intern_atom(display, "_NET_ACTIVE_WINDOW", True);
+  // Asked once per display: each lookup is a round trip to the server, and this runs every frame.
+  static Display* atom_display = nullptr;
+  static Atom active = None;
+  if (display != atom_display) {
+    active = x.intern_atom(display, "_NET_ACTIVE_WINDOW", True);
+    atom_display = display;
+  }
   if (active == None) return false;
   Atom type = None;
   int format = 0;

@@ -118,5 +118,37 @@ TEST_F(WindowSetupGl, the_splash_covers_the_window_with_the_title_art) {
   }
 }
 
+TEST_F(WindowSetupGl, after_a_resize_the_splash_covers_the_new_size) {
+  Graphics graphics = create_graphics();
+  render_splash(graphics);
+  graphics.surface_config.width = 640;
+  graphics.surface_config.height = 900;
+  graphics.surface.configure(graphics.device, graphics.surface_config);
+  render_splash(graphics);
+  auto frame = graphics.surface.get_current_texture();
+  ASSERT_TRUE(frame && frame->has_value());
+  EXPECT_EQ((*frame)->texture.width(), 640u);
+  EXPECT_EQ((*frame)->texture.height(), 900u);
+  const std::vector<std::uint8_t> pixels = test::read_texture(graphics.device, graphics.queue, (*frame)->texture);
+  // Drawn to every edge: no row or column of the black clear colour is left.
+  auto pixel_sum = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * 640 + x) * 4;
+    return pixels[i] + pixels[i + 1] + pixels[i + 2];
+  };
+  int row_top = 0, row_bottom = 0, column_left = 0, column_right = 0;
+  for (std::uint32_t x = 0; x < 640; ++x) {
+    row_top += pixel_sum(x, 0);
+    row_bottom += pixel_sum(x, 899);
+  }
+  for (std::uint32_t y = 0; y < 900; ++y) {
+    column_left += pixel_sum(0, y);
+    column_right += pixel_sum(639, y);
+  }
+  EXPECT_GT(row_top, 0);
+  EXPECT_GT(row_bottom, 0);
+  EXPECT_GT(column_left, 0);
+  EXPECT_GT(column_right, 0);
+}
+
 }  // namespace
 }  // namespace kavra::app
