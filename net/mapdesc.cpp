@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -145,8 +146,8 @@ std::optional<Thing> parse_thing(MessageReader& reader, SessionModel& model, cor
   reader.skip(2);
   ThingItem item;
   item.item_id = *head;
-  if (model.inputs().lookup_item_type(*head)) {
-    if (model.inputs().has_count_byte(*head)) {
+  if (const assets::ThingType* type = model.inputs().lookup_item_type(*head)) {
+    if (type->stackable || type->fluid_container || type->splash) {
       const auto count = reader.read_u8();
       if (!count) return std::nullopt;
       item.count = *count;
@@ -296,6 +297,12 @@ namespace {
 
 // One area being read: the skip counter and whether a tile description dropped a registry entry.
 // The walks below hand it the positions in visiting order without building a list.
+//
+// Pruning a described tile must find the registry entries standing there. Instead of scanning the
+// whole registry for every tile, the area keeps an index from positions to the ids that may stand
+// there, made from the registry at the first described tile. It only ever holds too many ids,
+// never too few: every id whose entry a description moves is added under its new tile, and each
+// candidate is checked against its entry before it is dropped.
 class AreaReader {
  public:
   AreaReader(MessageReader& reader, SessionModel& model) : reader_(reader), model_(model) {}
@@ -312,7 +319,7 @@ class AreaReader {
     auto tile = parse_tile(reader_, model_, position);
     if (!tile) return false;
     skip_ = tile->skip;
-    if (!prune_tile_creatures(model_, position, tile->creature_ids).empty()) registry_changed_ = true;
+    if (prune(position, tile->creature_ids)) registry_changed_ = true;
     if (tile->creature_ids.empty()) {
       model_.creature_order.erase(position);
     } else {
@@ -328,10 +335,37 @@ class AreaReader {
   }
 
  private:
+  // Drops the registry entries standing on the tile that the tile does not list.
+  bool prune(core::Position position, std::span<const std::uint32_t> listed) {
+    if (!indexed_) {
+      for (const auto& [id, info] : model_.creatures) candidates_[info.position].push_back(id);
+      indexed_ = true;
+    }
+    bool removed = false;
+    if (const auto it = candidates_.find(position); it != candidates_.end()) {
+      for (const std::uint32_t id : it->second) {
+        const auto entry = model_.creatures.find(id);
+        if (entry == model_.creatures.end() || entry->second.position != position) continue;
+        if (std::find(listed.begin(), listed.end(), id) != listed.end()) continue;
+        model_.creatures.erase(entry);
+        removed = true;
+      }
+    }
+    // What may stand here now: the listed ids (their descriptions put them here).
+    if (listed.empty()) {
+      candidates_.erase(position);
+    } else {
+      candidates_[position].assign(listed.begin(), listed.end());
+    }
+    return removed;
+  }
+
   MessageReader& reader_;
   SessionModel& model_;
   unsigned skip_ = 0;
   bool registry_changed_ = false;
+  bool indexed_ = false;
+  std::unordered_map<core::Position, std::vector<std::uint32_t>> candidates_;
 };
 
 void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
