@@ -94,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   static const bool quiet = (log::set_sink(std::make_shared<DiscardingSink>()), true);
   (void)quiet;
-  auto [sender, receiver] = core::make_channel<net::NetEvent>();
-  net::SessionModel model(shared_inputs(), net::EventSink(sender, net::EventSource::Session, 1));
+  // One event channel for the whole run, drained after each input.
+  static auto channel = core::make_channel<net::NetEvent>();
+  auto& receiver = channel.second;
+  net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
   model.own_id = 0x10000000;
 
   const std::uint8_t op = data[0];
@@ -135,5 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (op & 0x10) check_model(model, described);
+  while (receiver.try_recv()) {
+  }
   return 0;
 }
