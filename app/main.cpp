@@ -1,8 +1,3 @@
-#include <cstdio>
+#include "app/boot.hpp"
 
-#include "core/version.hpp"
-
-int main(int argc, char** argv) {
-  std::printf("Pelmora Zoruvi %s\n", kavra::core::k_version);
-  return 0;
-}
+int main(int argc, char** argv) { return kavra::app::run_client(argc, argv); }

@@ -1,0 +1,104 @@
+#include "app/workers.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/fatal.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+std::thread start_thread(std::function<void()> body) {
+  try {
+    return std::thread([body = std::move(body)] { core::run_thread_body(body); });
+  } catch (const std::system_error& e) {
+    core::fatal(fmt::format("failed to spawn thread: {}", e.what()));
+  }
+}
+
+}  // namespace
+
+void spawn_detached(std::function<void()> body) { start_thread(std::move(body)).detach(); }
+
+// [SECTION] Asset thread
+
+LoadedAssets asset_thread_main() {
+  AssetSet assets = stand_in::load_assets();
+  if (log::enabled(log::Level::Info, "kavra_app")) {
+    std::uint32_t sprites = assets.stated_sprite_count + assets.added_sprite_count;
+    log::info("kavra_app", "loaded assets: {} sprites, {} items, {} outfits", sprites,
+              assets.item_type_count, assets.outfit_type_count);
+  }
+  WorldMap map = stand_in::load_world_map();
+  return LoadedAssets{std::move(assets), std::move(map)};
+}
+
+AssetThread AssetThread::start(std::function<LoadedAssets()> body) {
+  AssetThread handle;
+  handle.shared_ = std::make_shared<Shared>();
+  handle.thread_ = start_thread([shared = handle.shared_, body = std::move(body)] {
+    // Marks the end also when a fatal error unwinds the thread.
+    struct MarkFinished {
+      Shared& shared;
+      ~MarkFinished() { shared.finished.store(true, std::memory_order_release); }
+    } mark{*shared};
+    shared->result = body();
+  });
+  return handle;
+}
+
+AssetThread::~AssetThread() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool AssetThread::is_finished() const {
+  return shared_ && shared_->finished.load(std::memory_order_acquire);
+}
+
+std::optional<LoadedAssets> AssetThread::join() {
+  if (!thread_.joinable()) return std::nullopt;
+  thread_.join();
+  return std::move(shared_->result);
+}
+
+// [SECTION] Network workers
+
+void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
+                          std::string account, std::string password, std::string character,
+                          SessionData data, SessionBody body) {
+  auto events = client.event_sender();
+  auto [command_tx, command_rx] = core::make_channel<stand_in::ClientCommand>();
+  std::uint64_t generation = client.replace_command_sender(std::move(command_tx));
+  auto start = std::make_shared<SessionStart>(SessionStart{
+      std::move(events), std::move(command_rx), std::move(host), port, std::move(account),
+      std::move(password), std::move(character), generation, std::move(data)});
+  spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });
+}
+
+void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
+                        std::string account, std::string password, LoginBody body) {
+  auto request = std::make_shared<LoginRequest>(LoginRequest{
+      client.event_sender(), std::move(host), port, std::move(account), std::move(password)});
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
+                                     std::string account, std::string password, LoginBody body) {
+  spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password),
+                     std::move(body));
+}
+
+void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
+                                   std::string account, std::string password, std::string name,
+                                   std::uint8_t sex, CreateCharacterBody body) {
+  auto request = std::make_shared<CreateCharacterRequest>(CreateCharacterRequest{
+      LoginRequest{client.event_sender(), std::move(host), port, std::move(account),
+                   std::move(password)},
+      std::move(name), sex});
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,103 @@
+#include "core/fatal.hpp"
+
+#include <cxxabi.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/log.hpp"
+
+namespace kavra::core {
+
+namespace {
+
+struct HookSlot {
+  std::mutex mutex;
+  std::shared_ptr<const FatalHook> hook;
+};
+
+HookSlot& hook_slot() {
+  // Never destroyed: a worker may raise a fatal error while the process exits.
+  static HookSlot* slot = new HookSlot;
+  return *slot;
+}
+
+// Depth of fatal errors on this thread; a fatal error raised by the hook itself skips the hook.
+thread_local int t_fatal_depth = 0;
+
+[[noreturn]] void end_this_thread() {
+  log::flush();
+  if (is_main_thread()) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Other threads may still run: leave without running static destructors under them.
+    std::_Exit(k_fatal_exit_code);
+  }
+  // Unwinds this thread's stack (destructors run) and ends it.
+  pthread_exit(nullptr);
+}
+
+}  // namespace
+
+FatalHook replace_fatal_hook(FatalHook hook) {
+  auto next = hook ? std::make_shared<const FatalHook>(std::move(hook)) : nullptr;
+  HookSlot& slot = hook_slot();
+  std::lock_guard lock(slot.mutex);
+  std::shared_ptr<const FatalHook> previous = std::exchange(slot.hook, std::move(next));
+  if (!previous) return FatalHook(&default_fatal_hook);
+  return *previous;
+}
+
+void default_fatal_hook(const std::string& description) {
+  std::string text = fmt::format("fatal error at {}\n", description);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string fatal_description(std::string_view text, const std::source_location& where) {
+  return fmt::format("{}:{}:{}:\n{}", where.file_name(), where.line(), where.column(), text);
+}
+
+void fatal(std::string text, std::source_location where) {
+  std::string description = fatal_description(text, where);
+  if (++t_fatal_depth == 1) {
+    std::shared_ptr<const FatalHook> hook;
+    {
+      HookSlot& slot = hook_slot();
+      std::lock_guard lock(slot.mutex);
+      hook = slot.hook;
+    }
+    if (hook) {
+      (*hook)(description);
+    } else {
+      default_fatal_hook(description);
+    }
+  } else {
+    default_fatal_hook(description);
+  }
+  end_this_thread();
+}
+
+bool is_main_thread() { return gettid() == getpid(); }
+
+void run_thread_body(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    fatal(fmt::format("uncaught exception: {}", e.what()));
+  } catch (...) {
+    // A thread being ended (a fatal error) unwinds with an object that has no C++ type;
+    // it must go on to the end of the stack.
+    if (abi::__cxa_current_exception_type() == nullptr) throw;
+    fatal("uncaught exception of unknown type");
+  }
+}
+
+}  // namespace kavra::core

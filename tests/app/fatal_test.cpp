@@ -1,0 +1,82 @@
+#include "core/fatal.hpp"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/log.hpp"
+
+namespace kavra::core {
+namespace {
+
+struct HookGuard {
+  explicit HookGuard(FatalHook hook) : previous(replace_fatal_hook(std::move(hook))) {}
+  ~HookGuard() { replace_fatal_hook(std::move(previous)); }
+  FatalHook previous;
+};
+
+TEST(Fatal, description_names_the_place_then_the_text_on_the_next_line) {
+  std::source_location here = std::source_location::current();
+  std::string d = fatal_description("it broke", here);
+  EXPECT_EQ(d, std::string(here.file_name()) + ":" + std::to_string(here.line()) + ":" +
+                   std::to_string(here.column()) + ":\nit broke");
+}
+
+TEST(Fatal, on_a_worker_thread_ends_only_that_thread_after_running_the_hook) {
+  std::vector<std::string> seen;
+  std::mutex mutex;
+  HookGuard guard([&](const std::string& d) {
+    std::lock_guard lock(mutex);
+    seen.push_back(d);
+  });
+  std::atomic<bool> went_on{false};
+  std::atomic<bool> destructor_ran{false};
+  struct Flag {
+    std::atomic<bool>* f;
+    ~Flag() { *f = true; }
+  };
+  std::thread worker([&] {
+    run_thread_body([&] {
+      Flag flag{&destructor_ran};
+      fatal("worker gave up");
+      went_on = true;
+    });
+  });
+  worker.join();
+  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(destructor_ran);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("\nworker gave up"), std::string::npos);
+}
+
+TEST(Fatal, ends_a_plain_thread_too) {
+  std::string seen;
+  HookGuard guard([&](const std::string& d) { seen = d; });
+  std::atomic<bool> went_on{false};
+  std::thread worker([&] {
+    fatal("plain thread gave up");
+    went_on = true;
+  });
+  worker.join();
+  EXPECT_FALSE(went_on);
+  EXPECT_NE(seen.find("plain thread gave up"), std::string::npos);
+}
+
+TEST(Fatal, an_exception_escaping_a_thread_body_becomes_a_fatal_error_of_that_thread) {
+  std::string seen;
+  HookGuard guard([&](const std::string& d) { seen = d; });
+  std::thread worker([] { run_thread_body([] { throw std::runtime_error("bad input"); }); });
+  worker.join();
+  EXPECT_NE(seen.find("uncaught exception: bad input"), std::string::npos);
+}
+
+TEST(FatalDeathTest, on_the_main_thread_ends_the_process_with_code_101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(fatal("main gave up"), testing::ExitedWithCode(101), "main gave up");
+}
+
+}  // namespace
+}  // namespace kavra::core

@@ -1,0 +1,109 @@
+#pragma once
+// Runs a program with an argument vector, a chosen environment and working folder, and
+// collects its exit code and output. No shell is involved.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kavra::e2e {
+
+struct ProgramRun {
+  int exit_code = -1;  // -1 when it did not exit normally (signal or time-out)
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+struct ProgramOptions {
+  std::vector<std::string> args;
+  // Variables to set (a value) or remove (none) on top of this process's environment.
+  std::map<std::string, std::optional<std::string>> env;
+  std::filesystem::path working_dir;
+  std::chrono::seconds time_limit{60};
+};
+
+inline std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOptions& options,
+                              const std::filesystem::path& scratch) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    std::size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : options.env) {
+    if (value) {
+      vars[name] = *value;
+    } else {
+      vars.erase(name);
+    }
+  }
+  std::vector<std::string> env_entries;
+  for (const auto& [name, value] : vars) env_entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : env_entries) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> args = options.args;
+  args.insert(args.begin(), exe.string());
+  std::vector<char*> argv;
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  std::filesystem::path out_path = scratch / "stdout.txt";
+  std::filesystem::path err_path = scratch / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!options.working_dir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
+  }
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+
+  ProgramRun run;
+  if (rc != 0) return run;
+  auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+  int status = 0;
+  while (true) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!run.timed_out && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.out = read_all(out_path);
+  run.err = read_all(err_path);
+  return run;
+}
+
+}  // namespace kavra::e2e
