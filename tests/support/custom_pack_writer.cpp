@@ -110,6 +110,12 @@ std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t hei
   put_u32_be(out, height);
   out.insert(out.end(), {8 /*depth*/, 6 /*RGBA*/, 0 /*deflate*/, 0 /*filter*/, 0 /*no interlace*/});
   put_u32_be(out, static_cast<std::uint32_t>(crc32(0, out.data() + type_at, 17)));
+  // An empty IDAT and the IEND chunk, so that a reader reaches the image data.
+  for (const char* type : {"IDAT", "IEND"}) {
+    put_u32_be(out, 0);
+    out.insert(out.end(), type, type + 4);
+    put_u32_be(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type), 4)));
+  }
   return out;
 }
 

@@ -42,8 +42,8 @@ enum class PngLayout : std::uint8_t {
 
 std::vector<std::uint8_t> encode_png(const Picture& picture, PngLayout layout = PngLayout::Rgba8);
 
-// A PNG that declares a width x height RGBA image in its header and has no image data, for
-// tests of the decoder's size limit.
+// A PNG that declares a width x height RGBA image in its header and has an empty image data
+// chunk, for tests of the decoder's size limit.
 std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t height);
 
 // A temporary folder holding the pack folder "custom"; removed again when the writer goes.
