@@ -35,8 +35,16 @@ struct AttributeValue;
 struct AttributeTable {
   std::vector<std::pair<std::string, AttributeValue>> entries;
 
-  bool empty() const noexcept { return entries.empty(); }
-  std::size_t size() const noexcept { return entries.size(); }
+  // Declared here and defaulted below, once AttributeValue is complete: the tables nest.
+  AttributeTable() noexcept;
+  AttributeTable(const AttributeTable&);
+  AttributeTable(AttributeTable&&) noexcept;
+  AttributeTable& operator=(const AttributeTable&);
+  AttributeTable& operator=(AttributeTable&&) noexcept;
+  ~AttributeTable();
+
+  bool empty() const noexcept;
+  std::size_t size() const noexcept;
   // The value under a key, or null.
   const AttributeValue* find(std::string_view key) const noexcept;
 
@@ -51,6 +59,16 @@ struct AttributeValue {
 
   friend bool operator==(const AttributeValue&, const AttributeValue&);
 };
+
+// Defined here, where AttributeValue is complete.
+inline AttributeTable::AttributeTable() noexcept = default;
+inline AttributeTable::AttributeTable(const AttributeTable&) = default;
+inline AttributeTable::AttributeTable(AttributeTable&&) noexcept = default;
+inline AttributeTable& AttributeTable::operator=(const AttributeTable&) = default;
+inline AttributeTable& AttributeTable::operator=(AttributeTable&&) noexcept = default;
+inline AttributeTable::~AttributeTable() = default;
+inline bool AttributeTable::empty() const noexcept { return entries.empty(); }
+inline std::size_t AttributeTable::size() const noexcept { return entries.size(); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Definitions

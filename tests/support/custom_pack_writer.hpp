@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/custom_pack.hpp"
+#include "core/text.hpp"
+
 namespace kavra::test {
 
 // An RGBA picture, 8 bits per channel, rows from the top.
@@ -72,5 +75,28 @@ class CustomPackWriter {
   std::filesystem::path root_;
   std::filesystem::path dir_;
 };
+
+// A sheet source without files, for the fuzz target and its seed replay: a name of the form
+// "<width>x<height>.png" is an image of that size (at most 16384 pixels) with a pattern whose
+// alpha runs through every value; any other name fails as a missing file would.
+inline assets::PackImageSource sheets_sized_by_name() {
+  return [](std::string_view name, bool soft_alpha) -> assets::AssetResult<assets::PackImage> {
+    const auto refuse = [&] {
+      return std::unexpected<assets::AssetError>(
+          assets::AssetError::CustomPack{"pack", std::string(name) + ": No such file or directory"});
+    };
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".png") return refuse();
+    const std::string_view size = name.substr(0, name.size() - 4);
+    const std::size_t x = size.find('x');
+    if (x == std::string_view::npos) return refuse();
+    const auto width = core::parse_u32(size.substr(0, x));
+    const auto height = core::parse_u32(size.substr(x + 1));
+    if (!width || !height || std::uint64_t{*width} * *height > 16384) return refuse();
+    assets::PackImage image{std::vector<std::uint8_t>(std::size_t{*width} * *height * 4), *width, *height,
+                            soft_alpha};
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>(i * 37 + i / 4);
+    return image;
+  };
+}
 
 }  // namespace kavra::test
