@@ -363,14 +363,14 @@ std::expected<R, Fault> map_record(const toml::table& table, const std::array<Fi
 // One list of the root: an array whose elements are all tables of the record.
 template <class R, std::size_t N>
 Step map_list(std::vector<R>& out, const toml::node& node, const std::array<FieldSpec<R>, N>& fields,
-              std::string_view record_name) {
+              std::string_view element_kind) {
   const auto* array = node.as_array();
   if (array == nullptr) return wrong_kind(node, "a sequence");
   std::vector<R> records;
   records.reserve(array->size());
   for (const auto& element : *array) {
     const auto* table = element.as_table();
-    if (table == nullptr) return wrong_kind(element, fmt::format("an `{}` table", record_name));
+    if (table == nullptr) return wrong_kind(element, element_kind);
     auto record = map_record(*table, fields);
     if (!record) return std::move(record.error());
     records.push_back(std::move(*record));
@@ -389,11 +389,11 @@ std::expected<Manifest, Fault> deserialize_manifest(const toml::table& root) {
   for (const auto& [key, node] : in_file_order(root)) {
     Step fault;
     if (key->str() == "item") {
-      fault = map_list(manifest.item, *node, item_fields, "ItemDef");
+      fault = map_list(manifest.item, *node, item_fields, "an `ItemDef` table");
     } else if (key->str() == "creature") {
-      fault = map_list(manifest.creature, *node, creature_fields, "CreatureDef");
+      fault = map_list(manifest.creature, *node, creature_fields, "a `CreatureDef` table");
     } else if (key->str() == "override") {
-      fault = map_list(manifest.override, *node, override_fields, "OverrideDef");
+      fault = map_list(manifest.override, *node, override_fields, "an `OverrideDef` table");
     } else {
       fault = unknown_key(*key, root_keys);
     }
