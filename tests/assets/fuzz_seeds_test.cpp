@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "assets/dat_file.hpp"
+#include "assets/items_kvx.hpp"
+#include "assets/kvxw_map.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "tests/support/dat_writer.hpp"
+#include "tests/support/kvx_writer.hpp"
+#include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
 
 namespace kavra::assets {
@@ -83,9 +87,48 @@ std::map<std::string, Bytes> dat_seeds() {
   return seeds;
 }
 
+std::map<std::string, Bytes> items_kvx_seeds() {
+  std::map<std::string, Bytes> seeds;
+  seeds["empty_table"] = test::KvxWriter().bytes();
+  test::KvxItem ground = test::kvx_item(100, 400, 1);
+  ground.name = "grass";
+  test::KvxItem coins = test::kvx_item(3031, 3031);
+  coins.stackable = true;
+  coins.name = "gold coin";
+  test::KvxItem torch = test::kvx_item(0xFEFD, 2925);
+  torch.always_on_top = true;
+  torch.top_order = 2;
+  torch.extra = {{0x2C, {1, 2, 3}}};
+  seeds["versioned_table"] =
+      test::KvxWriter().version(3, 57, 62).add(ground).add(coins).add(torch).add(test::kvx_item(2016, 2016, 11)).bytes();
+  return seeds;
+}
+
+std::map<std::string, Bytes> kvxw_seeds() {
+  std::map<std::string, Bytes> seeds;
+  const test::KvxwTileSpec tiles[] = {
+      {.x = 100, .y = 100, .z = 7, .ground = 100, .items = {101, 102}},
+      {.x = 101, .y = 100, .z = 7, .ground = 100, .items = {}},
+      {.x = 300, .y = 100, .z = 6, .ground = std::nullopt, .items = {103}},
+  };
+  seeds["simple_map"] = test::write_kvxw(tiles);
+  test::KvxwWriter old({.version = 0, .width = 256, .height = 256});
+  old.tree().attribute(0x01, std::string_view("seed"));
+  old.begin_area(65500, 0, 7).begin_tile(200, 1).tile_item(100).tile_item(104);
+  old.begin_item(3031).subtype_byte(5).item_value(3).end_item();
+  old.begin_item(2016).subtype_byte(0xFE).end_item_props().item(100).end_item();
+  old.end_tile();
+  old.begin_house_tile(1, 2, 77).tile_item(100).tree().u8(0x03).u32(1);
+  old.end_tile().end_area();
+  old.tree().start_node(0x0C).end_node();
+  seeds["oldest_dialect"] = old.finish();
+  return seeds;
+}
+
 using SeedSet = std::function<std::map<std::string, Bytes>()>;
 const std::map<std::string, SeedSet>& seed_sets() {
-  static const std::map<std::string, SeedSet> sets = {{"spr", spr_seeds}, {"dat", dat_seeds}};
+  static const std::map<std::string, SeedSet> sets = {
+      {"spr", spr_seeds}, {"dat", dat_seeds}, {"items_kvx", items_kvx_seeds}, {"kvxw", kvxw_seeds}};
   return sets;
 }
 
@@ -125,6 +168,28 @@ TEST(FuzzSeedsTest, thing_type_seeds_parse_in_their_layout) {
     const bool parsed_in_one = parse_dat(bytes, core::ClientVersion::Kavra772).has_value() ||
                                parse_dat(bytes, core::ClientVersion::Kavra740).has_value();
     EXPECT_TRUE(parsed_in_one);
+  });
+}
+
+}  // namespace
+}  // namespace kavra::assets
+
+namespace kavra::assets {
+namespace {
+
+TEST(FuzzSeedsTest, item_table_seeds_parse) {
+  replay_folder("items_kvx", [](const Bytes& bytes) {
+    auto table = parse_items_kvx(bytes);
+    EXPECT_TRUE(table) << table.error().debug_text();
+  });
+}
+
+TEST(FuzzSeedsTest, map_seeds_parse_with_the_item_table_seed) {
+  const auto table = parse_items_kvx(read_bytes(seed_dir("items_kvx") / "versioned_table"));
+  ASSERT_TRUE(table);
+  replay_folder("kvxw", [&table](const Bytes& bytes) {
+    auto map = KvxwMap::parse_with_kvx(bytes, &*table);
+    EXPECT_TRUE(map) << map.error().debug_text();
   });
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// window.cfg: the main window's placement, kept between runs.
+//
+//   maximized=true|false
+//   fullscreen=true|false
+//   size=<width>,<height>        (only when known)
+//   position=<x>,<y>             (only when known)
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+struct SDL_Window;
+
+namespace kavra::app {
+
+struct WindowSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+struct WindowPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
+};
+
+struct WindowState {
+  std::optional<WindowSize> size;          // inner (client-area) size in physical pixels
+  std::optional<WindowPosition> position;  // outer top-left corner in desktop coordinates
+  bool maximized = false;
+  bool fullscreen = false;
+  friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+// What the live window reports at the moment it is saved.
+struct WindowPlacement {
+  bool maximized = false;
+  bool fullscreen = false;
+  WindowSize inner_size;
+  WindowPosition outer_position;
+};
+
+// layout_dir()/window.cfg.
+std::filesystem::path window_state_path();
+
+// Splits at the first ","; both sides trimmed. None without a ",".
+std::optional<std::pair<std::string, std::string>> split_comma_pair(std::string_view text);
+
+// The state a window.cfg text describes, starting from the default; unreadable lines are passed over.
+WindowState parse_window_state(std::string_view text);
+// The text of window.cfg for a state.
+std::string write_window_state(const WindowState& state);
+
+// The state in window.cfg: the default when the file is missing; an error when it exists but cannot be
+// read as UTF-8 text.
+std::expected<WindowState, std::string> read_window_state();
+// The state in window.cfg, or the default when it cannot be read. Never logs.
+WindowState load_window_state();
+// Writes window.cfg (creating the layout folder first); failures are logged, target kavra_app::window_state.
+void save_window_state(const WindowState& state);
+
+// The state to save on exit. A window that is neither maximised nor in full screen gives its own size
+// and position; otherwise those of `previous` are kept, so that the placement to restore to survives.
+WindowState capture_window_state(const WindowPlacement& window, const WindowState& previous);
+
+// The live placement of an SDL window: flags, drawable size in pixels and the top-left corner of its
+// frame (the client-area position less the frame's left and top borders, when the shell reports them).
+WindowPlacement window_placement(SDL_Window* window);
+
+}  // namespace kavra::app
