@@ -182,13 +182,18 @@ std::expected<PackImage, std::string> decode_png_from(PngSource& source) {
 // [SECTION] Names inside the pack folder
 //-----------------------------------------------------------------------------
 
-// The file a manifest name stands for, refused when it could lead outside the pack folder.
-std::expected<fs::path, std::string> resolve_in_pack(const fs::path& dir, std::string_view name) {
-  const fs::path relative{std::string(name)};
-  if (relative.has_root_path()) return std::unexpected("absolute names are refused; name a file inside the pack folder");
+// Why a manifest name is refused before the file system is asked, if it is.
+std::optional<std::string> refused_name(const fs::path& relative) {
+  if (relative.has_root_path()) return "absolute names are refused; name a file inside the pack folder";
   for (const auto& part : relative) {
-    if (part == "..") return std::unexpected("\"..\" is refused in names; name a file inside the pack folder");
+    if (part == "..") return "\"..\" is refused in names; name a file inside the pack folder";
   }
+  return std::nullopt;
+}
+
+// The file a checked name stands for, refused when it resolves to a place outside the pack folder
+// (through a symbolic link).
+std::expected<fs::path, std::string> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
   std::error_code error;
   const fs::path base = fs::canonical(dir, error);
   if (error) return std::unexpected(error.message());
@@ -258,18 +263,14 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
     return std::unexpected(AssetError::CustomPack{dir.string(), fmt::format("{}: {}", name, reason)});
   };
   const fs::path relative{std::string(name)};
-  // Checked before the file system is asked, so a refused name never touches a file.
-  if (relative.has_root_path() ||
-      std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
-    return fail(resolve_in_pack(dir, name).error());
-  }
+  if (const auto refusal = refused_name(relative)) return fail(*refusal);
   const std::string extension = core::ascii_lower(relative.extension().string());
   if (extension != ".png") {
     return fail(extension.empty()
                     ? std::string("the image format cannot be told from the name (sheets are .png files)")
                     : fmt::format("unsupported image format {} (sheets are .png files)", extension));
   }
-  const auto path = resolve_in_pack(dir, name);
+  const auto path = resolve_in_pack(dir, relative);
   if (!path) return fail(path.error());
   auto file = open_sheet(*path);
   if (!file) return fail(file.error());
@@ -359,13 +360,12 @@ PackSprite cut_sprite_tile(const PackSprite& sprite, bool soft_alpha, std::uint3
   const std::int64_t offset = (side - 64 * std::int64_t{factor}) / 2;
   std::vector<std::uint8_t> hi(static_cast<std::size_t>(side * side * 4), 0);
   const std::uint8_t* source = sprite.hi_res->data();
-  for (std::int64_t y = 0; y < side; ++y) {
-    const std::int64_t sy = y - offset;
-    if (sy < 0 || sy >= 64 * std::int64_t{factor}) continue;
-    for (std::int64_t x = 0; x < side; ++x) {
-      const std::int64_t sx = x - offset;
-      if (sx < 0 || sx >= 64 * std::int64_t{factor}) continue;
-      std::memcpy(hi.data() + (y * side + x) * 4, source + ((sy / factor) * 64 + sx / factor) * 4, 4);
+  const std::int64_t art = 64 * std::int64_t{factor};
+  for (std::int64_t ay = std::max<std::int64_t>(0, -offset); ay < art && offset + ay < side; ++ay) {
+    const std::uint8_t* source_row = source + (ay / factor) * 64 * 4;
+    std::uint8_t* row = hi.data() + (offset + ay) * side * 4;
+    for (std::int64_t ax = std::max<std::int64_t>(0, -offset); ax < art && offset + ax < side; ++ax) {
+      std::memcpy(row + (offset + ax) * 4, source_row + (ax / factor) * 4, 4);
     }
   }
   result.hi_res = std::move(hi);

@@ -18,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto pack = check_custom_pack("pack", std::move(*manifest), images);
   if (!pack) return 0;
 
+  // Ids far past the lists only add placeholder types one by one; keeping them small keeps
+  // the target fast without leaving a branch of the merge unvisited.
+  for (const ItemDef& def : pack->manifest.item) {
+    if (def.client_id > 1000) return 0;
+  }
+  for (const CreatureDef& def : pack->manifest.creature) {
+    if (def.looktype > 1000) return 0;
+  }
   std::vector<ThingType> items(20);
   std::vector<ThingType> outfits(3);
   SpriteSheet sheet;

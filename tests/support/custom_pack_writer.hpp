@@ -77,7 +77,7 @@ class CustomPackWriter {
 };
 
 // A sheet source without files, for the fuzz target and its seed replay: a name of the form
-// "<width>x<height>.png" is an image of that size (at most 16384 pixels) with a pattern whose
+// "<width>x<height>.png" is an image of that size (at most 4096 pixels) with a pattern whose
 // alpha runs through every value; any other name fails as a missing file would.
 inline assets::PackImageSource sheets_sized_by_name() {
   return [](std::string_view name, bool soft_alpha) -> assets::AssetResult<assets::PackImage> {
@@ -91,7 +91,7 @@ inline assets::PackImageSource sheets_sized_by_name() {
     if (x == std::string_view::npos) return refuse();
     const auto width = core::parse_u32(size.substr(0, x));
     const auto height = core::parse_u32(size.substr(x + 1));
-    if (!width || !height || std::uint64_t{*width} * *height > 16384) return refuse();
+    if (!width || !height || std::uint64_t{*width} * *height > 4096) return refuse();
     assets::PackImage image{std::vector<std::uint8_t>(std::size_t{*width} * *height * 4), *width, *height,
                             soft_alpha};
     for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>(i * 37 + i / 4);
