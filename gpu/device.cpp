@@ -1,0 +1,440 @@
+// Device, Queue and the resources they make: buffers, textures, views, samplers, bind groups.
+// Pipelines are in gpu/pipeline.cpp, commands in gpu/commands.cpp.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "gpu/gl_internal.hpp"
+
+namespace kavra::gpu {
+
+using detail::require;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Buffer
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t Buffer::size() const { return impl_->size; }
+BufferUsages Buffer::usage() const { return impl_->usage; }
+const std::string& Buffer::label() const { return impl_->label; }
+
+BufferBinding Buffer::as_entire_binding() const { return BufferBinding{*this, 0, std::nullopt}; }
+
+BufferSlice Buffer::slice(std::uint64_t offset, std::optional<std::uint64_t> size) const {
+  require(impl_ != nullptr, "slice of an empty buffer handle");
+  require(offset <= impl_->size, "buffer slice starts beyond the end of '" + impl_->label + "'");
+  const std::uint64_t length = size.value_or(impl_->size - offset);
+  require(length <= impl_->size - offset, "buffer slice runs past the end of '" + impl_->label + "'");
+  return BufferSlice{impl_, offset, length};
+}
+
+void Buffer::map_async(MapMode, MapCallback callback) const {
+  require(impl_ != nullptr, "map_async on an empty buffer handle");
+  if (!impl_->usage.contains(BufferUsage::MapRead)) {
+    if (callback) callback(std::unexpected("buffer '" + impl_->label + "' was not made for MapRead"));
+    return;
+  }
+  if (impl_->map_state != detail::MapState::Unmapped) {
+    if (callback) callback(std::unexpected("buffer '" + impl_->label + "' is already mapped"));
+    return;
+  }
+  impl_->map_state = detail::MapState::Pending;
+  impl_->map_callback = std::move(callback);
+  impl_->gl.runtime().pending_maps.push_back(impl_);
+}
+
+std::expected<std::span<const std::uint8_t>, std::string> Buffer::get_mapped_range() const {
+  if (impl_ == nullptr || impl_->map_state != detail::MapState::Mapped) {
+    return std::unexpected(std::string("the buffer is not mapped"));
+  }
+  return std::span<const std::uint8_t>(impl_->mapped);
+}
+
+void Buffer::unmap() const {
+  require(impl_ != nullptr, "unmap of an empty buffer handle");
+  if (impl_->map_state == detail::MapState::Pending) {
+    auto callback = std::move(impl_->map_callback);
+    impl_->map_state = detail::MapState::Unmapped;
+    if (callback) callback(std::unexpected(std::string("the buffer was unmapped before the mapping finished")));
+  }
+  impl_->map_state = detail::MapState::Unmapped;
+  impl_->mapped.clear();
+  impl_->mapped.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Texture, TextureView, Sampler
+// ---------------------------------------------------------------------------------------------
+
+Extent3d Texture::size() const { return impl_->desc.size; }
+std::uint32_t Texture::mip_level_count() const { return impl_->desc.mip_level_count; }
+TextureFormat Texture::format() const { return impl_->desc.format; }
+TextureUsages Texture::usage() const { return impl_->desc.usage; }
+const std::string& Texture::label() const { return impl_->desc.label; }
+
+TextureView Texture::create_view(const TextureViewDescriptor& descriptor) const {
+  require(impl_ != nullptr, "create_view of an empty texture handle");
+  const std::uint32_t levels = impl_->desc.mip_level_count;
+  require(descriptor.base_mip_level < levels,
+          "view of texture '" + impl_->desc.label + "' starts beyond its last mip level");
+  const std::uint32_t count = descriptor.mip_level_count.value_or(levels - descriptor.base_mip_level);
+  require(count >= 1 && count <= levels - descriptor.base_mip_level,
+          "view of texture '" + impl_->desc.label + "' has a mip range outside the texture");
+  return TextureView(impl_, descriptor.base_mip_level, count);
+}
+
+Extent3d TextureView::size() const { return texture_->level_size(base_mip_level_); }
+
+const std::string& Sampler::label() const { return impl_->label; }
+
+namespace detail {
+
+Extent3d TextureImpl::level_size(std::uint32_t level) const {
+  return Extent3d{std::max(desc.size.width >> level, 1u), std::max(desc.size.height >> level, 1u), 1};
+}
+
+GLuint TextureImpl::framebuffer(std::uint32_t level) {
+  if (framebuffers.size() < desc.mip_level_count) framebuffers.resize(desc.mip_level_count);
+  GlObject& fbo = framebuffers[level];
+  if (fbo.name() == 0) {
+    fbo = GlObject::create(gl.runtime_ptr(), GlKind::Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.name(),
+                           static_cast<GLint>(level));
+    require(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+            "texture '" + desc.label + "' cannot be a framebuffer attachment");
+    gl.runtime().set_label(GlKind::Framebuffer, fbo.name(), desc.label);
+  }
+  return fbo.name();
+}
+
+const BindGroupLayoutEntry* BindGroupLayoutImpl::find(std::uint32_t binding) const {
+  for (const auto& entry : entries) {
+    if (entry.binding == binding) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Labels of opaque handles
+// ---------------------------------------------------------------------------------------------
+
+const std::string& ShaderModule::label() const { return impl_->label; }
+const std::string& BindGroupLayout::label() const { return impl_->label; }
+const std::string& BindGroup::label() const { return impl_->label; }
+const std::string& PipelineLayout::label() const { return impl_->label; }
+const std::string& RenderPipeline::label() const { return impl_->label; }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Device: resources
+// ---------------------------------------------------------------------------------------------
+
+const std::string& Device::label() const { return impl_->label; }
+
+Buffer Device::create_buffer(const BufferDescriptor& descriptor) const {
+  auto impl = std::make_shared<detail::BufferImpl>();
+  impl->gl = detail::GlObject::create(impl_->runtime, detail::GlKind::Buffer);
+  impl->label = descriptor.label;
+  impl->size = descriptor.size;
+  impl->usage = descriptor.usage;
+  // Binding once makes the name a buffer object; COPY_WRITE leaves vertex-array state alone.
+  glBindBuffer(GL_COPY_WRITE_BUFFER, impl->gl.name());
+  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(descriptor.size), nullptr,
+               descriptor.usage.contains(BufferUsage::MapRead) ? GL_STREAM_READ : GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  impl_->runtime->set_label(detail::GlKind::Buffer, impl->gl.name(), descriptor.label);
+  return Buffer(std::move(impl));
+}
+
+Buffer Device::create_buffer_init(const BufferInitDescriptor& descriptor) const {
+  Buffer buffer = create_buffer(BufferDescriptor{descriptor.label, descriptor.contents.size(), descriptor.usage});
+  if (!descriptor.contents.empty()) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.impl()->gl.name());
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(descriptor.contents.size()),
+                    descriptor.contents.data());
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  }
+  return buffer;
+}
+
+Texture Device::create_texture(const TextureDescriptor& descriptor) const {
+  const Extent3d size = descriptor.size;
+  require(size.width >= 1 && size.height >= 1 && size.depth_or_array_layers == 1,
+          "texture '" + descriptor.label + "' must be two-dimensional and at least 1×1");
+  std::uint32_t max_levels = 1;
+  while ((std::max(size.width, size.height) >> max_levels) != 0) ++max_levels;
+  require(descriptor.mip_level_count >= 1 && descriptor.mip_level_count <= max_levels,
+          "texture '" + descriptor.label + "' asks for more mip levels than its size has");
+  require(descriptor.sample_count == 1, "multisampled textures are not supported");
+  require(!descriptor.usage.empty(), "texture '" + descriptor.label + "' has no usage");
+
+  auto impl = std::make_shared<detail::TextureImpl>();
+  impl->gl = detail::GlObject::create(impl_->runtime, detail::GlKind::Texture);
+  impl->desc = descriptor;
+  const detail::GlFormat format = detail::gl_format(descriptor.format);
+  glBindTexture(GL_TEXTURE_2D, impl->gl.name());
+  for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
+    const Extent3d level_size = impl->level_size(level);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internal_format,
+                 static_cast<GLsizei>(level_size.width), static_cast<GLsizei>(level_size.height), 0,
+                 format.format, format.type, nullptr);
+  }
+  // The texture's own filter state applies only when no sampler is bound (texelFetch reads).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(descriptor.mip_level_count - 1));
+  impl->gl_base_level = 0;
+  impl->gl_max_level = descriptor.mip_level_count - 1;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  impl_->runtime->set_label(detail::GlKind::Texture, impl->gl.name(), descriptor.label);
+  return Texture(std::move(impl));
+}
+
+namespace {
+
+GLint gl_address_mode(AddressMode mode) {
+  switch (mode) {
+    case AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
+    case AddressMode::Repeat: return GL_REPEAT;
+    case AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+GLint gl_min_filter(FilterMode min, FilterMode mip) {
+  if (min == FilterMode::Nearest) {
+    return mip == FilterMode::Nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
+  }
+  return mip == FilterMode::Nearest ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+}  // namespace
+
+Sampler Device::create_sampler(const SamplerDescriptor& descriptor) const {
+  require(descriptor.lod_min_clamp >= 0.0f && descriptor.lod_max_clamp >= descriptor.lod_min_clamp,
+          "sampler '" + descriptor.label + "' has level-of-detail limits out of order");
+  require(descriptor.anisotropy_clamp == 1, "anisotropic filtering is not supported");
+  auto impl = std::make_shared<detail::SamplerImpl>();
+  impl->gl = detail::GlObject::create(impl_->runtime, detail::GlKind::Sampler);
+  impl->label = descriptor.label;
+  const GLuint name = impl->gl.name();
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_S, gl_address_mode(descriptor.address_mode_u));
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_T, gl_address_mode(descriptor.address_mode_v));
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_R, gl_address_mode(descriptor.address_mode_w));
+  glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER,
+                      descriptor.mag_filter == FilterMode::Nearest ? GL_NEAREST : GL_LINEAR);
+  glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, gl_min_filter(descriptor.min_filter, descriptor.mipmap_filter));
+  glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, descriptor.lod_min_clamp);
+  glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, descriptor.lod_max_clamp);
+  impl_->runtime->set_label(detail::GlKind::Sampler, name, descriptor.label);
+  return Sampler(std::move(impl));
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Device: bind groups
+// ---------------------------------------------------------------------------------------------
+
+BindGroupLayout Device::create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const {
+  auto impl = std::make_shared<detail::BindGroupLayoutImpl>();
+  impl->label = descriptor.label;
+  impl->entries = descriptor.entries;
+  const std::string where = "bind group layout '" + descriptor.label + "'";
+  for (const auto& entry : impl->entries) {
+    require(entry.binding < max_bindings_per_group,
+            where + ": binding " + std::to_string(entry.binding) + " is above the highest binding number");
+    require(std::count_if(impl->entries.begin(), impl->entries.end(),
+                          [&](const auto& e) { return e.binding == entry.binding; }) == 1,
+            where + ": binding " + std::to_string(entry.binding) + " is listed twice");
+    require(entry.type == BindingType::Sampler || !entry.name.empty(),
+            where + ": binding " + std::to_string(entry.binding) + " needs the GLSL name of its variable");
+    if (entry.sampler_binding) {
+      const auto* sampler = impl->find(*entry.sampler_binding);
+      require(entry.type == BindingType::Texture && sampler != nullptr && sampler->type == BindingType::Sampler,
+              where + ": binding " + std::to_string(entry.binding) +
+                  " names a sampler binding that is not a sampler of this layout");
+    }
+  }
+  return BindGroupLayout(std::move(impl));
+}
+
+BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const {
+  require(static_cast<bool>(descriptor.layout), "bind group '" + descriptor.label + "' has no layout");
+  auto impl = std::make_shared<detail::BindGroupImpl>();
+  impl->label = descriptor.label;
+  impl->layout = descriptor.layout.impl();
+  const auto& layout = *impl->layout;
+  const std::string where = "bind group '" + descriptor.label + "'";
+  require(descriptor.entries.size() == layout.entries.size(),
+          where + " must give exactly one resource per binding of its layout");
+
+  auto resource_of = [&](std::uint32_t binding) -> const BindingResource& {
+    for (const auto& entry : descriptor.entries) {
+      if (entry.binding == binding) return entry.resource;
+    }
+    detail::validation_failure(where + ": no resource for binding " + std::to_string(binding));
+  };
+
+  for (const auto& entry : layout.entries) {
+    const BindingResource& resource = resource_of(entry.binding);
+    detail::BoundResource bound;
+    bound.type = entry.type;
+    bound.unit = detail::binding_unit(0, entry.binding);  // group offset is added when bound
+    const std::string what = where + ", binding " + std::to_string(entry.binding);
+    switch (entry.type) {
+      case BindingType::UniformBuffer: {
+        const auto* binding = std::get_if<BufferBinding>(&resource);
+        require(binding != nullptr && static_cast<bool>(binding->buffer), what + " needs a buffer");
+        const auto& buffer = binding->buffer.impl();
+        require(buffer->usage.contains(BufferUsage::Uniform), what + ": the buffer lacks Uniform usage");
+        require(binding->offset <= buffer->size, what + ": the offset is beyond the buffer");
+        bound.buffer = buffer;
+        bound.offset = binding->offset;
+        bound.size = binding->size.value_or(buffer->size - binding->offset);
+        require(bound.size <= buffer->size - binding->offset && bound.size > 0,
+                what + ": the range is empty or runs past the buffer");
+        break;
+      }
+      case BindingType::Texture: {
+        const auto* view = std::get_if<TextureView>(&resource);
+        require(view != nullptr && static_cast<bool>(*view), what + " needs a texture view");
+        require(view->impl()->desc.usage.contains(TextureUsage::TextureBinding),
+                what + ": texture '" + view->impl()->desc.label + "' lacks TextureBinding usage");
+        bound.view = *view;
+        if (entry.sampler_binding) {
+          const auto* sampler = std::get_if<Sampler>(&resource_of(*entry.sampler_binding));
+          require(sampler != nullptr && static_cast<bool>(*sampler),
+                  where + ", binding " + std::to_string(*entry.sampler_binding) + " needs a sampler");
+          bound.sampler = sampler->impl();
+        }
+        break;
+      }
+      case BindingType::Sampler: {
+        const auto* sampler = std::get_if<Sampler>(&resource);
+        require(sampler != nullptr && static_cast<bool>(*sampler), what + " needs a sampler");
+        bound.sampler = sampler->impl();
+        break;
+      }
+    }
+    impl->resources.push_back(std::move(bound));
+  }
+  return BindGroup(std::move(impl));
+}
+
+PipelineLayout Device::create_pipeline_layout(const PipelineLayoutDescriptor& descriptor) const {
+  require(descriptor.bind_group_layouts.size() <= max_bind_groups,
+          "pipeline layout '" + descriptor.label + "' has more bind groups than the layer supports");
+  auto impl = std::make_shared<detail::PipelineLayoutImpl>();
+  impl->label = descriptor.label;
+  for (const auto& group : descriptor.bind_group_layouts) {
+    require(static_cast<bool>(group), "pipeline layout '" + descriptor.label + "' lists an empty layout");
+    impl->groups.push_back(group.impl());
+  }
+  const auto units = static_cast<std::uint32_t>(impl->groups.size()) * max_bindings_per_group;
+  require(units <= static_cast<std::uint32_t>(impl_->runtime->max_texture_units) &&
+              units <= static_cast<std::uint32_t>(impl_->runtime->max_uniform_bindings),
+          "pipeline layout '" + descriptor.label + "' needs more texture units than the GL context has");
+  return PipelineLayout(std::move(impl));
+}
+
+CommandEncoder Device::create_command_encoder(const CommandEncoderDescriptor& descriptor) const {
+  auto list = std::make_unique<detail::CommandList>();
+  list->device = impl_;
+  list->label = descriptor.label;
+  return CommandEncoder(std::move(list));
+}
+
+bool Device::poll(Maintain) const {
+  auto& runtime = *impl_->runtime;
+  runtime.require_thread();
+  // Callbacks may ask for new mappings; those wait for the next poll.
+  auto pending = std::move(runtime.pending_maps);
+  runtime.pending_maps.clear();
+  for (const auto& weak : pending) {
+    auto buffer = weak.lock();
+    if (buffer == nullptr || buffer->map_state != detail::MapState::Pending) continue;
+    buffer->mapped.resize(buffer->size);
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer->gl.name());
+    if (buffer->size != 0) {
+      glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(buffer->size), buffer->mapped.data());
+    }
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    buffer->map_state = detail::MapState::Mapped;
+    if (auto callback = std::move(buffer->map_callback)) callback({});
+  }
+  return runtime.pending_maps.empty();
+}
+
+GlObjectCounts Device::gl_object_counts() const { return impl_->runtime->counts; }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Queue
+// ---------------------------------------------------------------------------------------------
+
+void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data) const {
+  impl_->runtime->require_thread();
+  require(static_cast<bool>(buffer), "write_buffer to an empty buffer handle");
+  const auto& target = *buffer.impl();
+  const std::string where = "write_buffer to '" + target.label + "'";
+  require(target.usage.contains(BufferUsage::CopyDst), where + ": the buffer lacks CopyDst usage");
+  require(target.map_state == detail::MapState::Unmapped, where + ": the buffer is mapped");
+  require(offset <= target.size && data.size() <= target.size - offset,
+          where + ": " + std::to_string(data.size()) + " bytes at offset " + std::to_string(offset) +
+              " run past its " + std::to_string(target.size) + " bytes");
+  if (data.empty()) return;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, target.gl.name());
+  glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
+                  data.data());
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+void Queue::write_texture(const ImageCopyTexture& destination, std::span<const std::uint8_t> data,
+                          const ImageDataLayout& layout, Extent3d size) const {
+  impl_->runtime->require_thread();
+  require(static_cast<bool>(destination.texture), "write_texture to an empty texture handle");
+  auto& texture = *destination.texture.impl();
+  const std::string where = "write_texture to '" + texture.desc.label + "'";
+  require(texture.desc.usage.contains(TextureUsage::CopyDst), where + ": the texture lacks CopyDst usage");
+  require(destination.mip_level < texture.desc.mip_level_count, where + ": no such mip level");
+  const Extent3d level = texture.level_size(destination.mip_level);
+  require(size.depth_or_array_layers == 1 && destination.origin.z == 0, where + ": textures have one layer");
+  require(destination.origin.x <= level.width && size.width <= level.width - destination.origin.x &&
+              destination.origin.y <= level.height && size.height <= level.height - destination.origin.y,
+          where + ": the region lies outside mip level " + std::to_string(destination.mip_level));
+  if (size.width == 0 || size.height == 0) return;
+  const std::uint32_t texel = block_size(texture.desc.format);
+  const std::uint64_t row_bytes = std::uint64_t{size.width} * texel;
+  const std::uint64_t bytes_per_row = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row_bytes));
+  require(bytes_per_row >= row_bytes && bytes_per_row % texel == 0,
+          where + ": bytes_per_row is shorter than a row or not a whole number of texels");
+  const std::uint64_t needed = layout.offset + bytes_per_row * (size.height - 1) + row_bytes;
+  require(needed <= data.size(), where + ": the data holds " + std::to_string(data.size()) + " bytes, " +
+                                     std::to_string(needed) + " are needed");
+  const detail::GlFormat format = detail::gl_format(texture.desc.format);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture.gl.name());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(destination.mip_level),
+                  static_cast<GLint>(destination.origin.x), static_cast<GLint>(destination.origin.y),
+                  static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), format.format, format.type,
+                  data.data() + layout.offset);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Queue::submit(CommandBuffer buffer) const {
+  impl_->runtime->require_thread();
+  auto list = buffer.take();
+  require(list != nullptr, "submit of an empty command buffer");
+  detail::execute(*impl_->runtime, *list);
+}
+
+void Queue::submit(std::span<CommandBuffer> buffers) const {
+  for (auto& buffer : buffers) submit(std::move(buffer));
+}
+
+}  // namespace kavra::gpu
