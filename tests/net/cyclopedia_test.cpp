@@ -54,7 +54,7 @@ TEST(FamilyReaders, BytesAfterTheBodyAreLeftForTheNextOpcode) {
   }
 }
 
-TEST(FamilyReaders, ACountLargerThanTheMessageFailsWithoutReservingForIt) {
+TEST(FamilyReaders, ACountLargerThanTheMessageCanHoldFails) {
   // 65,535 quests announced, none present.
   EXPECT_FALSE(run_reader(parse_quest_log, WireBuilder().u16(0xFFFF)).has_value());
   EXPECT_FALSE(run_reader(parse_bestiary_list, WireBuilder().u16(0xFFFF)).has_value());
