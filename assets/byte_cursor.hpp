@@ -1,0 +1,104 @@
+#pragma once
+// The little-endian reading position of the fixed-field readers (sprite and thing-type files).
+// Every read checks the bytes left before it touches them; a short read is an UnexpectedEof that
+// names the read and the offset where it began, never a silent zero.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "assets/asset_error.hpp"
+
+namespace kavra::assets {
+
+class ByteCursor {
+ public:
+  explicit ByteCursor(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
+      : bytes_(bytes), position_(position) {}
+
+  std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+  std::size_t size() const noexcept { return bytes_.size(); }
+  std::size_t position() const noexcept { return position_; }
+  // The count minus the position; zero when the position is at or past the end.
+  std::size_t remaining() const noexcept {
+    return position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+  }
+  // Moves to any position; one past the end just leaves nothing to read.
+  void seek(std::size_t position) noexcept { position_ = position; }
+
+  AssetResult<std::uint8_t> read_u8() noexcept {
+    if (remaining() < 1) [[unlikely]] return eof("u8");
+    return bytes_[position_++];
+  }
+
+  AssetResult<std::uint16_t> read_u16() noexcept {
+    if (remaining() < 2) [[unlikely]] return eof("u16");
+    const std::uint8_t* p = bytes_.data() + position_;
+    position_ += 2;
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  }
+
+  AssetResult<std::uint32_t> read_u32() noexcept {
+    if (remaining() < 4) [[unlikely]] return eof("u32");
+    const std::uint8_t* p = bytes_.data() + position_;
+    position_ += 4;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+
+  AssetResult<void> skip(std::size_t count) noexcept {
+    if (remaining() < count) [[unlikely]] return eof("skip");
+    position_ += count;
+    return {};
+  }
+
+  // The next `count` bytes as they are (borrowed from the cursor's bytes).
+  AssetResult<std::span<const std::uint8_t>> take(std::size_t count) noexcept {
+    if (remaining() < count) [[unlikely]] return eof("raw bytes");
+    std::span<const std::uint8_t> run = bytes_.subspan(position_, count);
+    position_ += count;
+    return run;
+  }
+
+  // Reads `out.size()` consecutive 16-bit values. Fails exactly where reading them one by one
+  // would: "u16" at the first value that is not wholly present, and reads nothing then.
+  AssetResult<void> read_u16_array(std::span<std::uint16_t> out) noexcept {
+    const std::size_t whole = remaining() / 2;
+    if (whole < out.size()) [[unlikely]] {
+      return std::unexpected(AssetError::UnexpectedEof{"u16", position_ + whole * 2});
+    }
+    const std::uint8_t* p = bytes_.data() + position_;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      out[i] = static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    }
+    position_ += out.size() * 2;
+    return {};
+  }
+
+  // Reads `out.size()` consecutive 32-bit values; fails like read_u16_array with "u32".
+  AssetResult<void> read_u32_array(std::span<std::uint32_t> out) noexcept {
+    const std::size_t whole = remaining() / 4;
+    if (whole < out.size()) [[unlikely]] {
+      return std::unexpected(AssetError::UnexpectedEof{"u32", position_ + whole * 4});
+    }
+    const std::uint8_t* p = bytes_.data() + position_;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::uint8_t* q = p + 4 * i;
+      out[i] = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8) |
+               (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
+    }
+    position_ += out.size() * 4;
+    return {};
+  }
+
+ private:
+  std::unexpected<AssetError> eof(std::string_view what) const noexcept {
+    return std::unexpected<AssetError>(AssetError::UnexpectedEof{what, position_});
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t position_;
+};
+
+}  // namespace kavra::assets

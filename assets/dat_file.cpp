@@ -1,0 +1,323 @@
+#include "assets/dat_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "assets/byte_cursor.hpp"
+
+// Sections:
+//   [SECTION] Attribute tables of the two layouts
+//   [SECTION] Reading one thing
+//   [SECTION] Reading the lists
+
+namespace kavra::assets {
+namespace {
+
+using core::ClientVersion;
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Attribute tables of the two layouts
+//-------------------------------------------------------------------------------------------------
+
+enum class Action : std::uint8_t {
+  Unknown,         // rejected with UnknownAttribute
+  End,             // 0xFF: the frame block follows
+  Flag,            // sets `flag`
+  Skip,            // passes `skip` payload bytes over
+  Ground,          // u16 ground speed
+  FluidContainer,  // sets fluid_container, clears splash; then passes `skip` bytes over
+  Splash,          // sets fluid_container and splash; then passes `skip` bytes over
+  Light,           // u16 level, u16 colour
+  Elevation,       // u16
+  Displacement,    // u16 x, u16 y; or, without payload, (8, 8)
+  MinimapColor,    // u16
+};
+
+struct Rule {
+  Action action = Action::Unknown;
+  std::uint8_t skip = 0;
+  bool ThingType::*flag = nullptr;
+};
+
+using RuleTable = std::array<Rule, 256>;
+
+struct FlagByte {
+  std::uint8_t byte;
+  bool ThingType::*flag;
+};
+
+constexpr void set_flags(RuleTable& table, std::initializer_list<FlagByte> flags) {
+  for (const FlagByte& f : flags) table[f.byte] = Rule{Action::Flag, 0, f.flag};
+}
+
+constexpr RuleTable make_740_rules() {
+  RuleTable t{};
+  t[0xFF] = {Action::End};
+  t[0x00] = {Action::Ground};
+  set_flags(t, {{0x01, &ThingType::on_bottom},
+                {0x02, &ThingType::on_top},
+                {0x03, &ThingType::container},
+                {0x04, &ThingType::stackable},
+                {0x05, &ThingType::multi_use},
+                {0x06, &ThingType::force_use},
+                {0x0B, &ThingType::not_walkable},
+                {0x0C, &ThingType::not_moveable},
+                {0x0D, &ThingType::block_projectile},
+                {0x0E, &ThingType::avoid},
+                {0x0F, &ThingType::pickupable},
+                {0x11, &ThingType::floor_change},
+                {0x12, &ThingType::full_ground},
+                {0x17, &ThingType::rotatable},
+                {0x18, &ThingType::lying_corpse},
+                {0x19, &ThingType::hangable},
+                {0x1C, &ThingType::animate_always}});
+  t[0x07] = t[0x08] = {Action::Skip, 2};
+  t[0x09] = {Action::FluidContainer, 0};
+  t[0x0A] = {Action::Splash, 0};
+  t[0x10] = {Action::Light};
+  t[0x13] = {Action::Elevation};
+  t[0x14] = {Action::Displacement};
+  t[0x16] = {Action::MinimapColor};
+  t[0x1A] = t[0x1B] = {Action::Skip, 0};
+  t[0x1D] = {Action::Skip, 2};
+  return t;
+}
+
+constexpr RuleTable make_772_rules() {
+  RuleTable t{};
+  t[0xFF] = {Action::End};
+  t[0x00] = {Action::Ground};
+  set_flags(t, {{0x02, &ThingType::on_bottom},
+                {0x03, &ThingType::on_top},
+                {0x04, &ThingType::container},
+                {0x05, &ThingType::stackable},
+                {0x07, &ThingType::multi_use},
+                {0x06, &ThingType::force_use},
+                {0x0C, &ThingType::not_walkable},
+                {0x0D, &ThingType::not_moveable},
+                {0x0E, &ThingType::block_projectile},
+                {0x0F, &ThingType::avoid},
+                {0x10, &ThingType::pickupable},
+                {0x17, &ThingType::floor_change},
+                {0x1E, &ThingType::full_ground},
+                {0x14, &ThingType::rotatable},
+                {0x1A, &ThingType::lying_corpse},
+                {0x11, &ThingType::hangable},
+                {0x1B, &ThingType::animate_always},
+                {0x16, &ThingType::dont_hide}});
+  t[0x08] = t[0x09] = {Action::Skip, 2};
+  t[0x0A] = {Action::FluidContainer, 1};
+  t[0x0B] = {Action::Splash, 1};
+  t[0x15] = {Action::Light};
+  t[0x19] = {Action::Elevation};
+  t[0x18] = {Action::Displacement};
+  t[0x1C] = {Action::MinimapColor};
+  t[0x01] = t[0x12] = t[0x13] = t[0x1F] = {Action::Skip, 0};
+  t[0x1D] = {Action::Skip, 2};
+  return t;
+}
+
+constexpr RuleTable k_rules_740 = make_740_rules();
+constexpr RuleTable k_rules_772 = make_772_rules();
+
+// The smallest record a layout allows: the closing 0xFF and a frame block of a 1x1 thing with
+// no sprites. Bounds how many records the bytes left can hold.
+std::size_t min_record_size(ClientVersion version) {
+  return version == ClientVersion::Kavra772 ? 8 : 7;
+}
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Reading one thing
+//-------------------------------------------------------------------------------------------------
+
+#define KAVRA_TRY_READ(var, expr)                                     \
+  auto var##_result = (expr);                                         \
+  if (!var##_result) return std::unexpected(std::move(var##_result.error())); \
+  const auto var = *var##_result
+
+AssetResult<void> read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_payload,
+                                  ThingType& thing) {
+  for (;;) {
+    KAVRA_TRY_READ(attr, cursor.read_u8());
+    const Rule& rule = rules[attr];
+    switch (rule.action) {
+      case Action::Unknown:
+        return std::unexpected(AssetError::UnknownAttribute{attr, thing.id});
+      case Action::End:
+        return {};
+      case Action::Flag:
+        thing.*rule.flag = true;
+        break;
+      case Action::Skip:
+        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        break;
+      case Action::Ground: {
+        KAVRA_TRY_READ(speed, cursor.read_u16());
+        thing.ground_speed = speed;
+        break;
+      }
+      case Action::FluidContainer:
+        thing.fluid_container = true;
+        thing.splash = false;
+        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        break;
+      case Action::Splash:
+        thing.fluid_container = true;
+        thing.splash = true;
+        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        break;
+      case Action::Light: {
+        KAVRA_TRY_READ(level, cursor.read_u16());
+        KAVRA_TRY_READ(color, cursor.read_u16());
+        thing.light = ThingLight{level, color};
+        break;
+      }
+      case Action::Elevation: {
+        KAVRA_TRY_READ(elevation, cursor.read_u16());
+        thing.elevation = elevation;
+        break;
+      }
+      case Action::Displacement: {
+        if (!has_pair_payload) {
+          thing.displacement = ThingDisplacement{8, 8};
+          break;
+        }
+        KAVRA_TRY_READ(x, cursor.read_u16());
+        KAVRA_TRY_READ(y, cursor.read_u16());
+        thing.displacement = ThingDisplacement{x, y};
+        break;
+      }
+      case Action::MinimapColor: {
+        KAVRA_TRY_READ(color, cursor.read_u16());
+        thing.minimap_color = color;
+        break;
+      }
+    }
+  }
+}
+
+// The frame block's counts with every read checked; the slow path of read_frame_block, taken
+// only near the end of the data, where it reports which count is missing.
+AssetResult<void> read_frame_counts_checked(ByteCursor& cursor, ClientVersion version,
+                                            ThingType& thing) {
+  KAVRA_TRY_READ(width, cursor.read_u8());
+  KAVRA_TRY_READ(height, cursor.read_u8());
+  if (width > 1 || height > 1) {
+    if (auto exact_size = cursor.skip(1); !exact_size) return exact_size;
+  }
+  KAVRA_TRY_READ(layers, cursor.read_u8());
+  KAVRA_TRY_READ(pattern_x, cursor.read_u8());
+  KAVRA_TRY_READ(pattern_y, cursor.read_u8());
+  std::uint8_t pattern_z = 1;
+  if (version == ClientVersion::Kavra772) {
+    KAVRA_TRY_READ(pz, cursor.read_u8());
+    pattern_z = pz;
+  }
+  KAVRA_TRY_READ(frames, cursor.read_u8());
+
+  thing.width = width;
+  thing.height = height;
+  thing.layers = layers;
+  thing.pattern_x = pattern_x;
+  thing.pattern_y = pattern_y;
+  thing.pattern_z = pattern_z;
+  thing.frames = frames;
+  return {};
+}
+
+AssetResult<void> read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thing) {
+  // The counts take at most 8 bytes; when that many are left they are read without a check each.
+  if (cursor.remaining() >= 8) {
+    const std::uint8_t* p = cursor.bytes().data() + cursor.position();
+    std::size_t used = 0;
+    thing.width = p[used++];
+    thing.height = p[used++];
+    if (thing.width > 1 || thing.height > 1) ++used;  // exact size, passed over
+    thing.layers = p[used++];
+    thing.pattern_x = p[used++];
+    thing.pattern_y = p[used++];
+    thing.pattern_z = version == ClientVersion::Kavra772 ? p[used++] : 1;
+    thing.frames = p[used++];
+    cursor.seek(cursor.position() + used);
+  } else if (auto counts = read_frame_counts_checked(cursor, version, thing); !counts) {
+    return counts;
+  }
+
+  // Seven byte counts multiply to at most 255^7 (about 7e16), which fits in 64 bits. The list
+  // is allocated only when the file holds all of it, so a hostile count cannot allocate more
+  // than the file's size; the failure is the same as reading the ids one by one.
+  const std::uint64_t count = std::uint64_t{thing.width} * thing.height * thing.layers *
+                              thing.pattern_x * thing.pattern_y * thing.pattern_z * thing.frames;
+  if (count > cursor.remaining() / 2) {
+    return std::unexpected(
+        AssetError::UnexpectedEof{"u16", cursor.position() + cursor.remaining() / 2 * 2});
+  }
+  thing.sprite_ids.resize(static_cast<std::size_t>(count));
+  return cursor.read_u16_array(thing.sprite_ids);
+}
+
+#undef KAVRA_TRY_READ
+
+}  // namespace
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Reading the lists
+//-------------------------------------------------------------------------------------------------
+
+AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category,
+                                                 std::uint16_t first_id, std::uint16_t highest_id,
+                                                 ClientVersion version) {
+  const std::size_t count = highest_id >= first_id ? std::size_t{highest_id} - first_id + 1 : 0;
+  const RuleTable& rules = version == ClientVersion::Kavra772 ? k_rules_772 : k_rules_740;
+  const bool has_pair_payload = version == ClientVersion::Kavra772;
+
+  std::vector<ThingType> things;
+  things.reserve(std::min(count, cursor.remaining() / min_record_size(version)));
+  for (std::size_t i = 0; i < count; ++i) {
+    // Built in place; on failure the whole list is dropped anyway.
+    ThingType& thing = things.emplace_back();
+    thing.id = static_cast<std::uint16_t>(first_id + i);
+    thing.category = category;
+    if (auto attributes = read_attributes(cursor, rules, has_pair_payload, thing); !attributes) {
+      return std::unexpected(std::move(attributes.error()));
+    }
+    if (auto frame = read_frame_block(cursor, version, thing); !frame) {
+      return std::unexpected(std::move(frame.error()));
+    }
+  }
+  return things;
+}
+
+AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, ClientVersion version) {
+  ByteCursor cursor(bytes);
+  DatFile dat;
+  auto signature = cursor.read_u32();
+  if (!signature) return std::unexpected(std::move(signature.error()));
+  dat.signature = *signature;
+
+  std::uint16_t highest[4];
+  for (std::uint16_t& h : highest) {
+    auto value = cursor.read_u16();
+    if (!value) return std::unexpected(std::move(value.error()));
+    h = *value;
+  }
+
+  struct List {
+    std::vector<ThingType>* out;
+    ThingCategory category;
+    std::uint16_t first_id;
+  };
+  const List lists[4] = {{&dat.items, ThingCategory::Item, k_first_item_id},
+                         {&dat.outfits, ThingCategory::Outfit, 1},
+                         {&dat.effects, ThingCategory::Effect, 1},
+                         {&dat.missiles, ThingCategory::Missile, 1}};
+  for (int i = 0; i < 4; ++i) {
+    auto things = parse_things(cursor, lists[i].category, lists[i].first_id, highest[i], version);
+    if (!things) return std::unexpected(std::move(things.error()));
+    *lists[i].out = std::move(*things);
+  }
+  return dat;
+}
+
+}  // namespace kavra::assets

@@ -1,0 +1,180 @@
+// Data-file reader throughput.
+//
+// Goals: the fixed-field and index readers at 1 GB/s or more; decoding all 65,535 possible
+// sprites in 50 ms or less on one core; a 1024x1024-tile map parsing at no less than half the
+// speed of merely reading its bytes.
+//
+// Sections:
+//   [SECTION] Fixed-field readers
+//   [SECTION] Sprite decoding
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "assets/byte_cursor.hpp"
+#include "assets/dat_file.hpp"
+#include "assets/sprite_sheet.hpp"
+#include "tests/support/dat_writer.hpp"
+#include "tests/support/spr_writer.hpp"
+
+namespace {
+
+using namespace kavra;
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Fixed-field readers
+//-------------------------------------------------------------------------------------------------
+
+// One 32-bit read at a time through the checked cursor.
+void BM_ByteCursorU32(benchmark::State& state) {
+  std::vector<std::uint8_t> bytes(64 << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
+  for (auto _ : state) {
+    assets::ByteCursor cursor(bytes);
+    std::uint32_t sum = 0;
+    while (cursor.remaining() >= 4) sum += *cursor.read_u32();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ByteCursorU32)->Unit(benchmark::kMillisecond);
+
+// Keeps freed memory in the process so that readers which allocate large lists are timed on
+// their own work rather than on the kernel faulting fresh pages in for every iteration.
+void keep_freed_memory() {
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+  }();
+  (void)done;
+}
+
+// The index of a full sprite file (65,535 offsets); includes copying the file into the sheet.
+void BM_ParseSprIndex(benchmark::State& state) {
+  keep_freed_memory();
+  std::vector<std::uint8_t> bytes(6 + 4 * 65535, 0);
+  bytes[4] = bytes[5] = 0xFF;
+  for (auto _ : state) {
+    auto sheet = assets::parse_spr(bytes);
+    benchmark::DoNotOptimize(sheet);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseSprIndex)->Unit(benchmark::kMicrosecond);
+
+// A thing-type file of 30,000 items with a typical mix of attributes, plus outfits.
+std::vector<std::uint8_t> synthetic_dat() {
+  test::DatWriter writer(core::ClientVersion::Kavra772);
+  for (int i = 0; i < 30000; ++i) {
+    assets::ThingType t;
+    switch (i % 4) {
+      case 0:
+        t.ground_speed = 150;
+        t.full_ground = true;
+        t.minimap_color = 0x81;
+        break;
+      case 1:
+        t.not_walkable = t.block_projectile = t.not_moveable = true;
+        t.width = t.height = 2;
+        break;
+      case 2:
+        t.stackable = t.pickupable = true;
+        t.pattern_x = 4;
+        t.pattern_y = 2;
+        break;
+      default:
+        t.light = assets::ThingLight{4, 215};
+        t.frames = 3;
+        t.on_top = true;
+        break;
+    }
+    t.sprite_ids.assign(std::size_t{t.width} * t.height * t.pattern_x * t.pattern_y * t.frames,
+                        static_cast<std::uint16_t>(i));
+    writer.add_item(t);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    assets::ThingType outfit;
+    outfit.layers = 2;
+    outfit.pattern_x = 4;
+    outfit.frames = 3;
+    outfit.sprite_ids.assign(24, static_cast<std::uint16_t>(i));
+    writer.add(assets::ThingCategory::Outfit, outfit);
+  }
+  return writer.bytes();
+}
+
+void BM_ParseDat(benchmark::State& state) {
+  keep_freed_memory();
+  const std::vector<std::uint8_t> bytes = synthetic_dat();
+  for (auto _ : state) {
+    auto dat = assets::parse_dat(bytes, core::ClientVersion::Kavra772);
+    if (!dat) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(dat);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseDat)->Unit(benchmark::kMillisecond);
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Sprite decoding
+//-------------------------------------------------------------------------------------------------
+
+// A full sheet of 65,535 sprites, each a blob of about 300 coloured pixels in 16 rows of runs
+// (64 shapes cycled, every sprite with its own data block).
+const assets::SpriteSheet& full_sheet() {
+  static const assets::SpriteSheet sheet = [] {
+    std::vector<std::vector<test::SpriteRun>> shapes;
+    for (int s = 0; s < 64; ++s) {
+      std::vector<test::SpriteRun> runs;
+      runs.push_back({static_cast<std::uint16_t>(8 * 32 + s % 8), {}});
+      for (int row = 0; row < 16; ++row) {
+        const int width = 12 + (s + row) % 12;
+        runs.back().pixels.assign(static_cast<std::size_t>(width),
+                                  test::Rgb{static_cast<std::uint8_t>(s * 4), 80, static_cast<std::uint8_t>(row * 16)});
+        runs.push_back({static_cast<std::uint16_t>(32 - width), {}});
+      }
+      runs.pop_back();
+      shapes.push_back(std::move(runs));
+    }
+    test::SprWriter writer;
+    for (int id = 1; id <= 65535; ++id) writer.add_runs(shapes[static_cast<std::size_t>(id % 64)]);
+    auto parsed = assets::parse_spr(writer.bytes());
+    return std::move(*parsed);
+  }();
+  return sheet;
+}
+
+void BM_DecodeAllSprites(benchmark::State& state) {
+  const assets::SpriteSheet& sheet = full_sheet();
+  assets::SpritePixels pixels;
+  for (auto _ : state) {
+    for (std::size_t id = 1; id <= sheet.sprite_count(); ++id) {
+      auto ok = sheet.decode_sprite_into(static_cast<std::uint16_t>(id), pixels);
+      benchmark::DoNotOptimize(ok);
+      benchmark::DoNotOptimize(pixels.data());
+    }
+  }
+  state.counters["sprites"] = static_cast<double>(sheet.sprite_count());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sheet.data.size()));
+}
+BENCHMARK(BM_DecodeAllSprites)->Unit(benchmark::kMillisecond);
+
+// The same through the by-value decoder that most callers use.
+void BM_DecodeAllSpritesByValue(benchmark::State& state) {
+  const assets::SpriteSheet& sheet = full_sheet();
+  for (auto _ : state) {
+    for (std::size_t id = 1; id <= sheet.sprite_count(); ++id) {
+      auto pixels = sheet.decode_sprite(static_cast<std::uint16_t>(id));
+      benchmark::DoNotOptimize(pixels);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sheet.data.size()));
+}
+BENCHMARK(BM_DecodeAllSpritesByValue)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,313 @@
+#include "assets/dat_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "assets/byte_cursor.hpp"
+#include "tests/support/dat_writer.hpp"
+
+namespace kavra::assets {
+namespace {
+
+using core::ClientVersion;
+using test::DatRecord;
+using test::DatWriter;
+using test::simple_record;
+using Eof = AssetError::UnexpectedEof;
+
+constexpr ClientVersion k740 = ClientVersion::Kavra740;
+constexpr ClientVersion k772 = ClientVersion::Kavra772;
+
+// Parses one item record (id 100) with the given attribute bytes and a 1x1 frame block.
+AssetResult<ThingType> parse_one(ClientVersion version, std::vector<std::uint8_t> attributes) {
+  const auto bytes = DatWriter(version).add_item(simple_record(std::move(attributes), 7)).bytes();
+  auto dat = parse_dat(bytes, version);
+  if (!dat) return std::unexpected(dat.error());
+  EXPECT_EQ(dat->items.size(), 1u);
+  return dat->items.at(0);
+}
+
+// The item that parse_one yields when the attributes set nothing.
+ThingType plain_item() {
+  ThingType t;
+  t.id = 100;
+  t.category = ThingCategory::Item;
+  t.sprite_ids = {7};
+  return t;
+}
+
+TEST(DatAttributesTest, each_flag_byte_sets_only_its_flag_in_each_layout) {
+  struct Row {
+    bool ThingType::*flag;
+    int byte_740;  // -1 where the layout has no such byte
+    int byte_772;
+  };
+  const Row rows[] = {
+      {&ThingType::on_bottom, 0x01, 0x02},     {&ThingType::on_top, 0x02, 0x03},
+      {&ThingType::container, 0x03, 0x04},     {&ThingType::stackable, 0x04, 0x05},
+      {&ThingType::multi_use, 0x05, 0x07},     {&ThingType::force_use, 0x06, 0x06},
+      {&ThingType::not_walkable, 0x0B, 0x0C},  {&ThingType::not_moveable, 0x0C, 0x0D},
+      {&ThingType::block_projectile, 0x0D, 0x0E}, {&ThingType::avoid, 0x0E, 0x0F},
+      {&ThingType::pickupable, 0x0F, 0x10},    {&ThingType::floor_change, 0x11, 0x17},
+      {&ThingType::full_ground, 0x12, 0x1E},   {&ThingType::rotatable, 0x17, 0x14},
+      {&ThingType::lying_corpse, 0x18, 0x1A},  {&ThingType::hangable, 0x19, 0x11},
+      {&ThingType::animate_always, 0x1C, 0x1B}, {&ThingType::dont_hide, -1, 0x16},
+  };
+  for (const Row& row : rows) {
+    for (const ClientVersion version : {k740, k772}) {
+      const int byte = version == k740 ? row.byte_740 : row.byte_772;
+      if (byte < 0) continue;
+      auto thing = parse_one(version, {static_cast<std::uint8_t>(byte)});
+      ASSERT_TRUE(thing) << byte << ": " << thing.error().debug_text();
+      ThingType expected = plain_item();
+      expected.*row.flag = true;
+      EXPECT_EQ(*thing, expected) << core::debug_text(version) << " byte " << byte;
+    }
+  }
+}
+
+TEST(DatAttributesTest, values_payloads_and_passed_over_bytes) {
+  struct Case {
+    const char* name;
+    ClientVersion version;
+    std::vector<std::uint8_t> attributes;
+    void (*expect)(ThingType&);
+  };
+  const Case cases[] = {
+      {"ground", k740, {0x00, 0x34, 0x12}, [](ThingType& t) { t.ground_speed = 0x1234; }},
+      {"ground", k772, {0x00, 0x96, 0x00}, [](ThingType& t) { t.ground_speed = 150; }},
+      {"later ground wins", k772, {0x00, 1, 0, 0x00, 2, 0}, [](ThingType& t) { t.ground_speed = 2; }},
+      {"fluid container", k740, {0x09}, [](ThingType& t) { t.fluid_container = true; }},
+      {"fluid container skips a byte", k772, {0x0A, 0x7F}, [](ThingType& t) { t.fluid_container = true; }},
+      {"splash", k740, {0x0A}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
+      {"splash skips a byte", k772, {0x0B, 0x00}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
+      {"splash then fluid clears splash", k740, {0x0A, 0x09}, [](ThingType& t) { t.fluid_container = true; }},
+      {"splash then fluid clears splash", k772, {0x0B, 0, 0x0A, 0}, [](ThingType& t) { t.fluid_container = true; }},
+      {"fluid then splash keeps both", k740, {0x09, 0x0A}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
+      {"fluid then splash keeps both", k772, {0x0A, 0, 0x0B, 0}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
+      {"light", k740, {0x10, 7, 0, 215, 0}, [](ThingType& t) { t.light = ThingLight{7, 215}; }},
+      {"light", k772, {0x15, 3, 0, 0x34, 0x12}, [](ThingType& t) { t.light = ThingLight{3, 0x1234}; }},
+      {"elevation", k740, {0x13, 8, 0}, [](ThingType& t) { t.elevation = 8; }},
+      {"elevation", k772, {0x19, 16, 0}, [](ThingType& t) { t.elevation = 16; }},
+      {"displacement without payload", k740, {0x14}, [](ThingType& t) { t.displacement = ThingDisplacement{8, 8}; }},
+      {"displacement with payload", k772, {0x18, 4, 0, 6, 0}, [](ThingType& t) { t.displacement = ThingDisplacement{4, 6}; }},
+      {"minimap colour", k740, {0x16, 0xD2, 0}, [](ThingType& t) { t.minimap_color = 210; }},
+      {"minimap colour", k772, {0x1C, 0x81, 0}, [](ThingType& t) { t.minimap_color = 129; }},
+      {"passed over", k740, {0x07, 1, 2, 0x08, 3, 4, 0x1A, 0x1B, 0x1D, 5, 6}, [](ThingType&) {}},
+      {"passed over", k772, {0x08, 1, 2, 0x09, 3, 4, 0x01, 0x12, 0x13, 0x1F, 0x1D, 5, 6}, [](ThingType&) {}},
+  };
+  for (const Case& c : cases) {
+    auto thing = parse_one(c.version, c.attributes);
+    ASSERT_TRUE(thing) << c.name << ": " << thing.error().debug_text();
+    ThingType expected = plain_item();
+    c.expect(expected);
+    EXPECT_EQ(*thing, expected) << c.name << " (" << core::debug_text(c.version) << ")";
+  }
+}
+
+TEST(DatAttributesTest, bytes_without_a_row_are_rejected) {
+  struct Case {
+    ClientVersion version;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {{k740, 0x15}, {k740, 0x1E}, {k740, 0x1F}, {k740, 0xFE},
+                        {k772, 0x20}, {k772, 0x21}, {k772, 0xFE}};
+  for (const Case& c : cases) {
+    auto thing = parse_one(c.version, {0x00, 1, 0, c.byte});
+    ASSERT_FALSE(thing) << int{c.byte};
+    EXPECT_EQ(thing.error(), AssetError(AssetError::UnknownAttribute{c.byte, 100}));
+  }
+}
+
+TEST(DatAttributesTest, unknown_attribute_names_the_thing_being_read) {
+  // One record whose first attribute byte, 0x20, the later layout does not define, read as the
+  // single entry of a list that starts at id 2001.
+  const std::vector<std::uint8_t> bytes = test::encode_dat_record(simple_record({0x20}), k772);
+  ByteCursor cursor(bytes);
+  auto things = parse_things(cursor, ThingCategory::Item, 2001, 2001, k772);
+  ASSERT_FALSE(things);
+  EXPECT_EQ(things.error(), AssetError(AssetError::UnknownAttribute{0x20, 2001}));
+  EXPECT_EQ(things.error().display_text(),
+            "unsupported/unrecognized attribute id 0x20 for thing 2001 in .dat");
+}
+
+TEST(DatAttributesTest, payload_running_past_the_end_fails_at_the_missing_value) {
+  struct Case {
+    ClientVersion version;
+    std::vector<std::uint8_t> tail;  // after the header (offset 12), all the file has
+    AssetError expected;
+  };
+  const Case cases[] = {
+      {k740, {}, Eof{"u8", 12}},
+      {k740, {0x00, 1}, Eof{"u16", 13}},
+      {k740, {0x10, 1, 0, 2}, Eof{"u16", 15}},  // light: the colour is missing
+      {k772, {0x18, 1, 0}, Eof{"u16", 15}},     // displacement: y is missing
+      {k772, {0x0A}, Eof{"skip", 13}},
+      {k740, {0x07, 1}, Eof{"skip", 13}},
+      {k740, {0xFF, 1}, Eof{"u8", 14}},                 // height
+      {k740, {0xFF, 2, 1}, Eof{"skip", 15}},            // exact size
+      {k772, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},     // pattern z
+      {k740, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},     // frames
+      {k740, {0xFF, 1, 1, 1, 1, 1, 1, 5}, Eof{"u16", 19}},  // the only sprite id is cut
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = {0, 0, 0, 0, /*items*/ 100, 0, 0, 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+    auto dat = parse_dat(bytes, c.version);
+    ASSERT_FALSE(dat) << c.expected.debug_text();
+    EXPECT_EQ(dat.error(), c.expected);
+  }
+}
+
+TEST(DatFileTest, header_cut_short_fails_at_the_missing_field) {
+  const std::vector<std::uint8_t> header = {1, 2, 3, 4, 99, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    std::size_t length;
+    AssetError expected;
+  };
+  const Case cases[] = {{0, Eof{"u32", 0}}, {3, Eof{"u32", 0}},  {5, Eof{"u16", 4}},
+                        {6, Eof{"u16", 6}}, {9, Eof{"u16", 8}}, {11, Eof{"u16", 10}}};
+  for (const Case& c : cases) {
+    auto dat = parse_dat(std::span(header).first(c.length), k772);
+    ASSERT_FALSE(dat) << c.length;
+    EXPECT_EQ(dat.error(), c.expected);
+  }
+  auto empty = parse_dat(header, k772);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->signature, 0x04030201u);
+  EXPECT_TRUE(empty->items.empty());
+}
+
+TEST(DatFileTest, lists_follow_each_other_with_their_ids_and_categories) {
+  for (const ClientVersion version : {k740, k772}) {
+    DatWriter writer(version);
+    writer.add_item(simple_record({}, 1)).add_item(simple_record({}, 2));
+    writer.add(ThingCategory::Outfit, simple_record({}, 3));
+    writer.add(ThingCategory::Effect, simple_record({}, 4)).add(ThingCategory::Effect, simple_record({}, 5));
+    writer.add(ThingCategory::Missile, simple_record({}, 6));
+    auto dat = parse_dat(writer.bytes(), version);
+    ASSERT_TRUE(dat) << dat.error().debug_text();
+    ASSERT_EQ(dat->items.size(), 2u);
+    EXPECT_EQ(dat->items[1].id, 101);
+    EXPECT_EQ(dat->items[1].sprite_ids, std::vector<std::uint16_t>{2});
+    ASSERT_EQ(dat->outfits.size(), 1u);
+    EXPECT_EQ(dat->outfits[0].id, 1);
+    EXPECT_EQ(dat->outfits[0].category, ThingCategory::Outfit);
+    ASSERT_EQ(dat->effects.size(), 2u);
+    EXPECT_EQ(dat->effects[1].id, 2);
+    EXPECT_EQ(dat->effects[1].category, ThingCategory::Effect);
+    ASSERT_EQ(dat->missiles.size(), 1u);
+    EXPECT_EQ(dat->missiles[0].sprite_ids, std::vector<std::uint16_t>{6});
+    EXPECT_EQ(dat->missiles[0].category, ThingCategory::Missile);
+
+    EXPECT_EQ(dat->item(101), &dat->items[1]);
+    EXPECT_EQ(dat->item(99), nullptr);
+    EXPECT_EQ(dat->item(102), nullptr);
+    EXPECT_EQ(dat->outfit(0), nullptr);
+    EXPECT_EQ(dat->outfit(1), &dat->outfits[0]);
+  }
+}
+
+TEST(DatFileTest, empty_lists_take_no_bytes) {
+  DatWriter writer(k740);
+  writer.declare_highest(ThingCategory::Item, 42);  // below 100: no items
+  writer.add(ThingCategory::Effect, simple_record({0x04}, 9));
+  auto dat = parse_dat(writer.bytes(), k740);
+  ASSERT_TRUE(dat) << dat.error().debug_text();
+  EXPECT_TRUE(dat->items.empty());
+  EXPECT_TRUE(dat->outfits.empty());
+  ASSERT_EQ(dat->effects.size(), 1u);
+  EXPECT_TRUE(dat->effects[0].stackable);
+}
+
+TEST(DatFileTest, frame_block_geometry) {
+  for (const ClientVersion version : {k740, k772}) {
+    DatRecord wide;  // 2x1: has the exact-size byte
+    wide.frame.width = 2;
+    wide.frame.exact_size = 64;
+    wide.sprite_ids = {11, 12};
+    DatRecord still;  // frames 0: no sprite ids at all
+    still.frame.frames = 0;
+    DatRecord patterned;
+    patterned.frame = {.width = 1, .height = 1, .layers = 2, .pattern_x = 2, .pattern_y = 1,
+                       .pattern_z = 2, .frames = 3};
+    const std::size_t n = version == k772 ? 2 * 2 * 2 * 3 : 2 * 2 * 3;
+    for (std::size_t i = 0; i < n; ++i) patterned.sprite_ids.push_back(static_cast<std::uint16_t>(100 + i));
+
+    const auto bytes = DatWriter(version)
+                           .add_item(wide)
+                           .add_item(still)
+                           .add_item(patterned)
+                           .add_item(simple_record({}, 77))
+                           .trailing({0xDE, 0xAD, 0xBE, 0xEF})  // ignored
+                           .bytes();
+    auto dat = parse_dat(bytes, version);
+    ASSERT_TRUE(dat) << dat.error().debug_text();
+    ASSERT_EQ(dat->items.size(), 4u);
+    EXPECT_EQ(dat->items[0].width, 2);
+    EXPECT_EQ(dat->items[0].sprite_ids, (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_EQ(dat->items[1].frames, 0);
+    EXPECT_TRUE(dat->items[1].sprite_ids.empty());
+    EXPECT_EQ(dat->items[2].pattern_z, version == k772 ? 2 : 1);
+    EXPECT_EQ(dat->items[2].sprite_ids, patterned.sprite_ids);
+    EXPECT_EQ(dat->items[3].sprite_ids, std::vector<std::uint16_t>{77});
+  }
+}
+
+TEST(DatFileTest, truncated_sprite_list_fails_at_the_first_missing_id) {
+  DatRecord record;
+  record.frame.frames = 4;
+  record.sprite_ids = {1, 2, 3, 4};
+  DatWriter writer(k772);
+  writer.add_item(record);
+  std::vector<std::uint8_t> bytes = writer.bytes();
+  // header 12, 0xFF, w h layers px py pz frames: ids start at 20; cut inside the third id.
+  bytes.resize(20 + 2 * 2 + 1);
+  auto dat = parse_dat(bytes, k772);
+  ASSERT_FALSE(dat);
+  EXPECT_EQ(dat.error(), AssetError(Eof{"u16", 24}));
+}
+
+TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
+  DatRecord record;
+  record.frame = {.width = 255, .height = 255, .exact_size = 255, .layers = 255, .pattern_x = 255,
+                  .pattern_y = 255, .pattern_z = 255, .frames = 255};
+  record.sprite_ids = {1, 2, 3};  // far fewer than the 255^7 claimed
+  for (const ClientVersion version : {k740, k772}) {
+    auto bytes = DatWriter(version).add_item(record).declare_highest(ThingCategory::Item, 65535).bytes();
+    auto dat = parse_dat(bytes, version);
+    ASSERT_FALSE(dat);
+    const std::size_t ids_at = version == k772 ? 21 : 20;
+    EXPECT_EQ(dat.error(), AssetError(Eof{"u16", ids_at + 6}));
+  }
+}
+
+TEST(DatFileTest, typed_things_round_trip_in_both_layouts) {
+  ThingType rich;
+  rich.ground_speed = 150;
+  rich.light = ThingLight{5, 0xD7};
+  rich.elevation = 8;
+  rich.minimap_color = 0x81;
+  rich.displacement = ThingDisplacement{8, 8};
+  rich.stackable = rich.not_walkable = rich.block_projectile = rich.on_top = true;
+  rich.fluid_container = rich.splash = true;
+  rich.width = 2;
+  rich.height = 2;
+  rich.frames = 2;
+  rich.sprite_ids = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (const ClientVersion version : {k740, k772}) {
+    DatFile dat;
+    dat.signature = 0xCAFE;
+    dat.items.push_back(rich);
+    dat.items[0].id = 100;
+    dat.outfits.push_back(ThingType{});
+    dat.outfits[0].id = 1;
+    dat.outfits[0].category = ThingCategory::Outfit;
+    dat.outfits[0].sprite_ids = {9};
+    auto parsed = parse_dat(test::write_dat(dat, version), version);
+    ASSERT_TRUE(parsed) << parsed.error().debug_text();
+    EXPECT_EQ(*parsed, dat) << core::debug_text(version);
+  }
+}
+
+}  // namespace
+}  // namespace kavra::assets

@@ -1,0 +1,313 @@
+#include "assets/kvxw_map.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/kvx_writer.hpp"
+#include "tests/support/kvxw_writer.hpp"
+
+namespace kavra::assets {
+namespace {
+
+using test::KvxwHeader;
+using test::KvxwTileSpec;
+using test::KvxwWriter;
+using Eof = AssetError::UnexpectedEof;
+using Malformed = AssetError::MalformedTree;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t k_stackable_id = 3031;
+constexpr std::uint16_t k_splash_id = 2016;
+constexpr std::uint16_t k_fluid_id = 2005;
+constexpr std::uint16_t k_plain_id = 1987;
+
+// An item table that knows one stackable, one splash and one fluid-container item and one plain.
+ItemsKvx item_table() {
+  test::KvxItem coins = test::kvx_item(k_stackable_id, 3031);
+  coins.stackable = true;
+  auto table = parse_items_kvx(test::KvxWriter()
+                                   .add(coins)
+                                   .add(test::kvx_item(k_splash_id, 2016, 11))
+                                   .add(test::kvx_item(k_fluid_id, 2005, 12))
+                                   .add(test::kvx_item(k_plain_id, 1987))
+                                   .bytes());
+  EXPECT_TRUE(table);
+  return *table;
+}
+
+KvxwMap parse_ok(const Bytes& bytes, const ItemsKvx* table = nullptr) {
+  auto map = KvxwMap::parse_with_kvx(bytes, table);
+  EXPECT_TRUE(map) << map.error().debug_text();
+  return map ? std::move(*map) : KvxwMap{};
+}
+
+std::vector<KvxwItem> items_of(const KvxwMap& map, std::size_t tile) {
+  const auto span = map.items_of(map.tiles.at(tile));
+  return {span.begin(), span.end()};
+}
+
+KvxwItem item(std::uint16_t id, std::optional<std::uint8_t> subtype = std::nullopt,
+              std::optional<std::uint16_t> prop4 = std::nullopt) {
+  return KvxwItem{prop4, subtype, id};
+}
+
+TEST(KvxwMapTest, header_and_tiles) {
+  const KvxwTileSpec tiles[] = {
+      {.x = 100, .y = 200, .z = 7, .ground = 4526, .items = {1987, 2050}},
+      {.x = 101, .y = 200, .z = 7, .ground = std::nullopt, .items = {3031}},
+      {.x = 300, .y = 200, .z = 6, .ground = 103, .items = {}},
+  };
+  const KvxwHeader header{.version = 2, .width = 2048, .height = 1024, .items_major = 3, .items_minor = 57};
+  const KvxwMap map = parse_ok(test::write_kvxw(tiles, header));
+  EXPECT_EQ(map.version, 2u);
+  EXPECT_EQ(map.width, 2048);
+  EXPECT_EQ(map.height, 1024);
+  EXPECT_EQ(map.items_major, 3u);
+  EXPECT_EQ(map.items_minor, 57u);
+  ASSERT_EQ(map.tiles.size(), 3u);
+  EXPECT_EQ(map.tiles[0].x, 100u);
+  EXPECT_EQ(map.tiles[0].y, 200u);
+  EXPECT_EQ(map.tiles[0].z, 7);
+  EXPECT_EQ(map.tiles[0].ground, 4526);
+  EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(1987), item(2050)}));
+  EXPECT_EQ(map.tiles[1].ground, std::nullopt);
+  EXPECT_EQ(items_of(map, 1), std::vector<KvxwItem>{item(3031)});
+  EXPECT_EQ(map.tiles[2].x, 300u);
+  EXPECT_EQ(map.tiles[2].z, 6);
+  EXPECT_TRUE(items_of(map, 2).empty());
+}
+
+TEST(KvxwMapTest, oldest_dialect_needs_the_item_table) {
+  const KvxwTileSpec tiles[] = {{.x = 1, .y = 1, .z = 7, .ground = 100, .items = {}}};
+  const Bytes v0 = test::write_kvxw(tiles, {.version = 0});
+  auto map = KvxwMap::parse_with_kvx(v0, nullptr);
+  ASSERT_FALSE(map);
+  EXPECT_EQ(map.error(), AssetError(AssetError::Kvxw1RequiresItemKvx{}));
+  EXPECT_EQ(map.error().display_text(),
+            "this .kvxw is in the KVXW_1 dialect (root version field 0), whose stackable/splash/fluid "
+            "items write a raw subtype byte after their id; it can only be read together with the "
+            "map's own items.kvx (use KvxwMap::load_with_kvx/parse_with_kvx)");
+  const ItemsKvx table = item_table();
+  EXPECT_EQ(parse_ok(v0, &table).tiles.size(), 1u);
+}
+
+TEST(KvxwMapTest, later_dialects_ignore_the_item_table) {
+  KvxwWriter writer({.version = 1});
+  writer.begin_area(0, 0, 7).begin_tile(0, 0);
+  // Bytes after the id: 09 04 2A 00. With a subtype byte they would be subtype 9 and value 42.
+  writer.begin_item(k_stackable_id).tree().raw({0x09, 0x04, 0x2A, 0x00});
+  writer.end_item().end_tile().end_area();
+  const Bytes bytes = writer.finish();
+  const ItemsKvx table = item_table();
+  const KvxwMap without = parse_ok(bytes);
+  const KvxwMap with = parse_ok(bytes, &table);
+  EXPECT_EQ(without, with);
+  // Property 0x09 passes two bytes over, 0x00 ends the properties.
+  EXPECT_EQ(items_of(with, 0), std::vector<KvxwItem>{item(k_stackable_id)});
+}
+
+TEST(KvxwMapTest, oldest_dialect_reads_a_subtype_byte_for_stackable_and_fluid_items) {
+  struct Case {
+    std::uint16_t id;
+    KvxwItem expected;
+  };
+  const Case cases[] = {
+      {k_stackable_id, item(k_stackable_id, 9, 42)},
+      {k_splash_id, item(k_splash_id, 9, 42)},
+      {k_fluid_id, item(k_fluid_id, 9, 42)},
+      {k_plain_id, item(k_plain_id)},  // 09 is a property: two bytes passed over, then 00
+      {4444, item(4444)},              // unknown to the table: no subtype byte
+  };
+  const ItemsKvx table = item_table();
+  for (const Case& c : cases) {
+    KvxwWriter writer({.version = 0});
+    writer.begin_area(0, 0, 7).begin_tile(0, 0);
+    writer.begin_item(c.id).tree().raw({0x09, 0x04, 0x2A, 0x00});
+    writer.end_item().end_tile().end_area();
+    const KvxwMap map = parse_ok(writer.finish(), &table);
+    EXPECT_EQ(items_of(map, 0), std::vector<KvxwItem>{c.expected}) << c.id;
+  }
+}
+
+TEST(KvxwMapTest, item_properties) {
+  KvxwWriter writer;
+  writer.begin_area(0, 0, 7).begin_tile(0, 0);
+  writer.begin_item(100).item_value(7).item_subtype(3).item_subtype(5);  // the later subtype wins
+  writer.tree().u8(0x0A).u16(0xFFFF).u8(0x06).u16(2).u8('h').u8('i');    // passed over
+  writer.end_item();
+  writer.begin_item(101).end_item_props().end_item();
+  writer.end_tile().end_area();
+  const KvxwMap map = parse_ok(writer.finish());
+  EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(100, 5, 7), item(101)}));
+}
+
+TEST(KvxwMapTest, tile_properties_and_house_tiles) {
+  KvxwWriter writer;
+  writer.begin_area(1000, 2000, 8);
+  writer.begin_tile(1, 2).tile_item(400).tree().u8(0x03).u32(0xFEFDFFFE);  // tile flags, passed over
+  writer.tile_item(401).tile_item(402).item(500).end_tile();
+  writer.begin_house_tile(3, 4, 0xFFFEFDFC).tile_item(410).item(501).end_tile();
+  writer.end_area();
+  const KvxwMap map = parse_ok(writer.finish());
+  ASSERT_EQ(map.tiles.size(), 2u);
+  EXPECT_EQ(map.tiles[0].ground, 400);
+  // Later item-id properties come first, ahead of the item nodes.
+  EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(401), item(402), item(500)}));
+  EXPECT_EQ(map.tiles[1].x, 1003u);
+  EXPECT_EQ(map.tiles[1].y, 2004u);
+  EXPECT_EQ(map.tiles[1].z, 8);
+  EXPECT_EQ(map.tiles[1].ground, 410);
+  EXPECT_EQ(items_of(map, 1), std::vector<KvxwItem>{item(501)});
+}
+
+TEST(KvxwMapTest, positions_sum_in_32_bits) {
+  KvxwWriter writer;
+  writer.begin_area(65500, 65535, 15).begin_tile(200, 255).end_tile().end_area();
+  const KvxwMap map = parse_ok(writer.finish());
+  ASSERT_EQ(map.tiles.size(), 1u);
+  EXPECT_EQ(map.tiles[0].x, 65700u);
+  EXPECT_EQ(map.tiles[0].y, 65790u);
+}
+
+TEST(KvxwMapTest, container_contents_are_passed_over) {
+  KvxwWriter writer;
+  writer.begin_area(0, 0, 7).begin_tile(0, 0);
+  writer.begin_item(1987).item_value(1).end_item_props();
+  writer.begin_item(2000).item_subtype(4).item(2001).end_item();
+  writer.item(2002);
+  writer.end_item();
+  writer.item(3000);
+  writer.end_tile().end_area();
+  const KvxwMap map = parse_ok(writer.finish());
+  EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(1987, std::nullopt, 1), item(3000)}));
+}
+
+TEST(KvxwMapTest, deep_nesting_does_not_exhaust_the_stack) {
+  constexpr int k_depth = 100000;
+  KvxwWriter writer;
+  writer.begin_area(0, 0, 7).begin_tile(0, 0);
+  for (int i = 0; i < k_depth; ++i) writer.begin_item(static_cast<std::uint16_t>(100 + i % 1000));
+  for (int i = 0; i < k_depth; ++i) writer.end_item();
+  writer.end_tile().end_area();
+  Bytes bytes = writer.finish();
+  const KvxwMap map = parse_ok(bytes);
+  EXPECT_EQ(items_of(map, 0), std::vector<KvxwItem>{item(100)});
+
+  // Cut before the innermost closes: fails cleanly at the end of the data.
+  bytes.resize(bytes.size() - k_depth / 2);
+  auto cut = KvxwMap::parse_with_kvx(bytes, nullptr);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), AssetError(Eof{"tree byte", bytes.size() - 4}));
+}
+
+TEST(KvxwMapTest, reading_stops_at_the_first_node_that_is_not_a_tile_area) {
+  KvxwWriter writer;
+  writer.tree().attribute(0x01, std::string_view("description"));  // map-data attributes
+  writer.begin_area(0, 0, 7).begin_tile(1, 1).end_tile().end_area();
+  writer.tree().start_node(0x0C).u8(0xEE).end_node();  // towns: ends the reading
+  writer.begin_area(0, 0, 7).begin_tile(2, 2).end_tile().end_area();  // not read
+  Bytes bytes = writer.finish();
+  EXPECT_EQ(parse_ok(bytes).tiles.size(), 1u);
+
+  KvxwWriter first_not_area;
+  first_not_area.tree().start_node(0x0C).end_node();
+  first_not_area.begin_area(0, 0, 7).begin_tile(2, 2).end_tile().end_area();
+  EXPECT_TRUE(parse_ok(first_not_area.finish()).tiles.empty());
+}
+
+TEST(KvxwMapTest, file_may_end_after_the_last_tile_area) {
+  KvxwWriter writer;
+  writer.begin_area(0, 0, 7).begin_tile(1, 1).end_tile().end_area();
+  Bytes bytes = writer.finish();
+  bytes.resize(bytes.size() - 2);  // without the map-data and root ends
+  EXPECT_EQ(parse_ok(bytes).tiles.size(), 1u);
+}
+
+TEST(KvxwMapTest, malformed_structure_fails_at_the_offending_byte) {
+  struct Case {
+    const char* name;
+    void (*build)(KvxwWriter&, std::size_t& offset);
+    AssetError (*expected)(std::size_t offset);
+  };
+  const Case cases[] = {
+      {"property after the end of item properties",
+       [](KvxwWriter& w, std::size_t& at) {
+         w.begin_area(0, 0, 7).begin_tile(0, 0).begin_item(100).end_item_props();
+         at = w.tree().tree_offset();
+         w.item_value(5).end_item().end_tile().end_area();
+       },
+       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0x04, at}); }},
+      {"node of another type in a tile area",
+       [](KvxwWriter& w, std::size_t& at) {
+         w.begin_area(0, 0, 7);
+         at = w.tree().tree_offset();
+         w.tree().start_node(0x07).end_node();
+         w.end_area();
+       },
+       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0xFE, at}); }},
+      {"node of another type in a tile",
+       [](KvxwWriter& w, std::size_t& at) {
+         w.begin_area(0, 0, 7).begin_tile(0, 0);
+         at = w.tree().tree_offset();
+         w.tree().start_node(0x05).end_node();
+         w.end_tile().end_area();
+       },
+       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0xFE, at}); }},
+  };
+  for (const Case& c : cases) {
+    KvxwWriter writer;
+    std::size_t offset = 0;
+    c.build(writer, offset);
+    auto map = KvxwMap::parse_with_kvx(writer.finish(), nullptr);
+    ASSERT_FALSE(map) << c.name;
+    EXPECT_EQ(map.error(), c.expected(offset)) << c.name;
+  }
+}
+
+TEST(KvxwMapTest, framing_failures) {
+  struct Case {
+    Bytes bytes;
+    AssetError expected;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, Eof{"tree byte", 0}},
+      {{1, 2, 3, 4, 0x05}, Malformed{"node start (0xFE)", 0x05, 0}},
+      {{1, 2, 3, 4, 0xFE, 0x00, 2, 0, 0}, Eof{"tree byte", 5}},
+      {{1, 2, 3, 4, 0xFE, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00},
+       Malformed{"node start (0xFE)", 0x00, 18}},
+  };
+  for (const Case& c : cases) {
+    auto map = KvxwMap::parse_with_kvx(c.bytes, nullptr);
+    ASSERT_FALSE(map) << c.expected.debug_text();
+    EXPECT_EQ(map.error(), c.expected);
+  }
+}
+
+TEST(KvxwMapTest, load_reads_the_file_or_names_it_in_the_error) {
+  const std::filesystem::path dir = std::filesystem::path(KAVRA_BINARY_DIR) / "kvxw_map_test";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path missing = dir / "missing.kvxw";
+  std::filesystem::remove(missing);
+  auto none = KvxwMap::load_with_kvx(missing, nullptr);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().display_text(),
+            "I/O error reading " + missing.string() + ": No such file or directory");
+
+  const KvxwTileSpec tiles[] = {{.x = 5, .y = 6, .z = 7, .ground = 100, .items = {}}};
+  const Bytes bytes = test::write_kvxw(tiles);
+  const std::filesystem::path file = dir / "small.kvxw";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  auto loaded = KvxwMap::load_with_kvx(file, nullptr);
+  ASSERT_TRUE(loaded) << loaded.error().debug_text();
+  EXPECT_EQ(*loaded, parse_ok(bytes));
+
+  auto directory = KvxwMap::load_with_kvx(dir, nullptr);
+  ASSERT_FALSE(directory);
+  EXPECT_TRUE(directory.error().is<AssetError::Io>());
+}
+
+}  // namespace
+}  // namespace kavra::assets
