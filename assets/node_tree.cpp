@@ -43,7 +43,7 @@ AssetResult<std::uint8_t> TreeCursor::read_escaped_byte() noexcept {
   return bytes_[position_++];
 }
 
-AssetResult<std::uint16_t> TreeCursor::read_tree_u16() noexcept {
+AssetResult<std::uint16_t> TreeCursor::read_tree_u16_slow() noexcept {
   auto lo = read_tree_byte();
   if (!lo) return std::unexpected(std::move(lo.error()));
   auto hi = read_tree_byte();

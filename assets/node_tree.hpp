@@ -74,7 +74,17 @@ class TreeCursor {
     }
     return read_escaped_byte();
   }
-  AssetResult<std::uint16_t> read_tree_u16() noexcept;
+  AssetResult<std::uint16_t> read_tree_u16() noexcept {
+    // Most values hold no escape byte; they are read in one step.
+    if (bytes_.size() - position_ >= 2) [[likely]] {
+      const std::uint8_t* p = bytes_.data() + position_;
+      if (p[0] != k_node_escape && p[1] != k_node_escape) [[likely]] {
+        position_ += 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+      }
+    }
+    return read_tree_u16_slow();
+  }
   AssetResult<std::uint32_t> read_tree_u32() noexcept;
   AssetResult<void> skip_tree_bytes(std::size_t count) noexcept;
 
@@ -97,6 +107,7 @@ class TreeCursor {
     return {};
   }
   AssetResult<std::uint8_t> read_escaped_byte() noexcept;
+  AssetResult<std::uint16_t> read_tree_u16_slow() noexcept;
   static std::unexpected<AssetError> eof(std::size_t offset) noexcept {
     return std::unexpected<AssetError>(AssetError::UnexpectedEof{"tree byte", offset});
   }

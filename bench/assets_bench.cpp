@@ -7,18 +7,25 @@
 // Sections:
 //   [SECTION] Fixed-field readers
 //   [SECTION] Sprite decoding
+//   [SECTION] World map
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
 #include <vector>
 
+#include "assets/asset_file.hpp"
 #include "assets/byte_cursor.hpp"
 #include "assets/dat_file.hpp"
+#include "assets/kvxw_map.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "tests/support/dat_writer.hpp"
+#include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
 
 namespace {
@@ -176,5 +183,75 @@ void BM_DecodeAllSpritesByValue(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sheet.data.size()));
 }
 BENCHMARK(BM_DecodeAllSpritesByValue)->Unit(benchmark::kMillisecond);
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] World map
+//-------------------------------------------------------------------------------------------------
+
+// 1024x1024 tiles on one floor, in 16 tile areas of 256x256; each tile has a ground property and
+// two item nodes, one of them with a count property.
+const std::vector<std::uint8_t>& synthetic_map() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    test::KvxwWriter writer({.version = 2, .width = 1024, .height = 1024});
+    for (int ay = 0; ay < 4; ++ay) {
+      for (int ax = 0; ax < 4; ++ax) {
+        writer.begin_area(static_cast<std::uint16_t>(1024 + 256 * ax), static_cast<std::uint16_t>(1024 + 256 * ay), 7);
+        for (int y = 0; y < 256; ++y) {
+          for (int x = 0; x < 256; ++x) {
+            writer.begin_tile(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+            writer.tile_item(static_cast<std::uint16_t>(4526 + (x ^ y) % 8));
+            writer.item(static_cast<std::uint16_t>(1987 + x % 64));
+            writer.begin_item(3031).item_subtype(static_cast<std::uint8_t>(1 + y % 100)).end_item();
+            writer.end_tile();
+          }
+        }
+        writer.end_area();
+      }
+    }
+    return writer.finish();
+  }();
+  return bytes;
+}
+
+void BM_KvxwParse(benchmark::State& state) {
+  keep_freed_memory();
+  const std::vector<std::uint8_t>& bytes = synthetic_map();
+  for (auto _ : state) {
+    auto map = assets::KvxwMap::parse_with_kvx(bytes, nullptr);
+    if (!map || map->tiles.size() != 1024 * 1024) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(map);
+  }
+  state.counters["tiles"] = 1024.0 * 1024.0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_KvxwParse)->Unit(benchmark::kMillisecond);
+
+// Merely reading the same bytes from a file (the system's page cache after the first pass).
+void BM_KvxwReadFile(benchmark::State& state) {
+  keep_freed_memory();
+  const std::vector<std::uint8_t>& bytes = synthetic_map();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "kavra_bench_map.kvxw";
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (auto _ : state) {
+    auto read = assets::read_asset_file(path);
+    if (!read || read->size() != bytes.size()) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(read);
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_KvxwReadFile)->Unit(benchmark::kMillisecond);
+
+// Touching every byte once in memory: the upper bound of any single pass.
+void BM_KvxwScanBytes(benchmark::State& state) {
+  const std::vector<std::uint8_t>& bytes = synthetic_map();
+  for (auto _ : state) {
+    std::uint64_t sum = std::accumulate(bytes.begin(), bytes.end(), std::uint64_t{0});
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_KvxwScanBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
