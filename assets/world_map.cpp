@@ -1,0 +1,161 @@
+#include "assets/world_map.hpp"
+
+#include "assets/items_kvx.hpp"
+#include "assets/kvxw_map.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kavra::assets {
+
+namespace {
+
+// Items that take whoever steps on them to another floor, by class (ramps, ladders, holes...).
+struct FloorChangeRange {
+  std::uint16_t first;
+  std::uint16_t last;
+  std::uint8_t kind;
+};
+
+// Ascending and not overlapping.
+constexpr FloorChangeRange k_floor_change_ranges[] = {
+    {293, 294, 0},   {369, 370, 0},   {383, 383, 0},   {392, 392, 0},   {408, 411, 0},
+    {423, 423, 0},   {427, 429, 0},   {432, 433, 0},   {459, 459, 0},   {462, 462, 0},
+    {469, 470, 0},   {475, 476, 0},   {479, 480, 0},   {482, 482, 0},   {484, 485, 0},
+    {489, 489, 0},   {924, 924, 0},   {1385, 1385, 1}, {1388, 1388, 3}, {1390, 1390, 4},
+    {1392, 1392, 2}, {1394, 1394, 1}, {1396, 1396, 1}, {1398, 1398, 3}, {1400, 1400, 4},
+    {1402, 1402, 2}, {1404, 1404, 1}, {1553, 1553, 1}, {1555, 1555, 1}, {1557, 1557, 2},
+    {1559, 1559, 2}, {3135, 3138, 0}, {3219, 3220, 0}, {3310, 3311, 0}, {3324, 3324, 0},
+    {3679, 3679, 3}, {3681, 3681, 4}, {3683, 3683, 2}, {3685, 3685, 1}, {3687, 3687, 1},
+    {3688, 3688, 4}, {4834, 4837, 0}, {5081, 5081, 0},
+};
+
+constexpr bool ranges_ascending() {
+  for (std::size_t i = 0; i < std::size(k_floor_change_ranges); ++i) {
+    if (k_floor_change_ranges[i].first > k_floor_change_ranges[i].last) return false;
+    if (i > 0 && k_floor_change_ranges[i].first <= k_floor_change_ranges[i - 1].last) return false;
+  }
+  return true;
+}
+static_assert(ranges_ascending(), "floor-change ranges must be ascending and disjoint");
+
+}  // namespace
+
+std::uint8_t floor_change_kind(std::uint16_t client_id) noexcept {
+  // The first range that ends at or after the id.
+  const auto* range = std::lower_bound(std::begin(k_floor_change_ranges), std::end(k_floor_change_ranges), client_id,
+                                       [](const FloorChangeRange& r, std::uint16_t id) { return r.last < id; });
+  if (range == std::end(k_floor_change_ranges) || client_id < range->first) return k_no_floor_change;
+  return range->kind;
+}
+
+TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
+  TileMap tiles;
+  tiles.reserve(map.tiles.size());
+  const bool have_entries = !items.by_server_id.empty();
+  const bool have_top_orders = !items.by_client_id.empty();
+
+  // Reused from tile to tile: the always-on-top items with their orders, and the others in
+  // file order (they are stored last-read first).
+  struct TopItem {
+    std::uint16_t id;
+    std::uint8_t order;
+  };
+  std::vector<TopItem> top;
+  std::vector<std::uint16_t> others;
+
+  for (const KvxwTile& file_tile : map.tiles) {
+    Tile tile;
+    if (file_tile.ground && have_entries) {
+      if (const auto it = items.by_server_id.find(*file_tile.ground); it != items.by_server_id.end()) {
+        tile.ground = it->second.client_id;
+      }
+    }
+    top.clear();
+    others.clear();
+    if (have_entries) {
+      for (const KvxwItem& file_item : map.items_of(file_tile)) {
+        const auto it = items.by_server_id.find(file_item.id);
+        if (it == items.by_server_id.end()) continue;  // unknown to the table: left out
+        const ItemTypeEntry& entry = it->second;
+        const std::uint16_t client_id = entry.client_id;
+        if (entry.group == k_item_group_ground) {
+          // A ground item among the items becomes the ground when the tile has none yet.
+          if (!tile.ground) tile.ground = client_id;
+          continue;
+        }
+        if (have_top_orders) {
+          if (const auto order = items.by_client_id.find(client_id);
+              order != items.by_client_id.end() && order->second.always_on_top != 0) {
+            top.push_back({client_id, order->second.top_order});
+            continue;
+          }
+        }
+        others.push_back(client_id);
+      }
+    }
+    // Stable, so that items of equal order keep their file order; short lists (the usual case)
+    // by insertion, which needs no buffer.
+    if (top.size() <= 20) {
+      for (std::size_t i = 1; i < top.size(); ++i) {
+        const TopItem moving = top[i];
+        std::size_t j = i;
+        for (; j > 0 && top[j - 1].order > moving.order; --j) top[j] = top[j - 1];
+        top[j] = moving;
+      }
+    } else {
+      std::stable_sort(top.begin(), top.end(), [](const TopItem& a, const TopItem& b) { return a.order < b.order; });
+    }
+
+    tile.items.reserve(top.size() + others.size());
+    for (const TopItem& t : top) tile.items.push_back(TileItem{t.id, std::nullopt, 0});
+    for (auto it = others.rbegin(); it != others.rend(); ++it) tile.items.push_back(TileItem{*it, std::nullopt, 0});
+    tile.top_count = static_cast<std::uint16_t>(std::min<std::size_t>(top.size(), 0xFFFF));
+
+    const core::Position position{static_cast<std::int32_t>(file_tile.x), static_cast<std::int32_t>(file_tile.y),
+                                  static_cast<std::int8_t>(file_tile.z)};
+    tiles.insert_or_assign(position, std::move(tile));
+  }
+  return tiles;
+}
+
+bool tile_things_walkable(const Tile* tile, const DatFile& things) noexcept {
+  if (tile == nullptr) return false;
+  if (!tile->ground && tile->items.empty()) return false;
+  const auto walkable = [&](std::uint16_t id) {
+    const ThingType* type = things.item(id);  // null below 100 and past the table
+    return type != nullptr && !type->not_walkable;
+  };
+  if (tile->ground && !walkable(*tile->ground)) return false;
+  for (const TileItem& item : tile->items) {
+    if (!walkable(item.item_id)) return false;
+  }
+  return true;
+}
+
+bool tile_passable_for_path(const Tile* tile, const DatFile& things) noexcept {
+  if (tile == nullptr) return false;
+  int elevated = 0;
+  const auto passable = [&](std::uint16_t id) {
+    if (floor_change_kind(id) != k_no_floor_change) return false;
+    const ThingType* type = things.item(id);
+    if (type == nullptr) return true;
+    if (type->avoid) return false;
+    if (type->elevation.value_or(0) != 0) ++elevated;
+    return elevated < 2;
+  };
+  if (tile->ground && !passable(*tile->ground)) return false;
+  for (const TileItem& item : tile->items) {
+    if (!passable(item.item_id)) return false;
+  }
+  return true;
+}
+
+std::uint32_t tile_ground_speed(const Tile* tile, const DatFile& things) noexcept {
+  if (tile == nullptr || !tile->ground) return core::k_default_ground_speed;
+  const ThingType* type = things.item(*tile->ground);
+  if (type == nullptr || type->ground_speed.value_or(0) == 0) return core::k_default_ground_speed;
+  return *type->ground_speed;
+}
+
+}  // namespace kavra::assets

@@ -1,0 +1,294 @@
+#include "core/pathfind.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "core/fatal.hpp"
+
+namespace kavra::core {
+
+std::string debug_text(PathError error) {
+  switch (error) {
+    case PathError::SamePosition: return "SamePosition";
+    case PathError::DifferentFloor: return "DifferentFloor";
+    case PathError::GoalBlocked: return "GoalBlocked";
+    case PathError::NoPath: return "NoPath";
+    case PathError::TooFar: return "TooFar";
+  }
+  return "PathError(" + std::to_string(static_cast<unsigned>(error)) + ")";
+}
+
+namespace {
+
+constexpr std::uint32_t k_u32_max = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t k_no_node = k_u32_max;
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t sum = a + b;
+  return sum < a ? k_u32_max : sum;
+}
+
+std::uint64_t abs_diff(std::int32_t a, std::int32_t b) {
+  const std::int64_t d = static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
+  return static_cast<std::uint64_t>(d < 0 ? -d : d);
+}
+
+// 50 per tile of Manhattan distance; saturates instead of wrapping.
+std::uint32_t heuristic(std::int32_t x, std::int32_t y, Position goal) {
+  const std::uint64_t sum = abs_diff(goal.x, x) + abs_diff(goal.y, y);
+  if (sum > k_u32_max) return k_u32_max;
+  const std::uint64_t product = sum * k_min_step_cost;
+  return product > k_u32_max ? k_u32_max : static_cast<std::uint32_t>(product);
+}
+
+// The neighbours in the order they are visited, with the direction of the step into each.
+struct Step {
+  std::int8_t dx;
+  std::int8_t dy;
+  Direction dir;
+};
+constexpr std::array<Step, 8> k_steps = {{
+    {-1, -1, Direction::NorthWest},
+    {-1, 0, Direction::West},
+    {-1, 1, Direction::SouthWest},
+    {0, -1, Direction::North},
+    {0, 1, Direction::South},
+    {1, -1, Direction::NorthEast},
+    {1, 0, Direction::East},
+    {1, 1, Direction::SouthEast},
+}};
+
+enum class Probe : std::uint8_t { Unknown, Blocked, Open };
+
+// Everything the search knows about one tile it has looked at.
+struct Node {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t g = 0;               // best known cost; meaningful when recorded
+  std::uint32_t parent = k_no_node;  // node of the tile the best step came from
+  std::uint32_t speed = 0;           // entry speed; meaningful when probe is Open
+  Direction dir = Direction::North;  // the best step into this tile
+  bool recorded = false;
+  Probe probe = Probe::Unknown;
+};
+
+struct HeapEntry {
+  std::uint32_t f;
+  std::uint32_t g;
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t node;
+};
+
+// True when `a` comes out of the open list after `b`: smaller f first, then larger g, then
+// larger x, then larger y. The standard heap functions keep the greatest element on top.
+struct ComesLater {
+  bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.g != b.g) return a.g < b.g;
+    if (a.x != b.x) return a.x < b.x;
+    return a.y < b.y;
+  }
+};
+
+// Per-search state, kept between searches of a thread so that a search allocates nothing once
+// the buffers have grown. Tiles near the start are found through a dense window indexed by
+// their offset from the start; tiles further away through a hash map.
+class Scratch {
+ public:
+  static constexpr std::int64_t k_window_side = 512;
+  static constexpr std::int64_t k_window_half = k_window_side / 2;
+
+  void begin(Position start) {
+    origin_x_ = static_cast<std::int64_t>(start.x) - k_window_half;
+    origin_y_ = static_cast<std::int64_t>(start.y) - k_window_half;
+    if (cell_stamp_.empty()) {
+      cell_stamp_.assign(static_cast<std::size_t>(k_window_side * k_window_side), 0);
+      cell_node_.assign(cell_stamp_.size(), 0);
+    }
+    if (++stamp_ == 0) {
+      std::fill(cell_stamp_.begin(), cell_stamp_.end(), 0);
+      stamp_ = 1;
+    }
+    far_nodes_.clear();
+    nodes.clear();
+    heap.clear();
+  }
+
+  // The node of a tile, created on first sight.
+  std::uint32_t node_at(std::int32_t x, std::int32_t y) {
+    const std::int64_t ox = static_cast<std::int64_t>(x) - origin_x_;
+    const std::int64_t oy = static_cast<std::int64_t>(y) - origin_y_;
+    if (ox >= 0 && ox < k_window_side && oy >= 0 && oy < k_window_side) {
+      const auto cell = static_cast<std::size_t>(oy * k_window_side + ox);
+      if (cell_stamp_[cell] == stamp_) return cell_node_[cell];
+      cell_stamp_[cell] = stamp_;
+      cell_node_[cell] = new_node(x, y);
+      return cell_node_[cell];
+    }
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+    auto [it, inserted] = far_nodes_.try_emplace(key, 0);
+    if (inserted) it->second = new_node(x, y);
+    return it->second;
+  }
+
+  std::vector<Node> nodes;
+  std::vector<HeapEntry> heap;
+
+ private:
+  std::uint32_t new_node(std::int32_t x, std::int32_t y) {
+    nodes.push_back(Node{.x = x, .y = y});
+    return static_cast<std::uint32_t>(nodes.size() - 1);
+  }
+
+  std::int64_t origin_x_ = 0;
+  std::int64_t origin_y_ = 0;
+  std::uint32_t stamp_ = 0;
+  std::vector<std::uint32_t> cell_stamp_;
+  std::vector<std::uint32_t> cell_node_;
+  std::unordered_map<std::uint64_t, std::uint32_t> far_nodes_;
+};
+
+// Hands out the thread's scratch, or a fresh one when a terrain callback searches again from
+// inside a search.
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (busy_) {
+      own_ = std::make_unique<Scratch>();
+      scratch_ = own_.get();
+    } else {
+      busy_ = true;
+      scratch_ = &shared_;
+    }
+  }
+  ~ScratchLease() {
+    if (!own_) busy_ = false;
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& get() { return *scratch_; }
+
+ private:
+  static thread_local Scratch shared_;
+  static thread_local bool busy_;
+  std::unique_ptr<Scratch> own_;
+  Scratch* scratch_ = nullptr;
+};
+thread_local Scratch ScratchLease::shared_;
+thread_local bool ScratchLease::busy_ = false;
+
+bool is_diagonal(Direction dir) { return static_cast<std::uint8_t>(dir) >= 4; }
+
+}  // namespace
+
+std::expected<Route, PathError> find_path(Position start, Position goal, const PathTerrain& terrain,
+                                          GoalRule goal_rule) {
+  if (start == goal) return std::unexpected(PathError::SamePosition);
+  if (start.z != goal.z) return std::unexpected(PathError::DifferentFloor);
+
+  // The goal's own answers only decide whether the route ends on it or beside it.
+  const bool goal_enterable =
+      terrain.walkable(goal) &&
+      (goal_rule == GoalRule::Walkable || terrain.passable_for_path(goal));
+
+  ScratchLease lease;
+  Scratch& s = lease.get();
+  s.begin(start);
+  std::vector<Node>& nodes = s.nodes;
+  std::vector<HeapEntry>& heap = s.heap;
+
+  const std::uint32_t start_node = s.node_at(start.x, start.y);
+  const std::uint32_t goal_node = s.node_at(goal.x, goal.y);
+  std::optional<std::uint32_t> goal_speed;
+  std::size_t recorded = 0;
+
+  heap.push_back({heuristic(start.x, start.y, goal), 0, start.x, start.y, start_node});
+
+  for (;;) {
+    if (heap.empty()) return std::unexpected(PathError::NoPath);
+    std::pop_heap(heap.begin(), heap.end(), ComesLater{});
+    const HeapEntry entry = heap.back();
+    heap.pop_back();
+
+    if (recorded > k_max_recorded_tiles) return std::unexpected(PathError::TooFar);
+
+    std::uint32_t best = 0;
+    if (entry.node != start_node) {
+      if (!nodes[entry.node].recorded) continue;
+      best = nodes[entry.node].g;
+    }
+    // A cheaper way here was found after this entry was pushed.
+    if (best < entry.g) continue;
+    if (entry.node == goal_node) break;
+
+    for (const Step& step : k_steps) {
+      const std::int64_t nx = static_cast<std::int64_t>(entry.x) + step.dx;
+      const std::int64_t ny = static_cast<std::int64_t>(entry.y) + step.dy;
+      if (nx < std::numeric_limits<std::int32_t>::min() || nx > std::numeric_limits<std::int32_t>::max() ||
+          ny < std::numeric_limits<std::int32_t>::min() || ny > std::numeric_limits<std::int32_t>::max()) {
+        continue;  // off the edge of the coordinate range
+      }
+      const auto x = static_cast<std::int32_t>(nx);
+      const auto y = static_cast<std::int32_t>(ny);
+      const std::uint32_t n = s.node_at(x, y);  // may grow `nodes`
+
+      std::uint32_t speed;
+      if (n == goal_node) {
+        // The goal is entered whatever the tile queries say of it.
+        if (!goal_speed) goal_speed = terrain.ground_speed(goal);
+        speed = *goal_speed;
+      } else {
+        // Each tile is asked about once per search; the answers are pure.
+        Node& node = nodes[n];
+        if (node.probe == Probe::Unknown) {
+          const std::optional<std::uint32_t> entry_speed = terrain.entry_speed(Position{x, y, start.z});
+          node.probe = entry_speed ? Probe::Open : Probe::Blocked;
+          node.speed = entry_speed.value_or(0);
+        }
+        if (node.probe == Probe::Blocked) continue;
+        speed = node.speed;
+      }
+
+      const std::uint32_t cost = std::max(speed, k_min_step_cost) * (is_diagonal(step.dir) ? 3u : 1u);
+      const std::uint32_t g = saturating_add(best, cost);
+      Node& node = nodes[n];
+      if (node.recorded && node.g <= g) continue;
+      if (!node.recorded) {
+        node.recorded = true;
+        ++recorded;
+      }
+      node.g = g;
+      node.parent = entry.node;
+      node.dir = step.dir;
+      heap.push_back({saturating_add(g, heuristic(x, y, goal)), g, x, y, n});
+      std::push_heap(heap.begin(), heap.end(), ComesLater{});
+    }
+  }
+
+  // Walk back from the goal to the start along the recorded steps.
+  Route route;
+  std::uint32_t at = goal_node;
+  while (at != start_node) {
+    const Node& node = nodes[at];
+    if (!node.recorded || route.size() > recorded) {
+      fatal("every non-start tile on the found route has a recorded parent");
+    }
+    route.push_back(node.dir);
+    at = node.parent;
+  }
+  std::reverse(route.begin(), route.end());
+
+  if (!goal_enterable) {
+    route.pop_back();  // end beside the goal
+    if (route.empty()) return std::unexpected(PathError::GoalBlocked);
+  }
+  if (route.size() > k_max_route_steps) route.resize(k_max_route_steps);
+  return route;
+}
+
+}  // namespace kavra::core

@@ -1,0 +1,77 @@
+#pragma once
+// Walking routes on one floor: an A* search over the eight compass steps whose costs come from
+// the ground speed of the tiles stepped into. The frame asks for a route when the player clicks
+// a distant tile and sends the steps to the server.
+//
+// The search knows nothing of maps or item types: it asks a PathTerrain about tiles. The map
+// store (assets/world_map.hpp) supplies the terrain of the client's world map.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/types.hpp"
+
+namespace kavra::core {
+
+enum class PathError : std::uint8_t {
+  SamePosition = 0,    // start and goal are the same position
+  DifferentFloor = 1,  // start and goal lie on different floors
+  GoalBlocked = 2,     // the goal cannot be entered and is only one step away
+  NoPath = 3,          // no route exists
+  TooFar = 4,          // the search gave up after recording too many tiles
+};
+
+// The variant name ("NoPath").
+std::string debug_text(PathError error);
+
+// Steps of a returned route at most; longer routes are cut.
+inline constexpr std::size_t k_max_route_steps = 127;
+// The search gives up once it has recorded more tiles than this.
+inline constexpr std::size_t k_max_recorded_tiles = 50000;
+// The speed of a tile whose ground has no usable ground speed.
+inline constexpr std::uint32_t k_default_ground_speed = 250;
+// Ground speeds below this count as this.
+inline constexpr std::uint32_t k_min_step_cost = 50;
+
+// What the search asks of the world. All answers must be pure: the search may ask about a tile
+// more than once, or remember an answer, as it sees fit.
+class PathTerrain {
+ public:
+  virtual ~PathTerrain() = default;
+
+  // The tile can be stood on (it exists, holds only walkable things, and no creature is there).
+  virtual bool walkable(Position position) const = 0;
+  // The tile is not to be avoided by a route (no avoid item, no floor change, no stacked
+  // elevation).
+  virtual bool passable_for_path(Position position) const = 0;
+  // The ground speed of the tile, k_default_ground_speed when it has none that is usable.
+  virtual std::uint32_t ground_speed(Position position) const = 0;
+
+  // For a tile other than the goal: its ground speed when a route may step into it (walkable and
+  // passable), nothing when it may not. Asked at most once per tile and search; a terrain that
+  // can answer all three questions from one lookup overrides this.
+  virtual std::optional<std::uint32_t> entry_speed(Position position) const {
+    if (!walkable(position) || !passable_for_path(position)) return std::nullopt;
+    return ground_speed(position);
+  }
+};
+
+// How much is asked of the goal tile before the route may end on it.
+enum class GoalRule : std::uint8_t {
+  Walkable,          // the goal must be walkable
+  WalkablePassable,  // the goal must also be passable for paths
+};
+
+using Route = std::vector<Direction>;
+
+// The route from `start` to `goal`, first step first, at most k_max_route_steps steps. When the
+// goal itself may not be entered (by `goal_rule`), the route ends beside it. The search is
+// deterministic: among routes of equal cost the same one is always found.
+std::expected<Route, PathError> find_path(Position start, Position goal, const PathTerrain& terrain,
+                                          GoalRule goal_rule);
+
+}  // namespace kavra::core

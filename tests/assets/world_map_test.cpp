@@ -1,0 +1,336 @@
+#include "assets/world_map.hpp"
+
+#include "assets/items_kvx.hpp"
+#include "assets/kvxw_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kavra::assets {
+namespace {
+
+using core::Position;
+
+// The creature record of the session model is all but its position to the map store.
+struct TestCreature {
+  Position position;
+};
+using TestWorldMap = BasicWorldMap<TestCreature>;
+
+// Item types 100 to 109:
+//   100 ground, speed 150     101 ground, no speed      102 plain item
+//   103 not walkable          104 avoid                 105 elevation 8
+//   106 elevation 0 (set)     107 ground, speed 10      108 ground, speed 0
+//   109 plain item
+DatFile test_things() {
+  DatFile dat;
+  dat.items.resize(10);
+  for (std::size_t i = 0; i < dat.items.size(); ++i) dat.items[i].id = static_cast<std::uint16_t>(100 + i);
+  dat.items[0].ground_speed = 150;
+  dat.items[3].not_walkable = true;
+  dat.items[4].avoid = true;
+  dat.items[5].elevation = 8;
+  dat.items[6].elevation = 0;
+  dat.items[7].ground_speed = 10;
+  dat.items[8].ground_speed = 0;
+  return dat;
+}
+
+Tile tile(std::optional<std::uint16_t> ground, std::vector<std::uint16_t> items = {}) {
+  Tile t;
+  t.ground = ground;
+  for (auto id : items) t.items.push_back(TileItem{id, std::nullopt, 0});
+  return t;
+}
+
+TEST(FloorChangeKind, AnswersTheClassOfListedIdsAnd255ForOthers) {
+  const std::vector<std::pair<std::uint16_t, std::uint8_t>> cases = {
+      {5081, 0}, {3688, 4}, {3312, 255}, {293, 0},  {294, 0},   {292, 255}, {295, 255}, {411, 0},
+      {1385, 1}, {1392, 2}, {1388, 3},   {1390, 4}, {3687, 1},  {3686, 255}, {0, 255},  {65535, 255},
+  };
+  for (auto [id, kind] : cases) EXPECT_EQ(floor_change_kind(id), kind) << id;
+}
+
+TEST(WorldMapStore, TileAtAnswersTheStoredTileOrNone) {
+  TestWorldMap map;
+  map.tiles[Position{5, 6, 7}] = tile(100, {102});
+  ASSERT_NE(map.tile_at(Position{5, 6, 7}), nullptr);
+  EXPECT_EQ(map.tile_at(Position{5, 6, 7})->ground, 100);
+  EXPECT_EQ(map.tile_at(Position{5, 6, 6}), nullptr);
+  EXPECT_EQ(map.tile_at(Position{6, 6, 7}), nullptr);
+}
+
+struct TileCase {
+  const char* name;
+  std::optional<Tile> tile;  // none: no tile at all
+  bool walkable;
+  bool passable;
+};
+
+TEST(TileQueries, WalkableAndPassableFollowTheThingsOnTheTile) {
+  const std::vector<TileCase> cases = {
+      {"no tile", std::nullopt, false, false},
+      {"plain ground", tile(100), true, true},
+      {"ground and items", tile(100, {102, 109}), true, true},
+      {"neither ground nor items", tile(std::nullopt), false, true},
+      {"items without ground", tile(std::nullopt, {102}), true, true},
+      {"ground id below 100", tile(99), false, true},
+      {"ground id past the table", tile(110), false, true},
+      {"not-walkable ground", tile(103), false, true},
+      {"not-walkable item", tile(100, {102, 103}), false, true},
+      {"item id below 100", tile(100, {5}), false, true},
+      {"item id 0", tile(100, {0}), false, true},
+      {"avoid item", tile(100, {104}), true, false},
+      {"avoid ground", tile(104), true, false},
+      {"floor-change id outside the table", tile(100, {1385}), false, false},
+      {"one elevated thing", tile(100, {105}), true, true},
+      {"two elevated things", tile(100, {105, 105}), true, false},
+      {"elevated ground and item", tile(105, {105}), true, false},
+      {"elevation present but 0", tile(106, {106, 105}), true, true},
+  };
+  const DatFile things = test_things();
+  for (const auto& c : cases) {
+    TestWorldMap map;
+    const Position p{10, 10, 7};
+    if (c.tile) map.tiles[p] = *c.tile;
+    EXPECT_EQ(tile_walkable(map, things, p), c.walkable) << c.name;
+    EXPECT_EQ(tile_passable_for_path(map, things, p), c.passable) << c.name;
+  }
+}
+
+TEST(TileQueries, AFloorChangeItemInsideTheTableBlocksRoutes) {
+  DatFile things;
+  things.items.resize(300);  // ids 100 to 399
+  TestWorldMap map;
+  map.tiles[Position{1, 1, 7}] = tile(100, {293});
+  EXPECT_TRUE(tile_walkable(map, things, Position{1, 1, 7}));
+  EXPECT_FALSE(tile_passable_for_path(map, things, Position{1, 1, 7}));
+}
+
+TEST(TileQueries, ACreatureMakesItsTileUnwalkable) {
+  const DatFile things = test_things();
+  TestWorldMap map;
+  map.tiles[Position{3, 3, 7}] = tile(100);
+  map.tiles[Position{3, 3, 6}] = tile(100);
+  map.creatures[0x10000001] = TestCreature{Position{3, 3, 7}};
+  EXPECT_FALSE(tile_walkable(map, things, Position{3, 3, 7}));
+  EXPECT_TRUE(tile_walkable(map, things, Position{3, 3, 6}));
+  EXPECT_TRUE(tile_passable_for_path(map, things, Position{3, 3, 7}));
+}
+
+TEST(TileQueries, GroundSpeedFallsBackTo250) {
+  const DatFile things = test_things();
+  const std::vector<std::pair<std::optional<Tile>, std::uint32_t>> cases = {
+      {tile(100), 150},  {tile(107), 10},   {tile(101), 250}, {tile(108), 250},
+      {tile(99), 250},   {tile(110), 250},  {tile(std::nullopt, {100}), 250}, {std::nullopt, 250},
+  };
+  for (const auto& [t, speed] : cases) {
+    EXPECT_EQ(tile_ground_speed(t ? &*t : nullptr, things), speed);
+  }
+}
+
+// A floor drawn as rows: '.' ground 100, '#' not walkable, 'c' ground with a creature on it,
+// 'x' ground with a floor-change item (listed id 293, inside the table), ' ' no tile.
+struct DrawnMap {
+  TestWorldMap map;
+  DatFile things;
+};
+
+DrawnMap draw(const std::vector<std::string>& rows) {
+  DrawnMap d;
+  d.things.items.resize(300);
+  d.things.items[3].not_walkable = true;  // id 103
+  std::uint32_t next_creature = 1;
+  for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y) {
+    for (std::int32_t x = 0; x < std::int32_t(rows[y].size()); ++x) {
+      const Position p{x, y, 7};
+      switch (rows[y][x]) {
+        case '.': d.map.tiles[p] = tile(100); break;
+        case '#': d.map.tiles[p] = tile(100, {103}); break;
+        case 'x': d.map.tiles[p] = tile(100, {293}); break;
+        case 'c':
+          d.map.tiles[p] = tile(100);
+          d.map.creatures[next_creature++] = TestCreature{p};
+          break;
+        default: break;
+      }
+    }
+  }
+  return d;
+}
+
+TEST(WorldPath, RoutesGoRoundCreaturesWallsAndFloorChanges) {
+  using D = core::Direction;
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    core::GoalRule rule;
+    std::expected<core::Route, core::PathError> expected;
+  };
+  // From (0, 1) to (2, 1).
+  const std::vector<Case> cases = {
+      {"open", {"...", "...", "..."}, core::GoalRule::Walkable, core::Route{D::East, D::East}},
+      {"creature in the way", {"...", ".c.", "###"}, core::GoalRule::Walkable,
+       core::Route{D::North, D::East, D::East, D::South}},
+      {"floor change in the way", {"...", ".x.", "###"}, core::GoalRule::Walkable,
+       core::Route{D::North, D::East, D::East, D::South}},
+      {"creature on the goal", {"...", "..c", "###"}, core::GoalRule::Walkable, core::Route{D::East}},
+      {"floor change on the goal, lenient", {"...", "..x", "###"}, core::GoalRule::Walkable,
+       core::Route{D::East, D::East}},
+      {"floor change on the goal, strict", {"...", "..x", "###"}, core::GoalRule::WalkablePassable,
+       core::Route{D::East}},
+  };
+  for (const auto& c : cases) {
+    const DrawnMap d = draw(c.rows);
+    EXPECT_EQ(find_path(Position{0, 1, 7}, Position{2, 1, 7}, d.map, d.things, c.rule), c.expected) << c.name;
+  }
+}
+
+
+// -- Building from a parsed map file ---------------------------------------------------------
+
+// Server ids are the client ids plus 1000 unless a test says otherwise.
+struct KvxEntry {
+  std::uint16_t server_id;
+  std::uint16_t client_id;
+  std::uint8_t group = 0;
+  bool always_on_top = false;
+  std::uint8_t top_order = 0;
+};
+
+ItemsKvx items_table(const std::vector<KvxEntry>& entries) {
+  ItemsKvx table;
+  for (const KvxEntry& e : entries) {
+    table.by_server_id[e.server_id] =
+        ItemTypeEntry{std::nullopt, e.server_id, e.client_id, e.always_on_top, false, e.group, e.top_order};
+    if (e.client_id != 0) insert_top_order(table.by_client_id, e.client_id, e.always_on_top ? 1 : 0, e.top_order);
+  }
+  return table;
+}
+
+// One tile at (x, 5, 7) with a ground property and items, as a parsed file holds it.
+void add_file_tile(KvxwMap& map, std::uint32_t x, std::optional<std::uint16_t> ground,
+                   const std::vector<std::uint16_t>& items, std::uint8_t z = 7) {
+  KvxwTile tile;
+  tile.first_item = map.items.size();
+  tile.item_count = items.size();
+  tile.ground = ground;
+  tile.x = x;
+  tile.y = 5;
+  tile.z = z;
+  for (auto id : items) map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
+  map.tiles.push_back(tile);
+}
+
+std::vector<std::uint16_t> item_ids(const Tile& tile) {
+  std::vector<std::uint16_t> ids;
+  for (const TileItem& item : tile.items) {
+    EXPECT_EQ(item.count, std::nullopt);
+    EXPECT_EQ(item.tier, 0);
+    ids.push_back(item.item_id);
+  }
+  return ids;
+}
+
+TEST(BuildWorldMap, StacksTopItemsByOrderThenTheOthersLastReadFirst) {
+  // A (top, order 2), B, C (top, order 1), D; E and F both top order 1, in that file order.
+  const ItemsKvx table = items_table({
+      {1100, 100, 1},
+      {1201, 201, 0, true, 2},  // A
+      {1202, 202},              // B
+      {1203, 203, 0, true, 1},  // C
+      {1204, 204},              // D
+      {1205, 205, 0, true, 1},  // E
+      {1206, 206, 0, true, 1},  // F
+  });
+  KvxwMap map;
+  add_file_tile(map, 1, 1100, {1201, 1202, 1203, 1204});
+  add_file_tile(map, 2, 1100, {1206, 1201, 1205, 1202, 1203});
+  const TileMap tiles = build_world_map(map, table);
+  ASSERT_EQ(tiles.size(), 2u);
+  const Tile& first = tiles.at(Position{1, 5, 7});
+  EXPECT_EQ(first.ground, 100);
+  EXPECT_EQ(item_ids(first), (std::vector<std::uint16_t>{203, 201, 204, 202}));
+  EXPECT_EQ(first.top_count, 2);
+  const Tile& second = tiles.at(Position{2, 5, 7});
+  EXPECT_EQ(item_ids(second), (std::vector<std::uint16_t>{206, 205, 203, 201, 202}));
+  EXPECT_EQ(second.top_count, 4);
+}
+
+TEST(BuildWorldMap, ALongTopListKeepsEqualOrdersInFileOrder) {
+  std::vector<KvxEntry> entries;
+  std::vector<std::uint16_t> file_items;
+  for (std::uint16_t i = 0; i < 30; ++i) {
+    entries.push_back({static_cast<std::uint16_t>(2000 + i), static_cast<std::uint16_t>(300 + i), 0, true,
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 1 : 2)});
+    file_items.push_back(static_cast<std::uint16_t>(2000 + i));
+  }
+  KvxwMap map;
+  add_file_tile(map, 1, std::nullopt, file_items);
+  const TileMap tiles = build_world_map(map, items_table(entries));
+  std::vector<std::uint16_t> expected;
+  for (std::uint16_t i = 0; i < 30; i += 3) expected.push_back(static_cast<std::uint16_t>(300 + i));
+  for (std::uint16_t i = 0; i < 30; ++i) {
+    if (i % 3 != 0) expected.push_back(static_cast<std::uint16_t>(300 + i));
+  }
+  EXPECT_EQ(item_ids(tiles.at(Position{1, 5, 7})), expected);
+  EXPECT_EQ(tiles.at(Position{1, 5, 7}).top_count, 30);
+}
+
+TEST(BuildWorldMap, GroundsComeFromTheGroundPropertyOrTheFirstGroundItem) {
+  const ItemsKvx table = items_table({
+      {1100, 100, 1}, {1101, 101, 1}, {1102, 102}, {1150, 0},
+  });
+  struct Case {
+    const char* name;
+    std::optional<std::uint16_t> ground;
+    std::vector<std::uint16_t> items;
+    std::optional<std::uint16_t> expected_ground;
+    std::vector<std::uint16_t> expected_items;
+  };
+  const std::vector<Case> cases = {
+      {"known ground property", 1100, {1102}, 100, {102}},
+      {"unknown ground property, ground item", 9999, {1102, 1101}, 101, {102}},
+      {"two ground items, no property", std::nullopt, {1101, 1100}, 101, {}},
+      {"ground property and a ground item", 1100, {1101}, 100, {}},
+      {"unknown items vanish", 1100, {9998, 1102, 9997}, 100, {102}},
+      {"no client id", 1150, {1150}, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    KvxwMap map;
+    add_file_tile(map, 1, c.ground, c.items);
+    const TileMap tiles = build_world_map(map, table);
+    const Tile& tile = tiles.at(Position{1, 5, 7});
+    EXPECT_EQ(tile.ground, c.expected_ground) << c.name;
+    EXPECT_EQ(item_ids(tile), c.expected_items) << c.name;
+  }
+}
+
+TEST(BuildWorldMap, AnEmptyItemTableLeavesTilesBare) {
+  KvxwMap map;
+  add_file_tile(map, 1, 1100, {1102, 1103});
+  const TileMap tiles = build_world_map(map, ItemsKvx{});
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(tiles.at(Position{1, 5, 7}), Tile{});
+  // A tile with neither ground nor items cannot be stood on.
+  EXPECT_FALSE(tile_things_walkable(&tiles.at(Position{1, 5, 7}), DatFile{}));
+}
+
+TEST(BuildWorldMap, ALaterTileAtTheSamePlaceReplacesTheEarlier) {
+  const ItemsKvx table = items_table({{1100, 100, 1}, {1102, 102}, {1103, 103}});
+  KvxwMap map;
+  add_file_tile(map, 65700, 1100, {1102});
+  add_file_tile(map, 65700, 1100, {1103});
+  add_file_tile(map, 65700, 1100, {1102}, 6);
+  const TileMap tiles = build_world_map(map, table);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(item_ids(tiles.at(Position{65700, 5, 7})), (std::vector<std::uint16_t>{103}));
+  EXPECT_EQ(item_ids(tiles.at(Position{65700, 5, 6})), (std::vector<std::uint16_t>{102}));
+}
+
+}  // namespace
+}  // namespace kavra::assets
