@@ -240,7 +240,7 @@ std::string steps_text(const std::vector<core::Direction>& steps) {
   std::string out = "[";
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i) out += ", ";
-    out += direction_name(steps[i]);
+    out += core::debug_text(steps[i]);
   }
   out += "]";
   return out;
@@ -289,9 +289,9 @@ std::expected<std::optional<Bytes>, std::string> encode_command(const ClientComm
 
 void log_command(const ClientCommand& command) {
   if (auto* c = std::get_if<cmd::Walk>(&command)) {
-    log::debug(kLogTarget, "sending walk command: {}", direction_name(c->direction));
+    log::debug(kLogTarget, "sending walk command: {}", core::debug_text(c->direction));
   } else if (auto* t = std::get_if<cmd::Turn>(&command)) {
-    if (!is_diagonal(t->direction)) log::debug(kLogTarget, "sending turn command: {}", direction_name(t->direction));
+    if (!is_diagonal(t->direction)) log::debug(kLogTarget, "sending turn command: {}", core::debug_text(t->direction));
   } else if (std::holds_alternative<cmd::Logout>(command)) {
     log::info(kLogTarget, "sending logout request (0x14)");
   } else if (auto* a = std::get_if<cmd::AutoWalk>(&command)) {

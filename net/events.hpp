@@ -73,7 +73,7 @@ struct IdByte {
   friend bool operator==(const IdByte&, const IdByte&) = default;
 };
 
-// [SECTION] The variants, in catalogue order
+// [SECTION] The variants, in their fixed order (the index of each is its event number)
 
 namespace ev {
 
@@ -524,7 +524,7 @@ using NetEventPayload = std::variant<
     ev::HintRemoved, ev::CustomDE, ev::TextWindow, ev::CreatureOutfit, ev::CreatureSkull, ev::WorldLight,
     ev::CreatureLight, ev::CreatureShield, ev::DistanceEffect, ev::VipListChanged>;
 
-static_assert(std::variant_size_v<NetEventPayload> == 75, "one alternative per event of the catalogue");
+static_assert(std::variant_size_v<NetEventPayload> == 75, "one alternative per kind of event");
 
 // Who sent an event.
 enum class EventSource : std::uint8_t {
@@ -552,7 +552,7 @@ struct NetEvent {
   }
 };
 
-// The variant's name as the catalogue gives it ("EnteredWorld"), for logs and test messages.
+// The variant's name ("EnteredWorld"), for logs and test messages.
 std::string_view event_name(const NetEventPayload& payload);
 
 }  // namespace kavra::net

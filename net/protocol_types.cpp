@@ -47,9 +47,6 @@ constexpr std::array<SpeakTypeInfo, kSpeakTypeCount> kSpeakTypes{{
     {8, false, "ReportContinue"},
 }};
 
-constexpr std::array<std::string_view, 8> kDirectionNames{"North",     "East",      "South",     "West",
-                                                          "NorthEast", "SouthEast", "SouthWest", "NorthWest"};
-
 }  // namespace
 
 std::uint8_t speak_type_wire_byte(SpeakType kind) { return kSpeakTypes[static_cast<std::size_t>(kind)].wire; }
@@ -66,11 +63,6 @@ bool speak_type_has_receiver(SpeakType kind) { return kSpeakTypes[static_cast<st
 std::string_view speak_type_name(SpeakType kind) {
   const auto i = static_cast<std::size_t>(kind);
   return i < kSpeakTypes.size() ? kSpeakTypes[i].name : std::string_view("Unknown");
-}
-
-std::string_view direction_name(core::Direction direction) {
-  const auto i = static_cast<std::size_t>(direction);
-  return i < kDirectionNames.size() ? kDirectionNames[i] : std::string_view("Unknown");
 }
 
 bool is_diagonal(core::Direction direction) { return static_cast<std::uint8_t>(direction) >= 4; }

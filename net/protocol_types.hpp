@@ -1,6 +1,6 @@
 #pragma once
-// Small value types that client messages and server messages share: where an item is, the kinds of
-// speech, and the names of directions as the network logs write them.
+// Small value types that client messages and server messages share: where an item is and the kinds
+// of speech.
 
 #include <cstdint>
 #include <optional>
@@ -82,8 +82,6 @@ std::optional<SpeakType> speak_type_from_wire(std::uint8_t byte);
 bool speak_type_has_receiver(SpeakType kind);
 std::string_view speak_type_name(SpeakType kind);
 
-// "North" .. "NorthWest".
-std::string_view direction_name(core::Direction direction);
 bool is_diagonal(core::Direction direction);
 
 }  // namespace kavra::net

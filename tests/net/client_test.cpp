@@ -154,7 +154,7 @@ TEST(NetClient, RequestMethodsBuildTheirCommands) {
   EXPECT_TRUE(std::get<cmd::SetSharedExperience>(commands[4]).enabled);
 }
 
-TEST(NetEvents, NamesFollowTheCatalogue) {
+TEST(NetEvents, NamesAndNumbersAreFixed) {
   EXPECT_EQ(event_name(ev::CharacterList{}), "CharacterList");
   EXPECT_EQ(event_name(ev::EnteredWorld{}), "EnteredWorld");
   EXPECT_EQ(event_name(ev::VipListChanged{}), "VipListChanged");
