@@ -108,12 +108,12 @@ TEST(OutfitRecolour, grey_and_black_mask_pixels_take_the_body_colour) {
 }
 
 TEST(OutfitRecolour, mask_alpha_below_one_hundredth_leaves_the_pixel) {
-  const auto base = picture({{10, 20, 30, 100}, {10, 20, 30, 100}});
+  const auto base = picture({{10, 20, 255, 100}, {10, 20, 255, 100}});
   const auto mask = picture({{255, 0, 0, 2}, {255, 0, 0, 3}});  // 2/255 < 0.01 <= 3/255
+  // Body white: the second pixel moves 3/255 of the way from (10, 20, 255) to (255, 255, 255).
   const auto out = recolour_outfit_rgba(base, std::span<const std::uint8_t>(mask), outfit_colour_word(0, 0, 0, 0));
-  EXPECT_EQ(pixel_at(out, 0), (Pixel{10, 20, 30, 100}));
-  EXPECT_NE(pixel_at(out, 1), (Pixel{10, 20, 30, 100}));
-  EXPECT_EQ(pixel_at(out, 1)[3], 100);
+  EXPECT_EQ(pixel_at(out, 0), (Pixel{10, 20, 255, 100}));
+  EXPECT_EQ(pixel_at(out, 1), (Pixel{13, 23, 255, 100}));
 }
 
 TEST(OutfitRecolour, base_brightness_carries_the_shading) {
