@@ -181,7 +181,7 @@ TEST_F(SpritePipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_
       if (p != std::vector<int>{255, 0, 0, 255}) ++mixed;
     }
   }
-  EXPECT_EQ(mixed, 0) << "pixels that are not pure red; first row: " << pixel(pixels, 128, 0, 0)[1];
+  EXPECT_EQ(mixed, 0) << "pixels that are not pure red; the corner has green " << pixel(pixels, 128, 0, 0)[1];
 }
 
 // ---------------------------------------------------------------------------------------------
