@@ -1,11 +1,8 @@
 #pragma once
-// The title art pipeline: one large picture behind the splash and the pre-game screens. It
-// covers the whole target at any size and aspect ratio without stretching: scaled to cover and
-// cropped equally on the two sides that overflow. The picture is usually far larger than the
-// window, so it carries a full mip chain built on the CPU once and is sampled trilinearly.
-//
-// One triangle larger than the target draws it, with no vertex buffer; alpha is forced to 1 and
-// the target's pixels are replaced.
+// The title art: one large picture drawn over the whole target, scaled to cover it and cropped
+// equally on the two sides that overflow. It is uploaded with a mip chain built on the CPU and
+// sampled trilinearly, so a window far smaller than the art reads a level of about its own size.
+// One triangle larger than the target draws it, without a vertex buffer.
 
 #include <array>
 #include <cstdint>
@@ -15,50 +12,48 @@
 
 namespace kavra::render {
 
-// Straight RGBA, 8 bits per channel, rows top to bottom. Level 0 is the input; each further
-// level halves the previous one's width and height (rounded down, never below 1), down to 1×1.
+// Level 0 is the picture; every further level halves the previous one's sides (rounded down,
+// never below 1) down to 1 x 1. Straight RGBA, 8 bits a channel, rows top to bottom.
 struct TitleMips {
   std::vector<std::vector<std::uint8_t>> levels;
   std::uint32_t width = 0;   // of level 0
   std::uint32_t height = 0;  // of level 0
 };
 
-// Builds the chain. Each level's pixel (x, y) averages, per channel and rounded to nearest, the
-// four source pixels from (x × pw / nw, y × ph / nh) on, reusing the last row or column where the
-// next one runs off the edge. A byte count other than width × height × 4 is a broken invariant.
+// `rgba` must hold exactly width × height × 4 bytes (a broken invariant otherwise). Each level's
+// pixel (x, y) averages, rounding down after adding 2, the source pixels (sx0, sy0), (sx1, sy0),
+// (sx0, sy1), (sx1, sy1) with sx0 = x × pw / nw and sx1 = min(sx0 + 1, pw − 1), likewise for y:
+// the 2 × 2 box for even sides, proportionally spread source positions for odd ones.
 TitleMips build_title_mips(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba);
 
-// The uniform block (std140, 16 bytes), seen by the vertex stage: xy the texture-coordinate
-// offset, zw the scale.
-struct TitleParams {
-  std::array<float, 4> uv_transform = {0.0f, 0.0f, 1.0f, 1.0f};
-};
-static_assert(sizeof(TitleParams) == 16, "TitleParams is read as a 16-byte uniform block");
-
-// The cover crop of art (aw × ah) in a target (tw × th), sizes below 1 taken as 1: a target wider
-// than the art shows the art's full width and the middle of its height, a narrower one the full
-// height and the middle of the width.
-TitleParams title_params(float art_width, float art_height, float target_width, float target_height);
+// The texture-coordinate offset (x, y) and scale (z, w) that make art of size (art_width,
+// art_height) cover a target of size (target_width, target_height), cropped and centred. Zero
+// sides count as 1.
+std::array<float, 4> title_uv_transform(float art_width, float art_height, float target_width,
+                                        float target_height);
 
 class TitlePipeline {
  public:
-  // Uploads every level of the chain; an empty chain is a broken invariant.
+  // An empty pipeline, which draws nothing.
+  TitlePipeline() = default;
+  // Uploads every level of `mips` and makes a pipeline that draws into targets of `target_format`.
   TitlePipeline(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat target_format,
                 const TitleMips& mips);
 
-  // Writes the cover crop for a target of this many pixels; call before every draw.
+  explicit operator bool() const { return static_cast<bool>(pipeline_); }
+
+  // Sets the parameters of the next draw for a target of that size; called before every draw.
   void set_viewport(const gpu::Queue& queue, float target_width, float target_height) const;
+  // Records the draw of the art over the whole target into an open pass.
   void draw(gpu::RenderPass& pass) const;
 
   std::array<float, 2> art_size() const { return art_size_; }
-  const gpu::Texture& art_texture() const { return art_; }
 
  private:
   gpu::RenderPipeline pipeline_;
   gpu::BindGroup bind_group_;
   gpu::Buffer params_;
-  gpu::Texture art_;
-  std::array<float, 2> art_size_ = {1.0f, 1.0f};
+  std::array<float, 2> art_size_{0.0f, 0.0f};
 };
 
 }  // namespace kavra::render
