@@ -4,10 +4,10 @@
 
 #include "app/config.hpp"
 #include "app/crash.hpp"
+#include "app/event_loop.hpp"
 #include "app/logging.hpp"
 #include "app/workers.hpp"
 #include "core/log.hpp"
-#include "core/version.hpp"
 
 namespace kavra::app {
 
@@ -94,10 +94,16 @@ int run_client(int argc, char** argv) {
 
   AssetThread assets = AssetThread::start();
 
-  // FIXME: the window event loop takes over here once it exists: it shows the splash, waits
-  // for the asset thread and runs the frames. Until then start-up ends when the assets are in.
-  if (!assets.join()) return 1;
-  log::info("kavra_app", "Pelmora Zoruvi {} started; no window in this build", core::k_version);
+  // The loop starts in poll mode; its handlers open the window, show the splash, wait for the
+  // asset thread and run the frames. The slot is dropped before the loop, so the window and the
+  // GPU objects go while the video subsystem still runs; a still running asset thread is detached.
+  SdlEventLoop loop = SdlEventLoop::create();
+  {
+    AppSlot slot;
+    slot.assets = std::move(assets);
+    AppHandler handler(slot, system_shell_services());
+    loop.run(handler);
+  }
   return 0;
 }
 

@@ -40,8 +40,9 @@ int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& che
 bool set_updater_handle(UpdaterHandle handle);
 const UpdaterHandle* updater_handle();
 
-// The whole program: logging, crash hook, command line, updater, asset thread, then the
-// window; returns the process exit code.
+// The whole program: logging, crash hook, command line, updater, asset thread, then the event
+// loop with the window; returns the process exit code (0 once the loop has ended; the handlers end
+// the process themselves for a close during loading, 0, and a failed asset thread, 1).
 int run_client(int argc, char** argv);
 
 }  // namespace kavra::app

@@ -45,7 +45,21 @@ struct Tile {
   friend bool operator==(const Tile&, const Tile&) = default;
 };
 
-using TileMap = std::unordered_map<core::Position, Tile>;
+// Spreads neighbouring positions over the whole table: maps hold up to millions of tiles in
+// dense blocks, and path finding and drawing look tiles up by the thousand each frame.
+struct TilePositionHash {
+  std::size_t operator()(const core::Position& p) const noexcept {
+    std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
+                      static_cast<std::uint32_t>(p.y);
+    h ^= static_cast<std::uint64_t>(static_cast<std::uint8_t>(p.z)) * 0x9E3779B97F4A7C15ull;
+    // The finishing mix of splitmix64.
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+};
+
+using TileMap = std::unordered_map<core::Position, Tile, TilePositionHash>;
 
 // The tile at a position, or null.
 inline const Tile* tile_at(const TileMap& tiles, core::Position position) {

@@ -1,0 +1,99 @@
+// The whole program with its window under a display: start-up, splash, frames and the automatic
+// frame dump that ends it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <vector>
+
+#include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  const std::string text = read_all(path);
+  return {text.begin(), text.end()};
+}
+
+const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+
+class Window : public ::testing::Test {
+ protected:
+  Window() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("kavra-e2e-window-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "xdg");
+  }
+  ~Window() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  ProgramOptions options() const {
+    ProgramOptions o;
+    o.working_dir = root_ / "work";
+    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR",
+                             "PELMORA_WINDOW_MONITOR", "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS",
+                             "SDL_VIDEODRIVER"}) {
+      o.env[name] = std::nullopt;
+    }
+    o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();
+    o.env["KAVRA_LAYOUT_DIR"] = (root_ / "layouts").string();
+    o.env["PELMORA_LOG"] = "info";
+    o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
+    return o;
+  }
+
+  // The files of the dump folder with the given prefix.
+  std::vector<fs::path> dumps(const std::string& prefix) const {
+    std::vector<fs::path> found;
+    const fs::path folder = root_ / "work" / "frame-dumps";
+    if (!fs::exists(folder)) return found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (std::regex_match(entry.path().filename().string(), std::regex(prefix + "-\\d+\\.png"))) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Window, an_automatic_dump_writes_the_world_and_the_screen_and_exits_0) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  const ProgramRun run = run_program(k_pelmora, options(), root_);
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("INFO  kavra_app::boot\\] GPU: [^\n]+ via Gl, driver ")))
+      << run.err;
+
+  const std::vector<fs::path> world = dumps("world");
+  const std::vector<fs::path> screen = dumps("screen");
+  ASSERT_EQ(world.size(), 1u);
+  ASSERT_EQ(screen.size(), 1u);
+  // Both files of one dump carry the same time.
+  EXPECT_EQ(world[0].filename().string().substr(6), screen[0].filename().string().substr(7));
+
+  const auto world_png = kavra::test::decode_png(read_bytes(world[0]));
+  ASSERT_TRUE(world_png) << world_png.error();
+  EXPECT_EQ(world_png->width, 480u);
+  EXPECT_EQ(world_png->height, 352u);
+  const auto screen_png = kavra::test::decode_png(read_bytes(screen[0]));
+  ASSERT_TRUE(screen_png) << screen_png.error();
+  EXPECT_EQ(screen_png->width, 1280u);
+  EXPECT_EQ(screen_png->height, 720u);
+  for (std::size_t i = 3; i < screen_png->rgba.size(); i += 4) ASSERT_EQ(screen_png->rgba[i], 255);
+  // A dump run never touches window.cfg.
+  EXPECT_FALSE(fs::exists(root_ / "layouts" / "window.cfg"));
+}
+
+}  // namespace
+}  // namespace kavra::e2e
