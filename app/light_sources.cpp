@@ -64,9 +64,19 @@ std::array<float, 3> light_colour_rgb(std::uint16_t index) {
 }
 
 FloorLightData floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t x0, std::int32_t y0) {
+  FloorLightData data;
+  floor_light_sources(in, floor, x0, y0, data);
+  return data;
+}
+
+void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t x0, std::int32_t y0,
+                         FloorLightData& data) {
   const FrameState& frame = in.frame;
   const assets::DatFile& things = in.things;
-  FloorLightData data;
+  data.lights.clear();
+  data.ground_cells.reset();
+  data.floor_change_cells.reset();
+  data.surface_cells.reset();
 
   const float offset = k_tile * (static_cast<float>(floor) - static_cast<float>(frame.camera_floor));
   const std::int32_t m = core::saturating_cast<std::int32_t>(std::round(offset / k_tile));
@@ -168,7 +178,6 @@ FloorLightData floor_light_sources(const LightInputs& in, std::uint8_t floor, st
       }
     }
   }
-  return data;
 }
 
 }  // namespace kavra::app

@@ -56,5 +56,9 @@ struct LightInputs {
 // left, as that floor is drawn. Order: the player, creatures, map effects, projectiles, then
 // the tiles column by column.
 FloorLightData floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t x0, std::int32_t y0);
+// The same into `out`, which is cleared first; its light list keeps its capacity, so a frame
+// that reuses one record per floor allocates nothing once the lists have grown.
+void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t x0, std::int32_t y0,
+                         FloorLightData& out);
 
 }  // namespace kavra::app

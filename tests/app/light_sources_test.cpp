@@ -227,5 +227,17 @@ TEST_F(LightSourcesTest, SurfaceCellsOnlyOnFloorEightUnderFloorSevenStairs) {
   EXPECT_TRUE(collect(9).surface_cells.none());
 }
 
+TEST_F(LightSourcesTest, ReusedRecordIsClearedFirst) {
+  index_tile({x0 + 2, y0 + 5, 7}, kPlainGround, {kTorch, kStairs});
+  FloorLightData reused;
+  floor_light_sources({things, world, frame}, 7, x0, y0, reused);
+  ASSERT_EQ(reused.lights.size(), 1u);
+  frame.floor_tiles.clear();
+  floor_light_sources({things, world, frame}, 7, x0, y0, reused);
+  EXPECT_TRUE(reused.lights.empty());
+  EXPECT_TRUE(reused.ground_cells.none());
+  EXPECT_TRUE(reused.floor_change_cells.none());
+}
+
 }  // namespace
 }  // namespace kavra::app
