@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/custom_pack_stub.hpp"
+#include "assets/custom_merge.hpp"
 #include "app/demo_assets.hpp"
 #include "app/dirs.hpp"
 #include "app/env.hpp"
@@ -13,9 +13,8 @@
 
 namespace kavra::app {
 
-// The custom content pack's services. FIXME: the stand-in answers "no pack"; point this at the
-// real pack reader when it lands.
-namespace pack = custom_pack_stand_in;
+// The custom content pack's services.
+namespace pack = assets;
 
 namespace {
 

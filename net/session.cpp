@@ -1,0 +1,268 @@
+#include "net/session.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "net/encode.hpp"
+#include "net/events.hpp"
+
+namespace kavra::net {
+namespace {
+
+constexpr std::string_view kLogTarget = "kavra_net::game";
+constexpr auto kReadTimeout = std::chrono::milliseconds(5);
+constexpr auto kKeepAlivePeriod = std::chrono::seconds(10);
+constexpr auto kPingPeriod = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
+
+std::expected<void, std::string> write_bytes(GameSession& session, std::span<const std::uint8_t> bytes) {
+  if (auto written = session.socket.write_all(bytes); !written) {
+    if (written.error().kind == platform::SocketError::Kind::Closed) return std::unexpected(std::string(kServerClosed));
+    return std::unexpected(written.error().message);
+  }
+  return {};
+}
+
+std::expected<void, std::string> send_one_byte_message(GameSession& session, std::uint8_t opcode) {
+  const std::uint8_t payload[1] = {opcode};
+  auto frame = write_frame(session.key, payload);
+  if (!frame) return std::unexpected(frame.error());
+  return write_bytes(session, *frame);
+}
+
+// Sends every command queued by now. A drained channel whose sender is gone means a newer session
+// took over (or the client shut down): the session notes it and ends.
+std::expected<void, std::string> send_commands(GameSession& session) {
+  const FrameSink sink = [&session](std::span<const std::uint8_t> frame) { return write_bytes(session, frame); };
+  const std::uint8_t free_index = free_container_index(session.open_containers);
+  if (auto sent = send_queued_commands(session.commands, session.key, free_index, sink); !sent) return sent;
+  auto next = session.commands.try_recv();
+  if (next) {
+    // A command that arrived after the drain: send it through a one-command queue.
+    auto [tx, rx] = core::make_channel<ClientCommand>();
+    (void)tx.try_send(std::move(*next));
+    return send_queued_commands(rx, session.key, free_index, sink);
+  }
+  if (next.error() == core::RecvError::Disconnected) {
+    session.replaced = true;
+    return std::unexpected(std::string(kSessionReplaced));
+  }
+  return {};
+}
+
+// Fills `out` from the socket; while no data comes, queued commands and keep-alives go out. With a
+// deadline, waiting past it fails with kNoFirstReply.
+std::expected<void, std::string> read_exact_serviced(GameSession& session, std::span<std::uint8_t> out,
+                                                     std::optional<Clock::time_point> deadline) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    auto got = session.socket.read_some(out.subspan(filled), kReadTimeout);
+    if (got) {
+      filled += *got;
+      continue;
+    }
+    switch (got.error().kind) {
+      case platform::SocketError::Kind::Closed:
+        return std::unexpected(std::string(kServerClosed));
+      case platform::SocketError::Kind::Failed:
+        return std::unexpected(got.error().message);
+      case platform::SocketError::Kind::TimedOut:
+        break;
+    }
+    if (auto sent = send_commands(session); !sent) return sent;
+    if (auto sent = send_keep_alive(session); !sent) return sent;
+    if (deadline && session.now() >= *deadline) return std::unexpected(std::string(kNoFirstReply));
+  }
+  return {};
+}
+
+std::expected<Bytes, std::string> recv_message(GameSession& session, std::optional<Clock::time_point> deadline) {
+  std::uint8_t header[2];
+  if (auto r = read_exact_serviced(session, header, deadline); !r) return std::unexpected(r.error());
+  const std::size_t length = std::size_t(header[0]) | (std::size_t(header[1]) << 8);
+  Bytes body(length);
+  if (auto r = read_exact_serviced(session, body, deadline); !r) return std::unexpected(r.error());
+  log::debug(kLogTarget, "recv_message: {} bytes", length);
+  return body;
+}
+
+// Dispatches the opcodes left in the reader; an End result comes back as the reason.
+std::optional<std::string> dispatch_rest(MessageReader& reader, GameSession& session, const SessionHooks& hooks) {
+  while (reader.has_remaining()) {
+    const std::uint8_t opcode = *reader.read_u8();
+    DispatchResult result = hooks.dispatch ? hooks.dispatch(opcode, reader, session)
+                                           : dispatch_session_opcode(opcode, reader, session);
+    if (result.kind == DispatchResult::Kind::AbandonMessage) break;
+    if (result.kind == DispatchResult::Kind::End) return std::move(result.reason);
+  }
+  return std::nullopt;
+}
+
+std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& commands, EventSink& events,
+                          const SessionHooks& hooks) {
+  const auto account = parse_account(start.account);
+  if (!account) return std::string(kAccountNotNumeric);
+  const auto key = SessionKey::generate();
+  if (!key) return "could not draw a session key";
+  auto login = build_game_login(*account, start.character, start.password, *key, start.rsa_modulus);
+  if (!login) return login.error();
+  auto socket = platform::TcpStream::connect(start.host, start.port, start.connect_timeout);
+  if (!socket) return socket.error();
+
+  const auto connected = start.clock();
+  GameSession session{.socket = std::move(*socket),
+                      .key = *key,
+                      .commands = std::move(commands),
+                      .events = events,
+                      .now = start.clock,
+                      .keep_alive_sent = connected,
+                      .ping_sent = connected};
+  if (auto w = write_bytes(session, *login); !w) return w.error();
+
+  auto first = recv_message(session, connected + start.first_message_timeout);
+  if (!first) return first.error();
+  auto payload = decrypt_frame(session.key, *first);
+  if (!payload) return payload.error();
+  MessageReader reader(*payload);
+  auto burst = read_login_burst(reader, session, hooks);
+  if (!burst) return burst.error();
+  session.own_id = burst->own_id;
+  session.tracked_position = burst->position;
+  if (auto end = dispatch_rest(reader, session, hooks)) return *end;
+  if (hooks.after_burst) hooks.after_burst(session);
+
+  for (;;) {
+    auto body = recv_message(session, std::nullopt);
+    if (!body) return body.error();
+    if (auto r = send_commands(session); !r) return r.error();
+    if (auto r = send_keep_alive(session); !r) return r.error();
+    if (auto r = send_ping(session); !r) return r.error();
+    auto message = decrypt_frame(session.key, *body);
+    if (!message) {
+      log::warn(kLogTarget, "dropping a server message of {} bytes that did not decipher: {}", body->size(),
+                message.error());
+      continue;
+    }
+    MessageReader body_reader(*message);
+    if (auto end = dispatch_rest(body_reader, session, hooks)) return *end;
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_account(std::string_view text) { return core::parse_u32(core::trim(text)); }
+
+std::expected<Bytes, std::string> build_game_login(std::uint32_t account, std::string_view character,
+                                                   std::string_view password, const SessionKey& key,
+                                                   std::string_view rsa_modulus) {
+  // Key, a zero byte, the account, then both texts with their lengths, after a leading zero byte.
+  if (16 + 1 + 4 + 2 + character.size() + 2 + password.size() >= kRsaBlockSize) {
+    return std::unexpected(std::string(kLoginTooLong));
+  }
+  RsaBlock block{};
+  std::size_t at = 1;
+  auto put = [&](std::uint8_t b) { block[at++] = b; };
+  auto put16 = [&](std::uint16_t v) {
+    put(std::uint8_t(v));
+    put(std::uint8_t(v >> 8));
+  };
+  for (std::uint8_t b : key.bytes) put(b);
+  put(0);
+  put16(std::uint16_t(account));
+  put16(std::uint16_t(account >> 16));
+  put16(std::uint16_t(character.size()));
+  for (char c : character) put(std::uint8_t(c));
+  put16(std::uint16_t(password.size()));
+  for (char c : password) put(std::uint8_t(c));
+  auto sealed = rsa_encrypt_block(block, rsa_modulus);
+  if (!sealed) return std::unexpected(sealed.error());
+  MessageWriter out;
+  out.u16(133).u8(0x0A).u16(2).u16(kProtocolVersion).bytes(*sealed);
+  return std::move(out).finish();
+}
+
+std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, GameSession& session,
+                                                         const SessionHooks& hooks) {
+  const auto opcode = reader.read_u8();
+  if (!opcode) return std::unexpected(std::string(kEmptyReply));
+  if (*opcode == 0x14) {
+    auto text = reader.read_string();
+    return std::unexpected(text ? std::move(*text) : std::string(kLoginRejected));
+  }
+  if (*opcode != 0x0A) {
+    log::warn(kLogTarget, "unexpected first opcode 0x{:02X}", *opcode);
+    return std::unexpected(std::string(kUnexpectedReply));
+  }
+  BurstResult result;
+  result.own_id = reader.read_u32().value_or(0);
+  reader.skip(3);
+  const auto next = reader.read_u8();
+  if (next != 0x64) {
+    log::warn(kLogTarget,
+              "couldn't find the map-description opcode right after the self-info one; using a fallback position");
+  } else if (auto at = reader.read_position()) {
+    result.position = *at;
+    if (hooks.map_description) hooks.map_description(reader, *at, session);
+  } else {
+    log::warn(kLogTarget, "truncated position after the map-description opcode; using a fallback position");
+  }
+  session.events.send(ev::EnteredWorld{result.own_id, result.position});
+  return result;
+}
+
+DispatchResult dispatch_session_opcode(std::uint8_t opcode, MessageReader& reader, GameSession& session) {
+  switch (opcode) {
+    case kKeepAliveOpcode:
+      session.keep_alive_requested = true;
+      return DispatchResult::go_on();
+    case kPingOpcode:
+      if (auto sent = std::exchange(session.outstanding_ping, std::nullopt)) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(session.now() - *sent).count();
+        const auto clamped = std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::uint32_t>::max());
+        session.events.send(ev::Latency{std::uint32_t(clamped)});
+      }
+      return DispatchResult::go_on();
+    case 0x14: {
+      auto text = reader.read_string();
+      return DispatchResult::end(text ? std::move(*text) : std::string(kDisconnectedByServer));
+    }
+    default:
+      return DispatchResult::abandon();
+  }
+}
+
+std::expected<void, std::string> send_keep_alive(GameSession& session) {
+  if (session.keep_alive_requested) {
+    if (auto sent = send_one_byte_message(session, kKeepAliveOpcode); !sent) return sent;
+    session.keep_alive_requested = false;
+    session.keep_alive_sent = session.now();
+  }
+  if (session.now() - session.keep_alive_sent >= kKeepAlivePeriod) {
+    if (auto sent = send_one_byte_message(session, kKeepAliveOpcode); !sent) return sent;
+    session.keep_alive_sent = session.now();
+  }
+  return {};
+}
+
+std::expected<void, std::string> send_ping(GameSession& session) {
+  const auto now = session.now();
+  if (now - session.ping_sent < kPingPeriod) return {};
+  if (auto sent = send_one_byte_message(session, kPingOpcode); !sent) return sent;
+  session.ping_sent = now;
+  session.outstanding_ping = now;
+  return {};
+}
+
+void run_game_session(SessionStart start, core::Receiver<ClientCommand> commands, EventSink events,
+                      SessionHooks hooks) {
+  const std::string reason = run_until_end(start, commands, events, hooks);
+  { auto release = std::move(commands); }
+  log::warn(kLogTarget, "game session ended: {}", reason);
+  events.send(ev::Disconnected{reason});
+}
+
+}  // namespace kavra::net

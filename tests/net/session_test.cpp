@@ -1,0 +1,302 @@
+// The game session against the fake game server: the login message, the first message, the receive
+// loop with its keep-alive and latency probe, and the one Disconnected every session ends with.
+
+#include "net/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/log.hpp"
+#include "net/events.hpp"
+#include "tests/support/fake_game_server.hpp"
+#include "tests/support/test_rsa.hpp"
+
+namespace kavra::net {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeGameServer;
+using test::WireBuilder;
+
+// A steady clock that tests can move forward.
+struct TestClock {
+  std::shared_ptr<std::atomic<std::int64_t>> offset_ms = std::make_shared<std::atomic<std::int64_t>>(0);
+  SessionClock clock() const {
+    return [o = offset_ms] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(o->load()); };
+  }
+  void advance(std::chrono::milliseconds by) const { *offset_ms += by.count(); }
+};
+
+// Runs one session on its own thread against 127.0.0.1:port and collects its events.
+struct SessionRun {
+  core::Sender<ClientCommand> commands;
+  core::Receiver<NetEvent> events;
+  std::thread thread;
+
+  static std::unique_ptr<SessionRun> start(std::uint16_t port, std::string account, std::string character,
+                                           std::string password, SessionClock clock = {}, SessionHooks hooks = {}) {
+    auto [cmd_tx, cmd_rx] = core::make_channel<ClientCommand>();
+    auto [ev_tx, ev_rx] = core::make_channel<NetEvent>();
+    auto run = std::make_unique<SessionRun>(SessionRun{std::move(cmd_tx), std::move(ev_rx), {}});
+    SessionStart start{.host = "127.0.0.1",
+                       .port = port,
+                       .account = std::move(account),
+                       .password = std::move(password),
+                       .character = std::move(character),
+                       .rsa_modulus = std::string(test::test_rsa_modulus())};
+    if (clock) start.clock = std::move(clock);
+    run->thread = std::thread([start = std::move(start), rx = std::move(cmd_rx), tx = std::move(ev_tx),
+                               hooks = std::move(hooks)]() mutable {
+      run_game_session(std::move(start), std::move(rx), EventSink(std::move(tx), EventSource::Session, 7),
+                       std::move(hooks));
+    });
+    return run;
+  }
+
+  std::optional<NetEvent> next(std::chrono::milliseconds timeout = 10s) {
+    auto e = events.recv_timeout(timeout);
+    if (!e) return std::nullopt;
+    return std::move(*e);
+  }
+  // Waits for the session's end; returns every event it sent.
+  std::vector<NetEvent> finish() {
+    thread.join();
+    std::vector<NetEvent> all;
+    while (auto e = events.try_recv()) all.push_back(std::move(*e));
+    return all;
+  }
+};
+
+template <class T>
+const T* as(const std::optional<NetEvent>& e) {
+  return e ? std::get_if<T>(&e->payload) : nullptr;
+}
+
+std::vector<std::string> disconnect_reasons(const std::vector<NetEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events)
+    if (auto* d = std::get_if<ev::Disconnected>(&e.payload)) out.push_back(d->reason);
+  return out;
+}
+
+TEST(GameLogin, MessageIs135BytesAndCarriesKeyAccountNameAndPassword) {
+  const auto key = *SessionKey::generate();
+  auto message = build_game_login(123, "Knight", "secret", key, test::test_rsa_modulus());
+  ASSERT_TRUE(message.has_value()) << message.error();
+  ASSERT_EQ(message->size(), 135u);
+  EXPECT_EQ(Bytes(message->begin(), message->begin() + 7), (Bytes{0x85, 0x00, 0x0A, 0x02, 0x00, 0x04, 0x03}));
+  auto seen = test::read_game_login(*message);
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_TRUE(seen->block_well_formed);
+  EXPECT_EQ(seen->account, 123u);
+  EXPECT_EQ(seen->character, "Knight");
+  EXPECT_EQ(seen->password, "secret");
+  EXPECT_TRUE(std::equal(key.bytes.begin(), key.bytes.end(), seen->key.begin()));
+}
+
+TEST(GameLogin, NameAndPasswordMayTogetherHold102Bytes) {
+  const auto key = *SessionKey::generate();
+  struct Case {
+    std::size_t name, password;
+    bool ok;
+  };
+  for (auto c : {Case{60, 42, true}, Case{61, 42, false}, Case{60, 43, false}, Case{0, 102, true}}) {
+    auto message = build_game_login(1, std::string(c.name, 'n'), std::string(c.password, 'p'), key,
+                                    test::test_rsa_modulus());
+    EXPECT_EQ(message.has_value(), c.ok) << c.name << " + " << c.password;
+    if (!c.ok) {
+      EXPECT_EQ(message.error(), kLoginTooLong);
+    } else {
+      EXPECT_EQ(message->size(), 135u);
+    }
+  }
+}
+
+TEST(GameLogin, AccountTextMustBeA32BitDecimalNumber) {
+  EXPECT_EQ(parse_account(" 123 "), 123u);
+  EXPECT_EQ(parse_account("+5"), 5u);
+  EXPECT_EQ(parse_account("4294967295"), 4294967295u);
+  for (std::string_view bad : {"4294967296", "-5", "12a", "", " ", "+", "1 2"}) {
+    EXPECT_EQ(parse_account(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(GameSessionStart, RefusedLoginsEndBeforeConnecting) {
+  FakeGameServer server;
+  struct Case {
+    std::string account, name, password, reason;
+  };
+  for (const auto& c : {Case{"12a", "Knight", "pw", std::string(kAccountNotNumeric)},
+                        Case{"", "Knight", "pw", std::string(kAccountNotNumeric)},
+                        Case{"-5", "Knight", "pw", std::string(kAccountNotNumeric)},
+                        Case{"1", std::string(61, 'n'), std::string(42, 'p'), std::string(kLoginTooLong)}}) {
+    auto run = SessionRun::start(server.port(), c.account, c.name, c.password);
+    EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{c.reason}) << c.account;
+  }
+  EXPECT_EQ(server.connections(), 0u);
+}
+
+TEST(GameSessionStart, LoginBurstEntersTheWorldAtTheServersPosition) {
+  FakeGameServer server;
+  int after_burst_calls = 0;
+  SessionHooks hooks;
+  hooks.after_burst = [&](GameSession&) { ++after_burst_calls; };
+  auto run = SessionRun::start(server.port(), " 123 ", "Knight", "secret", {}, hooks);
+  ASSERT_TRUE(server.wait_for_login());
+  auto seen = server.login();
+  EXPECT_EQ(seen->account, 123u);
+  EXPECT_EQ(seen->character, "Knight");
+  EXPECT_EQ(seen->password, "secret");
+  auto entered = run->next();
+  ASSERT_NE(as<ev::EnteredWorld>(entered), nullptr);
+  EXPECT_EQ(*as<ev::EnteredWorld>(entered), (ev::EnteredWorld{0x10000000, core::Position{100, 100, 7}}));
+  EXPECT_EQ(entered->generation, 7u);
+  server.close_connection();
+  auto rest = run->finish();
+  EXPECT_EQ(after_burst_calls, 1);
+  EXPECT_EQ(disconnect_reasons(rest), std::vector<std::string>{std::string(kServerClosed)});
+}
+
+TEST(GameSessionStart, FirstMessageDecidesLoginOutcome) {
+  struct Case {
+    test::ByteVec burst;
+    std::string reason;
+  };
+  for (const auto& c : {Case{{0x14}, std::string(kLoginRejected)},
+                        Case{WireBuilder().u8(0x14).str("Too many players online."), "Too many players online."},
+                        Case{{0x1E}, std::string(kUnexpectedReply)}}) {
+    FakeGameServer::Options options;
+    options.burst = c.burst;
+    FakeGameServer server(options);
+    auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+    auto events = run->finish();
+    ASSERT_EQ(events.size(), 1u) << c.reason;  // no EnteredWorld
+    EXPECT_EQ(disconnect_reasons(events), std::vector<std::string>{c.reason});
+  }
+}
+
+TEST(GameSessionStart, MissingMapDescriptionFallsBackToOrigin) {
+  FakeGameServer::Options options;
+  options.burst = WireBuilder().u8(0x0A).u32(42).u8(0).u8(0).u8(0).u8(0x65);
+  FakeGameServer server(options);
+  log::CaptureLog log;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  auto entered = run->next();
+  ASSERT_NE(as<ev::EnteredWorld>(entered), nullptr);
+  EXPECT_EQ(*as<ev::EnteredWorld>(entered), (ev::EnteredWorld{42, core::Position{0, 0, 0}}));
+  EXPECT_TRUE(log.contains("couldn't find the map-description opcode right after the self-info one"));
+  server.close_connection();
+  run->finish();
+}
+
+TEST(GameSessionLoop, SilentServerGetsAKeepAliveEvery10SecondsAndNoProbe) {
+  FakeGameServer server;
+  TestClock clock;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(server.client_messages().empty());
+  clock.advance(10s);
+  ASSERT_TRUE(server.wait_for_messages(1));
+  clock.advance(10s);
+  ASSERT_TRUE(server.wait_for_messages(2));
+  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x1E}, {0x1E}}));
+  server.close_connection();
+  run->finish();
+}
+
+TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) {
+  FakeGameServer server;
+  TestClock clock;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  server.send({0x1E});
+  ASSERT_TRUE(server.wait_for_messages(1, 2s));
+  EXPECT_EQ(server.client_messages()[0], test::ByteVec{0x1E});
+
+  // Two seconds on, the next received message is followed by one probe; its answer is a latency.
+  clock.advance(2s);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(server.client_messages().size(), 1u);  // probes go out only after received messages
+  server.send({0xFF});
+  ASSERT_TRUE(server.wait_for_messages(2));
+  EXPECT_EQ(server.client_messages()[1], test::ByteVec{0x1D});
+  server.send({0xFF});  // within 2 s of the last probe: none
+  clock.advance(250ms);
+  server.send({0x1D});
+  auto latency = run->next();
+  ASSERT_NE(as<ev::Latency>(latency), nullptr);
+  EXPECT_GE(as<ev::Latency>(latency)->milliseconds, 250u);
+  EXPECT_EQ(server.client_messages().size(), 2u);
+  server.close_connection();
+  run->finish();
+}
+
+TEST(GameSessionLoop, QueuedCommandsGoOutWhileWaiting) {
+  FakeGameServer server;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->commands.try_send(cmd::Logout{}).has_value());
+  ASSERT_TRUE(server.wait_for_requests(1));
+  EXPECT_EQ(server.requests()[0], test::ByteVec{0x14});
+  server.close_connection();
+  run->finish();
+}
+
+TEST(GameSessionLoop, UndecipherableFrameIsDroppedAndSessionGoesOn) {
+  FakeGameServer server;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  log::CaptureLog log;
+  server.send_raw({0x0C, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  server.send({0x1E});
+  ASSERT_TRUE(server.wait_for_messages(1, 2s));
+  EXPECT_TRUE(log.contains("12 bytes"));
+  server.close_connection();
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kServerClosed)});
+}
+
+TEST(GameSessionEnd, ServerCloseGivesExactlyOneDisconnected) {
+  FakeGameServer server;
+  log::CaptureLog log;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  server.close_connection();
+  auto events = run->finish();
+  EXPECT_EQ(disconnect_reasons(events), std::vector<std::string>{"server closed the connection"});
+  EXPECT_TRUE(log.contains("game session ended: server closed the connection"));
+}
+
+TEST(GameSessionEnd, ServerDisconnectMessageEndsWithItsText) {
+  FakeGameServer server;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  server.send(WireBuilder().u8(0x14).str("You have been kicked."));
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{"You have been kicked."});
+}
+
+TEST(GameSessionEnd, ReplacedSessionEndsItself) {
+  FakeGameServer server;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  run->commands = core::make_channel<ClientCommand>().first;  // the only sender goes away
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kSessionReplaced)});
+}
+
+TEST(GameSessionEnd, SilentServerEndsLoginAfterTheFirstMessageTimeOut) {
+  FakeGameServer::Options options;
+  options.send_burst = false;
+  FakeGameServer server(options);
+  TestClock clock;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
+  ASSERT_TRUE(server.wait_for_login());
+  clock.advance(10s);
+  ASSERT_TRUE(server.wait_for_messages(1));  // keep-alives go out while waiting
+  clock.advance(20s);
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kNoFirstReply)});
+}
+
+}  // namespace
+}  // namespace kavra::net

@@ -1,0 +1,67 @@
+#pragma once
+// Complete example bodies (the bytes after the opcode) of the window-family server messages:
+// cyclopedia, market, store, coins, guild, forge, lootbox and hints. Every optional part of each
+// message is present, so that cutting a body anywhere leaves it short. The tests check what these
+// decode to, and the same bodies become the fuzz target's seeds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/events.hpp"
+#include "net/wire.hpp"
+#include "tests/support/fake_bytes.hpp"
+
+namespace kavra::test {
+
+struct FamilyMessage {
+  std::string name;      // a file-name-safe label
+  std::uint8_t opcode;   // the opcode the body follows
+  ByteVec body;
+};
+
+// One full body per family opcode (two for 0xE7, one per form of the guild state).
+std::vector<FamilyMessage> family_messages();
+
+// The individual bodies, each described where it is built.
+ByteVec bestiary_list_body();
+ByteVec kill_tasks_body(std::uint8_t state = 1);
+ByteVec kill_update_body();
+ByteVec house_list_body(std::uint8_t status = 1);
+ByteVec bestiary_detail_body(std::uint8_t stage);
+ByteVec title_list_body();
+ByteVec quest_log_body();
+ByteVec market_item_wire(std::uint16_t item_id);
+ByteVec market_data_body();
+ByteVec market_offers_body();
+ByteVec store_offers_body();
+ByteVec store_status_body(std::uint8_t success);
+ByteVec coin_packages_body();
+ByteVec pix_payment_body(std::uint8_t state, const std::string& message);
+ByteVec guild_in_guild_body();
+ByteVec guild_not_in_guild_body();
+ByteVec forge_result_body(std::uint8_t kind);
+ByteVec lootbox_body(std::uint16_t prize);
+ByteVec hint_shown_body();
+ByteVec hint_removed_body();
+
+// Runs a family reader over `body`. `consumed` (when given) receives how many bytes it took.
+template <class Read>
+std::optional<net::NetEvent> run_reader(Read read, const ByteVec& body, std::size_t* consumed = nullptr) {
+  net::MessageReader reader(body);
+  auto event = read(reader);
+  if (consumed) *consumed = reader.pos();
+  return event;
+}
+
+// The payload of type T of the event the reader produced; absent when it produced none or another.
+template <class T, class Read>
+std::optional<T> read_payload(Read read, const ByteVec& body) {
+  auto event = run_reader(read, body);
+  if (!event) return std::nullopt;
+  const T* payload = event->template get_if<T>();
+  if (!payload) return std::nullopt;
+  return *payload;
+}
+
+}  // namespace kavra::test
