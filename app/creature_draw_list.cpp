@@ -257,6 +257,12 @@ std::size_t direction_pattern(core::Direction direction) {
   return 2;
 }
 
+// An outfit with fewer than four direction patterns shows its directions wrapped onto the ones
+// it has, so that a direction never reads the pictures of the next animation frame.
+std::size_t direction_picture(const assets::ThingType& outfit, std::size_t direction) {
+  return direction % std::max<std::size_t>(outfit.pattern_x, 1);
+}
+
 const render::AtlasEntry* sprite_entry(std::span<const render::AtlasEntry> entries, const assets::ThingType& type,
                                        std::size_t index) {
   if (index >= type.sprite_ids.size()) return nullptr;
@@ -315,7 +321,7 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
   }
   const render::OutfitHsv colours = render::outfit_colours_hsv(entry.colours);
   const std::size_t picture = frame * outfit->pattern_z * outfit->pattern_x * outfit->pattern_y +
-                              direction_pattern(entry.direction);
+                              direction_picture(*outfit, direction_pattern(entry.direction));
   const std::size_t width = outfit->width;
   const std::size_t height = outfit->height;
   const std::size_t layers = outfit->layers;
@@ -342,12 +348,13 @@ std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_inst
   const std::size_t width = outfit.width;
   const std::size_t height = outfit.height;
   const std::size_t layers = outfit.layers;
-  // Picture 2: the standing frame facing south (when the outfit has four directions).
-  const render::AtlasEntry* base = sprite_entry(entries, outfit, cx + width * (cy + height * 2 * layers));
+  // The standing frame facing south: picture 2 of an outfit with four directions.
+  const std::size_t south = direction_picture(outfit, 2);
+  const render::AtlasEntry* base = sprite_entry(entries, outfit, cx + width * (cy + height * south * layers));
   if (base == nullptr) return std::nullopt;
   const render::AtlasEntry* mask = nullptr;
   if (layers >= 2) {
-    mask = sprite_entry(entries, outfit, cx + width * (cy + height * (2 * layers + 1)));
+    mask = sprite_entry(entries, outfit, cx + width * (cy + height * (south * layers + 1)));
     if (mask != nullptr && mask->page != base->page) mask = nullptr;
   }
   const render::OutfitHsv colours = render::outfit_colours_hsv(colour_word);

@@ -108,12 +108,14 @@ FloorCreatureMap collect_floor_creatures(const DrawInputs& in, std::uint8_t floo
 void draw_tile_creatures(const DrawInputs& in, WorldDrawList& list, std::span<const CreatureEntry> entries,
                          core::Position tile, std::array<float, 2> world, const Tint& tint, float elevation);
 
-// Appends a creature's outfit instances, facing its direction, on its walk frame. A look type
-// without outfit, or an outfit without sprites, warns once per look type and draws nothing.
+// Appends a creature's outfit instances, facing its direction, on its walk frame. An outfit with
+// fewer than four direction patterns wraps the direction onto those it has. A look type without
+// outfit, or an outfit without sprites, warns once per look type and draws nothing.
 void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const CreatureEntry& entry, float elevation);
 
 // The cell (cx, cy) of an outfit's standing frame facing south, recoloured with `colour_word`,
-// at world position `position`: its atlas page and instance. None when the sprite is missing.
+// at world position `position` (directions wrapped as above): its atlas page and instance. None
+// when the sprite is missing.
 std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
     std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx,
     std::uint8_t cy, std::uint32_t colour_word, std::array<float, 2> position);

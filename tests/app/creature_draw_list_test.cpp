@@ -193,6 +193,43 @@ TEST(WalkFrames, diagonals_face_east_or_west) {
   }
 }
 
+TEST(WalkFrames, outfits_with_fewer_directions_wrap_them_within_the_frame) {
+  CreatureWorld w;
+  // One direction, 3 frames: every direction shows the frame's only picture.
+  assets::ThingType plain = thing(1, 1000, 3);
+  plain.frames = 3;
+  w.add_outfit(plain);
+  // Two directions, 3 frames: south shows north's picture, west east's.
+  assets::ThingType two = thing(2, 1100, 6);
+  two.pattern_x = 2;
+  two.frames = 3;
+  w.add_outfit(two);
+  struct Case {
+    std::uint16_t look;
+    core::Direction direction;
+    bool walking;
+    int sprite;
+  };
+  const Case cases[] = {
+      {1, core::Direction::South, false, 1000}, {1, core::Direction::West, true, 1001},
+      {2, core::Direction::South, false, 1100}, {2, core::Direction::West, false, 1101},
+      {2, core::Direction::SouthWest, true, 1103},
+  };
+  for (const Case& c : cases) {
+    CreatureEntry e;
+    e.look_type = c.look;
+    e.direction = c.direction;
+    e.walking = c.walking;
+    WorldDrawList list = WorldDrawList::with_pages(2);
+    push_outfit_instance(w.inputs(), list, e, 0.0f);
+    EXPECT_EQ(sprites_of(replay(list)), std::vector<int>{c.sprite}) << c.look << " " << int(c.direction);
+  }
+  // The portrait of a one-direction outfit shows its standing picture.
+  const auto made = make_outfit_instance(w.atlas.entries, plain, 0, 0, 0, {0.0f, 0.0f});
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->second.base_uv_offset[0], 1000.0f);
+}
+
 TEST(OutfitInstances, cells_stand_on_the_elevation_with_mask_and_colours) {
   CreatureWorld w;
   // 2 x 1 cells, 2 layers, 4 directions, 1 frame: 16 sprites from 1100.
