@@ -9,6 +9,7 @@
 
 #include "app/creature_draw_list.hpp"
 #include "core/fatal.hpp"
+#include "core/model_queries.hpp"
 #include "core/text.hpp"
 
 // Sections:
@@ -217,9 +218,8 @@ std::array<std::size_t, 3> thing_pattern(const assets::ThingType& type, core::Po
 std::size_t item_animation_frame(const DrawInputs& in, std::uint16_t item_id, const assets::ThingType& type) {
   if (type.frames < 2) return 0;
   std::uint64_t period = k_default_frame_ms;
-  if (in.item_frame_ms != nullptr) {
-    if (const auto it = in.item_frame_ms->find(item_id); it != in.item_frame_ms->end()) period = it->second;
-  }
+  const ItemFrameTimes& table = in.item_frame_ms != nullptr ? *in.item_frame_ms : assets::custom_frame_ms();
+  if (const auto it = table.find(item_id); it != table.end()) period = it->second;
   if (period == 0) {
     core::fatal(fmt::format("world draw list: item {} has an animation frame time of 0 ms", item_id));
   }
@@ -243,8 +243,8 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
   const std::size_t picture = picture_index(*type, frame, px, py, pz);
   const std::array<float, 2> base = {world[0] - d[0] - elevation, world[1] - d[1] - elevation};
 
-  if (in.rarity_colour != nullptr && type->width != 0 && type->height != 0) {
-    if (const std::optional<std::array<float, 3>> colour = in.rarity_colour(tier)) {
+  if (type->width != 0 && type->height != 0) {
+    if (const std::optional<core::RarityColor> colour = core::rarity_color(tier)) {
       // Sixty silhouettes per cell in five rings, pulsing between 0.25 and 1 every 2 s.
       struct Ring {
         float radius;
@@ -265,7 +265,7 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
           const float cx = base[0] - 32.0f * static_cast<float>(w);
           const float cy = base[1] - 32.0f * static_cast<float>(h);
           for (std::size_t k = 0; k < k_rings.size(); ++k) {
-            const Tint glow = {(*colour)[0], (*colour)[1], (*colour)[2], -k_rings[k].opacity * wobble};
+            const Tint glow = {colour->red, colour->green, colour->blue, -k_rings[k].opacity * wobble};
             for (std::size_t i = 0; i < 12; ++i) {
               const float theta = (static_cast<float>(i) + 0.5f * static_cast<float>(k)) * two_pi / 12.0f;
               push_sprite(list, entry->page,

@@ -35,6 +35,7 @@
 
 #include "app/frame_state.hpp"
 #include "app/item_augment.hpp"
+#include "assets/custom_merge.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"
 #include "render/outfit_pipeline.hpp"
@@ -49,10 +50,7 @@ class FloorCreatureMap;
 // ---------------------------------------------------------------------------------------------
 
 // Item id -> animation frame duration in milliseconds, from the custom content pack.
-using ItemFrameTimes = std::unordered_map<std::uint16_t, std::uint64_t>;
-
-// An item tier's glow colour (red, green, blue fractions), none for untiered items.
-using RarityColourFn = std::optional<std::array<float, 3>> (*)(std::uint8_t tier);
+using ItemFrameTimes = assets::CustomFrameTimes;
 
 // Look types whose missing outfit has been reported, so that a creature without a drawable
 // outfit warns once rather than every frame. Owned by the frame handler across frames.
@@ -69,10 +67,10 @@ struct DrawInputs {
   const WorldMap& world;
   const FrameState& frame;
   OutfitWarnings& outfit_warnings;
-  // Null while the custom pack has not published its table: every item then uses 500 ms.
+  // The frame-time table; null reads the custom pack's process-wide table
+  // (assets::custom_frame_ms(), empty until the pack publishes it). Items without an entry
+  // change frame every 500 ms.
   const ItemFrameTimes* item_frame_ms = nullptr;
-  // Null: no tier glows.
-  RarityColourFn rarity_colour = nullptr;
 };
 
 // The atlas entry of a sprite id, or null for an id past the atlas's entries.

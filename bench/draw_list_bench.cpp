@@ -117,7 +117,7 @@ struct BenchWorld {
     }
   }
 
-  DrawInputs inputs() { return DrawInputs{things, atlas, augment, world, frame, warnings, nullptr, nullptr}; }
+  DrawInputs inputs() { return DrawInputs{things, atlas, augment, world, frame, warnings, nullptr}; }
 };
 
 void BM_DrawListsFullView(benchmark::State& state) {

@@ -49,8 +49,8 @@ struct DrawWorld {
   WorldMap world;
   FrameState frame;
   OutfitWarnings warnings;
-  std::optional<ItemFrameTimes> frame_ms;
-  RarityColourFn rarity = nullptr;
+  // Empty: every animated item changes frame every 500 ms, whatever the process-wide table holds.
+  ItemFrameTimes frame_ms;
 
   DrawWorld() {
     frame.clock_start = Clock::time_point{} + std::chrono::hours(1);
@@ -89,7 +89,7 @@ struct DrawWorld {
   void at_ms(std::int64_t ms) { frame.now = frame.clock_start + std::chrono::milliseconds(ms); }
 
   DrawInputs inputs() {
-    return DrawInputs{things, atlas, augment, world, frame, warnings, frame_ms ? &*frame_ms : nullptr, rarity};
+    return DrawInputs{things, atlas, augment, world, frame, warnings, &frame_ms};
   }
 };
 

@@ -62,7 +62,8 @@ class DemoWorldDraw : public gpu::testing::GpuTest {
   // Draws floor 7 with its creatures into a target showing tiles (4, 4) to (6, 6).
   std::vector<std::uint8_t> draw_floor() {
     frame.floor_tiles = index_of(world.tiles);
-    const DrawInputs in{demo.things, atlas, augment, world, frame, warnings, nullptr, nullptr};
+    const ItemFrameTimes no_frame_times;
+    const DrawInputs in{demo.things, atlas, augment, world, frame, warnings, &no_frame_times};
     WorldDrawList list = WorldDrawList::with_pages(static_cast<std::uint32_t>(atlas.pages.size()));
     FloorCreatureMap creatures;
     collect_floor_creatures(in, 7, {-7, 17, -5, 15}, 0.0f, creatures);

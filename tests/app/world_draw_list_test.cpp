@@ -196,13 +196,12 @@ TEST(PushThingSprites, sprite_indexes_past_the_list_and_ids_past_the_atlas_are_s
 TEST(PushThingSprites, tiered_items_glow_with_sixty_silhouettes_before_their_cells) {
   DrawWorld w;
   w.set_item(thing(120, 40));
-  w.rarity = [](std::uint8_t tier) -> std::optional<std::array<float, 3>> {
-    if (tier == 2) return std::array<float, 3>{0.3f, 0.56f, 0.95f};
-    return std::nullopt;
-  };
   WorldDrawList list = WorldDrawList::with_pages(2);
-  push_thing_sprites(w.inputs(), list, 120, {10, 10, 7}, {320, 320}, k_opaque_white, 0.0f, std::nullopt, 0);
-  EXPECT_EQ(replay(list).size(), 1u);
+  for (const std::uint8_t tier : {0, 6, 63}) {
+    list.reset();
+    push_thing_sprites(w.inputs(), list, 120, {10, 10, 7}, {320, 320}, k_opaque_white, 0.0f, std::nullopt, tier);
+    EXPECT_EQ(replay(list).size(), 1u) << int{tier};
+  }
 
   list.reset();
   push_thing_sprites(w.inputs(), list, 120, {10, 10, 7}, {320, 320}, k_opaque_white, 0.0f, std::nullopt, 2);
