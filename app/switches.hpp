@@ -20,11 +20,12 @@
 #include <optional>
 
 #include "core/types.hpp"
+#include "render/blit_filter.hpp"
 
 namespace kavra::app {
 
 // How the world view is scaled into the game panel.
-enum class BlitFilter : std::uint8_t { Sharp = 0, Linear = 1, Nearest = 2 };
+using BlitFilter = render::BlitFilter;
 
 // Red, green and blue from 0 to 1.
 struct RgbColor {
