@@ -34,25 +34,6 @@ void clear_plan(PlayerWalk& walk) {
 // Geometry helpers
 // ---------------------------------------------------------------------------------------------
 
-std::array<std::int32_t, 2> step_offset(core::Direction direction) {
-  switch (direction) {
-    case core::Direction::North: return {0, -1};
-    case core::Direction::East: return {1, 0};
-    case core::Direction::South: return {0, 1};
-    case core::Direction::West: return {-1, 0};
-    case core::Direction::NorthEast: return {1, -1};
-    case core::Direction::SouthEast: return {1, 1};
-    case core::Direction::SouthWest: return {-1, 1};
-    case core::Direction::NorthWest: return {-1, -1};
-  }
-  return {0, 0};
-}
-
-core::Position step_from(core::Position position, core::Direction direction) {
-  const auto [dx, dy] = step_offset(direction);
-  return {position.x + dx, position.y + dy, position.z};
-}
-
 core::Direction direction_of_step(std::int32_t dx, std::int32_t dy) {
   if (dx == 0) return dy < 0 ? core::Direction::North : core::Direction::South;
   if (dy == 0) return dx > 0 ? core::Direction::East : core::Direction::West;
@@ -75,7 +56,7 @@ std::array<float, 2> world_pixels(core::Position position) {
 void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direction direction,
                           Clock::time_point now) {
   walk.facing = direction;
-  const core::Position destination = step_from(walk.player_position, direction);
+  const core::Position destination = step_destination(walk.player_position, direction);
   const Clock::duration duration = world.step_duration(direction, destination);
   walk.player_glide = make_glide(now, duration, walk.camera_centre, destination, direction);
   walk.prewalk = Prewalk{destination, now};
@@ -153,7 +134,7 @@ void apply_player_move(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, 
     prediction_broken = true;
   }
   if (!prediction_broken && walk.early_sent_step && position.z == walk.player_position.z &&
-      position == step_from(walk.player_position, *walk.early_sent_step)) {
+      position == step_destination(walk.player_position, *walk.early_sent_step)) {
     walk.early_sent_step.reset();
     walk.player_position = position;
     walk.server_step_queue.push_back(position);
@@ -277,7 +258,7 @@ void walk_to(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Posi
     net.auto_walk(steps);
   }
   core::Position end = walk.player_position;
-  for (const core::Direction step : steps) end = step_from(end, step);
+  for (const core::Direction step : steps) end = step_destination(end, step);
   walk.final_goal = end != goal ? std::optional(goal) : std::nullopt;
   walk.walk_active = true;
   walk.walk_goal = goal;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/frame_state.hpp"
+#include "app/step_timing.hpp"
 #include "core/pathfind.hpp"
 #include "core/types.hpp"
 
@@ -134,10 +135,6 @@ class WalkWorld {
   virtual bool primary_click_taken(core::Position /*position*/) { return false; }
 };
 
-// The one-tile offset (dx, dy) of a direction, y growing southwards.
-std::array<std::int32_t, 2> step_offset(core::Direction direction);
-// The position one step away; the floor never changes.
-core::Position step_from(core::Position position, core::Direction direction);
 // The direction of a step to one of the eight neighbours (dx, dy in -1..1, not both 0).
 core::Direction direction_of_step(std::int32_t dx, std::int32_t dy);
 // `b` is one of the eight neighbours of `a` on the same floor.

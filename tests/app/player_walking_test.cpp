@@ -23,7 +23,7 @@ class TableWorld : public WalkWorld {
  public:
   bool in_game() const override { return game; }
   bool tile_exists(Position p) const override { return !unloaded.contains(key(p)); }
-  bool can_step_to(Position from, Direction d) const override { return !walls.contains(key(step_from(from, d))); }
+  bool can_step_to(Position from, Direction d) const override { return !walls.contains(key(step_destination(from, d))); }
   Clock::duration step_duration(Direction d, Position) const override {
     return static_cast<std::uint8_t>(d) >= 4 ? milliseconds(1250) : milliseconds(500);
   }
