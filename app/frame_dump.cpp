@@ -10,6 +10,7 @@
 
 #include "core/file_stem.hpp"
 #include "core/log.hpp"
+#include "core/text.hpp"
 
 namespace kavra::app {
 namespace {
@@ -43,16 +44,16 @@ std::optional<std::string> write_png(const std::filesystem::path& path, std::uin
 
 }  // namespace
 
-void dump_frame(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat surface_format,
+bool dump_frame(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat surface_format,
                 const gpu::Texture& texture, std::array<std::uint32_t, 2> size, std::string_view stem) {
-  dump_frame_into(k_frame_dump_folder, device, queue, surface_format, texture, size, stem);
+  return dump_frame_into(k_frame_dump_folder, device, queue, surface_format, texture, size, stem);
 }
 
-void dump_frame_into(const std::filesystem::path& folder, const gpu::Device& device, const gpu::Queue& queue,
+bool dump_frame_into(const std::filesystem::path& folder, const gpu::Device& device, const gpu::Queue& queue,
                      gpu::TextureFormat surface_format, const gpu::Texture& texture,
                      std::array<std::uint32_t, 2> size, std::string_view stem) {
   const auto [width, height] = size;
-  if (width == 0 || height == 0) return;
+  if (width == 0 || height == 0) return false;
 
   const std::uint32_t pitch = row_pitch(width);
   const gpu::Buffer readback = device.create_buffer({"kavra-app frame dump readback",
@@ -71,13 +72,13 @@ void dump_frame_into(const std::filesystem::path& folder, const gpu::Device& dev
   device.poll(gpu::Maintain::Wait);
   if (!completion->has_value() || !completion->value().has_value()) {
     log::warn(k_target, "frame dump: buffer map failed");
-    return;
+    return false;
   }
   const auto mapped = readback.get_mapped_range();
   if (!mapped) {
     log::warn(k_target, "frame dump: get_mapped_range failed: {}", mapped.error());
     readback.unmap();
-    return;
+    return false;
   }
 
   const bool bgra = is_bgra(surface_format);
@@ -99,13 +100,55 @@ void dump_frame_into(const std::filesystem::path& folder, const gpu::Device& dev
   std::filesystem::create_directories(folder, error);
   if (error) {
     log::warn(k_target, "frame dump: mkdir failed: {}", error.message());
-    return;
+    return false;
   }
   std::string file_stem = core::sanitize_file_stem(stem);
   if (file_stem.empty()) file_stem = "_";
   if (const auto failure = write_png(folder / (file_stem + ".png"), width, height, rgba)) {
     log::warn(k_target, "frame dump: save failed: {}", *failure);
+    return false;
   }
+  return true;
+}
+
+namespace {
+
+std::string float_list(std::span<const float> values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += core::float_text(values[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string frame_dump_line(std::uint64_t stamp, const FrameDumpFacts& facts) {
+  const std::string rect = facts.game_view ? "Some(" + float_list(*facts.game_view) + ")" : "None";
+  return fmt::format("frame dump {}: display_scale {} | render_zoom {} | rect {} | camera {} | visual {} | floor {}",
+                     stamp, core::float_text(facts.display_scale), core::float_text(facts.render_zoom), rect,
+                     float_list(facts.world_camera), float_list(facts.camera_centre), facts.viewed_floor);
+}
+
+DumpOutcome dump_step(FrameDumpSchedule& schedule, std::chrono::steady_clock::time_point now,
+                      const DumpWriter& dump_world, const DumpWriter* dump_screen, const FrameDumpFacts& facts) {
+  if (schedule.autodump_ms_deadline && now >= *schedule.autodump_ms_deadline) {
+    schedule.autodump_ms_deadline.reset();
+    schedule.frame_dump_requested = true;
+  }
+  if (!schedule.frame_dump_requested) return DumpOutcome::NotDumped;
+  schedule.frame_dump_requested = false;
+  const std::uint64_t stamp = frame_dump_millis();
+  const std::string suffix = std::to_string(stamp);
+  bool written = dump_world("world-" + suffix);
+  if (dump_screen != nullptr) written = (*dump_screen)("screen-" + suffix) && written;
+  if (schedule.auto_dump_deadline) {
+    // Dump-and-exit reports an image it could not write through the exit code.
+    return written ? DumpOutcome::ExitWritten : DumpOutcome::ExitFailed;
+  }
+  log::info(k_target, "{}", frame_dump_line(stamp, facts));
+  return DumpOutcome::Dumped;
 }
 
 std::uint64_t frame_dump_millis() {
