@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/fatal.hpp"
+#include "app/map_loading.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -26,13 +27,13 @@ void spawn_detached(std::function<void()> body) { start_thread(std::move(body)).
 // [SECTION] Asset thread
 
 LoadedAssets asset_thread_main() {
-  AssetSet assets = stand_in::load_assets();
+  AssetSet assets = load_assets();
   if (log::enabled(log::Level::Info, "kavra_app")) {
-    std::uint32_t sprites = assets.stated_sprite_count + assets.added_sprite_count;
-    log::info("kavra_app", "loaded assets: {} sprites, {} items, {} outfits", sprites,
-              assets.item_type_count, assets.outfit_type_count);
+    // The sheet's stated count plus the sprites added at run time.
+    log::info("kavra_app", "loaded assets: {} sprites, {} items, {} outfits", assets.sprites.sprite_count(),
+              assets.things.items.size(), assets.things.outfits.size());
   }
-  WorldMap map = stand_in::load_world_map();
+  WorldMap map = load_world_map<net::CreatureInfo>();
   return LoadedAssets{std::move(assets), std::move(map)};
 }
 

@@ -15,18 +15,17 @@
 #include <string>
 #include <thread>
 
-#include "app/stand_in_assets.hpp"
+#include "app/asset_loading.hpp"
+#include "app/frame_state.hpp"
 #include "app/stand_in_net.hpp"
 
 namespace kavra::app {
 
-using stand_in::AssetSet;
 using stand_in::CreateCharacterRequest;
 using stand_in::LoginRequest;
 using stand_in::NetClient;
 using stand_in::SessionData;
 using stand_in::SessionStart;
-using stand_in::WorldMap;
 
 // Starts a detached thread running `body`; a thread the system refuses is the fatal error
 // "failed to spawn thread: <reason>".

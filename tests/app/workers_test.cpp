@@ -10,6 +10,7 @@
 #include "app/crash.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
+#include "scoped_env.hpp"
 
 namespace kavra::app {
 namespace {
@@ -143,19 +144,34 @@ TEST(LoginThreads, create_character_worker_gets_name_and_sex) {
   EXPECT_EQ(event->text, "New Name/1@h");
 }
 
-TEST(AssetThread, returns_both_results_and_logs_the_counts_at_info) {
+// Without data files the asset thread falls back to the demo assets and the demo map.
+class AssetThreadWithoutData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.unset("KAVRA_ASSETS_DIR").unset("KAVRA_CLIENT_VERSION").set("PELMORA_DATA_DIR", data.path().string());
+  }
+  testing::ScopedEnv env;
+  testing::TempDir data;
+};
+
+TEST_F(AssetThreadWithoutData, returns_both_results_and_logs_the_counts_at_info) {
   log::CaptureLog capture;
   AssetThread thread = AssetThread::start();
   std::optional<LoadedAssets> loaded = thread.join();
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_TRUE(capture.contains("loaded assets: 0 sprites, 0 items, 0 outfits"));
+  EXPECT_TRUE(capture.contains("loaded assets: 4 sprites, 3 items, 1 outfits"));
+  EXPECT_EQ(loaded->assets.sprites.sprite_count(), 4u);
+  EXPECT_FALSE(loaded->map.tiles.empty());
 }
 
-TEST(AssetThread, with_warnings_only_it_still_returns_and_logs_nothing) {
+TEST_F(AssetThreadWithoutData, with_warnings_only_it_still_returns_and_logs_no_count_line) {
   log::CaptureLog capture(log::Level::Warn);
   AssetThread thread = AssetThread::start();
   EXPECT_TRUE(thread.join().has_value());
-  EXPECT_TRUE(capture.records().empty());
+  for (const auto& record : capture.records()) {
+    EXPECT_EQ(record.level, log::Level::Warn) << record.message;
+    EXPECT_EQ(record.message.find("loaded assets"), std::string::npos) << record.message;
+  }
 }
 
 TEST(AssetThread, a_failure_reaches_the_crash_path_and_the_join_reports_it) {
