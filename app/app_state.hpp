@@ -32,6 +32,7 @@
 #include "app/stand_in_screen.hpp"
 #include "app/stand_in_updater.hpp"
 #include "app/switches.hpp"
+#include "app/ui_handoff.hpp"
 #include "app/ui_setup.hpp"
 #include "app/window_setup.hpp"
 #include "app/workers.hpp"
@@ -265,6 +266,12 @@ struct App {
 
   // FIXME: the frame and the windows add their further lists, tables, optional values and window
   // records below this line (all empty or none at start).
+
+  // --- Frame handler.
+  // The death dialog is shown: frames skip their clicks, intents and walking.
+  bool death_dialog_open = false;
+  // The window rectangles remembered from a press of the primary button to its release.
+  WindowSnapMemory window_snap;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 //   [SECTION] Phases
 //   [SECTION] Frame scratch
 //   [SECTION] Running a frame
+//   [SECTION] The frame handler
 
 #include <array>
 #include <cstdint>
@@ -136,5 +137,38 @@ class FramePhases {
 
 // Runs one frame: empties the scratch, then every phase in order, with the death dialog's skip.
 void run_frame(FramePhases& phases, FrameScratch& scratch);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The frame handler
+// ---------------------------------------------------------------------------------------------
+
+struct App;
+
+// The phases over the application state. Phases whose code does not exist yet run the stand-ins
+// of app/frame_stand_in.hpp.
+class AppFramePhases final : public FramePhases {
+ public:
+  explicit AppFramePhases(App& app) : app_(app) {}
+  void run(FramePhase phase, FrameScratch& scratch) override;
+  bool death_dialog_open() const override;
+
+ private:
+  App& app_;
+};
+
+// One frame of the running client, on the main thread (see the top of this file). Every outcome
+// the event loop must see is left in the application state (the quit flag, the deadlines).
+void frame_update(App& app);
+
+// The phases of the frame handler's own.
+// Frame clock: the frame's instant (also the frame state's clock), and copies of the player's
+// position and the viewed floor. The window's input reaches the toolkit as the events arrive.
+void frame_clock_and_input(App& app, FrameScratch& scratch);
+// One pass of the toolkit over the current screen; in the game the stand-in game view records its
+// panel, the primary click and the held walking direction. Nothing runs without a toolkit.
+void run_ui_pass(App& app, FrameScratch& scratch);
+// Right after the pass: a closed release-notes window is dropped, and in the game with "Snap
+// windows" on, a window dropped in this frame is snapped to its neighbours.
+void after_ui_pass(App& app, FrameScratch& scratch);
 
 }  // namespace kavra::app
