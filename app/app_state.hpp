@@ -28,6 +28,7 @@
 #include "app/frame_state.hpp"
 #include "app/gpu_resources.hpp"
 #include "app/item_augment.hpp"
+#include "app/render_passes_state.hpp"
 #include "app/event_loop_clock.hpp"
 #include "app/stand_in_screen.hpp"
 #include "app/stand_in_updater.hpp"
@@ -266,6 +267,9 @@ struct App {
 
   // FIXME: the frame and the windows add their further lists, tables, optional values and window
   // records below this line (all empty or none at start).
+
+  // --- Walking, creature steps, render passes and frame dumps.
+  GameFrameState game_frame;
 
   // --- Frame handler.
   // The death dialog is shown: frames skip their clicks, intents and walking.

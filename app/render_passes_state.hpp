@@ -1,0 +1,48 @@
+#pragma once
+// What the frame's walking, creature steps, render passes and frame dumps keep in the application
+// state from one frame to the next. One field of the App holds it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/creature_draw_list.hpp"
+#include "app/creature_steps.hpp"
+#include "app/frame_dump.hpp"
+#include "app/player_walking.hpp"
+#include "app/preview_echo.hpp"
+#include "app/render_geometry.hpp"
+#include "app/world_draw_list.hpp"
+
+namespace kavra::app {
+
+struct GameFrameState {
+  // The player's walking; the App's player position, camera, direction, glide and floors are
+  // published from it after every change.
+  PlayerWalk walk;
+  bool walk_loaded = false;
+  CreatureSteps creature_steps;
+  // The own creature's id (0 until the server names it).
+  std::uint32_t player_id = 0;
+
+  // The world view of the last drawn frame.
+  ViewGeometry view;
+  bool game_view_visible = false;
+  std::array<float, 2> world_camera = {0.0f, 0.0f};
+
+  FrameDumpSchedule dumps;
+  bool dumps_loaded = false;
+
+  // FIXME: the App's NetClient takes this one's place once the workers use the network layer's
+  // handle; until then walking requests and the events that answer them go through this one.
+  std::unique_ptr<net::NetClient> net = std::make_unique<net::NetClient>();
+  // The map preview's stand-in server; made on the first frame of the preview.
+  std::unique_ptr<PreviewEcho> echo;
+
+  // Reused every frame so that drawing allocates nothing once warmed up.
+  WorldDrawList draw_list;
+  FloorCreatureMap floor_creatures;
+  OutfitWarnings outfit_warnings;
+};
+
+}  // namespace kavra::app
