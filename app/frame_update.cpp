@@ -9,6 +9,8 @@
 #include "app/app_state.hpp"
 #include "app/frame_stand_in.hpp"
 #include "app/keyboard_focus.hpp"
+#include "app/player_walking_app.hpp"
+#include "app/render_passes.hpp"
 #include "app/ui_context_services.hpp"
 
 namespace kavra::app {
@@ -106,7 +108,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::AnimatedIcons: stand_in_animated_icons(app, scratch); break;
     case FramePhase::CharacterPortraits: stand_in_character_portraits(app, scratch); break;
     case FramePhase::RememberedLogin: stand_in_remembered_login(app, scratch); break;
-    case FramePhase::AutoDumpDeadline: stand_in_auto_dump_deadline(app, scratch); break;
+    case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
     case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
     case FramePhase::DiagnosticsAndFacts: stand_in_frame_facts(app, scratch); break;
     case FramePhase::Minimap: stand_in_minimap(app, scratch); break;
@@ -114,13 +116,13 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::UiPass: run_ui_pass(app, scratch); break;
     case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;
     case FramePhase::DialogResults: stand_in_dialog_results(app, scratch); break;
-    case FramePhase::Clicks: stand_in_clicks(app, scratch); break;
+    case FramePhase::Clicks: clicks_phase(app, scratch); break;
     case FramePhase::Intents: stand_in_intents(app, scratch); break;
-    case FramePhase::Walking: stand_in_walking(app, scratch); break;
-    case FramePhase::NetworkEvents: stand_in_network_events(app, scratch); break;
-    case FramePhase::FrameTail: stand_in_frame_tail(app, scratch); break;
-    case FramePhase::RenderPasses: stand_in_render_passes(app, scratch); break;
-    case FramePhase::FrameDump: stand_in_frame_dump(app, scratch); break;
+    case FramePhase::Walking: walking_phase(app, scratch); break;
+    case FramePhase::NetworkEvents: network_events_phase(app, scratch); break;
+    case FramePhase::FrameTail: frame_tail_phase(app, scratch); break;
+    case FramePhase::RenderPasses: render_passes_phase(app, scratch); break;
+    case FramePhase::FrameDump: frame_dump_phase(app, scratch); break;
   }
 }
 

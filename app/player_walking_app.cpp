@@ -178,12 +178,12 @@ void network_events_phase(App& app, FrameScratch& scratch) {
   AppWalkWorld world(app);
   net::NetClient& net = *app.game_frame.net;
   if (map_preview_switch() && !app.game_frame.echo) {
-    app.game_frame.echo = std::make_unique<PreviewEcho>(net, walk.player_position);
+    app.game_frame.echo = std::make_unique<PreviewEcho>(net, walk.player_position, scratch.now);
     log::info(k_log, "map preview: a local echo answers the walking requests");
   }
   if (app.game_frame.echo) {
     app.game_frame.echo->pump([&](core::Position from, core::Direction d) { return world.can_step_to(from, d); },
-                              walk.glide_running());
+                              walk.glide_running(), scratch.now);
   }
   for (net::NetEvent& event : net.poll_events()) {
     if (!net.is_current(event)) continue;

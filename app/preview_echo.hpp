@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 
+#include "app/frame_state.hpp"
 #include "core/types.hpp"
 #include "net/client.hpp"
 
@@ -25,22 +26,24 @@ using EchoStepRule = std::function<bool(core::Position from, core::Direction dir
 class PreviewEcho {
  public:
   // Starts a session on `net` (its generation becomes the current one) with the player at `start`.
-  PreviewEcho(net::NetClient& net, core::Position start);
+  // Its debug lines count milliseconds from `started_at`.
+  PreviewEcho(net::NetClient& net, core::Position start, Clock::time_point started_at = {});
 
   // Answers every command queued since the last call; `glide_running` tells whether the player's
   // glide still runs (an auto-walk waits for its end before confirming the next step).
-  void pump(const EchoStepRule& can_step, bool glide_running);
+  void pump(const EchoStepRule& can_step, bool glide_running, Clock::time_point now = {});
 
   // Where the echo holds the player.
   core::Position position() const { return position_; }
 
  private:
   // One step of the held position: confirmed or refused. False when refused.
-  bool step(const EchoStepRule& can_step, core::Direction direction);
+  bool step(const EchoStepRule& can_step, core::Direction direction, Clock::time_point now);
 
   net::SessionChannels channels_;
   core::Position position_;
   std::deque<core::Direction> route_;
+  Clock::time_point started_at_;
 };
 
 }  // namespace kavra::app

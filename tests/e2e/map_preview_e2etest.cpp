@@ -1,0 +1,234 @@
+// The map preview played with the real program under a display: keys are typed into its window
+// through the X server's test extension (loaded at run time), and the program's log and frame
+// dumps show what the player did.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+
+// The few functions of Xlib and its test extension that typing keys needs.
+class FakeKeyboard {
+ public:
+  FakeKeyboard() {
+    x11_ = dlopen("libX11.so.6", RTLD_NOW);
+    xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+    if (x11_ == nullptr || xtst_ == nullptr) return;
+    open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+    close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+    flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+    keysym_ = reinterpret_cast<unsigned long (*)(const char*)>(dlsym(x11_, "XStringToKeysym"));
+    keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
+    width_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XDisplayWidth"));
+    height_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XDisplayHeight"));
+    key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+    if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_) {
+      display_ = open_(nullptr);
+    }
+  }
+  ~FakeKeyboard() {
+    if (display_ != nullptr) close_(display_);
+    if (xtst_ != nullptr) dlclose(xtst_);
+    if (x11_ != nullptr) dlclose(x11_);
+  }
+  bool ready() const { return display_ != nullptr; }
+
+  // The pointer to the middle of the screen, where the program's window lies.
+  void point_at_centre() {
+    motion_(display_, -1, width_(display_, 0) / 2, height_(display_, 0) / 2, 0);
+    flush_(display_);
+  }
+  void key(const char* name, bool down) {
+    key_(display_, keycode_(display_, keysym_(name)), down ? 1 : 0, 0);
+    flush_(display_);
+  }
+  void tap(const char* name, std::chrono::milliseconds hold) {
+    key(name, true);
+    std::this_thread::sleep_for(hold);
+    key(name, false);
+  }
+
+ private:
+  void* x11_ = nullptr;
+  void* xtst_ = nullptr;
+  void* display_ = nullptr;
+  void* (*open_)(const char*) = nullptr;
+  int (*close_)(void*) = nullptr;
+  int (*flush_)(void*) = nullptr;
+  unsigned long (*keysym_)(const char*) = nullptr;
+  unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+  int (*width_)(void*, int) = nullptr;
+  int (*height_)(void*, int) = nullptr;
+  int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+class MapPreview : public ::testing::Test {
+ protected:
+  MapPreview() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("kavra-e2e-preview-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "xdg");
+  }
+  ~MapPreview() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  ProgramOptions options() const {
+    ProgramOptions o;
+    o.working_dir = root_ / "work";
+    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR",
+                             "PELMORA_WINDOW_MONITOR", "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS",
+                             "KAVRA_AUTO_DUMP_SECS", "SDL_VIDEODRIVER", "PELMORA_MAP_PREVIEW_POS",
+                             "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD"}) {
+      o.env[name] = std::nullopt;
+    }
+    o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();
+    o.env["KAVRA_LAYOUT_DIR"] = (root_ / "layouts").string();
+    o.env["PELMORA_LOG"] = "info,kavra_app=debug";
+    o.env["PELMORA_MAP_PREVIEW"] = "1";
+    return o;
+  }
+
+  std::vector<fs::path> dumps(const std::string& prefix) const {
+    std::vector<fs::path> found;
+    const fs::path folder = root_ / "work" / "frame-dumps";
+    if (!fs::exists(folder)) return found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (std::regex_match(entry.path().filename().string(), std::regex(prefix + "-\\d+\\.png"))) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  }
+
+  // Starts the program, runs `script` while it runs, then ends it; its standard error.
+  template <class Script>
+  std::string run_while(const ProgramOptions& options, Script&& script) const {
+    std::vector<std::string> env_entries;
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      const std::size_t eq = entry.find('=');
+      if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        vars[name] = *value;
+      } else {
+        vars.erase(name);
+      }
+    }
+    for (const auto& [name, value] : vars) env_entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : env_entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string exe = k_pelmora.string();
+    std::vector<char*> argv = {exe.data(), nullptr};
+
+    const fs::path out_path = root_ / "stdout.txt";
+    const fs::path err_path = root_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "spawn failed";
+    script();
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return read_all(err_path);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_and_f10_dumps) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  FakeKeyboard keyboard;
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+
+  // The program runs while the script types; the script ends it.
+  const std::string err = run_while(options(), [&] {
+    const fs::path err_path = root_ / "stderr.txt";
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (read_all(err_path).find("a local echo answers") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > give_up) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    keyboard.point_at_centre();
+    std::this_thread::sleep_for(300ms);
+    keyboard.tap("d", 2800ms);
+    std::this_thread::sleep_for(300ms);
+    keyboard.tap("Page_Up", 150ms);
+    std::this_thread::sleep_for(300ms);
+    keyboard.tap("F10", 100ms);
+    std::this_thread::sleep_for(1500ms);
+  });
+  ASSERT_NE(err.find("a local echo answers"), std::string::npos) << "the preview never started:\n" << err;
+  const ProgramRun run{.err = err};
+
+  // Steps east from (5, 5, 7), about 500 ms apart, then the refusal at the edge of the grid.
+  const std::regex confirmed(R"(map preview echo: step East confirmed at Position \{ x: (\d+), y: 5, z: 7 \} \(\+(\d+)ms\))");
+  std::vector<std::pair<int, long>> steps;
+  for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), confirmed); it != std::sregex_iterator(); ++it) {
+    steps.emplace_back(std::stoi((*it)[1]), std::stol((*it)[2]));
+  }
+  ASSERT_EQ(steps.size(), 4u) << run.err;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].first, 6 + static_cast<int>(i));
+    if (i > 0) {
+      const long interval = steps[i].second - steps[i - 1].second;
+      EXPECT_GE(interval, 450) << "step " << i;
+      EXPECT_LE(interval, 900) << "step " << i;
+    }
+  }
+  EXPECT_NE(run.err.find("map preview echo: step East refused at Position { x: 9, y: 5, z: 7 }"), std::string::npos)
+      << run.err;
+
+  // PageUp on floor 7 views floor 6; F10 writes both images and the information line.
+  EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(frame dump \d+: display_scale [0-9.]+ \| render_zoom \d+ \| rect Some\(\[[^\]]+\]\) \| camera \[\d+, \d+\] \| visual \[288, 160\] \| floor 6)")))
+      << run.err;
+  EXPECT_FALSE(dumps("world").empty());
+  EXPECT_FALSE(dumps("screen").empty());
+}
+
+TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits_0) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  ProgramOptions o = options();
+  o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
+  const ProgramRun run = run_program(k_pelmora, o, root_);
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(dumps("world").size(), 1u);
+  EXPECT_EQ(dumps("screen").size(), 1u);
+  EXPECT_EQ(run.err.find("frame dump "), std::string::npos) << "dump-and-exit logs no information line";
+}
+
+}  // namespace
+}  // namespace kavra::e2e
