@@ -166,9 +166,10 @@ void draw_batches(App& app, gpu::RenderPass& pass, const WorldDrawList& list) {
 
 }  // namespace
 
-void auto_dump_deadline_phase(App& app, FrameScratch& scratch) {
+void auto_dump_deadline_phase(App& app, FrameScratch&) {
   FrameDumpSchedule& schedule = dump_schedule(app);
-  if (schedule.auto_dump_deadline && scratch.now >= *schedule.auto_dump_deadline) {
+  // This phase runs before the frame's clock is taken.
+  if (schedule.auto_dump_deadline && Clock::now() >= *schedule.auto_dump_deadline) {
     schedule.frame_dump_requested = true;
   }
 }

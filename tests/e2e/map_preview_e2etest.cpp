@@ -203,11 +203,15 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].first, 6 + static_cast<int>(i));
     if (i > 0) {
+      // A held step is sent up to 100 ms before the running glide ends, and a frame may be late.
       const long interval = steps[i].second - steps[i - 1].second;
-      EXPECT_GE(interval, 450) << "step " << i;
+      EXPECT_GE(interval, 350) << "step " << i;
       EXPECT_LE(interval, 900) << "step " << i;
     }
   }
+  // Each glide lasts 500 ms (ground speed 100 at speed 220): three steps span about 1.5 s.
+  EXPECT_GE(steps.back().second - steps.front().second, 1400);
+  EXPECT_LE(steps.back().second - steps.front().second, 2100);
   EXPECT_NE(run.err.find("map preview echo: step East refused at Position { x: 9, y: 5, z: 7 }"), std::string::npos)
       << run.err;
 
