@@ -4,6 +4,9 @@
 #include "net/dispatch.hpp"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -479,6 +482,117 @@ TEST(DispatchMap, ChangedThings) {
   d.run(WireBuilder().u8(0x6B).pos(101, 100, 7).u8(2).u16(kStackable).u8(9).u8(0xC5));
   EXPECT_EQ(d.model.tile_items.copy_of(kRatTile), std::vector<TileItem>{item(kStackable, 9, 5)});
   EXPECT_EQ(d.event_names(), std::vector<std::string>{"TileItemsChanged"});
+}
+
+// [SECTION] Fuzz seeds
+//
+// The dispatch fuzz target's input: a floor byte (0 for floor 7), then messages, each a length byte
+// and its bytes (length 0: the rest of the input). The disabled test rewrites the committed seeds:
+//   test_net --gtest_also_run_disabled_tests --gtest_filter='*write_dispatch_fuzz_seeds*'
+
+namespace fs = std::filesystem;
+
+fs::path dispatch_seed_dir() { return fs::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / "dispatch"; }
+
+struct Seed {
+  std::string name;
+  std::vector<ByteVec> messages;  // the last may be longer than 255 bytes
+};
+
+std::vector<Seed> dispatch_seeds() {
+  auto w = [] { return WireBuilder(); };
+  FakeMap map;
+  map.put({100, 100, 7}, FakeCreature{.id = kOwn, .name = "Me"});
+  map.put({101, 100, 7}, FakeItem{.id = kPlainA, .count = std::nullopt, .attributes = 0});
+  map.put({102, 101, 7}, FakeCreature{.id = 0x40000001, .name = "Rat", .direction = 1, .looktype = 21});
+  map.put({110, 100, 7}, FakeItem{.id = kStackable, .count = 3, .attributes = 1});
+
+  WireBuilder floor_down;
+  floor_down.u8(0xBF);
+  FakeMap::write_thing(floor_down, FakeCreature{.id = kOwn, .name = "Me"});
+  floor_down.u8(0).u8(0xFF);
+  WireBuilder added;
+  added.u8(0x6A).pos(102, 100, 7);
+  FakeMap::write_thing(added, FakeCreature{.id = 9, .name = "Bat"});
+  added.u8(0x8C).u32(9).u8(40).u8(0x8E).u32(9).u16(35).u8(1).u8(2).u8(3).u8(4).u8(0x8F).u32(kOwn).u16(300);
+  const auto families = test::family_messages();
+  const auto market = std::find_if(families.begin(), families.end(),
+                                   [](const test::FamilyMessage& m) { return m.opcode == 0xE4; });
+
+  return {
+      {"full_map", {w().u8(0x64).pos(100, 100, 7).raw(map.describe_full({100, 100, 7}))}},
+      {"walk_east_and_back",
+       {cat(cat(move(kHome, 0, {101, 100, 7}), {0x66}), map.describe_area(110, 94, 7, 1, 14)),
+        cat(cat(move({101, 100, 7}, 0, kHome), {0x68}), map.describe_area(92, 94, 7, 1, 14))}},
+      {"creatures", {added, move(kRatTile, 0, {101, 101, 7}), w().u8(0x6C).pos(101, 101, 7).u8(0).u8(0x6B).pos(
+                                                               100, 100, 7).u8(0).u16(0x63).u32(kOwn).u8(3)}},
+      {"containers",
+       {w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(1).u16(kStackable).u8(5).u8(0)
+            .u8(0x70).u8(0).u16(kPlainA).u8(0).u8(0x71).u8(0).u8(1).u16(kPlainB).u8(0)
+            .u8(0x72).u8(0).u8(0).u8(0x6F).u8(0),
+        w().u8(0x78).u8(3).u16(kPlainA).u8(0).u8(0x79).u8(3)}},
+      {"chat",
+       {w().u8(0xAA).u32(1).str("Bob").u8(1).pos(100, 100, 7).str("hi").u8(0xAB).u8(1).u16(4).str("Trade")
+            .u8(0xAC).u16(4).str("Trade").u8(0xB4).u8(0x13).str("hello")}},
+      {"shop_and_trade",
+       {w().u8(0x7A).u32(1).u16(1).u16(kPlainA).u8(0).u32(10).u32(5).str("a").u8(0x7D).str("Bob").u8(1)
+            .u16(kPlainA).u8(0).u8(0xF0).u8(1).u64(7).u16(1).u16(kPlainA).u8(0).u32(3).u8(0x7F).u8(0x7C)}},
+      {"player",
+       {w().u8(0xA0).u16(1).u16(2).u16(3).u32(4).u16(5).u16(6).u16(7).u16(8).u8(9).u16(10).u8(11).u8(0xA2).u8(3)
+            .u8(0xD2).u32(5).str("Bob").u8(1).u8(0xD4).u32(5).u8(0xDF).u32(5).u32(1).u8(0xC8).u16(128).u8(1).u8(2)
+            .u8(3).u8(4).u16(128).u16(134),
+        w().u8(0x96).u32(1).u16(kPlainA).u16(100).str("text").str("me").str("today")}},
+      {"floor_down", {floor_down}},
+      {"window_family", {w().u8(0x1E).u8(0x1D), cat({market->opcode}, market->body)}},
+  };
+}
+
+ByteVec seed_bytes(const Seed& seed) {
+  ByteVec out{0};
+  for (std::size_t i = 0; i < seed.messages.size(); ++i) {
+    const ByteVec& m = seed.messages[i];
+    const bool last = i + 1 == seed.messages.size();
+    out.push_back(last && m.size() > 255 ? 0 : static_cast<std::uint8_t>(m.size()));
+    out.insert(out.end(), m.begin(), m.end());
+  }
+  return out;
+}
+
+TEST(DispatchFuzzSeeds, DISABLED_write_dispatch_fuzz_seeds) {
+  fs::create_directories(dispatch_seed_dir());
+  for (const auto& seed : dispatch_seeds()) {
+    for (std::size_t i = 0; i + 1 < seed.messages.size(); ++i) ASSERT_LE(seed.messages[i].size(), 255u) << seed.name;
+    const ByteVec bytes = seed_bytes(seed);
+    std::ofstream out(dispatch_seed_dir() / seed.name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+TEST(DispatchFuzzSeeds, EverySeedIsMadeOfWholeMessages) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dispatch_seed_dir())) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const ByteVec bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 2u);
+    Dispatch d;
+    log::CaptureLog log(log::Level::Warn);
+    std::span<const std::uint8_t> rest = std::span<const std::uint8_t>(bytes).subspan(1);
+    while (!rest.empty()) {
+      std::size_t length = rest[0];
+      rest = rest.subspan(1);
+      if (length == 0 || length > rest.size()) length = rest.size();
+      EXPECT_EQ(d.run(ByteVec(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(length))), std::nullopt);
+      rest = rest.subspan(length);
+    }
+    for (const auto& record : log.records()) {
+      EXPECT_EQ(record.message.find("unhandled opcode"), std::string::npos) << record.message;
+      EXPECT_EQ(record.message.find("truncated"), std::string::npos) << record.message;
+    }
+    EXPECT_FALSE(d.events().empty());
+    ++count;
+  }
+  EXPECT_EQ(count, dispatch_seeds().size());
 }
 
 }  // namespace
