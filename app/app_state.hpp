@@ -132,7 +132,8 @@ struct App {
   gpu::SurfaceConfiguration surface_config;
   gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;
 
-  // --- GUI toolkit (declared in this order: the renderer and the input go before the context).
+  // --- GUI toolkit. Declared after the context, the input adapter and the renderer are dropped
+  // before it.
   SharedUiContext ui_context;
   UiInput ui_input;
   std::unique_ptr<ui::ImguiRenderer> ui_renderer;

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/initial_screen.hpp"
 #include "core/log.hpp"
 #include "scoped_env.hpp"
+#include "tests/support/fake_login_server.hpp"
 
 namespace kavra::app {
 namespace {
@@ -21,7 +23,7 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempDir;
 
-class RecordingSteps final : public StartupSteps {
+class RecordingSteps : public StartupSteps {
  public:
   AugmentStart load_augment() override {
     calls.push_back("augment");
@@ -266,6 +268,44 @@ TEST_F(AppStart, automatic_login_starts_a_login_and_removes_the_password_from_th
   EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"player@example.org", "hunter2"}));
   EXPECT_EQ(app.login_email, "player@example.org");
   EXPECT_TRUE(app.auto_select_character);
+}
+
+// Records like RecordingSteps but starts the real login worker.
+class RealLoginSteps final : public RecordingSteps {
+ public:
+  void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                          std::string password) override {
+    RecordingSteps::spawn_login_thread(client, host, port, account, password);
+    system_startup_steps().spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password));
+  }
+};
+
+TEST_F(AppStart, an_automatic_login_attempt_reaches_the_login_server) {
+  test::FakeLoginServer server([](const test::LoginRequestSeen&) { return test::LoginAction::close(); });
+  env.set("PELMORA_LOGIN_HOST", "127.0.0.1").set("PELMORA_LOGIN_PORT", std::to_string(server.port()));
+  env.set("PELMORA_AUTOLOGIN_ACCOUNT", "player@example.org").set("PELMORA_AUTOLOGIN_PASSWORD", "hunter2");
+  RealLoginSteps real;
+  log::CaptureLog log;
+  auto things = std::make_shared<assets::DatFile>();
+  App app = app_new_with(AppStartInput{.sprites = {}, .graphics = {}, .thing_types = things, .world_map = {}}, real);
+
+  EXPECT_TRUE(log.contains("PELMORA_AUTOLOGIN_* set — auto-connecting to login server 127.0.0.1:" +
+                           std::to_string(server.port())));
+  EXPECT_EQ(std::getenv("PELMORA_AUTOLOGIN_PASSWORD"), nullptr);
+  ASSERT_TRUE(server.wait_for_requests(1));
+  const test::LoginRequestSeen request = server.requests().at(0);
+  EXPECT_EQ(request.marker, "CR");
+  // The worker reports its outcome on the App's event channel.
+  std::vector<net::NetEvent> events;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+    events = app.net->poll_events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(events.empty());
+  for (const log::Record& record : log.records()) {
+    EXPECT_EQ(record.message.find("hunter2"), std::string::npos) << record.message;
+  }
 }
 
 TEST_F(AppStart, automatic_login_goes_to_the_configured_login_server) {
