@@ -46,7 +46,7 @@ void stand_in_intents(App& app, FrameScratch& scratch);
 void stand_in_walking(App& app, FrameScratch& scratch);
 void stand_in_network_events(App& app, FrameScratch& scratch);
 void stand_in_frame_tail(App& app, FrameScratch& scratch);
-// World target cleared, title art on the surface frame, presented (the frame stays in the scratch).
+// World target cleared, title art on the surface frame, presented (its texture stays readable in the scratch).
 void stand_in_render_passes(App& app, FrameScratch& scratch);
 // The automatic dump (world and screen) once its time has passed; then the process ends with 0.
 void stand_in_frame_dump(App& app, FrameScratch& scratch);

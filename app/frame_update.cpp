@@ -62,7 +62,7 @@ void FrameScratch::reset() {
   floor_cutoff = 0;
   results.reset();
   game_view = {};
-  surface_frame.reset();
+  surface_texture.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -81,7 +81,7 @@ void run_frame(FramePhases& phases, FrameScratch& scratch) {
     if (skipping && skipped_while_dead(phase)) continue;
     phases.run(phase, scratch);
   }
-  scratch.surface_frame.reset();
+  scratch.surface_texture.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
