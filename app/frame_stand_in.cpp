@@ -12,29 +12,12 @@
 namespace kavra::app {
 
 App build_app(Graphics graphics, LoadedAssets assets) {
-  App app;
-  app.window = std::move(graphics.window);
-  app.surface = std::move(graphics.surface);
-  app.device = std::move(graphics.device);
-  app.queue = std::move(graphics.queue);
-  app.surface_config = graphics.surface_config;
-  app.surface_format = graphics.surface_format;
-  app.title_pipeline = std::move(graphics.title_pipeline);
-  app.world_target = app.device.create_texture({
-      .label = "kavra-app world render target",
-      .size = {k_world_target_width, k_world_target_height, 1},
-      .mip_level_count = 1,
-      .sample_count = 1,
-      .dimension = gpu::TextureDimension::D2,
-      .format = app.surface_format,
-      .usage = gpu::TextureUsage::CopySrc | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment,
+  return app_new(AppStartInput{
+      .sprites = std::move(assets.assets.sprites),
+      .graphics = std::move(graphics),
+      .thing_types = std::make_shared<const assets::DatFile>(std::move(assets.assets.things)),
+      .world_map = std::move(assets.map),
   });
-  app.camera_size = {static_cast<float>(app.surface_config.width), static_cast<float>(app.surface_config.height)};
-  if (std::optional<DumpClock::duration> period = auto_dump_period()) {
-    app.auto_dump_at = deadline_after(LoopClock::now(), *period);
-  }
-  app.assets = std::move(assets);
-  return app;
 }
 
 void frame_update(App& app) {
@@ -83,7 +66,7 @@ void frame_update(App& app) {
   if (frame) frame->present();
 }
 
-bool feed_ui_input(App&, const SDL_Event&) { return false; }
+bool feed_ui_input(App& app, const SDL_Event& event) { return app.ui_input.on_event(event); }
 
 void save_app_on_exit(App& app) {
   static const HotkeyBar k_no_hotkeys{};

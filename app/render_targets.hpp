@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
+#include "ui/icon_texture.hpp"
 
 namespace kavra::ui {
 class ImguiRenderer;
@@ -52,10 +53,7 @@ WorldViewLayout world_view_layout(std::array<float, 2> panel_position, std::arra
                                   float pixels_per_point);
 
 // A built-in icon registered with the UI renderer.
-struct UiIcon {
-  ImTextureID texture_id = nullptr;
-  std::array<float, 4> uv = {0.0f, 0.0f, 1.0f, 1.0f};  // min u, min v, max u, max v
-};
+using UiIcon = ui::IconTexture;
 
 // The 10 minimap flag icons (11 × 11), in marker order. Each is a texture "kavra-app minimap
 // flag icon", registered with nearest filtering.

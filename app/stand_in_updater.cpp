@@ -21,4 +21,6 @@ UpdaterHandle start_update_check(std::string url) {
   return handle;
 }
 
+std::optional<WhatsNewState> show_whats_new(ui::ReleaseNotesLanguage) { return std::nullopt; }
+
 }  // namespace kavra::app::stand_in

@@ -7,7 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "ui/records_release_notes.hpp"
 
 namespace kavra::app::stand_in {
 
@@ -33,4 +36,17 @@ std::expected<std::string, std::string> check_update_once(std::string_view url);
 // Starts the background update check.
 UpdaterHandle start_update_check(std::string url);
 
+// The what's-new window's state.
+struct WhatsNewState {
+  ui::ReleaseNotesLanguage language = ui::ReleaseNotesLanguage::English;
+};
+
+// Compares the running version with the one recorded at the last run and records the current one;
+// the window to show, or none. This stand-in records nothing and shows nothing.
+std::optional<WhatsNewState> show_whats_new(ui::ReleaseNotesLanguage language);
+
 }  // namespace kavra::app::stand_in
+
+namespace kavra::app {
+using stand_in::WhatsNewState;
+}  // namespace kavra::app

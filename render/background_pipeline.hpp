@@ -39,6 +39,8 @@ BackgroundParams background_params(const BackgroundInputs& inputs);
 
 class BackgroundPipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  BackgroundPipeline() = default;
   BackgroundPipeline(const gpu::Device& device, gpu::TextureFormat target_format);
 
   // "kavra-render background bind group": the grain tile, the pipeline's repeating nearest

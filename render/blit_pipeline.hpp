@@ -23,6 +23,8 @@ static_assert(sizeof(BlitParams) == 16, "BlitParams is read as a 16-byte uniform
 
 class BlitPipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  BlitPipeline() = default;
   // The filter is written once here and never changes.
   BlitPipeline(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat target_format,
                BlitFilter filter);

@@ -27,6 +27,8 @@ static_assert(sizeof(FlatInstance) == 24, "FlatInstance is read as a 24-byte ver
 
 class FlatQuadPipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  FlatQuadPipeline() = default;
   FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
                    const gpu::BindGroupLayout& camera_layout);
 

@@ -30,6 +30,8 @@ LightParams light_params(std::array<float, 4> uv_rect, LightShading shading);
 
 class LightPipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  LightPipeline() = default;
   // The grid size is fixed for the pipeline's life (the application uses 18 × 14).
   LightPipeline(const gpu::Device& device, gpu::TextureFormat target_format, std::uint32_t grid_width,
                 std::uint32_t grid_height);

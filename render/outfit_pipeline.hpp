@@ -42,6 +42,8 @@ static_assert(sizeof(OutfitInstance) == 104, "OutfitInstance is read as a 104-by
 
 class OutfitPipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  OutfitPipeline() = default;
   // A pipeline drawing into targets of `target_format`, blending straight alpha. It draws
   // nothing until set_pages has run.
   OutfitPipeline(const gpu::Device& device, gpu::TextureFormat target_format,

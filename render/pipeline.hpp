@@ -41,6 +41,8 @@ struct PageRange {
 
 class SpritePipeline {
  public:
+  // An empty pipeline that draws nothing, to be replaced by a made one.
+  SpritePipeline() = default;
   // A pipeline drawing into targets of `target_format`, blending premultiplied alpha. It draws
   // nothing until set_pages has run.
   SpritePipeline(const gpu::Device& device, gpu::TextureFormat target_format, const gpu::BindGroupLayout& camera_layout);
