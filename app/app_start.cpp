@@ -119,7 +119,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
 
   // 5. Start look and position, initial screen.
   const std::uint16_t looktype = start_looktype(things.outfits);
-  const core::Position position = start_position(gpu.camera.position, view.floor);
+  const core::Position position = start_position(view.camera_centre, view.floor);
   const std::array<float, 2> centre = {static_cast<float>(position.x) * 32.0f, static_cast<float>(position.y) * 32.0f};
   if (view.map_preview && log::enabled(log::Level::Info, "kavra_app")) {
     log::info("kavra_app", "{}", map_preview_line(position));

@@ -20,7 +20,10 @@ App build_app(Graphics graphics, LoadedAssets assets) {
   });
 }
 
-bool feed_ui_input(App& app, const SDL_Event& event) { return app.ui_input.on_event(event); }
+bool feed_ui_input(App& app, const SDL_Event& event) {
+  app.frame_input.record(event);
+  return app.ui_input.on_event(event);
+}
 
 void save_app_on_exit(App& app) {
   static const HotkeyBar k_no_hotkeys{};

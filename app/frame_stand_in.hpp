@@ -20,7 +20,8 @@ namespace kavra::app {
 // The application state from the window and the asset thread's result (app_new).
 App build_app(Graphics graphics, LoadedAssets assets);
 
-// Hands a window event to the toolkit's input; true when the toolkit wants a repaint.
+// Hands a window event to the frame's input record and the toolkit's input; true when the toolkit
+// wants a repaint.
 bool feed_ui_input(App& app, const SDL_Event& event);
 
 // What the application saves when it ends: the character's files (none yet) and window.cfg.

@@ -1,63 +1,17 @@
 #include "app/render_targets.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <expected>
 #include <span>
 #include <string>
 
-#include "core/fatal.hpp"
+#include "app/ui_setup.hpp"
 #include "render/builtin_images.hpp"
 #include "ui/imgui_renderer.hpp"
 
 namespace kavra::app {
 namespace {
-
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-std::expected<RgbaImage, std::string> decode_png_rgba(std::span<const std::uint8_t> bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    return std::unexpected(std::string(image.message));
-  }
-  image.format = PNG_FORMAT_RGBA;
-  RgbaImage out;
-  out.width = image.width;
-  out.height = image.height;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-    std::string message = image.message;
-    png_image_free(&image);
-    return std::unexpected(std::move(message));
-  }
-  return out;
-}
-
-UiIcon upload_icon(const gpu::Device& device, const gpu::Queue& queue, ui::ImguiRenderer& renderer,
-                   const render::BuiltinImage& png, const char* label, const char* broken_text) {
-  auto decoded = decode_png_rgba(png.bytes);
-  if (!decoded) core::fatal(broken_text);
-  const gpu::Texture texture = device.create_texture(gpu::TextureDescriptor{
-      .label = label,
-      .size = {decoded->width, decoded->height, 1},
-      .mip_level_count = 1,
-      .sample_count = 1,
-      .dimension = gpu::TextureDimension::D2,
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-  });
-  queue.write_texture({texture, 0, {}, gpu::TextureAspect::All}, decoded->pixels,
-                      {0, 4 * decoded->width, decoded->height}, {decoded->width, decoded->height, 1});
-  return UiIcon{renderer.register_native_texture(texture.create_view(), gpu::FilterMode::Nearest),
-                {0.0f, 0.0f, 1.0f, 1.0f}};
-}
 
 // Halves away from zero.
 float round_half_away(float value) { return std::round(value); }
@@ -109,21 +63,18 @@ WorldViewLayout world_view_layout(std::array<float, 2> panel_position, std::arra
 
 std::vector<UiIcon> load_minimap_flag_icons(const gpu::Device& device, const gpu::Queue& queue,
                                             ui::ImguiRenderer& renderer) {
-  std::vector<UiIcon> icons;
-  for (const render::BuiltinImage& png : render::icon_family(render::IconFamily::MinimapFlag)) {
-    icons.push_back(upload_icon(device, queue, renderer, png, "kavra-app minimap flag icon",
-                                "bundled minimap flag PNG should decode"));
-  }
-  return icons;
+  return load_icon_family(device, queue, renderer, render::icon_family(render::IconFamily::MinimapFlag),
+                          k_minimap_flag_icons);
 }
 
 std::unordered_map<std::uint8_t, UiIcon> load_slot_ghost_icons(const gpu::Device& device, const gpu::Queue& queue,
                                                                ui::ImguiRenderer& renderer) {
   std::unordered_map<std::uint8_t, UiIcon> icons;
   std::uint8_t slot = 0;
-  for (const render::BuiltinImage& png : render::icon_family(render::IconFamily::SlotPlaceholder)) {
-    icons.emplace(slot++, upload_icon(device, queue, renderer, png, "kavra-app inventory slot ghost icon",
-                                      "bundled slot placeholder PNG should decode"));
+  for (const UiIcon& icon : load_icon_family(device, queue, renderer,
+                                             render::icon_family(render::IconFamily::SlotPlaceholder),
+                                             k_slot_placeholder_icons)) {
+    icons.emplace(slot++, icon);
   }
   return icons;
 }

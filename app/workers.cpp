@@ -67,38 +67,61 @@ std::optional<LoadedAssets> AssetThread::join() {
 
 // [SECTION] Network workers
 
+void game_session_thread(SessionStart start) {
+  net::run_game_session(std::move(start.session), std::move(start.commands), std::move(start.events));
+}
+
 void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
                           std::string account, std::string password, std::string character,
                           SessionData data, SessionBody body) {
-  auto events = client.event_sender();
-  auto [command_tx, command_rx] = core::make_channel<stand_in::ClientCommand>();
-  std::uint64_t generation = client.replace_command_sender(std::move(command_tx));
-  auto start = std::make_shared<SessionStart>(SessionStart{
-      std::move(events), std::move(command_rx), std::move(host), port, std::move(account),
-      std::move(password), std::move(character), generation, std::move(data)});
+  net::SessionChannels channels = client.start_session();
+  net::SessionStart session;
+  session.host = std::move(host);
+  session.port = port;
+  session.account = std::move(account);
+  session.password = std::move(password);
+  session.character = std::move(character);
+  session.inputs = std::move(data);
+  auto start = std::make_shared<SessionStart>(SessionStart{std::move(session), std::move(channels.commands),
+                                                           std::move(channels.events), channels.generation});
   spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });
 }
 
+namespace {
+
+LoginRequest login_request(NetClient& client, net::EventSource source, std::string host, std::uint16_t port,
+                           std::string account, std::string password) {
+  net::LoginServer server;
+  server.host = std::move(host);
+  server.port = port;
+  return LoginRequest{client.begin_login_attempt(source), std::move(server), std::move(account),
+                      std::move(password)};
+}
+
+}  // namespace
+
 void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
                         std::string account, std::string password, LoginBody body) {
-  auto request = std::make_shared<LoginRequest>(LoginRequest{
-      client.event_sender(), std::move(host), port, std::move(account), std::move(password)});
+  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::LogIn, std::move(host),
+                                                              port, std::move(account), std::move(password)));
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
 void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
                                      std::string account, std::string password, LoginBody body) {
-  spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password),
-                     std::move(body));
+  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList,
+                                                              std::move(host), port, std::move(account),
+                                                              std::move(password)));
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
 void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
                                    std::string account, std::string password, std::string name,
                                    std::uint8_t sex, CreateCharacterBody body) {
   auto request = std::make_shared<CreateCharacterRequest>(CreateCharacterRequest{
-      LoginRequest{client.event_sender(), std::move(host), port, std::move(account),
-                   std::move(password)},
-      std::move(name), sex});
+      login_request(client, net::EventSource::CreateCharacter, std::move(host), port, std::move(account),
+                    std::move(password)),
+      net::NewCharacter{std::move(name), sex}});
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 

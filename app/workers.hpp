@@ -17,15 +17,32 @@
 
 #include "app/asset_loading.hpp"
 #include "app/frame_state.hpp"
-#include "app/stand_in_net.hpp"
+#include "core/channel.hpp"
+#include "net/client.hpp"
+#include "net/login.hpp"
+#include "net/session.hpp"
 
 namespace kavra::app {
 
-using stand_in::CreateCharacterRequest;
-using stand_in::LoginRequest;
-using stand_in::NetClient;
-using stand_in::SessionData;
-using stand_in::SessionStart;
+using net::CreateCharacterRequest;
+using net::LoginRequest;
+using net::NetClient;
+
+// The session's read-only data: the item-type tables, the two tables of the local world map and
+// the optional items.kvx table, all shared with the main thread.
+using SessionData = net::SessionInputs;
+
+// What a game-session thread is given: where to log in and with what, its data, the receiving end of
+// its command channel and its event sink (which stamps the session's generation).
+struct SessionStart {
+  net::SessionStart session;
+  core::Receiver<net::ClientCommand> commands;
+  net::EventSink events;
+  std::uint64_t generation = 0;
+};
+
+// The game-session thread body: runs the session until its one Disconnected event.
+void game_session_thread(SessionStart start);
 
 // Starts a detached thread running `body`; a thread the system refuses is the fatal error
 // "failed to spawn thread: <reason>".
@@ -79,19 +96,19 @@ using CreateCharacterBody = std::function<void(CreateCharacterRequest)>;
 // receiving end, a clone of the event sender and the rest.
 void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
                           std::string account, std::string password, std::string character,
-                          SessionData data, SessionBody body = stand_in::game_session_thread);
+                          SessionData data, SessionBody body = game_session_thread);
 
 void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
                         std::string account, std::string password,
-                        LoginBody body = stand_in::login_thread);
+                        LoginBody body = net::login_thread);
 
 void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
                                      std::string account, std::string password,
-                                     LoginBody body = stand_in::refresh_characters_thread);
+                                     LoginBody body = net::refresh_characters_thread);
 
 void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
                                    std::string account, std::string password, std::string name,
                                    std::uint8_t sex,
-                                   CreateCharacterBody body = stand_in::create_character_thread);
+                                   CreateCharacterBody body = net::create_character_thread);
 
 }  // namespace kavra::app

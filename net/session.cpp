@@ -8,6 +8,8 @@
 #include "core/text.hpp"
 #include "net/encode.hpp"
 #include "net/events.hpp"
+#include "net/login.hpp"
+#include "net/mapdesc.hpp"
 
 namespace kavra::net {
 namespace {
@@ -38,7 +40,10 @@ std::expected<void, std::string> send_one_byte_message(GameSession& session, std
 // took over (or the client shut down): the session notes it and ends.
 std::expected<void, std::string> send_commands(GameSession& session) {
   const FrameSink sink = [&session](std::span<const std::uint8_t> frame) { return write_bytes(session, frame); };
-  const std::uint8_t free_index = free_container_index(session.open_containers);
+  std::vector<std::uint8_t> open;
+  open.reserve(session.model.containers.size());
+  for (const auto& [index, container] : session.model.containers) open.push_back(index);
+  const std::uint8_t free_index = free_container_index(open);
   if (auto sent = send_queued_commands(session.commands, session.key, free_index, sink); !sent) return sent;
   auto next = session.commands.try_recv();
   if (next) {
@@ -90,20 +95,7 @@ std::expected<Bytes, std::string> recv_message(GameSession& session, std::option
   return body;
 }
 
-// Dispatches the opcodes left in the reader; an End result comes back as the reason.
-std::optional<std::string> dispatch_rest(MessageReader& reader, GameSession& session, const SessionHooks& hooks) {
-  while (reader.has_remaining()) {
-    const std::uint8_t opcode = *reader.read_u8();
-    DispatchResult result = hooks.dispatch ? hooks.dispatch(opcode, reader, session)
-                                           : dispatch_session_opcode(opcode, reader, session);
-    if (result.kind == DispatchResult::Kind::AbandonMessage) break;
-    if (result.kind == DispatchResult::Kind::End) return std::move(result.reason);
-  }
-  return std::nullopt;
-}
-
-std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& commands, EventSink& events,
-                          const SessionHooks& hooks) {
+std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& commands, EventSink& events) {
   const auto account = parse_account(start.account);
   if (!account) return std::string(kAccountNotNumeric);
   const auto key = SessionKey::generate();
@@ -117,10 +109,11 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
   GameSession session{.socket = std::move(*socket),
                       .key = *key,
                       .commands = std::move(commands),
-                      .events = events,
+                      .model = SessionModel(std::move(start.inputs), events),
                       .now = start.clock,
                       .keep_alive_sent = connected,
-                      .ping_sent = connected};
+                      .ping_sent = connected,
+                      .link = {}};
   if (auto w = write_bytes(session, *login); !w) return w.error();
 
   auto first = recv_message(session, connected + start.first_message_timeout);
@@ -128,12 +121,11 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
   auto payload = decrypt_frame(session.key, *first);
   if (!payload) return payload.error();
   MessageReader reader(*payload);
-  auto burst = read_login_burst(reader, session, hooks);
+  auto burst = read_login_burst(reader, session);
   if (!burst) return burst.error();
-  session.own_id = burst->own_id;
-  session.tracked_position = burst->position;
-  if (auto end = dispatch_rest(reader, session, hooks)) return *end;
-  if (hooks.after_burst) hooks.after_burst(session);
+  session.model.put_own_creature_first(burst->position);
+  if (auto end = dispatch_rest(reader, session.model, session.link, session.now())) return *end;
+  session.model.emit_creatures();
 
   for (;;) {
     auto body = recv_message(session, std::nullopt);
@@ -148,7 +140,7 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
       continue;
     }
     MessageReader body_reader(*message);
-    if (auto end = dispatch_rest(body_reader, session, hooks)) return *end;
+    if (auto end = dispatch_rest(body_reader, session.model, session.link, session.now())) return *end;
   }
 }
 
@@ -185,8 +177,7 @@ std::expected<Bytes, std::string> build_game_login(std::uint32_t account, std::s
   return std::move(out).finish();
 }
 
-std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, GameSession& session,
-                                                         const SessionHooks& hooks) {
+std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, GameSession& session) {
   const auto opcode = reader.read_u8();
   if (!opcode) return std::unexpected(std::string(kEmptyReply));
   if (*opcode == 0x14) {
@@ -200,45 +191,29 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
   BurstResult result;
   result.own_id = reader.read_u32().value_or(0);
   reader.skip(3);
+  SessionModel& model = session.model;
+  // The own id is known before the map description, which may describe the own creature.
+  model.own_id = result.own_id;
   const auto next = reader.read_u8();
   if (next != 0x64) {
     log::warn(kLogTarget,
               "couldn't find the map-description opcode right after the self-info one; using a fallback position");
   } else if (auto at = reader.read_position()) {
     result.position = *at;
-    if (hooks.map_description) hooks.map_description(reader, *at, session);
+    model.tracked_position = *at;
+    parse_map_description(reader, model, *at);
   } else {
     log::warn(kLogTarget, "truncated position after the map-description opcode; using a fallback position");
   }
-  session.events.send(ev::EnteredWorld{result.own_id, result.position});
+  model.tracked_position = result.position;
+  session.events().send(ev::EnteredWorld{result.own_id, result.position});
   return result;
 }
 
-DispatchResult dispatch_session_opcode(std::uint8_t opcode, MessageReader& reader, GameSession& session) {
-  switch (opcode) {
-    case kKeepAliveOpcode:
-      session.keep_alive_requested = true;
-      return DispatchResult::go_on();
-    case kPingOpcode:
-      if (auto sent = std::exchange(session.outstanding_ping, std::nullopt)) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(session.now() - *sent).count();
-        const auto clamped = std::clamp<std::int64_t>(ms, 0, std::numeric_limits<std::uint32_t>::max());
-        session.events.send(ev::Latency{std::uint32_t(clamped)});
-      }
-      return DispatchResult::go_on();
-    case 0x14: {
-      auto text = reader.read_string();
-      return DispatchResult::end(text ? std::move(*text) : std::string(kDisconnectedByServer));
-    }
-    default:
-      return DispatchResult::abandon();
-  }
-}
-
 std::expected<void, std::string> send_keep_alive(GameSession& session) {
-  if (session.keep_alive_requested) {
+  if (session.link.keep_alive_requested) {
     if (auto sent = send_one_byte_message(session, kKeepAliveOpcode); !sent) return sent;
-    session.keep_alive_requested = false;
+    session.link.keep_alive_requested = false;
     session.keep_alive_sent = session.now();
   }
   if (session.now() - session.keep_alive_sent >= kKeepAlivePeriod) {
@@ -253,13 +228,12 @@ std::expected<void, std::string> send_ping(GameSession& session) {
   if (now - session.ping_sent < kPingPeriod) return {};
   if (auto sent = send_one_byte_message(session, kPingOpcode); !sent) return sent;
   session.ping_sent = now;
-  session.outstanding_ping = now;
+  session.link.outstanding_ping = now;
   return {};
 }
 
-void run_game_session(SessionStart start, core::Receiver<ClientCommand> commands, EventSink events,
-                      SessionHooks hooks) {
-  const std::string reason = run_until_end(start, commands, events, hooks);
+void run_game_session(SessionStart start, core::Receiver<ClientCommand> commands, EventSink events) {
+  const std::string reason = run_until_end(start, commands, events);
   { auto release = std::move(commands); }
   log::warn(kLogTarget, "game session ended: {}", reason);
   events.send(ev::Disconnected{reason});

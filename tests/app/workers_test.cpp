@@ -16,14 +16,17 @@ namespace kavra::app {
 namespace {
 
 using namespace std::chrono_literals;
-using stand_in::ClientCommand;
-using stand_in::NetEvent;
-using stand_in::RecvError;
+using core::RecvError;
+using net::ClientCommand;
+using net::NetEvent;
+
+// The commands of these tests: walks whose direction names them.
+ClientCommand named(core::Direction d) { return net::cmd::Walk{d}; }
 
 // Records what a session body receives until its command channel closes.
 struct SessionProbe {
   std::mutex mutex;
-  std::vector<std::pair<std::uint64_t, std::string>> received;  // generation, command
+  std::vector<std::pair<std::uint64_t, core::Direction>> received;  // generation, command
   std::vector<std::uint64_t> closed;                             // generations that saw the end
   std::vector<std::string> characters;
 
@@ -31,13 +34,13 @@ struct SessionProbe {
     return [this](SessionStart start) {
       {
         std::lock_guard lock(mutex);
-        characters.push_back(start.character);
+        characters.push_back(start.session.character);
       }
       while (true) {
         auto command = start.commands.recv_timeout(5ms);
         if (command) {
           std::lock_guard lock(mutex);
-          received.emplace_back(start.generation, command->what);
+          received.emplace_back(start.generation, std::get<net::cmd::Walk>(*command).direction);
         } else if (command.error() == RecvError::Disconnected) {
           std::lock_guard lock(mutex);
           closed.push_back(start.generation);
@@ -61,17 +64,17 @@ TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_cl
   SessionProbe probe;
   std::optional<NetClient> holder(std::in_place);
   NetClient& client = *holder;
-  EXPECT_FALSE(client.send_command(ClientCommand{"dropped without a session"}));
+  EXPECT_FALSE(client.send_command(named(core::Direction::West)));
 
   spawn_session_thread(client, "10.0.0.1", 7172, "acc", "secret", "First", {}, probe.body());
-  ASSERT_TRUE(client.send_command(ClientCommand{"to first"}));
+  ASSERT_TRUE(client.send_command(named(core::Direction::North)));
   ASSERT_TRUE(wait_for([&] {
     std::lock_guard lock(probe.mutex);
     return probe.received.size() == 1;
   }));
 
   spawn_session_thread(client, "10.0.0.2", 7173, "acc", "secret", "Second", {}, probe.body());
-  ASSERT_TRUE(client.send_command(ClientCommand{"to second"}));
+  ASSERT_TRUE(client.send_command(named(core::Direction::South)));
   ASSERT_TRUE(wait_for([&] {
     std::lock_guard lock(probe.mutex);
     return probe.received.size() == 2 && probe.closed.size() == 1;
@@ -85,8 +88,8 @@ TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_cl
   }));
 
   std::lock_guard lock(probe.mutex);
-  EXPECT_EQ(probe.received[0], (std::pair<std::uint64_t, std::string>{1, "to first"}));
-  EXPECT_EQ(probe.received[1], (std::pair<std::uint64_t, std::string>{2, "to second"}));
+  EXPECT_EQ(probe.received[0], (std::pair<std::uint64_t, core::Direction>{1, core::Direction::North}));
+  EXPECT_EQ(probe.received[1], (std::pair<std::uint64_t, core::Direction>{2, core::Direction::South}));
   EXPECT_EQ(probe.closed, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(probe.characters, (std::vector<std::string>{"First", "Second"}));
 }
@@ -94,17 +97,13 @@ TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_cl
 TEST(SessionThread, events_reach_the_clients_receiver_with_the_session_generation) {
   NetClient client;
   spawn_session_thread(client, "10.0.0.1", 7172, "acc", "secret", "Hero", {},
-                       [](SessionStart start) {
-                         (void)start.events.try_send(
-                             NetEvent{NetEvent::Kind::Disconnected, "gone", start.generation});
-                       });
+                       [](SessionStart start) { (void)start.events.send(net::ev::Disconnected{"gone"}); });
   std::optional<NetEvent> event;
   ASSERT_TRUE(wait_for([&] {
-    auto e = client.try_recv_event();
-    if (e) event = *e;
+    for (auto& e : client.poll_events()) event = std::move(e);
     return event.has_value();
   }));
-  EXPECT_EQ(event->kind, NetEvent::Kind::Disconnected);
+  EXPECT_EQ(event->payload, net::NetEventPayload(net::ev::Disconnected{"gone"}));
   EXPECT_EQ(event->generation, 1u);
 }
 
@@ -113,16 +112,16 @@ TEST(LoginThreads, events_of_two_quick_requests_arrive_in_the_order_sent) {
   auto first_sent = std::make_shared<std::promise<void>>();
   std::shared_future<void> first_done = first_sent->get_future().share();
   spawn_login_thread(client, "127.0.0.1", 7171, "one", "pw", [first_sent](LoginRequest r) {
-    (void)r.events.try_send(NetEvent{NetEvent::Kind::CharacterList, r.account});
+    (void)r.events.send(net::ev::Disconnected{r.account});
     first_sent->set_value();
   });
   spawn_login_thread(client, "127.0.0.1", 7171, "two", "pw", [first_done](LoginRequest r) {
     first_done.wait();
-    (void)r.events.try_send(NetEvent{NetEvent::Kind::CharacterList, r.account});
+    (void)r.events.send(net::ev::Disconnected{r.account});
   });
   std::vector<std::string> accounts;
   ASSERT_TRUE(wait_for([&] {
-    while (auto e = client.try_recv_event()) accounts.push_back(e->text);
+    for (auto& e : client.poll_events()) accounts.push_back(std::get<net::ev::Disconnected>(e.payload).reason);
     return accounts.size() == 2;
   }));
   EXPECT_EQ(accounts, (std::vector<std::string>{"one", "two"}));
@@ -132,16 +131,17 @@ TEST(LoginThreads, create_character_worker_gets_name_and_sex) {
   NetClient client;
   spawn_create_character_thread(client, "h", 1, "acc", "pw", "New Name", 1,
                                 [](CreateCharacterRequest r) {
-                                  (void)r.login.events.try_send(NetEvent{
-                                      NetEvent::Kind::CharacterCreated,
-                                      r.name + "/" + std::to_string(r.sex) + "@" + r.login.host});
+                                  (void)r.login.events.send(net::ev::CharacterCreationFailed{
+                                      r.character.name + "/" + std::to_string(r.character.sex) + "@" +
+                                      r.login.server.host});
                                 });
   std::optional<NetEvent> event;
   ASSERT_TRUE(wait_for([&] {
-    if (auto e = client.try_recv_event()) event = *e;
+    for (auto& e : client.poll_events()) event = std::move(e);
     return event.has_value();
   }));
-  EXPECT_EQ(event->text, "New Name/1@h");
+  EXPECT_EQ(std::get<net::ev::CharacterCreationFailed>(event->payload).reason, "New Name/1@h");
+  EXPECT_EQ(event->source, net::EventSource::CreateCharacter);
 }
 
 // Without data files the asset thread falls back to the demo assets and the demo map.

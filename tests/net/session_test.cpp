@@ -36,7 +36,7 @@ struct SessionRun {
   std::thread thread;
 
   static std::unique_ptr<SessionRun> start(std::uint16_t port, std::string account, std::string character,
-                                           std::string password, SessionClock clock = {}, SessionHooks hooks = {}) {
+                                           std::string password, SessionClock clock = {}) {
     auto [cmd_tx, cmd_rx] = core::make_channel<ClientCommand>();
     auto [ev_tx, ev_rx] = core::make_channel<NetEvent>();
     auto run = std::make_unique<SessionRun>(SessionRun{std::move(cmd_tx), std::move(ev_rx), {}});
@@ -45,12 +45,11 @@ struct SessionRun {
                        .account = std::move(account),
                        .password = std::move(password),
                        .character = std::move(character),
+                       .inputs = {},
                        .rsa_modulus = std::string(test::test_rsa_modulus())};
     if (clock) start.clock = std::move(clock);
-    run->thread = std::thread([start = std::move(start), rx = std::move(cmd_rx), tx = std::move(ev_tx),
-                               hooks = std::move(hooks)]() mutable {
-      run_game_session(std::move(start), std::move(rx), EventSink(std::move(tx), EventSource::Session, 7),
-                       std::move(hooks));
+    run->thread = std::thread([start = std::move(start), rx = std::move(cmd_rx), tx = std::move(ev_tx)]() mutable {
+      run_game_session(std::move(start), std::move(rx), EventSink(std::move(tx), EventSource::Session, 7));
     });
     return run;
   }
@@ -60,6 +59,15 @@ struct SessionRun {
     if (!e) return std::nullopt;
     return std::move(*e);
   }
+  // The next event of kind T; the events before it are passed over.
+  template <class T>
+  std::optional<T> next_of(std::chrono::milliseconds timeout = 10s) {
+    while (auto e = next(timeout)) {
+      if (auto* p = std::get_if<T>(&e->payload)) return std::move(*p);
+    }
+    return std::nullopt;
+  }
+  bool entered() { return next_of<ev::EnteredWorld>().has_value(); }
   // Waits for the session's end; returns every event it sent.
   std::vector<NetEvent> finish() {
     thread.join();
@@ -138,25 +146,37 @@ TEST(GameSessionStart, RefusedLoginsEndBeforeConnecting) {
   EXPECT_EQ(server.connections(), 0u);
 }
 
-TEST(GameSessionStart, LoginBurstEntersTheWorldAtTheServersPosition) {
+TEST(GameSessionStart, LoginBurstEntersTheWorldThenSendsTheCreaturesOnce) {
   FakeGameServer server;
-  int after_burst_calls = 0;
-  SessionHooks hooks;
-  hooks.after_burst = [&](GameSession&) { ++after_burst_calls; };
-  auto run = SessionRun::start(server.port(), " 123 ", "Knight", "secret", {}, hooks);
+  auto run = SessionRun::start(server.port(), " 123 ", "Knight", "secret");
   ASSERT_TRUE(server.wait_for_login());
   auto seen = server.login();
   EXPECT_EQ(seen->account, 123u);
   EXPECT_EQ(seen->character, "Knight");
   EXPECT_EQ(seen->password, "secret");
-  auto entered = run->next();
-  ASSERT_NE(as<ev::EnteredWorld>(entered), nullptr);
+  std::optional<NetEvent> entered;
+  while (!entered || !as<ev::EnteredWorld>(entered)) {
+    entered = run->next();
+    ASSERT_TRUE(entered.has_value());
+  }
   EXPECT_EQ(*as<ev::EnteredWorld>(entered), (ev::EnteredWorld{0x10000000, core::Position{100, 100, 7}}));
   EXPECT_EQ(entered->generation, 7u);
   server.close_connection();
+
+  std::vector<std::string> after;
+  const ev::CreaturesUpdated* creatures = nullptr;
   auto rest = run->finish();
-  EXPECT_EQ(after_burst_calls, 1);
-  EXPECT_EQ(disconnect_reasons(rest), std::vector<std::string>{std::string(kServerClosed)});
+  for (const auto& e : rest) {
+    after.emplace_back(event_name(e.payload));
+    if (!creatures) creatures = e.get_if<ev::CreaturesUpdated>();
+  }
+  EXPECT_EQ(after, (std::vector<std::string>{"CreaturesUpdated", "Disconnected"}));
+  ASSERT_NE(creatures, nullptr);
+  const auto rat = std::find_if(creatures->creatures.begin(), creatures->creatures.end(),
+                                [](const CreatureInfo& c) { return c.id == 0x40000001; });
+  ASSERT_NE(rat, creatures->creatures.end());
+  EXPECT_EQ(rat->name, "Rat");
+  EXPECT_EQ(rat->position, (core::Position{102, 101, 7}));
 }
 
 TEST(GameSessionStart, FirstMessageDecidesLoginOutcome) {
@@ -195,7 +215,7 @@ TEST(GameSessionLoop, SilentServerGetsAKeepAliveEvery10SecondsAndNoProbe) {
   FakeGameServer server;
   TestClock clock;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(server.client_messages().empty());
   clock.advance(10s);
@@ -211,7 +231,7 @@ TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) 
   FakeGameServer server;
   TestClock clock;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   server.send({0x1E});
   ASSERT_TRUE(server.wait_for_messages(1, 2s));
   EXPECT_EQ(server.client_messages()[0], test::ByteVec{0x1E});
@@ -226,9 +246,9 @@ TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) 
   server.send({0xFF});  // within 2 s of the last probe: none
   clock.advance(250ms);
   server.send({0x1D});
-  auto latency = run->next();
-  ASSERT_NE(as<ev::Latency>(latency), nullptr);
-  EXPECT_GE(as<ev::Latency>(latency)->milliseconds, 250u);
+  auto latency = run->next_of<ev::Latency>();
+  ASSERT_TRUE(latency.has_value());
+  EXPECT_GE(latency->milliseconds, 250u);
   EXPECT_EQ(server.client_messages().size(), 2u);
   server.close_connection();
   run->finish();
@@ -237,7 +257,7 @@ TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) 
 TEST(GameSessionLoop, QueuedCommandsGoOutWhileWaiting) {
   FakeGameServer server;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   ASSERT_TRUE(run->commands.try_send(cmd::Logout{}).has_value());
   ASSERT_TRUE(server.wait_for_requests(1));
   EXPECT_EQ(server.requests()[0], test::ByteVec{0x14});
@@ -245,10 +265,25 @@ TEST(GameSessionLoop, QueuedCommandsGoOutWhileWaiting) {
   run->finish();
 }
 
+TEST(GameSessionLoop, WalkAnswerMovesTheOwnCreatureThroughItsStrip) {
+  FakeGameServer server;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  ASSERT_TRUE(run->entered());
+  log::CaptureLog log(log::Level::Warn);
+  ASSERT_TRUE(run->commands.try_send(cmd::Walk{core::Direction::East}).has_value());
+  auto moved = run->next_of<ev::MapChanged>();
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->position, (core::Position{101, 100, 7}));
+  ASSERT_TRUE(run->next_of<ev::CreaturesUpdated>().has_value());
+  EXPECT_TRUE(log.records().empty());  // the strip was read whole: no revert, no unknown opcode
+  server.close_connection();
+  run->finish();
+}
+
 TEST(GameSessionLoop, UndecipherableFrameIsDroppedAndSessionGoesOn) {
   FakeGameServer server;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   log::CaptureLog log;
   server.send_raw({0x0C, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   server.send({0x1E});
@@ -262,7 +297,7 @@ TEST(GameSessionEnd, ServerCloseGivesExactlyOneDisconnected) {
   FakeGameServer server;
   log::CaptureLog log;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   server.close_connection();
   auto events = run->finish();
   EXPECT_EQ(disconnect_reasons(events), std::vector<std::string>{"server closed the connection"});
@@ -272,7 +307,7 @@ TEST(GameSessionEnd, ServerCloseGivesExactlyOneDisconnected) {
 TEST(GameSessionEnd, ServerDisconnectMessageEndsWithItsText) {
   FakeGameServer server;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   server.send(WireBuilder().u8(0x14).str("You have been kicked."));
   EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{"You have been kicked."});
 }
@@ -280,7 +315,7 @@ TEST(GameSessionEnd, ServerDisconnectMessageEndsWithItsText) {
 TEST(GameSessionEnd, ReplacedSessionEndsItself) {
   FakeGameServer server;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
-  ASSERT_NE(as<ev::EnteredWorld>(run->next()), nullptr);
+  ASSERT_TRUE(run->entered());
   run->commands = core::make_channel<ClientCommand>().first;  // the only sender goes away
   EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kSessionReplaced)});
 }

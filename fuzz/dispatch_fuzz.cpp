@@ -1,0 +1,123 @@
+// Feeds hostile server messages to the dispatcher of a session model with a small local map (a 3 x 3
+// patch of grounds and items around (100, 100, z)), the own creature at its centre and one other
+// creature beside it.
+//
+// Input: byte 0 picks the own floor (bits 0 and 1: 7, 8, 6 or 12); then up to eight messages, each a
+// length byte and that many bytes (a length of 0 takes the rest of the input). Each message is
+// dispatched opcode by opcode as the session does; a message that ends the session ends the input.
+// After every message the stack positions of the own tile must stay consistent.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "core/channel.hpp"
+#include "core/log.hpp"
+#include "net/client.hpp"
+#include "net/dispatch.hpp"
+#include "net/session_model.hpp"
+
+using namespace kavra;
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1024;
+constexpr int kMaxMessages = 8;
+constexpr std::uint32_t kOwn = 0x10000000;
+constexpr std::uint32_t kOther = 0x40000001;
+
+// Warnings are formatted (their byte dumps come from hostile input) but go nowhere; debug and trace
+// lines are not produced at all.
+class DiscardingSink : public log::Sink {
+ public:
+  bool enabled(log::Level level, std::string_view) const override { return level >= log::Level::Warn; }
+  void write(log::Level, std::string_view, std::string_view message) override { written_ += message.size(); }
+
+ private:
+  std::size_t written_ = 0;
+};
+
+const net::SessionInputs& shared_inputs() {
+  static const net::SessionInputs inputs = [] {
+    auto types = std::make_shared<net::ItemTypeList>(12);
+    (*types)[1].stackable = true;        // 101
+    (*types)[2].fluid_container = true;  // 102
+    (*types)[3].splash = true;           // 103
+    (*types)[4].ground_speed = 150;      // 104
+    auto kvx = std::make_shared<assets::ItemsKvx>();
+    assets::insert_top_order(kvx->by_client_id, 110, 1, 1);
+    assets::insert_top_order(kvx->by_client_id, 111, 1, 2);
+    auto grounds = std::make_shared<net::GroundPrefixTable>();
+    auto initial = std::make_shared<net::InitialTileItems>();
+    for (std::int8_t z : {6, 7, 8, 12}) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const core::Position p{100 + dx, 100 + dy, z};
+          (*grounds)[p] = static_cast<std::uint16_t>((dx + dy) & 1);
+          if (dx != 0) (*initial)[p] = {{110, std::nullopt, 0}, {100, std::nullopt, 1}, {101, 3, 0}};
+        }
+      }
+    }
+    net::SessionInputs in;
+    in.item_types = std::move(types);
+    in.items_kvx = std::move(kvx);
+    in.ground_prefixes = std::move(grounds);
+    in.initial_tile_items = std::move(initial);
+    return in;
+  }();
+  return inputs;
+}
+
+void check_tile(const net::SessionModel& model, core::Position p) {
+  for (std::uint8_t s = 0; s < 6; ++s) {
+    if (model.creature_at_stackpos(p, s) && model.live_creature_order(p).size() != model.creature_count(p)) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static const bool quiet = (log::set_sink(std::make_shared<DiscardingSink>()), true);
+  (void)quiet;
+  // One event channel for the whole run, drained after each input.
+  static auto channel = core::make_channel<net::NetEvent>();
+
+  static constexpr std::int8_t kFloors[] = {7, 8, 6, 12};
+  const std::int8_t z = kFloors[data[0] & 3];
+  net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
+  model.own_id = kOwn;
+  model.tracked_position = {100, 100, z};
+  model.put_own_creature_first(model.tracked_position);
+  net::CreatureInfo other;
+  other.id = kOther;
+  other.position = {101, 100, z};
+  model.creatures[kOther] = other;
+  model.creature_order[other.position] = {kOther};
+
+  net::LinkState link;
+  link.outstanding_ping = std::chrono::steady_clock::time_point{};
+  const auto now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(1);
+
+  std::span<const std::uint8_t> rest(data + 1, std::min(size, kMaxInput) - 1);
+  for (int n = 0; n < kMaxMessages && !rest.empty(); ++n) {
+    std::size_t length = rest[0];
+    rest = rest.subspan(1);
+    if (length == 0 || length > rest.size()) length = rest.size();
+    net::MessageReader reader(rest.first(length));
+    rest = rest.subspan(length);
+    const auto end = net::dispatch_rest(reader, model, link, now);
+    if (reader.pos() > reader.size()) std::abort();
+    check_tile(model, model.tracked_position);
+    check_tile(model, other.position);
+    if (end) break;
+  }
+  while (channel.second.try_recv()) {
+  }
+  return 0;
+}
