@@ -20,7 +20,10 @@ App build_app(Graphics graphics, LoadedAssets assets) {
   });
 }
 
-bool feed_ui_input(App& app, const SDL_Event& event) { return app.ui_input.on_event(event); }
+bool feed_ui_input(App& app, const SDL_Event& event) {
+  app.frame_input.record(event);
+  return app.ui_input.on_event(event);
+}
 
 void save_app_on_exit(App& app) {
   static const HotkeyBar k_no_hotkeys{};
@@ -67,8 +70,10 @@ void stand_in_frame_tail(App&, FrameScratch&) {}
 
 void stand_in_render_passes(App& app, FrameScratch& scratch) {
   auto acquired = app.surface.get_current_texture();
+  std::optional<gpu::SurfaceTexture> frame;
   if (acquired && acquired->has_value()) {
-    scratch.surface_frame = std::move(**acquired);
+    frame = std::move(**acquired);
+    scratch.surface_texture = frame->texture;
   } else {
     app.surface.configure(app.device, app.surface_config);
   }
@@ -82,19 +87,19 @@ void stand_in_render_passes(App& app, FrameScratch& scratch) {
     });
     world.end();
   }
-  if (scratch.surface_frame) {
+  if (frame) {
     app.title_pipeline.set_viewport(app.queue, static_cast<float>(app.surface_config.width),
                                     static_cast<float>(app.surface_config.height));
     gpu::RenderPass main = encoder.begin_render_pass({
         .label = "kavra-app main pass",
-        .color_attachments = {{scratch.surface_frame->texture.create_view(),
+        .color_attachments = {{frame->texture.create_view(),
                                {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
     });
     app.title_pipeline.draw(main);
     main.end();
   }
   app.queue.submit(encoder.finish());
-  if (scratch.surface_frame) scratch.surface_frame->present();
+  if (frame) frame->present();
 }
 
 void stand_in_frame_dump(App& app, FrameScratch& scratch) {
@@ -102,8 +107,8 @@ void stand_in_frame_dump(App& app, FrameScratch& scratch) {
   const std::uint64_t ms = dump_time_ms();
   dump_frame(app.device, app.queue, app.surface_format, app.world_target, app.world_target.width(),
              app.world_target.height(), fmt::format("world-{}", ms));
-  if (scratch.surface_frame) {
-    dump_frame(app.device, app.queue, app.surface_format, scratch.surface_frame->texture, app.surface_config.width,
+  if (scratch.surface_texture) {
+    dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture, app.surface_config.width,
                app.surface_config.height, fmt::format("screen-{}", ms));
   }
   end_process_now(0);

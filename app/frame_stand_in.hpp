@@ -20,7 +20,8 @@ namespace kavra::app {
 // The application state from the window and the asset thread's result (app_new).
 App build_app(Graphics graphics, LoadedAssets assets);
 
-// Hands a window event to the toolkit's input; true when the toolkit wants a repaint.
+// Hands a window event to the frame's input record and the toolkit's input; true when the toolkit
+// wants a repaint.
 bool feed_ui_input(App& app, const SDL_Event& event);
 
 // What the application saves when it ends: the character's files (none yet) and window.cfg.
@@ -46,7 +47,7 @@ void stand_in_intents(App& app, FrameScratch& scratch);
 void stand_in_walking(App& app, FrameScratch& scratch);
 void stand_in_network_events(App& app, FrameScratch& scratch);
 void stand_in_frame_tail(App& app, FrameScratch& scratch);
-// World target cleared, title art on the surface frame, presented (the frame stays in the scratch).
+// World target cleared, title art on the surface frame, presented (its texture stays readable in the scratch).
 void stand_in_render_passes(App& app, FrameScratch& scratch);
 // The automatic dump (world and screen) once its time has passed; then the process ends with 0.
 void stand_in_frame_dump(App& app, FrameScratch& scratch);

@@ -64,7 +64,7 @@ void FrameScratch::reset() {
   floor_cutoff = 0;
   results.reset();
   game_view = {};
-  surface_frame.reset();
+  surface_texture.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -83,7 +83,7 @@ void run_frame(FramePhases& phases, FrameScratch& scratch) {
     if (skipping && skipped_while_dead(phase)) continue;
     phases.run(phase, scratch);
   }
-  scratch.surface_frame.reset();
+  scratch.surface_texture.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,6 +132,8 @@ void frame_update(App& app) {
   AppFramePhases phases(app);
   FrameScratch scratch;
   run_frame(phases, scratch);
+  // The frame has read its presses; keys held down stay held.
+  app.frame_input.end_frame();
 }
 
 void frame_clock_and_input(App& app, FrameScratch& scratch) {
@@ -146,6 +148,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   std::lock_guard lock(app.ui_context->lock);
   ImGui::SetCurrentContext(app.ui_context->imgui);
   ImGui_ImplSDL2_NewFrame();
+  if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   ImGui::NewFrame();
   if (ui::GameHud* hud = screen_hud(app.screen)) {
     const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),

@@ -113,9 +113,9 @@ struct FrameScratch {
   UiResults results;
   GameViewRecord game_view;
 
-  // The surface frame the render passes drew into: presented by them and still readable for
-  // the frame dump; dropped with the scratch.
-  std::optional<gpu::SurfaceTexture> surface_frame;
+  // The texture of the surface frame the render passes drew into and presented: a second handle,
+  // still readable for the frame dump; dropped with the scratch.
+  std::optional<gpu::Texture> surface_texture;
 
   // Empties everything, keeping the lists' storage.
   void reset();

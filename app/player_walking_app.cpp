@@ -24,11 +24,12 @@ const assets::DatFile& things_of(const App& app) {
 
 // The key went down in this frame and the toolkit does not want the keyboard.
 bool frame_key_pressed(App& app, SDL_Scancode key) {
-  if (!app.ui_context || app.ui_context->imgui == nullptr) return false;
-  std::lock_guard lock(app.ui_context->lock);
-  ImGui::SetCurrentContext(app.ui_context->imgui);
-  if (ImGui::GetIO().WantCaptureKeyboard) return false;
-  return ImGui::IsKeyPressed(static_cast<int>(key), false);
+  if (app.ui_context && app.ui_context->imgui != nullptr) {
+    std::lock_guard lock(app.ui_context->lock);
+    ImGui::SetCurrentContext(app.ui_context->imgui);
+    if (ImGui::GetIO().WantCaptureKeyboard) return false;
+  }
+  return app.frame_input.key_pressed(static_cast<int>(key));
 }
 
 DrawInputs draw_inputs(App& app) {

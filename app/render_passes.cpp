@@ -13,6 +13,7 @@
 #include "app/player_walking_app.hpp"
 #include "app/render_geometry.hpp"
 #include "app/render_targets.hpp"
+#include "app/ui_context_services.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -111,23 +112,16 @@ FrameDumpSchedule& dump_schedule(App& app) {
 
 // F10 held asks for a dump; in the map preview PageUp and PageDown change the viewed floor.
 void frame_keys(App& app) {
-  if (!app.ui_context || app.ui_context->imgui == nullptr) return;
-  bool dump = false;
-  bool page_up = false;
-  bool page_down = false;
-  {
+  if (app.ui_context && app.ui_context->imgui != nullptr) {
     std::lock_guard lock(app.ui_context->lock);
     ImGui::SetCurrentContext(app.ui_context->imgui);
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantCaptureKeyboard) return;
-    dump = io.KeysDown[SDL_SCANCODE_F10];
-    page_up = ImGui::IsKeyPressed(SDL_SCANCODE_PAGEUP, false);
-    page_down = ImGui::IsKeyPressed(SDL_SCANCODE_PAGEDOWN, false);
+    if (ImGui::GetIO().WantCaptureKeyboard) return;
   }
-  if (dump) dump_schedule(app).frame_dump_requested = true;
-  if (map_preview_switch() && (page_up || page_down)) {
+  const MapPreviewKeys keys = map_preview_keys(app.frame_input);
+  if (keys.dump) dump_schedule(app).frame_dump_requested = true;
+  if (keys.floor_up || keys.floor_down) {
     PlayerWalk& walk = app_walk(app);
-    walk.viewed_floor = preview_floor_after_keys(walk.viewed_floor, page_up, page_down);
+    walk.viewed_floor = preview_floor_after_keys(walk.viewed_floor, keys.floor_up, keys.floor_down);
     walk.minimap_floor = walk.viewed_floor;
     publish_walk(app);
   }
@@ -192,8 +186,10 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     app.surface.configure(app.device, app.surface_config);
     return;
   }
-  scratch.surface_frame = std::move(**acquired);
-  const gpu::TextureView surface_view = scratch.surface_frame->texture.create_view();
+  gpu::SurfaceTexture frame = std::move(**acquired);
+  // The dump step reads the drawn frame through this second handle after the present.
+  scratch.surface_texture = frame.texture;
+  const gpu::TextureView surface_view = frame.texture.create_view();
 
   // World draw list.
   const std::uint8_t z = app.frame.camera_floor;
@@ -267,18 +263,19 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     main.end();
   }
   app.queue.submit(encoder.finish());
+  frame.present();
 }
 
 void frame_dump_phase(App& app, FrameScratch& scratch) {
   GameFrameState& state = app.game_frame;
   FrameDumpSchedule& schedule = dump_schedule(app);
   // A frame that drew nothing keeps its request for the next drawn frame.
-  if (!scratch.surface_frame) return;
+  if (!scratch.surface_texture) return;
   const DumpWriter world = [&](std::string_view stem) {
     return dump_frame(app.device, app.queue, app.surface_format, app.world_target, app.world_target_size, stem);
   };
   const DumpWriter screen = [&](std::string_view stem) {
-    return dump_frame(app.device, app.queue, app.surface_format, scratch.surface_frame->texture,
+    return dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture,
                       {app.surface_config.width, app.surface_config.height}, stem);
   };
   const bool copyable = app.surface_config.usage.contains(gpu::TextureUsage::CopySrc);
@@ -298,7 +295,6 @@ void frame_dump_phase(App& app, FrameScratch& scratch) {
     case DumpOutcome::Dumped:
       break;
   }
-  scratch.surface_frame->present();
 }
 
 }  // namespace kavra::app

@@ -3,7 +3,7 @@
 // view's geometry in the game-view panel (and the world target's size), the frame keys (F10, and
 // PageUp / PageDown in the map preview), the world draw list of every drawn floor with the
 // missiles, the world pass into the world target, the main pass (title art before the game; the
-// background, the world image and the UI in the game), submission, the dump step and the present.
+// background, the world image and the UI in the game), submission and present, and the dump step.
 //
 // Sections:
 //   [SECTION] The world draw list
@@ -41,10 +41,11 @@ void build_world_frame_list(const DrawInputs& in, WorldDrawList& list, FloorCrea
 
 // The dump-and-exit deadline has passed: a dump is requested for this frame.
 void auto_dump_deadline_phase(App& app, FrameScratch& scratch);
-// Geometry, frame keys, world draw list, world pass, main pass and submission. A frame whose
-// surface texture cannot be acquired reconfigures the surface and draws nothing.
+// Geometry, frame keys, world draw list, world pass, main pass, submission and present (the
+// scratch keeps a handle of the drawn texture for the dump). A frame whose surface texture cannot
+// be acquired reconfigures the surface and draws nothing.
 void render_passes_phase(App& app, FrameScratch& scratch);
-// The dump step (which may end the process), then the present of the drawn frame.
+// The dump step, which may end the process; a frame that drew nothing keeps the request.
 void frame_dump_phase(App& app, FrameScratch& scratch);
 
 }  // namespace kavra::app

@@ -112,3 +112,24 @@ TEST(FrameLoop, outside_the_game_the_remembered_window_rectangles_are_dropped) {
 
 }  // namespace
 }  // namespace kavra::app
+
+namespace kavra::app {
+namespace {
+
+TEST(FrameLoop, quitting_frame_run_while_idle_for_the_dump_also_saves_once_and_ends) {
+  FakeLoop loop;
+  QuittingServices services;
+  services.quit_in_frame = 1;
+  AppSlot slot;
+  slot.app.emplace();
+  slot.app->auto_dump_at = Instant(500s);
+  AppHandler handler(slot, services);
+  handler.loop_idle(loop);
+  EXPECT_EQ(services.frames, 1);
+  EXPECT_EQ(services.ran.back(), FramePhase::FrameDump);
+  EXPECT_EQ(services.saves, 1);
+  EXPECT_EQ(loop.exits, 1);
+}
+
+}  // namespace
+}  // namespace kavra::app

@@ -226,8 +226,9 @@ TEST_F(UiContextTest, ZoomRebuildsTheFontAtlasAtScaleAndScalesWindowsOnScreen) {
       max_y = std::max(max_y, (vertex.pos.y - data->DisplayPos.y) * data->FramebufferScale.y);
     }
   }
-  EXPECT_NEAR(max_x, 450.0f, 1.0f);
-  EXPECT_NEAR(max_y, 300.0f, 1.0f);
+  // (The anti-aliased outline reaches up to a point past the edge.)
+  EXPECT_NEAR(max_x, 450.0f, 2.0f);
+  EXPECT_NEAR(max_y, 300.0f, 2.0f);
 
   // The same zoom on the next frame leaves the atlas alone; back at 1 it is rebuilt again.
   platform_new_frame(1200.0f, 900.0f);
