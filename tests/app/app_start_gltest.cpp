@@ -2,6 +2,7 @@
 // toolkit with its icons and texture ids, and the start from the asset thread's result.
 #include "app/app_start.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,7 +114,7 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
   ASSERT_TRUE(loaded.has_value());
   EXPECT_TRUE(log.contains("loaded assets: 4 sprites, 3 items, 1 outfits"));
 
-  const App app = build_app(graphics(), std::move(*loaded));
+  App app = build_app(graphics(), std::move(*loaded));
 
   ASSERT_TRUE(std::holds_alternative<LoginForm>(app.screen));
   EXPECT_EQ(std::get<LoginForm>(app.screen).email, "");
@@ -161,6 +162,13 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
   ASSERT_FALSE(app.item_sprites.empty());
   for (const auto& [id, icon] : app.item_sprites) EXPECT_TRUE(renderer.has_texture(icon.texture_id)) << id;
   EXPECT_EQ(hud.item_sprites, app.item_sprites);
+
+  // Window events reach the toolkit through the input adapter.
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  EXPECT_TRUE(feed_ui_input(app, press));
+  EXPECT_FALSE(UiInput().on_event(press));
 }
 
 TEST_F(AppStartGl, the_map_preview_puts_the_hud_on_the_game_screen) {
