@@ -164,8 +164,9 @@ void frame_update(App& app);
 // Frame clock: the frame's instant (also the frame state's clock), and copies of the player's
 // position and the viewed floor. The window's input reaches the toolkit as the events arrive.
 void frame_clock_and_input(App& app, FrameScratch& scratch);
-// One pass of the toolkit over the current screen; in the game the stand-in game view records its
-// panel, the primary click and the held walking direction. Nothing runs without a toolkit.
+// One pass of the toolkit over the current screen, with the UI zoom applied to its input; in the
+// game the stand-in game view records its panel, the primary click and the held walking
+// direction. Nothing runs without a toolkit.
 void run_ui_pass(App& app, FrameScratch& scratch);
 // Right after the pass: a closed release-notes window is dropped, and in the game with "Snap
 // windows" on, a window dropped in this frame is snapped to its neighbours.

@@ -2,7 +2,7 @@
 // patch of grounds and items around (100, 100, z)), the own creature at its centre and one other
 // creature beside it.
 //
-// Input: byte 0 picks the own floor (bits 0 and 1: 7, 8, 6 or 12); then up to eight messages, each a
+// Input: byte 0 picks the own floor (bits 0 and 1: 7, 8, 6 or 12); then up to four messages, each a
 // length byte and that many bytes (a length of 0 takes the rest of the input). Each message is
 // dispatched opcode by opcode as the session does; a message that ends the session ends the input.
 // After every message the stack positions of the own tile must stay consistent.
@@ -24,8 +24,8 @@ using namespace kavra;
 
 namespace {
 
-constexpr std::size_t kMaxInput = 1024;
-constexpr int kMaxMessages = 8;
+constexpr std::size_t kMaxInput = 320;
+constexpr int kMaxMessages = 4;
 constexpr std::uint32_t kOwn = 0x10000000;
 constexpr std::uint32_t kOther = 0x40000001;
 

@@ -122,7 +122,9 @@ DispatchResult probe_answer(SessionModel& model, LinkState& link, Clock::time_po
 
 DispatchResult walk_rejected(MessageReader& r, SessionModel& model) {
   const auto direction = r.read_u8();
-  log::debug(kTarget, "move rejected by the server (direction byte {})", core::debug_optional(direction));
+  if (logs(log::Level::Debug)) {
+    log::debug(kTarget, "move rejected by the server (direction byte {})", core::debug_optional(direction));
+  }
   model.events().send(ev::WalkCancelled{model.tracked_position});
   return DispatchResult::go_on();
 }
@@ -188,7 +190,9 @@ std::optional<core::Position> take_own_entry(SessionModel& model) {
 DispatchResult full_map(MessageReader& r, SessionModel& model) {
   const auto centre = r.read_position();
   if (!centre) return cut_short(r);
-  log::debug(kTarget, "0x64 full redraw: {} -> {}", pos_text(model.tracked_position), pos_text(*centre));
+  if (logs(log::Level::Debug)) {
+    log::debug(kTarget, "0x64 full redraw: {} -> {}", pos_text(model.tracked_position), pos_text(*centre));
+  }
   model.remove_from_order(model.tracked_position, model.own_id);
   model.tracked_position = *centre;
   parse_map_description(r, model, *centre);
@@ -233,8 +237,10 @@ DispatchResult thing_added(MessageReader& r, SessionModel& model) {
   const auto at = r.read_position();
   if (!at) return cut_short(r);
   const auto thing = parse_thing(r, model, *at);
-  log::debug(kTarget, "0x6A at {}: parsed thing={}", pos_text(*at),
-             thing ? "Some(" + debug_text(*thing) + ")" : std::string("None"));
+  if (logs(log::Level::Debug)) {
+    log::debug(kTarget, "0x6A at {}: parsed thing={}", pos_text(*at),
+               thing ? "Some(" + debug_text(*thing) + ")" : std::string("None"));
+  }
   if (!thing) {
     model.emit_creatures();
     return DispatchResult::go_on();
@@ -308,7 +314,9 @@ DispatchResult floor_down(MessageReader& r, SessionModel& model) {
   parse_move_down(r, model, old, below);
   model.remove_from_order(old, model.own_id);
   if (const auto entry = take_own_entry(model)) {
-    log::debug(kTarget, "0xBF own floor change: {} -> {}", pos_text(old), pos_text(*entry));
+    if (logs(log::Level::Debug)) {
+      log::debug(kTarget, "0xBF own floor change: {} -> {}", pos_text(old), pos_text(*entry));
+    }
     model.remove_from_order(*entry, model.own_id);
     model.tracked_position = *entry;
     model.put_own_creature_first(*entry);
@@ -344,7 +352,7 @@ bool expect_tail_byte(MessageReader& r, SessionModel& model, core::Position from
 }
 
 DispatchResult own_move(MessageReader& r, SessionModel& model, core::Position from, core::Position to) {
-  log::debug(kTarget, "0x6D own move: {} -> {}", pos_text(from), pos_text(to));
+  if (logs(log::Level::Debug)) log::debug(kTarget, "0x6D own move: {} -> {}", pos_text(from), pos_text(to));
   model.tracked_position = to;
   model.remove_from_order(from, model.own_id);
   model.events().send(ev::MapChanged{to});

@@ -1,7 +1,5 @@
 #include "net/session.hpp"
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "core/log.hpp"
