@@ -120,7 +120,7 @@ void clicks_phase(App& app, FrameScratch& scratch) {
   PlayerWalk& walk = app_walk(app);
   AppWalkWorld world(app);
   if (scratch.results.primary_click) {
-    handle_primary_click(walk, world, *app.game_frame.net, *scratch.results.primary_click, false, scratch.now);
+    handle_primary_click(walk, world, *app.net, *scratch.results.primary_click, false, scratch.now);
   }
   if (map_preview_switch()) {
     const core::Position at = walk.player_position;
@@ -148,7 +148,7 @@ void walking_phase(App& app, FrameScratch& scratch) {
   PlayerWalk& walk = app_walk(app);
   AppWalkWorld world(app);
   walk.held_walk_direction = scratch.game_view.held_walk_direction;
-  walk_keyboard(walk, world, *app.game_frame.net, scratch.now);
+  walk_keyboard(walk, world, *app.net, scratch.now);
   publish_walk(app);
 }
 
@@ -177,7 +177,7 @@ void apply_creatures(App& app, const net::ev::CreaturesUpdated& update, Clock::t
 void network_events_phase(App& app, FrameScratch& scratch) {
   PlayerWalk& walk = app_walk(app);
   AppWalkWorld world(app);
-  net::NetClient& net = *app.game_frame.net;
+  net::NetClient& net = *app.net;
   if (map_preview_switch() && !app.game_frame.echo) {
     app.game_frame.echo = std::make_unique<PreviewEcho>(net, walk.player_position, scratch.now);
     log::info(k_log, "map preview: a local echo answers the walking requests");

@@ -33,9 +33,6 @@ struct GameFrameState {
   FrameDumpSchedule dumps;
   bool dumps_loaded = false;
 
-  // FIXME: the App's NetClient takes this one's place once the workers use the network layer's
-  // handle; until then walking requests and the events that answer them go through this one.
-  std::unique_ptr<net::NetClient> net = std::make_unique<net::NetClient>();
   // The map preview's stand-in server; made on the first frame of the preview.
   std::unique_ptr<PreviewEcho> echo;
 
