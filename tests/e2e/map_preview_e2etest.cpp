@@ -27,7 +27,7 @@ const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 // The few functions of Xlib and its test extension that typing keys needs.
 class FakeKeyboard {
  public:
-  FakeKeyboard() {
+  explicit FakeKeyboard(const std::string& display_name) {
     x11_ = dlopen("libX11.so.6", RTLD_NOW);
     xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
     if (x11_ == nullptr || xtst_ == nullptr) return;
@@ -41,7 +41,7 @@ class FakeKeyboard {
     key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
     motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
     if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_) {
-      display_ = open_(nullptr);
+      display_ = open_(display_name.c_str());
     }
   }
   ~FakeKeyboard() {
@@ -79,6 +79,55 @@ class FakeKeyboard {
   int (*height_)(void*, int) = nullptr;
   int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
   int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+// An X server of the test's own, so that no other program's window can take the typed keys.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The read end goes first: it may itself be descriptor 3.
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string exe = "/usr/bin/Xvfb";
+    std::string fd_flag = "-displayfd";
+    std::string fd_value = "3";
+    std::string screen_flag = "-screen";
+    std::string screen_number = "0";
+    std::string screen_size = "1280x800x24";
+    std::vector<char*> argv = {exe.data(), fd_flag.data(), fd_value.data(), screen_flag.data(),
+                               screen_number.data(), screen_size.data(), nullptr};
+    const int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // ":<number>", empty when the server did not start.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
 };
 
 class MapPreview : public ::testing::Test {
@@ -177,9 +226,13 @@ class MapPreview : public ::testing::Test {
 };
 
 TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_and_f10_dumps) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  FakeKeyboard keyboard;
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
   if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  ProgramOptions preview = options();
+  preview.env["DISPLAY"] = display.name();
 
   // The program runs while the script types; the script ends it.
   // Waits up to `limit` for the program's log to hold `text`.
@@ -194,7 +247,7 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   };
   // The program runs while the script types; the script ends it. Every step waits for what the
   // program logs rather than for a fixed time, so a slow machine only makes the run longer.
-  const std::string err = run_while(options(), [&] {
+  const std::string err = run_while(preview, [&] {
     if (!wait_for_log("a local echo answers", 60s)) return;
     std::this_thread::sleep_for(500ms);
     keyboard.point_at_centre();
