@@ -28,10 +28,12 @@
 #include "app/frame_state.hpp"
 #include "app/gpu_resources.hpp"
 #include "app/item_augment.hpp"
+#include "app/keyed_tables.hpp"
 #include "app/event_loop_clock.hpp"
 #include "app/stand_in_screen.hpp"
 #include "app/stand_in_updater.hpp"
 #include "app/switches.hpp"
+#include "app/ui_context_services.hpp"
 #include "app/ui_setup.hpp"
 #include "app/window_setup.hpp"
 #include "app/workers.hpp"
@@ -266,6 +268,21 @@ struct App {
 
   // FIXME: the frame and the windows add their further lists, tables, optional values and window
   // records below this line (all empty or none at start).
+
+  // --- Frame services and keyed tables (app/ui_context_services.hpp, app/keyed_tables.hpp).
+  // The current frame's pointer presses and key presses, fed from every SDL event.
+  FrameInputEvents frame_input;
+  // The UI zoom applied to the toolkit at the start of every frame.
+  UiZoom ui_zoom;
+  // Registers the frame's and the windows' own textures; made once the renderer exists. Declared
+  // after the renderer, so it is dropped first (handles that outlive it free nothing).
+  std::unique_ptr<UiTextureStore> ui_textures;
+  // Rebuilt in every frame before the UI pass.
+  CreatureHighlights creature_highlights;
+  // Creature id -> when its last creature square arrived; expires after 2 s.
+  CreatureSquareTimes creature_square_times;
+  PortraitCache portrait_textures;
+  PlayerPortraitCache player_portrait_textures;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,223 @@
+#pragma once
+// Services over the GUI toolkit's context that the frame, the HUD and the game windows share:
+// container window ids and rectangles, the visible windows that window snapping works on, the
+// pointer and key flags of a frame's input, the UI zoom, texture registration and text measuring.
+//
+// The toolkit is used from the main thread only, so no service takes a lock. Services that read
+// the toolkit's memory of windows take a ui::WindowAreas (ui::ImGuiWindowAreas for the live
+// context); those over the frame's input read a FrameInputEvents that the event handler fills
+// from SDL, because the toolkit samples button and key state once per frame and would lose a
+// press and release that fall into one frame.
+//
+// Sections:
+//   [SECTION] Window ids and rectangles
+//   [SECTION] Frame input
+//   [SECTION] UI zoom
+//   [SECTION] Textures
+//   [SECTION] Text
+
+#include <imgui.h>
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gpu/gpu.hpp"
+#include "ui/layout_ops.hpp"
+#include "ui/payment_qr.hpp"
+
+union SDL_Event;
+
+namespace kavra::ui {
+class ImguiRenderer;
+}
+
+namespace kavra::app {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Window ids and rectangles
+// ---------------------------------------------------------------------------------------------
+
+// The id source of the window of container `index`: "container_window_<index>". A container
+// window is named "<title>###container_window_<index>", so one index always addresses one window.
+std::string container_window_id_source(std::uint8_t index);
+ui::WindowId container_window_id(std::uint8_t index);
+
+// The rectangle the toolkit remembers for the container's window; none before it was shown.
+std::optional<ui::Rect> container_window_rect(const ui::WindowAreas& areas, std::uint8_t index);
+
+// The toolkit's layers, back to front. Ordinary movable windows are in the middle layer.
+enum class WindowLayer : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };
+
+struct VisibleWindow {
+  ui::WindowId id = 0;
+  WindowLayer layer = WindowLayer::Middle;
+};
+
+struct VisibleWindowRect {
+  ui::WindowId id = 0;
+  ui::Rect rect;
+  friend bool operator==(const VisibleWindowRect&, const VisibleWindowRect&) = default;
+};
+
+// The top-level windows of the current ImGui context that were shown in this frame or the
+// previous one, with their layers: windows that never come to the front are the background, menus
+// and popups the foreground, tooltips the tooltip layer and the toolkit's implicit "Debug" window
+// the debug layer. Child windows are parts of their parents and are left out.
+std::vector<VisibleWindow> visible_windows();
+
+// The middle-layer windows of visible_windows() with their remembered rectangles, in no
+// meaningful order.
+std::vector<VisibleWindowRect> visible_window_rects();
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Frame input
+// ---------------------------------------------------------------------------------------------
+
+struct PointerPressFlags {
+  bool pressed = false;   // a pointer button went down during the frame's input
+  bool released = false;  // a pointer button went up during it
+  friend bool operator==(const PointerPressFlags&, const PointerPressFlags&) = default;
+};
+
+struct MapPreviewKeys {
+  bool floor_up = false;
+  bool floor_down = false;
+  bool dump = false;
+  friend bool operator==(const MapPreviewKeys&, const MapPreviewKeys&) = default;
+};
+
+// What one frame's SDL input held: pointer presses and releases and key presses (repeats
+// included), plus the keys held down, which carries over from frame to frame. Feed every SDL
+// event with record(); call end_frame() once the frame has read it.
+class FrameInputEvents {
+ public:
+  void record(const SDL_Event& event);
+  // Forgets this frame's presses and releases; held keys stay held.
+  void end_frame();
+
+  PointerPressFlags pointer_press_flags() const { return pointer_; }
+  // The frame's input holds a press (or repeated press) of the key (an SDL scancode).
+  bool key_pressed(int scancode) const;
+  // The key is down now, or went down during this frame.
+  bool key_held(int scancode) const;
+
+ private:
+  static constexpr std::size_t k_scancodes = 512;
+  PointerPressFlags pointer_;
+  std::bitset<k_scancodes> pressed_;
+  std::bitset<k_scancodes> held_;
+};
+
+inline PointerPressFlags pointer_press_flags(const FrameInputEvents& input) { return input.pointer_press_flags(); }
+
+// floor_up / floor_down: "PELMORA_MAP_PREVIEW" is set to valid text (read anew on every call)
+// and PageUp / PageDown was pressed during the frame; dump: F10 is held, whatever the variable.
+MapPreviewKeys map_preview_keys(const FrameInputEvents& input);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] UI zoom
+// ---------------------------------------------------------------------------------------------
+
+// The zoom factor of a UI scale in percent (125 -> 1.25).
+float zoom_factor_for_scale(std::uint32_t scale_percent);
+// Whether the frame should hand `wanted` to set_zoom_if_changed: it differs from `current` by more
+// than 0.001.
+bool zoom_differs(float current, float wanted);
+
+// The UI zoom, emulated on the toolkit: the toolkit lays out in points on a display that is
+// 1/zoom of the window, and the renderer draws it zoom times larger through the frame-buffer
+// scale. The font atlas is rasterised at the zoom (times the display's own frame-buffer scale)
+// and drawn back at 1/that scale, so that text stays sharp instead of being magnified.
+class UiZoom {
+ public:
+  float factor() const { return factor_; }
+
+  // Stores the factor for the next pass when it differs from the current one (exact comparison;
+  // NaN always differs). Returns true when it changed: the caller asks for a repaint.
+  bool set_zoom_if_changed(float factor);
+
+  // Applies the zoom to the frame about to start: call after the platform back end's NewFrame,
+  // before ImGui::NewFrame. Shrinks the display size, grows the frame-buffer scale, maps the
+  // pointer into points and, when the raster scale changed, rebuilds the font atlas in place
+  // (ImFont pointers stay valid). Returns true when the atlas was rebuilt: the renderer must
+  // upload it again (ImguiRenderer::upload_fonts). A factor that is not a positive number
+  // counts as 1.
+  bool apply(ImGuiIO& io);
+
+  // The scale the font atlas was last rasterised at.
+  float atlas_scale() const { return atlas_scale_; }
+
+ private:
+  void rebuild_fonts(ImGuiIO& io, float raster_scale);
+
+  float factor_ = 1.0f;
+  float atlas_scale_ = 1.0f;
+  // The font sizes at scale 1, one per entry of the atlas's font configurations.
+  std::vector<float> base_sizes_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Textures
+// ---------------------------------------------------------------------------------------------
+
+namespace detail {
+struct UiTextureStoreState;
+struct UiTextureEntry;
+}  // namespace detail
+
+// A shared handle of a texture registered with the UI renderer. The texture is freed when the last
+// handle to it is dropped (handles that outlive their store free nothing).
+class UiTextureHandle {
+ public:
+  UiTextureHandle() = default;
+  explicit operator bool() const { return entry_ != nullptr; }
+  ImTextureID id() const;
+  // The texture's name: a label only, not necessarily unique.
+  const std::string& name() const;
+  std::uint32_t width() const;
+  std::uint32_t height() const;
+  friend bool operator==(const UiTextureHandle& a, const UiTextureHandle& b) { return a.entry_ == b.entry_; }
+
+ private:
+  friend class UiTextureStore;
+  explicit UiTextureHandle(std::shared_ptr<const detail::UiTextureEntry> entry) : entry_(std::move(entry)) {}
+  std::shared_ptr<const detail::UiTextureEntry> entry_;
+};
+
+// Registers RGBA images as UI textures: nearest-neighbour filtering both ways, clamped edges, no
+// mipmaps. Also the texture host of ui::UiTexture owners (the payment QR code).
+class UiTextureStore final : public ui::UiTextureHost {
+ public:
+  UiTextureStore(ui::ImguiRenderer& renderer, gpu::Device device, gpu::Queue queue);
+  ~UiTextureStore() override;
+  UiTextureStore(const UiTextureStore&) = delete;
+  UiTextureStore& operator=(const UiTextureStore&) = delete;
+
+  UiTextureHandle register_ui_texture(std::string name, const ui::RgbaImage& image);
+  UiTextureHandle register_ui_texture(std::string_view name, const ui::RgbaImage& image) {
+    return register_ui_texture(std::string(name), image);
+  }
+  UiTextureHandle register_ui_texture(const char* name, const ui::RgbaImage& image) {
+    return register_ui_texture(std::string(name), image);
+  }
+
+  std::optional<ImTextureID> load_texture(std::string_view name, const ui::RgbaImage& image) override;
+  void release_texture(ImTextureID texture) override;
+
+ private:
+  std::shared_ptr<detail::UiTextureStoreState> state_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Text
+// ---------------------------------------------------------------------------------------------
+
+// The width in points of the text laid out on one line, without wrapping, in the font at `size`.
+float text_width_in_font(std::string_view text, const ImFont& font, float size);
+
+}  // namespace kavra::app
