@@ -34,6 +34,7 @@
 #include "app/stand_in_updater.hpp"
 #include "app/switches.hpp"
 #include "app/ui_context_services.hpp"
+#include "app/ui_handoff.hpp"
 #include "app/ui_setup.hpp"
 #include "app/window_setup.hpp"
 #include "app/workers.hpp"
@@ -283,6 +284,12 @@ struct App {
   CreatureSquareTimes creature_square_times;
   PortraitCache portrait_textures;
   PlayerPortraitCache player_portrait_textures;
+
+  // --- Frame handler.
+  // The death dialog is shown: frames skip their clicks, intents and walking.
+  bool death_dialog_open = false;
+  // The window rectangles remembered from a press of the primary button to its release.
+  WindowSnapMemory window_snap;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -199,7 +199,15 @@ void AppHandler::splash_idle(EventLoopControl& loop) {
 
 void AppHandler::app_idle(EventLoopControl& loop, App& app) {
   // The frame itself decides when the dump is due.
-  if (app.auto_dump_at) services_.frame_update(app);
+  if (app.auto_dump_at) {
+    services_.frame_update(app);
+    // A quit confirmed in this frame ends the loop here, as after a redrawn frame.
+    if (app.quit) {
+      services_.save_on_exit(app);
+      loop.exit();
+      return;
+    }
+  }
   if (!app.next_frame_at) return;
   if (loop.now() < *app.next_frame_at) {
     loop.set_wake_mode(WakeMode::wait_until(*app.next_frame_at));

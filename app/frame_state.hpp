@@ -74,6 +74,8 @@ struct IndexedTile {
   core::Position position;
   std::optional<std::uint16_t> ground;
   std::vector<TileItem> items;
+  // The map tile's further value (how many items at the front are always-on-top), copied as is.
+  std::uint16_t top_count = 0;
 };
 
 // A 32 x 32-tile chunk of a floor: (x >> 5, y >> 5), arithmetic shifts.
