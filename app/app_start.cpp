@@ -254,6 +254,9 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.background_tile_average = gpu.tone.tile_average;
   app.scratch_strength = gpu.scratch_strength;
 
+  // The store of the frame's and the windows' own textures, on the renderer just made.
+  if (app.ui_renderer) app.ui_textures = std::make_unique<UiTextureStore>(*app.ui_renderer, app.device, app.queue);
+
   app.frame.player.position = position;
   app.frame.player.camera_centre = centre;
   app.frame.player.direction = core::Direction::South;

@@ -134,6 +134,7 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
   const ui::ImguiRenderer& renderer = *app.ui_renderer;
   EXPECT_TRUE(renderer.has_texture(app.portrait_texture));
   EXPECT_TRUE(renderer.has_texture(app.preview_texture));
+  EXPECT_NE(app.ui_textures, nullptr);
   EXPECT_NE(app.portrait_texture, app.preview_texture);
 
   // Icons: in the App and in the HUD.

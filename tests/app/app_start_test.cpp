@@ -175,6 +175,8 @@ TEST_F(AppStart, without_switches_it_starts_on_an_empty_login_form_with_the_hud_
   EXPECT_FALSE(app.auto_select_character);
   EXPECT_TRUE(steps.logins.empty());
   EXPECT_NE(app.net, nullptr);
+  // Without a renderer there is no texture store.
+  EXPECT_EQ(app.ui_textures, nullptr);
 
   // The first frame runs as soon as the window asks for it.
   EXPECT_EQ(app.ui_options.fps_limit, 0);
