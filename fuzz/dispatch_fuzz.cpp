@@ -15,7 +15,7 @@
 #include <span>
 
 #include "core/channel.hpp"
-#include "core/log.hpp"
+#include "fuzz/session_fuzz_support.hpp"
 #include "net/client.hpp"
 #include "net/dispatch.hpp"
 #include "net/session_model.hpp"
@@ -29,45 +29,8 @@ constexpr int kMaxMessages = 4;
 constexpr std::uint32_t kOwn = 0x10000000;
 constexpr std::uint32_t kOther = 0x40000001;
 
-// Warnings are formatted (their byte dumps come from hostile input) but go nowhere; debug and trace
-// lines are not produced at all.
-class DiscardingSink : public log::Sink {
- public:
-  bool enabled(log::Level level, std::string_view) const override { return level >= log::Level::Warn; }
-  void write(log::Level, std::string_view, std::string_view message) override { written_ += message.size(); }
-
- private:
-  std::size_t written_ = 0;
-};
-
 const net::SessionInputs& shared_inputs() {
-  static const net::SessionInputs inputs = [] {
-    auto types = std::make_shared<net::ItemTypeList>(12);
-    (*types)[1].stackable = true;        // 101
-    (*types)[2].fluid_container = true;  // 102
-    (*types)[3].splash = true;           // 103
-    (*types)[4].ground_speed = 150;      // 104
-    auto kvx = std::make_shared<assets::ItemsKvx>();
-    assets::insert_top_order(kvx->by_client_id, 110, 1, 1);
-    assets::insert_top_order(kvx->by_client_id, 111, 1, 2);
-    auto grounds = std::make_shared<net::GroundPrefixTable>();
-    auto initial = std::make_shared<net::InitialTileItems>();
-    for (std::int8_t z : {6, 7, 8, 12}) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-          const core::Position p{100 + dx, 100 + dy, z};
-          (*grounds)[p] = static_cast<std::uint16_t>((dx + dy) & 1);
-          if (dx != 0) (*initial)[p] = {{110, std::nullopt, 0}, {100, std::nullopt, 1}, {101, 3, 0}};
-        }
-      }
-    }
-    net::SessionInputs in;
-    in.item_types = std::move(types);
-    in.items_kvx = std::move(kvx);
-    in.ground_prefixes = std::move(grounds);
-    in.initial_tile_items = std::move(initial);
-    return in;
-  }();
+  static const net::SessionInputs inputs = fuzz_support::small_patch_inputs({6, 7, 8, 12});
   return inputs;
 }
 
@@ -83,8 +46,7 @@ void check_tile(const net::SessionModel& model, core::Position p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const bool quiet = (log::set_sink(std::make_shared<DiscardingSink>()), true);
-  (void)quiet;
+  fuzz_support::discard_logs();
   // One event channel for the whole run, drained after each input.
   static auto channel = core::make_channel<net::NetEvent>();
 

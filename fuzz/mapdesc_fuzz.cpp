@@ -15,7 +15,7 @@
 #include <span>
 
 #include "core/channel.hpp"
-#include "core/log.hpp"
+#include "fuzz/session_fuzz_support.hpp"
 #include "net/client.hpp"
 #include "net/mapdesc.hpp"
 #include "net/session_model.hpp"
@@ -27,45 +27,16 @@ namespace {
 // Longer messages only repeat what shorter ones reach, at a higher cost per input.
 constexpr std::size_t kMaxMessage = 256;
 
-// Warnings are formatted (their byte ranges come from hostile input) but go nowhere; the per-tile
-// debug and trace lines are not produced at all.
-class DiscardingSink : public log::Sink {
- public:
-  bool enabled(log::Level level, std::string_view) const override { return level >= log::Level::Warn; }
-  void write(log::Level, std::string_view, std::string_view message) override { written_ += message.size(); }
-
- private:
-  std::size_t written_ = 0;
-};
-
 const net::SessionInputs& shared_inputs() {
   static const net::SessionInputs inputs = [] {
-    auto types = std::make_shared<net::ItemTypeList>(12);
-    (*types)[1].stackable = true;        // 101
-    (*types)[2].fluid_container = true;  // 102
-    (*types)[3].splash = true;           // 103
-    (*types)[4].ground_speed = 150;      // 104
+    net::SessionInputs in = fuzz_support::small_patch_inputs({7});
     auto fallback = std::make_shared<net::ItemTypeList>(16);
     (*fallback)[14].stackable = true;  // 114
-    auto kvx = std::make_shared<assets::ItemsKvx>();
-    assets::insert_top_order(kvx->by_client_id, 110, 1, 1);
-    assets::insert_top_order(kvx->by_client_id, 111, 1, 2);
-    assets::insert_top_order(kvx->by_client_id, 0x6100, 1, 3);
-    auto grounds = std::make_shared<net::GroundPrefixTable>();
-    auto initial = std::make_shared<net::InitialTileItems>();
-    for (int dx = -1; dx <= 1; ++dx) {
-      for (int dy = -1; dy <= 1; ++dy) {
-        const core::Position p{100 + dx, 100 + dy, 7};
-        (*grounds)[p] = static_cast<std::uint16_t>((dx + dy) & 1);
-        if (dx != 0) (*initial)[p] = {{110, std::nullopt, 0}, {100, std::nullopt, 1}, {101, 3, 0}};
-      }
-    }
-    net::SessionInputs in;
-    in.item_types = std::move(types);
     in.fallback_item_types = std::move(fallback);
+    // A top-order entry beyond the item-type list.
+    auto kvx = std::make_shared<assets::ItemsKvx>(*in.items_kvx);
+    assets::insert_top_order(kvx->by_client_id, 0x6100, 1, 3);
     in.items_kvx = std::move(kvx);
-    in.ground_prefixes = std::move(grounds);
-    in.initial_tile_items = std::move(initial);
     return in;
   }();
   return inputs;
@@ -92,8 +63,7 @@ void check_model(net::SessionModel& model, std::span<const core::Position> descr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  static const bool quiet = (log::set_sink(std::make_shared<DiscardingSink>()), true);
-  (void)quiet;
+  fuzz_support::discard_logs();
   // One event channel for the whole run, drained after each input.
   static auto channel = core::make_channel<net::NetEvent>();
   auto& receiver = channel.second;
