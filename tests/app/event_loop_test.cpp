@@ -75,7 +75,9 @@ class FakeServices final : public ShellServices {
   // Stands for the real save: it writes window.cfg.
   void save_on_exit(App&) override {
     ++saves;
-    save_window_state(WindowState{.size = WindowSize{1, 1}});
+    WindowState state;
+    state.size = WindowSize{1, 1};
+    save_window_state(state);
   }
 
   int graphics_made = 0;
@@ -330,7 +332,9 @@ TEST_F(EventLoopHandlers, redraw_pacing) {
     EXPECT_EQ(slot.app->next_frame_at, expected_deadline) << c.what;
     if (c.mode) {
       EXPECT_EQ(loop.mode().kind, *c.mode) << c.what;
-      if (*c.mode == WakeMode::Kind::WaitUntil) EXPECT_EQ(loop.mode().until, now + c.wait_until) << c.what;
+      if (*c.mode == WakeMode::Kind::WaitUntil) {
+        EXPECT_EQ(loop.mode().until, now + c.wait_until) << c.what;
+      }
     } else {
       EXPECT_EQ(loop.mode(), WakeMode::poll()) << c.what;
     }
@@ -369,10 +373,14 @@ TEST_F(EventLoopHandlers, idle_pacing) {
     handler.loop_idle(loop);
 
     EXPECT_EQ(services.frames, c.frames) << c.what;
-    if (c.deadline) EXPECT_EQ(!slot.app->next_frame_at.has_value(), c.deadline_cleared) << c.what;
+    if (c.deadline) {
+      EXPECT_EQ(!slot.app->next_frame_at.has_value(), c.deadline_cleared) << c.what;
+    }
     if (c.mode) {
       EXPECT_EQ(loop.mode().kind, *c.mode) << c.what;
-      if (*c.mode == WakeMode::Kind::WaitUntil) EXPECT_EQ(loop.mode().until, *slot.app->next_frame_at) << c.what;
+      if (*c.mode == WakeMode::Kind::WaitUntil) {
+        EXPECT_EQ(loop.mode().until, *slot.app->next_frame_at) << c.what;
+      }
     } else {
       EXPECT_EQ(loop.mode(), WakeMode::poll()) << c.what;
     }

@@ -15,33 +15,13 @@
 #include "render/camera.hpp"
 #include "render/outfit_pipeline.hpp"
 #include "render/pipeline.hpp"
-#include "tests/gpu/fixture.hpp"
+#include "tests/app/demo_world_gpu_fixture.hpp"
 
 namespace kavra::app {
 namespace {
 
-class WorldPass : public gpu::testing::GpuTest {
+class WorldPass : public testing::DemoWorldGpuTest {
  protected:
-  void SetUp() override {
-    GpuTest::SetUp();
-    if (HasFatalFailure()) return;
-    demo = build_demo_assets();
-    atlas = render::SpriteAtlas::build(render::atlas_grid(128), device, queue, demo.sprites);
-    camera_layout = render::camera_bind_group_layout(device);
-    camera = render::Camera::create(device, camera_layout);
-    sprites.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    outfits.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    sprites->set_pages(device, atlas);
-    outfits->set_pages(device, atlas);
-    world.tiles = demo_world_tiles();
-    frame.clock_start = Clock::now();
-    frame.now = frame.clock_start;
-    frame.camera_floor = 7;
-    frame.player.position = {5, 5, 7};
-    frame.player.camera_centre = {160.0f, 160.0f};
-    frame.player.outfit = {1, 0};
-  }
-
   // One world pass over the frame's draw list, as the render passes record it.
   std::vector<std::uint8_t> draw_world() {
     for (const std::uint8_t floor : prepared_floors(7)) {
@@ -80,17 +60,6 @@ class WorldPass : public gpu::testing::GpuTest {
   static void expect_near(const std::vector<int>& actual, std::array<int, 3> expected, const char* what) {
     for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(actual[c] - expected[c]), 1) << what << " channel " << c;
   }
-
-  AssetSet demo;
-  render::SpriteAtlas atlas;
-  gpu::BindGroupLayout camera_layout;
-  render::Camera camera;
-  std::optional<render::SpritePipeline> sprites;
-  std::optional<render::OutfitPipeline> outfits;
-  ItemAugment augment;
-  WorldMap world;
-  FrameState frame;
-  OutfitWarnings warnings;
 };
 
 TEST_F(WorldPass, centre_tile_shows_the_player_a_neighbour_the_ground_and_off_map_the_clear_colour) {

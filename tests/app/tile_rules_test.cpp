@@ -179,7 +179,9 @@ TEST(TileGroundSpeed, is_zero_without_a_usable_ground_and_times_as_150) {
     w.put(k_here, c.ground, {k_plain});
     const std::uint16_t ground = tile_ground_speed(w.map, w.things, k_here);
     EXPECT_EQ(ground, c.speed);
-    if (c.speed == 0) EXPECT_EQ(player_step_duration(Direction::South, ground, 220).count(), 700);
+    if (c.speed == 0) {
+      EXPECT_EQ(player_step_duration(Direction::South, ground, 220).count(), 700);
+    }
   }
   TileWorld w;
   EXPECT_EQ(tile_ground_speed(w.map, w.things, k_here), 0);

@@ -13,7 +13,7 @@
 #include "render/outfit_icon.hpp"
 #include "render/outfit_pipeline.hpp"
 #include "render/pipeline.hpp"
-#include "tests/gpu/fixture.hpp"
+#include "tests/app/demo_world_gpu_fixture.hpp"
 
 namespace kavra::app {
 namespace {
@@ -37,28 +37,8 @@ FloorTileIndex index_of(const assets::TileMap& tiles) {
   return index;
 }
 
-class DemoWorldDraw : public gpu::testing::GpuTest {
+class DemoWorldDraw : public testing::DemoWorldGpuTest {
  protected:
-  void SetUp() override {
-    GpuTest::SetUp();
-    if (HasFatalFailure()) return;
-    demo = build_demo_assets();
-    atlas = render::SpriteAtlas::build(render::atlas_grid(128), device, queue, demo.sprites);
-    camera_layout = render::camera_bind_group_layout(device);
-    camera = render::Camera::create(device, camera_layout);
-    sprites.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    outfits.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    sprites->set_pages(device, atlas);
-    outfits->set_pages(device, atlas);
-    world.tiles = demo_world_tiles();
-    frame.clock_start = Clock::now();
-    frame.now = frame.clock_start;
-    frame.camera_floor = 7;
-    frame.player.position = {5, 5, 7};
-    frame.player.camera_centre = {160.0f, 160.0f};
-    frame.player.outfit = {1, 0};
-  }
-
   // Draws floor 7 with its creatures into a target showing tiles (4, 4) to (6, 6).
   std::vector<std::uint8_t> draw_floor() {
     frame.floor_tiles = index_of(world.tiles);
@@ -97,17 +77,6 @@ class DemoWorldDraw : public gpu::testing::GpuTest {
     return pixel(pixels, k_target_side, static_cast<std::uint32_t>((tx - 4) * 32 + 16),
                  static_cast<std::uint32_t>((ty - 4) * 32 + 16));
   }
-
-  AssetSet demo;
-  render::SpriteAtlas atlas;
-  gpu::BindGroupLayout camera_layout;
-  render::Camera camera;
-  std::optional<render::SpritePipeline> sprites;
-  std::optional<render::OutfitPipeline> outfits;
-  ItemAugment augment;
-  WorldMap world;
-  FrameState frame;
-  OutfitWarnings warnings;
 };
 
 const std::vector<int> k_grass = {60, 140, 60, 255};

@@ -262,7 +262,8 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
     wait_for_log("frame dump ", 30s);
   });
   ASSERT_NE(err.find("a local echo answers"), std::string::npos) << "the preview never started:\n" << err;
-  const ProgramRun run{.err = err};
+  ProgramRun run;
+  run.err = err;
 
   // Steps east from (5, 5, 7), about 500 ms apart, then the refusal at the edge of the grid.
   const std::regex confirmed(R"(map preview echo: step East confirmed at Position \{ x: (\d+), y: 5, z: 7 \} \(\+(\d+)ms\))");
