@@ -114,5 +114,54 @@ TEST(LightGrid, BytesAreClampedTruncatedAndOpaque) {
   EXPECT_EQ(short_buffer, (std::vector<std::uint8_t>{0, 127, 255, 255, 7, 7})) << "only whole cells";
 }
 
+// A frame with no light sources: an empty map and a player who gives no light.
+struct DarkFrame {
+  assets::DatFile things;
+  WorldMap world;
+  FrameState frame;
+  std::vector<FloorLightInput> floors;
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(k_light_grid_cells * 4, 7);
+
+  explicit DarkFrame(std::int8_t z) {
+    frame.camera_floor = static_cast<std::uint8_t>(z);
+    frame.player.position = {5, 5, z};
+    frame.player.dead = true;
+  }
+  void build(const LightGridView& view) { (void)build_frame_light_grid({things, world, frame}, view, floors, bytes); }
+};
+
+TEST(FrameLightGrid, CollectsTheLitFloorsDeepestFirstAndFadesTheWorldLight) {
+  DarkFrame dark(6);
+  LightGridView view;
+  view.world_camera = {176, 176};
+  view.viewed_floor = 6;
+  view.roof_cut = 5;
+  view.fade_from = {0, 0, 0};
+  view.fade_to = {200, 100, 40};
+  view.fade_seconds = 2.0;
+  dark.build(view);
+  ASSERT_EQ(dark.floors.size(), 3u);
+  EXPECT_FALSE(dark.floors[0].is_player_floor) << "floor 7 first";
+  EXPECT_TRUE(dark.floors[1].is_player_floor) << "then floor 6";
+  // Half way through the fade: (100, 50, 20), dimmed once on the player's floor.
+  for (std::size_t i = 0; i < k_light_grid_cells; ++i) {
+    ASSERT_EQ((std::array<std::uint8_t, 4>{dark.bytes[i * 4], dark.bytes[i * 4 + 1], dark.bytes[i * 4 + 2],
+                                           dark.bytes[i * 4 + 3]}),
+              (std::array<std::uint8_t, 4>{80, 40, 16, 255}))
+        << "cell " << i;
+  }
+}
+
+TEST(FrameLightGrid, UnderGroundWithoutLightsIsBlack) {
+  DarkFrame dark(9);
+  LightGridView view;
+  view.viewed_floor = 9;
+  view.roof_cut = 9;
+  view.fade_seconds = 100.0;
+  dark.build(view);
+  EXPECT_EQ(dark.floors.size(), 3u) << "floors 11 down to 9";
+  for (std::size_t i = 0; i < dark.bytes.size(); ++i) EXPECT_EQ(dark.bytes[i], i % 4 == 3 ? 255 : 0) << i;
+}
+
 }  // namespace
 }  // namespace kavra::app
