@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame_state.hpp"
+#include "app/light_sources.hpp"  // the light grid's size
 #include "app/switches.hpp"
 #include "gpu/gpu.hpp"
 #include "render/atlas.hpp"
@@ -40,9 +41,6 @@ inline constexpr std::uint32_t k_minimap_target_side = 1024;
 inline constexpr std::uint32_t k_preview_target_side = 96;
 inline constexpr std::uint32_t k_portrait_target_side = 1024;
 inline constexpr float k_preview_zoom = 96.0f / 44.0f;
-// The light grid reaches three cells past the world view in each direction.
-inline constexpr std::uint32_t k_light_grid_columns = 18;
-inline constexpr std::uint32_t k_light_grid_rows = 14;
 inline constexpr std::uint32_t k_atlas_page_size = 2048;
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/event_loop.hpp"
 #include "app/frame_update.hpp"
 #include "app/initial_screen.hpp"
+#include "app/light_grid.hpp"
 #include "app/map_chunks.hpp"
 #include "app/player_walking_app.hpp"
 #include "app/render_geometry.hpp"
@@ -212,6 +213,26 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   app.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfit_pages);
   if (ui_draw != nullptr) app.ui_renderer->prepare(*ui_draw);
 
+  // Light grid.
+  const bool light_grid_built = state.game_view_visible && app.lighting;
+  if (light_grid_built) {
+    LightGridView view;
+    view.world_camera = state.world_camera;
+    view.viewed_floor = z;
+    view.roof_cut = cut;
+    view.fade_from = app.ambient;
+    view.fade_to = app.ambient_target;
+    view.fade_seconds = std::chrono::duration<double>(scratch.now - state.light_fade_start).count();
+    view.target_size = app.world_target_size;
+    view.render_zoom = state.view.render_zoom;
+    const LightInputs light_in{things_of(app), app.world_map, app.frame};
+    const auto uv_rect = build_frame_light_grid(light_in, view, state.light_floors, app.light_grid);
+    app.light_pipeline.upload_grid(app.queue, app.light_grid);
+    app.light_pipeline.set_params(app.queue, uv_rect,
+                                  app.ui_options.light_effects ? render::LightShading::Smooth
+                                                               : render::LightShading::Blocky);
+  }
+
   gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app frame encoder"});
   if (state.game_view_visible) {
     gpu::RenderPass world = encoder.begin_render_pass({
@@ -219,6 +240,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
         .color_attachments = {{app.world_view, {gpu::LoadOp::clear(k_clear_colour), gpu::StoreOp::Store}}},
     });
     draw_batches(app, world, state.draw_list);
+    if (light_grid_built) app.light_pipeline.draw(world);
     world.end();
   }
 

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/creature_draw_list.hpp"
 #include "app/creature_steps.hpp"
 #include "app/frame_dump.hpp"
+#include "app/light_grid.hpp"
 #include "app/player_walking.hpp"
 #include "app/preview_echo.hpp"
 #include "app/render_geometry.hpp"
@@ -30,6 +32,10 @@ struct GameFrameState {
   bool game_view_visible = false;
   std::array<float, 2> world_camera = {0.0f, 0.0f};
 
+  // When the world light began to fade from the App's `ambient` to its `ambient_target`; the
+  // default lies far enough back that the fade has ended.
+  Clock::time_point light_fade_start{};
+
   FrameDumpSchedule dumps;
   bool dumps_loaded = false;
 
@@ -40,6 +46,7 @@ struct GameFrameState {
   WorldDrawList draw_list;
   FloorCreatureMap floor_creatures;
   OutfitWarnings outfit_warnings;
+  std::vector<FloorLightInput> light_floors;
 };
 
 }  // namespace kavra::app

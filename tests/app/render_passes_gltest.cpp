@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/demo_assets.hpp"
+#include "app/light_grid.hpp"
 #include "app/map_chunks.hpp"
 #include "app/map_loading.hpp"
 #include "app/render_geometry.hpp"
 #include "render/camera.hpp"
+#include "render/light_pipeline.hpp"
 #include "render/outfit_pipeline.hpp"
 #include "render/pipeline.hpp"
 #include "tests/app/demo_world_gpu_fixture.hpp"
@@ -23,7 +26,8 @@ namespace {
 class WorldPass : public testing::DemoWorldGpuTest {
  protected:
   // One world pass over the frame's draw list, as the render passes record it.
-  std::vector<std::uint8_t> draw_world() {
+  // With `world_light`, the light grid of that world light is drawn over the world as well.
+  std::vector<std::uint8_t> draw_world(std::optional<std::array<float, 3>> world_light = std::nullopt) {
     for (const std::uint8_t floor : prepared_floors(7)) {
       make_chunks_present(frame.floor_tiles, world.tiles, floor, chunk_range_around(5, 19),
                           chunk_range_around(5, 17));
@@ -41,6 +45,21 @@ class WorldPass : public testing::DemoWorldGpuTest {
     sprites->upload(device, queue, list.sprite_pages);
     outfits->upload(device, queue, list.outfit_pages);
     const gpu::Texture target = make_target(view.target_size[0], view.target_size[1]);
+    render::LightPipeline light;
+    if (world_light) {
+      light = render::LightPipeline(device, gpu::TextureFormat::Rgba8Unorm, k_light_grid_columns, k_light_grid_rows);
+      LightGridView light_view;
+      light_view.world_camera = camera.position;
+      light_view.fade_from = *world_light;
+      light_view.fade_to = *world_light;
+      light_view.target_size = view.target_size;
+      light_view.render_zoom = view.render_zoom;
+      std::vector<FloorLightInput> floors;
+      std::vector<std::uint8_t> grid(k_light_grid_cells * 4);
+      const auto uv_rect = build_frame_light_grid({demo.things, world, frame}, light_view, floors, grid);
+      light.upload_grid(queue, grid);
+      light.set_params(queue, uv_rect, render::LightShading::Smooth);
+    }
     auto encoder = device.create_command_encoder();
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
@@ -52,6 +71,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
           outfits->draw(pass, camera, batch.range());
         }
       }
+      if (world_light) light.draw(pass);
     }
     queue.submit(encoder.finish());
     return read(target);
@@ -76,6 +96,17 @@ TEST_F(WorldPass, a_missile_is_drawn_over_the_viewed_floor) {
   frame.projectiles.push_back({frame.now, 5, 5, 7, 8, 5, 1});
   const auto pixels = draw_world();
   expect_near(pixel(pixels, 480, 304, 176), {60, 140, 60}, "ground under the skipped missile");
+}
+
+TEST_F(WorldPass, a_dark_world_light_darkens_the_world_and_full_light_leaves_it) {
+  const auto unlit = draw_world();
+  const auto full = draw_world(std::array<float, 3>{255.0f, 255.0f, 255.0f});
+  const auto dark = draw_world(std::array<float, 3>{64.0f, 64.0f, 64.0f});
+  expect_near(pixel(full, 480, 272, 176), {60, 140, 60}, "ground in full light");
+  const auto ground = pixel(dark, 480, 272, 176);
+  EXPECT_LT(ground[1], 140 / 2) << "ground under a quarter light";
+  EXPECT_GT(ground[1], 0);
+  expect_near(pixel(unlit, 480, 272, 176), {60, 140, 60}, "ground without lighting");
 }
 
 }  // namespace
