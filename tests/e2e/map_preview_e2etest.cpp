@@ -160,15 +160,7 @@ class MapPreview : public ::testing::Test {
   }
 
   std::vector<fs::path> dumps(const std::string& prefix) const {
-    std::vector<fs::path> found;
-    const fs::path folder = root_ / "work" / "frame-dumps";
-    if (!fs::exists(folder)) return found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (std::regex_match(entry.path().filename().string(), std::regex(prefix + "-\\d+\\.png"))) {
-        found.push_back(entry.path());
-      }
-    }
-    return found;
+    return frame_dumps(root_ / "work" / "frame-dumps", prefix);
   }
 
   // Starts the program, runs `script` while it runs, then ends it; its standard error.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,6 +105,17 @@ inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOpt
   run.out = read_all(out_path);
   run.err = read_all(err_path);
   return run;
+}
+
+// The frame dumps "<prefix>-<digits>.png" in `folder` (none when the folder does not exist).
+inline std::vector<std::filesystem::path> frame_dumps(const std::filesystem::path& folder, const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  if (!std::filesystem::exists(folder)) return found;
+  const std::regex name(prefix + "-\\d+\\.png");
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+  }
+  return found;
 }
 
 }  // namespace kavra::e2e
