@@ -39,7 +39,7 @@ struct SessionRun {
                                            std::string password, SessionClock clock = {}) {
     auto [cmd_tx, cmd_rx] = core::make_channel<ClientCommand>();
     auto [ev_tx, ev_rx] = core::make_channel<NetEvent>();
-    auto run = std::make_unique<SessionRun>(SessionRun{std::move(cmd_tx), std::move(ev_rx), {}});
+    auto run = std::unique_ptr<SessionRun>(new SessionRun{std::move(cmd_tx), std::move(ev_rx), {}});
     SessionStart start{.host = "127.0.0.1",
                        .port = port,
                        .account = std::move(account),
@@ -52,6 +52,14 @@ struct SessionRun {
       run_game_session(std::move(start), std::move(rx), EventSink(std::move(tx), EventSource::Session, 7));
     });
     return run;
+  }
+
+  // A test that stops early (a failed assertion) still ends the session: with its command sender
+  // gone the session winds down, so the thread can be joined and the failure is reported.
+  ~SessionRun() {
+    if (!thread.joinable()) return;
+    { auto gone = std::move(commands); }
+    thread.join();
   }
 
   std::optional<NetEvent> next(std::chrono::milliseconds timeout = 10s) {
