@@ -27,6 +27,7 @@
 #include "app/character_files.hpp"
 #include "app/frame_state.hpp"
 #include "app/gpu_resources.hpp"
+#include "app/house_preview.hpp"
 #include "app/item_augment.hpp"
 #include "app/keyed_tables.hpp"
 #include "app/render_passes_state.hpp"
@@ -166,8 +167,9 @@ struct App {
   gpu::TextureView preview_view;
   render::SpritePipeline house_preview_sprite_pipeline;
   render::Camera house_preview_camera;
-  // Made by the frame when a house preview is first drawn.
-  std::optional<gpu::Texture> house_preview_target;
+  // The last rendered house preview (its texture is made by the first preview) and the pending
+  // house-on-map request.
+  HousePreviewState house_preview;
 
   // --- Screens and network.
   Screen screen;
@@ -288,6 +290,14 @@ struct App {
 
   // --- Walking, creature steps, render passes and frame dumps.
   GameFrameState game_frame;
+
+  // --- Minimap view requests: the minimap window shows them and clears them.
+  // The pan in world pixels from the camera's centre to the point shown.
+  std::optional<std::array<float, 2>> minimap_pan;
+  // The player's position when the pan was asked for.
+  std::optional<core::Position> pan_player_position;
+  // The house outlined on the minimap.
+  std::optional<HouseArea> highlight_area;
 
   // --- Frame handler.
   // The death dialog is shown: frames skip their clicks, intents and walking.

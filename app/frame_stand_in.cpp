@@ -114,4 +114,8 @@ void stand_in_frame_dump(App& app, FrameScratch& scratch) {
   end_process_now(0);
 }
 
+// -- Stand-in window queries -------------------------------------------------------------------
+
+std::optional<HousePreviewKey> house_preview_target(const App&) { return std::nullopt; }
+
 }  // namespace kavra::app

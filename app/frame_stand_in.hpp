@@ -6,7 +6,10 @@
 // FIXME: each stand_in_* phase below is replaced by the code that builds that phase; this file
 // then keeps only the event loop's names. The stand-in render passes clear the world target,
 // draw the title art on the window and present; the stand-in frame dump takes the automatic dump
-// once KAVRA_AUTO_DUMP_SECS has passed, which ends the process with exit code 0.
+// once KAVRA_AUTO_DUMP_SECS has passed, which ends the process with exit code 0. The window
+// queries answer as the windows do while they are closed, until those windows exist.
+
+#include <optional>
 
 #include "app/app_state.hpp"
 #include "app/frame_update.hpp"
@@ -51,5 +54,10 @@ void stand_in_frame_tail(App& app, FrameScratch& scratch);
 void stand_in_render_passes(App& app, FrameScratch& scratch);
 // The automatic dump (world and screen) once its time has passed; then the process ends with 0.
 void stand_in_frame_dump(App& app, FrameScratch& scratch);
+
+// -- Stand-in window queries -------------------------------------------------------------------
+
+// The house the cyclopedia's houses tab shows a preview of: none until that window exists.
+std::optional<HousePreviewKey> house_preview_target(const App& app);
 
 }  // namespace kavra::app

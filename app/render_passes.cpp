@@ -8,6 +8,7 @@
 #include "app/app_state.hpp"
 #include "app/event_loop.hpp"
 #include "app/frame_update.hpp"
+#include "app/house_preview.hpp"
 #include "app/initial_screen.hpp"
 #include "app/light_grid.hpp"
 #include "app/map_chunks.hpp"
@@ -173,6 +174,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   GameFrameState& state = app.game_frame;
   update_view_geometry(app, scratch);
   frame_keys(app);
+  house_preview_phase(app);
 
   // The UI's shapes of this frame (tessellated when the UI pass ended).
   ImDrawData* ui_draw = nullptr;
