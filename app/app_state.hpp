@@ -30,6 +30,8 @@
 #include "app/house_preview.hpp"
 #include "app/item_augment.hpp"
 #include "app/keyed_tables.hpp"
+#include "app/markers_file.hpp"
+#include "app/outfit_preview.hpp"
 #include "app/render_passes_state.hpp"
 #include "app/event_loop_clock.hpp"
 #include "app/stand_in_screen.hpp"
@@ -93,17 +95,6 @@ struct BattleSort {
   std::uint8_t key = k_no_battle_sort;
   std::uint8_t direction = 0;
   friend bool operator==(const BattleSort&, const BattleSort&) = default;
-};
-
-// FIXME: the minimap's marker record replaces this when the game windows exist.
-// One minimap marker of the character's markers file.
-struct MinimapMarker {
-  std::string description;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint8_t floor = 0;
-  std::uint8_t icon = 0;
-  friend bool operator==(const MinimapMarker&, const MinimapMarker&) = default;
 };
 
 // A byte meaning "nothing selected" (use-with and trade-with selections).
@@ -290,6 +281,10 @@ struct App {
 
   // --- Walking, creature steps, render passes and frame dumps.
   GameFrameState game_frame;
+
+  // --- Outfit preview: what the outfit window wants drawn into `preview_view`; none while it
+  // wants nothing.
+  std::optional<OutfitPreviewRequest> outfit_preview;
 
   // --- Minimap view requests: the minimap window shows them and clears them.
   // The pan in world pixels from the camera's centre to the point shown.

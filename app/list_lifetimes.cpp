@@ -38,7 +38,8 @@ void retain_live_speech_texts(std::vector<SpeechBubble>& bubbles, FrameClock::ti
 
 void retain_flying_missiles(std::vector<Projectile>& projectiles, FrameClock::time_point now) {
   std::erase_if(projectiles, [&](const Projectile& p) {
-    return age_of(p.created, now) >= projectile_flight_time(p.source, p.target);
+    const auto floor = static_cast<std::int8_t>(p.floor);
+    return age_of(p.start, now) >= projectile_flight_time({p.from_x, p.from_y, floor}, {p.to_x, p.to_y, floor});
   });
 }
 

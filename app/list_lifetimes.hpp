@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame_state.hpp"
 #include "core/types.hpp"
 
 namespace kavra::app {
@@ -49,19 +50,6 @@ struct SpeechBubble {
   FrameClock::time_point created;
   core::Position position;
   std::uint8_t speak_kind = 0;
-};
-
-struct MapEffect {
-  FrameClock::time_point created;
-  core::Position position;
-  std::uint8_t effect_id = 0;  // 1-based index into the effect thing types
-};
-
-struct Projectile {
-  FrameClock::time_point created;
-  core::Position source;
-  core::Position target;
-  std::uint8_t missile_id = 0;  // 1-based
 };
 
 inline constexpr Millis kAnimatedTextLifetime{1000};
@@ -92,7 +80,7 @@ void retain_running_effects(std::vector<MapEffect>& effects, std::span<const Eff
   std::erase_if(effects, [&](const MapEffect& effect) {
     if (effect.effect_id == 0 || effect.effect_id > effect_types.size()) return true;
     const Millis lifetime = effect_lifetime(static_cast<std::uint8_t>(effect_types[effect.effect_id - 1].frames));
-    return age_of(effect.created, now) >= lifetime;
+    return age_of(effect.start, now) >= lifetime;
   });
 }
 

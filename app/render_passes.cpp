@@ -12,6 +12,7 @@
 #include "app/initial_screen.hpp"
 #include "app/light_grid.hpp"
 #include "app/map_chunks.hpp"
+#include "app/outfit_preview.hpp"
 #include "app/player_walking_app.hpp"
 #include "app/render_geometry.hpp"
 #include "app/render_targets.hpp"
@@ -174,6 +175,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   GameFrameState& state = app.game_frame;
   update_view_geometry(app, scratch);
   frame_keys(app);
+  outfit_preview_phase(app);
   house_preview_phase(app);
 
   // The UI's shapes of this frame (tessellated when the UI pass ended).

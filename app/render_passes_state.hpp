@@ -15,6 +15,7 @@
 #include "app/preview_echo.hpp"
 #include "app/render_geometry.hpp"
 #include "app/world_draw_list.hpp"
+#include "render/outfit_pipeline.hpp"
 
 namespace kavra::app {
 
@@ -47,6 +48,7 @@ struct GameFrameState {
   FloorCreatureMap floor_creatures;
   OutfitWarnings outfit_warnings;
   std::vector<FloorLightInput> light_floors;
+  std::vector<std::vector<render::OutfitInstance>> outfit_preview_pages;
 };
 
 }  // namespace kavra::app

@@ -17,6 +17,7 @@
 #include "app/light_sources.hpp"
 #include "app/render_passes.hpp"
 #include "app/world_draw_list.hpp"
+#include "bench/synthetic_world.hpp"
 
 namespace kavra::app {
 namespace {
@@ -24,89 +25,14 @@ namespace {
 constexpr std::int32_t k_x = 2000;
 constexpr std::int32_t k_y = 2000;
 constexpr std::int8_t k_z = 7;
-constexpr std::uint32_t k_creature_count = 300;
 
-assets::ThingType make_type(std::uint16_t id, std::uint16_t first_sprite, std::size_t count) {
-  assets::ThingType type;
-  type.id = id;
-  for (std::size_t i = 0; i < count; ++i) type.sprite_ids.push_back(static_cast<std::uint16_t>(first_sprite + i));
-  return type;
-}
-
-struct SyntheticFrame {
-  assets::DatFile things;
-  render::SpriteAtlas atlas;
-  ItemAugment augment;
-  WorldMap world;
-  FrameState frame;
-  OutfitWarnings warnings;
+// The synthetic world with the creature snapshot the session would send and the step state.
+struct SyntheticFrame : bench::SyntheticWorld {
   CreatureSteps steps;
   std::vector<net::CreatureInfo> snapshot;
 
-  SyntheticFrame() {
-    atlas.entries.resize(4096);
-    for (std::uint32_t s = 0; s < atlas.entries.size(); ++s) {
-      atlas.entries[s] = {{static_cast<float>(s % 64) / 64.0f, static_cast<float>(s / 64 % 16) / 16.0f},
-                          {1.0f / 64, 1.0f / 64}, s / 1024};
-    }
-    atlas.frame_cell = atlas.entries[4095];
-    things.items.push_back(make_type(100, 1, 4));  // ground, 2 x 2 position patterns
-    things.items.back().pattern_x = 2;
-    things.items.back().pattern_y = 2;
-    things.items.back().ground_speed = 150;
-    things.items.push_back(make_type(101, 10, 1));  // elevated bottom item with a light
-    things.items.back().on_bottom = true;
-    things.items.back().elevation = 8;
-    things.items.back().light = assets::ThingLight{3, 215};
-    things.items.push_back(make_type(102, 20, 3));  // animated
-    things.items.back().frames = 3;
-    things.items.push_back(make_type(103, 1030, 8));  // stackable
-    things.items.back().stackable = true;
-    things.items.back().pattern_x = 4;
-    things.items.back().pattern_y = 2;
-    things.outfits.push_back(make_type(1, 3000, 24));
-    things.outfits.back().pattern_x = 4;
-    things.outfits.back().frames = 3;
-    things.outfits.back().layers = 2;
-    things.effects.push_back(make_type(1, 500, 4));
-    things.effects.back().frames = 4;
-
-    frame.clock_start = Clock::now();
-    frame.now = frame.clock_start + std::chrono::seconds(10);
-    frame.player.position = {k_x, k_y, k_z};
-    frame.player.camera_centre = {k_x * 32.0f, k_y * 32.0f};
-    frame.player.outfit = {1, 0x01020304};
-    frame.camera_floor = k_z;
-    for (std::uint8_t z = 0; z <= 7; ++z) {
-      FloorChunks& chunks = frame.floor_tiles[z];
-      const std::int32_t shift = z - k_z;
-      for (std::int32_t x = k_x - shift - 14; x <= k_x - shift + 14; ++x) {
-        for (std::int32_t y = k_y - shift - 12; y <= k_y - shift + 12; ++y) {
-          IndexedTile tile{{x, y, static_cast<std::int8_t>(z)}, 100, {}};
-          tile.items = {{101, std::nullopt, 0}, {102, std::nullopt, 0}, {103, 5, 0}, {102, std::nullopt, 0}};
-          if ((x + y) % 7 != 0) tile.items.resize(3);
-          chunks[chunk_of(x, y)].push_back(std::move(tile));
-          assets::Tile stored;
-          stored.ground = 100;
-          world.tiles.insert_or_assign(core::Position{x, y, static_cast<std::int8_t>(z)}, std::move(stored));
-        }
-      }
-      for (auto& [key, tiles] : chunks) {
-        std::sort(tiles.begin(), tiles.end(),
-                  [](const IndexedTile& a, const IndexedTile& b) { return tile_before(a, b.position.x, b.position.y); });
-      }
-    }
-    for (std::uint32_t i = 0; i < k_creature_count; ++i) {
-      net::CreatureInfo creature;
-      creature.id = 0x40000000 + i;
-      creature.name = "Creature";
-      creature.speed = 220;
-      creature.position = {k_x - 12 + static_cast<std::int32_t>(i % 25), k_y - 10 + static_cast<std::int32_t>(i / 25 % 21),
-                           k_z};
-      creature.outfit.looktype = 1;
-      world.creatures[creature.id] = creature;
-      snapshot.push_back(creature);
-    }
+  SyntheticFrame() : SyntheticWorld({k_x, k_y, k_z}) {
+    for (const auto& [id, creature] : world.creatures) snapshot.push_back(creature);
   }
 };
 

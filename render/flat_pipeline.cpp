@@ -28,8 +28,6 @@ void fs_main() { out_color = v_tint; }
 #endif
 )";
 
-constexpr std::array<float, 8> k_quad_corners = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-constexpr std::array<std::uint16_t, 6> k_quad_indices = {0, 1, 2, 0, 2, 3};
 
 constexpr const char* k_instance_buffer_label = "kavra-render flat quad instance buffer";
 constexpr gpu::BufferUsages k_instance_usage = gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst;
@@ -65,12 +63,7 @@ FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat
                                      {gpu::ColorTargetState{target_format, gpu::BlendState::replace(),
                                                             gpu::color_writes_all}}},
   });
-  quad_vertices_ = device.create_buffer_init({"kavra-render flat quad vertex buffer",
-                                              gpu::cast_bytes(std::span<const float>(k_quad_corners)),
-                                              gpu::BufferUsage::Vertex});
-  quad_indices_ = device.create_buffer_init({"kavra-render flat quad index buffer",
-                                             gpu::cast_bytes(std::span<const std::uint16_t>(k_quad_indices)),
-                                             gpu::BufferUsage::Index});
+  quad_ = UnitQuad::create(device, "kavra-render flat");
   instances_ = device.create_buffer({k_instance_buffer_label, 0, k_instance_usage});
 }
 
@@ -96,9 +89,9 @@ void FlatQuadPipeline::draw(gpu::RenderPass& pass, const Camera& camera) const {
   if (count_ == 0) return;
   pass.set_pipeline(pipeline_);
   pass.set_bind_group(0, camera.bind_group);
-  pass.set_vertex_buffer(0, quad_vertices_.slice());
+  pass.set_vertex_buffer(0, quad_.vertices.slice());
   pass.set_vertex_buffer(1, instances_.slice());
-  pass.set_index_buffer(quad_indices_.slice(), gpu::IndexFormat::Uint16);
+  pass.set_index_buffer(quad_.indices.slice(), gpu::IndexFormat::Uint16);
   pass.draw_indexed({0, 6}, 0, {0, count_});
 }
 

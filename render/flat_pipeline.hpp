@@ -11,6 +11,7 @@
 
 #include "gpu/gpu.hpp"
 #include "render/camera.hpp"
+#include "render/page_instances.hpp"
 
 namespace kavra::render {
 
@@ -47,8 +48,7 @@ class FlatQuadPipeline {
 
  private:
   gpu::RenderPipeline pipeline_;
-  gpu::Buffer quad_vertices_;
-  gpu::Buffer quad_indices_;
+  UnitQuad quad_;
   gpu::Buffer instances_;
   std::uint32_t capacity_ = 0;
   std::uint32_t count_ = 0;

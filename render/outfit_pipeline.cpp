@@ -136,14 +136,6 @@ void fs_main() {
 #endif
 )";
 
-constexpr std::array<float, 8> k_quad_corners = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-constexpr std::array<std::uint16_t, 6> k_quad_indices = {0, 1, 2, 0, 2, 3};
-
-gpu::Buffer instance_buffer(const gpu::Device& device, std::uint32_t page, std::uint32_t instances) {
-  return device.create_buffer({fmt::format("kavra-render outfit page {} instance buffer", page),
-                               std::uint64_t{instances} * sizeof(OutfitInstance),
-                               gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
-}
 
 gpu::VertexAttribute attribute(gpu::VertexFormat format, std::size_t offset, std::uint32_t location) {
   return {format, offset, location};
@@ -199,12 +191,7 @@ OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat tar
                                      {gpu::ColorTargetState{target_format, gpu::BlendState::alpha_blending(),
                                                             gpu::color_writes_all}}},
   });
-  quad_vertices_ = device.create_buffer_init({"kavra-render outfit quad vertex buffer",
-                                              gpu::cast_bytes(std::span<const float>(k_quad_corners)),
-                                              gpu::BufferUsage::Vertex});
-  quad_indices_ = device.create_buffer_init({"kavra-render outfit quad index buffer",
-                                             gpu::cast_bytes(std::span<const std::uint16_t>(k_quad_indices)),
-                                             gpu::BufferUsage::Index});
+  quad_ = UnitQuad::create(device, "kavra-render outfit");
 }
 
 void OutfitPipeline::set_pages(const gpu::Device& device, const SpriteAtlas& atlas) {
@@ -216,53 +203,16 @@ void OutfitPipeline::set_pages(const gpu::Device& device, const SpriteAtlas& atl
                                                page_layout_,
                                                {{0, atlas.pages[p].view}, {1, atlas.sampler_nearest}}}));
   }
-  page_bind_groups_ = std::move(groups);
-  page_instance_buffers_.clear();
-  page_capacity_.clear();
-  for (std::uint32_t p = 0; p < atlas.pages.size(); ++p) {
-    page_instance_buffers_.push_back(instance_buffer(device, p, 0));
-    page_capacity_.push_back(0);
-  }
+  pages_.set_pages(device, std::move(groups));
 }
 
 void OutfitPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
                             std::span<const std::vector<OutfitInstance>> lists) {
-  if (lists.size() > page_instance_buffers_.size()) {
-    core::fatal(fmt::format("outfit pipeline: {} instance lists for {} atlas pages (set_pages not run, or lists "
-                            "made for another atlas)",
-                            lists.size(), page_instance_buffers_.size()));
-  }
-  for (std::uint32_t i = 0; i < lists.size(); ++i) {
-    const std::vector<OutfitInstance>& list = lists[i];
-    if (list.empty()) continue;
-    const auto length = static_cast<std::uint32_t>(list.size());
-    // Buffers grow to exactly what is needed and never shrink.
-    if (page_capacity_[i] < length) {
-      page_instance_buffers_[i] = instance_buffer(device, i, length);
-      page_capacity_[i] = length;
-    }
-    queue.write_buffer(page_instance_buffers_[i], 0, gpu::cast_bytes(std::span<const OutfitInstance>(list)));
-  }
+  pages_.upload(device, queue, lists);
 }
 
 void OutfitPipeline::draw(gpu::RenderPass& pass, const Camera& camera, const PageRange& range) const {
-  if (range.count == 0) return;
-  if (range.page >= page_bind_groups_.size()) {
-    core::fatal(fmt::format("outfit pipeline: draw of atlas page {}, which has no bind group ({} pages set)",
-                            range.page, page_bind_groups_.size()));
-  }
-  if (std::uint64_t{range.first} + range.count > page_capacity_[range.page]) {
-    core::fatal(fmt::format("outfit pipeline: draw of instances {} to {} of atlas page {}, whose buffer holds {}",
-                            range.first, std::uint64_t{range.first} + range.count - 1, range.page,
-                            page_capacity_[range.page]));
-  }
-  pass.set_pipeline(pipeline_);
-  pass.set_bind_group(0, camera.bind_group);
-  pass.set_bind_group(1, page_bind_groups_[range.page]);
-  pass.set_vertex_buffer(0, quad_vertices_.slice());
-  pass.set_vertex_buffer(1, page_instance_buffers_[range.page].slice());
-  pass.set_index_buffer(quad_indices_.slice(), gpu::IndexFormat::Uint16);
-  pass.draw_indexed({0, 6}, 0, {range.first, range.first + range.count});
+  pages_.draw(pass, pipeline_, camera, quad_, range);
 }
 
 void OutfitPipeline::prepare_and_draw(const gpu::Device& device, const gpu::Queue& queue, gpu::RenderPass& pass,

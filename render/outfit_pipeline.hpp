@@ -66,21 +66,18 @@ class OutfitPipeline {
   void prepare_and_draw(const gpu::Device& device, const gpu::Queue& queue, gpu::RenderPass& pass,
                         const Camera& camera, std::span<const std::vector<OutfitInstance>> lists);
 
-  std::uint32_t page_count() const { return static_cast<std::uint32_t>(page_bind_groups_.size()); }
+  std::uint32_t page_count() const { return pages_.page_count(); }
   // How many instances page `page`'s buffer holds.
-  std::uint32_t page_capacity(std::uint32_t page) const { return page_capacity_.at(page); }
-  const gpu::Buffer& page_instance_buffer(std::uint32_t page) const { return page_instance_buffers_.at(page); }
+  std::uint32_t page_capacity(std::uint32_t page) const { return pages_.capacity(page); }
+  const gpu::Buffer& page_instance_buffer(std::uint32_t page) const { return pages_.buffer(page); }
   const gpu::BindGroupLayout& page_bind_group_layout() const { return page_layout_; }
   const gpu::RenderPipeline& render_pipeline() const { return pipeline_; }
 
  private:
-  std::vector<gpu::BindGroup> page_bind_groups_;
-  std::vector<gpu::Buffer> page_instance_buffers_;
-  std::vector<std::uint32_t> page_capacity_;
+  PageInstanceBuffers pages_{"outfit pipeline", "kavra-render outfit", sizeof(OutfitInstance)};
   gpu::RenderPipeline pipeline_;
   gpu::BindGroupLayout page_layout_;
-  gpu::Buffer quad_vertices_;
-  gpu::Buffer quad_indices_;
+  UnitQuad quad_;
 };
 
 }  // namespace kavra::render

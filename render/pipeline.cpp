@@ -57,14 +57,6 @@ void fs_main() {
 #endif
 )";
 
-constexpr std::array<float, 8> k_quad_corners = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-constexpr std::array<std::uint16_t, 6> k_quad_indices = {0, 1, 2, 0, 2, 3};
-
-gpu::Buffer instance_buffer(const gpu::Device& device, std::uint32_t page, std::uint32_t instances) {
-  return device.create_buffer({fmt::format("kavra-render page {} instance buffer", page),
-                               std::uint64_t{instances} * sizeof(SpriteInstance),
-                               gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
-}
 
 }  // namespace
 
@@ -109,12 +101,7 @@ SpritePipeline::SpritePipeline(const gpu::Device& device, gpu::TextureFormat tar
                                                             gpu::BlendState::premultiplied_alpha_blending(),
                                                             gpu::color_writes_all}}},
   });
-  quad_vertices_ = device.create_buffer_init({"kavra-render quad vertex buffer",
-                                              gpu::cast_bytes(std::span<const float>(k_quad_corners)),
-                                              gpu::BufferUsage::Vertex});
-  quad_indices_ = device.create_buffer_init({"kavra-render quad index buffer",
-                                             gpu::cast_bytes(std::span<const std::uint16_t>(k_quad_indices)),
-                                             gpu::BufferUsage::Index});
+  quad_ = UnitQuad::create(device, "kavra-render");
 }
 
 gpu::BindGroup SpritePipeline::page_bind_group(const gpu::Device& device, const SpriteAtlas& atlas,
@@ -132,53 +119,16 @@ void SpritePipeline::set_pages(const gpu::Device& device, const SpriteAtlas& atl
   std::vector<gpu::BindGroup> groups;
   groups.reserve(atlas.pages.size());
   for (std::uint32_t p = 0; p < atlas.pages.size(); ++p) groups.push_back(page_bind_group(device, atlas, p));
-  page_bind_groups_ = std::move(groups);
-  page_instance_buffers_.clear();
-  page_capacity_.clear();
-  for (std::uint32_t p = 0; p < atlas.pages.size(); ++p) {
-    page_instance_buffers_.push_back(instance_buffer(device, p, 0));
-    page_capacity_.push_back(0);
-  }
+  pages_.set_pages(device, std::move(groups));
 }
 
 void SpritePipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
                             std::span<const std::vector<SpriteInstance>> lists) {
-  if (lists.size() > page_instance_buffers_.size()) {
-    core::fatal(fmt::format("sprite pipeline: {} instance lists for {} atlas pages (set_pages not run, or lists "
-                            "made for another atlas)",
-                            lists.size(), page_instance_buffers_.size()));
-  }
-  for (std::uint32_t i = 0; i < lists.size(); ++i) {
-    const std::vector<SpriteInstance>& list = lists[i];
-    if (list.empty()) continue;
-    const auto length = static_cast<std::uint32_t>(list.size());
-    // Buffers grow to exactly what is needed and never shrink.
-    if (page_capacity_[i] < length) {
-      page_instance_buffers_[i] = instance_buffer(device, i, length);
-      page_capacity_[i] = length;
-    }
-    queue.write_buffer(page_instance_buffers_[i], 0, gpu::cast_bytes(std::span<const SpriteInstance>(list)));
-  }
+  pages_.upload(device, queue, lists);
 }
 
 void SpritePipeline::draw_page(gpu::RenderPass& pass, const Camera& camera, const PageRange& range) const {
-  if (range.count == 0) return;
-  if (range.page >= page_bind_groups_.size()) {
-    core::fatal(fmt::format("sprite pipeline: draw of atlas page {}, which has no bind group ({} pages set)",
-                            range.page, page_bind_groups_.size()));
-  }
-  if (std::uint64_t{range.first} + range.count > page_capacity_[range.page]) {
-    core::fatal(fmt::format("sprite pipeline: draw of instances {}..{} of atlas page {}, whose buffer holds {}",
-                            range.first, std::uint64_t{range.first} + range.count, range.page,
-                            page_capacity_[range.page]));
-  }
-  pass.set_pipeline(pipeline_);
-  pass.set_bind_group(0, camera.bind_group);
-  pass.set_bind_group(1, page_bind_groups_[range.page]);
-  pass.set_vertex_buffer(0, quad_vertices_.slice());
-  pass.set_vertex_buffer(1, page_instance_buffers_[range.page].slice());
-  pass.set_index_buffer(quad_indices_.slice(), gpu::IndexFormat::Uint16);
-  pass.draw_indexed({0, 6}, 0, {range.first, range.first + range.count});
+  pages_.draw(pass, pipeline_, camera, quad_, range);
 }
 
 }  // namespace kavra::render

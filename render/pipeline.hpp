@@ -14,6 +14,7 @@
 #include "gpu/gpu.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
+#include "render/page_instances.hpp"
 
 namespace kavra::render {
 
@@ -30,14 +31,6 @@ struct SpriteInstance {
   std::array<float, 4> tint = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 static_assert(sizeof(SpriteInstance) == 40, "SpriteInstance is read as a 40-byte vertex record");
-
-// One draw: `count` instances of page `page`'s list from instance `first` on.
-struct PageRange {
-  std::uint32_t page = 0;
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-  friend bool operator==(const PageRange&, const PageRange&) = default;
-};
 
 class SpritePipeline {
  public:
@@ -63,21 +56,18 @@ class SpritePipeline {
   // range past the page's buffer, is a broken invariant.
   void draw_page(gpu::RenderPass& pass, const Camera& camera, const PageRange& range) const;
 
-  std::uint32_t page_count() const { return static_cast<std::uint32_t>(page_bind_groups_.size()); }
+  std::uint32_t page_count() const { return pages_.page_count(); }
   // How many instances page `page`'s buffer holds.
-  std::uint32_t page_capacity(std::uint32_t page) const { return page_capacity_.at(page); }
-  const gpu::Buffer& page_instance_buffer(std::uint32_t page) const { return page_instance_buffers_.at(page); }
+  std::uint32_t page_capacity(std::uint32_t page) const { return pages_.capacity(page); }
+  const gpu::Buffer& page_instance_buffer(std::uint32_t page) const { return pages_.buffer(page); }
   const gpu::BindGroupLayout& page_bind_group_layout() const { return page_layout_; }
   const gpu::RenderPipeline& render_pipeline() const { return pipeline_; }
 
  private:
-  std::vector<gpu::BindGroup> page_bind_groups_;
-  std::vector<gpu::Buffer> page_instance_buffers_;
-  std::vector<std::uint32_t> page_capacity_;
+  PageInstanceBuffers pages_{"sprite pipeline", "kavra-render", sizeof(SpriteInstance)};
   gpu::RenderPipeline pipeline_;
   gpu::BindGroupLayout page_layout_;
-  gpu::Buffer quad_vertices_;
-  gpu::Buffer quad_indices_;
+  UnitQuad quad_;
 };
 
 }  // namespace kavra::render

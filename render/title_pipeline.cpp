@@ -99,7 +99,7 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
   for (std::uint32_t m = 0; m < level_count; ++m) {
     const std::uint32_t w = std::max(mips.width >> m, 1u);
     const std::uint32_t h = std::max(mips.height >> m, 1u);
-    queue.write_texture({.texture = texture, .mip_level = m}, mips.levels[m],
+    queue.write_texture({.texture = texture, .mip_level = m, .origin = {}, .aspect = gpu::TextureAspect::All}, mips.levels[m],
                         {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = h}, {w, h, 1});
   }
   const gpu::Sampler sampler = device.create_sampler({
@@ -118,9 +118,9 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
       {
           {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
            .name = "art", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler},
+          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = {}, .sampler_binding = {}},
           {.binding = 2, .visibility = gpu::ShaderStage::Vertex, .type = gpu::BindingType::UniformBuffer,
-           .name = "TitleParams"},
+           .name = "TitleParams", .sampler_binding = {}},
       },
   });
   bind_group_ = device.create_bind_group({

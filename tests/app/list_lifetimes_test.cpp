@@ -96,7 +96,7 @@ TEST(Lifetimes, EffectLivesByItsTypesFrameCount) {
   std::vector<Millis> ages;
   for (const MapEffect& e : effects) {
     ids.push_back(e.effect_id);
-    ages.push_back(std::chrono::duration_cast<Millis>(kNow - e.created));
+    ages.push_back(std::chrono::duration_cast<Millis>(kNow - e.start));
   }
   EXPECT_EQ(ids, (std::vector<std::uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(ages, (std::vector<Millis>{74ms, 74ms, 224ms, 19124ms}));
@@ -122,9 +122,9 @@ TEST(Lifetimes, ProjectileFliesByTheRootOfItsDistance) {
   }
 
   std::vector<Projectile> projectiles = {
-      {kNow, {5, 5, 7}, {5, 5, 7}, 1},
-      {kNow - 211ms, {5, 5, 7}, {7, 5, 7}, 2},
-      {kNow - 212ms, {5, 5, 7}, {7, 5, 7}, 3},
+      {kNow, 5, 5, 7, 5, 5, 1},
+      {kNow - 211ms, 5, 5, 7, 7, 5, 2},
+      {kNow - 212ms, 5, 5, 7, 7, 5, 3},
   };
   retain_flying_missiles(projectiles, kNow);
   ASSERT_EQ(projectiles.size(), 1u);

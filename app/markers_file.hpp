@@ -1,0 +1,40 @@
+#pragma once
+// The character's minimap markers file, layout_dir()/<stem>.markers: one marker a line,
+// "x,y,floor|icon|description", the description kept on its line (line breaks become blanks).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kavra::app {
+
+// FIXME: the minimap's marker record replaces this when the game windows exist.
+// One minimap marker of the character's markers file.
+struct MinimapMarker {
+  std::string description;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint8_t floor = 0;
+  std::uint8_t icon = 0;
+  friend bool operator==(const MinimapMarker&, const MinimapMarker&) = default;
+};
+
+// The file's text for these markers, in list order.
+std::string write_markers(std::span<const MinimapMarker> markers);
+
+enum class MarkersSave {
+  Written,
+  // No character is set (the map preview): there is no file of anyone's to write.
+  NoCharacter,
+  // The layout folder could not be made; logged.
+  NoFolder,
+  // The file could not be written; logged.
+  WriteFailed,
+};
+
+// Rewrites the character's markers file, making the layout folder first. Failures are logged as
+// warnings; the markers in memory are the caller's and stay as they are.
+MarkersSave save_minimap_markers(std::span<const MinimapMarker> markers, std::string_view character_name);
+
+}  // namespace kavra::app
