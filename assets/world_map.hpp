@@ -45,17 +45,15 @@ struct Tile {
   friend bool operator==(const Tile&, const Tile&) = default;
 };
 
-// Spreads neighbouring positions over the whole table: maps hold up to millions of tiles in
-// dense blocks, and path finding and drawing look tiles up by the thousand each frame.
+// Keeps neighbouring positions in neighbouring buckets: maps hold up to millions of tiles in dense
+// blocks, and path finding and drawing look tiles up by the thousand each frame, walking the map
+// tile by tile, so each look-up touches memory the last one has just touched. Every (x, y) of a
+// floor within 16 bits has its own hash value; the table's prime bucket count spreads the rows.
 struct TilePositionHash {
   std::size_t operator()(const core::Position& p) const noexcept {
-    std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
-                      static_cast<std::uint32_t>(p.y);
-    h ^= static_cast<std::uint64_t>(static_cast<std::uint8_t>(p.z)) * 0x9E3779B97F4A7C15ull;
-    // The finishing mix of splitmix64.
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<std::size_t>(h ^ (h >> 31));
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) +
+                                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.y)) * 65599u +
+                                    (static_cast<std::uint64_t>(static_cast<std::uint8_t>(p.z)) << 40));
   }
 };
 
