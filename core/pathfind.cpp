@@ -75,22 +75,34 @@ struct Node {
   Probe probe = Probe::Unknown;
 };
 
+// An open-list entry. The order key is packed into two words so that comparing two entries
+// takes two unsigned comparisons: f in the high half of `order`, then the complement of g (larger
+// g first), then in `place` the complements of x and y moved to unsigned (larger x, then larger y,
+// first).
 struct HeapEntry {
-  std::uint32_t f;
-  std::uint32_t g;
-  std::int32_t x;
-  std::int32_t y;
+  std::uint64_t order;
+  std::uint64_t place;
   std::uint32_t node;
+
+  static HeapEntry make(std::uint32_t f, std::uint32_t g, std::int32_t x, std::int32_t y, std::uint32_t node) {
+    return {(std::uint64_t{f} << 32) | std::uint64_t{~g},
+            (std::uint64_t{~to_unsigned(x)} << 32) | std::uint64_t{~to_unsigned(y)}, node};
+  }
+  std::uint32_t g() const { return ~static_cast<std::uint32_t>(order); }
+  std::int32_t x() const { return from_unsigned(~static_cast<std::uint32_t>(place >> 32)); }
+  std::int32_t y() const { return from_unsigned(~static_cast<std::uint32_t>(place)); }
+
+ private:
+  // Order-preserving maps between signed and unsigned 32-bit values.
+  static std::uint32_t to_unsigned(std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; }
+  static std::int32_t from_unsigned(std::uint32_t v) { return static_cast<std::int32_t>(v ^ 0x80000000u); }
 };
 
 // True when `a` comes out of the open list after `b`: smaller f first, then larger g, then
 // larger x, then larger y. The standard heap functions keep the greatest element on top.
 struct ComesLater {
   bool operator()(const HeapEntry& a, const HeapEntry& b) const {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.g != b.g) return a.g < b.g;
-    if (a.x != b.x) return a.x < b.x;
-    return a.y < b.y;
+    return (a.order > b.order) | ((a.order == b.order) & (a.place > b.place));
   }
 };
 
@@ -207,7 +219,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
   std::optional<std::uint32_t> goal_speed;
   std::size_t recorded = 0;
 
-  heap.push_back({heuristic(start.x, start.y, goal), 0, start.x, start.y, start_node});
+  heap.push_back(HeapEntry::make(heuristic(start.x, start.y, goal), 0, start.x, start.y, start_node));
 
   for (;;) {
     if (heap.empty()) return std::unexpected(PathError::NoPath);
@@ -223,12 +235,12 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
       best = nodes[entry.node].g;
     }
     // A cheaper way here was found after this entry was pushed.
-    if (best < entry.g) continue;
+    if (best < entry.g()) continue;
     if (entry.node == goal_node) break;
 
     for (const Step& step : k_steps) {
-      const std::int64_t nx = static_cast<std::int64_t>(entry.x) + step.dx;
-      const std::int64_t ny = static_cast<std::int64_t>(entry.y) + step.dy;
+      const std::int64_t nx = static_cast<std::int64_t>(entry.x()) + step.dx;
+      const std::int64_t ny = static_cast<std::int64_t>(entry.y()) + step.dy;
       if (nx < std::numeric_limits<std::int32_t>::min() || nx > std::numeric_limits<std::int32_t>::max() ||
           ny < std::numeric_limits<std::int32_t>::min() || ny > std::numeric_limits<std::int32_t>::max()) {
         continue;  // off the edge of the coordinate range
@@ -265,7 +277,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
       node.g = g;
       node.parent = entry.node;
       node.dir = step.dir;
-      heap.push_back({saturating_add(g, heuristic(x, y, goal)), g, x, y, n});
+      heap.push_back(HeapEntry::make(saturating_add(g, heuristic(x, y, goal)), g, x, y, n));
       std::push_heap(heap.begin(), heap.end(), ComesLater{});
     }
   }
