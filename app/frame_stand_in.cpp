@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/app_views.hpp"
 #include "app/character_files.hpp"
 #include "app/event_loop.hpp"
 #include "app/frame_stand_in_dump.hpp"
@@ -46,9 +47,7 @@ void stand_in_remembered_login(App&, FrameScratch&) {}
 void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
 
 void stand_in_frame_facts(App& app, FrameScratch& scratch) {
-  static const assets::DatFile k_no_things;
-  const assets::DatFile& things = app.thing_types ? *app.thing_types : k_no_things;
-  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{things, app.item_augment},
+  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
                                         scratch.player_position, scratch.viewed_floor);
 }
 

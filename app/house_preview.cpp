@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app_state.hpp"
+#include "app/app_views.hpp"
 #include "app/env.hpp"
 #include "app/frame_stand_in.hpp"
 #include "app/player_walking_app.hpp"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr gpu::Color k_preview_clear{0.02, 0.02, 0.03, 1.0};
 constexpr std::string_view k_housemap_keyword = "housemap";
-
-const assets::DatFile& things_of(const App& app) {
-  static const assets::DatFile k_no_things;
-  return app.thing_types ? *app.thing_types : k_no_things;
-}
 
 struct AxisSpan {
   std::int32_t first = 0;
@@ -137,8 +133,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
   const auto pages = static_cast<std::uint32_t>(app.atlas.pages.size());
   if (state.draw_list.page_count() != pages) state.draw_list = WorldDrawList::with_pages(pages);
   state.draw_list.reset();
-  const DrawInputs in{things_of(app), app.atlas, app.item_augment, app.world_map, app.frame,
-                      app.game_frame.outfit_warnings};
+  const DrawInputs in = app_draw_inputs(app);
   for (const std::uint8_t floor : area.floors()) {
     const float offset = floor_pixel_offset(floor, key.floor);
     const TileArea tiles = house_preview_floor_tiles(area, floor, key.floor);

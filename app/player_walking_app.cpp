@@ -5,6 +5,7 @@
 
 #include <variant>
 
+#include "app/app_views.hpp"
 #include "app/initial_screen.hpp"
 #include "app/roof_cut.hpp"
 #include "app/step_timing.hpp"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr std::string_view k_log = "kavra_app";
 
-const assets::DatFile& things_of(const App& app) {
-  static const assets::DatFile k_no_things;
-  return app.thing_types ? *app.thing_types : k_no_things;
-}
-
 // The key went down in this frame and the toolkit does not want the keyboard.
 bool frame_key_pressed(App& app, SDL_Scancode key) {
   if (app.ui_context && app.ui_context->imgui != nullptr) {
@@ -30,11 +26,6 @@ bool frame_key_pressed(App& app, SDL_Scancode key) {
     if (ImGui::GetIO().WantCaptureKeyboard) return false;
   }
   return app.frame_input.key_pressed(static_cast<int>(key));
-}
-
-DrawInputs draw_inputs(App& app) {
-  return DrawInputs{things_of(app), app.atlas, app.item_augment, app.world_map, app.frame,
-                    app.game_frame.outfit_warnings};
 }
 
 }  // namespace
@@ -48,18 +39,18 @@ bool AppWalkWorld::in_game() const { return is_game_screen(app_.screen); }
 bool AppWalkWorld::tile_exists(core::Position position) const { return app_.world_map.tile_at(position) != nullptr; }
 
 bool AppWalkWorld::can_step_to(core::Position from, core::Direction direction) const {
-  return app::can_step_to(app_.world_map, things_of(app_), from, direction);
+  return app::can_step_to(app_.world_map, app_thing_types(app_), from, direction);
 }
 
 Clock::duration AppWalkWorld::step_duration(core::Direction direction, core::Position decider) const {
-  return player_step_duration(direction, tile_ground_speed(app_.world_map, things_of(app_), decider),
+  return player_step_duration(direction, tile_ground_speed(app_.world_map, app_thing_types(app_), decider),
                               app_.player_speed);
 }
 
 bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
   const assets::Tile* tile = app_.world_map.tile_at(position);
   if (tile == nullptr) return false;
-  const assets::DatFile& things = things_of(app_);
+  const assets::DatFile& things = app_thing_types(app_);
   const auto changes_floor = [&](std::uint16_t id) {
     const assets::ThingType* type = things.item(id);
     return type != nullptr && type->floor_change;
@@ -73,7 +64,7 @@ bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
 
 std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Position from, core::Position goal,
                                                                     bool goal_from_minimap) const {
-  const auto terrain = assets::path_terrain(app_.world_map, things_of(app_));
+  const auto terrain = assets::path_terrain(app_.world_map, app_thing_types(app_));
   return core::find_path(from, goal, terrain,
                          goal_from_minimap ? core::GoalRule::WalkablePassable : core::GoalRule::Walkable);
 }
@@ -132,7 +123,7 @@ void clicks_phase(App& app, FrameScratch& scratch) {
           {scratch.now, at.x, at.y, static_cast<std::uint8_t>(at.z), at.x + 3, at.y, 1});
     }
     if (frame_key_pressed(app, SDL_SCANCODE_SPACE)) {
-      const DrawInputs in = draw_inputs(app);
+      const DrawInputs in = app_draw_inputs(app);
       std::string text = describe_tile(in, at);
       text += "\nmouse: ";
       text += scratch.pointer_tile ? describe_tile(in, *scratch.pointer_tile) : std::string("(not hovering)");
@@ -156,7 +147,7 @@ namespace {
 
 void apply_creatures(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now) {
   GameFrameState& state = app.game_frame;
-  const assets::DatFile& things = things_of(app);
+  const assets::DatFile& things = app_thing_types(app);
   const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
     return Clock::duration(creature_step_duration(direction, tile_ground_speed(app.world_map, things, to), speed));
   };
@@ -219,7 +210,7 @@ void frame_tail_phase(App& app, FrameScratch& scratch) {
     const double flight = missile_flight_ms(p.to_x - p.from_x, p.to_y - p.from_y);
     return std::chrono::duration<double, std::milli>(now - p.start).count() >= flight;
   });
-  const assets::DatFile& things = things_of(app);
+  const assets::DatFile& things = app_thing_types(app);
   std::erase_if(app.frame.map_effects, [&](const MapEffect& effect) {
     const assets::ThingType* type = things.effect(effect.effect_id);
     if (type == nullptr) return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app_state.hpp"
+#include "app/app_views.hpp"
 #include "app/event_loop.hpp"
 #include "app/frame_update.hpp"
 #include "app/house_preview.hpp"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr std::string_view k_log = "kavra_app";
 constexpr gpu::Color k_clear_colour{0.02, 0.02, 0.03, 1.0};
-
-const assets::DatFile& things_of(const App& app) {
-  static const assets::DatFile k_no_things;
-  return app.thing_types ? *app.thing_types : k_no_things;
-}
 
 // The tiles drawn of floor `floor`: the player's position ± 12 by ± 10, shifted by the floor's
 // offset (floors above lie up and to the left).
@@ -210,7 +206,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   if (state.draw_list.page_count() != app.atlas.pages.size()) {
     state.draw_list = WorldDrawList::with_pages(static_cast<std::uint32_t>(app.atlas.pages.size()));
   }
-  const DrawInputs in{things_of(app), app.atlas, app.item_augment, app.world_map, app.frame, state.outfit_warnings};
+  const DrawInputs in = app_draw_inputs(app);
   const std::int8_t cut = z <= 7 ? static_cast<std::int8_t>(scratch.floor_cutoff) : static_cast<std::int8_t>(z);
   build_world_frame_list(in, state.draw_list, state.floor_creatures, z, cut);
   app.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
@@ -229,7 +225,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     view.fade_seconds = std::chrono::duration<double>(scratch.now - state.light_fade_start).count();
     view.target_size = app.world_target_size;
     view.render_zoom = state.view.render_zoom;
-    const LightInputs light_in{things_of(app), app.world_map, app.frame};
+    const LightInputs light_in{app_thing_types(app), app.world_map, app.frame};
     const auto uv_rect = build_frame_light_grid(light_in, view, state.light_floors, app.light_grid);
     app.light_pipeline.upload_grid(app.queue, app.light_grid);
     app.light_pipeline.set_params(app.queue, uv_rect,
