@@ -8,51 +8,15 @@
 #include "app/app_start.hpp"
 #include "app/demo_assets.hpp"
 #include "app/frame_stand_in.hpp"
-#include "scoped_env.hpp"
+#include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/gl_context.hpp"
 
 namespace kavra::app {
 namespace {
 
-using testing::ScopedEnv;
-using testing::TempDir;
-
-class FrameUpdateGl : public ::testing::Test {
+class FrameUpdateGl : public testing::DemoAppGlTest {
  protected:
-  void SetUp() override {
-    auto created = test::GpuTestContext::create();
-    ASSERT_TRUE(created.has_value()) << created.error();
-    gpu_ = std::move(*created);
-    for (const char* name : {"PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD",
-                             "KAVRA_AUTO_DUMP_SECS", "KAVRA_ASSETS_DIR", "KAVRA_AUGMENT_ITEMS_KVX",
-                             "KAVRA_AUGMENT_ASSETS_DIR"}) {
-      env_.unset(name);
-    }
-    env_.set("PELMORA_DATA_DIR", data_.path().string());
-    env_.set("KAVRA_LAYOUT_DIR", (settings_.path() / "layouts").string());
-  }
-
-  App game_app() {
-    env_.set("PELMORA_MAP_PREVIEW", "");
-    Graphics g;
-    g.window = WindowHandle(gpu_.gl->window(), [](SDL_Window*) {});
-    g.device = gpu_.device;
-    g.queue = gpu_.queue;
-    g.surface_config.width = 640;
-    g.surface_config.height = 480;
-    g.surface_config.format = gpu::TextureFormat::Rgba8Unorm;
-    g.surface_format = gpu::TextureFormat::Rgba8Unorm;
-    AssetSet demo = build_demo_assets();
-    return app_new(AppStartInput{.sprites = std::move(demo.sprites),
-                                 .graphics = std::move(g),
-                                 .thing_types = std::make_shared<const assets::DatFile>(std::move(demo.things)),
-                                 .world_map = {}});
-  }
-
-  test::GpuTestContext gpu_;
-  ScopedEnv env_;
-  TempDir data_;
-  TempDir settings_;
+  App game_app() { return demo_app(); }
 };
 
 SDL_Event key_event(Uint32 type, SDL_Scancode scancode) {

@@ -1,0 +1,57 @@
+#pragma once
+// A GPU test over a whole application state: the App built by app_new from the demo assets in the
+// map preview, on the test's GPU device, with the start-up switches that would change it unset
+// and its data and settings folders in fresh temporary folders.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/app_start.hpp"
+#include "app/demo_assets.hpp"
+#include "tests/app/scoped_env.hpp"
+#include "tests/support/gl_context.hpp"
+
+namespace kavra::app::testing {
+
+class DemoAppGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = test::GpuTestContext::create();
+    ASSERT_TRUE(created.has_value()) << created.error();
+    gpu_ = std::move(*created);
+    for (const char* name : {"PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD",
+                             "KAVRA_AUTO_DUMP_SECS", "KAVRA_ASSETS_DIR", "KAVRA_AUGMENT_ITEMS_KVX",
+                             "KAVRA_AUGMENT_ASSETS_DIR", "PELMORA_AUTOOPEN"}) {
+      env_.unset(name);
+    }
+    env_.set("PELMORA_DATA_DIR", data_.path().string());
+    env_.set("KAVRA_LAYOUT_DIR", (settings_.path() / "layouts").string());
+  }
+
+  // The App of the map preview over the demo assets, with `world` as its map, drawing into a
+  // 640 × 480 surface.
+  App demo_app(WorldMap world = {}) {
+    env_.set("PELMORA_MAP_PREVIEW", "");
+    Graphics g;
+    g.window = WindowHandle(gpu_.gl->window(), [](SDL_Window*) {});
+    g.device = gpu_.device;
+    g.queue = gpu_.queue;
+    g.surface_config.width = 640;
+    g.surface_config.height = 480;
+    g.surface_config.format = gpu::TextureFormat::Rgba8Unorm;
+    g.surface_format = gpu::TextureFormat::Rgba8Unorm;
+    AssetSet demo = build_demo_assets();
+    return app_new(AppStartInput{.sprites = std::move(demo.sprites),
+                                 .graphics = std::move(g),
+                                 .thing_types = std::make_shared<const assets::DatFile>(std::move(demo.things)),
+                                 .world_map = std::move(world)});
+  }
+
+  test::GpuTestContext gpu_;
+  ScopedEnv env_;
+  TempDir data_;
+  TempDir settings_;
+};
+
+}  // namespace kavra::app::testing
