@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <map>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client_run_fixture.hpp"
 #include "run_program.hpp"
 
 namespace kavra::e2e {
@@ -130,37 +130,13 @@ class PrivateDisplay {
   std::string name_;
 };
 
-class MapPreview : public ::testing::Test {
+class MapPreview : public ClientRunTest {
  protected:
-  MapPreview() {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("kavra-e2e-preview-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "xdg");
-  }
-  ~MapPreview() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   ProgramOptions options() const {
-    ProgramOptions o;
-    o.working_dir = root_ / "work";
-    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR",
-                             "PELMORA_WINDOW_MONITOR", "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS",
-                             "KAVRA_AUTO_DUMP_SECS", "SDL_VIDEODRIVER", "PELMORA_MAP_PREVIEW_POS",
-                             "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD"}) {
-      o.env[name] = std::nullopt;
-    }
-    o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();
-    o.env["KAVRA_LAYOUT_DIR"] = (root_ / "layouts").string();
+    ProgramOptions o = client_options();
     o.env["PELMORA_LOG"] = "info,kavra_app=debug";
     o.env["PELMORA_MAP_PREVIEW"] = "1";
     return o;
-  }
-
-  std::vector<fs::path> dumps(const std::string& prefix) const {
-    return frame_dumps(root_ / "work" / "frame-dumps", prefix);
   }
 
   // Starts the program, runs `script` while it runs, then ends it; its standard error.
@@ -213,8 +189,6 @@ class MapPreview : public ::testing::Test {
     }
     return read_all(err_path);
   }
-
-  fs::path root_;
 };
 
 TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_and_f10_dumps) {

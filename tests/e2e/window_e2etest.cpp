@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <regex>
 #include <vector>
 
+#include "client_run_fixture.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
 
@@ -23,40 +23,14 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
 
 const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
-class Window : public ::testing::Test {
+class Window : public ClientRunTest {
  protected:
-  Window() {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("kavra-e2e-window-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "xdg");
-  }
-  ~Window() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   ProgramOptions options() const {
-    ProgramOptions o;
-    o.working_dir = root_ / "work";
-    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR",
-                             "PELMORA_WINDOW_MONITOR", "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS",
-                             "SDL_VIDEODRIVER"}) {
-      o.env[name] = std::nullopt;
-    }
-    o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();
-    o.env["KAVRA_LAYOUT_DIR"] = (root_ / "layouts").string();
+    ProgramOptions o = client_options();
     o.env["PELMORA_LOG"] = "info";
     o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
     return o;
   }
-
-  // The files of the dump folder with the given prefix.
-  std::vector<fs::path> dumps(const std::string& prefix) const {
-    return frame_dumps(root_ / "work" / "frame-dumps", prefix);
-  }
-
-  fs::path root_;
 };
 
 TEST_F(Window, an_automatic_dump_writes_the_world_and_the_screen_and_exits_0) {
