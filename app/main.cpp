@@ -1,3 +1,3 @@
-#include "app/boot.hpp"
+#include "app/shell/boot.hpp"
 
 int main(int argc, char** argv) { return kavra::app::run_client(argc, argv); }

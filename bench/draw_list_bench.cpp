@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdint>
 
-#include "app/creature_draw_list.hpp"
-#include "app/frame_state.hpp"
-#include "app/world_draw_list.hpp"
+#include "app/frame/creature_draw_list.hpp"
+#include "app/frame/frame_state.hpp"
+#include "app/frame/world_draw_list.hpp"
 #include "bench/synthetic_world.hpp"
 
 namespace kavra::app {

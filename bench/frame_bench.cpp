@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/creature_draw_list.hpp"
-#include "app/creature_steps.hpp"
-#include "app/frame_state.hpp"
-#include "app/light_sources.hpp"
-#include "app/render_passes.hpp"
-#include "app/world_draw_list.hpp"
+#include "app/frame/creature_draw_list.hpp"
+#include "app/frame/creature_steps.hpp"
+#include "app/frame/frame_state.hpp"
+#include "app/frame/light_sources.hpp"
+#include "app/frame/render_passes.hpp"
+#include "app/frame/world_draw_list.hpp"
 #include "bench/synthetic_world.hpp"
 
 namespace kavra::app {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/asset_loading.hpp"
-#include "app/map_loading.hpp"
+#include "app/shell/asset_loading.hpp"
+#include "app/shell/map_loading.hpp"
 #include "assets/asset_file.hpp"
 #include "assets/world_map.hpp"
 #include "tests/support/kvx_writer.hpp"

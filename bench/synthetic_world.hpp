@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/creature_draw_list.hpp"
-#include "app/frame_state.hpp"
-#include "app/world_draw_list.hpp"
+#include "app/frame/creature_draw_list.hpp"
+#include "app/frame/frame_state.hpp"
+#include "app/frame/world_draw_list.hpp"
 
 namespace kavra::app::bench {
 

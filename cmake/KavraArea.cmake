@@ -15,6 +15,7 @@ function(kavra_area name)
 endfunction()
 
 # kavra_test_area(<area> [DEPS <targets>...])
+# <area> may be a nested folder (app/frame); its program names use "_" for "/".
 # tests/<area>/*_test.cpp form the unit-test program test_<area> (label unit);
 # tests/<area>/*_gltest.cpp form gltest_<area>, which needs a GL context (label gpu);
 # tests/<area>/*_e2etest.cpp form e2etest_<area>, which drives whole programs (label e2e).
@@ -32,7 +33,8 @@ function(kavra_test_area area)
     else()
       set(label e2e)
     endif()
-    set(exe ${kind}_${area})
+    string(REPLACE "/" "_" area_name ${area})
+    set(exe ${kind}_${area_name})
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE kavra_test_support ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE KAVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "app/app_start.hpp"
-#include "app/demo_assets.hpp"
+#include "app/shell/app_start.hpp"
+#include "app/shell/demo_assets.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/gl_context.hpp"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/creature_draw_list.hpp"
-#include "app/frame_state.hpp"
-#include "app/item_augment.hpp"
-#include "app/world_draw_list.hpp"
+#include "app/frame/creature_draw_list.hpp"
+#include "app/frame/frame_state.hpp"
+#include "app/shell/item_augment.hpp"
+#include "app/frame/world_draw_list.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"
 

@@ -1,0 +1,120 @@
+#include "app/frame/frame_stand_in.hpp"
+
+#include <fmt/format.h>
+
+#include "app/frame/app_views.hpp"
+#include "app/shell/character_files.hpp"
+#include "app/shell/event_loop.hpp"
+#include "app/frame/frame_stand_in_dump.hpp"
+#include "app/frame/roof_cut.hpp"
+#include "app/shell/switches.hpp"
+#include "app/shell/window_state.hpp"
+
+namespace kavra::app {
+
+App build_app(Graphics graphics, LoadedAssets assets) {
+  return app_new(AppStartInput{
+      .sprites = std::move(assets.assets.sprites),
+      .graphics = std::move(graphics),
+      .thing_types = std::make_shared<const assets::DatFile>(std::move(assets.assets.things)),
+      .world_map = std::move(assets.map),
+  });
+}
+
+bool feed_ui_input(App& app, const SDL_Event& event) {
+  app.frame_input.record(event);
+  return app.ui_input.on_event(event);
+}
+
+void save_app_on_exit(App& app) {
+  static const HotkeyBar k_no_hotkeys{};
+  static const PanelWindows k_no_panels{};
+  struct NoAreas final : ui::WindowAreas {
+    std::optional<ui::Rect> area(ui::WindowId) const override { return std::nullopt; }
+    bool move_area(ui::WindowId, ui::Vec2f) override { return false; }
+    ui::Rect screen_rect() const override { return {}; }
+  } no_areas;
+  const HudSave save{.character_name = {}, .hud = nullptr, .hotkeys = k_no_hotkeys, .panels = k_no_panels,
+                     .areas = no_areas};
+  save_on_exit(save, window_placement(app.window.get()));
+}
+
+// -- Stand-in phases ---------------------------------------------------------------------------
+
+void stand_in_animated_icons(App&, FrameScratch&) {}
+void stand_in_character_portraits(App&, FrameScratch&) {}
+void stand_in_remembered_login(App&, FrameScratch&) {}
+void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
+
+void stand_in_frame_facts(App& app, FrameScratch& scratch) {
+  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
+                                        scratch.player_position, scratch.viewed_floor);
+}
+
+void stand_in_minimap(App&, FrameScratch&) {}
+void stand_in_window_data(App&, FrameScratch&) {}
+
+void stand_in_dialog_results(App& app, FrameScratch& scratch) {
+  if (scratch.results.death_dialog_dismissed) app.death_dialog_open = false;
+}
+
+void stand_in_clicks(App& app, FrameScratch& scratch) {
+  if (scratch.results.primary_click) app.walk_goal = scratch.results.primary_click;
+}
+
+void stand_in_intents(App&, FrameScratch& scratch) { scratch.results.intents.clear(); }
+void stand_in_walking(App&, FrameScratch&) {}
+void stand_in_network_events(App&, FrameScratch&) {}
+void stand_in_frame_tail(App&, FrameScratch&) {}
+
+void stand_in_render_passes(App& app, FrameScratch& scratch) {
+  auto acquired = app.surface.get_current_texture();
+  std::optional<gpu::SurfaceTexture> frame;
+  if (acquired && acquired->has_value()) {
+    frame = std::move(**acquired);
+    scratch.surface_texture = frame->texture;
+  } else {
+    app.surface.configure(app.device, app.surface_config);
+  }
+
+  gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app frame encoder"});
+  {
+    gpu::RenderPass world = encoder.begin_render_pass({
+        .label = "kavra-app world pass",
+        .color_attachments = {{app.world_target.create_view(),
+                               {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
+    });
+    world.end();
+  }
+  if (frame) {
+    app.title_pipeline.set_viewport(app.queue, static_cast<float>(app.surface_config.width),
+                                    static_cast<float>(app.surface_config.height));
+    gpu::RenderPass main = encoder.begin_render_pass({
+        .label = "kavra-app main pass",
+        .color_attachments = {{frame->texture.create_view(),
+                               {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
+    });
+    app.title_pipeline.draw(main);
+    main.end();
+  }
+  app.queue.submit(encoder.finish());
+  if (frame) frame->present();
+}
+
+void stand_in_frame_dump(App& app, FrameScratch& scratch) {
+  if (!app.auto_dump_at || LoopClock::now() < *app.auto_dump_at) return;
+  const std::uint64_t ms = dump_time_ms();
+  dump_frame(app.device, app.queue, app.surface_format, app.world_target, app.world_target.width(),
+             app.world_target.height(), fmt::format("world-{}", ms));
+  if (scratch.surface_texture) {
+    dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture, app.surface_config.width,
+               app.surface_config.height, fmt::format("screen-{}", ms));
+  }
+  end_process_now(0);
+}
+
+// -- Stand-in window queries -------------------------------------------------------------------
+
+std::optional<HousePreviewKey> house_preview_target(const App&) { return std::nullopt; }
+
+}  // namespace kavra::app

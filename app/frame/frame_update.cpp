@@ -1,0 +1,187 @@
+#include "app/frame/frame_update.hpp"
+
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <mutex>
+#include <vector>
+
+#include "app/shell/app_state.hpp"
+#include "app/frame/frame_stand_in.hpp"
+#include "app/shell/keyboard_focus.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/frame/render_passes.hpp"
+#include "app/frame/ui_context_services.hpp"
+
+namespace kavra::app {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Phases
+// ---------------------------------------------------------------------------------------------
+
+std::string_view frame_phase_name(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::KeyboardFocus: return "keyboard focus";
+    case FramePhase::AnimatedIcons: return "animated icons";
+    case FramePhase::CharacterPortraits: return "character portraits";
+    case FramePhase::RememberedLogin: return "remembered login";
+    case FramePhase::AutoDumpDeadline: return "automatic dump deadline";
+    case FramePhase::FrameClockAndInput: return "frame clock and input";
+    case FramePhase::DiagnosticsAndFacts: return "diagnostics and facts";
+    case FramePhase::Minimap: return "minimap";
+    case FramePhase::WindowDataAndCaches: return "window data and caches";
+    case FramePhase::UiPass: return "ui pass";
+    case FramePhase::WindowSnapping: return "window snapping";
+    case FramePhase::DialogResults: return "dialog results";
+    case FramePhase::Clicks: return "clicks";
+    case FramePhase::Intents: return "intents";
+    case FramePhase::Walking: return "walking";
+    case FramePhase::NetworkEvents: return "network events";
+    case FramePhase::FrameTail: return "frame tail";
+    case FramePhase::RenderPasses: return "render passes";
+    case FramePhase::FrameDump: return "frame dump";
+  }
+  return "unknown phase";
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Frame scratch
+// ---------------------------------------------------------------------------------------------
+
+void FrameScratch::reset() {
+  now = {};
+  player_position = {};
+  viewed_floor = 7;
+  escape_pressed = false;
+  preview_effect_key = false;
+  preview_missile_key = false;
+  sync_debug_text.reset();
+  preview_tile_text.reset();
+  pointer_line.reset();
+  cutoff_line.reset();
+  pointer_tile.reset();
+  hovered_creature.reset();
+  floor_cutoff = 0;
+  results.reset();
+  game_view = {};
+  surface_texture.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Running a frame
+// ---------------------------------------------------------------------------------------------
+
+void run_frame(FramePhases& phases, FrameScratch& scratch) {
+  scratch.reset();
+  bool skipping = false;
+  for (const FramePhase phase : k_frame_phase_order) {
+    if (phase == FramePhase::Clicks && phases.death_dialog_open()) {
+      // Dropped, not deferred: nothing of this frame's clicks or intents reaches the next frame.
+      scratch.results.drop_clicks_and_intents();
+      skipping = true;
+    }
+    if (skipping && skipped_while_dead(phase)) continue;
+    phases.run(phase, scratch);
+  }
+  scratch.surface_texture.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The frame handler
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The release-notes window state is dropped once closed; a state without an open flag (the
+// stand-in) has nothing to drop.
+template <class Window>
+void drop_release_notes_if_closed(std::optional<Window>& window) {
+  if constexpr (requires(Window& w) { w.open; }) drop_closed_release_notes(window);
+}
+
+}  // namespace
+
+void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
+  App& app = app_;
+  switch (phase) {
+    case FramePhase::KeyboardFocus: take_keyboard_focus(app.window.get()); break;
+    case FramePhase::AnimatedIcons: stand_in_animated_icons(app, scratch); break;
+    case FramePhase::CharacterPortraits: stand_in_character_portraits(app, scratch); break;
+    case FramePhase::RememberedLogin: stand_in_remembered_login(app, scratch); break;
+    case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
+    case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
+    case FramePhase::DiagnosticsAndFacts: stand_in_frame_facts(app, scratch); break;
+    case FramePhase::Minimap: stand_in_minimap(app, scratch); break;
+    case FramePhase::WindowDataAndCaches: stand_in_window_data(app, scratch); break;
+    case FramePhase::UiPass: run_ui_pass(app, scratch); break;
+    case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;
+    case FramePhase::DialogResults: stand_in_dialog_results(app, scratch); break;
+    case FramePhase::Clicks: clicks_phase(app, scratch); break;
+    case FramePhase::Intents: stand_in_intents(app, scratch); break;
+    case FramePhase::Walking: walking_phase(app, scratch); break;
+    case FramePhase::NetworkEvents: network_events_phase(app, scratch); break;
+    case FramePhase::FrameTail: frame_tail_phase(app, scratch); break;
+    case FramePhase::RenderPasses: render_passes_phase(app, scratch); break;
+    case FramePhase::FrameDump: frame_dump_phase(app, scratch); break;
+  }
+}
+
+bool AppFramePhases::death_dialog_open() const { return app_.death_dialog_open; }
+
+void frame_update(App& app) {
+  AppFramePhases phases(app);
+  FrameScratch scratch;
+  run_frame(phases, scratch);
+  // The frame has read its presses; keys held down stay held.
+  app.frame_input.end_frame();
+}
+
+void frame_clock_and_input(App& app, FrameScratch& scratch) {
+  scratch.now = Clock::now();
+  app.frame.now = scratch.now;
+  scratch.player_position = app.frame.player.position;
+  scratch.viewed_floor = app.frame.camera_floor;
+}
+
+void run_ui_pass(App& app, FrameScratch& scratch) {
+  if (!app.ui_context || app.ui_context->imgui == nullptr || !app.ui_input.active()) return;
+  std::lock_guard lock(app.ui_context->lock);
+  ImGui::SetCurrentContext(app.ui_context->imgui);
+  ImGui_ImplSDL2_NewFrame();
+  if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
+  ImGui::NewFrame();
+  if (ui::GameHud* hud = screen_hud(app.screen)) {
+    const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),
+                                                           static_cast<float>(app.surface_config.height));
+    const GameViewCamera camera{app.frame.player.camera_centre, 1.0f, scratch.viewed_floor};
+    scratch.game_view = stand_in_game_view(input, camera, hud->key_bindings, scratch.results);
+  }
+  // Ends the toolkit's frame; its shapes wait for the main render pass.
+  ImGui::Render();
+}
+
+void after_ui_pass(App& app, FrameScratch&) {
+  drop_release_notes_if_closed(app.whats_new);
+
+  ui::GameHud* hud = screen_hud(app.screen);
+  const bool toolkit = app.ui_context && app.ui_context->imgui != nullptr;
+  if (hud == nullptr || !hud->ui.snap_windows || !toolkit) {
+    snap_moved_window(app.window_snap, SnapMode::Off, {});
+    return;
+  }
+  std::lock_guard lock(app.ui_context->lock);
+  ImGui::SetCurrentContext(app.ui_context->imgui);
+  const ImGuiIO& io = ImGui::GetIO();
+  SnapFrameInput input;
+  input.pressed = io.MouseClicked[ImGuiMouseButton_Left];
+  input.released = io.MouseReleased[ImGuiMouseButton_Left];
+  if (!input.pressed && !input.released) return;  // between a press and its release: nothing to do
+  ui::ImGuiWindowAreas areas;
+  std::vector<WindowRect> windows;
+  for (const VisibleWindowRect& w : visible_window_rects()) windows.push_back({w.id, w.rect});
+  input.windows = windows;
+  input.screen = areas.screen_rect();
+  if (auto snap = snap_moved_window(app.window_snap, SnapMode::On, input)) apply_window_snap(*snap, *hud, areas);
+}
+
+}  // namespace kavra::app

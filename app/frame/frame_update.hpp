@@ -1,0 +1,175 @@
+#pragma once
+// The per-frame handler: one call runs one frame of the client in a fixed order of phases, on the
+// main thread, with exclusive use of the application state.
+//
+//    1 keyboard focus            8 minimap                   15 walking
+//    2 animated icons            9 window data and caches    16 network events
+//    3 character portraits      10 UI pass                   17 frame tail
+//    4 remembered login         11 window snapping           18 render passes
+//    5 automatic dump deadline  12 dialog results            19 frame dump
+//    6 frame clock and input    13 clicks
+//    7 diagnostics and facts    14 intents
+//
+// While the death dialog is still open after the dialog results, the clicks, intents and walking
+// of that frame do not run and what the UI pass recorded for them is dropped. Apart from that
+// every phase runs in every frame and decides by its own conditions whether it has work. A frame
+// never ends the loop: a quit asked for in a frame is seen by the event loop after the frame (its
+// render passes and dump still run).
+//
+// Sections:
+//   [SECTION] Phases
+//   [SECTION] Frame scratch
+//   [SECTION] Running a frame
+//   [SECTION] The frame handler
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/frame/frame_state.hpp"
+#include "app/frame/stand_in_game_view.hpp"
+#include "app/frame/ui_handoff.hpp"
+#include "core/types.hpp"
+#include "gpu/gpu.hpp"
+
+namespace kavra::app {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Phases
+// ---------------------------------------------------------------------------------------------
+
+enum class FramePhase : std::uint8_t {
+  KeyboardFocus,
+  AnimatedIcons,
+  CharacterPortraits,
+  RememberedLogin,
+  AutoDumpDeadline,
+  FrameClockAndInput,
+  DiagnosticsAndFacts,
+  Minimap,
+  WindowDataAndCaches,
+  UiPass,
+  WindowSnapping,
+  DialogResults,
+  Clicks,
+  Intents,
+  Walking,
+  NetworkEvents,
+  FrameTail,
+  RenderPasses,
+  FrameDump,
+};
+inline constexpr std::size_t k_frame_phase_count = 19;
+
+// Every phase, in the order one frame runs them.
+inline constexpr std::array<FramePhase, k_frame_phase_count> k_frame_phase_order = {
+    FramePhase::KeyboardFocus,      FramePhase::AnimatedIcons,     FramePhase::CharacterPortraits,
+    FramePhase::RememberedLogin,    FramePhase::AutoDumpDeadline,  FramePhase::FrameClockAndInput,
+    FramePhase::DiagnosticsAndFacts, FramePhase::Minimap,          FramePhase::WindowDataAndCaches,
+    FramePhase::UiPass,             FramePhase::WindowSnapping,    FramePhase::DialogResults,
+    FramePhase::Clicks,             FramePhase::Intents,           FramePhase::Walking,
+    FramePhase::NetworkEvents,      FramePhase::FrameTail,         FramePhase::RenderPasses,
+    FramePhase::FrameDump,
+};
+
+// "keyboard focus", "ui pass", ... for logs and test messages.
+std::string_view frame_phase_name(FramePhase phase);
+
+// The phases that an open death dialog skips.
+constexpr bool skipped_while_dead(FramePhase phase) {
+  return phase == FramePhase::Clicks || phase == FramePhase::Intents || phase == FramePhase::Walking;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Frame scratch
+// ---------------------------------------------------------------------------------------------
+
+// What lives only during one frame: made empty at its start, consumed or dropped before its end.
+struct FrameScratch {
+  // The frame's instant, taken once (frame clock phase) so that the whole frame reads one clock.
+  Clock::time_point now{};
+  // Copies taken before the UI pass.
+  core::Position player_position;
+  std::uint8_t viewed_floor = 7;
+
+  // Keys and texts of the preamble.
+  bool escape_pressed = false;
+  bool preview_effect_key = false;
+  bool preview_missile_key = false;
+  std::optional<std::string> sync_debug_text;
+  std::optional<std::string> preview_tile_text;
+  std::optional<std::string> pointer_line;
+  std::optional<std::string> cutoff_line;
+
+  // Per-frame facts before the UI pass.
+  std::optional<core::Position> pointer_tile;
+  std::optional<std::uint32_t> hovered_creature;
+  // The highest floor above the viewed floor that may be drawn (the roof cut).
+  std::uint8_t floor_cutoff = 0;
+
+  // What the UI pass leaves for the frame.
+  UiResults results;
+  GameViewRecord game_view;
+
+  // The texture of the surface frame the render passes drew into and presented: a second handle,
+  // still readable for the frame dump; dropped with the scratch.
+  std::optional<gpu::Texture> surface_texture;
+
+  // Empties everything, keeping the lists' storage.
+  void reset();
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Running a frame
+// ---------------------------------------------------------------------------------------------
+
+// The phases of one frame over some state; the frame handler binds them to the application state,
+// tests to a recorder.
+class FramePhases {
+ public:
+  virtual ~FramePhases() = default;
+  virtual void run(FramePhase phase, FrameScratch& scratch) = 0;
+  // Read right after the dialog results.
+  virtual bool death_dialog_open() const = 0;
+};
+
+// Runs one frame: empties the scratch, then every phase in order, with the death dialog's skip.
+void run_frame(FramePhases& phases, FrameScratch& scratch);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The frame handler
+// ---------------------------------------------------------------------------------------------
+
+struct App;
+
+// The phases over the application state. Phases whose code does not exist yet run the stand-ins
+// of app/frame/frame_stand_in.hpp.
+class AppFramePhases final : public FramePhases {
+ public:
+  explicit AppFramePhases(App& app) : app_(app) {}
+  void run(FramePhase phase, FrameScratch& scratch) override;
+  bool death_dialog_open() const override;
+
+ private:
+  App& app_;
+};
+
+// One frame of the running client, on the main thread (see the top of this file). Every outcome
+// the event loop must see is left in the application state (the quit flag, the deadlines).
+void frame_update(App& app);
+
+// The phases of the frame handler's own.
+// Frame clock: the frame's instant (also the frame state's clock), and copies of the player's
+// position and the viewed floor. The window's input reaches the toolkit as the events arrive.
+void frame_clock_and_input(App& app, FrameScratch& scratch);
+// One pass of the toolkit over the current screen, with the UI zoom applied to its input; in the
+// game the stand-in game view records its panel, the primary click and the held walking
+// direction. Nothing runs without a toolkit.
+void run_ui_pass(App& app, FrameScratch& scratch);
+// Right after the pass: a closed release-notes window is dropped, and in the game with "Snap
+// windows" on, a window dropped in this frame is snapped to its neighbours.
+void after_ui_pass(App& app, FrameScratch& scratch);
+
+}  // namespace kavra::app

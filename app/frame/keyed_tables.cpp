@@ -1,0 +1,70 @@
+#include "app/frame/keyed_tables.hpp"
+
+#include <iterator>
+
+namespace kavra::app {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creature highlights and squares
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+KeyedClock::duration square_age(KeyedClock::time_point arrived, KeyedClock::time_point now) {
+  return now > arrived ? now - arrived : KeyedClock::duration::zero();
+}
+
+}  // namespace
+
+void note_creature_square(CreatureSquareTimes& squares, std::uint32_t creature_id, KeyedClock::time_point now) {
+  squares.insert_or_assign(creature_id, now);
+}
+
+void expire_creature_squares(CreatureSquareTimes& squares, KeyedClock::time_point now) {
+  std::erase_if(squares, [&](const auto& entry) { return square_age(entry.second, now) >= k_creature_square_lifetime; });
+}
+
+bool creature_square_recent(const CreatureSquareTimes& squares, std::uint32_t creature_id,
+                            KeyedClock::time_point now) {
+  const auto it = squares.find(creature_id);
+  // Counted in whole seconds, an age below 2 is an age below 2 s.
+  return it != squares.end() && square_age(it->second, now) < k_creature_square_lifetime;
+}
+
+std::optional<HighlightColour> creature_highlight(std::uint32_t creature_id, const HighlightInputs& in) {
+  const bool highlighted = in.hovered == creature_id;
+  if (in.attack_target == creature_id) return highlighted ? k_attack_hover_highlight : k_attack_highlight;
+  if (in.follow_target == creature_id) return highlighted ? k_follow_hover_highlight : k_follow_highlight;
+  if (highlighted) return k_hover_highlight;
+  if (in.squares != nullptr && creature_square_recent(*in.squares, creature_id, in.now)) return k_square_highlight;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Session tile tables
+// ---------------------------------------------------------------------------------------------
+
+SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
+  SessionTileTables tables;
+  tables.ground_prefixes.reserve(tiles.size());
+  for (const auto& [position, tile] : tiles) {
+    tables.ground_prefixes.emplace(position, tile.ground ? 1 : 0);
+    if (tile.items.empty()) continue;
+    std::vector<net::TileItem> items;
+    items.reserve(tile.items.size());
+    for (const assets::TileItem& item : tile.items) items.push_back({item.item_id, item.count, item.tier});
+    tables.initial_tile_items.emplace(position, std::move(items));
+  }
+  return tables;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] VIP icons
+// ---------------------------------------------------------------------------------------------
+
+void pick_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon) {
+  set_vip_icon(table, name, icon);
+  save_vip_icons(table);
+}
+
+}  // namespace kavra::app

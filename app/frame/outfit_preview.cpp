@@ -1,0 +1,47 @@
+#include "app/frame/outfit_preview.hpp"
+
+#include "app/shell/app_state.hpp"
+#include "app/frame/creature_draw_list.hpp"
+
+namespace kavra::app {
+
+std::optional<std::pair<std::uint32_t, render::OutfitInstance>> outfit_preview_instance(
+    const assets::DatFile& things, const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request) {
+  const assets::ThingType* outfit = things.outfit(request.look_type);
+  if (outfit == nullptr) return std::nullopt;
+  return make_outfit_instance(atlas.entries, *outfit, 0, 0, request.colours, {-16.0f, -16.0f});
+}
+
+bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatFile& things,
+                           const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request,
+                           std::vector<std::vector<render::OutfitInstance>>& pages) {
+  const auto made = outfit_preview_instance(things, atlas, request);
+  if (!made) return false;
+  const auto& [page, instance] = *made;
+  if (pages.size() != atlas.pages.size()) pages.assign(atlas.pages.size(), {});
+  for (auto& list : pages) list.clear();
+  if (page >= pages.size()) return false;
+  pages[page].push_back(instance);
+
+  target.camera.write(target.queue);
+  gpu::CommandEncoder encoder = target.device.create_command_encoder({.label = "kavra-app outfit preview encoder"});
+  {
+    gpu::RenderPass pass = encoder.begin_render_pass({
+        .label = "kavra-app outfit preview pass",
+        .color_attachments = {{target.view, {gpu::LoadOp::clear(gpu::Color{0.0, 0.0, 0.0, 0.0}), gpu::StoreOp::Store}}},
+    });
+    target.pipeline.prepare_and_draw(target.device, target.queue, pass, target.camera, pages);
+    pass.end();
+  }
+  target.queue.submit(encoder.finish());
+  return true;
+}
+
+void outfit_preview_phase(App& app) {
+  if (!app.outfit_preview || !app.thing_types) return;
+  const OutfitPreviewTarget target{app.device, app.queue, app.preview_outfit_pipeline, app.preview_camera,
+                                   app.preview_view};
+  render_outfit_preview(target, *app.thing_types, app.atlas, *app.outfit_preview, app.game_frame.outfit_preview_pages);
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,222 @@
+#include "app/frame/player_walking_app.hpp"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <variant>
+
+#include "app/frame/app_views.hpp"
+#include "app/shell/initial_screen.hpp"
+#include "app/frame/roof_cut.hpp"
+#include "app/frame/step_timing.hpp"
+#include "app/frame/tile_rules.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::string_view k_log = "kavra_app";
+
+// The key went down in this frame and the toolkit does not want the keyboard.
+bool frame_key_pressed(App& app, SDL_Scancode key) {
+  if (app.ui_context && app.ui_context->imgui != nullptr) {
+    std::lock_guard lock(app.ui_context->lock);
+    ImGui::SetCurrentContext(app.ui_context->imgui);
+    if (ImGui::GetIO().WantCaptureKeyboard) return false;
+  }
+  return app.frame_input.key_pressed(static_cast<int>(key));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Walking rules over the App
+// ---------------------------------------------------------------------------------------------
+
+bool AppWalkWorld::in_game() const { return is_game_screen(app_.screen); }
+
+bool AppWalkWorld::tile_exists(core::Position position) const { return app_.world_map.tile_at(position) != nullptr; }
+
+bool AppWalkWorld::can_step_to(core::Position from, core::Direction direction) const {
+  return app::can_step_to(app_.world_map, app_thing_types(app_), from, direction);
+}
+
+Clock::duration AppWalkWorld::step_duration(core::Direction direction, core::Position decider) const {
+  return player_step_duration(direction, tile_ground_speed(app_.world_map, app_thing_types(app_), decider),
+                              app_.player_speed);
+}
+
+bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
+  const assets::Tile* tile = app_.world_map.tile_at(position);
+  if (tile == nullptr) return false;
+  const assets::DatFile& things = app_thing_types(app_);
+  const auto changes_floor = [&](std::uint16_t id) {
+    const assets::ThingType* type = things.item(id);
+    return type != nullptr && type->floor_change;
+  };
+  if (tile->ground && changes_floor(*tile->ground)) return true;
+  for (const TileItem& item : tile->items) {
+    if (changes_floor(item.item_id)) return true;
+  }
+  return false;
+}
+
+std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Position from, core::Position goal,
+                                                                    bool goal_from_minimap) const {
+  const auto terrain = assets::path_terrain(app_.world_map, app_thing_types(app_));
+  return core::find_path(from, goal, terrain,
+                         goal_from_minimap ? core::GoalRule::WalkablePassable : core::GoalRule::Walkable);
+}
+
+void AppWalkWorld::show_status(std::string_view text) {
+  // FIXME: the HUD's status slot (server message type 23) shows it once the HUD's messages exist.
+  log::debug(k_log, "status: {}", text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walking state and the App
+// ---------------------------------------------------------------------------------------------
+
+PlayerWalk& app_walk(App& app) {
+  PlayerWalk& walk = app.game_frame.walk;
+  if (!app.game_frame.walk_loaded) {
+    app.game_frame.walk_loaded = true;
+    walk.player_position = app.frame.player.position;
+    walk.last_server_position = app.frame.player.position;
+    walk.camera_centre = app.frame.player.camera_centre;
+    walk.facing = app.frame.player.direction;
+    walk.viewed_floor = app.floor;
+    walk.minimap_floor = app.minimap_floor;
+  }
+  return walk;
+}
+
+void publish_walk(App& app) {
+  const PlayerWalk& walk = app_walk(app);
+  app.frame.player.position = walk.player_position;
+  app.frame.player.camera_centre = walk.camera_centre;
+  app.frame.player.direction = walk.facing;
+  app.frame.player.walk = walk.player_glide;
+  app.floor = walk.viewed_floor;
+  app.minimap_floor = walk.minimap_floor;
+  app.frame.camera_floor = walk.viewed_floor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phases
+// ---------------------------------------------------------------------------------------------
+
+void clicks_phase(App& app, FrameScratch& scratch) {
+  PlayerWalk& walk = app_walk(app);
+  AppWalkWorld world(app);
+  if (scratch.results.primary_click) {
+    handle_primary_click(walk, world, *app.net, *scratch.results.primary_click, false, scratch.now);
+  }
+  if (map_preview_switch()) {
+    const core::Position at = walk.player_position;
+    if (frame_key_pressed(app, SDL_SCANCODE_M)) {
+      app.frame.map_effects.push_back({scratch.now, at, 3});
+    }
+    if (frame_key_pressed(app, SDL_SCANCODE_N)) {
+      app.frame.projectiles.push_back(
+          {scratch.now, at.x, at.y, static_cast<std::uint8_t>(at.z), at.x + 3, at.y, 1});
+    }
+    if (frame_key_pressed(app, SDL_SCANCODE_SPACE)) {
+      const DrawInputs in = app_draw_inputs(app);
+      std::string text = describe_tile(in, at);
+      text += "\nmouse: ";
+      text += scratch.pointer_tile ? describe_tile(in, *scratch.pointer_tile) : std::string("(not hovering)");
+      text += fmt::format("\ncutoff: above_floor_cutoff={}", scratch.floor_cutoff);
+      SDL_SetClipboardText(text.c_str());
+    }
+  }
+  publish_walk(app);
+}
+
+void walking_phase(App& app, FrameScratch& scratch) {
+  if (!is_game_screen(app.screen)) return;
+  PlayerWalk& walk = app_walk(app);
+  AppWalkWorld world(app);
+  walk.held_walk_direction = scratch.game_view.held_walk_direction;
+  walk_keyboard(walk, world, *app.net, scratch.now);
+  publish_walk(app);
+}
+
+namespace {
+
+void apply_creatures(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now) {
+  GameFrameState& state = app.game_frame;
+  const assets::DatFile& things = app_thing_types(app);
+  const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
+    return Clock::duration(creature_step_duration(direction, tile_ground_speed(app.world_map, things, to), speed));
+  };
+  for (const net::CreatureInfo& creature : update.creatures) {
+    if (creature.id == state.player_id) app.player_speed = creature.speed;
+  }
+  apply_creature_steps(app.frame.creature_anims, state.creature_steps, app.world_map.creatures, update.creatures,
+                       state.player_id, formula, now);
+  app.world_map.creatures.clear();
+  for (const net::CreatureInfo& creature : update.creatures) {
+    if (creature.id != state.player_id) app.world_map.creatures.emplace(creature.id, creature);
+  }
+  drop_departed_creatures(app.frame.creature_anims, state.creature_steps, app.world_map.creatures);
+}
+
+}  // namespace
+
+void network_events_phase(App& app, FrameScratch& scratch) {
+  PlayerWalk& walk = app_walk(app);
+  AppWalkWorld world(app);
+  net::NetClient& net = *app.net;
+  if (map_preview_switch() && !app.game_frame.echo) {
+    app.game_frame.echo = std::make_unique<PreviewEcho>(net, walk.player_position, scratch.now);
+    log::info(k_log, "map preview: a local echo answers the walking requests");
+  }
+  if (app.game_frame.echo) {
+    app.game_frame.echo->pump([&](core::Position from, core::Direction d) { return world.can_step_to(from, d); },
+                              walk.glide_running(), scratch.now);
+  }
+  for (net::NetEvent& event : net.poll_events()) {
+    if (!net.is_current(event)) continue;
+    std::visit(
+        [&](auto& payload) {
+          using T = std::decay_t<decltype(payload)>;
+          if constexpr (std::is_same_v<T, net::ev::EnteredWorld>) {
+            app.game_frame.player_id = payload.creature_id;
+            apply_player_move(walk, world, net, payload.position, scratch.now);
+          } else if constexpr (std::is_same_v<T, net::ev::MapChanged>) {
+            apply_player_move(walk, world, net, payload.position, scratch.now);
+          } else if constexpr (std::is_same_v<T, net::ev::WalkCancelled>) {
+            handle_cancel_walk(walk, world, net, payload.position, scratch.now);
+          } else if constexpr (std::is_same_v<T, net::ev::PlayerTurned>) {
+            walk.facing = payload.direction;
+          } else if constexpr (std::is_same_v<T, net::ev::CreatureSpeed>) {
+            app.player_speed = payload.speed;
+          } else if constexpr (std::is_same_v<T, net::ev::CreaturesUpdated>) {
+            apply_creatures(app, payload, scratch.now);
+          }
+        },
+        event.payload);
+  }
+  advance_player_glide(walk, world, scratch.now);
+  publish_walk(app);
+}
+
+void frame_tail_phase(App& app, FrameScratch& scratch) {
+  tick_creature_anims(app.frame.creature_anims, app.game_frame.creature_steps, scratch.now);
+  const Clock::time_point now = scratch.now;
+  std::erase_if(app.frame.projectiles, [&](const Projectile& p) {
+    const double flight = missile_flight_ms(p.to_x - p.from_x, p.to_y - p.from_y);
+    return std::chrono::duration<double, std::milli>(now - p.start).count() >= flight;
+  });
+  const assets::DatFile& things = app_thing_types(app);
+  std::erase_if(app.frame.map_effects, [&](const MapEffect& effect) {
+    const assets::ThingType* type = things.effect(effect.effect_id);
+    if (type == nullptr) return true;
+    const auto lifetime = std::chrono::milliseconds(75) * std::max<int>(1, type->frames);
+    return now - effect.start >= lifetime;
+  });
+}
+
+}  // namespace kavra::app

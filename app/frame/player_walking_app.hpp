@@ -1,0 +1,51 @@
+#pragma once
+// The walking, clicks, network-event and frame-tail phases of the frame over the application
+// state: the player's walking (app/player_walking), the creatures' step animations
+// (app/creature_steps) and, in the map preview, the echo that answers walking requests
+// (app/preview_echo).
+//
+// FIXME: the event drain here applies only the events that move the player and the creatures
+// (EnteredWorld, MapChanged, WalkCancelled, PlayerTurned, CreatureSpeed, CreaturesUpdated); the
+// full event drain replaces network_events_phase and calls the same walking operations.
+
+#include "app/shell/app_state.hpp"
+#include "app/frame/frame_update.hpp"
+#include "app/frame/player_walking.hpp"
+
+namespace kavra::app {
+
+// The walking rules over the application state: the map store, the item types, the creatures,
+// the player's speed and the screen.
+class AppWalkWorld final : public WalkWorld {
+ public:
+  explicit AppWalkWorld(App& app) : app_(app) {}
+  bool in_game() const override;
+  bool tile_exists(core::Position position) const override;
+  bool can_step_to(core::Position from, core::Direction direction) const override;
+  Clock::duration step_duration(core::Direction direction, core::Position decider) const override;
+  bool leads_to_other_floor(core::Position position) const override;
+  std::expected<core::Route, core::PathError> find_path(core::Position from, core::Position goal,
+                                                        bool goal_from_minimap) const override;
+  void show_status(std::string_view text) override;
+
+ private:
+  App& app_;
+};
+
+// Takes the start position, camera and floors into the walking state on the first call.
+PlayerWalk& app_walk(App& app);
+// Copies the walking state's position, camera, direction, glide and floors to the App.
+void publish_walk(App& app);
+
+// Clicks: the primary click walks; in the map preview, M starts an effect and N a missile on the
+// player's tile, and Space copies the preview texts to the clipboard.
+void clicks_phase(App& app, FrameScratch& scratch);
+// Keyboard walking with the held walking direction of the UI pass (game screen only).
+void walking_phase(App& app, FrameScratch& scratch);
+// The preview echo answers, then the events that move the player and the creatures are applied;
+// the player's glide advances after the last one.
+void network_events_phase(App& app, FrameScratch& scratch);
+// Creature animations advance; finished missiles and effects go.
+void frame_tail_phase(App& app, FrameScratch& scratch);
+
+}  // namespace kavra::app

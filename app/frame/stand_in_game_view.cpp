@@ -1,0 +1,73 @@
+#include "app/frame/stand_in_game_view.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kavra::app {
+
+namespace {
+
+constexpr float k_tile_pixels = 32.0f;
+
+std::int32_t saturating_tile(double world) {
+  const double tile = std::floor(world / k_tile_pixels);
+  if (std::isnan(tile)) return 0;
+  if (tile <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  if (tile >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(tile);
+}
+
+bool inside(const ui::Rect& rect, ui::Vec2f p) {
+  return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+}
+
+}  // namespace
+
+std::optional<core::Position> panel_point_tile(const ui::Rect& panel, ui::Vec2f point, const GameViewCamera& camera) {
+  if (!inside(panel, point)) return std::nullopt;
+  const double zoom = camera.zoom > 0.0f ? camera.zoom : 1.0;
+  const double centre_x = std::round(camera.camera_centre[0] + 16.0);
+  const double centre_y = std::round(camera.camera_centre[1] + 16.0);
+  const double world_x = (point.x - panel.left - panel.width() / 2.0) / zoom + centre_x;
+  const double world_y = (point.y - panel.top - panel.height() / 2.0) / zoom + centre_y;
+  return core::Position{saturating_tile(world_x), saturating_tile(world_y),
+                        static_cast<std::int8_t>(camera.viewed_floor)};
+}
+
+GameViewRecord stand_in_game_view(const GameViewInput& input, const GameViewCamera& camera,
+                                  const ui::KeyBindings& bindings, UiResults& results) {
+  GameViewRecord record;
+  const ui::Rect panel{0.0f, 0.0f, input.surface_width, input.surface_height};
+  record.panel = panel;
+  if (input.primary_pressed && !input.pointer_over_window && input.pointer) {
+    if (auto tile = panel_point_tile(panel, *input.pointer, camera)) results.primary_click = tile;
+  }
+  if (!input.keyboard_captured) {
+    if (auto match = ui::match_walk_binding(bindings, input.keys, std::nullopt)) {
+      record.held_walk_direction = match->second;
+    }
+  }
+  return record;
+}
+
+GameViewInput game_view_input_from_imgui(const ImGuiIO& io, float surface_width, float surface_height) {
+  GameViewInput input;
+  input.surface_width = surface_width;
+  input.surface_height = surface_height;
+  if (ImGui::IsMousePosValid(&io.MousePos)) {
+    input.pointer = ui::Vec2f{io.MousePos.x * io.DisplayFramebufferScale.x, io.MousePos.y * io.DisplayFramebufferScale.y};
+  }
+  input.primary_pressed = io.MouseClicked[ImGuiMouseButton_Left];
+  input.pointer_over_window = io.WantCaptureMouse;
+  input.keyboard_captured = io.WantTextInput;
+  input.keys = ui::key_input_from_imgui(io);
+  return input;
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,281 @@
+#include "app/frame/ui_context_services.hpp"
+
+#include <SDL.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/shell/env.hpp"
+#include "app/frame/frame_collections.hpp"
+#include "core/fatal.hpp"
+#include "ui/imgui_renderer.hpp"
+
+namespace kavra::app {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Window ids and rectangles
+// ---------------------------------------------------------------------------------------------
+
+std::string container_window_id_source(std::uint8_t index) {
+  return "container_window_" + std::to_string(static_cast<unsigned>(index));
+}
+
+ui::WindowId container_window_id(std::uint8_t index) { return ui::window_id(container_window_id_source(index)); }
+
+std::optional<ui::Rect> container_window_rect(const ui::WindowAreas& areas, std::uint8_t index) {
+  return areas.area(container_window_id(index));
+}
+
+namespace {
+
+WindowLayer layer_of(const ImGuiWindow& window) {
+  const ImGuiWindowFlags flags = window.Flags;
+  if (window.IsFallbackWindow) return WindowLayer::Debug;
+  if ((flags & ImGuiWindowFlags_Tooltip) != 0) return WindowLayer::Tooltip;
+  if ((flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_ChildMenu)) != 0) return WindowLayer::Foreground;
+  if ((flags & ImGuiWindowFlags_NoBringToFrontOnFocus) != 0) return WindowLayer::Background;
+  return WindowLayer::Middle;
+}
+
+}  // namespace
+
+std::vector<VisibleWindow> visible_windows() {
+  std::vector<VisibleWindow> visible;
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr) return visible;
+  for (const ImGuiWindow* window : context->Windows) {
+    if ((window->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
+    if (!window->Active && !window->WasActive) continue;
+    visible.push_back({window->ID, layer_of(*window)});
+  }
+  return visible;
+}
+
+std::vector<VisibleWindowRect> visible_window_rects() {
+  const std::vector<VisibleWindow> visible = visible_windows();
+  return collect_visible_window_rects(visible, ui::ImGuiWindowAreas{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Frame input
+// ---------------------------------------------------------------------------------------------
+
+void FrameInputEvents::record(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      pointer_.pressed = true;
+      break;
+    case SDL_MOUSEBUTTONUP:
+      pointer_.released = true;
+      break;
+    case SDL_KEYDOWN: {
+      const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
+      if (code < k_scancodes) {
+        pressed_.set(code);
+        held_.set(code);
+      }
+      break;
+    }
+    case SDL_KEYUP: {
+      const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
+      if (code < k_scancodes) held_.reset(code);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void FrameInputEvents::end_frame() {
+  pointer_ = {};
+  pressed_.reset();
+}
+
+bool FrameInputEvents::key_pressed(int scancode) const {
+  return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&
+         pressed_.test(static_cast<std::size_t>(scancode));
+}
+
+bool FrameInputEvents::key_held(int scancode) const {
+  return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&
+         (held_.test(static_cast<std::size_t>(scancode)) || pressed_.test(static_cast<std::size_t>(scancode)));
+}
+
+MapPreviewKeys map_preview_keys(const FrameInputEvents& input) {
+  MapPreviewKeys keys;
+  keys.floor_up = env_text("PELMORA_MAP_PREVIEW").has_value() && input.key_pressed(SDL_SCANCODE_PAGEUP);
+  keys.floor_down = env_text("PELMORA_MAP_PREVIEW").has_value() && input.key_pressed(SDL_SCANCODE_PAGEDOWN);
+  keys.dump = input.key_held(SDL_SCANCODE_F10);
+  return keys;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] UI zoom
+// ---------------------------------------------------------------------------------------------
+
+float zoom_factor_for_scale(std::uint32_t scale_percent) { return static_cast<float>(scale_percent) / 100.0f; }
+
+bool zoom_differs(float current, float wanted) { return !(std::fabs(current - wanted) <= 0.001f); }
+
+bool UiZoom::set_zoom_if_changed(float factor) {
+  // Exact on purpose: a NaN never equals anything and so always counts as a change.
+  if (factor == factor_) return false;
+  factor_ = factor;
+  return true;
+}
+
+bool UiZoom::apply(ImGuiIO& io) {
+  const float zoom = std::isfinite(factor_) && factor_ > 0.0f ? factor_ : 1.0f;
+  // The display's own frame-buffer scale (above 1 on high-density screens), before the zoom.
+  const float native = io.DisplayFramebufferScale.x > 0.0f ? io.DisplayFramebufferScale.x : 1.0f;
+  io.DisplaySize = ImVec2(io.DisplaySize.x / zoom, io.DisplaySize.y / zoom);
+  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * zoom, io.DisplayFramebufferScale.y * zoom);
+  if (io.MousePos.x != -FLT_MAX && io.MousePos.y != -FLT_MAX) {
+    io.MousePos = ImVec2(io.MousePos.x / zoom, io.MousePos.y / zoom);
+  }
+  const float raster = zoom * native;
+  if (raster == atlas_scale_ && base_sizes_.size() == static_cast<std::size_t>(io.Fonts->ConfigData.Size)) {
+    return false;
+  }
+  if (raster == atlas_scale_) {
+    // Fonts were added since the last rebuild, at the atlas's current scale: remember their base
+    // sizes without rasterising anything again.
+    for (int i = static_cast<int>(base_sizes_.size()); i < io.Fonts->ConfigData.Size; ++i) {
+      base_sizes_.push_back(io.Fonts->ConfigData[i].SizePixels / atlas_scale_);
+    }
+    return false;
+  }
+  rebuild_fonts(io, raster);
+  return true;
+}
+
+void UiZoom::rebuild_fonts(ImGuiIO& io, float raster_scale) {
+  ImFontAtlas& atlas = *io.Fonts;
+  if (atlas.Locked) core::fatal("the font atlas is rebuilt for a new UI zoom while a frame is running");
+  for (int i = static_cast<int>(base_sizes_.size()); i < atlas.ConfigData.Size; ++i) {
+    base_sizes_.push_back(atlas.ConfigData[i].SizePixels / atlas_scale_);
+  }
+  for (int i = 0; i < atlas.ConfigData.Size; ++i) {
+    atlas.ConfigData[i].SizePixels = base_sizes_[static_cast<std::size_t>(i)] * raster_scale;
+  }
+  // Rebuilding keeps the ImFont objects: each is set up again from its configuration.
+  atlas.ClearTexData();
+  atlas.Build();
+  atlas_scale_ = raster_scale;
+  io.FontGlobalScale = 1.0f / raster_scale;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Textures
+// ---------------------------------------------------------------------------------------------
+
+namespace detail {
+
+// What the store and its handles share; the renderer pointer is cleared when the store goes, so
+// a handle dropped later frees nothing.
+struct UiTextureStoreState {
+  ui::ImguiRenderer* renderer = nullptr;
+  gpu::Device device;
+  gpu::Queue queue;
+  // Textures lent to ui::UiTexture owners through the host interface, by id.
+  std::unordered_map<std::uintptr_t, gpu::Texture> hosted;
+};
+
+struct UiTextureEntry {
+  std::shared_ptr<UiTextureStoreState> store;
+  ImTextureID id{};
+  std::string name;
+  gpu::Texture texture;
+
+  UiTextureEntry() = default;
+  UiTextureEntry(const UiTextureEntry&) = delete;
+  UiTextureEntry& operator=(const UiTextureEntry&) = delete;
+  ~UiTextureEntry() {
+    if (store && store->renderer != nullptr) store->renderer->free_texture(id);
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+gpu::Texture upload_rgba(const detail::UiTextureStoreState& state, const std::string& name,
+                         const ui::RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+    core::fatal("a UI texture was registered with pixels that do not match its size: " + name);
+  }
+  const auto width = static_cast<std::uint32_t>(image.width);
+  const auto height = static_cast<std::uint32_t>(image.height);
+  const gpu::Texture texture = state.device.create_texture(gpu::TextureDescriptor{
+      .label = "kavra-app ui texture " + name,
+      .size = {width, height, 1},
+      .mip_level_count = 1,
+      .sample_count = 1,
+      .dimension = gpu::TextureDimension::D2,
+      .format = gpu::TextureFormat::Rgba8Unorm,
+      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
+  });
+  state.queue.write_texture({texture, 0, {}, gpu::TextureAspect::All}, image.pixels, {0, 4 * width, height},
+                            {width, height, 1});
+  return texture;
+}
+
+}  // namespace
+
+ImTextureID UiTextureHandle::id() const { return entry_ ? entry_->id : ImTextureID{}; }
+
+const std::string& UiTextureHandle::name() const {
+  static const std::string none;
+  return entry_ ? entry_->name : none;
+}
+
+std::uint32_t UiTextureHandle::width() const { return entry_ ? entry_->texture.width() : 0; }
+std::uint32_t UiTextureHandle::height() const { return entry_ ? entry_->texture.height() : 0; }
+
+UiTextureStore::UiTextureStore(ui::ImguiRenderer& renderer, gpu::Device device, gpu::Queue queue)
+    : state_(std::make_shared<detail::UiTextureStoreState>()) {
+  state_->renderer = &renderer;
+  state_->device = std::move(device);
+  state_->queue = std::move(queue);
+}
+
+UiTextureStore::~UiTextureStore() {
+  for (const auto& hosted : state_->hosted) state_->renderer->free_texture(reinterpret_cast<ImTextureID>(hosted.first));
+  state_->hosted.clear();
+  state_->renderer = nullptr;
+}
+
+UiTextureHandle UiTextureStore::register_ui_texture(std::string name, const ui::RgbaImage& image) {
+  auto entry = std::make_shared<detail::UiTextureEntry>();
+  entry->texture = upload_rgba(*state_, name, image);
+  entry->id = state_->renderer->register_native_texture(entry->texture.create_view(), gpu::FilterMode::Nearest);
+  entry->name = std::move(name);
+  entry->store = state_;
+  return UiTextureHandle(std::move(entry));
+}
+
+std::optional<ImTextureID> UiTextureStore::load_texture(std::string_view name, const ui::RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0) return std::nullopt;
+  gpu::Texture texture = upload_rgba(*state_, std::string(name), image);
+  const ImTextureID id = state_->renderer->register_native_texture(texture.create_view(), gpu::FilterMode::Nearest);
+  state_->hosted.emplace(reinterpret_cast<std::uintptr_t>(id), std::move(texture));
+  return id;
+}
+
+void UiTextureStore::release_texture(ImTextureID texture) {
+  if (state_->hosted.erase(reinterpret_cast<std::uintptr_t>(texture)) != 0) state_->renderer->free_texture(texture);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Text
+// ---------------------------------------------------------------------------------------------
+
+float text_width_in_font(std::string_view text, const ImFont& font, float size) {
+  if (text.empty()) return 0.0f;
+  const ImVec2 extent = font.CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return extent.x;
+}
+
+}  // namespace kavra::app

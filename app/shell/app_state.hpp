@@ -1,0 +1,311 @@
+#pragma once
+// The application state: the whole running client. The event loop owns exactly one App from the
+// moment the asset thread has finished until the process ends; every frame, window and render pass
+// works on it, on the main thread only. app_new builds it once (app/shell/app_start.cpp).
+//
+// An App is moved, never copied; dropping it releases every GPU object it owns. Fields that the
+// frame and the windows fill start empty, none, zero or false.
+//
+// Sections:
+//   [SECTION] Start input
+//   [SECTION] Records kept by the application
+//   [SECTION] App
+//   [SECTION] Start-up
+
+#include <imgui.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/shell/character_files.hpp"
+#include "app/frame/frame_state.hpp"
+#include "app/shell/gpu_resources.hpp"
+#include "app/frame/house_preview.hpp"
+#include "app/shell/item_augment.hpp"
+#include "app/frame/keyed_tables.hpp"
+#include "app/frame/markers_file.hpp"
+#include "app/frame/outfit_preview.hpp"
+#include "app/frame/render_passes_state.hpp"
+#include "app/shell/event_loop_clock.hpp"
+#include "app/shell/stand_in_screen.hpp"
+#include "app/shell/stand_in_updater.hpp"
+#include "app/shell/switches.hpp"
+#include "app/frame/ui_context_services.hpp"
+#include "app/frame/ui_handoff.hpp"
+#include "app/shell/ui_setup.hpp"
+#include "app/shell/window_setup.hpp"
+#include "app/shell/workers.hpp"
+#include "assets/dat_file.hpp"
+#include "assets/items_kvx.hpp"
+#include "assets/sprite_sheet.hpp"
+#include "core/types.hpp"
+#include "gpu/gpu.hpp"
+#include "render/atlas.hpp"
+#include "render/camera.hpp"
+#include "render/title_pipeline.hpp"
+#include "ui/hud_state.hpp"
+#include "ui/imgui_renderer.hpp"
+#include "ui/records_release_notes.hpp"
+#include "ui/window_layout.hpp"
+
+namespace kavra::app {
+
+// The application's clock (monotonic).
+using AppClock = std::chrono::steady_clock;
+using AppInstant = AppClock::time_point;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Start input
+// ---------------------------------------------------------------------------------------------
+
+// What app_new takes over, whole.
+struct AppStartInput {
+  assets::SpriteSheet sprites;
+  Graphics graphics;
+  std::shared_ptr<const assets::DatFile> thing_types;
+  WorldMap world_map;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Records kept by the application
+// ---------------------------------------------------------------------------------------------
+
+// FIXME: the battle list's own records replace these when the game windows exist.
+// The battle list's filters: players and monsters shown, all vocations on, any skull.
+struct BattleFilter {
+  bool show_players = true;
+  bool show_monsters = true;
+  std::array<bool, ui::kVocationCount> vocations{true, true, true, true, true};
+  ui::SkullFilter skull = ui::SkullFilter::Any;
+  friend bool operator==(const BattleFilter&, const BattleFilter&) = default;
+};
+
+inline constexpr std::uint8_t k_no_battle_sort = 255;
+
+// The battle list's sort: a ui::BattleSortKey byte or k_no_battle_sort, and ascending (0) or
+// descending (1).
+struct BattleSort {
+  std::uint8_t key = k_no_battle_sort;
+  std::uint8_t direction = 0;
+  friend bool operator==(const BattleSort&, const BattleSort&) = default;
+};
+
+// A byte meaning "nothing selected" (use-with and trade-with selections).
+inline constexpr std::uint8_t k_no_selection = 255;
+
+// The light grid: 18 × 14 cells of 4 bytes.
+inline constexpr std::size_t k_light_grid_bytes = std::size_t{k_light_grid_columns} * k_light_grid_rows * 4;
+
+// The player's walking speed until the server says otherwise.
+inline constexpr std::uint16_t k_start_player_speed = 220;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] App
+// ---------------------------------------------------------------------------------------------
+
+struct App {
+  // The window comes first so that it outlives every GPU and toolkit object made for it.
+  WindowHandle window;
+  render::TitlePipeline title_pipeline;
+  // Camera of the character-portrait pass: centre (256, 256), size (1024, 1024), zoom 2.
+  render::Camera portrait_camera;
+  // "kavra-app character portraits".
+  gpu::TextureView portrait_view;
+  // The e-mail of the login in progress (the automatic login's account), else empty.
+  std::string login_email;
+  gpu::Surface surface;
+  gpu::Device device;
+  gpu::Queue queue;
+  gpu::SurfaceConfiguration surface_config;
+  gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;
+
+  // --- GUI toolkit. Declared after the context, the input adapter and the renderer are dropped
+  // before it.
+  SharedUiContext ui_context;
+  UiInput ui_input;
+  std::unique_ptr<ui::ImguiRenderer> ui_renderer;
+
+  // --- World pass.
+  render::SpritePipeline sprite_pipeline;
+  render::OutfitPipeline outfit_pipeline;
+  // The world camera; the window handler keeps its viewport at the window's size.
+  render::Camera camera;
+  // "kavra-app world render target", 480 × 352, the surface's format.
+  gpu::Texture world_target;
+  gpu::TextureView world_view;
+  gpu::BindGroup blit_bind_group;
+  render::BlitPipeline blit_pipeline;
+  render::BackgroundPipeline background_pipeline;
+  gpu::BindGroup background_bind_group;
+  std::optional<WhatsNewState> whats_new;
+  render::SpriteAtlas atlas;
+
+  // --- Minimap bake (1024 × 1024), outfit preview (96 × 96), house preview.
+  render::FlatQuadPipeline minimap_flat_pipeline;
+  render::Camera minimap_camera;
+  gpu::Texture minimap_target;
+  gpu::TextureView minimap_view;
+  render::OutfitPipeline preview_outfit_pipeline;
+  render::Camera preview_camera;
+  gpu::Texture preview_target;
+  gpu::TextureView preview_view;
+  render::SpritePipeline house_preview_sprite_pipeline;
+  render::Camera house_preview_camera;
+  // The last rendered house preview (its texture is made by the first preview) and the pending
+  // house-on-map request.
+  HousePreviewState house_preview;
+
+  // --- Screens and network.
+  Screen screen;
+  // The event channel's both ends and the command slot (no session yet).
+  std::unique_ptr<NetClient> net;
+  // (e-mail, password) of the login in progress: the automatic login's, else none.
+  std::optional<std::pair<std::string, std::string>> pending_login;
+  // The HUD built at start, for the moment the player enters the world; none in the map preview.
+  std::optional<ui::GameHud> reserved_hud;
+
+  // --- Data tables.
+  std::shared_ptr<const assets::DatFile> thing_types;
+  std::shared_ptr<const assets::DatFile> augment_thing_types;
+  std::shared_ptr<const assets::ItemsKvx> items_kvx;
+  WorldMap world_map;
+  ItemAugment item_augment;
+  std::string character_name;
+  ui::ItemSpriteIndex item_sprites;
+  std::unordered_map<std::uint32_t, IconTexture> item_pattern_sprites;
+  std::unordered_map<std::uint16_t, std::array<std::uint8_t, 2>> item_pattern_sizes;
+  ItemAnimFrames item_anim_frames;
+  ui::ItemSpriteIndex item_column2_sprites;
+  // Kept for later decoding.
+  assets::SpriteSheet sprites;
+  std::vector<core::Position> pending_positions;
+
+  // --- Built-in icons.
+  std::vector<IconTexture> vip_icons;      // 10
+  std::vector<IconTexture> skull_icons;    // 4
+  std::vector<IconTexture> shield_icons;   // 11
+  std::vector<IconTexture> minimap_flag_icons;  // 10
+
+  // --- Light.
+  render::LightPipeline light_pipeline;
+  std::vector<std::uint8_t> light_grid = std::vector<std::uint8_t>(k_light_grid_bytes, 0);
+
+  // --- What the frame draws from beyond the map store: creature glides, effects, projectiles,
+  // the player's position, glide, direction and outfit, the floor the view follows. The start-up
+  // fills frame.player (position, camera_centre, outfit.look_type, direction South) and
+  // frame.camera_floor with the start values.
+  FrameState frame;
+  std::vector<MinimapMarker> minimap_markers;
+  // VIP entry name -> icon.
+  VipIconTable vip_icon_table;
+
+  // --- Toolkit textures of the portrait and outfit-preview targets.
+  ImTextureID portrait_texture = nullptr;
+  ImTextureID preview_texture = nullptr;
+
+  // --- Instants.
+  AppInstant started_at{};
+  AppInstant last_frame_at{};
+  AppInstant last_input_at{};
+  AppInstant last_anim_at{};
+  // Frame pacing and automatic frame dumps.
+  std::optional<Instant> auto_dump_at;
+  std::optional<Instant> autodump_ms_at;
+  std::optional<Instant> next_frame_at;
+
+  // --- World target and desktop background.
+  std::array<std::uint32_t, 2> world_target_size = {k_world_target_width, k_world_target_height};
+  // Tile width, tile height, scratch-sheet width, scratch-sheet height.
+  std::array<float, 4> background_sizes = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::array<float, 3> background_tone_offset = {0.0f, 0.0f, 0.0f};
+  std::array<float, 3> background_tile_average = {0.0f, 0.0f, 0.0f};
+  float scratch_strength = 0.0f;
+
+  // --- Ambient light and lighting.
+  std::array<float, 3> ambient = {255.0f, 255.0f, 255.0f};
+  std::array<float, 3> ambient_target = {255.0f, 255.0f, 255.0f};
+  // False when KAVRA_LIGHT_AMBIENT fixes the ambient light.
+  bool ambient_free = true;
+  std::optional<AmbientLight> ambient_setting;
+  bool lighting = true;
+
+  // --- The player at start (the map preview's, else the middle of the map; the server's values
+  // take over in a game session). The position itself lives in frame.player.position.
+  core::Position last_player_position;
+  core::Position walk_origin;
+  std::array<float, 2> camera_centre_target = {0.0f, 0.0f};
+  std::uint16_t player_outfit = 1;
+  std::uint16_t player_speed = k_start_player_speed;
+  bool auto_select_character = false;
+  ui::ReleaseNotesLanguage release_notes_language = ui::ReleaseNotesLanguage::English;
+  ui::UiOptions ui_options;
+  BattleFilter battle_filter;
+  BattleSort battle_sort;
+  std::uint8_t floor = 7;
+  std::uint8_t minimap_floor = 7;
+
+  // --- Walking and targeting.
+  std::optional<core::Position> walk_goal;
+  std::optional<std::uint32_t> attack_target;
+  std::optional<std::uint32_t> follow_target;
+  std::uint8_t use_with_selection = k_no_selection;
+  std::uint8_t trade_with_selection = k_no_selection;
+
+  // Set by a frame that asks to quit.
+  bool quit = false;
+
+  // FIXME: the frame and the windows add their further lists, tables, optional values and window
+  // records below this line (all empty or none at start).
+
+  // --- Frame services and keyed tables (app/frame/ui_context_services.hpp, app/frame/keyed_tables.hpp).
+  // The current frame's pointer presses and key presses, fed from every SDL event.
+  FrameInputEvents frame_input;
+  // The UI zoom applied to the toolkit at the start of every frame.
+  UiZoom ui_zoom;
+  // Registers the frame's and the windows' own textures; made once the renderer exists. Declared
+  // after the renderer, so it is dropped first (handles that outlive it free nothing).
+  std::unique_ptr<UiTextureStore> ui_textures;
+  // Rebuilt in every frame before the UI pass.
+  CreatureHighlights creature_highlights;
+  // Creature id -> when its last creature square arrived; expires after 2 s.
+  CreatureSquareTimes creature_square_times;
+  PortraitCache portrait_textures;
+  PlayerPortraitCache player_portrait_textures;
+
+  // --- Walking, creature steps, render passes and frame dumps.
+  GameFrameState game_frame;
+
+  // --- Outfit preview: what the outfit window wants drawn into `preview_view`; none while it
+  // wants nothing.
+  std::optional<OutfitPreviewRequest> outfit_preview;
+
+  // --- Minimap view requests: the minimap window shows them and clears them.
+  // The pan in world pixels from the camera's centre to the point shown.
+  std::optional<std::array<float, 2>> minimap_pan;
+  // The player's position when the pan was asked for.
+  std::optional<core::Position> pan_player_position;
+  // The house outlined on the minimap.
+  std::optional<HouseArea> highlight_area;
+
+  // --- Frame handler.
+  // The death dialog is shown: frames skip their clicks, intents and walking.
+  bool death_dialog_open = false;
+  // The window rectangles remembered from a press of the primary button to its release.
+  WindowSnapMemory window_snap;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Start-up
+// ---------------------------------------------------------------------------------------------
+
+// Builds the App once, on the main thread, while no frame runs. Fails only by a fatal error.
+App app_new(AppStartInput input);
+
+}  // namespace kavra::app

@@ -1,0 +1,110 @@
+#include "app/shell/boot.hpp"
+
+#include <mutex>
+
+#include "app/shell/config.hpp"
+#include "app/shell/crash.hpp"
+#include "app/shell/event_loop.hpp"
+#include "app/shell/logging.hpp"
+#include "app/shell/workers.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+CommandLine scan_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--apply-staged") {
+      if (i + 1 < args.size()) line.staged_update_folder = args[i + 1];
+      break;
+    }
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--check-update") line.check_update = true;
+  }
+  return line;
+}
+
+int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check,
+                   std::FILE* out, std::FILE* err) {
+  if (!url) {
+    std::fprintf(err, "%.*s\n", static_cast<int>(k_no_update_url.size()), k_no_update_url.data());
+    std::fflush(err);
+    return 2;
+  }
+  std::expected<std::string, std::string> result = check(*url);
+  if (result) {
+    std::string message = "update check OK: " + *result;
+    log::info("kavra_app", "{}", message);
+    std::fprintf(out, "%s\n", message.c_str());
+    std::fflush(out);
+    return 0;
+  }
+  std::string message = "update check FAILED: " + result.error();
+  log::error("kavra_app", "{}", message);
+  std::fprintf(err, "%s\n", message.c_str());
+  std::fflush(err);
+  return 1;
+}
+
+namespace {
+
+struct UpdaterSlot {
+  std::once_flag once;
+  std::optional<UpdaterHandle> handle;
+};
+
+UpdaterSlot& updater_slot() {
+  static UpdaterSlot* slot = new UpdaterSlot;
+  return *slot;
+}
+
+}  // namespace
+
+bool set_updater_handle(UpdaterHandle handle) {
+  bool stored = false;
+  UpdaterSlot& slot = updater_slot();
+  std::call_once(slot.once, [&] {
+    slot.handle = std::move(handle);
+    stored = true;
+  });
+  return stored;
+}
+
+const UpdaterHandle* updater_handle() {
+  UpdaterSlot& slot = updater_slot();
+  // Written once before any reader runs.
+  return slot.handle ? &*slot.handle : nullptr;
+}
+
+int run_client(int argc, char** argv) {
+  init_logging();
+  install_crash_hook();
+
+  std::vector<std::string> args(argv, argv + argc);
+  CommandLine line = scan_command_line(args);
+  if (line.staged_update_folder) stand_in::apply_staged_update(*line.staged_update_folder);
+  if (line.check_update) {
+    return run_check_mode(update_url(), stand_in::check_update_once, stdout, stderr);
+  }
+
+  if (std::optional<std::string> url = update_url()) {
+    set_updater_handle(stand_in::start_update_check(std::move(*url)));
+  }
+
+  AssetThread assets = AssetThread::start();
+
+  // The loop starts in poll mode; its handlers open the window, show the splash, wait for the
+  // asset thread and run the frames. The slot is dropped before the loop, so the window and the
+  // GPU objects go while the video subsystem still runs; a still running asset thread is detached.
+  SdlEventLoop loop = SdlEventLoop::create();
+  {
+    AppSlot slot;
+    slot.assets = std::move(assets);
+    AppHandler handler(slot, system_shell_services());
+    loop.run(handler);
+  }
+  return 0;
+}
+
+}  // namespace kavra::app

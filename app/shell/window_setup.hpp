@@ -1,0 +1,173 @@
+#pragma once
+// The main window and the GPU device, made once at the first resume of the event loop.
+//
+// create_graphics opens the window hidden, with the placement saved in window.cfg (or on the
+// monitor PELMORA_WINDOW_MONITOR names), creates the GPU instance and the window's surface, picks
+// an adapter (PELMORA_GPU_BACKEND may force a backend), requests the device, configures the
+// surface and prepares the title art that the splash draws. The first presented splash shows the
+// window. Everything here runs on the main thread and logs under kavra_app::boot.
+//
+// Sections:
+//   [SECTION] Graphics
+//   [SECTION] Window attributes and placement
+//   [SECTION] Adapter choice
+//   [SECTION] Surface configuration
+//   [SECTION] Built-in pictures
+//   [SECTION] Creation
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/window_state.hpp"
+#include "gpu/gpu.hpp"
+#include "render/title_pipeline.hpp"
+
+struct SDL_Window;
+
+namespace kavra::app {
+
+inline constexpr std::string_view k_window_title = "Pelmora Zoruvi";
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Graphics
+// ---------------------------------------------------------------------------------------------
+
+// A shared handle of an SDL window; the last one destroys the window.
+using WindowHandle = std::shared_ptr<SDL_Window>;
+WindowHandle make_window_handle(SDL_Window* window);
+
+// The window with its surface and device, from the first resume until the application state takes
+// it over. The window comes first so that it outlives the GPU objects made for it.
+struct Graphics {
+  WindowHandle window;
+  gpu::Surface surface;
+  gpu::Device device;       // "kavra-app device"
+  gpu::Queue queue;
+  gpu::SurfaceConfiguration surface_config;
+  gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;
+  render::TitlePipeline title_pipeline;
+  bool splash_shown = false;  // set by the first presented splash
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Window attributes and placement
+// ---------------------------------------------------------------------------------------------
+
+// A monitor's whole area (not only its work area) in desktop pixels.
+struct MonitorRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
+};
+
+struct WindowAttributes {
+  std::string title{k_window_title};
+  WindowSize inner_size{1280, 720};
+  WindowSize min_inner_size{800, 600};
+  bool visible = false;
+  // Top-left corner of the window's frame; none lets the window system place it.
+  std::optional<WindowPosition> position;
+  bool maximized = false;
+  bool fullscreen = false;  // borderless, on the monitor where the window opens
+  friend bool operator==(const WindowAttributes&, const WindowAttributes&) = default;
+};
+
+// The saved size replaces the default; the saved position is kept when a monitor accepts it
+// (mx − 100 ≤ x < mx + mw − 100 and my − 10 ≤ y < my + mh − 100); full screen wins over maximised.
+WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
+                                    std::span<const MonitorRect> monitors);
+
+// PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
+// trimmed; a value that does not parse is ignored silently. An index past the monitors logs
+// "PELMORA_WINDOW_MONITOR=<n> out of range, ignoring" and gives none; otherwise the top-left corner
+// of that monitor, which replaces a restored position.
+std::optional<WindowPosition> monitor_override(const std::optional<std::string>& value,
+                                               std::span<const MonitorRect> monitors);
+
+// The monitors in the window system's order; one whose area cannot be read is all zero.
+std::vector<MonitorRect> list_monitors();
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Adapter choice
+// ---------------------------------------------------------------------------------------------
+
+// PELMORA_GPU_BACKEND as read: trimmed and ASCII-lowered, "vk"/"vulkan", "dx12"/"d3d12" and
+// "gl"/"opengl" force that backend; anything else (the empty text too) logs
+// "PELMORA_GPU_BACKEND=<value as set>, not recognized (dx12, vulkan, gl), ignoring" and gives none.
+std::optional<gpu::Backend> parse_gpu_backend(const std::optional<std::string>& value);
+// parse_gpu_backend of the environment.
+std::optional<gpu::Backend> gpu_backend_choice();
+
+// Lower is better: discrete 0, integrated 1, virtual 2, other 3, CPU 4.
+int adapter_rank(gpu::DeviceType type);
+
+// What the choice needs to know of one adapter of the full list (all backends).
+struct AdapterCandidate {
+  std::string name;
+  gpu::DeviceType device_type = gpu::DeviceType::Other;
+  gpu::Backend backend = gpu::Backend::Gl;
+  bool can_present = false;  // to the window's surface
+};
+
+// Picks the adapter to use, as an index into `adapters`; none when there is none at all.
+// `default_adapter` is the index of the adapter the GPU layer offers by default for the surface.
+// A forced backend takes its best presenting adapter (CPU adapters included; the first listed on
+// equal rank), else warns "PELMORA_GPU_BACKEND: no <backend> adapter for this window, using the
+// default". The default is taken unless it is a CPU adapter; then the best presenting non-CPU
+// adapter replaces it, with the warning "default adapter is a software rasterizer (A via B); using
+// C via D instead" when there was a default.
+std::optional<std::size_t> choose_adapter(std::optional<gpu::Backend> forced,
+                                          std::span<const AdapterCandidate> adapters,
+                                          std::optional<std::size_t> default_adapter);
+
+// "GPU: <name> (<device type> via <backend>, driver <driver> <driver info>)"
+std::string gpu_adapter_line(const gpu::AdapterInfo& info);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Surface configuration
+// ---------------------------------------------------------------------------------------------
+
+// The first format that is not an sRGB format, in the order given; none when all are or the list is
+// empty.
+std::optional<gpu::TextureFormat> first_non_srgb_format(std::span<const gpu::TextureFormat> formats);
+
+// Render attachment (plus copy source when offered), the first non-sRGB format (else the first),
+// the size with each side at least 1, the first present mode, frame latency 2, automatic alpha.
+// None when the surface offers no format or no present mode.
+std::optional<gpu::SurfaceConfiguration> surface_configuration(const gpu::SurfaceCapabilities& capabilities,
+                                                               std::uint32_t width, std::uint32_t height);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Built-in pictures
+// ---------------------------------------------------------------------------------------------
+
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // width × height × 4, rows top to bottom
+};
+
+// The built-in title art as RGBA; a failure is the fatal error
+// "the title art is built into the executable".
+RgbaImage decode_title_art();
+
+// The built-in window icon as RGBA; none (without a message) when it does not decode.
+std::optional<RgbaImage> load_window_icon();
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creation
+// ---------------------------------------------------------------------------------------------
+
+// Opens the main window and the GPU device behind it. Needs the video subsystem; fatal errors:
+// "failed to create window: …", "failed to create surface: …", "no GPU adapter found …",
+// "failed to request device: …", "surface is not supported by this adapter".
+Graphics create_graphics();
+
+}  // namespace kavra::app

@@ -1,0 +1,128 @@
+#include "app/shell/workers.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/fatal.hpp"
+#include "app/shell/map_loading.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+std::thread start_thread(std::function<void()> body) {
+  try {
+    return std::thread([body = std::move(body)] { core::run_thread_body(body); });
+  } catch (const std::system_error& e) {
+    core::fatal(fmt::format("failed to spawn thread: {}", e.what()));
+  }
+}
+
+}  // namespace
+
+void spawn_detached(std::function<void()> body) { start_thread(std::move(body)).detach(); }
+
+// [SECTION] Asset thread
+
+LoadedAssets asset_thread_main() {
+  AssetSet assets = load_assets();
+  if (log::enabled(log::Level::Info, "kavra_app")) {
+    // The sheet's stated count plus the sprites added at run time.
+    log::info("kavra_app", "loaded assets: {} sprites, {} items, {} outfits", assets.sprites.sprite_count(),
+              assets.things.items.size(), assets.things.outfits.size());
+  }
+  WorldMap map = load_world_map<net::CreatureInfo>();
+  return LoadedAssets{std::move(assets), std::move(map)};
+}
+
+AssetThread AssetThread::start(std::function<LoadedAssets()> body) {
+  AssetThread handle;
+  handle.shared_ = std::make_shared<Shared>();
+  handle.thread_ = start_thread([shared = handle.shared_, body = std::move(body)] {
+    // Marks the end also when a fatal error unwinds the thread.
+    struct MarkFinished {
+      Shared& shared;
+      ~MarkFinished() { shared.finished.store(true, std::memory_order_release); }
+    } mark{*shared};
+    shared->result = body();
+  });
+  return handle;
+}
+
+AssetThread::~AssetThread() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool AssetThread::is_finished() const {
+  return shared_ && shared_->finished.load(std::memory_order_acquire);
+}
+
+std::optional<LoadedAssets> AssetThread::join() {
+  if (!thread_.joinable()) return std::nullopt;
+  thread_.join();
+  return std::move(shared_->result);
+}
+
+// [SECTION] Network workers
+
+void game_session_thread(SessionStart start) {
+  net::run_game_session(std::move(start.session), std::move(start.commands), std::move(start.events));
+}
+
+void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
+                          std::string account, std::string password, std::string character,
+                          SessionData data, SessionBody body) {
+  net::SessionChannels channels = client.start_session();
+  net::SessionStart session;
+  session.host = std::move(host);
+  session.port = port;
+  session.account = std::move(account);
+  session.password = std::move(password);
+  session.character = std::move(character);
+  session.inputs = std::move(data);
+  auto start = std::make_shared<SessionStart>(SessionStart{std::move(session), std::move(channels.commands),
+                                                           std::move(channels.events), channels.generation});
+  spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });
+}
+
+namespace {
+
+LoginRequest login_request(NetClient& client, net::EventSource source, std::string host, std::uint16_t port,
+                           std::string account, std::string password) {
+  net::LoginServer server;
+  server.host = std::move(host);
+  server.port = port;
+  return LoginRequest{client.begin_login_attempt(source), std::move(server), std::move(account),
+                      std::move(password)};
+}
+
+}  // namespace
+
+void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
+                        std::string account, std::string password, LoginBody body) {
+  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::LogIn, std::move(host),
+                                                              port, std::move(account), std::move(password)));
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
+                                     std::string account, std::string password, LoginBody body) {
+  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList,
+                                                              std::move(host), port, std::move(account),
+                                                              std::move(password)));
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
+                                   std::string account, std::string password, std::string name,
+                                   std::uint8_t sex, CreateCharacterBody body) {
+  auto request = std::make_shared<CreateCharacterRequest>(CreateCharacterRequest{
+      login_request(client, net::EventSource::CreateCharacter, std::move(host), port, std::move(account),
+                    std::move(password)),
+      net::NewCharacter{std::move(name), sex}});
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,309 @@
+// Minimap colours, floor lists, tile updates and the widget mapping.
+#include "app/frame/minimap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kavra::app {
+namespace {
+
+using assets::ThingType;
+using assets::Tile;
+using assets::TileItem;
+using core::Position;
+
+// Item ids of the test table.
+enum : std::uint16_t {
+  kGroundNoColour = 100,  // ground speed, colour 0
+  kBottom86 = 101,        // on-bottom, colour 86
+  kGround30 = 102,        // ground speed, colour 30
+  kTop10 = 103,           // on-top, colour 10
+  kTop20 = 104,           // on-top, colour 20
+  kPlain50 = 105,         // no class flags, colour 50
+  kGround216 = 106,       // ground speed, colour 216
+  kGroundLike = 107,      // ground speed, no colour of its own (augment override 40)
+  kGround1 = 108,         // ground speed, colour 1
+};
+
+assets::DatFile thing_table() {
+  assets::DatFile dat;
+  const auto add = [&](std::uint16_t id, std::optional<std::uint16_t> colour, bool top, bool bottom, bool ground) {
+    ThingType t;
+    t.id = id;
+    t.minimap_color = colour;
+    t.on_top = top;
+    t.on_bottom = bottom;
+    if (ground) t.ground_speed = 150;
+    dat.items.resize(id - 99);
+    dat.items[id - 100] = t;
+  };
+  add(kGroundNoColour, 0, false, false, true);
+  add(kBottom86, 86, false, true, false);
+  add(kGround30, 30, false, false, true);
+  add(kTop10, 10, true, false, false);
+  add(kTop20, 20, true, false, false);
+  add(kPlain50, 50, false, false, false);
+  add(kGround216, 216, false, false, true);
+  add(kGroundLike, std::nullopt, false, false, true);
+  add(kGround1, 1, false, false, true);
+  return dat;
+}
+
+Tile tile(std::optional<std::uint16_t> ground, std::vector<std::uint16_t> items = {}) {
+  Tile t;
+  t.ground = ground;
+  for (std::uint16_t id : items) t.items.push_back(TileItem{id, std::nullopt, 0});
+  return t;
+}
+
+class MinimapTest : public ::testing::Test {
+ protected:
+  MinimapSources sources() const { return {tiles, things, overrides}; }
+
+  void put(Position p, Tile t) { tiles[p] = std::move(t); }
+
+  assets::DatFile things = thing_table();
+  std::unordered_map<std::uint16_t, std::uint16_t> overrides = {{kGroundLike, 40}, {50, 12}};
+  assets::TileMap tiles;
+};
+
+void expect_rgb(const std::optional<MinimapRgb>& got, std::optional<MinimapRgb> expected, const std::string& name) {
+  ASSERT_EQ(got.has_value(), expected.has_value()) << name;
+  if (!got) return;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((*got)[i], (*expected)[i], 1e-6f) << name << " channel " << i;
+}
+
+TEST_F(MinimapTest, TileColourFollowsClassesThenLastOfEqualClass) {
+  struct Case {
+    const char* name;
+    Tile tile;
+    std::optional<MinimapRgb> expected;
+  };
+  const std::vector<Case> cases = {
+      {"on_bottom_item_over_colourless_ground", tile(kGroundNoColour, {kBottom86}), MinimapRgb{0.4f, 0.4f, 0.4f}},
+      {"ground_colour_30_is_light_green", tile(kGround30), MinimapRgb{0.6f, 1.0f, 0.4f}},
+      {"later_of_two_on_top_items_wins", tile(kGround30, {kTop10, kTop20}), MinimapRgb{0.0f, 0.6f, 0.4f}},
+      {"on_top_beats_later_on_bottom", tile(kGround30, {kTop10, kBottom86}), MinimapRgb{0.0f, 0.2f, 0.8f}},
+      {"on_bottom_beats_ground", tile(kGround30, {kBottom86}), MinimapRgb{0.4f, 0.4f, 0.4f}},
+      {"class_three_items_only_give_none", tile(std::nullopt, {kPlain50}), std::nullopt},
+      {"unknown_item_ids_give_none", tile(std::nullopt, {9999, 20}), std::nullopt},
+      {"index_216_is_black", tile(kGround216), MinimapRgb{0.0f, 0.0f, 0.0f}},
+      {"augment_override_colours_a_ground_like_item", tile(std::nullopt, {kGroundLike}), MinimapRgb{0.2f, 0.0f, 0.8f}},
+      {"override_of_an_id_below_100_colours_a_ground", tile(50), MinimapRgb{0.0f, 0.4f, 0.0f}},
+      {"nothing_at_all", tile(std::nullopt), std::nullopt},
+  };
+  for (const Case& c : cases) expect_rgb(minimap_tile_colour(sources(), c.tile), c.expected, c.name);
+}
+
+TEST(MinimapIndexRgb, ColourCubeWithTwoSpecialCases) {
+  const std::vector<std::pair<std::uint16_t, MinimapRgb>> cases = {
+      {0, {0, 0, 0}},          {30, {0.6f, 1.0f, 0.4f}}, {215, {1, 1, 1}},
+      {216, {0, 0, 0}},        {999, {0, 0, 0}},         {1, {0, 0, 0.2f}},
+      {43, {0.2f, 0.2f, 0.2f}}, {180, {1, 0, 0}},
+  };
+  for (const auto& [index, rgb] : cases) expect_rgb(minimap_index_rgb(index), rgb, std::to_string(index));
+}
+
+TEST_F(MinimapTest, FloorListIsSortedByXThenYWithFitScale) {
+  put({3, 1, 7}, tile(kGround1));
+  put({1, 5, 7}, tile(kGround1));
+  put({1, 2, 7}, tile(kGround1));
+  put({9, 0, 7}, tile(kGroundNoColour));  // no colour, but counts for the extent
+  put({2, 2, 6}, tile(kGround1));         // another floor
+  MinimapCache cache;
+  ensure_minimap_floor(cache, sources(), 7);
+  const MinimapFloor& floor = cache.at(7);
+  ASSERT_EQ(floor.instances.size(), 3u);
+  EXPECT_EQ(floor.instances[0].world_pos, (std::array<float, 2>{32, 64}));
+  EXPECT_EQ(floor.instances[1].world_pos, (std::array<float, 2>{32, 160}));
+  EXPECT_EQ(floor.instances[2].world_pos, (std::array<float, 2>{96, 32}));
+  EXPECT_NEAR(floor.instances[0].tint[2], 0.2f, 1e-6f);
+  EXPECT_EQ(floor.instances[0].tint[3], 1.0f);
+  // Extent max(9 × 32, 6 × 32) = 288: 256 / 288 × 0.9.
+  EXPECT_FLOAT_EQ(floor.fit_scale, 0.8f);
+  EXPECT_TRUE(floor.dirty);
+}
+
+TEST_F(MinimapTest, FitScaleLimits) {
+  put({5, 5, 7}, tile(kGround1));  // one tile: 256 / 32 × 0.9 = 7.2, capped to 4
+  put({0, 0, 6}, tile(kGround1));
+  put({0, 2'000'000, 6}, tile(kGround1));  // huge extent: at least 0.0005
+  MinimapCache cache;
+  ensure_minimap_floor(cache, sources(), 7);
+  ensure_minimap_floor(cache, sources(), 6);
+  ensure_minimap_floor(cache, sources(), 3);  // empty floor
+  EXPECT_FLOAT_EQ(cache.at(7).fit_scale, 4.0f);
+  EXPECT_FLOAT_EQ(cache.at(6).fit_scale, 0.0005f);
+  EXPECT_FLOAT_EQ(cache.at(3).fit_scale, 1.0f);
+  EXPECT_TRUE(cache.at(3).instances.empty());
+}
+
+TEST_F(MinimapTest, ExistingFloorIsNotRebuilt) {
+  MinimapCache cache;
+  ensure_minimap_floor(cache, sources(), 7);
+  put({1, 1, 7}, tile(kGround1));
+  cache.at(7).dirty = false;
+  ensure_minimap_floor(cache, sources(), 7);
+  EXPECT_TRUE(cache.at(7).instances.empty());
+  EXPECT_FALSE(cache.at(7).dirty);
+}
+
+class MinimapUpdateTest : public MinimapTest {
+ protected:
+  void SetUp() override {
+    put({1, 1, 7}, tile(kGround1));
+    put({4, 1, 7}, tile(kGround1));
+    ensure_minimap_floor(cache, sources(), 7);
+    cache.at(7).dirty = false;
+    view.baked_floor = 7;
+  }
+
+  void update(Position p) {
+    update_minimap_tile(cache, view, sources(), p,
+                        [&](std::uint32_t i, const render::FlatInstance& f) { writes.emplace_back(i, f); });
+  }
+
+  MinimapCache cache;
+  MinimapView view;
+  std::vector<std::pair<std::uint32_t, render::FlatInstance>> writes;
+};
+
+TEST_F(MinimapUpdateTest, ChangedTileOfTheUploadedFloorIsWrittenInPlace) {
+  view.uploaded_floor = 7;
+  put({4, 1, 7}, tile(kGround30));
+  update({4, 1, 7});
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].first, 1u);
+  EXPECT_EQ(writes[0].second.tint, (std::array<float, 4>{0.6f, 1.0f, 0.4f, 1.0f}));
+  EXPECT_EQ(cache.at(7).instances[1], writes[0].second);
+  EXPECT_FALSE(cache.at(7).dirty);
+  EXPECT_FALSE(view.baked_floor.has_value());
+}
+
+TEST_F(MinimapUpdateTest, ChangedTileOfAnotherUploadedFloorDirtiesTheList) {
+  view.uploaded_floor = 6;
+  put({1, 1, 7}, tile(kGround30));
+  update({1, 1, 7});
+  EXPECT_TRUE(writes.empty());
+  EXPECT_TRUE(cache.at(7).dirty);
+  EXPECT_FALSE(view.baked_floor.has_value());
+}
+
+TEST_F(MinimapUpdateTest, UnchangedColourCostsNothing) {
+  view.uploaded_floor = 7;
+  update({1, 1, 7});
+  EXPECT_TRUE(writes.empty());
+  EXPECT_FALSE(cache.at(7).dirty);
+  EXPECT_EQ(view.baked_floor, std::optional<std::uint8_t>(7));
+}
+
+TEST_F(MinimapUpdateTest, TileThatLostItsColourTurnsBackgroundGrey) {
+  tiles.erase({1, 1, 7});
+  update({1, 1, 7});
+  ASSERT_EQ(cache.at(7).instances.size(), 2u);
+  EXPECT_EQ(cache.at(7).instances[0].tint, (std::array<float, 4>{0.05f, 0.05f, 0.05f, 1.0f}));
+  EXPECT_TRUE(cache.at(7).dirty);
+}
+
+TEST_F(MinimapUpdateTest, NewColouredTileIsInsertedInOrder) {
+  put({2, 9, 7}, tile(kGround1));
+  update({2, 9, 7});
+  const auto& list = cache.at(7).instances;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].world_pos, (std::array<float, 2>{64, 288}));
+  EXPECT_TRUE(cache.at(7).dirty);
+  EXPECT_FALSE(view.baked_floor.has_value());
+}
+
+TEST_F(MinimapUpdateTest, NewTileWithoutColourAndUnbuiltFloorsChangeNothing) {
+  put({2, 9, 7}, tile(std::nullopt, {kPlain50}));
+  update({2, 9, 7});
+  put({2, 9, 5}, tile(kGround1));
+  update({2, 9, 5});
+  update({2, 9, -1});
+  EXPECT_EQ(cache.at(7).instances.size(), 2u);
+  EXPECT_FALSE(cache.at(7).dirty);
+  EXPECT_FALSE(cache.contains(5));
+  EXPECT_EQ(view.baked_floor, std::optional<std::uint8_t>(7));
+}
+
+TEST(MinimapZoomScale, OneTilePerPixelAtLevelZeroDoublingPerLevelDownToTheFitScale) {
+  MinimapView view;
+  view.widget_side = 160.0f;
+  EXPECT_FLOAT_EQ(minimap_zoom_scale(view, 4.0f), 0.05f);  // 512 / 0.05 / 2 / 32 = 160 tiles across
+  view.zoom_level = 2;
+  EXPECT_FLOAT_EQ(minimap_zoom_scale(view, 4.0f), 0.2f);  // 40 tiles
+  view.zoom_level = -10;
+  EXPECT_FLOAT_EQ(minimap_zoom_scale(view, 0.03f), 0.03f);  // stops where the floor fits
+  EXPECT_FLOAT_EQ(minimap_zoom_scale(view, 4.0f), 0.05f);   // never wider than level 0 when it fits
+  view.zoom_level = 0;
+  view.widget_side = 0.0f;  // taken as 1
+  EXPECT_FLOAT_EQ(minimap_zoom_scale(view, 4.0f), 8.0f);
+}
+
+class MinimapMappingTest : public MinimapTest {
+ protected:
+  void SetUp() override {
+    put({0, 0, 7}, tile(kGround1));
+    put({4000, 4000, 7}, tile(kGround1));  // a wide floor, so the fit scale does not bind
+    view.floor = 7;
+    view.camera_floor = 8;
+    view.widget_side = 160.0f;  // s = 0.05: 160 tiles across
+  }
+  MinimapCache cache;
+  MinimapView view;
+};
+
+TEST_F(MinimapMappingTest, WidgetPointsMapToTilesOfTheCameraFloorClampedToTheEdges) {
+  view.camera_centre = {-16.0f, -16.0f};  // camera coordinate 0.5: the texture's middle
+  struct Case {
+    std::array<float, 2> point;
+    std::int32_t x, y;
+  };
+  const std::vector<Case> cases = {
+      {{80, 80}, 0, 0},     {{0, 0}, -80, -80},   {{-50, 0}, -80, -80},  // left of the widget: its edge
+      {{160, 160}, 80, 80}, {{500, 80}, 80, 0},   {{80.5f, 79.5f}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    const auto tile = minimap_point_to_tile(cache, view, sources(), c.point);
+    ASSERT_TRUE(tile.has_value());
+    EXPECT_EQ(*tile, (Position{c.x, c.y, 8})) << c.point[0] << "," << c.point[1];
+  }
+  EXPECT_TRUE(cache.contains(7));  // built on the way
+}
+
+TEST_F(MinimapMappingTest, TileCentresOnTheWidgetEdgeAreInsideAndBeyondAreNot) {
+  // The texture origin sits 80 tiles right and below tile (0, 0)'s centre, and the camera looks at it.
+  view.texture_origin = {2576.0f, 2576.0f};
+  view.camera_centre = {2560.0f, 2560.0f};
+  ensure_minimap_floor(cache, sources(), 7);
+  EXPECT_EQ(minimap_tile_to_point(cache, view, 0, 0), (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_EQ(minimap_tile_to_point(cache, view, 160, 160), (std::array<float, 2>{160.0f, 160.0f}));
+  EXPECT_EQ(minimap_tile_to_point(cache, view, 80, 80), (std::array<float, 2>{80.0f, 80.0f}));
+  EXPECT_FALSE(minimap_tile_to_point(cache, view, -1, 0).has_value());
+  EXPECT_FALSE(minimap_tile_to_point(cache, view, 0, 161).has_value());
+}
+
+TEST_F(MinimapMappingTest, CameraCoordinateKeepsTheViewInsideTheTexture) {
+  // A camera far beyond the texture's edge is held at coordinate 0.75: the widget shows the
+  // texture's right half.
+  view.camera_centre = {1e6f, -16.0f};
+  ensure_minimap_floor(cache, sources(), 7);
+  const auto point = minimap_point_to_tile(cache, view, sources(), {0.0f, 80.0f});
+  ASSERT_TRUE(point.has_value());
+  EXPECT_EQ(point->x, 0);
+  const auto back = minimap_tile_to_point(cache, view, 0, 0);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_NEAR((*back)[0], 0.5f, 1e-3f);
+  EXPECT_NEAR((*back)[1], 80.5f, 1e-3f);
+}
+
+TEST_F(MinimapMappingTest, TileToPointNeedsTheFloorsEntry) {
+  EXPECT_FALSE(minimap_tile_to_point(cache, view, 0, 0).has_value());
+}
+
+}  // namespace
+}  // namespace kavra::app

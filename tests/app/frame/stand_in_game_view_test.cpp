@@ -1,0 +1,78 @@
+#include "app/frame/stand_in_game_view.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kavra::app {
+namespace {
+
+using core::Direction;
+using core::Position;
+
+// The player on tile (100, 100); the view 800 × 600 pixels at zoom 1, so its centre (400, 300) is
+// the middle of the player's tile.
+GameViewInput surface_input() {
+  GameViewInput input;
+  input.surface_width = 800.0f;
+  input.surface_height = 600.0f;
+  return input;
+}
+const GameViewCamera k_camera{{3200.0f, 3200.0f}, 1.0f, 7};
+
+TEST(StandInGameView, left_click_yields_the_tile_under_the_pointer) {
+  struct Case {
+    const char* name;
+    ui::Vec2f pointer;
+    Position tile;
+  };
+  const Case cases[] = {
+      {"the centre is the player's tile", {400.0f, 300.0f}, {100, 100, 7}},
+      {"one tile right", {400.0f + 32.0f, 300.0f}, {101, 100, 7}},
+      {"just left of the player's tile", {400.0f - 17.0f, 300.0f}, {99, 100, 7}},
+      {"the top-left corner", {0.0f, 0.0f}, {88, 91, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameViewInput input = surface_input();
+    input.pointer = c.pointer;
+    input.primary_pressed = true;
+    UiResults results;
+    const GameViewRecord record = stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
+    ASSERT_TRUE(record.panel);
+    EXPECT_EQ(*record.panel, (ui::Rect{0.0f, 0.0f, 800.0f, 600.0f}));
+    EXPECT_EQ(results.primary_click, std::optional<Position>{c.tile});
+  }
+}
+
+TEST(StandInGameView, no_click_over_a_window_or_without_a_press) {
+  GameViewInput input = surface_input();
+  input.pointer = ui::Vec2f{400.0f, 300.0f};
+  UiResults results;
+  stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
+  EXPECT_FALSE(results.primary_click);
+  input.primary_pressed = true;
+  input.pointer_over_window = true;
+  stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
+  EXPECT_FALSE(results.primary_click);
+}
+
+TEST(StandInGameView, zoom_scales_the_pointer_distance) {
+  const GameViewCamera zoomed{{3200.0f, 3200.0f}, 2.0f, 6};
+  const auto tile = panel_point_tile({0.0f, 0.0f, 800.0f, 600.0f}, {400.0f + 64.0f, 300.0f - 64.0f}, zoomed);
+  EXPECT_EQ(tile, (std::optional<Position>{{101, 99, 6}}));
+  EXPECT_FALSE(panel_point_tile({0.0f, 0.0f, 800.0f, 600.0f}, {800.0f, 10.0f}, zoomed));
+}
+
+TEST(StandInGameView, holding_w_walks_north_with_the_default_bindings) {
+  GameViewInput input = surface_input();
+  input.keys.set_held(ui::BindableKey::W);
+  UiResults results;
+  EXPECT_EQ(stand_in_game_view(input, k_camera, ui::default_key_bindings(), results).held_walk_direction,
+            std::optional<Direction>{Direction::North});
+  input.keyboard_captured = true;
+  EXPECT_FALSE(stand_in_game_view(input, k_camera, ui::default_key_bindings(), results).held_walk_direction);
+  GameViewInput idle = surface_input();
+  EXPECT_FALSE(stand_in_game_view(idle, k_camera, ui::default_key_bindings(), results).held_walk_direction);
+}
+
+}  // namespace
+}  // namespace kavra::app

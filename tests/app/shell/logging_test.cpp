@@ -1,0 +1,188 @@
+#include "app/shell/logging.hpp"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/crash.hpp"
+#include "core/fatal.hpp"
+#include "tests/app/scoped_env.hpp"
+
+namespace kavra::app {
+namespace {
+
+using log::Level;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Installs a logger for the test and puts the previous sink back afterwards.
+struct InstalledLogger {
+  explicit InstalledLogger(const std::optional<std::filesystem::path>& user_dir)
+      : previous(log::set_sink(make_logger(user_dir))) {}
+  ~InstalledLogger() { log::set_sink(previous); }
+  std::shared_ptr<log::Sink> previous;
+};
+
+TEST(LogFilter, default_level_and_per_target_levels) {
+  struct Case {
+    std::string_view directives;
+    Level level;
+    std::string_view target;
+    bool enabled;
+  } cases[] = {
+      {"", Level::Error, "kavra_app", true},
+      {"", Level::Warn, "kavra_app", false},
+      {"debug", Level::Debug, "kavra_net::game", true},
+      {"DEBUG", Level::Trace, "kavra_net::game", false},
+      {"warn,kavra_net=trace", Level::Trace, "kavra_net::game", true},
+      {"warn,kavra_net=trace", Level::Info, "kavra_app", false},
+      {"warn,kavra_net=trace", Level::Trace, "kavra_network", false},
+      {"kavra_net=off,kavra_net::game=info", Level::Info, "kavra_net::game", true},
+      {"kavra_net=off,kavra_net::game=info", Level::Error, "kavra_net", false},
+      {"info,nonsense=loud,,", Level::Info, "nonsense", true},
+      {"off", Level::Error, "kavra_app::boot", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogFilter::parse(c.directives).enabled(c.level, c.target), c.enabled)
+        << c.directives << " " << c.target << " " << log::level_name(c.level);
+  }
+}
+
+TEST(Logging, installed_client_writes_this_runs_records_to_client_log_without_colour) {
+  TempDir home;
+  std::filesystem::path user_dir = home.path() / "share" / "Pelmora Zoruvi";
+  std::filesystem::create_directories(user_dir);
+  {
+    std::ofstream(user_dir / "client.log") << "a record of the last run\n";
+  }
+  ScopedEnv env;
+  env.unset("PELMORA_LOG").set("PELMORA_LOG_STYLE", "always");
+  {
+    InstalledLogger logger(user_dir);
+    log::debug("kavra_app", "not at info level");
+    log::info("kavra_app::keyboard_focus", "window active without keyboard focus; taking it");
+    log::warn("kavra_net::game", "two\nlines");
+  }
+  std::string text = read_text(user_dir / "client.log");
+  std::regex expected(
+      "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ INFO  kavra_app::keyboard_focus\\] "
+      "window active without keyboard focus; taking it\n"
+      "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ WARN  kavra_net::game\\] two\n    lines\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(Logging, the_level_variable_applies_to_the_file_too) {
+  TempDir home;
+  ScopedEnv env;
+  env.set("PELMORA_LOG", "debug");
+  {
+    InstalledLogger logger(home.path() / "new" / "Pelmora Zoruvi");
+    log::debug("kavra_app", "debug line");
+    log::trace("kavra_app", "trace line");
+  }
+  std::string text = read_text(home.path() / "new" / "Pelmora Zoruvi" / "client.log");
+  EXPECT_NE(text.find("DEBUG kavra_app] debug line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("trace line"), std::string::npos) << text;
+}
+
+TEST(Logging, a_client_that_is_not_installed_logs_only_errors_unless_told_otherwise) {
+  ScopedEnv env;
+  env.unset("PELMORA_LOG");
+  std::shared_ptr<log::Sink> sink = make_logger(std::nullopt);
+  EXPECT_FALSE(sink->enabled(Level::Warn, "kavra_app"));
+  EXPECT_TRUE(sink->enabled(Level::Error, "kavra_app"));
+
+  env.set("PELMORA_LOG", "kavra_net=info");
+  sink = make_logger(std::nullopt);
+  EXPECT_TRUE(sink->enabled(Level::Info, "kavra_net::game"));
+  EXPECT_FALSE(sink->enabled(Level::Info, "kavra_app"));
+}
+
+TEST(Logging, a_per_user_folder_that_cannot_be_made_still_logs_at_info_to_stderr) {
+  TempDir home;
+  std::ofstream(home.path() / "blocker") << "a file where the folder should go";
+  ScopedEnv env;
+  env.unset("PELMORA_LOG");
+  std::shared_ptr<log::Sink> sink = make_logger(home.path() / "blocker" / "Pelmora Zoruvi");
+  EXPECT_TRUE(sink->enabled(Level::Info, "kavra_app"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "blocker" / "Pelmora Zoruvi"));
+}
+
+// [SECTION] Crash hook
+
+struct CrashBoxCapture {
+  CrashBoxCapture() {
+    previous_box = set_crash_box([this](const std::string& caption, const std::string& text) {
+      std::lock_guard lock(mutex);
+      boxes.emplace_back(caption, text);
+    });
+    previous_hook = core::replace_fatal_hook([this](const std::string& description) {
+      std::lock_guard lock(mutex);
+      earlier_hook_saw.push_back(description);
+    });
+    install_crash_hook();
+  }
+  ~CrashBoxCapture() {
+    core::replace_fatal_hook(previous_hook);
+    set_crash_box(previous_box);
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> boxes;
+  std::vector<std::string> earlier_hook_saw;
+  CrashBox previous_box;
+  core::FatalHook previous_hook;
+};
+
+TEST(CrashHook, multi_line_fatal_error_is_logged_indented_then_shown_unchanged) {
+  TempDir home;
+  ScopedEnv env;
+  env.unset("PELMORA_LOG");
+  CrashBoxCapture capture;
+  std::source_location where;
+  {
+    InstalledLogger logger(home.path());
+    std::thread([&] {
+      core::run_thread_body([&] {
+        where = std::source_location::current();
+        core::fatal("bad sprite file\nat offset 12", where);
+      });
+    }).join();
+  }
+  std::string description = core::fatal_description("bad sprite file\nat offset 12", where);
+
+  std::string text = read_text(home.path() / "client.log");
+  std::string location = std::string(where.file_name()) + ":" + std::to_string(where.line());
+  EXPECT_NE(text.find("ERROR kavra_app::boot] crashed: " + location), std::string::npos) << text;
+  EXPECT_NE(text.find(":\n    bad sprite file\n    at offset 12\n"), std::string::npos) << text;
+
+  ASSERT_EQ(capture.boxes.size(), 1u);
+  EXPECT_EQ(capture.boxes[0].first, "Pelmora Zoruvi");
+  EXPECT_EQ(capture.boxes[0].second, "The game closed because of an error:\n\n" + description);
+  EXPECT_EQ(capture.earlier_hook_saw, std::vector<std::string>{description});
+}
+
+TEST(CrashHookDeathTest, fatal_error_on_the_main_thread_shows_the_box_and_exits_101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        set_crash_box([](const std::string& caption, const std::string& text) {
+          std::fprintf(stderr, "box: %s | %s\n", caption.c_str(), text.c_str());
+        });
+        install_crash_hook();
+        core::fatal("device lost");
+      },
+      ::testing::ExitedWithCode(101), "box: Pelmora Zoruvi \\| The game closed because of an error:");
+}
+
+}  // namespace
+}  // namespace kavra::app
