@@ -4,9 +4,9 @@
 
 #include "app/frame/app_views.hpp"
 #include "app/shell/character_files.hpp"
-#include "app/shell/event_loop.hpp"
 #include "app/frame/frame_stand_in_dump.hpp"
 #include "app/frame/roof_cut.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/shell/switches.hpp"
 #include "app/shell/window_state.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "app/shell/app_state.hpp"
 #include "app/frame/frame_update.hpp"
-#include "app/shell/window_setup.hpp"
+#include "app/shell/graphics.hpp"
 #include "app/shell/workers.hpp"
 
 union SDL_Event;

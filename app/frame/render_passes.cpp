@@ -7,10 +7,10 @@
 
 #include "app/shell/app_state.hpp"
 #include "app/frame/app_views.hpp"
-#include "app/shell/event_loop.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/house_preview.hpp"
 #include "app/shell/initial_screen.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/frame/light_grid.hpp"
 #include "app/frame/map_chunks.hpp"
 #include "app/frame/outfit_preview.hpp"

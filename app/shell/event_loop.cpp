@@ -10,19 +10,14 @@
 #include <string>
 #include <utility>
 
+#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/frame_update.hpp"
 #include "app/shell/splash.hpp"
+#include "app/shell/window_setup.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
-
-void end_process_now(int code) {
-  log::flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Worker threads may still run: leave without running static destructors under them.
-  std::_Exit(code);
-}
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Services

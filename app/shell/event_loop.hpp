@@ -19,9 +19,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/shell/app_state.hpp"
 #include "app/shell/event_loop_clock.hpp"
-#include "app/frame/frame_stand_in.hpp"
-#include "app/shell/window_setup.hpp"
+#include "app/shell/graphics.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/shell/workers.hpp"
 
 union SDL_Event;
@@ -34,9 +35,6 @@ using namespace std::chrono_literals;
 inline constexpr LoopClock::duration k_asset_poll_interval = 30ms;
 // While the window is minimised, the loop wakes this often.
 inline constexpr LoopClock::duration k_minimised_wait = 250ms;
-
-// Ends the process at once with `code`: the log is flushed, nothing else is saved or torn down.
-[[noreturn]] void end_process_now(int code);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Loop control

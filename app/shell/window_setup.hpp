@@ -8,7 +8,6 @@
 // window. Everything here runs on the main thread and logs under kavra_app::boot.
 //
 // Sections:
-//   [SECTION] Graphics
 //   [SECTION] Window attributes and placement
 //   [SECTION] Adapter choice
 //   [SECTION] Surface configuration
@@ -23,36 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/graphics.hpp"
 #include "app/shell/window_state.hpp"
 #include "gpu/gpu.hpp"
-#include "render/title_pipeline.hpp"
-
-struct SDL_Window;
 
 namespace kavra::app {
 
 inline constexpr std::string_view k_window_title = "Pelmora Zoruvi";
-
-// ---------------------------------------------------------------------------------------------
-// [SECTION] Graphics
-// ---------------------------------------------------------------------------------------------
-
-// A shared handle of an SDL window; the last one destroys the window.
-using WindowHandle = std::shared_ptr<SDL_Window>;
-WindowHandle make_window_handle(SDL_Window* window);
-
-// The window with its surface and device, from the first resume until the application state takes
-// it over. The window comes first so that it outlives the GPU objects made for it.
-struct Graphics {
-  WindowHandle window;
-  gpu::Surface surface;
-  gpu::Device device;       // "kavra-app device"
-  gpu::Queue queue;
-  gpu::SurfaceConfiguration surface_config;
-  gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;
-  render::TitlePipeline title_pipeline;
-  bool splash_shown = false;  // set by the first presented splash
-};
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Window attributes and placement
