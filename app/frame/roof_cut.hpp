@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/shell/item_augment.hpp"
+#include "app/frame/item_augment.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/world_map.hpp"
 #include "core/types.hpp"

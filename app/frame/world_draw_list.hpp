@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "app/frame/frame_state.hpp"
-#include "app/shell/item_augment.hpp"
+#include "app/frame/item_augment.hpp"
 #include "assets/custom_merge.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"

@@ -29,7 +29,7 @@
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/frame/house_preview.hpp"
-#include "app/shell/item_augment.hpp"
+#include "app/frame/item_augment.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/outfit_preview.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/shell/demo_assets.hpp"
 #include "app/frame/frame_state.hpp"
-#include "app/shell/item_augment.hpp"
+#include "app/frame/item_augment.hpp"
 #include "app/shell/map_loading.hpp"
 #include "app/frame/world_draw_list.hpp"
 #include "render/atlas.hpp"

@@ -14,7 +14,7 @@
 
 #include "app/frame/creature_draw_list.hpp"
 #include "app/frame/frame_state.hpp"
-#include "app/shell/item_augment.hpp"
+#include "app/frame/item_augment.hpp"
 #include "app/frame/world_draw_list.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"

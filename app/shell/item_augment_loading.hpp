@@ -1,5 +1,6 @@
 #pragma once
-// Item and outfit drawing values taken over from a second item table.
+// Loading the item and outfit drawing values taken over from a second item table
+// (app/frame/item_augment.hpp).
 //
 // Some installations pair the client's own items.kvx and Kavra.dat with data files that lack
 // elevation, displacement and a few flags. Given a second pair (KAVRA_AUGMENT_ITEMS_KVX, the
@@ -7,34 +8,12 @@
 // are matched up through the server ids that both item tables share and consulted when drawing.
 // Every fault leaves the augment empty and the client runs on.
 
-#include <cstdint>
-#include <optional>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
+#include <cstddef>
 
-#include "assets/dat_file.hpp"
+#include "app/frame/item_augment.hpp"
 #include "assets/items_kvx.hpp"
 
 namespace kavra::app {
-
-using FloatPair = std::pair<float, float>;  // x, y
-
-struct ItemAugment {
-  // By the client's own item id.
-  std::unordered_map<std::uint16_t, float> elevation;
-  std::unordered_map<std::uint16_t, FloatPair> displacement;
-  std::unordered_map<std::uint16_t, std::uint16_t> minimap_color;
-  // By looktype, from the augment's own outfits.
-  std::unordered_map<std::uint16_t, FloatPair> outfit_displacement;
-  std::unordered_map<std::uint16_t, float> outfit_elevation;
-  // Client item ids whose augment type has the flag.
-  std::unordered_set<std::uint16_t> on_bottom;
-  std::unordered_set<std::uint16_t> dont_hide;
-  std::unordered_set<std::uint16_t> block_projectile;
-  // The augment's own Kavra.dat, when the augment was built.
-  std::optional<assets::DatFile> augment_things;
-};
 
 // Everything empty: the augment when it is off.
 ItemAugment new_item_augment();

@@ -1,4 +1,4 @@
-#include "app/shell/item_augment.hpp"
+#include "app/shell/item_augment_loading.hpp"
 
 #include <gtest/gtest.h>
 
