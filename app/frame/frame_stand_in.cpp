@@ -81,7 +81,7 @@ void stand_in_render_passes(App& app, FrameScratch& scratch) {
   {
     gpu::RenderPass world = encoder.begin_render_pass({
         .label = "kavra-app world pass",
-        .color_attachments = {{app.world_target.create_view(),
+        .color_attachments = {{app.gpu.world_target.create_view(),
                                {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
     });
     world.end();
@@ -104,8 +104,8 @@ void stand_in_render_passes(App& app, FrameScratch& scratch) {
 void stand_in_frame_dump(App& app, FrameScratch& scratch) {
   if (!app.auto_dump_at || LoopClock::now() < *app.auto_dump_at) return;
   const std::uint64_t ms = dump_time_ms();
-  dump_frame(app.device, app.queue, app.surface_format, app.world_target, app.world_target.width(),
-             app.world_target.height(), fmt::format("world-{}", ms));
+  dump_frame(app.device, app.queue, app.surface_format, app.gpu.world_target, app.gpu.world_target.width(),
+             app.gpu.world_target.height(), fmt::format("world-{}", ms));
   if (scratch.surface_texture) {
     dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture, app.surface_config.width,
                app.surface_config.height, fmt::format("screen-{}", ms));

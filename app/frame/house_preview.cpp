@@ -144,12 +144,12 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
 
   if (house_preview_texture_stale(state, area.pixel_size)) remake_preview_texture(app, state, area.pixel_size);
 
-  render::Camera& camera = app.house_preview_camera;
+  render::Camera& camera = app.gpu.house_preview_camera;
   camera.position = area.camera_centre;
   camera.viewport = state.size;
   camera.zoom = 1.0f;
   camera.write(app.queue);
-  app.house_preview_sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
+  app.gpu.house_preview_sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
 
   gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app house preview encoder"});
   {
@@ -159,7 +159,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
     });
     // The preview has no outfit pipeline: creatures drawn as outfits are left out.
     for (const DrawBatch& batch : state.draw_list.batches) {
-      if (batch.kind == BatchKind::Sprite) app.house_preview_sprite_pipeline.draw_page(pass, camera, batch.range());
+      if (batch.kind == BatchKind::Sprite) app.gpu.house_preview_sprite_pipeline.draw_page(pass, camera, batch.range());
     }
     pass.end();
   }

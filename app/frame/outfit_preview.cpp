@@ -39,8 +39,8 @@ bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatF
 
 void outfit_preview_phase(App& app) {
   if (!app.outfit_preview || !app.thing_types) return;
-  const OutfitPreviewTarget target{app.device, app.queue, app.preview_outfit_pipeline, app.preview_camera,
-                                   app.preview_view};
+  const OutfitPreviewTarget target{app.device, app.queue, app.gpu.preview_outfit_pipeline, app.gpu.preview_camera,
+                                   app.gpu.preview_view};
   render_outfit_preview(target, *app.thing_types, app.atlas, *app.outfit_preview, app.game_frame.outfit_preview_pages);
 }
 

@@ -138,10 +138,10 @@ void update_view_geometry(App& app, const FrameScratch& scratch) {
   state.view = view_geometry({panel.left, panel.top}, {panel.right, panel.bottom}, 1.0f);
   if (state.view.target_size != app.world_target_size) {
     WorldTarget target = resize_world_target(app.device, app.surface_format, state.view.target_size);
-    gpu::BindGroup group = app.blit_pipeline.bind_group(app.device, target.view);
-    app.blit_bind_group = std::move(group);
-    app.world_target = std::move(target.texture);
-    app.world_view = std::move(target.view);
+    gpu::BindGroup group = app.gpu.blit_pipeline.bind_group(app.device, target.view);
+    app.gpu.blit_bind_group = std::move(group);
+    app.gpu.world_target = std::move(target.texture);
+    app.gpu.world_view = std::move(target.view);
     app.world_target_size = state.view.target_size;
   }
   state.game_view_visible = true;
@@ -150,9 +150,9 @@ void update_view_geometry(App& app, const FrameScratch& scratch) {
 void draw_batches(App& app, gpu::RenderPass& pass, const WorldDrawList& list) {
   for (const DrawBatch& batch : list.batches) {
     if (batch.kind == BatchKind::Sprite) {
-      app.sprite_pipeline.draw_page(pass, app.camera, batch.range());
+      app.gpu.sprite_pipeline.draw_page(pass, app.gpu.camera, batch.range());
     } else if (batch.kind == BatchKind::Outfit) {
-      app.outfit_pipeline.draw(pass, app.camera, batch.range());
+      app.gpu.outfit_pipeline.draw(pass, app.gpu.camera, batch.range());
     }
   }
 }
@@ -195,10 +195,10 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   // World draw list.
   const std::uint8_t z = app.frame.camera_floor;
   const core::Position player = app.frame.player.position;
-  app.camera.position = state.world_camera;
-  app.camera.viewport = {static_cast<float>(app.world_target_size[0]), static_cast<float>(app.world_target_size[1])};
-  app.camera.zoom = state.game_view_visible ? state.view.render_zoom : 1.0f;
-  app.camera.write(app.queue);
+  app.gpu.camera.position = state.world_camera;
+  app.gpu.camera.viewport = {static_cast<float>(app.world_target_size[0]), static_cast<float>(app.world_target_size[1])};
+  app.gpu.camera.zoom = state.game_view_visible ? state.view.render_zoom : 1.0f;
+  app.gpu.camera.write(app.queue);
   for (const std::uint8_t floor : prepared_floors(z)) {
     make_chunks_present(app.frame.floor_tiles, app.world_map.tiles, floor, chunk_range_around(player.x, 19),
                         chunk_range_around(player.y, 17));
@@ -209,8 +209,8 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   const DrawInputs in = app_draw_inputs(app);
   const std::int8_t cut = z <= 7 ? static_cast<std::int8_t>(scratch.floor_cutoff) : static_cast<std::int8_t>(z);
   build_world_frame_list(in, state.draw_list, state.floor_creatures, z, cut);
-  app.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
-  app.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfit_pages);
+  app.gpu.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
+  app.gpu.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfit_pages);
   if (ui_draw != nullptr) app.ui_renderer->prepare(*ui_draw);
 
   // Light grid.
@@ -227,8 +227,8 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     view.render_zoom = state.view.render_zoom;
     const LightInputs light_in{app_thing_types(app), app.world_map, app.frame};
     const auto uv_rect = build_frame_light_grid(light_in, view, state.light_floors, app.light_grid);
-    app.light_pipeline.upload_grid(app.queue, app.light_grid);
-    app.light_pipeline.set_params(app.queue, uv_rect,
+    app.gpu.light_pipeline.upload_grid(app.queue, app.light_grid);
+    app.gpu.light_pipeline.set_params(app.queue, uv_rect,
                                   app.ui_options.light_effects ? render::LightShading::Smooth
                                                                : render::LightShading::Blocky);
   }
@@ -237,10 +237,10 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   if (state.game_view_visible) {
     gpu::RenderPass world = encoder.begin_render_pass({
         .label = "kavra-app world pass",
-        .color_attachments = {{app.world_view, {gpu::LoadOp::clear(k_clear_colour), gpu::StoreOp::Store}}},
+        .color_attachments = {{app.gpu.world_view, {gpu::LoadOp::clear(k_clear_colour), gpu::StoreOp::Store}}},
     });
     draw_batches(app, world, state.draw_list);
-    if (light_grid_built) app.light_pipeline.draw(world);
+    if (light_grid_built) app.gpu.light_pipeline.draw(world);
     world.end();
   }
 
@@ -249,20 +249,20 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   app.title_pipeline.set_viewport(app.queue, width, height);
   render::BackgroundInputs background;
   background.surface_size = {width, height};
-  background.tile_size = {app.background_sizes[0], app.background_sizes[1]};
-  background.scratch_size = {app.background_sizes[2], app.background_sizes[3]};
-  background.flat_colour = app.background_tile_average;
+  background.tile_size = {app.gpu.background_sizes[0], app.gpu.background_sizes[1]};
+  background.scratch_size = {app.gpu.background_sizes[2], app.gpu.background_sizes[3]};
+  background.flat_colour = app.gpu.tone.tile_average;
   if (app.ui_options.minimal) {
-    background.tone = {0.02f - app.background_tile_average[0], 0.02f - app.background_tile_average[1],
-                       0.03f - app.background_tile_average[2]};
+    background.tone = {0.02f - app.gpu.tone.tile_average[0], 0.02f - app.gpu.tone.tile_average[1],
+                       0.03f - app.gpu.tone.tile_average[2]};
     background.scratch_factor = 0.0f;
     background.texture_mix = 0.0f;
   } else {
-    background.tone = app.background_tone_offset;
-    background.scratch_factor = app.ui_options.textured_background ? app.scratch_strength : 0.0f;
+    background.tone = app.gpu.tone.offset;
+    background.scratch_factor = app.ui_options.textured_background ? app.gpu.scratch_strength : 0.0f;
     background.texture_mix = app.ui_options.textured_background ? 1.0f : 0.0f;
   }
-  app.background_pipeline.set_params(app.queue, background);
+  app.gpu.background_pipeline.set_params(app.queue, background);
   {
     gpu::RenderPass main = encoder.begin_render_pass({
         .label = "kavra-app main pass",
@@ -271,11 +271,11 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     if (!is_game_screen(app.screen)) {
       app.title_pipeline.draw(main);
     } else {
-      app.background_pipeline.draw(main, app.background_bind_group);
+      app.gpu.background_pipeline.draw(main, app.gpu.background_bind_group);
       if (state.game_view_visible) {
         const auto& rect = state.view.view_rect;
         main.set_viewport(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f);
-        app.blit_pipeline.draw(main, app.blit_bind_group);
+        app.gpu.blit_pipeline.draw(main, app.gpu.blit_bind_group);
         main.set_viewport(0.0f, 0.0f, width, height, 0.0f, 1.0f);
       } else {
         draw_batches(app, main, state.draw_list);
@@ -294,7 +294,7 @@ void frame_dump_phase(App& app, FrameScratch& scratch) {
   // A frame that drew nothing keeps its request for the next drawn frame.
   if (!scratch.surface_texture) return;
   const DumpWriter world = [&](std::string_view stem) {
-    return dump_frame(app.device, app.queue, app.surface_format, app.world_target, app.world_target_size, stem);
+    return dump_frame(app.device, app.queue, app.surface_format, app.gpu.world_target, app.world_target_size, stem);
   };
   const DumpWriter screen = [&](std::string_view stem) {
     return dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture,

@@ -193,8 +193,6 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   // 14. Assembly.
   app.window = std::move(graphics.window);
   app.title_pipeline = std::move(graphics.title_pipeline);
-  app.portrait_camera = std::move(gpu.portrait_camera);
-  app.portrait_view = std::move(gpu.portrait_view);
   app.login_email = std::move(login_email);
   app.surface = std::move(graphics.surface);
   app.device = std::move(graphics.device);
@@ -204,28 +202,11 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.ui_context = std::move(toolkit.context);
   app.ui_input = std::move(toolkit.input);
   app.ui_renderer = std::move(toolkit.renderer);
-  app.sprite_pipeline = std::move(gpu.sprite_pipeline);
-  app.outfit_pipeline = std::move(gpu.outfit_pipeline);
-  app.camera = std::move(gpu.camera);
-  app.camera.viewport = {static_cast<float>(app.surface_config.width), static_cast<float>(app.surface_config.height)};
-  app.world_target = std::move(gpu.world_target);
-  app.world_view = std::move(gpu.world_view);
-  app.blit_bind_group = std::move(gpu.blit_bind_group);
-  app.blit_pipeline = std::move(gpu.blit_pipeline);
-  app.background_pipeline = std::move(gpu.background_pipeline);
-  app.background_bind_group = std::move(gpu.background_bind_group);
+  app.gpu = std::move(gpu);
+  app.gpu.camera.viewport = {static_cast<float>(app.surface_config.width),
+                             static_cast<float>(app.surface_config.height)};
   app.whats_new = std::move(whats_new);
   app.atlas = std::move(atlas);
-  app.minimap_flat_pipeline = std::move(gpu.minimap_flat_pipeline);
-  app.minimap_camera = std::move(gpu.minimap_camera);
-  app.minimap_target = std::move(gpu.minimap_target);
-  app.minimap_view = std::move(gpu.minimap_view);
-  app.preview_outfit_pipeline = std::move(gpu.preview_outfit_pipeline);
-  app.preview_camera = std::move(gpu.preview_camera);
-  app.preview_target = std::move(gpu.preview_target);
-  app.preview_view = std::move(gpu.preview_view);
-  app.house_preview_sprite_pipeline = std::move(gpu.house_preview_sprite_pipeline);
-  app.house_preview_camera = std::move(gpu.house_preview_camera);
   app.screen = std::move(screen);
   app.net = std::move(net);
   app.pending_login = std::move(pending_login);
@@ -244,16 +225,11 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.vip_icons = std::move(toolkit.icons.vip);
   app.skull_icons = std::move(toolkit.icons.skulls);
   app.shield_icons = std::move(toolkit.icons.shields);
-  app.light_pipeline = std::move(gpu.light_pipeline);
   app.minimap_flag_icons = std::move(toolkit.icons.minimap_flags);
   app.portrait_texture = toolkit.portrait_texture;
   app.preview_texture = toolkit.preview_texture;
   app.started_at = started_at;
   app.auto_dump_at = auto_dump_at;
-  app.background_sizes = gpu.background_sizes;
-  app.background_tone_offset = gpu.tone.offset;
-  app.background_tile_average = gpu.tone.tile_average;
-  app.scratch_strength = gpu.scratch_strength;
 
   // The store of the frame's and the windows' own textures, on the renderer just made.
   if (app.ui_renderer) app.ui_textures = std::make_unique<UiTextureStore>(*app.ui_renderer, app.device, app.queue);
@@ -274,6 +250,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.floor = view.floor;
   app.minimap_floor = view.floor;
   // The camera bind-group layout, the atlas pages' texture ids and the decoded pictures end here.
+  app.gpu.camera_layout = {};
   return app;
 }
 

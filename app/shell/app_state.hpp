@@ -114,10 +114,6 @@ struct App {
   // The window comes first so that it outlives every GPU and toolkit object made for it.
   WindowHandle window;
   render::TitlePipeline title_pipeline;
-  // Camera of the character-portrait pass: centre (256, 256), size (1024, 1024), zoom 2.
-  render::Camera portrait_camera;
-  // "kavra-app character portraits".
-  gpu::TextureView portrait_view;
   // The e-mail of the login in progress (the automatic login's account), else empty.
   std::string login_email;
   gpu::Surface surface;
@@ -132,34 +128,15 @@ struct App {
   UiInput ui_input;
   std::unique_ptr<ui::ImguiRenderer> ui_renderer;
 
-  // --- World pass.
-  render::SpritePipeline sprite_pipeline;
-  render::OutfitPipeline outfit_pipeline;
-  // The world camera; the window handler keeps its viewport at the window's size.
-  render::Camera camera;
-  // "kavra-app world render target", 480 × 352, the surface's format.
-  gpu::Texture world_target;
-  gpu::TextureView world_view;
-  gpu::BindGroup blit_bind_group;
-  render::BlitPipeline blit_pipeline;
-  render::BackgroundPipeline background_pipeline;
-  gpu::BindGroup background_bind_group;
+  // --- The pipelines, render targets and cameras of the world, minimap, outfit-preview,
+  // house-preview and portrait passes, the blit, the light and the desktop background, as the
+  // start-up made them. The window handler keeps the world camera's viewport at the window's size.
+  GpuResources gpu;
   std::optional<WhatsNewState> whats_new;
   render::SpriteAtlas atlas;
 
-  // --- Minimap bake (1024 × 1024), outfit preview (96 × 96), house preview.
-  render::FlatQuadPipeline minimap_flat_pipeline;
-  render::Camera minimap_camera;
-  gpu::Texture minimap_target;
-  gpu::TextureView minimap_view;
-  render::OutfitPipeline preview_outfit_pipeline;
-  render::Camera preview_camera;
-  gpu::Texture preview_target;
-  gpu::TextureView preview_view;
-  render::SpritePipeline house_preview_sprite_pipeline;
-  render::Camera house_preview_camera;
-  // The last rendered house preview (its texture is made by the first preview) and the pending
-  // house-on-map request.
+  // --- House preview: the last rendered house preview (its texture is made by the first preview)
+  // and the pending house-on-map request.
   HousePreviewState house_preview;
 
   // --- Screens and network.
@@ -194,7 +171,6 @@ struct App {
   std::vector<IconTexture> minimap_flag_icons;  // 10
 
   // --- Light.
-  render::LightPipeline light_pipeline;
   std::vector<std::uint8_t> light_grid = std::vector<std::uint8_t>(k_light_grid_bytes, 0);
 
   // --- What the frame draws from beyond the map store: creature glides, effects, projectiles,
@@ -220,13 +196,8 @@ struct App {
   std::optional<Instant> autodump_ms_at;
   std::optional<Instant> next_frame_at;
 
-  // --- World target and desktop background.
+  // --- World target.
   std::array<std::uint32_t, 2> world_target_size = {k_world_target_width, k_world_target_height};
-  // Tile width, tile height, scratch-sheet width, scratch-sheet height.
-  std::array<float, 4> background_sizes = {0.0f, 0.0f, 0.0f, 0.0f};
-  std::array<float, 3> background_tone_offset = {0.0f, 0.0f, 0.0f};
-  std::array<float, 3> background_tile_average = {0.0f, 0.0f, 0.0f};
-  float scratch_strength = 0.0f;
 
   // --- Ambient light and lighting.
   std::array<float, 3> ambient = {255.0f, 255.0f, 255.0f};

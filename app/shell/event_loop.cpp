@@ -115,7 +115,7 @@ void AppHandler::app_window_event(EventLoopControl& loop, std::uint32_t window_i
         app.surface_config.width = event.width;
         app.surface_config.height = event.height;
         services_.configure_surface(app.surface, app.device, app.surface_config);
-        app.camera.viewport = {static_cast<float>(event.width), static_cast<float>(event.height)};
+        app.gpu.camera.viewport = {static_cast<float>(event.width), static_cast<float>(event.height)};
       }
       break;
     case WindowEvent::Kind::CloseRequested:

@@ -75,8 +75,10 @@ std::string backdrop_tone_line(const BackdropTone& tone);
 // [SECTION] Making the resources
 // ---------------------------------------------------------------------------------------------
 
+// The application state keeps them as one member (App::gpu).
 struct GpuResources {
   gpu::BindGroupLayout camera_layout;  // released at the end of the start-up
+  // The world camera.
   render::Camera camera;
   render::SpritePipeline sprite_pipeline;
   render::OutfitPipeline outfit_pipeline;
@@ -90,15 +92,19 @@ struct GpuResources {
   render::OutfitPipeline preview_outfit_pipeline;
   render::SpritePipeline house_preview_sprite_pipeline;
   render::Camera house_preview_camera;
+  // "kavra-app character portraits".
   gpu::TextureView portrait_view;
+  // Camera of the character-portrait pass: centre (256, 256), size (1024, 1024), zoom 2.
   render::Camera portrait_camera;
   render::BlitPipeline blit_pipeline;
+  // "kavra-app world render target", 480 × 352 at first, the surface's format.
   gpu::Texture world_target;
   gpu::TextureView world_view;
   gpu::BindGroup blit_bind_group;
   render::LightPipeline light_pipeline;
   render::BackgroundPipeline background_pipeline;
   gpu::BindGroup background_bind_group;
+  // Tile width, tile height, scratch-sheet width, scratch-sheet height.
   std::array<float, 4> background_sizes = {0.0f, 0.0f, 0.0f, 0.0f};
   BackdropTone tone;
   float scratch_strength = 0.0f;

@@ -124,7 +124,7 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
                            "base_id=Some(4) base_slot=Some(0) mask_id=None mask_slot=None"));
   EXPECT_TRUE(log.contains("elevation augment: failed to reload "));
   EXPECT_EQ(app.frame.player.position, (core::Position{5, 5, 7}));
-  EXPECT_EQ(app.camera.viewport, (std::array<float, 2>{1280.0f, 720.0f}));
+  EXPECT_EQ(app.gpu.camera.viewport, (std::array<float, 2>{1280.0f, 720.0f}));
 
   // Toolkit: the context with its fonts, the input adapter and the renderer.
   ASSERT_NE(app.ui_context, nullptr);
@@ -182,7 +182,7 @@ TEST_F(AppStartGl, the_map_preview_puts_the_hud_on_the_game_screen) {
   ASSERT_TRUE(is_game_screen(app.screen));
   EXPECT_EQ(screen_hud(app.screen)->slot_placeholders.size(), 10u);
   EXPECT_EQ(app.reserved_hud, std::nullopt);
-  EXPECT_EQ(app.camera.position, (std::array<float, 2>{160.0f, 160.0f}));
+  EXPECT_EQ(app.gpu.camera.position, (std::array<float, 2>{160.0f, 160.0f}));
   EXPECT_EQ(app.frame.player.position, (core::Position{5, 5, 7}));
 }
 

@@ -259,7 +259,7 @@ TEST_F(EventLoopHandlers, app_resizes_reconfigure_and_size_the_camera_unless_a_s
   handler_.window_event(loop_, k_window_id, WindowEvent::resized(640, 480));
   ASSERT_EQ(services_.configured.size(), 1u);
   EXPECT_EQ(slot_.app->surface_config.width, 640u);
-  EXPECT_EQ(slot_.app->camera.viewport, (std::array<float, 2>{640.0f, 480.0f}));
+  EXPECT_EQ(slot_.app->gpu.camera.viewport, (std::array<float, 2>{640.0f, 480.0f}));
   EXPECT_EQ(services_.inputs, 2);
 }
 
