@@ -4,7 +4,7 @@
 //
 // Cheap to include: plain spans over constant data, no decoder.
 
-#include "tools/embedded_file.hpp"
+#include "core/embedded_file.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -51,7 +51,7 @@ std::string embedded_source(std::string_view cpp_namespace, std::string_view sym
 {
     std::string out;
     out += "// Generated at build time by kavra_embed. Do not edit.\n";
-    out += "#include \"tools/embedded_file.hpp\"\n\n";
+    out += "#include \"core/embedded_file.hpp\"\n\n";
     out += "namespace " + std::string(cpp_namespace) + " {\n\nnamespace {\n\n";
 
     // Identical contents are stored once.

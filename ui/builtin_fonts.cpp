@@ -1,6 +1,6 @@
 #include "ui/builtin_fonts.hpp"
 
-#include "tools/embedded_file.hpp"
+#include "core/embedded_file.hpp"
 
 #include <cstdio>
 #include <cstdlib>
