@@ -22,7 +22,8 @@ App build_app(Graphics graphics, LoadedAssets assets) {
 }
 
 bool feed_ui_input(App& app, const SDL_Event& event) {
-  app.frame_input.record(event);
+  // Keyboard input reaches the toolkit through the frame's input list, in the UI pass.
+  if (app.frame_input.record(event)) return true;
   return app.ui_input.on_event(event);
 }
 

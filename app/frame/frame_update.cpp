@@ -149,6 +149,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui::SetCurrentContext(app.ui_context->imgui);
   ImGui_ImplSDL2_NewFrame();
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
+  // Consumers of the frame's keyboard events take theirs before this point.
+  app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   if (ui::GameHud* hud = screen_hud(app.screen)) {
     const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),
