@@ -15,3 +15,19 @@ string(LENGTH "${KAVRA_RSA_MODULUS}" _kavra_rsa_digits)
 if(NOT _kavra_rsa_digits EQUAL 309)
   message(FATAL_ERROR "KAVRA_RSA_MODULUS must have 309 digits (a 1024-bit key), it has ${_kavra_rsa_digits}")
 endif()
+
+# Ed25519 public key (64 hex digits, the key's bytes in order) that signs update manifests.
+# The default's private half was never kept: a publisher sets its own release key here.
+set(KAVRA_RELEASE_KEY "b7c78669a1fdbf6ee3ade73a1784aa27aa83df73d08a27eb5564271f04e785f1"
+    CACHE STRING "Ed25519 public key of update manifests, as 64 hexadecimal digits")
+if(NOT KAVRA_RELEASE_KEY MATCHES "^[0-9a-fA-F]+$")
+  message(FATAL_ERROR "KAVRA_RELEASE_KEY must be hexadecimal digits only")
+endif()
+string(LENGTH "${KAVRA_RELEASE_KEY}" _kavra_release_key_digits)
+if(NOT _kavra_release_key_digits EQUAL 64)
+  message(FATAL_ERROR "KAVRA_RELEASE_KEY must have 64 hexadecimal digits, it has ${_kavra_release_key_digits}")
+endif()
+
+# Root certificates (PEM bundle) an update server must chain to; embedded at build time.
+set(KAVRA_TRUST_ANCHORS "/etc/ssl/certs/ca-certificates.crt"
+    CACHE FILEPATH "PEM bundle of the root certificates the updater trusts (Debian ca-certificates)")

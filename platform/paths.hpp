@@ -1,8 +1,10 @@
 #pragma once
 // Where the client keeps per-user files and where its executable lives.
 
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace kavra::platform {
 
@@ -10,6 +12,9 @@ namespace kavra::platform {
 // ~/.local/share, joined with "Pelmora Zoruvi". Empty when no home folder is known.
 // The folder is not created here.
 std::optional<std::filesystem::path> user_data_dir();
+
+// The running executable's path (from /proc/self/exe), or the system's error text.
+std::expected<std::filesystem::path, std::string> executable_path();
 
 // The folder holding the running executable (from /proc/self/exe).
 std::filesystem::path executable_dir();

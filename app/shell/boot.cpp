@@ -8,6 +8,8 @@
 #include "app/shell/logging.hpp"
 #include "app/shell/workers.hpp"
 #include "core/log.hpp"
+#include "update/services.hpp"
+#include "update/staged.hpp"
 
 namespace kavra::app {
 
@@ -83,13 +85,17 @@ int run_client(int argc, char** argv) {
 
   std::vector<std::string> args(argv, argv + argc);
   CommandLine line = scan_command_line(args);
-  if (line.staged_update_folder) stand_in::apply_staged_update(*line.staged_update_folder);
+  if (line.staged_update_folder) update::apply_staged_update(*line.staged_update_folder);
+  auto services = std::make_shared<const update::UpdateServices>(
+      update::system_update_services(update::built_in_trust()));
   if (line.check_update) {
-    return run_check_mode(update_url(), stand_in::check_update_once, stdout, stderr);
+    return run_check_mode(
+        update_url(), [&](std::string_view url) { return update::check_update_once(url, *services); }, stdout,
+        stderr);
   }
 
   if (std::optional<std::string> url = update_url()) {
-    set_updater_handle(stand_in::start_update_check(std::move(*url)));
+    set_updater_handle(update::start_update_check(std::move(*url), services));
   }
 
   AssetThread assets = AssetThread::start();

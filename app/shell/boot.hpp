@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/stand_in_updater.hpp"
+#include "update/updater.hpp"
 
 namespace kavra::app {
 
-using stand_in::UpdaterHandle;
+using update::UpdaterHandle;
 
 // What the command line asks for. Arguments are compared whole and case-sensitively; the
 // program path takes part in the walk.
