@@ -1,19 +1,15 @@
 #pragma once
-// FIXME: stand-ins for the values the UI pass hands to the frame, until the intents and the
-// context menu exist: the code that builds them replaces this file, keeping the names UiIntent,
-// ContextAction, ContextMenuEntry and ContextMenu. The frame only stores, drops and counts them.
+// FIXME: stand-ins for the context menu values the UI pass hands to the frame, until the context
+// menu exists: the code that builds them replaces this file, keeping the names ContextAction,
+// ContextMenuEntry and ContextMenu. The frame only stores, drops and counts them.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kavra::app {
+#include "app/frame/ui_intent.hpp"
 
-// One request of a screen, the HUD or a window, carried out by the frame after the pass.
-struct UiIntent {
-  std::string what;
-  friend bool operator==(const UiIntent&, const UiIntent&) = default;
-};
+namespace kavra::app {
 
 // What a chosen entry of a context menu does.
 struct ContextAction {

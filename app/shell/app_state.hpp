@@ -34,7 +34,7 @@
 #include "app/frame/outfit_preview.hpp"
 #include "app/frame/render_passes_state.hpp"
 #include "app/shell/event_loop_clock.hpp"
-#include "app/shell/stand_in_screen.hpp"
+#include "app/screens/screen.hpp"
 #include "app/shell/stand_in_updater.hpp"
 #include "app/shell/switches.hpp"
 #include "app/frame/ui_context_services.hpp"
