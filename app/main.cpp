@@ -1,3 +1,13 @@
 #include "app/shell/boot.hpp"
 
-int main(int argc, char** argv) { return kavra::app::run_client(argc, argv); }
+#ifdef KAVRA_TEST_SERVER_KEY
+#include "app/shell/server_key.hpp"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef KAVRA_TEST_SERVER_KEY
+  // Only the test variant of the program is built with this: it talks to the tests' fake servers.
+  kavra::app::install_server_rsa_modulus(KAVRA_TEST_SERVER_KEY);
+#endif
+  return kavra::app::run_client(argc, argv);
+}

@@ -3,7 +3,9 @@
 // "x,y,floor|icon|description", the description kept on its line (line breaks become blanks).
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,15 @@ struct MinimapMarker {
   std::uint8_t icon = 0;
   friend bool operator==(const MinimapMarker&, const MinimapMarker&) = default;
 };
+
+// One line of the file: "x,y,z|icon|description" with x and y signed 32-bit, z a signed byte (each
+// trimmed, an optional sign), the icon 0 to 255 (trimmed, an optional "+"; kept as at most 9) and the
+// description untrimmed after the second "|" (empty without one). Nothing when the line does not read.
+std::optional<MinimapMarker> parse_marker_line(std::string_view line);
+// The markers of a file's text in line order; lines that do not read are passed over.
+std::vector<MinimapMarker> parse_markers(std::string_view text);
+// The character's markers file, or no markers when it cannot be read.
+std::vector<MinimapMarker> load_minimap_markers(std::string_view character_name);
 
 // The file's text for these markers, in list order.
 std::string write_markers(std::span<const MinimapMarker> markers);

@@ -6,6 +6,7 @@
 
 #include "core/fatal.hpp"
 #include "app/shell/map_loading.hpp"
+#include "app/shell/server_key.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -82,6 +83,7 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
   session.password = std::move(password);
   session.character = std::move(character);
   session.inputs = std::move(data);
+  session.rsa_modulus = server_rsa_modulus();
   auto start = std::make_shared<SessionStart>(SessionStart{std::move(session), std::move(channels.commands),
                                                            std::move(channels.events), channels.generation});
   spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });
@@ -94,6 +96,7 @@ LoginRequest login_request(NetClient& client, net::EventSource source, std::stri
   net::LoginServer server;
   server.host = std::move(host);
   server.port = port;
+  server.rsa_modulus = server_rsa_modulus();
   return LoginRequest{client.begin_login_attempt(source), std::move(server), std::move(account),
                       std::move(password)};
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/log.hpp"
 #include "tests/app/settings_dir.hpp"
@@ -22,6 +25,32 @@ TEST(MarkersText, OneLinePerMarkerInListOrderWithTheDescriptionOnItsLine) {
   EXPECT_EQ(write_markers({}), "");
 }
 
+TEST(MarkersText, EachLineReadsAsOneMarkerOrNothing) {
+  struct Case {
+    std::string_view line;
+    std::optional<MinimapMarker> marker;
+  };
+  const Case cases[] = {
+      {"100,200,7|3|depot", MinimapMarker{"depot", 100, 200, 7, 3}},
+      {" -5 , +6 , 15 | +12 |  spaced | kept ", MinimapMarker{"  spaced | kept ", -5, 6, 15, 9}},
+      {"1,2,3,extra|0", MinimapMarker{"", 1, 2, 3, 0}},
+      {"1,2,3", std::nullopt},
+      {"1,2|0|two fields", std::nullopt},
+      {"1,2,128|0|floor past a signed byte", std::nullopt},
+      {"1,2,3||empty icon", std::nullopt},
+      {"1,2,3|-1|signed icon", std::nullopt},
+      {"1,2,3|256|icon past a byte", std::nullopt},
+      {"x,2,3|0|not a number", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_marker_line(c.line), c.marker) << c.line;
+}
+
+TEST(MarkersText, WrittenMarkersReadBackAndBadLinesArePassedOver) {
+  const std::vector<MinimapMarker> markers = {{"depot", 100, 200, 7, 3}, {"cave|entry", -1, 2, 8, 9}};
+  EXPECT_EQ(parse_markers(write_markers(markers)), markers);
+  EXPECT_EQ(parse_markers("garbage\r\n100,200,7|3|depot\r\n\n"), std::vector<MinimapMarker>{markers[0]});
+}
+
 class MarkersFile : public testing::SettingsDir {};
 
 TEST_F(MarkersFile, SavingWritesTheCharactersFileMakingTheFolder) {
@@ -31,6 +60,12 @@ TEST_F(MarkersFile, SavingWritesTheCharactersFileMakingTheFolder) {
   // Deleting the last marker leaves an empty file behind, not the old one.
   EXPECT_EQ(save_minimap_markers({}, "Sir Knight"), MarkersSave::Written);
   EXPECT_EQ(layout_file("Sir Knight.markers"), "");
+}
+
+TEST_F(MarkersFile, AMissingFileGivesNoMarkers) {
+  EXPECT_TRUE(load_minimap_markers("Nobody").empty());
+  ASSERT_EQ(save_minimap_markers(std::vector<MinimapMarker>{{"x", 1, 2, 7, 0}}, "Somebody"), MarkersSave::Written);
+  EXPECT_EQ(load_minimap_markers("Somebody"), (std::vector<MinimapMarker>{{"x", 1, 2, 7, 0}}));
 }
 
 TEST_F(MarkersFile, WithoutACharacterNothingIsWritten) {
