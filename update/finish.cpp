@@ -4,6 +4,7 @@
 
 #include "core/log.hpp"
 #include "update/files.hpp"
+#include "update/installer.hpp"
 
 namespace kavra::update {
 
@@ -51,6 +52,7 @@ void start_installer(const fs::path& installer, const UpdateManifest& manifest, 
     return;
   }
   log::error("kavra_app::updater", "could not start the installer {}: {}", installer.string(), launched.error());
+  remove_installer(installer);
   status.set(status::Failed{manifest.version, "Could not start the installer: " + launched.error()});
 }
 

@@ -46,8 +46,10 @@ inline std::string read_all(const std::filesystem::path& path) {
   return text.str();
 }
 
-inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOptions& options,
-                              const std::filesystem::path& scratch) {
+// Starts the program with its output going to <scratch>/stdout.txt and stderr.txt; its
+// process id, or 0 when it could not be started.
+inline pid_t spawn_program(const std::filesystem::path& exe, const ProgramOptions& options,
+                           const std::filesystem::path& scratch) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry(*e);
@@ -85,9 +87,16 @@ inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOpt
   pid_t pid = 0;
   int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : 0;
+}
 
+inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOptions& options,
+                              const std::filesystem::path& scratch) {
+  const pid_t pid = spawn_program(exe, options, scratch);
+  const std::filesystem::path out_path = scratch / "stdout.txt";
+  const std::filesystem::path err_path = scratch / "stderr.txt";
   ProgramRun run;
-  if (rc != 0) return run;
+  if (pid == 0) return run;
   auto deadline = std::chrono::steady_clock::now() + options.time_limit;
   int status = 0;
   while (true) {

@@ -126,7 +126,18 @@ void LocalHttpsServer::serve(int fd) {
   SSL* ssl = SSL_new(tls_->ctx);
   SSL_set_fd(ssl, fd);
   std::string head;
-  bool ok = SSL_accept(ssl) == 1;
+  // A client loading a large trust bundle may take a while to say hello.
+  bool ok = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!stopping_ && std::chrono::steady_clock::now() < give_up) {
+    const int r = SSL_accept(ssl);
+    if (r == 1) {
+      ok = true;
+      break;
+    }
+    const int e = SSL_get_error(ssl, r);
+    if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) break;
+  }
   while (ok && !stopping_ && head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
     char buffer[1024];
     const int n = SSL_read(ssl, buffer, sizeof buffer);

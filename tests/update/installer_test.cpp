@@ -94,6 +94,7 @@ TEST_F(Installer, AnInstallerThatCannotStartFails) {
   EXPECT_EQ(std::get<status::Failed>(*now).message, "Could not start the installer: Permission denied");
   EXPECT_TRUE(log.contains("could not start the installer "));
   EXPECT_EQ(env_.ended, 0);
+  EXPECT_TRUE(fs::is_empty(env_.temp()));
 }
 
 TEST_F(Installer, TwoDownloadRequestsStartOneThread) {
