@@ -10,7 +10,7 @@ namespace {
 
 TEST(UiResults, reset_empties_every_slot) {
   UiResults r;
-  r.intents.push_back({"chat"});
+  r.intents.push_back(intent::RequestChannels{});
   r.pending_context_action = ContextAction{"look"};
   r.close_context_menu = true;
   r.new_context_menu = ContextMenu{};
@@ -36,7 +36,7 @@ TEST(UiResults, reset_empties_every_slot) {
 
 TEST(UiResults, dropping_clicks_and_intents_keeps_the_dialog_flags) {
   UiResults r;
-  r.intents.push_back({"chat"});
+  r.intents.push_back(intent::RequestChannels{});
   r.primary_click = core::Position{1, 2, 7};
   r.npc_lines.push_back({"Ferrin", "hi"});
   r.confirm_yes = true;
