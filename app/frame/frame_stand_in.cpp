@@ -5,6 +5,7 @@
 #include "app/frame/app_views.hpp"
 #include "app/shell/character_files.hpp"
 #include "app/frame/frame_stand_in_dump.hpp"
+#include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/shell/process_exit.hpp"
 #include "app/shell/switches.hpp"
@@ -28,6 +29,8 @@ bool feed_ui_input(App& app, const SDL_Event& event) {
 }
 
 void save_app_on_exit(App& app) {
+  save_character_files(app);
+  // The character's files are written above; what follows writes only window.cfg.
   static const HotkeyBar k_no_hotkeys{};
   static const PanelWindows k_no_panels{};
   struct NoAreas final : ui::WindowAreas {
@@ -63,7 +66,6 @@ void stand_in_clicks(App& app, FrameScratch& scratch) {
   if (scratch.results.primary_click) app.walk_goal = scratch.results.primary_click;
 }
 
-void stand_in_intents(App&, FrameScratch& scratch) { scratch.results.intents.clear(); }
 void stand_in_walking(App&, FrameScratch&) {}
 void stand_in_network_events(App&, FrameScratch&) {}
 void stand_in_frame_tail(App&, FrameScratch&) {}

@@ -27,7 +27,7 @@ App build_app(Graphics graphics, LoadedAssets assets);
 // wants a repaint.
 bool feed_ui_input(App& app, const SDL_Event& event);
 
-// What the application saves when it ends: the character's files (none yet) and window.cfg.
+// What the application saves when it ends: the character's layout and hotkeys (in the game) and window.cfg.
 void save_app_on_exit(App& app);
 
 // -- Stand-in phases ---------------------------------------------------------------------------
@@ -45,8 +45,6 @@ void stand_in_window_data(App& app, FrameScratch& scratch);
 void stand_in_dialog_results(App& app, FrameScratch& scratch);
 // Clicks: a primary click becomes the walk goal.
 void stand_in_clicks(App& app, FrameScratch& scratch);
-// Intents: dropped.
-void stand_in_intents(App& app, FrameScratch& scratch);
 void stand_in_walking(App& app, FrameScratch& scratch);
 void stand_in_network_events(App& app, FrameScratch& scratch);
 void stand_in_frame_tail(App& app, FrameScratch& scratch);

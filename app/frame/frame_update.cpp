@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.hpp"
 #include "app/frame/frame_stand_in.hpp"
+#include "app/frame/intents.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_passes.hpp"
@@ -117,7 +118,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;
     case FramePhase::DialogResults: stand_in_dialog_results(app, scratch); break;
     case FramePhase::Clicks: clicks_phase(app, scratch); break;
-    case FramePhase::Intents: stand_in_intents(app, scratch); break;
+    case FramePhase::Intents: intents_phase(app, scratch); break;
     case FramePhase::Walking: walking_phase(app, scratch); break;
     case FramePhase::NetworkEvents: network_events_phase(app, scratch); break;
     case FramePhase::FrameTail: frame_tail_phase(app, scratch); break;

@@ -281,6 +281,28 @@ void handle_primary_click(PlayerWalk& walk, WalkWorld& world, net::NetClient& ne
 // Keyboard walking and the glide
 // ---------------------------------------------------------------------------------------------
 
+void keyboard_step(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Direction direction,
+                   Clock::time_point now) {
+  if (walk.step_target || walk.final_goal) {
+    clear_plan(walk);
+    walk.walk_stopped_by_user = true;
+    net.stop_auto_walk();
+    return;
+  }
+  if (walk.glide_running() || !prewalk_tick(walk, now)) return;
+  if (world.can_step_to(walk.player_position, direction)) {
+    net.walk(direction);
+    begin_predicted_step(walk, world, direction, now);
+    walk.last_blocked_step.reset();
+  } else {
+    walk.facing = direction;
+    if (!walk.last_blocked_step || step_elapsed(walk, world, direction, *walk.last_blocked_step, now)) {
+      net.walk(direction);
+      walk.last_blocked_step = BlockedStep{direction, now};
+    }
+  }
+}
+
 void walk_keyboard(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, Clock::time_point now) {
   if (!walk.glide_running() && walk.server_step_queue.empty()) {
     const std::optional<core::Direction> early = walk.early_sent_step;
@@ -293,25 +315,8 @@ void walk_keyboard(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, Cloc
   }
   if (!walk.held_walk_direction) return;
   const core::Direction direction = *walk.held_walk_direction;
-  if (walk.step_target || walk.final_goal) {
-    clear_plan(walk);
-    walk.walk_stopped_by_user = true;
-    net.stop_auto_walk();
-    return;
-  }
-  if (!walk.glide_running()) {
-    if (!prewalk_tick(walk, now)) return;
-    if (world.can_step_to(walk.player_position, direction)) {
-      net.walk(direction);
-      begin_predicted_step(walk, world, direction, now);
-      walk.last_blocked_step.reset();
-    } else {
-      walk.facing = direction;
-      if (!walk.last_blocked_step || step_elapsed(walk, world, direction, *walk.last_blocked_step, now)) {
-        net.walk(direction);
-        walk.last_blocked_step = BlockedStep{direction, now};
-      }
-    }
+  if (walk.step_target || walk.final_goal || !walk.glide_running()) {
+    keyboard_step(walk, world, net, direction, now);
     return;
   }
   if (walk.early_sent_step) return;

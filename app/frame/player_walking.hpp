@@ -173,6 +173,11 @@ void walk_to(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Posi
 void handle_primary_click(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Position position,
                           bool goal_from_minimap, Clock::time_point now);
 
+// One step asked for by a walking key: stops a running auto-walk instead; otherwise, when no glide
+// runs and no prediction waits, sends the step (a refused one at most once per step duration).
+void keyboard_step(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Direction direction,
+                   Clock::time_point now);
+
 // The keyboard-walking phase of the frame (game screen only).
 void walk_keyboard(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, Clock::time_point now);
 

@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "app/frame/app_views.hpp"
+#include "app/frame/net_events.hpp"
+#include "app/frame/session_services.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/step_timing.hpp"
@@ -143,9 +145,7 @@ void walking_phase(App& app, FrameScratch& scratch) {
   publish_walk(app);
 }
 
-namespace {
-
-void apply_creatures(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now) {
+void apply_creature_snapshot(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now) {
   GameFrameState& state = app.game_frame;
   const assets::DatFile& things = app_thing_types(app);
   const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
@@ -163,43 +163,20 @@ void apply_creatures(App& app, const net::ev::CreaturesUpdated& update, Clock::t
   drop_departed_creatures(app.frame.creature_anims, state.creature_steps, app.world_map.creatures);
 }
 
-}  // namespace
-
 void network_events_phase(App& app, FrameScratch& scratch) {
-  PlayerWalk& walk = app_walk(app);
-  AppWalkWorld world(app);
   net::NetClient& net = *app.net;
   if (map_preview_switch() && !app.game_frame.echo) {
-    app.game_frame.echo = std::make_unique<PreviewEcho>(net, walk.player_position, scratch.now);
+    app.game_frame.echo = std::make_unique<PreviewEcho>(net, app_walk(app).player_position, scratch.now);
     log::info(k_log, "map preview: a local echo answers the walking requests");
   }
   if (app.game_frame.echo) {
+    AppWalkWorld world(app);
     app.game_frame.echo->pump([&](core::Position from, core::Direction d) { return world.can_step_to(from, d); },
-                              walk.glide_running(), scratch.now);
+                              app_walk(app).glide_running(), scratch.now);
   }
-  for (net::NetEvent& event : net.poll_events()) {
-    if (!net.is_current(event)) continue;
-    std::visit(
-        [&](auto& payload) {
-          using T = std::decay_t<decltype(payload)>;
-          if constexpr (std::is_same_v<T, net::ev::EnteredWorld>) {
-            app.game_frame.player_id = payload.creature_id;
-            apply_player_move(walk, world, net, payload.position, scratch.now);
-          } else if constexpr (std::is_same_v<T, net::ev::MapChanged>) {
-            apply_player_move(walk, world, net, payload.position, scratch.now);
-          } else if constexpr (std::is_same_v<T, net::ev::WalkCancelled>) {
-            handle_cancel_walk(walk, world, net, payload.position, scratch.now);
-          } else if constexpr (std::is_same_v<T, net::ev::PlayerTurned>) {
-            walk.facing = payload.direction;
-          } else if constexpr (std::is_same_v<T, net::ev::CreatureSpeed>) {
-            app.player_speed = payload.speed;
-          } else if constexpr (std::is_same_v<T, net::ev::CreaturesUpdated>) {
-            apply_creatures(app, payload, scratch.now);
-          }
-        },
-        event.payload);
-  }
-  advance_player_glide(walk, world, scratch.now);
+  apply_net_events(app, system_session_services(), net.poll_events(), scratch.now);
+  AppWalkWorld world(app);
+  advance_player_glide(app_walk(app), world, scratch.now);
   publish_walk(app);
 }
 

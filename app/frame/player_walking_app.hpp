@@ -4,9 +4,7 @@
 // (app/creature_steps) and, in the map preview, the echo that answers walking requests
 // (app/preview_echo).
 //
-// FIXME: the event drain here applies only the events that move the player and the creatures
-// (EnteredWorld, MapChanged, WalkCancelled, PlayerTurned, CreatureSpeed, CreaturesUpdated); the
-// full event drain replaces network_events_phase and calls the same walking operations.
+// The event drain itself is app/frame/net_events; it calls the walking operations here.
 
 #include "app/shell/app_state.hpp"
 #include "app/frame/frame_update.hpp"
@@ -42,8 +40,10 @@ void publish_walk(App& app);
 void clicks_phase(App& app, FrameScratch& scratch);
 // Keyboard walking with the held walking direction of the UI pass (game screen only).
 void walking_phase(App& app, FrameScratch& scratch);
-// The preview echo answers, then the events that move the player and the creatures are applied;
-// the player's glide advances after the last one.
+// A creature snapshot: the player's speed, the other creatures' steps and the creature table.
+void apply_creature_snapshot(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now);
+// The preview echo answers, then the queued events are applied (app/frame/net_events); the
+// player's glide advances after the last one.
 void network_events_phase(App& app, FrameScratch& scratch);
 // Creature animations advance; finished missiles and effects go.
 void frame_tail_phase(App& app, FrameScratch& scratch);

@@ -24,7 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/commerce/store_state.hpp"
+#include "app/cyclopedia/cyclopedia_state.hpp"
+#include "app/cyclopedia/guild_state.hpp"
+#include "app/frame/list_lifetimes.hpp"
+#include "app/hud/chat_echo.hpp"
 #include "app/shell/character_files.hpp"
+#include "app/windows/side_window_flags.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/graphics.hpp"
@@ -114,7 +120,11 @@ struct App {
   // The window comes first so that it outlives every GPU and toolkit object made for it.
   WindowHandle window;
   render::TitlePipeline title_pipeline;
-  // The e-mail of the login in progress (the automatic login's account), else empty.
+  // Camera of the character-portrait pass: centre (256, 256), size (1024, 1024), zoom 2.
+  render::Camera portrait_camera;
+  // "kavra-app character portraits".
+  gpu::TextureView portrait_view;
+  // The e-mail of the last login attempt (at start the automatic login's account), else empty.
   std::string login_email;
   gpu::Surface surface;
   gpu::Device device;
@@ -143,7 +153,9 @@ struct App {
   Screen screen;
   // The event channel's both ends and the command slot (no session yet).
   std::unique_ptr<NetClient> net;
-  // (e-mail, password) of the login in progress: the automatic login's, else none.
+  // The stored credentials (account, password) from the last login until they are forgotten: the
+  // automatic login's at start. The account becomes the numeric account id once the login server
+  // names it. The password is wiped when forgotten.
   std::optional<std::pair<std::string, std::string>> pending_login;
   // The HUD built at start, for the moment the player enters the world; none in the map preview.
   std::optional<ui::GameHud> reserved_hud;
@@ -214,6 +226,7 @@ struct App {
   std::array<float, 2> camera_centre_target = {0.0f, 0.0f};
   std::uint16_t player_outfit = 1;
   std::uint16_t player_speed = k_start_player_speed;
+  // The automatic login is to choose the first character of the next non-empty list.
   bool auto_select_character = false;
   ui::ReleaseNotesLanguage release_notes_language = ui::ReleaseNotesLanguage::English;
   ui::UiOptions ui_options;
@@ -270,6 +283,36 @@ struct App {
   bool death_dialog_open = false;
   // The window rectangles remembered from a press of the primary button to its release.
   WindowSnapMemory window_snap;
+
+  // --- Login, character selection and the session (app/frame/intents, app/frame/net_events).
+  // "Remember me" of the last login.
+  bool remember_login = false;
+  // The last character list received.
+  std::vector<net::CharacterEntry> character_list;
+  // Results of log-in attempts up to this number are dropped: the player gave them up.
+  std::uint64_t abandoned_login_attempt = 0;
+  // A game session was started and has neither entered the world nor ended: no second one starts.
+  bool session_starting = false;
+  // The logout request was sent and not refused: the end of the session returns to the characters.
+  bool logout_requested = false;
+  bool logout_confirm_open = false;
+  bool quit_confirm_open = false;
+
+  // --- What the HUD and the windows keep per character and per session.
+  HotkeyBar hotkeys;
+  PanelWindows panels;
+  // The containers a layout asks to reopen: the saved window by index, and the queue in opening
+  // order (shortest path first, then window index).
+  std::unordered_map<std::uint8_t, ui::ContainerLayout> container_restore_slots;
+  std::vector<ui::ContainerLayout> container_restore_queue;
+  std::int32_t minimap_zoom = 0;
+  std::vector<SpeechBubble> speech_texts;
+  ChatEcho chat_echo;
+  SideWindowFlags side_windows;
+  std::optional<StoreState> store;
+  std::optional<CoinBalances> coin_balances;
+  CyclopediaState cyclopedia;
+  GuildWindowState guild;
 };
 
 // ---------------------------------------------------------------------------------------------

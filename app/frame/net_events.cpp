@@ -1,0 +1,279 @@
+#include "app/frame/net_events.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <mutex>
+#include <variant>
+
+#include "app/frame/character_select.hpp"
+#include "app/frame/intents.hpp"
+#include "app/frame/markers_file.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/shell/app_state.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::string_view k_log = "kavra_app";
+
+// A toolkit without remembered window areas (no toolkit context).
+struct NoWindowAreas final : ui::WindowAreas {
+  explicit NoWindowAreas(ui::Vec2f screen) : screen_(screen) {}
+  std::optional<ui::Rect> area(ui::WindowId) const override { return std::nullopt; }
+  bool move_area(ui::WindowId, ui::Vec2f) override { return false; }
+  ui::Rect screen_rect() const override { return {0.0f, 0.0f, screen_.x, screen_.y}; }
+
+ private:
+  ui::Vec2f screen_;
+};
+
+// Runs `body` with the window areas of the toolkit, under its lock, or without any.
+template <class Body>
+void with_window_areas(const App& app, Body&& body) {
+  if (app.ui_context && app.ui_context->imgui != nullptr) {
+    std::lock_guard lock(app.ui_context->lock);
+    ImGui::SetCurrentContext(app.ui_context->imgui);
+    ui::ImGuiWindowAreas areas;
+    body(areas);
+    return;
+  }
+  NoWindowAreas areas(toolkit_screen_size(app));
+  body(areas);
+}
+
+SidePanelWindow side_window(const ui::WindowGeometry& geometry) {
+  return SidePanelWindow{geometry.pos, geometry.size, geometry.opacity, geometry.open};
+}
+
+// The battle list, the trackers and the containers to reopen, from the character's layout or from
+// the defaults.
+void take_panel_windows(App& app, const std::optional<ui::WindowLayout>& layout) {
+  const ui::WindowLayout defaults;
+  const ui::WindowLayout& from = layout ? *layout : defaults;
+  PanelWindows& panels = app.panels;
+  panels = PanelWindows{};
+  panels.battle_sort = from.battle_sort;
+  panels.battle_sort_ascending = from.battle_sort_ascending;
+  panels.battle_show_players = from.battle_show_players;
+  panels.battle_show_monsters = from.battle_show_monsters;
+  panels.battle_skull = from.battle_skull;
+  panels.battle_vocations = from.battle_vocations;
+  panels.battle_list = side_window(from.battle);
+  panels.kill_tracker = side_window(from.tracker);
+  panels.quest_tracker = side_window(from.quest_tracker);
+  panels.kill_tracker_creatures = from.tracker_creatures;
+  panels.kill_tracker_task = from.tracker_task;
+  panels.tracked_quests = from.quest_tracker_quests;
+
+  app.battle_filter.show_players = from.battle_show_players;
+  app.battle_filter.show_monsters = from.battle_show_monsters;
+  app.battle_filter.vocations = from.battle_vocations;
+  app.battle_filter.skull = from.battle_skull;
+  app.battle_sort.key = from.battle_sort ? static_cast<std::uint8_t>(*from.battle_sort) : k_no_battle_sort;
+  app.battle_sort.direction = from.battle_sort_ascending ? 0 : 1;
+
+  app.cyclopedia.tracked_creatures = from.tracker_creatures;
+  app.cyclopedia.track_kill_task = from.tracker_task;
+  app.cyclopedia.tracked_quests = from.quest_tracker_quests;
+  if (!from.tracker_creatures.empty() || from.tracker_task) {
+    app.net->cyclopedia_request(net::cyclopedia_query::ListBestiary{});
+    app.net->cyclopedia_request(net::cyclopedia_query::ListKillTasks{});
+  }
+  if (!from.quest_tracker_quests.empty()) app.net->cyclopedia_request(net::cyclopedia_query::ListQuests{});
+
+  app.container_restore_slots.clear();
+  app.container_restore_queue = from.containers;
+  for (const ui::ContainerLayout& container : from.containers) app.container_restore_slots[container.index] = container;
+  std::stable_sort(app.container_restore_queue.begin(), app.container_restore_queue.end(),
+                   [](const ui::ContainerLayout& a, const ui::ContainerLayout& b) {
+                     if (a.steps.size() != b.steps.size()) return a.steps.size() < b.steps.size();
+                     return a.index < b.index;
+                   });
+}
+
+// What belongs to one session of the world and of the game windows.
+void reset_session_records(App& app) {
+  PlayerWalk& walk = app_walk(app);
+  walk.prewalk.reset();
+  walk.early_sent_step.reset();
+  walk.server_step_queue.clear();
+  walk.last_blocked_step.reset();
+  walk.step_target.reset();
+  walk.final_goal.reset();
+  walk.walk_active = false;
+  walk.replan_origin.reset();
+  walk.replan_tries = 0;
+  app.walk_goal.reset();
+  // The creatures of the ended session and their animations would otherwise stand in the next one.
+  app.world_map.creatures.clear();
+  app.frame.creature_anims.clear();
+  app.game_frame.creature_steps = {};
+  app.frame.creature_squares.clear();
+  app.creature_square_times.clear();
+  app.container_restore_slots.clear();
+  app.container_restore_queue.clear();
+  app.store.reset();
+  app.coin_balances.reset();
+  app.cyclopedia.open = false;
+  app.guild.open = false;
+  app.attack_target.reset();
+  app.follow_target.reset();
+  app.use_with_selection = k_no_selection;
+  app.trade_with_selection = k_no_selection;
+  app.speech_texts.clear();
+}
+
+struct EventRunner {
+  App& app;
+  SessionServices& services;
+  Clock::time_point now;
+  const net::NetEvent& event;
+
+  void operator()(const net::ev::CharacterList& list) {
+    if (app.remember_login && app.pending_login) {
+      services.save_remembered_login(app.login_email, app.pending_login->second);
+    }
+    app.character_list = list.characters;
+    const bool auto_select = app.auto_select_character && !list.characters.empty();
+    apply_login_event(app.screen, event);
+    // FIXME: the "createcharacter" start-up switch opens the creation form here once it exists.
+    if (auto_select) {
+      app.auto_select_character = false;
+      log::info(k_log, "PELMORA_AUTOLOGIN_* set — auto-selecting character {}", list.characters.front().name);
+      select_character(app, services, 0);
+    }
+  }
+
+  void operator()(const net::ev::AccountId& account) {
+    // The game server accepts only the numeric account.
+    if (app.pending_login) app.pending_login->first = std::to_string(account.account_id);
+  }
+
+  void operator()(const net::ev::Disconnected&) {
+    save_character_files(app);
+    reset_session_records(app);
+    if (event.source == net::EventSource::Session) app.session_starting = false;
+    if (GameScreen* game = std::get_if<GameScreen>(&app.screen)) {
+      ui::GameHud hud = std::move(game->hud);
+      app.screen = new_login_form(app.login_email);
+      // FIXME: the chat state is renewed here once the HUD keeps one.
+      app.reserved_hud = std::move(hud);
+    }
+    if (app.logout_requested && !app.character_list.empty()) {
+      app.screen = new_character_screen(app.character_list);
+      if (app.pending_login) {
+        services.spawn_refresh_characters(*app.net, services.login_endpoint(), app.pending_login->first,
+                                          app.pending_login->second);
+      }
+    } else {
+      apply_login_event(app.screen, event);
+    }
+    app.logout_requested = false;
+    app.logout_confirm_open = false;
+    app.quit_confirm_open = false;
+    app.death_dialog_open = false;
+  }
+
+  void operator()(const net::ev::CharacterCreated& created) {
+    app.character_list = created.characters;
+    apply_login_event(app.screen, event);
+  }
+  void operator()(const net::ev::CharacterListRefreshed& refreshed) {
+    app.character_list = refreshed.characters;
+    apply_login_event(app.screen, event);
+  }
+  void operator()(const net::ev::CharacterCreationFailed&) { apply_login_event(app.screen, event); }
+
+  void operator()(const net::ev::EnteredWorld& entered) {
+    log::info(k_log, "entered world: player_id={} position={}", entered.creature_id, core::debug_text(entered.position));
+    app.session_starting = false;
+    app.game_frame.player_id = entered.creature_id;
+    AppWalkWorld world(app);
+    apply_player_move(app_walk(app), world, *app.net, entered.position, now);
+    publish_walk(app);
+
+    app.minimap_markers = load_minimap_markers(app.character_name);
+    std::optional<ui::WindowLayout> layout;
+    if (auto loaded = ui::load_window_layout_file(layout_file_path(app.character_name))) {
+      layout = std::move(*loaded);
+      const ui::Vec2f screen = toolkit_screen_size(app);
+      ui::rescale_layout_to_screen(*layout, screen.x, screen.y);
+    }
+    take_panel_windows(app, layout);
+
+    if (!app.reserved_hud) {
+      log::warn(k_log, "EnteredWorld arrived but the reserved GameHud was already used");
+      return;
+    }
+    ui::GameHud hud = std::move(*app.reserved_hud);
+    app.reserved_hud.reset();
+    if (layout) ui::apply_layout_to_hud(hud, *layout);
+    app.hotkeys = load_hotkeys(app.character_name);
+    hud.layout_preset_names.clear();
+    for (const ui::LayoutPreset& preset : load_layout_presets()) hud.layout_preset_names.push_back(preset.name);
+    app.net->set_fight_modes(static_cast<std::uint8_t>(hud.attack_mode + 1), hud.chase ? 1 : 0, !hud.attack_unmarked);
+    app.screen = GameScreen{std::move(hud)};
+
+    // The cyclopedia starts closed; what the trackers follow stays, so that they keep their data.
+    app.cyclopedia.open = false;
+    // FIXME: the "PELMORA_AUTOOPEN" start-up switch opens its windows here once they exist.
+  }
+
+  void operator()(const net::ev::MapChanged& moved) {
+    AppWalkWorld world(app);
+    apply_player_move(app_walk(app), world, *app.net, moved.position, now);
+  }
+  void operator()(const net::ev::WalkCancelled& cancelled) {
+    AppWalkWorld world(app);
+    handle_cancel_walk(app_walk(app), world, *app.net, cancelled.position, now);
+  }
+  void operator()(const net::ev::PlayerTurned& turned) { app_walk(app).facing = turned.direction; }
+  void operator()(const net::ev::CreatureSpeed& speed) { app.player_speed = speed.speed; }
+  void operator()(const net::ev::CreaturesUpdated& update) { apply_creature_snapshot(app, update, now); }
+  void operator()(const net::ev::CoinBalance& balance) {
+    app.coin_balances = CoinBalances{balance.coins, balance.reserved_coins};
+    if (app.store) app.store->balances = app.coin_balances;
+  }
+
+  // FIXME: the world, chat and window events are applied here once their records exist.
+  template <class Other>
+  void operator()(const Other&) {}
+};
+
+}  // namespace
+
+ui::Vec2f toolkit_screen_size(const App& app) {
+  if (app.ui_context && app.ui_context->imgui != nullptr) {
+    std::lock_guard lock(app.ui_context->lock);
+    ImGui::SetCurrentContext(app.ui_context->imgui);
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    if (size.x > 0.0f && size.y > 0.0f) return {size.x, size.y};
+  }
+  return {static_cast<float>(app.surface_config.width), static_cast<float>(app.surface_config.height)};
+}
+
+void save_character_files(App& app) {
+  const ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr) return;
+  with_window_areas(app, [&](ui::WindowAreas& areas) {
+    save_hud_layout(HudSave{.character_name = app.character_name, .hud = hud, .hotkeys = app.hotkeys,
+                            .panels = app.panels, .areas = areas});
+  });
+}
+
+bool event_superseded(const App& app, const net::NetEvent& event) {
+  if (!app.net->is_current(event)) return true;
+  return event.source == net::EventSource::LogIn && event.attempt <= app.abandoned_login_attempt;
+}
+
+void apply_net_events(App& app, SessionServices& services, std::vector<net::NetEvent> events, Clock::time_point now) {
+  for (const net::NetEvent& event : events) {
+    if (event_superseded(app, event)) continue;
+    std::visit(EventRunner{app, services, now, event}, event.payload);
+  }
+}
+
+}  // namespace kavra::app
