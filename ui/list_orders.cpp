@@ -115,15 +115,15 @@ std::uint64_t house_seconds_left(const HouseEntry& house, std::uint64_t elapsed_
 namespace {
 
 std::uint64_t bid_key(const HouseEntry& house) {
-    switch (static_cast<HouseStatus>(house.status)) {
-    case HouseStatus::AuctionRunning: return house.leading_bid;
-    case HouseStatus::NoOwner: return house.min_bid;
+    switch (house.status) {
+    case HouseStatus::Auction: return house.leading_bid;
+    case HouseStatus::Free: return house.minimum_bid;
     default: return kLargest;
     }
 }
 
 std::uint64_t ends_key(const HouseEntry& house, std::uint64_t seconds_left) {
-    return static_cast<HouseStatus>(house.status) == HouseStatus::AuctionRunning ? seconds_left : kLargest;
+    return house.status == HouseStatus::Auction ? seconds_left : kLargest;
 }
 
 }  // namespace
@@ -166,11 +166,11 @@ void filter_house_indices(std::span<const HouseEntry> houses, std::uint8_t show_
     const std::string needle = core::to_lower(core::trim(search));
     for (std::size_t i = 0; i < houses.size(); ++i) {
         const HouseEntry& house = houses[i];
-        const auto status = static_cast<HouseStatus>(house.status);
+        const HouseStatus status = house.status;
         bool shown = true;
         switch (static_cast<HouseShowFilter>(show_filter)) {
         case HouseShowFilter::WithoutOwner: shown = status != HouseStatus::Owned; break;
-        case HouseShowFilter::AuctionsRunning: shown = status == HouseStatus::AuctionRunning; break;
+        case HouseShowFilter::AuctionsRunning: shown = status == HouseStatus::Auction; break;
         case HouseShowFilter::Owned: shown = status == HouseStatus::Owned; break;
         case HouseShowFilter::All:
         default: break;
@@ -216,7 +216,7 @@ std::vector<HouseRow> house_table_rows(std::span<const HouseEntry> houses, std::
 
 std::weak_ordering quest_row_order(const QuestEntry& a, const QuestEntry& b) {
     if (a.completed != b.completed) return number_order(a.completed, b.completed);   // open first
-    return number_order(a.quest_id, b.quest_id);
+    return number_order(a.id, b.id);
 }
 
 void quest_order_indices(std::span<const QuestEntry> quests, std::vector<std::size_t>& out) {

@@ -1,15 +1,17 @@
 #pragma once
 // Records that the cyclopedia, guild and quest windows show and that the
-// list orders of ui/list_orders.hpp sort. They carry the server's data as the
-// network layer hands it over; the windows own them from then on and only the
-// UI thread touches them.
+// list orders of ui/list_orders.hpp sort. The server's records are the network
+// layer's own (net/cyclopedia.hpp, net/guild.hpp): the windows keep them as the
+// session hands them over and only the UI thread touches them from then on.
+// Beside them, the filters and sort states the windows keep of their own.
 //
-// Plain types only: including this header costs <string>, <vector>, <variant>.
+// Including this header costs the two network record headers (plain types and
+// their encoders' declarations).
 
 #include <cstdint>
-#include <string>
-#include <variant>
-#include <vector>
+
+#include "net/cyclopedia.hpp"
+#include "net/guild.hpp"
 
 namespace kavra::ui {
 
@@ -18,95 +20,22 @@ namespace kavra::ui {
 // ---------------------------------------------------------------------------
 
 // One mission of a quest. A goal of 0 means the mission has no counter.
-struct QuestMission {
-    std::string name;
-    std::string description;
-    std::uint32_t progress = 0;
-    std::uint32_t goal = 0;
-    bool completed = false;
-
-    friend bool operator==(const QuestMission&, const QuestMission&) = default;
-};
-
+using QuestMission = net::QuestMission;
 // One quest of the quest log, in the order the server sent the log.
-struct QuestEntry {
-    std::uint16_t quest_id = 0;
-    std::string name;
-    std::string levels;       // the level range, shown as "Levels <levels>"
-    std::string subtitle;     // short text shown first under the name
-    std::string description;
-    bool completed = false;
-    std::vector<QuestMission> missions;
-
-    friend bool operator==(const QuestEntry&, const QuestEntry&) = default;
-};
+using QuestEntry = net::QuestEntry;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Houses
 // ---------------------------------------------------------------------------
 
-// Values of HouseEntry::status. The network layer maps every other wire byte
-// to NoOwner, so a stored status is always one of these three.
-enum class HouseStatus : std::uint8_t {
-    NoOwner = 0,         // no owner and no auction running
-    AuctionRunning = 1,
-    Owned = 2,
-};
-
-// The bounds of a house on the map, in tiles.
-struct HouseArea {
-    std::uint16_t x0 = 0;
-    std::uint16_t y0 = 0;
-    std::uint16_t x1 = 0;
-    std::uint16_t y1 = 0;
-
-    friend bool operator==(const HouseArea&, const HouseArea&) = default;
-};
-
-// One house of a town's house list.
-struct HouseEntry {
-    std::uint32_t id = 0;
-    std::string name;
-    std::uint16_t size = 0;          // square metres (the SQM column)
-    std::uint8_t beds = 0;
-    std::uint32_t rent = 0;          // gold
-    HouseArea area;
-    std::uint8_t floor_min = 0;
-    std::uint8_t floor_max = 0;
-    std::uint8_t entry_floor = 0;
-    std::string owner;               // meaningful when owned
-    std::uint8_t status = 0;         // a HouseStatus value
-    std::uint64_t leading_bid = 0;   // the highest bid of a running auction
-    std::uint64_t min_bid = 0;       // the least amount a bid must reach now
-    std::uint32_t seconds_left = 0;  // until the auction ends, counted when the list was sent
-    bool my_bid = false;             // the character holds the leading bid
-
-    friend bool operator==(const HouseEntry&, const HouseEntry&) = default;
-};
-
+// The network layer maps every status byte it does not know to Free.
+using HouseStatus = net::HouseStatus;
+// One house of a town's house list; its area is x1..x2, y1..y2 in tiles.
+using HouseEntry = net::HouseEntry;
 // One town of the house list's town selector.
-struct HouseTown {
-    std::uint32_t id = 0;
-    std::string name;
-    std::uint16_t house_count = 0;
-    std::uint16_t auction_count = 0;
-
-    friend bool operator==(const HouseTown&, const HouseTown&) = default;
-};
-
+using HouseTown = net::HouseTown;
 // The houses of one town together with the character's auction state.
-struct HouseList {
-    std::uint64_t bank_balance = 0;
-    std::uint32_t own_house_id = 0;     // 0 for none
-    std::uint32_t my_bid_house_id = 0;  // 0 for none
-    std::uint64_t my_bid_amount = 0;
-    bool rent_enabled = false;
-    std::vector<HouseTown> towns;
-    std::uint32_t town_id = 0;          // the town whose houses follow
-    std::vector<HouseEntry> houses;
-
-    friend bool operator==(const HouseList&, const HouseList&) = default;
-};
+using HouseList = net::HouseList;
 
 // Rows of the houses tab's SHOW filter (the byte the cyclopedia keeps).
 enum class HouseShowFilter : std::uint8_t {
@@ -124,53 +53,18 @@ enum class HouseShowFilter : std::uint8_t {
 inline constexpr std::uint8_t kGuildRankLeader = 3;
 inline constexpr std::uint8_t kGuildRankViceLeader = 2;
 
-// One member of the player's guild.
-struct GuildMember {
-    std::string name;
-    std::uint8_t rank = 0;   // rank level: 3 leader, 2 vice-leader, other values member
-    std::string rank_name;   // the server's title for the rank; the orders never read it
-    std::uint16_t level = 0;
-    std::string vocation;
-    bool online = false;
-
-    friend bool operator==(const GuildMember&, const GuildMember&) = default;
-};
-
+// One member of the player's guild: rank 3 leader, 2 vice-leader, other values
+// member; the orders never read the rank's title.
+using GuildMember = net::GuildMember;
 // The guild the player belongs to. `members` keeps the server's order; the
 // guild window sorts a copy of it in every frame.
-struct InGuild {
-    std::uint32_t guild_id = 0;
-    std::string name;
-    std::string motd;
-    std::uint32_t founded = 0;   // seconds since 1970-01-01 UTC
-    std::uint8_t own_rank = 0;
-    std::vector<GuildMember> members;
-    std::vector<std::string> pending_invites;
-
-    friend bool operator==(const InGuild&, const InGuild&) = default;
-};
-
+using InGuild = net::InGuild;
 // An invitation received while the player is in no guild.
-struct GuildInvitation {
-    std::uint32_t guild_id = 0;
-    std::string guild_name;
-    std::uint16_t member_count = 0;
-
-    friend bool operator==(const GuildInvitation&, const GuildInvitation&) = default;
-};
-
+using GuildInvitation = net::GuildInvitation;
 // What the player sees while in no guild.
-struct NotInGuild {
-    std::vector<GuildInvitation> invitations;
-    std::uint16_t required_level = 0;
-    std::uint64_t found_cost = 0;
-    std::uint64_t bank_balance = 0;
-
-    friend bool operator==(const NotInGuild&, const NotInGuild&) = default;
-};
-
+using NotInGuild = net::NotInGuild;
 // The last guild state the server sent, in one of its two forms.
-using GuildInfo = std::variant<InGuild, NotInGuild>;
+using GuildInfo = net::GuildInfo;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Sortable tables

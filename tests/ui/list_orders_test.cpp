@@ -25,7 +25,7 @@ GuildMember member(std::string name, std::uint8_t rank, std::uint16_t level, std
     GuildMember m;
     m.name = std::move(name);
     m.rank = rank;
-    m.rank_name = "ignored by the order";
+    m.rank_title = "ignored by the order";
     m.level = level;
     m.vocation = std::move(vocation);
     m.online = online;
@@ -139,10 +139,10 @@ HouseEntry house(std::string name, std::uint16_t size, HouseStatus status, std::
     HouseEntry h;
     h.name = std::move(name);
     h.size = size;
-    h.status = static_cast<std::uint8_t>(status);
+    h.status = status;
     h.owner = std::move(owner);
     h.leading_bid = leading_bid;
-    h.min_bid = min_bid;
+    h.minimum_bid = min_bid;
     h.seconds_left = seconds_left;
     return h;
 }
@@ -151,13 +151,13 @@ HouseEntry house(std::string name, std::uint16_t size, HouseStatus status, std::
 // 50 left, "cellar" and "attic" have run out (0 left now).
 std::vector<HouseEntry> houses() {
     return {
-        house("Dock", 40, HouseStatus::AuctionRunning, "", 12'000, 12'100, 150),
+        house("Dock", 40, HouseStatus::Auction, "", 12'000, 12'100, 150),
         house("villa", 90, HouseStatus::Owned, "zed", 0, 0, 0),
-        house("cellar", 20, HouseStatus::AuctionRunning, "", 5'000, 5'100, 80),
-        house("Barn", 40, HouseStatus::NoOwner, "", 0, 10'000, 0),
-        house("attic", 20, HouseStatus::AuctionRunning, "", 5'000, 5'100, 100),
+        house("cellar", 20, HouseStatus::Auction, "", 5'000, 5'100, 80),
+        house("Barn", 40, HouseStatus::Free, "", 0, 10'000, 0),
+        house("attic", 20, HouseStatus::Auction, "", 5'000, 5'100, 100),
         house("Manor", 90, HouseStatus::Owned, "Amy", 0, 0, 0),
-        house("hut", 10, HouseStatus::NoOwner, "", 0, kMax, 0),
+        house("hut", 10, HouseStatus::Free, "", 0, kMax, 0),
     };
 }
 
@@ -209,7 +209,7 @@ TEST(HouseOrder, ends_counts_down_with_the_time_since_the_list_arrived) {
 }
 
 TEST(HouseOrder, seconds_left_now_never_go_below_zero) {
-    const HouseEntry h = house("x", 1, HouseStatus::AuctionRunning, "", 0, 0, 100);
+    const HouseEntry h = house("x", 1, HouseStatus::Auction, "", 0, 0, 100);
     EXPECT_EQ(house_seconds_left(h, 0), 100u);
     EXPECT_EQ(house_seconds_left(h, 30), 70u);
     EXPECT_EQ(house_seconds_left(h, 100), 0u);
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 QuestEntry quest(std::uint16_t id, bool completed) {
     QuestEntry q;
-    q.quest_id = id;
+    q.id = id;
     q.completed = completed;
     return q;
 }
