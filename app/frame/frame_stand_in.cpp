@@ -23,7 +23,8 @@ App build_app(Graphics graphics, LoadedAssets assets) {
 }
 
 bool feed_ui_input(App& app, const SDL_Event& event) {
-  app.frame_input.record(event);
+  // Keyboard input reaches the toolkit through the frame's input list, in the UI pass.
+  if (app.frame_input.record(event)) return true;
   return app.ui_input.on_event(event);
 }
 
@@ -46,7 +47,6 @@ void save_app_on_exit(App& app) {
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
 void stand_in_character_portraits(App&, FrameScratch&) {}
-void stand_in_remembered_login(App&, FrameScratch&) {}
 void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
 
 void stand_in_frame_facts(App& app, FrameScratch& scratch) {

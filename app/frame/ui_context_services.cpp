@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/shell/env.hpp"
+#include "app/shell/sdl_input.hpp"
 #include "app/frame/frame_collections.hpp"
 #include "core/fatal.hpp"
 #include "ui/imgui_renderer.hpp"
@@ -61,7 +62,9 @@ std::vector<VisibleWindowRect> visible_window_rects() {
 // [SECTION] Frame input
 // ---------------------------------------------------------------------------------------------
 
-void FrameInputEvents::record(const SDL_Event& event) {
+bool FrameInputEvents::record(const SDL_Event& event) {
+  std::optional<ui::InputEvent> keyboard = input_event_from_sdl(event);
+  if (keyboard) events_.push(std::move(*keyboard));
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       pointer_.pressed = true;
@@ -85,11 +88,13 @@ void FrameInputEvents::record(const SDL_Event& event) {
     default:
       break;
   }
+  return keyboard.has_value();
 }
 
 void FrameInputEvents::end_frame() {
   pointer_ = {};
   pressed_.reset();
+  events_.clear();
 }
 
 bool FrameInputEvents::key_pressed(int scancode) const {

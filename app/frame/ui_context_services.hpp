@@ -28,7 +28,9 @@
 
 #include "gpu/gpu.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/input_events.hpp"
 #include "ui/payment_qr.hpp"
+#include "ui/toolkit_input.hpp"
 
 union SDL_Event;
 
@@ -92,13 +94,24 @@ struct MapPreviewKeys {
 };
 
 // What one frame's SDL input held: pointer presses and releases and key presses (repeats
-// included), plus the keys held down, which carries over from frame to frame. Feed every SDL
-// event with record(); call end_frame() once the frame has read it.
+// included), plus the keys held down, which carries over from frame to frame; and the frame's
+// ordered keyboard events (keys, typed text, clipboard commands), which consumers take from
+// before the rest reaches the toolkit. Feed every SDL event with record(); call end_frame() once
+// the frame has read it.
 class FrameInputEvents {
  public:
-  void record(const SDL_Event& event);
-  // Forgets this frame's presses and releases; held keys stay held.
+  // True when the event is keyboard input that went into the ordered list: the toolkit gets it
+  // from feed_toolkit, not from the platform adapter.
+  bool record(const SDL_Event& event);
+  // Forgets this frame's presses, releases and keyboard events; held keys stay held.
   void end_frame();
+
+  // The frame's keyboard events in order; consumers take theirs out before feed_toolkit.
+  ui::InputEvents& events() { return events_; }
+  const ui::InputEvents& events() const { return events_; }
+  // Hands the events still in the list to the toolkit for the frame about to start (before the
+  // toolkit's NewFrame).
+  void feed_toolkit(ImGuiIO& io) { feed_.feed(io, events_.events()); }
 
   PointerPressFlags pointer_press_flags() const { return pointer_; }
   // The frame's input holds a press (or repeated press) of the key (an SDL scancode).
@@ -111,6 +124,8 @@ class FrameInputEvents {
   PointerPressFlags pointer_;
   std::bitset<k_scancodes> pressed_;
   std::bitset<k_scancodes> held_;
+  ui::InputEvents events_;
+  ui::ToolkitKeyFeed feed_;
 };
 
 inline PointerPressFlags pointer_press_flags(const FrameInputEvents& input) { return input.pointer_press_flags(); }

@@ -9,6 +9,7 @@
 
 #include "core/fatal.hpp"
 #include "ui/builtin_fonts.hpp"
+#include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
 
@@ -77,6 +78,8 @@ UiInput::UiInput(const SharedUiContext& context, SDL_Window* window) {
   ImGui::SetCurrentContext(context->imgui);
   // Also connects the toolkit to the system clipboard.
   ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext());
+  // The adapter maps Tab and Escape too; the client's own windows decide what those keys do.
+  ui::map_toolkit_keys(ImGui::GetIO());
   context_ = context;
   pixels_per_point_ = window_scale_factor(window);
 }

@@ -1,0 +1,34 @@
+#include "ui/item_rects.hpp"
+
+#ifdef KAVRA_ITEM_RECTS
+#include <imgui.h>
+#include <imgui_internal.h>
+#endif
+
+namespace kavra::ui {
+
+#ifdef KAVRA_ITEM_RECTS
+
+namespace {
+ItemRectSink* g_sink = nullptr;
+}  // namespace
+
+void set_item_rect_sink(ItemRectSink* sink) { g_sink = sink; }
+
+void note_item(std::string_view label) {
+  if (g_sink == nullptr || ImGui::GetCurrentContext() == nullptr) return;
+  g_sink->item(ImGui::GetItemID(), label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max) {
+  if (g_sink != nullptr) g_sink->item(0, label, min, max);
+}
+
+#else
+
+void note_item(std::string_view) {}
+void note_rect(std::string_view, const ImVec2&, const ImVec2&) {}
+
+#endif
+
+}  // namespace kavra::ui

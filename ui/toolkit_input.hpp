@@ -1,0 +1,35 @@
+#pragma once
+// Hands what is left of a frame's keyboard input (ui/input_events.hpp) to the toolkit, once per
+// frame, before the toolkit starts the frame.
+//
+// The toolkit samples key state once per frame, so a key that goes down and up between two
+// frames would be lost; its release is held back to the next frame instead, so the toolkit sees
+// the press exactly once. The toolkit's own keyboard navigation is off: Tab and Escape have no
+// meaning of their own in its widgets (windows read those keys from the frame's input where they
+// act), Enter still ends a text field's editing.
+
+#include <span>
+#include <vector>
+
+#include "ui/input_events.hpp"
+
+struct ImGuiIO;
+
+namespace kavra::ui {
+
+// Maps the toolkit's named keys to scancodes as the window shell reports them, without Tab and
+// Escape. Call once after the platform adapter has set up the context (the adapter maps them all).
+void map_toolkit_keys(ImGuiIO& io);
+
+class ToolkitKeyFeed {
+ public:
+  // Applies the events in order to the toolkit's key state, modifiers and typed text. Releases
+  // held back by the previous call are applied first.
+  void feed(ImGuiIO& io, std::span<const InputEvent> events);
+
+ private:
+  std::vector<KeyInput> held_back_;
+  std::vector<KeyInput> held_back_next_;
+};
+
+}  // namespace kavra::ui
