@@ -152,10 +152,11 @@ struct EventRunner {
     if (app.pending_login) app.pending_login->first = std::to_string(account.account_id);
   }
 
-  void operator()(const net::ev::Disconnected&) {
+  void operator()(const net::ev::Disconnected& disconnected) {
     save_character_files(app);
     reset_session_records(app);
     if (event.source == net::EventSource::Session) app.session_starting = false;
+    const bool left_game = is_game_screen(app.screen);
     if (GameScreen* game = std::get_if<GameScreen>(&app.screen)) {
       ui::GameHud hud = std::move(game->hud);
       app.screen = new_login_form(app.login_email);
@@ -170,6 +171,10 @@ struct EventRunner {
       }
     } else {
       apply_login_event(app.screen, event);
+    }
+    if (left_game) {
+      log::info(k_log, "left the game for the {} screen: {}",
+                std::holds_alternative<CharacterScreen>(app.screen) ? "characters" : "login", disconnected.reason);
     }
     app.logout_requested = false;
     app.logout_confirm_open = false;

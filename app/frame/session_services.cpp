@@ -1,5 +1,6 @@
 #include "app/frame/session_services.hpp"
 
+#include "app/screens/remembered_login.hpp"
 #include "platform/url.hpp"
 
 namespace kavra::app {
@@ -30,9 +31,10 @@ class SystemSessionServices final : public SessionServices {
                          std::move(data));
   }
 
-  // FIXME: login.dat's own functions take over here once the remembered login is written.
-  void forget_remembered_login() override {}
-  void save_remembered_login(std::string_view, std::string_view) override {}
+  void forget_remembered_login() override { app::forget_remembered_login(); }
+  void save_remembered_login(std::string_view email, std::string_view password) override {
+    app::save_remembered_login(email, password);
+  }
 };
 
 }  // namespace

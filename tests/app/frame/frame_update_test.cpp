@@ -51,7 +51,7 @@ TEST(FrameUpdate, runs_every_phase_once_in_order) {
 TEST(FrameUpdate, open_death_dialog_skips_clicks_intents_and_walking_and_drops_their_results) {
   PhaseRecorder recorder;
   recorder.actions[FramePhase::UiPass] = [](FrameScratch& s) {
-    s.results.intents.push_back(intent::Say{net::SpeakType::Say, std::nullopt, "hello"});
+    s.results.intents.push_back(intent::OpenPrivateChat{"say hello"});
     s.results.primary_click = core::Position{1, 2, 7};
     s.results.npc_lines.push_back({"Ferrin", "trade"});
     s.results.pending_context_action = ContextAction{"look"};
@@ -87,7 +87,7 @@ TEST(FrameUpdate, dialog_dismissed_in_the_frame_applies_that_frames_clicks) {
   recorder.dead = true;
   recorder.actions[FramePhase::UiPass] = [](FrameScratch& s) {
     s.results.death_dialog_dismissed = true;
-    s.results.intents.push_back(intent::Say{net::SpeakType::Say, std::nullopt, "hello"});
+    s.results.intents.push_back(intent::OpenPrivateChat{"say hello"});
   };
   recorder.actions[FramePhase::DialogResults] = [&](FrameScratch& s) {
     if (s.results.death_dialog_dismissed) recorder.dead = false;
@@ -102,7 +102,7 @@ TEST(FrameUpdate, dialog_dismissed_in_the_frame_applies_that_frames_clicks) {
 
 TEST(FrameUpdate, frame_starts_with_empty_scratch) {
   FrameScratch scratch;
-  scratch.results.intents.push_back(intent::RequestChannels{});
+  scratch.results.intents.push_back(intent::OpenPrivateChat{"left over"});
   scratch.results.confirm_yes = true;
   scratch.escape_pressed = true;
   scratch.sync_debug_text = "old";
