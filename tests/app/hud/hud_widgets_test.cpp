@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "tests/support/ui_driver.hpp"
+#include "ui/item_rects.hpp"
 
 namespace kavra::app::hud {
 namespace {
@@ -43,6 +44,53 @@ TEST(StatBar, fills_its_share_and_names_current_and_maximum) {
     }
     EXPECT_NEAR(widest_red, row_width * c.fraction, 0.6f) << c.text;
   }
+}
+
+TEST(OutlinedText, four_black_copies_under_the_coloured_text_anchored_at_the_given_point) {
+  test::UiDriver driver;
+  TextRect rect{};
+  std::vector<ImU32> glyph_colours;
+  driver.set_body([&] {
+    ImDrawList& painter = *ImGui::GetBackgroundDrawList();
+    rect = draw_outlined_text(painter, ImVec2(200, 100), ImVec2(1, 1), "13", ImGui::GetFont(), 14.0f,
+                              IM_COL32(255, 255, 255, 255));
+    glyph_colours.clear();
+    // Each glyph is one quad of four vertices; the first vertex of each quad names its colour.
+    for (int i = 0; i < painter.VtxBuffer.Size; i += 4) glyph_colours.push_back(painter.VtxBuffer[i].col);
+  });
+  driver.frame();
+  EXPECT_FLOAT_EQ(rect.max.x, 200.0f);
+  EXPECT_FLOAT_EQ(rect.max.y, 100.0f);
+  EXPECT_GT(rect.max.x - rect.min.x, 0.0f);
+  const std::vector<ImU32> black(2, IM_COL32(0, 0, 0, 255));
+  std::vector<ImU32> expected;
+  for (int copy = 0; copy < 4; ++copy) expected.insert(expected.end(), black.begin(), black.end());
+  expected.insert(expected.end(), 2, IM_COL32(255, 255, 255, 255));
+  EXPECT_EQ(glyph_colours, expected);
+}
+
+TEST(HudButtons, arrow_and_combat_buttons_report_their_clicks_and_the_combat_tooltip) {
+  test::UiDriver driver;
+  int up = 0;
+  int combat = 0;
+  driver.set_body([&] {
+    in_window("buttons", [&] {
+      if (draw_arrow_button(true).clicked) ++up;
+      ui::note_item("arrow_up");
+      if (draw_combat_button(ImVec2(200, 200), ImVec2(232, 232), std::nullopt, false, "Chase").clicked) ++combat;
+      ui::note_item("combat");
+    });
+  });
+  driver.frame();
+  driver.click("arrow_up");
+  driver.click("combat");
+  EXPECT_EQ(up, 1);
+  EXPECT_EQ(combat, 1);
+  driver.move_pointer(216, 216);
+  driver.frame(2);
+  const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->Active);
 }
 
 TEST(TitleBar, reports_a_click_on_its_close_button_and_not_on_the_bar) {

@@ -224,10 +224,13 @@ TEST(ItemSpriteIndex, maps_items_to_their_first_sprite_and_column_two) {
   assets::ThingType none = item(301, 1, 1, false, false);
   none.sprite_ids = {0};
   assets::ThingType single = item(302, 1, 1, false, false);
-  const std::vector<assets::ThingType> items = {wide, none, single};
+  assets::ThingType unknown = item(303, 1, 1, false, false);
+  unknown.sprite_ids = {41};  // past the atlas's sprites: no picture rather than a fault
+  const std::vector<assets::ThingType> items = {wide, none, single, unknown};
 
   const ui::ItemSpriteIndex first = build_item_sprite_index(items, atlas, k_pages);
   EXPECT_EQ(first.size(), 2u);
+  EXPECT_FALSE(first.contains(303));
   EXPECT_EQ(first.at(300), icon_of(atlas, 10));
   EXPECT_EQ(first.at(302).texture_id, k_pages[0]);
   EXPECT_EQ(first.at(302).uv, (std::array<float, 4>{0.1f, 0.0f, 0.1f + 1.0f / 64, 1.0f / 64}));
