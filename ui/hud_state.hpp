@@ -4,6 +4,8 @@
 // fields (hotkey bar, ignored names, icons and look-ups, ...) to this same record.
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "ui/hotkey_bar.hpp"
 #include "ui/icon_texture.hpp"
+#include "ui/item_patterns.hpp"
 #include "ui/keybindings.hpp"
 #include "ui/window_layout.hpp"
 
@@ -32,36 +36,17 @@ inline HudWindow default_hud_window(bool open) {
   return window;
 }
 
-// Item id -> the picture of the item type's first sprite.
-using ItemSpriteIndex = std::unordered_map<std::uint16_t, IconTexture>;
-
-// The pattern look-ups of stackable items and fluid containers.
-struct HudMaps {
-  // item id | pattern x << 16 | pattern y << 24 -> the first sprite of that pattern cell.
-  std::unordered_map<std::uint32_t, IconTexture> pattern_sprites;
-  // Fluid containers only: item id -> (pattern-x count, pattern-y count).
-  std::unordered_map<std::uint16_t, std::array<std::uint8_t, 2>> pattern_sizes;
+// One on-screen message slot's content; the slot clears once `duration` has passed since `shown_at`.
+struct ScreenMessage {
+  std::string text;
+  std::chrono::steady_clock::time_point shown_at;
+  std::chrono::nanoseconds duration{0};
+  std::uint32_t color = 0;  // red in the lowest byte
+  friend bool operator==(const ScreenMessage&, const ScreenMessage&) = default;
 };
 
-// The key of a pattern sprite.
-constexpr std::uint32_t hud_pattern_key(std::uint16_t item_id, std::uint8_t x, std::uint8_t y) {
-  return std::uint32_t{item_id} | (std::uint32_t{x} << 16) | (std::uint32_t{y} << 24);
-}
-
-// Two empty tables.
-inline HudMaps new_hud_maps() { return {}; }
-
-// Enters the sprite of pattern cell (x, y) of an item.
-inline void hud_key_set(HudMaps& maps, std::uint16_t item_id, std::uint8_t x, std::uint8_t y, IconTexture sprite) {
-  maps.pattern_sprites.insert_or_assign(hud_pattern_key(item_id, x, y), sprite);
-}
-
-// Enters the item's pattern counts and the sprite of pattern cell (x, y).
-inline void hud_key_set_pair(HudMaps& maps, std::uint16_t item_id, std::uint8_t x_count, std::uint8_t y_count,
-                             std::uint8_t x, std::uint8_t y, IconTexture sprite) {
-  maps.pattern_sizes.insert_or_assign(item_id, std::array<std::uint8_t, 2>{x_count, y_count});
-  hud_key_set(maps, item_id, x, y, sprite);
-}
+// Slots 0 to 2 stack in the game view's centre; slot 3 is the status line.
+inline constexpr std::size_t kScreenMessageSlots = 4;
 
 // The twelve combat-control icons, (normal, selected) per control.
 struct CombatControlIcons {
@@ -125,6 +110,23 @@ struct GameHud {
   std::string layout_preset_name_input;
   bool text_focus = false;
 
+  // --- Fight settings: kept across sessions and sent on every entry into the world.
+  bool chase = false;
+  bool attack_unmarked = false;   // sent inverted, as the secure flag
+  std::uint8_t attack_mode = 0;   // 0..2, sent plus one
+
+  // --- Hotkey bar, replaced from the character's .hotkeys file on entry.
+  HotkeyBar hotkey_bar{};
+
+  // --- On-screen messages; emptied on every entry into the world.
+  std::array<std::optional<ScreenMessage>, kScreenMessageSlots> screen_messages{};
+
+  // --- The HP/MP window's skill choice; no layout file carries it.
+  std::array<bool, kSkillCount> hp_mp_skills{};
+
+  // --- The walking direction held during this frame's UI pass; 255 for none.
+  std::uint8_t held_walk_direction = 255;
+
   // --- Icons and look-ups stored by the application start-up.
   ImTextureID minimap_texture = nullptr;
   // Inventory slot 0..9 -> its placeholder picture.
@@ -134,16 +136,26 @@ struct GameHud {
   std::vector<IconTexture> skull_icons;   // 4
   std::vector<IconTexture> shield_icons;  // 11
   CombatControlIcons combat_controls;
-  ItemSpriteIndex item_sprites;
-  HudMaps pattern_maps;
+  // The item pictures the slots draw from; given when the HUD is made and never changed.
+  ItemSpriteIndex item_first_sprites;
+  ItemPatternSprites item_patterns;
 };
 
-// The HUD in its initial state, drawing items through the given look-ups.
-inline GameHud build_hotbar_state(ItemSpriteIndex item_sprites, HudMaps maps) {
+// The HUD as the program makes it once at start-up: windows as they first open, every opacity
+// 1.0, empty hotkeys and message slots, "Show message times" on, the default key bindings, no
+// walking direction held; it owns the two item look-ups.
+inline GameHud new_game_hud(ItemSpriteIndex item_first_sprites, ItemPatternSprites item_patterns) {
   GameHud hud;
-  hud.item_sprites = std::move(item_sprites);
-  hud.pattern_maps = std::move(maps);
+  hud.item_first_sprites = std::move(item_first_sprites);
+  hud.item_patterns = std::move(item_patterns);
   return hud;
+}
+
+// What entering the world does to the HUD itself: the character's hotkeys replace the bar and
+// the message slots empty, so a status line from before a disconnection does not come back.
+inline void enter_world_hud(GameHud& hud, const HotkeyBar& hotkeys) {
+  hud.hotkey_bar = hotkeys;
+  hud.screen_messages = {};
 }
 
 }  // namespace kavra::ui

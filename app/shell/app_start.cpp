@@ -35,7 +35,7 @@ AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path) {
 }
 
 ui::GameHud build_start_hud(const ItemLookups& lookups, const ToolkitSetup& toolkit, ui::KeyBindings key_bindings) {
-  ui::GameHud hud = ui::build_hotbar_state(lookups.item_sprites, lookups.pattern_maps);
+  ui::GameHud hud = ui::new_game_hud(lookups.item_sprites, lookups.pattern_maps);
   hud.minimap_texture = toolkit.minimap_texture;
   hud.slot_placeholders = toolkit.icons.slot_placeholders;
   hud.condition_icons = toolkit.icons.conditions;
@@ -67,7 +67,7 @@ class SystemStartupSteps final : public StartupSteps {
                                  const ToolkitSetup& toolkit) override {
     ItemLookups lookups;
     lookups.item_sprites = build_item_sprite_index(things.items, atlas, toolkit.page_ids);
-    lookups.pattern_maps = build_hud_pattern_maps(things.items, atlas, toolkit.page_ids);
+    lookups.pattern_maps = build_item_pattern_sprites(things.items, atlas, toolkit.page_ids);
     lookups.column2_sprites = build_item_column2_sprites(things.items, atlas, toolkit.page_ids);
     lookups.anim_frames = build_item_anim_frames(things.items, atlas, toolkit.page_ids);
     return lookups;
@@ -217,8 +217,8 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.world_map = std::move(input.world_map);
   app.item_augment = std::move(augment.augment);
   app.item_sprites = std::move(lookups.item_sprites);
-  app.item_pattern_sprites = std::move(lookups.pattern_maps.pattern_sprites);
-  app.item_pattern_sizes = std::move(lookups.pattern_maps.pattern_sizes);
+  app.item_pattern_sprites = std::move(lookups.pattern_maps.patterns);
+  app.item_pattern_sizes = std::move(lookups.pattern_maps.fluid_patterns);
   app.item_anim_frames = std::move(lookups.anim_frames);
   app.item_column2_sprites = std::move(lookups.column2_sprites);
   app.sprites = std::move(input.sprites);

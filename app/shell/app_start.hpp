@@ -41,7 +41,7 @@ AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path);
 // Step 4's results.
 struct ItemLookups {
   ui::ItemSpriteIndex item_sprites;
-  ui::HudMaps pattern_maps;
+  ui::ItemPatternSprites pattern_maps;
   ui::ItemSpriteIndex column2_sprites;
   ItemAnimFrames anim_frames;
 };

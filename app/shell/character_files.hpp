@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/shell/window_state.hpp"
+#include "ui/hotkey_bar.hpp"
 #include "ui/hud_state.hpp"
 #include "ui/keybindings.hpp"
 #include "ui/layout_ops.hpp"
@@ -84,15 +85,10 @@ void save_vip_icons(const VipIconTable& table);
 // Hotkeys
 //-----------------------------------------------------------------------------
 
-inline constexpr std::size_t kHotkeySlotCount = 36;
-
-// One slot of the hotkey bar: its text (may hold "|") and its flag.
-struct HotkeySlot {
-  std::string text;
-  bool flag = false;
-  friend bool operator==(const HotkeySlot&, const HotkeySlot&) = default;
-};
-using HotkeyBar = std::array<HotkeySlot, kHotkeySlotCount>;
+// The bar's record is the HUD's (ui/hotkey_bar.hpp).
+using ui::HotkeyBar;
+using ui::HotkeySlot;
+using ui::kHotkeySlotCount;
 
 // Exactly 36 lines "<1|0>|<text>\n" in slot order; line breaks inside a text become blanks.
 std::string write_hotkeys(const HotkeyBar& bar);

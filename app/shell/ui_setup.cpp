@@ -248,57 +248,48 @@ ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items, 
   ItemAnimFrames frames;
   for (const assets::ThingType& item : items) {
     if (item.frames <= 1) continue;
+    // A list with a hole would draw nothing for that frame: an item animates fully or not at all.
+    const std::size_t per_frame = std::size_t{item.width} * item.height * item.layers * item.pattern_x *
+                                  item.pattern_y * item.pattern_z;
     std::vector<render::AtlasEntry> entries;
     entries.reserve(item.frames);
     for (std::size_t frame = 0; frame < item.frames; ++frame) {
-      const std::size_t index = item.sprite_index(frame, 0, 0, 0, 0, 0, 0);
+      const std::size_t index = per_frame * frame;
       if (index >= item.sprite_ids.size()) break;
       const std::uint16_t sprite = item.sprite_ids[index];
-      if (sprite == 0 || sprite >= atlas.entries.size()) {
-        entries.push_back(render::AtlasEntry{});
-        continue;
-      }
+      if (!sprite_icon(atlas, page_ids, sprite)) break;
       entries.push_back(atlas.entries[sprite]);
     }
-    (void)page_ids;
-    frames.insert_or_assign(item.id, std::move(entries));
+    if (entries.size() == item.frames) frames.insert_or_assign(item.id, std::move(entries));
   }
   return frames;
 }
 
-ui::HudMaps build_hud_pattern_maps(std::span<const assets::ThingType> items, const render::SpriteAtlas& atlas,
-                                   std::span<const ImTextureID> page_ids) {
-  ui::HudMaps maps = ui::new_hud_maps();
+ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingType> items,
+                                                  const render::SpriteAtlas& atlas,
+                                                  std::span<const ImTextureID> page_ids) {
+  ui::ItemPatternSprites index = ui::new_item_pattern_sprites();
   for (const assets::ThingType& item : items) {
-    std::uint32_t x_end = 0;
-    std::uint32_t y_end = 0;
-    if (item.stackable && item.pattern_x == 4) {
-      if (item.pattern_y != 2 && !item.fluid_container) continue;
-      x_end = 4;
-      y_end = item.pattern_y;
-    } else if (item.fluid_container) {
-      x_end = item.pattern_x;
-      y_end = item.pattern_y;
-    } else {
-      continue;
-    }
-    const std::size_t cell = std::size_t{item.layers} * item.height * item.width;
-    for (std::uint32_t x = 0; x < x_end; ++x) {
-      for (std::uint32_t y = 0; y < y_end; ++y) {
-        const std::size_t index = (std::size_t{y} * item.pattern_x + x) * cell;
-        if (index >= item.sprite_ids.size() || item.sprite_ids[index] == 0) continue;
-        const std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids[index]);
+    const bool stack_bands = item.stackable && item.pattern_x == 4 && item.pattern_y == 2;
+    if (!item.fluid_container && !stack_bands) continue;
+    const std::size_t cell = std::size_t{item.width} * item.height * item.layers;
+    for (std::uint32_t x = 0; x < item.pattern_x; ++x) {
+      for (std::uint32_t y = 0; y < item.pattern_y; ++y) {
+        const std::size_t at = (std::size_t{y} * item.pattern_x + x) * cell;
+        if (at >= item.sprite_ids.size() || item.sprite_ids[at] == 0) continue;
+        const std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids[at]);
         if (!icon) continue;
+        const auto px = static_cast<std::uint8_t>(x);
+        const auto py = static_cast<std::uint8_t>(y);
         if (item.fluid_container) {
-          ui::hud_key_set_pair(maps, item.id, item.pattern_x, item.pattern_y, static_cast<std::uint8_t>(x),
-                               static_cast<std::uint8_t>(y), *icon);
+          ui::insert_fluid_pattern(index, item.id, px, py, item.pattern_x, item.pattern_y, *icon);
         } else {
-          ui::hud_key_set(maps, item.id, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), *icon);
+          ui::insert_pattern(index, item.id, px, py, *icon);
         }
       }
     }
   }
-  return maps;
+  return index;
 }
 
 ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType> items,

@@ -162,7 +162,7 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
   // The demo items draw from the atlas pages registered with the renderer.
   ASSERT_FALSE(app.item_sprites.empty());
   for (const auto& [id, icon] : app.item_sprites) EXPECT_TRUE(renderer.has_texture(icon.texture_id)) << id;
-  EXPECT_EQ(hud.item_sprites, app.item_sprites);
+  EXPECT_EQ(hud.item_first_sprites, app.item_sprites);
 
   // Window events reach the toolkit through the input adapter.
   SDL_Event press{};

@@ -164,31 +164,31 @@ assets::ThingType item(std::uint16_t id, std::uint8_t px, std::uint8_t py, bool 
   return type;
 }
 
-TEST(HudPatternMaps, stackable_four_by_two_gives_eight_sprites_and_no_size) {
+TEST(ItemPatternSpritesBuild, stackable_four_by_two_gives_eight_sprites_and_no_size) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   const std::vector<assets::ThingType> items = {item(3031, 4, 2, true, false)};
-  const ui::HudMaps maps = build_hud_pattern_maps(items, atlas, k_pages);
-  EXPECT_EQ(maps.pattern_sprites.size(), 8u);
-  EXPECT_TRUE(maps.pattern_sizes.empty());
+  const ui::ItemPatternSprites maps = build_item_pattern_sprites(items, atlas, k_pages);
+  EXPECT_EQ(maps.patterns.size(), 8u);
+  EXPECT_TRUE(maps.fluid_patterns.empty());
   for (std::uint8_t x = 0; x < 4; ++x) {
     for (std::uint8_t y = 0; y < 2; ++y) {
       const std::uint32_t key = 3031u | (std::uint32_t{x} << 16) | (std::uint32_t{y} << 24);
-      ASSERT_TRUE(maps.pattern_sprites.contains(key)) << int(x) << "," << int(y);
-      EXPECT_EQ(maps.pattern_sprites.at(key), icon_of(atlas, static_cast<std::uint16_t>(10 + y * 4 + x)));
+      ASSERT_TRUE(maps.patterns.contains(key)) << int(x) << "," << int(y);
+      EXPECT_EQ(maps.patterns.at(key), icon_of(atlas, static_cast<std::uint16_t>(10 + y * 4 + x)));
     }
   }
 }
 
-TEST(HudPatternMaps, fluid_four_by_two_gives_eight_sprites_and_its_size) {
+TEST(ItemPatternSpritesBuild, fluid_four_by_two_gives_eight_sprites_and_its_size) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   const std::vector<assets::ThingType> items = {item(2874, 4, 2, false, true)};
-  const ui::HudMaps maps = build_hud_pattern_maps(items, atlas, k_pages);
-  EXPECT_EQ(maps.pattern_sprites.size(), 8u);
-  ASSERT_EQ(maps.pattern_sizes.size(), 1u);
-  EXPECT_EQ(maps.pattern_sizes.at(2874), (std::array<std::uint8_t, 2>{4, 2}));
+  const ui::ItemPatternSprites maps = build_item_pattern_sprites(items, atlas, k_pages);
+  EXPECT_EQ(maps.patterns.size(), 8u);
+  ASSERT_EQ(maps.fluid_patterns.size(), 1u);
+  EXPECT_EQ(maps.fluid_patterns.at(2874), (std::array<std::uint8_t, 2>{4, 2}));
 }
 
-TEST(HudPatternMaps, types_outside_the_rules_give_nothing) {
+TEST(ItemPatternSpritesBuild, types_outside_the_rules_give_nothing) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   struct Case {
     const char* what;
@@ -201,21 +201,21 @@ TEST(HudPatternMaps, types_outside_the_rules_give_nothing) {
   };
   for (const Case& c : cases) {
     const std::vector<assets::ThingType> items = {c.type};
-    const ui::HudMaps maps = build_hud_pattern_maps(items, atlas, k_pages);
-    EXPECT_TRUE(maps.pattern_sprites.empty()) << c.what;
-    EXPECT_TRUE(maps.pattern_sizes.empty()) << c.what;
+    const ui::ItemPatternSprites maps = build_item_pattern_sprites(items, atlas, k_pages);
+    EXPECT_TRUE(maps.patterns.empty()) << c.what;
+    EXPECT_TRUE(maps.fluid_patterns.empty()) << c.what;
   }
 }
 
-TEST(HudPatternMaps, a_stackable_fluid_four_by_one_takes_part_and_empty_cells_are_skipped) {
+TEST(ItemPatternSpritesBuild, a_stackable_fluid_four_by_one_takes_part_and_empty_cells_are_skipped) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   assets::ThingType type = item(200, 4, 1, true, true);
   type.sprite_ids[2] = 0;
   const std::vector<assets::ThingType> items = {type};
-  const ui::HudMaps maps = build_hud_pattern_maps(items, atlas, k_pages);
-  EXPECT_EQ(maps.pattern_sprites.size(), 3u);
-  EXPECT_FALSE(maps.pattern_sprites.contains(ui::hud_pattern_key(200, 2, 0)));
-  EXPECT_EQ(maps.pattern_sizes.at(200), (std::array<std::uint8_t, 2>{4, 1}));
+  const ui::ItemPatternSprites maps = build_item_pattern_sprites(items, atlas, k_pages);
+  EXPECT_EQ(maps.patterns.size(), 3u);
+  EXPECT_FALSE(maps.patterns.contains(ui::pattern_key(200, 2, 0)));
+  EXPECT_EQ(maps.fluid_patterns.at(200), (std::array<std::uint8_t, 2>{4, 1}));
 }
 
 TEST(ItemSpriteIndex, maps_items_to_their_first_sprite_and_column_two) {
@@ -224,10 +224,13 @@ TEST(ItemSpriteIndex, maps_items_to_their_first_sprite_and_column_two) {
   assets::ThingType none = item(301, 1, 1, false, false);
   none.sprite_ids = {0};
   assets::ThingType single = item(302, 1, 1, false, false);
-  const std::vector<assets::ThingType> items = {wide, none, single};
+  assets::ThingType unknown = item(303, 1, 1, false, false);
+  unknown.sprite_ids = {41};  // past the atlas's sprites: no picture rather than a fault
+  const std::vector<assets::ThingType> items = {wide, none, single, unknown};
 
   const ui::ItemSpriteIndex first = build_item_sprite_index(items, atlas, k_pages);
   EXPECT_EQ(first.size(), 2u);
+  EXPECT_FALSE(first.contains(303));
   EXPECT_EQ(first.at(300), icon_of(atlas, 10));
   EXPECT_EQ(first.at(302).texture_id, k_pages[0]);
   EXPECT_EQ(first.at(302).uv, (std::array<float, 4>{0.1f, 0.0f, 0.1f + 1.0f / 64, 1.0f / 64}));
@@ -247,6 +250,58 @@ TEST(ItemAnimFrames, lists_the_first_sprite_of_each_frame_of_animated_items) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames.at(400),
             (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[3], atlas.entries[5]}));
+}
+
+TEST(ItemAnimFrames, an_item_animates_fully_or_keeps_only_its_first_sprite) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> sprites;  // two sprites a frame, three frames
+    bool has_frames;
+  };
+  const Case cases[] = {
+      {"every frame known", {1, 2, 3, 4, 5, 6}, true},
+      {"a frame sprite is 0", {1, 2, 0, 4, 5, 6}, false},
+      {"a frame sprite unknown to the atlas", {1, 2, 3, 4, 41, 6}, false},
+      {"list ends before the last frame", {1, 2, 3, 4}, false},
+      {"list ends right at the last frame's first sprite", {1, 2, 3, 4, 5}, true},
+  };
+  for (const Case& c : cases) {
+    assets::ThingType animated = item(400, 2, 1, false, false);
+    animated.frames = 3;
+    animated.sprite_ids = c.sprites;
+    const std::vector<assets::ThingType> items = {animated};
+    const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
+    EXPECT_EQ(frames.contains(400), c.has_frames) << c.what;
+    if (frames.contains(400)) {
+      EXPECT_EQ(frames.at(400).size(), 3u) << c.what;
+    }
+    EXPECT_TRUE(build_item_sprite_index(items, atlas, k_pages).contains(400)) << c.what;
+  }
+}
+
+TEST(ItemAnimFrames, a_later_type_with_the_same_id_replaces_the_earlier_list) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  assets::ThingType first = item(500, 1, 1, false, false);
+  first.frames = 2;
+  first.sprite_ids = {1, 2};
+  assets::ThingType second = first;
+  second.sprite_ids = {7, 8};
+  const std::vector<assets::ThingType> items = {first, second};
+  const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
+  EXPECT_EQ(frames.at(500), (std::vector<render::AtlasEntry>{atlas.entries[7], atlas.entries[8]}));
+}
+
+TEST(ItemAnimFrames, the_frame_stride_counts_every_pattern_axis) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  assets::ThingType animated = item(600, 2, 2, false, false);
+  animated.pattern_z = 2;
+  animated.frames = 2;
+  animated.sprite_ids.clear();
+  for (std::uint16_t n = 1; n <= 16; ++n) animated.sprite_ids.push_back(n);
+  const std::vector<assets::ThingType> items = {animated};
+  const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
+  EXPECT_EQ(frames.at(600), (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[9]}));
 }
 
 // ---------------------------------------------------------------------------------------------
