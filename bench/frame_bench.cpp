@@ -47,6 +47,8 @@ void BM_WholeFrameCpu(benchmark::State& state) {
   };
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
+  // The toolkit would otherwise write imgui.ini into the working folder.
+  io.IniFilename = nullptr;
   io.DisplaySize = {1280.0f, 720.0f};
   unsigned char* font_pixels = nullptr;
   int font_w = 0;

@@ -1,4 +1,5 @@
 #include "core/log.hpp"
+#include "core/log_text.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -86,6 +87,25 @@ std::string indent_continuation_lines(std::string_view message) {
   return out;
 }
 
+std::string printable_log_text(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    const bool c0_or_delete = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8; some terminals act on them too.
+    const bool c1 = byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(message[i + 1]) <= 0x9F;
+    if (c0_or_delete || c1) {
+      out += "\uFFFD";
+      if (c1) ++i;
+      continue;
+    }
+    out.push_back(message[i]);
+  }
+  return out;
+}
+
 std::string format_record(std::chrono::system_clock::time_point time, Level level,
                           std::string_view target, std::string_view message) {
   std::string line;
@@ -99,7 +119,7 @@ std::string format_record(std::chrono::system_clock::time_point time, Level leve
     line += target;
   }
   line += "] ";
-  line += indent_continuation_lines(message);
+  line += indent_continuation_lines(printable_log_text(message));
   line += '\n';
   return line;
 }

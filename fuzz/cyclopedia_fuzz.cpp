@@ -1,10 +1,12 @@
 // Feeds hostile bodies to the readers of the window-family messages (cyclopedia, market, store,
 // coins, guild, forge, lootbox, hints). The first input byte is the opcode; the rest is the body.
-// A byte that is no family opcode sends the body through every family reader.
+// A byte that is no family opcode picks one family reader by its value, so that every input costs one
+// read.
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <iterator>
 #include <span>
 
 #include "core/log.hpp"
@@ -40,10 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)previous;
   if (size == 0) return 0;
   const std::span<const std::uint8_t> body(data + 1, size - 1);
-  if (FamilyReader read = family_reader(data[0])) {
-    run(read, body);
-  } else {
-    for (std::uint8_t opcode : kFamilyOpcodes) run(family_reader(opcode), body);
-  }
+  FamilyReader read = family_reader(data[0]);
+  if (!read) read = family_reader(kFamilyOpcodes[data[0] % std::size(kFamilyOpcodes)]);
+  run(read, body);
   return 0;
 }

@@ -2,6 +2,7 @@
 // The input is used three ways: as a received frame body, as a script of reads over itself, and as a
 // payload that must survive a write/read round trip.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -33,7 +34,13 @@ void read_script(MessageReader& r) {
 
 }  // namespace
 
+namespace {
+// Frames and messages are short; longer inputs only slow the search down.
+constexpr std::size_t kMaxInput = 512;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  size = std::min(size, kMaxInput);
   SessionKey key;
   std::iota(key.bytes.begin(), key.bytes.end(), std::uint8_t{0});
   const std::span<const std::uint8_t> input(data, size);

@@ -11,7 +11,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "core/atomic_file.hpp"
+#include "core/settings_file.hpp"
 #include "core/text.hpp"
 
 namespace kavra::ui {
@@ -425,26 +425,44 @@ std::optional<KeySlot> parse_side(std::string_view side) {
 
 }  // namespace
 
-KeyBindings parse_key_bindings(std::string_view text) {
+KeyBindings parse_key_bindings(std::string_view text, core::UnusedLines* unused) {
   KeyBindings bindings = default_key_bindings();
+  std::size_t number = 0;
+  const auto note = [&](std::string_view reason) {
+    if (unused != nullptr) unused->note(number, reason);
+  };
   while (!text.empty()) {
     const auto newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+    ++number;
 
     line = core::trim(line);
+    if (line.empty()) continue;
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos) {
+      note("no \"=\"");
+      continue;
+    }
     // The name is not trimmed again: "walk_north =W," names no action.
     const auto action = action_by_name(line.substr(0, eq));
-    if (!action) continue;
+    if (!action) {
+      note("unknown action");
+      continue;
+    }
     const std::string_view value = line.substr(eq + 1);
     const auto comma = value.find(',');
-    if (comma == std::string_view::npos) continue;
+    if (comma == std::string_view::npos) {
+      note("no \",\" between the two keys");
+      continue;
+    }
 
     auto& slots = bindings[*action];
-    if (auto primary = parse_side(core::trim(value.substr(0, comma)))) slots[0] = *primary;
-    if (auto secondary = parse_side(core::trim(value.substr(comma + 1)))) slots[1] = *secondary;
+    const auto primary = parse_side(core::trim(value.substr(0, comma)));
+    const auto secondary = parse_side(core::trim(value.substr(comma + 1)));
+    if (primary) slots[0] = *primary;
+    if (secondary) slots[1] = *secondary;
+    if (!primary || !secondary) note("a key that cannot be bound");
   }
   return bindings;
 }
@@ -479,7 +497,7 @@ std::string serialize_key_bindings(const KeyBindings& bindings) {
 
 std::expected<void, std::string> save_key_bindings_file(const std::filesystem::path& path,
                                                         const KeyBindings& bindings) {
-  return core::write_file_atomic(path, serialize_key_bindings(bindings));
+  return core::replace_settings_file(path, serialize_key_bindings(bindings));
 }
 
 // -----------------------------------------------------------------------------

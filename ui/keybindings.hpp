@@ -21,6 +21,10 @@
 
 struct ImGuiIO;
 
+namespace kavra::core {
+class UnusedLines;
+}  // namespace kavra::core
+
 namespace kavra::ui {
 
 // A key of the keyboard. The numbers are the client's own; the file holds the names (key_name).
@@ -100,8 +104,8 @@ struct KeyBindings {
 KeyBindings default_key_bindings();
 
 // The defaults changed by the lines of a keybindings.cfg text; malformed lines, unknown names and
-// reserved combos are skipped silently. Never fails.
-KeyBindings parse_key_bindings(std::string_view text);
+// reserved combos are skipped, and noted in `unused` when given. Never fails.
+KeyBindings parse_key_bindings(std::string_view text, core::UnusedLines* unused = nullptr);
 // The 33 lines of keybindings.cfg, "name=primary,secondary\n" each.
 std::string serialize_key_bindings(const KeyBindings& bindings);
 
@@ -143,7 +147,8 @@ std::optional<BindingMatch> match_walk_binding(const KeyBindings& bindings, cons
 std::optional<BindingMatch> match_turn_binding(const KeyBindings& bindings, const KeyInputState& input,
                                                std::optional<BindableKey> excluded);
 
-// Writes keybindings.cfg atomically; the error text names the file.
+// Writes keybindings.cfg through the settings guard (core/settings_file.hpp); the error text names
+// the file.
 std::expected<void, std::string> save_key_bindings_file(const std::filesystem::path& path,
                                                         const KeyBindings& bindings);
 

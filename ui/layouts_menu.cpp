@@ -10,7 +10,7 @@
 
 #include <imgui.h>
 
-#include "core/atomic_file.hpp"
+#include "core/settings_file.hpp"
 #include "core/text.hpp"
 
 namespace kavra::ui {
@@ -154,20 +154,25 @@ std::string write_layout_presets(std::span<const LayoutPreset> presets) {
   return out;
 }
 
-std::vector<LayoutPreset> parse_layout_presets(std::string_view text) {
+std::vector<LayoutPreset> parse_layout_presets(std::string_view text, core::UnusedLines* unused) {
   std::vector<LayoutPreset> presets;
+  std::size_t number = 0;
   while (!text.empty()) {
     const auto newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+    ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
     line = core::trim(line);
     if (line.empty()) continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       presets.push_back(LayoutPreset{std::string(line.substr(1, line.size() - 2)), {}});
+      if (unused != nullptr && core::trim(presets.back().name).empty()) unused->note(number, "a preset without a name");
     } else if (!presets.empty()) {
       presets.back().text += line;
       presets.back().text += '\n';
+    } else if (unused != nullptr) {
+      unused->note(number, "a line before the first \"[name]\"");
     }
   }
   std::erase_if(presets, [](const LayoutPreset& p) { return core::trim(p.name).empty(); });
@@ -216,7 +221,7 @@ std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas
 
 std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,
                                                           std::span<const LayoutPreset> presets) {
-  return core::write_file_atomic(path, write_layout_presets(presets));
+  return core::replace_settings_file(path, write_layout_presets(presets));
 }
 
 }  // namespace kavra::ui

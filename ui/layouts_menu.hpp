@@ -14,6 +14,10 @@
 #include "ui/layout_ops.hpp"
 #include "ui/window_layout.hpp"
 
+namespace kavra::core {
+class UnusedLines;
+}  // namespace kavra::core
+
 namespace kavra::ui {
 
 // --- Choices the menu records for the game frame, each with the preset's name.
@@ -62,7 +66,8 @@ std::string clean_preset_name(std::string_view name);
 std::string write_layout_presets(std::span<const LayoutPreset> presets);
 // Reads the presets.cfg text: "[name]" lines start presets, other non-empty lines are added (trimmed)
 // to the last one's text; presets whose name is blank are dropped.
-std::vector<LayoutPreset> parse_layout_presets(std::string_view text);
+// Lines before the first preset and nameless presets are noted in `unused` when given.
+std::vector<LayoutPreset> parse_layout_presets(std::string_view text, core::UnusedLines* unused = nullptr);
 
 // Replaces the text of the first preset of that name, or appends a new preset at the end.
 void store_layout_preset(std::vector<LayoutPreset>& presets, std::string_view name, const WindowLayout& layout);
@@ -79,7 +84,8 @@ std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> prese
 std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas,
                                                 std::span<const LayoutPreset> presets, std::string_view name);
 
-// Writes presets.cfg atomically; the error text names the file.
+// Writes presets.cfg through the settings guard (core/settings_file.hpp); the error text names the
+// file.
 std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,
                                                           std::span<const LayoutPreset> presets);
 

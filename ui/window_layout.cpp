@@ -8,7 +8,9 @@
 
 #include <utility>
 
-#include "core/atomic_file.hpp"
+#include <fmt/format.h>
+
+#include "core/settings_file.hpp"
 #include "core/text.hpp"
 
 namespace kavra::ui {
@@ -227,13 +229,15 @@ std::string write_window_layout(const WindowLayout& layout) {
 
 std::expected<void, std::string> save_window_layout_file(const std::filesystem::path& path,
                                                          const WindowLayout& layout) {
-  return core::write_file_atomic(path, write_window_layout(layout));
+  return core::replace_settings_file(path, write_window_layout(layout));
 }
 
-std::expected<WindowLayout, std::string> load_window_layout_file(const std::filesystem::path& path) {
-  auto text = core::read_file(path);
+std::expected<WindowLayout, std::string> load_window_layout_file(const std::filesystem::path& path,
+                                                                 core::UnusedLines* unused) {
+  auto text = core::read_settings_text(path);
   if (!text) return std::unexpected(std::move(text.error()));
-  return parse_window_layout(*text);
+  if (!*text) return std::unexpected(fmt::format("{} does not exist", path.string()));
+  return parse_window_layout(**text, unused);
 }
 
 // -----------------------------------------------------------------------------
@@ -398,13 +402,15 @@ WindowGeometry* window_block(WindowLayout& layout, std::string_view section) {
   return nullptr;
 }
 
-void apply_layout_line(WindowLayout& layout, std::string_view line) {
+// Why the line was of no use; empty when it was understood (or blank).
+std::string_view apply_layout_line(WindowLayout& layout, std::string_view line) {
+  if (line.empty()) return {};
   const auto eq = line.find('=');
-  if (eq == std::string_view::npos) return;
+  if (eq == std::string_view::npos) return "no \"=\"";
   const std::string_view key = line.substr(0, eq);
   const std::string_view value = line.substr(eq + 1);
   const auto dot = key.find('.');
-  if (dot == std::string_view::npos) return;
+  if (dot == std::string_view::npos) return "unknown key";
   const std::string_view section = key.substr(0, dot);
   const std::string_view field = key.substr(dot + 1);
 
@@ -428,18 +434,24 @@ void apply_layout_line(WindowLayout& layout, std::string_view line) {
     layout.quest_tracker_quests = parse_name_list(value, '|');
   } else if (WindowGeometry* geometry = window_block(layout, section)) {
     apply_geometry_field(*geometry, field, value);
+  } else {
+    return "unknown key";
   }
+  return {};
 }
 
 }  // namespace
 
-WindowLayout parse_window_layout(std::string_view text) {
+WindowLayout parse_window_layout(std::string_view text, core::UnusedLines* unused) {
   WindowLayout layout;
+  std::size_t number = 0;
   while (!text.empty()) {
     const auto newline = text.find('\n');
     const std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-    apply_layout_line(layout, core::trim(line));
+    ++number;
+    const std::string_view problem = apply_layout_line(layout, core::trim(line));
+    if (!problem.empty() && unused != nullptr) unused->note(number, problem);
   }
   return layout;
 }

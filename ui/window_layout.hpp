@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kavra::core {
+class UnusedLines;
+}  // namespace kavra::core
+
 namespace kavra::ui {
 
 // A pair of floats in the toolkit's logical points: a position (x, y) or a size (width, height).
@@ -113,8 +117,9 @@ struct WindowLayout {
   friend bool operator==(const WindowLayout&, const WindowLayout&) = default;
 };
 
-// The defaults changed by the lines of a layout text. Never fails; unreadable lines are passed over.
-WindowLayout parse_window_layout(std::string_view text);
+// The defaults changed by the lines of a layout text. Never fails; lines without "=" or with an unknown
+// key are passed over and noted in `unused` when given.
+WindowLayout parse_window_layout(std::string_view text, core::UnusedLines* unused = nullptr);
 // The layout's text, one "key=value\n" line per field.
 std::string write_window_layout(const WindowLayout& layout);
 // Appends the lines of one window block: w.open, w.opacity, then w.pos and w.size when present.
@@ -122,10 +127,13 @@ void write_window_geometry(const WindowGeometry& geometry, std::string_view bloc
 // Two floats split at the first ",", both trimmed and both greater than 0.
 std::optional<Vec2f> parse_size_pair(std::string_view value);
 
-// Writes the layout file atomically; the error text names the file.
+// Writes the layout file through the settings guard (core/settings_file.hpp); the error text names
+// the file.
 std::expected<void, std::string> save_window_layout_file(const std::filesystem::path& path,
                                                          const WindowLayout& layout);
-// Reads a layout file; the error text names the file. The caller decides what a missing file means.
-std::expected<WindowLayout, std::string> load_window_layout_file(const std::filesystem::path& path);
+// Reads a layout file under the settings-file rules; the error text names the file. The caller decides
+// what a missing file means. Lines of no use are noted in `unused` when given.
+std::expected<WindowLayout, std::string> load_window_layout_file(const std::filesystem::path& path,
+                                                                 core::UnusedLines* unused = nullptr);
 
 }  // namespace kavra::ui

@@ -60,8 +60,12 @@ fs::path vip_icons_file_path() {
 //-----------------------------------------------------------------------------
 
 ui::KeyBindings load_keybindings() {
-  if (std::optional<std::string> text = settings_text_or_none(keybindings_file_path())) {
-    return ui::parse_key_bindings(*text);
+  const fs::path path = keybindings_file_path();
+  if (std::optional<std::string> text = settings_text_or_warn(path, kLogTarget)) {
+    UnusedLines unused;
+    ui::KeyBindings bindings = ui::parse_key_bindings(*text, &unused);
+    warn_unused_lines(path, unused, kLogTarget);
+    return bindings;
   }
   return ui::default_key_bindings();
 }
@@ -75,7 +79,13 @@ std::expected<std::vector<ui::LayoutPreset>, std::string> read_layout_presets() 
 }
 
 std::vector<ui::LayoutPreset> load_layout_presets() {
-  return read_layout_presets().value_or(std::vector<ui::LayoutPreset>{});
+  const fs::path path = presets_file_path();
+  std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  if (!text) return {};
+  UnusedLines unused;
+  std::vector<ui::LayoutPreset> presets = ui::parse_layout_presets(*text, &unused);
+  warn_unused_lines(path, unused, kLogTarget);
+  return presets;
 }
 
 void save_layout_presets(std::span<const ui::LayoutPreset> presets) {
@@ -97,15 +107,24 @@ void set_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon)
   }
 }
 
-VipIconTable parse_vip_icons(std::string_view text) {
+VipIconTable parse_vip_icons(std::string_view text, UnusedLines* unused) {
   VipIconTable table;
+  std::size_t number = 0;
   for (std::string_view line : settings_lines(text)) {
+    ++number;
     line = core::trim(line);
+    if (line.empty()) continue;
     // The last "=" splits, so a name holding "=" survives.
     const std::size_t equals = line.rfind('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) {
+      if (unused != nullptr) unused->note(number, "no \"=\"");
+      continue;
+    }
     const std::optional<std::uint8_t> icon = core::parse_u8(core::trim(line.substr(equals + 1)));
-    if (!icon || *icon < 1 || *icon > kMaxVipIcon) continue;
+    if (!icon || *icon < 1 || *icon > kMaxVipIcon) {
+      if (unused != nullptr) unused->note(number, "not an icon from 1 to 10");
+      continue;
+    }
     table.insert_or_assign(std::string(line.substr(0, equals)), *icon);
   }
   return table;
@@ -121,8 +140,13 @@ std::string write_vip_icons(const VipIconTable& table) {
 }
 
 VipIconTable load_vip_icons() {
-  if (std::optional<std::string> text = settings_text_or_none(vip_icons_file_path())) return parse_vip_icons(*text);
-  return {};
+  const fs::path path = vip_icons_file_path();
+  std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  if (!text) return {};
+  UnusedLines unused;
+  VipIconTable table = parse_vip_icons(*text, &unused);
+  warn_unused_lines(path, unused, kLogTarget);
+  return table;
 }
 
 void save_vip_icons(const VipIconTable& table) {
@@ -147,12 +171,19 @@ std::string write_hotkeys(const HotkeyBar& bar) {
   return text;
 }
 
-HotkeyBar parse_hotkeys(std::string_view text) {
+HotkeyBar parse_hotkeys(std::string_view text, UnusedLines* unused) {
   HotkeyBar bar;
   const std::vector<std::string_view> lines = settings_lines(text);
-  for (std::size_t i = 0; i < lines.size() && i < bar.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i >= bar.size()) {
+      if (unused != nullptr && !core::trim(lines[i]).empty()) unused->note(i + 1, "beyond the 36 slots");
+      continue;
+    }
     const std::size_t bar_sign = lines[i].find('|');
-    if (bar_sign == std::string_view::npos) continue;
+    if (bar_sign == std::string_view::npos) {
+      if (unused != nullptr && !lines[i].empty()) unused->note(i + 1, "no \"|\"");
+      continue;
+    }
     bar[i].flag = lines[i].substr(0, bar_sign) == "1";
     bar[i].text = std::string(lines[i].substr(bar_sign + 1));
   }
@@ -160,10 +191,13 @@ HotkeyBar parse_hotkeys(std::string_view text) {
 }
 
 HotkeyBar load_hotkeys(std::string_view character_name) {
-  if (std::optional<std::string> text = settings_text_or_none(hotkeys_file_path(character_name))) {
-    return parse_hotkeys(*text);
-  }
-  return {};
+  const fs::path path = hotkeys_file_path(character_name);
+  std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  if (!text) return {};
+  UnusedLines unused;
+  HotkeyBar bar = parse_hotkeys(*text, &unused);
+  warn_unused_lines(path, unused, kLogTarget);
+  return bar;
 }
 
 //-----------------------------------------------------------------------------

@@ -8,9 +8,9 @@
 //   layout_dir()/presets.cfg       named layout presets (ui/layouts_menu.hpp)
 //   user_file_path("vip_icons.cfg") or $KAVRA_VIP_ICON_FILE: "<name>=<icon 1..10>" lines
 //
-// <stem> is the character's name through core::sanitize_file_stem. Readers never log and fall back to
-// the defaults; writers replace files atomically, log failures and never replace a file that exists but
-// cannot be read.
+// <stem> is the character's name through core::sanitize_file_stem. Loaders fall back to the defaults
+// and warn once per file that cannot be used or that holds lines of no use (naming the file and the
+// first such line); writers go through the settings guard (core/settings_file.hpp) and log failures.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/shell/settings_file.hpp"
 #include "app/shell/window_state.hpp"
 #include "ui/hotkey_bar.hpp"
 #include "ui/hud_state.hpp"
@@ -72,7 +73,7 @@ void set_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon)
 
 // Each line is trimmed and split at its last "=": the name before it (kept as it stands, "=" and
 // inner blanks included), the icon after it (trimmed, 1 to 10; other lines are passed over).
-VipIconTable parse_vip_icons(std::string_view text);
+VipIconTable parse_vip_icons(std::string_view text, UnusedLines* unused = nullptr);
 // "<name>=<icon>\n" per entry, in the table's order; line breaks inside names become blanks.
 std::string write_vip_icons(const VipIconTable& table);
 
@@ -94,7 +95,7 @@ using ui::kHotkeySlotCount;
 std::string write_hotkeys(const HotkeyBar& bar);
 // Each line split at its first "|": flag set exactly when the part before is "1"; the text is the rest.
 // A line without "|" is an empty slot; lines past the 36th are ignored; missing lines stay empty.
-HotkeyBar parse_hotkeys(std::string_view text);
+HotkeyBar parse_hotkeys(std::string_view text, UnusedLines* unused = nullptr);
 // The character's hotkeys, or an empty bar when the file cannot be read.
 HotkeyBar load_hotkeys(std::string_view character_name);
 

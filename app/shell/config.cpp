@@ -2,36 +2,27 @@
 
 #include "app/shell/dirs.hpp"
 #include "app/shell/env.hpp"
+#include "app/shell/settings_file.hpp"
 #include "core/text.hpp"
 
 namespace kavra::app {
 
 namespace {
 
+constexpr std::string_view kLogTarget = "kavra_app";
+
 std::string without_trailing_slashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   return std::string(text);
 }
 
-// Any read failure reads as no file: the caller falls back to its defaults.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
-ClientConfig parse_client_cfg(std::string_view text) {
+ClientConfig parse_client_cfg(std::string_view text, UnusedLines* unused) {
   ClientConfig cfg;
+  std::size_t number = 0;
   while (!text.empty()) {
+    ++number;
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -39,8 +30,12 @@ ClientConfig parse_client_cfg(std::string_view text) {
 
     line = core::trim(line);
     if (line.starts_with('#')) continue;
+    if (line.empty()) continue;
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos) {
+      if (unused != nullptr) unused->note(number, "no \"=\"");
+      continue;
+    }
     std::string_view key = core::trim(line.substr(0, eq));
     std::string_view value = core::trim(line.substr(eq + 1));
 
@@ -49,6 +44,7 @@ ClientConfig parse_client_cfg(std::string_view text) {
     } else if (key == "port") {
       // A bad port line cancels an earlier good one.
       cfg.port = core::parse_u16(value);
+      if (!cfg.port && unused != nullptr) unused->note(number, "not a port number");
     } else if (key == "site") {
       cfg.site = without_trailing_slashes(value);
     } else if (key == "update") {
@@ -59,9 +55,13 @@ ClientConfig parse_client_cfg(std::string_view text) {
 }
 
 ClientConfig read_client_cfg_in(const std::filesystem::path& data_folder) {
-  std::optional<std::string> text = read_whole_file(data_folder / "client.cfg");
-  if (!text || !core::is_valid_utf8(*text)) return {};
-  return parse_client_cfg(*text);
+  const std::filesystem::path path = data_folder / "client.cfg";
+  std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  if (!text) return {};
+  UnusedLines unused;
+  ClientConfig cfg = parse_client_cfg(*text, &unused);
+  warn_unused_lines(path, unused, kLogTarget);
+  return cfg;
 }
 
 ClientConfig read_client_cfg() {

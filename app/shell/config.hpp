@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace kavra::core {
+class UnusedLines;
+}  // namespace kavra::core
+
 namespace kavra::app {
 
 struct ClientConfig {
@@ -34,9 +38,11 @@ inline constexpr std::uint16_t k_default_login_port = 7171;
 inline constexpr std::string_view k_default_site = "https://pelmora.example";
 inline constexpr std::string_view k_account_creation_path = "/en/conta/criar";
 
-// The rules of the file's text; later lines overwrite earlier ones.
-ClientConfig parse_client_cfg(std::string_view text);
-// client.cfg in `data_folder`; every field absent when it cannot be read or is not UTF-8.
+// The rules of the file's text; later lines overwrite earlier ones. Lines without "=" and bad ports
+// are noted in `unused` when given.
+ClientConfig parse_client_cfg(std::string_view text, core::UnusedLines* unused = nullptr);
+// client.cfg in `data_folder`; every field absent when it cannot be read or is not UTF-8. A file
+// that cannot be used, or lines of no use in it, give one warning (target kavra_app).
 ClientConfig read_client_cfg_in(const std::filesystem::path& data_folder);
 // client.cfg of an installed client; every field absent when the client is not installed.
 ClientConfig read_client_cfg();

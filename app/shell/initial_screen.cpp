@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/auto_login_secret.hpp"
 #include "app/shell/env.hpp"
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/switches.hpp"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* k_map_preview_var = "PELMORA_MAP_PREVIEW";
 constexpr const char* k_account_var = "PELMORA_AUTOLOGIN_ACCOUNT";
-constexpr const char* k_password_var = "PELMORA_AUTOLOGIN_PASSWORD";
 constexpr const char* k_noselect_var = "PELMORA_AUTOLOGIN_NOSELECT";
 
 std::int32_t tile_coordinate(float pixels) {
@@ -111,13 +111,12 @@ void log_player_outfit(std::uint16_t looktype, std::span<const assets::ThingType
 // [SECTION] Automatic login
 // ---------------------------------------------------------------------------------------------
 
-void scrub_auto_login_password() { ::unsetenv(k_password_var); }
+void scrub_auto_login_password() { discard_auto_login_password(); }
 
 std::optional<AutoLogin> take_auto_login() {
   std::optional<std::string> account = env_text(k_account_var);
-  std::optional<std::string> password = env_text(k_password_var);
-  // The password stays in the process's environment no longer than needed.
-  scrub_auto_login_password();
+  // Taken from the environment (and wiped there) at the start of main.
+  std::optional<std::string> password = take_auto_login_password();
   if (!account || !password) return std::nullopt;
   return AutoLogin{std::move(*account), std::move(*password)};
 }

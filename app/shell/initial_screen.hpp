@@ -78,11 +78,11 @@ struct AutoLogin {
   std::string password;
 };
 
-// Both variables as valid text (empty ones too), else none. The password variable is removed from
-// the environment whenever it is present, whether or not the login goes ahead.
+// Both variables as valid text (empty ones too), else none. The password is the one main took from
+// the environment (auto_login_secret.hpp); it is taken once, whether or not the login goes ahead.
 std::optional<AutoLogin> take_auto_login();
 
-// Removes PELMORA_AUTOLOGIN_PASSWORD from the environment.
+// Wipes and forgets the automatic login's password (see discard_auto_login_password).
 void scrub_auto_login_password();
 
 // False when PELMORA_AUTOLOGIN_NOSELECT is present with any value.

@@ -1,5 +1,9 @@
 #include "app/shell/logging.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -175,6 +179,24 @@ spdlog::sink_ptr stderr_output(ColourStyle style) {
 
 }  // namespace
 
+bool prepare_private_log(const fs::path& user_dir) {
+  std::error_code ec;
+  fs::create_directories(user_dir, ec);
+  if (ec) return false;
+  // The folder holds the log, the settings and the key of the protected files: the user's alone.
+  fs::permissions(user_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) return false;
+  // Made (or narrowed) here before the log opens it, so that no other user may read what it records.
+  // A link in its place is not followed.
+  const fs::path log_path = user_dir / "client.log";
+  const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  return usable;
+}
+
 std::shared_ptr<log::Sink> make_logger(const std::optional<fs::path>& user_dir) {
   // A set variable counts, even when empty: it keeps its own filter.
   const char* filter_text = std::getenv("PELMORA_LOG");
@@ -185,9 +207,7 @@ std::shared_ptr<log::Sink> make_logger(const std::optional<fs::path>& user_dir) 
   spdlog::sink_ptr out;
   if (user_dir) {
     if (!filter_text) filter = LogFilter(log::Level::Info);
-    std::error_code ec;
-    fs::create_directories(*user_dir, ec);
-    if (!ec) {
+    if (prepare_private_log(*user_dir)) {
       try {
         // Truncated: every start begins a new log.
         out = std::make_shared<spdlog::sinks::basic_file_sink_mt>((*user_dir / "client.log").string(),

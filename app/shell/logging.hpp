@@ -40,10 +40,15 @@ class LogFilter {
 enum class ColourStyle { Auto, Always, Never };
 ColourStyle parse_colour_style(std::string_view text);
 
+// Makes the per-user folder (mode 0700, also when it exists already) and client.log in it (mode 0600,
+// never through a symbolic link); false when either cannot be had.
+bool prepare_private_log(const std::filesystem::path& user_dir);
+
 // Builds the logger that init_logging installs, for a client whose per-user folder is
 // `user_dir` (none when not installed): filter and colour from the environment; with a
 // per-user folder and no PELMORA_LOG, level Info and output to client.log there (created
-// anew); otherwise, or when the folder or file cannot be made, standard error.
+// anew, see prepare_private_log); otherwise, or when the folder or file cannot be made, standard
+// error.
 std::shared_ptr<log::Sink> make_logger(const std::optional<std::filesystem::path>& user_dir);
 
 // Installs the process-wide logger; called once, first thing in main. A second call is a

@@ -25,13 +25,27 @@ std::optional<std::string_view> line_key(std::string_view line) {
 
 std::filesystem::path preferences_path() { return layout_dir() / "preferences.cfg"; }
 
-std::optional<ui::ReleaseNotesLanguage> parse_preferences_language(std::string_view text) {
+std::optional<ui::ReleaseNotesLanguage> parse_preferences_language(std::string_view text, UnusedLines* unused) {
+  std::optional<ui::ReleaseNotesLanguage> found;
+  std::size_t number = 0;
   for (std::string_view line : settings_lines(text)) {
+    ++number;
     line = core::trim(line);
-    if (line_key(line) != kLanguageKey) continue;
-    if (auto language = ui::release_notes_language_from_code(line.substr(line.find('=') + 1))) return language;
+    if (line.empty()) continue;
+    const std::optional<std::string_view> key = line_key(line);
+    if (!key) {
+      if (unused != nullptr) unused->note(number, "no \"=\"");
+      continue;
+    }
+    if (*key != kLanguageKey) continue;
+    auto language = ui::release_notes_language_from_code(line.substr(line.find('=') + 1));
+    if (!language) {
+      if (unused != nullptr) unused->note(number, "not a release notes language (pt-BR, en, es)");
+      continue;
+    }
+    if (!found) found = language;
   }
-  return std::nullopt;
+  return found;
 }
 
 std::string rewrite_preferences(std::string_view old_text, ui::ReleaseNotesLanguage language) {
@@ -50,8 +64,12 @@ std::string rewrite_preferences(std::string_view old_text, ui::ReleaseNotesLangu
 }
 
 ui::ReleaseNotesLanguage load_preferences() {
-  if (std::optional<std::string> text = settings_text_or_none(preferences_path())) {
-    if (auto language = parse_preferences_language(*text)) return *language;
+  const std::filesystem::path path = preferences_path();
+  if (std::optional<std::string> text = settings_text_or_warn(path, kLogTarget)) {
+    UnusedLines unused;
+    const std::optional<ui::ReleaseNotesLanguage> language = parse_preferences_language(*text, &unused);
+    warn_unused_lines(path, unused, kLogTarget);
+    if (language) return *language;
   }
   return ui::release_notes_language_from_locale(platform::ui_language());
 }

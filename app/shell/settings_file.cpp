@@ -11,16 +11,6 @@ namespace kavra::app {
 
 namespace fs = std::filesystem;
 
-std::expected<std::optional<std::string>, std::string> read_settings_text(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return std::optional<std::string>{};
-  std::expected<std::string, std::string> text = core::read_file(path);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (!core::is_valid_utf8(*text)) return std::unexpected(fmt::format("{} is not UTF-8 text", path.string()));
-  return std::optional<std::string>(std::move(*text));
-}
-
 std::optional<std::string> settings_text_or_none(const fs::path& path) {
   std::expected<std::optional<std::string>, std::string> text = read_settings_text(path);
   if (!text) return std::nullopt;
@@ -47,14 +37,6 @@ bool create_layout_dir(const fs::path& dir, std::string_view log_target) {
   if (!ec) return true;
   log::warn(log_target, "couldn't create layout dir {}: {}", dir.string(), ec.message());
   return false;
-}
-
-std::expected<void, std::string> replace_settings_file(const fs::path& path, std::string_view contents,
-                                                       core::FileMode mode) {
-  if (std::expected<std::optional<std::string>, std::string> old = read_settings_text(path); !old) {
-    return std::unexpected(fmt::format("kept {} unchanged because it cannot be read ({})", path.string(), old.error()));
-  }
-  return core::write_file_atomic(path, contents, mode);
 }
 
 std::string one_line(std::string_view text) {

@@ -33,62 +33,6 @@ WindowHandle make_window_handle(SDL_Window* window) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// [SECTION] Window attributes and placement
-// ---------------------------------------------------------------------------------------------
-
-WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
-                                    std::span<const MonitorRect> monitors) {
-  if (state.size) attributes.inner_size = *state.size;
-  if (state.position) {
-    // 64-bit sums: a monitor at the far edge of the 32-bit range must not wrap around.
-    const std::int64_t x = state.position->x;
-    const std::int64_t y = state.position->y;
-    for (const MonitorRect& m : monitors) {
-      const bool accepts_x = std::int64_t{m.x} - 100 <= x && x < std::int64_t{m.x} + m.width - 100;
-      const bool accepts_y = std::int64_t{m.y} - 10 <= y && y < std::int64_t{m.y} + m.height - 100;
-      if (accepts_x && accepts_y) {
-        attributes.position = *state.position;
-        break;
-      }
-    }
-  }
-  if (state.fullscreen) {
-    attributes.fullscreen = true;
-  } else if (state.maximized) {
-    attributes.maximized = true;
-  }
-  return attributes;
-}
-
-std::optional<WindowPosition> monitor_override(const std::optional<std::string>& value,
-                                               std::span<const MonitorRect> monitors) {
-  if (!value) return std::nullopt;
-  const std::optional<std::uint64_t> index = core::parse_u64(*value);
-  if (!index) return std::nullopt;
-  if (*index >= monitors.size()) {
-    log::warn(k_target, "PELMORA_WINDOW_MONITOR={} out of range, ignoring", *index);
-    return std::nullopt;
-  }
-  const MonitorRect& monitor = monitors[static_cast<std::size_t>(*index)];
-  return WindowPosition{monitor.x, monitor.y};
-}
-
-std::vector<MonitorRect> list_monitors() {
-  std::vector<MonitorRect> monitors;
-  const int count = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < count; ++i) {
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(i, &bounds) != 0) {
-      monitors.push_back({});
-      continue;
-    }
-    monitors.push_back({bounds.x, bounds.y, static_cast<std::uint32_t>(std::max(bounds.w, 0)),
-                        static_cast<std::uint32_t>(std::max(bounds.h, 0))});
-  }
-  return monitors;
-}
-
-// ---------------------------------------------------------------------------------------------
 // [SECTION] Adapter choice
 // ---------------------------------------------------------------------------------------------
 
@@ -270,7 +214,7 @@ std::optional<RgbaImage> load_window_icon() { return decode_png(render::window_i
 
 namespace {
 
-SDL_Window* create_window(const WindowAttributes& attributes) {
+SDL_Window* try_create_window(const WindowAttributes& attributes) {
   // The GL attributes decide the window's pixel format, so they are set before it exists.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -290,10 +234,27 @@ SDL_Window* create_window(const WindowAttributes& attributes) {
   };
   SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, side(attributes.inner_size.width),
                                         side(attributes.inner_size.height), flags);
-  if (window == nullptr) core::fatal(std::string("failed to create window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window, side(attributes.min_inner_size.width), side(attributes.min_inner_size.height));
+  if (window != nullptr) {
+    SDL_SetWindowMinimumSize(window, side(attributes.min_inner_size.width), side(attributes.min_inner_size.height));
+  }
   return window;
 }
+
+}  // namespace
+
+SDL_Window* create_main_window(const WindowAttributes& attributes) {
+  if (SDL_Window* window = try_create_window(attributes)) return window;
+  WindowAttributes defaults;
+  defaults.visible = attributes.visible;
+  if (attributes != defaults) {
+    log::warn(k_target, "couldn't create the window with the saved placement ({}); using the default placement",
+              SDL_GetError());
+    if (SDL_Window* window = try_create_window(defaults)) return window;
+  }
+  core::fatal(std::string("failed to create window: ") + SDL_GetError());
+}
+
+namespace {
 
 // The window shell has one icon for the title bar and the task bar.
 void set_window_icon(SDL_Window* window, RgbaImage& icon) {
@@ -338,14 +299,14 @@ gpu::Adapter select_adapter(const gpu::Instance& instance, const gpu::Surface& s
 Graphics create_graphics() {
   std::optional<RgbaImage> icon = load_window_icon();
   WindowAttributes attributes;
-  attributes = apply_window_state(std::move(attributes), load_window_state(), list_monitors());
+  attributes = apply_window_state(std::move(attributes), load_window_state_or_warn(), list_monitors());
   if (std::optional<WindowPosition> position =
           monitor_override(env_text("PELMORA_WINDOW_MONITOR"), list_monitors())) {
     attributes.position = position;
   }
 
   Graphics graphics;
-  graphics.window = make_window_handle(create_window(attributes));
+  graphics.window = make_window_handle(create_main_window(attributes));
   SDL_Window* window = graphics.window.get();
   if (icon) set_window_icon(window, *icon);
 

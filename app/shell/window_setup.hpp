@@ -8,7 +8,6 @@
 // window. Everything here runs on the main thread and logs under kavra_app::boot.
 //
 // Sections:
-//   [SECTION] Window attributes and placement
 //   [SECTION] Adapter choice
 //   [SECTION] Surface configuration
 //   [SECTION] Built-in pictures
@@ -23,52 +22,11 @@
 #include <vector>
 
 #include "app/shell/graphics.hpp"
+#include "app/shell/window_restore.hpp"
 #include "app/shell/window_state.hpp"
 #include "gpu/gpu.hpp"
 
 namespace kavra::app {
-
-inline constexpr std::string_view k_window_title = "Pelmora Zoruvi";
-
-// ---------------------------------------------------------------------------------------------
-// [SECTION] Window attributes and placement
-// ---------------------------------------------------------------------------------------------
-
-// A monitor's whole area (not only its work area) in desktop pixels.
-struct MonitorRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
-};
-
-struct WindowAttributes {
-  std::string title{k_window_title};
-  WindowSize inner_size{1280, 720};
-  WindowSize min_inner_size{800, 600};
-  bool visible = false;
-  // Top-left corner of the window's frame; none lets the window system place it.
-  std::optional<WindowPosition> position;
-  bool maximized = false;
-  bool fullscreen = false;  // borderless, on the monitor where the window opens
-  friend bool operator==(const WindowAttributes&, const WindowAttributes&) = default;
-};
-
-// The saved size replaces the default; the saved position is kept when a monitor accepts it
-// (mx − 100 ≤ x < mx + mw − 100 and my − 10 ≤ y < my + mh − 100); full screen wins over maximised.
-WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
-                                    std::span<const MonitorRect> monitors);
-
-// PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
-// trimmed; a value that does not parse is ignored silently. An index past the monitors logs
-// "PELMORA_WINDOW_MONITOR=<n> out of range, ignoring" and gives none; otherwise the top-left corner
-// of that monitor, which replaces a restored position.
-std::optional<WindowPosition> monitor_override(const std::optional<std::string>& value,
-                                               std::span<const MonitorRect> monitors);
-
-// The monitors in the window system's order; one whose area cannot be read is all zero.
-std::vector<MonitorRect> list_monitors();
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Adapter choice
@@ -145,5 +103,10 @@ std::optional<RgbaImage> load_window_icon();
 // "failed to create window: …", "failed to create surface: …", "no GPU adapter found …",
 // "failed to request device: …", "surface is not supported by this adapter".
 Graphics create_graphics();
+
+// Opens the main window with these attributes; when that fails, warns "couldn't create the window with
+// the saved placement (<error>); using the default placement" and opens it with the default ones.
+// Fatal "failed to create window: …" only when that fails too.
+SDL_Window* create_main_window(const WindowAttributes& attributes);
 
 }  // namespace kavra::app

@@ -27,12 +27,38 @@ std::optional<std::pair<std::string, std::string>> split_comma_pair(std::string_
   return std::pair{std::string(core::trim(text.substr(0, comma))), std::string(core::trim(text.substr(comma + 1)))};
 }
 
-WindowState parse_window_state(std::string_view text) {
+namespace {
+
+// The key of a window.cfg line as the reader sees it: the trimmed line up to its first "="; none for
+// a line without "=".
+std::optional<std::string_view> window_state_key(std::string_view line) {
+  line = core::trim(line);
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return line.substr(0, equals);
+}
+
+bool is_window_state_key(std::string_view key) {
+  return key == "size" || key == "position" || key == "maximized" || key == "fullscreen";
+}
+
+}  // namespace
+
+WindowState parse_window_state(std::string_view text, UnusedLines* unused) {
   WindowState state;
+  std::size_t number = 0;
+  const auto note = [&](std::string_view reason) {
+    if (unused != nullptr) unused->note(number, reason);
+  };
   for (std::string_view line : settings_lines(text)) {
+    ++number;
     line = core::trim(line);
+    if (line.empty()) continue;
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) {
+      note("no \"=\"");
+      continue;
+    }
     // Neither the key nor the value is trimmed again: "size =..." is not a size line.
     const std::string_view key = line.substr(0, equals);
     const std::string_view value = line.substr(equals + 1);
@@ -45,6 +71,7 @@ WindowState parse_window_state(std::string_view text) {
           state.size = WindowSize{*width, *height};
         }
       }
+      if (!state.size) note("not a size of at least 200 by 200");
     } else if (key == "position") {
       state.position.reset();
       if (auto pair = split_comma_pair(value)) {
@@ -52,11 +79,15 @@ WindowState parse_window_state(std::string_view text) {
         const auto y = core::parse_i32(pair->second);
         if (x && y) state.position = WindowPosition{*x, *y};
       }
+      if (!state.position) note("not a position");
     } else if (key == "maximized") {
       state.maximized = value == "true";
+      if (value != "true" && value != "false") note("neither true nor false");
     } else if (key == "fullscreen") {
       state.fullscreen = value == "true";
+      if (value != "true" && value != "false") note("neither true nor false");
     }
+    // Other keys belong to a newer client or to the user; rewrite_window_state keeps them.
   }
   return state;
 }
@@ -65,6 +96,18 @@ std::string write_window_state(const WindowState& state) {
   std::string text = fmt::format("maximized={}\nfullscreen={}\n", state.maximized, state.fullscreen);
   if (state.size) text += fmt::format("size={},{}\n", state.size->width, state.size->height);
   if (state.position) text += fmt::format("position={},{}\n", state.position->x, state.position->y);
+  return text;
+}
+
+std::string rewrite_window_state(std::string_view old_text, const WindowState& state) {
+  std::string text;
+  for (std::string_view line : settings_lines(old_text)) {
+    const std::optional<std::string_view> key = window_state_key(line);
+    if (key && is_window_state_key(*key)) continue;
+    text += line;
+    text += '\n';
+  }
+  text += write_window_state(state);
   return text;
 }
 
@@ -77,10 +120,28 @@ std::expected<WindowState, std::string> read_window_state() {
 
 WindowState load_window_state() { return read_window_state().value_or(WindowState{}); }
 
+WindowState load_window_state_or_warn() {
+  const std::filesystem::path path = window_state_path();
+  const std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  if (!text) return WindowState{};
+  UnusedLines unused;
+  WindowState state = parse_window_state(*text, &unused);
+  warn_unused_lines(path, unused, kLogTarget);
+  return state;
+}
+
 void save_window_state(const WindowState& state) {
   const std::filesystem::path dir = layout_dir();
   if (!create_layout_dir(dir, kLogTarget)) return;
-  if (auto written = replace_settings_file(dir / "window.cfg", write_window_state(state)); !written) {
+  const std::filesystem::path path = dir / "window.cfg";
+  std::expected<std::optional<std::string>, std::string> old = read_settings_text(path);
+  if (!old) {
+    log::warn(kLogTarget, "couldn't save the window state: kept {} unchanged because it cannot be read ({})",
+              path.string(), old.error());
+    return;
+  }
+  if (auto written = replace_settings_file(path, rewrite_window_state(old->value_or(std::string{}), state));
+      !written) {
     log::warn(kLogTarget, "couldn't save the window state: {}", written.error());
   }
 }

@@ -5,6 +5,9 @@
 //   fullscreen=true|false
 //   size=<width>,<height>        (only when known)
 //   position=<x>,<y>             (only when known)
+//
+// Other lines (a newer client's keys, the user's notes) are kept as they stand when the file is
+// rewritten.
 
 #include <cstdint>
 #include <expected>
@@ -15,6 +18,10 @@
 #include <utility>
 
 struct SDL_Window;
+
+namespace kavra::core {
+class UnusedLines;
+}  // namespace kavra::core
 
 namespace kavra::app {
 
@@ -52,17 +59,25 @@ std::filesystem::path window_state_path();
 // Splits at the first ","; both sides trimmed. None without a ",".
 std::optional<std::pair<std::string, std::string>> split_comma_pair(std::string_view text);
 
-// The state a window.cfg text describes, starting from the default; unreadable lines are passed over.
-WindowState parse_window_state(std::string_view text);
+// The state a window.cfg text describes, starting from the default; unreadable lines are passed over
+// and noted in `unused` when given (lines with other keys are not: they are kept, not unread).
+WindowState parse_window_state(std::string_view text, core::UnusedLines* unused = nullptr);
 // The text of window.cfg for a state.
 std::string write_window_state(const WindowState& state);
+// The old text's lines other than size, position, maximized and fullscreen, in order and as they
+// stand, each ending in "\n"; then the text of window.cfg for the state.
+std::string rewrite_window_state(std::string_view old_text, const WindowState& state);
 
 // The state in window.cfg: the default when the file is missing; an error when it exists but cannot be
 // read as UTF-8 text.
 std::expected<WindowState, std::string> read_window_state();
 // The state in window.cfg, or the default when it cannot be read. Never logs.
 WindowState load_window_state();
-// Writes window.cfg (creating the layout folder first); failures are logged, target kavra_app::window_state.
+// The same for the start-up: a file that cannot be used, or lines of no use in it, give one warning
+// (target kavra_app::window_state).
+WindowState load_window_state_or_warn();
+// Rewrites window.cfg (creating the layout folder first), keeping its other lines; failures are logged,
+// target kavra_app::window_state. A file that exists but cannot be read is left as it is.
 void save_window_state(const WindowState& state);
 
 // The state to save on exit. A window that is neither maximised nor in full screen gives its own size

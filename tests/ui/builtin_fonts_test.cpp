@@ -12,7 +12,10 @@ namespace {
 
 class BuiltinFonts : public testing::Test {
 protected:
-    void SetUp() override { context_ = ImGui::CreateContext(); }
+    void SetUp() override {
+      context_ = ImGui::CreateContext();
+      ImGui::GetIO().IniFilename = nullptr;
+    }
     void TearDown() override { ImGui::DestroyContext(context_); }
 
     // The atlas only reads the embedded bytes; it must never free them.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/settings_file.hpp"
 #include "tests/app/settings_dir.hpp"
 
 namespace kavra::app {
@@ -45,10 +46,41 @@ TEST(MarkersText, EachLineReadsAsOneMarkerOrNothing) {
   for (const Case& c : cases) EXPECT_EQ(parse_marker_line(c.line), c.marker) << c.line;
 }
 
+TEST(MarkersText, EachLineIsReadByTheMarkerRules) {
+  struct Case {
+    const char* line;
+    std::optional<MinimapMarker> marker;
+  };
+  const Case cases[] = {
+      {"100,200,7|3|Depot", MinimapMarker{"Depot", 100, 200, 7, 3}},
+      {" -5 , +6 , -128 | +255 |a|b ", MinimapMarker{"a|b ", -5, 6, -128, 9}},
+      {"1,2,3,extra|0", MinimapMarker{"", 1, 2, 3, 0}},
+      {"1,2,127|4|", MinimapMarker{"", 1, 2, 127, 4}},
+      {"1,2,128|0|", std::nullopt},
+      {"1,2|3|x", std::nullopt},
+      {"1,2,3|+|x", std::nullopt},
+      {"1,2,3|-1|x", std::nullopt},
+      {"1,2,3|256|x", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"2147483648,0,0|1|", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_marker_line(c.line), c.marker) << c.line;
+}
+
 TEST(MarkersText, WrittenMarkersReadBackAndBadLinesArePassedOver) {
   const std::vector<MinimapMarker> markers = {{"depot", 100, 200, 7, 3}, {"cave|entry", -1, 2, 8, 9}};
   EXPECT_EQ(parse_markers(write_markers(markers)), markers);
   EXPECT_EQ(parse_markers("garbage\r\n100,200,7|3|depot\r\n\n"), std::vector<MinimapMarker>{markers[0]});
+}
+
+TEST(MarkersText, WhatIsWrittenReadsBackAndBadLinesAreNoted) {
+  const std::vector<MinimapMarker> markers = {{"depot|north", 100, 200, 7, 3}, {"", -1, -2, -3, 9}};
+  EXPECT_EQ(parse_markers(write_markers(markers)), markers);
+  core::UnusedLines unused;
+  EXPECT_EQ(parse_markers("1,2,3|4|a\r\nnot a marker\n\n5,6,7|8|b", &unused),
+            (std::vector<MinimapMarker>{{"a", 1, 2, 3, 4}, {"b", 5, 6, 7, 8}}));
+  EXPECT_EQ(unused.count(), 1u);
+  EXPECT_EQ(unused.first_line(), 2u);
 }
 
 class MarkersFile : public testing::SettingsDir {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,6 +179,54 @@ TEST_F(CharacterFiles, KeyBindingsFallBackToTheDefaults) {
   EXPECT_EQ(load_keybindings(), ui::default_key_bindings());
   put("keybindings.cfg", ui::serialize_key_bindings(ui::default_key_bindings()));
   EXPECT_EQ(load_keybindings(), ui::default_key_bindings());
+}
+
+struct UnusableFileCase {
+  const char* file;  // in the layout folder
+  std::string text;
+  std::function<void()> load;
+  const char* warning;  // after the file's path
+};
+
+TEST_F(CharacterFiles, EachLoaderWarnsOnceNamingTheFileAndTheLine) {
+  env_.set("KAVRA_VIP_ICON_FILE", (layouts_ / "vip_icons.cfg").string());
+  const std::string bindings = ui::serialize_key_bindings(ui::default_key_bindings());
+  const UnusableFileCase cases[] = {
+      {"keybindings.cfg", bindings + "walk_north=W\n", [] { load_keybindings(); },
+       ": line 34: no \",\" between the two keys; ignored"},
+      {"keybindings.cfg", "walk_north=W,Nonsense\nfly=W,\n", [] { load_keybindings(); },
+       ": line 1: a key that cannot be bound; ignored, and 1 more line"},
+      {"keybindings.cfg", "\xC0\x80\n", [] { load_keybindings(); }, ": line 1 is not UTF-8 text; using the defaults"},
+      {"presets.cfg", "stray=1\n[Main]\na=1\n", [] { load_layout_presets(); },
+       ": line 1: a line before the first \"[name]\"; ignored"},
+      {"presets.cfg", "[Main]\n[  ]\n", [] { load_layout_presets(); }, ": line 2: a preset without a name; ignored"},
+      {"vip_icons.cfg", "Knight=3\nMage=11\nno sign\n", [] { load_vip_icons(); },
+       ": line 2: not an icon from 1 to 10; ignored, and 1 more line"},
+      {"Knight.hotkeys", "1|exura\nexori\n", [] { load_hotkeys("Knight"); }, ": line 2: no \"|\"; ignored"},
+  };
+  for (const UnusableFileCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    put(c.file, c.text);
+    log::CaptureLog log;
+    c.load();
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, log::Level::Warn);
+    EXPECT_EQ(records[0].message, (layouts_ / c.file).string() + c.warning);
+  }
+  // Files the client wrote itself read without a word.
+  put("keybindings.cfg", bindings);
+  put("presets.cfg", "[Main]\na=1\n\n");
+  put("vip_icons.cfg", "Knight=3\n");
+  HotkeyBar bar;
+  bar[0] = {"exura", true};
+  put("Knight.hotkeys", write_hotkeys(bar));
+  log::CaptureLog log;
+  load_keybindings();
+  load_layout_presets();
+  load_vip_icons();
+  load_hotkeys("Knight");
+  EXPECT_TRUE(log.records().empty());
 }
 
 TEST(PanelWindows, TakeTheToolkitAreaElseTheApplicationRecord) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/dirs.hpp"
+#include "core/log.hpp"
 #include "tests/app/scoped_env.hpp"
 
 namespace kavra::app {
@@ -106,6 +107,34 @@ TEST(ClientCfg, unreadable_or_invalid_utf8_file_gives_no_fields) {
   EXPECT_EQ(read_client_cfg_in(dir.path()), ClientConfig{});
   write_file(dir.path() / "client.cfg", "host=a\nport=+7172\n");
   EXPECT_EQ(read_client_cfg_in(dir.path()).port, 7172);
+}
+
+TEST(ClientCfg, a_file_it_cannot_use_or_lines_it_cannot_use_give_one_warning) {
+  TempDir dir;
+  const std::string path = (dir.path() / "client.cfg").string();
+  struct Case {
+    std::string text;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"# comment\n\nhost=a\nport=7172\nfuture=1\n", ""},
+      {"host=a\nport=70000\nnonsense\n", path + ": line 2: not a port number; ignored, and 1 more line"},
+      {"host=a\xff\n", path + ": line 1 is not UTF-8 text; using the defaults"},
+      {std::string(1024 * 1024 + 1, '#'), path + " is larger than 1048576 bytes; using the defaults"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path() / "client.cfg", c.text);
+    log::CaptureLog log;
+    read_client_cfg_in(dir.path());
+    const auto records = log.records();
+    if (c.warning.empty()) {
+      EXPECT_TRUE(records.empty());
+      continue;
+    }
+    ASSERT_EQ(records.size(), 1u) << c.warning;
+    EXPECT_EQ(records[0].level, log::Level::Warn);
+    EXPECT_EQ(records[0].message, c.warning);
+  }
 }
 
 // [SECTION] Addresses

@@ -81,6 +81,35 @@ TEST(Logging, installed_client_writes_this_runs_records_to_client_log_without_co
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
+TEST(Logging, the_per_user_folder_and_the_log_are_the_users_alone) {
+  namespace fs = std::filesystem;
+  TempDir home;
+  const fs::path fresh = home.path() / "share" / "Pelmora Zoruvi";
+  const fs::path old = home.path() / "old";
+  fs::create_directories(old);
+  fs::permissions(old, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  { std::ofstream(old / "client.log") << "last run\n"; }
+  fs::permissions(old / "client.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+  ScopedEnv env;
+  env.unset("PELMORA_LOG");
+  for (const fs::path& dir : {fresh, old}) {
+    { InstalledLogger logger(dir); log::info("kavra_app", "started"); }
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all) << dir;
+    EXPECT_EQ(fs::status(dir / "client.log").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write) << dir;
+    EXPECT_NE(read_text(dir / "client.log").find("started"), std::string::npos) << dir;
+  }
+
+  // A link in the log's place is not followed: the records go to standard error instead.
+  const fs::path linked = home.path() / "linked";
+  fs::create_directories(linked);
+  fs::create_symlink(home.path() / "elsewhere.log", linked / "client.log");
+  EXPECT_FALSE(prepare_private_log(linked));
+  EXPECT_FALSE(fs::exists(home.path() / "elsewhere.log"));
+}
+
 TEST(Logging, the_level_variable_applies_to_the_file_too) {
   TempDir home;
   ScopedEnv env;

@@ -41,6 +41,18 @@ TEST(PreferencesText, RewriteKeepsOtherLinesAsTheyStoodAndAppendsTheLanguage) {
 
 using PreferencesFile = testing::SettingsDir;
 
+TEST_F(PreferencesFile, UnusableLinesGiveOneWarningNamingTheFirst) {
+  put("preferences.cfg", "theme=dark\nrelease_notes_language=fr\njunk\nrelease_notes_language=es\n");
+  log::CaptureLog log;
+  EXPECT_EQ(load_preferences(), L::Spanish);
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, log::Level::Warn);
+  EXPECT_EQ(records[0].target, "kavra_app::preferences");
+  EXPECT_EQ(records[0].message, (layouts_ / "preferences.cfg").string() +
+                                    ": line 2: not a release notes language (pt-BR, en, es); ignored, and 1 more line");
+}
+
 TEST_F(PreferencesFile, SavedLanguageIsReadBackAndOtherLinesSurvive) {
   put("preferences.cfg", "theme=dark\r\nrelease_notes_language=EN\r\n");
   EXPECT_EQ(load_preferences(), L::English);

@@ -79,6 +79,41 @@ TEST_F(WindowSetupGl, a_saved_size_gives_the_client_area_and_the_surface_that_si
   EXPECT_TRUE(graphics.surface_config.usage.contains(gpu::TextureUsage::CopySrc));
 }
 
+TEST_F(WindowSetupGl, a_window_file_beyond_every_limit_still_opens_a_window_of_the_monitors_size) {
+  std::filesystem::create_directories(dir_.path() / "layouts");
+  ASSERT_TRUE(core::write_file_atomic(dir_.path() / "layouts" / "window.cfg", "size=16385,720\nposition=0,0\n"));
+  log::CaptureLog log;
+  Graphics graphics = create_graphics();
+  ASSERT_TRUE(graphics.window);
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(graphics.window.get(), &width, &height);
+  SDL_Rect monitor{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &monitor), 0);
+  EXPECT_EQ(width, monitor.w);
+  EXPECT_EQ(height, 720);
+}
+
+TEST_F(WindowSetupGl, a_window_the_system_refuses_warns_and_opens_with_the_default_placement) {
+  WindowAttributes too_large;
+  too_large.inner_size = WindowSize{k_max_window_side + 1, 720};
+  too_large.position = WindowPosition{0, 0};
+  log::CaptureLog log;
+  WindowHandle window = make_window_handle(create_main_window(too_large));
+  ASSERT_TRUE(window);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window.get(), &width, &height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, log::Level::Warn);
+  EXPECT_TRUE(records[0].message.starts_with("couldn't create the window with the saved placement ("))
+      << records[0].message;
+  EXPECT_TRUE(records[0].message.ends_with("); using the default placement")) << records[0].message;
+}
+
 TEST_F(WindowSetupGl, a_forced_backend_without_adapters_warns_and_uses_the_default) {
   env_.set("PELMORA_GPU_BACKEND", " Vulkan ");
   log::CaptureLog log;

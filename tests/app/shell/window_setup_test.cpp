@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/window_setup.hpp"
+#include "app/shell/window_state.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -81,6 +82,48 @@ TEST(ApplyWindowState, a_monitor_at_the_edge_of_the_coordinate_range_does_not_wr
   state.position = WindowPosition{INT32_MIN, 0};
   const std::vector<MonitorRect> low = {{INT32_MIN + 50, 0, 1920, 1080}};
   EXPECT_TRUE(apply_window_state({}, state, low).position.has_value());
+}
+
+struct RestoreCase {
+  const char* file;  // window.cfg's text
+  WindowSize size;
+  std::optional<WindowPosition> position;
+};
+
+TEST(ApplyWindowState, restored_sizes_are_clamped_to_what_the_monitor_can_show) {
+  // A 1920x1080 monitor at the origin and a 1280x1024 one to its right.
+  const std::vector<MonitorRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const RestoreCase cases[] = {
+      {"size=199,720\n", {1280, 720}, std::nullopt},
+      {"size=200,200\n", {200, 200}, std::nullopt},
+      {"size=1920,1080\n", {1920, 1080}, std::nullopt},
+      {"size=1921,1081\n", {1920, 1080}, std::nullopt},
+      {"size=16384,720\n", {1920, 720}, std::nullopt},
+      {"size=16385,720\n", {1920, 720}, std::nullopt},
+      {"size=4294967295,4294967295\n", {1920, 1080}, std::nullopt},
+      {"size=4294967296,720\n", {1280, 720}, std::nullopt},
+      {"size=-1,720\n", {1280, 720}, std::nullopt},
+      // The monitor that accepts the position bounds the size.
+      {"size=16385,16385\nposition=2000,10\n", {1280, 1024}, WindowPosition{2000, 10}},
+      {"size=16385,16385\nposition=3099,923\n", {1280, 1024}, WindowPosition{3099, 923}},
+      {"size=16385,16385\nposition=3100,924\n", {1920, 1080}, std::nullopt},
+      {"size=800,600\nposition=-2147483648,-2147483648\n", {800, 600}, std::nullopt},
+      {"size=800,600\nposition=2147483647,2147483647\n", {800, 600}, std::nullopt},
+      {"size=800,600\nposition=2147483648,0\n", {800, 600}, std::nullopt},
+  };
+  for (const RestoreCase& c : cases) {
+    const WindowAttributes attributes = apply_window_state({}, parse_window_state(c.file), two);
+    EXPECT_EQ(attributes.inner_size, c.size) << c.file;
+    EXPECT_EQ(attributes.position, c.position) << c.file;
+  }
+}
+
+TEST(ApplyWindowState, without_a_usable_monitor_only_the_window_system_limit_bounds_the_size) {
+  WindowState state;
+  state.size = WindowSize{16385, 100000};
+  const std::vector<MonitorRect> unreadable = {{}};
+  EXPECT_EQ(apply_window_state({}, state, {}).inner_size, (WindowSize{k_max_window_side, k_max_window_side}));
+  EXPECT_EQ(apply_window_state({}, state, unreadable).inner_size, (WindowSize{k_max_window_side, k_max_window_side}));
 }
 
 // [SECTION] Monitor switch

@@ -114,6 +114,53 @@ TEST_F(WindowStateFile, UnreadableFileIsReadAsDefaultButNeverReplaced) {
   EXPECT_TRUE(records[0].message.starts_with("couldn't save the window state: ")) << records[0].message;
 }
 
+TEST_F(WindowStateFile, RewriteKeepsTheLinesItDoesNotUnderstand) {
+  put("window.cfg", "# mine\nmaximized=true\ntheme = dark\r\nsize=1000,700\nzoom=2\nnonsense\n");
+  save_window_state({WindowSize{800, 600}, WindowPosition{5, 6}, false, false});
+  EXPECT_EQ(layout_file("window.cfg"),
+            "# mine\ntheme = dark\nzoom=2\nnonsense\n"
+            "maximized=false\nfullscreen=false\nsize=800,600\nposition=5,6\n");
+  EXPECT_EQ(load_window_state(), (WindowState{WindowSize{800, 600}, WindowPosition{5, 6}, false, false}));
+}
+
+TEST_F(WindowStateFile, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  std::filesystem::create_directories(layouts_);
+  ASSERT_TRUE(core::write_file_atomic(root_ / "shared.cfg", "size=1000,700\n"));
+  std::filesystem::create_symlink(root_ / "shared.cfg", layouts_ / "window.cfg");
+  save_window_state({WindowSize{800, 600}, {}, false, false});
+  EXPECT_TRUE(std::filesystem::is_symlink(layouts_ / "window.cfg"));
+  EXPECT_EQ(contents(root_ / "shared.cfg"), "maximized=false\nfullscreen=false\nsize=800,600\n");
+}
+
+struct UnusedWindowLine {
+  const char* file;
+  const char* warning;  // empty: none
+};
+
+TEST_F(WindowStateFile, StartUpWarnsOnceNamingTheFileAndTheFirstUnusableLine) {
+  const std::string path = (layouts_ / "window.cfg").string();
+  const UnusedWindowLine cases[] = {
+      {"maximized=false\nsize=800,600\nzoom=2\n\n", ""},
+      {"maximized=false\nsize=16385\n", ": line 2: not a size of at least 200 by 200; ignored"},
+      {"garbage\nposition=1,x\nfullscreen=yes\n", ": line 1: no \"=\"; ignored, and 2 more lines"},
+      {"maximized=false\n\xFF\n", ": line 2 is not UTF-8 text; using the defaults"},
+  };
+  for (const UnusedWindowLine& c : cases) {
+    put("window.cfg", c.file);
+    log::CaptureLog log;
+    load_window_state_or_warn();
+    const auto records = log.records();
+    if (std::string(c.warning).empty()) {
+      EXPECT_TRUE(records.empty()) << c.file;
+      continue;
+    }
+    ASSERT_EQ(records.size(), 1u) << c.file;
+    EXPECT_EQ(records[0].level, log::Level::Warn);
+    EXPECT_EQ(records[0].target, "kavra_app::window_state");
+    EXPECT_EQ(records[0].message, path + c.warning);
+  }
+}
+
 TEST_F(WindowStateFile, UncreatableLayoutFolderIsLoggedAndNothingWritten) {
   ASSERT_TRUE(core::write_file_atomic(layouts_, "a file where the folder should be"));
   log::CaptureLog log;

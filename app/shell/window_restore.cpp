@@ -1,0 +1,97 @@
+#include "app/shell/window_restore.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "core/log.hpp"
+#include "core/text.hpp"
+
+namespace kavra::app {
+
+namespace {
+constexpr std::string_view k_target = "kavra_app::boot";
+}  // namespace
+
+
+namespace {
+
+bool monitor_accepts(const MonitorRect& m, const WindowPosition& position) {
+  // 64-bit sums: a monitor at the far edge of the 32-bit range must not wrap around.
+  const std::int64_t x = position.x;
+  const std::int64_t y = position.y;
+  const bool accepts_x = std::int64_t{m.x} - 100 <= x && x < std::int64_t{m.x} + m.width - 100;
+  const bool accepts_y = std::int64_t{m.y} - 10 <= y && y < std::int64_t{m.y} + m.height - 100;
+  return accepts_x && accepts_y;
+}
+
+}  // namespace
+
+WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
+                                    std::span<const MonitorRect> monitors) {
+  const MonitorRect* home = nullptr;
+  if (state.position) {
+    for (const MonitorRect& m : monitors) {
+      if (monitor_accepts(m, *state.position)) {
+        attributes.position = *state.position;
+        home = &m;
+        break;
+      }
+    }
+  }
+  if (state.size) {
+    // A size the monitor cannot show (a hand edit, a monitor since removed) would keep the window from
+    // opening at every start; the monitor the window opens on, else the first one with an area, bounds it.
+    if (home == nullptr) {
+      for (const MonitorRect& m : monitors) {
+        if (m.width > 0 && m.height > 0) {
+          home = &m;
+          break;
+        }
+      }
+    }
+    std::uint32_t max_width = k_max_window_side;
+    std::uint32_t max_height = k_max_window_side;
+    if (home != nullptr && home->width > 0 && home->height > 0) {
+      max_width = std::min(max_width, home->width);
+      max_height = std::min(max_height, home->height);
+    }
+    attributes.inner_size = WindowSize{std::min(state.size->width, max_width), std::min(state.size->height, max_height)};
+  }
+  if (state.fullscreen) {
+    attributes.fullscreen = true;
+  } else if (state.maximized) {
+    attributes.maximized = true;
+  }
+  return attributes;
+}
+
+std::optional<WindowPosition> monitor_override(const std::optional<std::string>& value,
+                                               std::span<const MonitorRect> monitors) {
+  if (!value) return std::nullopt;
+  const std::optional<std::uint64_t> index = core::parse_u64(*value);
+  if (!index) return std::nullopt;
+  if (*index >= monitors.size()) {
+    log::warn(k_target, "PELMORA_WINDOW_MONITOR={} out of range, ignoring", *index);
+    return std::nullopt;
+  }
+  const MonitorRect& monitor = monitors[static_cast<std::size_t>(*index)];
+  return WindowPosition{monitor.x, monitor.y};
+}
+
+std::vector<MonitorRect> list_monitors() {
+  std::vector<MonitorRect> monitors;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) {
+      monitors.push_back({});
+      continue;
+    }
+    monitors.push_back({bounds.x, bounds.y, static_cast<std::uint32_t>(std::max(bounds.w, 0)),
+                        static_cast<std::uint32_t>(std::max(bounds.h, 0))});
+  }
+  return monitors;
+}
+
+}  // namespace kavra::app

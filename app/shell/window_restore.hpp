@@ -1,0 +1,60 @@
+#pragma once
+// Where and how large the main window opens: the attributes it is made with, the placement restored
+// from window.cfg (kept to what the monitors can show) and the monitor switch. Free of the GPU, so
+// that the fuzz build can take it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/window_state.hpp"
+
+namespace kavra::app {
+
+inline constexpr std::string_view k_window_title = "Pelmora Zoruvi";
+
+// A monitor's whole area (not only its work area) in desktop pixels.
+struct MonitorRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
+};
+
+struct WindowAttributes {
+  std::string title{k_window_title};
+  WindowSize inner_size{1280, 720};
+  WindowSize min_inner_size{800, 600};
+  bool visible = false;
+  // Top-left corner of the window's frame; none lets the window system place it.
+  std::optional<WindowPosition> position;
+  bool maximized = false;
+  bool fullscreen = false;  // borderless, on the monitor where the window opens
+  friend bool operator==(const WindowAttributes&, const WindowAttributes&) = default;
+};
+
+// The largest side a window may have; the window system refuses anything larger.
+inline constexpr std::uint32_t k_max_window_side = 16384;
+
+// The saved size replaces the default; the saved position is kept when a monitor accepts it
+// (mx − 100 ≤ x < mx + mw − 100 and my − 10 ≤ y < my + mh − 100); full screen wins over maximised.
+// The restored size is clamped to the monitor that accepted the position, else to the first monitor
+// with an area, and never exceeds k_max_window_side.
+WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
+                                    std::span<const MonitorRect> monitors);
+
+// PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
+// trimmed; a value that does not parse is ignored silently. An index past the monitors logs
+// "PELMORA_WINDOW_MONITOR=<n> out of range, ignoring" and gives none; otherwise the top-left corner
+// of that monitor, which replaces a restored position.
+std::optional<WindowPosition> monitor_override(const std::optional<std::string>& value,
+                                               std::span<const MonitorRect> monitors);
+
+// The monitors in the window system's order; one whose area cannot be read is all zero.
+std::vector<MonitorRect> list_monitors();
+
+}  // namespace kavra::app
