@@ -94,12 +94,6 @@ struct GameHud {
   // --- The HUD options. windows_locked (layout_ops.hpp) mirrors ui.lock_windows every frame.
   UiOptions ui;
 
-  // --- Fight settings of the combat buttons: the attack mode 0 to 2 (sent plus one), chase, and
-  // attacking unmarked players (sent inverted as the secure flag).
-  std::uint8_t attack_mode = 0;
-  bool chase = false;
-  bool attack_unmarked = false;
-
   // --- The client's one key-binding table, filled at start-up from keybindings.cfg.
   KeyBindings key_bindings = default_key_bindings();
 
