@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/dat_file.hpp"
+#include "assets/tile_item.hpp"
 #include "core/pathfind.hpp"
 #include "core/types.hpp"
 
@@ -28,13 +29,6 @@ struct ItemsKvx;
 struct KvxwMap;
 
 // One item of a tile, shared by the map store and the session's tile model.
-struct TileItem {
-  std::uint16_t item_id = 0;  // client item id
-  std::optional<std::uint8_t> count;
-  std::uint8_t tier = 0;
-  friend bool operator==(const TileItem&, const TileItem&) = default;
-};
-
 struct Tile {
   // Stacking order: the always-on-top items first (by top order, equal orders in file order),
   // then the other items, the last one read first. The ground is not among them.

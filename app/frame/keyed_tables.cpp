@@ -50,10 +50,7 @@ SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
   for (const auto& [position, tile] : tiles) {
     tables.ground_prefixes.emplace(position, tile.ground ? 1 : 0);
     if (tile.items.empty()) continue;
-    std::vector<net::TileItem> items;
-    items.reserve(tile.items.size());
-    for (const assets::TileItem& item : tile.items) items.push_back({item.item_id, item.count, item.tier});
-    tables.initial_tile_items.emplace(position, std::move(items));
+    tables.initial_tile_items.emplace(position, tile.items);
   }
   return tables;
 }
