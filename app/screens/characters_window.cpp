@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -55,7 +56,7 @@ bool draw_row(CharacterScreen& screen, std::size_t index, const UiFonts& fonts, 
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   if (screen.selected == index && screen.scroll_to_selected) {
-    ImGui::SetScrollHereY(0.5f);
+    ImGui::ScrollToItem();  // the least movement that shows the whole row
     screen.scroll_to_selected = false;
   }
   ImGui::PopID();
