@@ -9,6 +9,7 @@
 #include "app/screens/draw_screen.hpp"
 #include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
+#include "app/frame/character_portraits.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/intents.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -109,7 +110,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
   switch (phase) {
     case FramePhase::KeyboardFocus: take_keyboard_focus(app.window.get()); break;
     case FramePhase::AnimatedIcons: stand_in_animated_icons(app, scratch); break;
-    case FramePhase::CharacterPortraits: stand_in_character_portraits(app, scratch); break;
+    case FramePhase::CharacterPortraits: character_portraits_phase(app); break;
     case FramePhase::RememberedLogin: fill_login_form_once(app.screen, [] { return load_remembered_login(); }); break;
     case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
     case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "app/frame/character_select.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
+#include "app/screens/create_character_form.hpp"
 #include "app/shell/app_state.hpp"
+#include "app/shell/env.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -139,7 +143,10 @@ struct EventRunner {
     app.character_list = list.characters;
     const bool auto_select = app.auto_select_character && !list.characters.empty();
     apply_login_event(app.screen, event);
-    // FIXME: the "createcharacter" start-up switch opens the creation form here once it exists.
+    if (CharacterScreen* characters = std::get_if<CharacterScreen>(&app.screen)) {
+      const std::optional<std::string> autoopen = env_text("PELMORA_AUTOOPEN");
+      if (autoopen && autoopen->find("createcharacter") != std::string::npos) open_create_character_form(*characters);
+    }
     if (auto_select) {
       app.auto_select_character = false;
       log::info(k_log, "PELMORA_AUTOLOGIN_* set — auto-selecting character {}", list.characters.front().name);

@@ -1,11 +1,16 @@
 #include "app/screens/draw_screen.hpp"
 
+#include "app/screens/characters_window.hpp"
 #include "app/screens/login_window.hpp"
 
 namespace kavra::app {
 
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
-  if (auto* form = std::get_if<LoginForm>(&screen)) draw_login_window(*form, fonts, intents);
+  if (auto* form = std::get_if<LoginForm>(&screen)) {
+    draw_login_window(*form, fonts, intents);
+  } else if (auto* characters = std::get_if<CharacterScreen>(&screen)) {
+    draw_characters_window(*characters, fonts, intents);
+  }
 }
 
 }  // namespace kavra::app

@@ -9,8 +9,8 @@
 
 namespace kavra::app {
 
-// The login screen draws its panel. FIXME: the characters screen and the in-game HUD draw
-// nothing here until they exist (the frame's stand-in game view covers the game).
+// The login and characters screens draw their panels. FIXME: the in-game HUD draws nothing here
+// until it exists (the frame's stand-in game view covers the game).
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents);
 
 }  // namespace kavra::app

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "app/screens/login_form.hpp"
-#include "app/screens/stand_in_character_screen.hpp"
+#include "app/screens/character_screen.hpp"
 #include "ui/hud_state.hpp"
 
 namespace kavra::net {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <variant>
 
 #include "app/frame/intents.hpp"
@@ -121,6 +122,22 @@ TEST_F(EventDrain, TheAutomaticLoginChoosesTheFirstCharacterOfTheFirstNonEmptyLi
   EXPECT_TRUE(capture.contains("PELMORA_AUTOLOGIN_* set — auto-selecting character Ana"));
   ASSERT_EQ(services.sessions.size(), 1u);
   EXPECT_EQ(services.calls.back(), "session 127.0.0.1:7172 7 pw Ana");
+}
+
+TEST_F(EventDrain, TheCreateCharacterStartUpKeywordOpensTheFormWithASuggestion) {
+  for (const char* value : {"hint,createcharacter", "hint"}) {
+    ::setenv("PELMORA_AUTOOPEN", value, 1);
+    app.screen = LoginForm{};
+    at_character_screen();
+    ::unsetenv("PELMORA_AUTOOPEN");
+    ASSERT_NE(characters(), nullptr);
+    const bool asked = std::string(value).find("createcharacter") != std::string::npos;
+    ASSERT_EQ(characters()->create_form.has_value(), asked) << value;
+    if (asked) {
+      EXPECT_FALSE(characters()->create_form->name.empty());
+      EXPECT_EQ(characters()->create_form->sex, 1);
+    }
+  }
 }
 
 // [Character selection] --------------------------------------------------------------------------

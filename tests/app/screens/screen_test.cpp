@@ -116,7 +116,8 @@ TEST(ApplyLoginEvent, TheCharactersScreenTakesDisconnectionsCreationResultsAndRe
   // Without an open creation form a failure text is dropped.
   apply_login_event(screen, event(net::ev::CharacterCreationFailed{"Name taken."}));
   EXPECT_FALSE(characters.create_form.has_value());
-  characters.create_form = CreateCharacterForm{.error = std::nullopt, .creating = true};
+  characters.create_form.emplace();
+  characters.create_form->creating = true;
   apply_login_event(screen, event(net::ev::CharacterCreationFailed{"Name taken."}));
   ASSERT_TRUE(characters.create_form.has_value());
   EXPECT_FALSE(characters.create_form->creating);

@@ -1,0 +1,179 @@
+#include "app/screens/create_character_form.hpp"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <random>
+#include <string>
+
+#include "app/screens/name_suggester.hpp"
+#include "app/screens/screen_style.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/window_pieces.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr float k_body_width = 400.0f;
+
+bool enter_pressed() {
+  return ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
+}
+
+std::size_t code_points(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+  return count;
+}
+
+// Refuses typed or pasted characters once the name holds the limit. The field's text is the
+// form's name as of the frame's start; characters accepted in this frame are counted on top.
+struct NameLimit {
+  std::size_t used = 0;
+};
+
+int limit_name(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
+  auto& limit = *static_cast<NameLimit*>(data->UserData);
+  if (limit.used >= k_character_name_limit) return 1;
+  ++limit.used;
+  return 0;
+}
+
+void coloured_text(const std::string& text, int red, int green, int blue) {
+  ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(red, green, blue));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ui::note_item(text);
+}
+
+bool sized_button(const char* label, float width, float height) {
+  const bool clicked = ImGui::Button(label, ImVec2(width, height));
+  ui::note_item(label);
+  outline_hot_item();
+  return clicked;
+}
+
+}  // namespace
+
+std::uint32_t fresh_name_seed() {
+  std::random_device device;
+  return static_cast<std::uint32_t>(device());
+}
+
+CreateCharacterForm new_create_character_form(std::uint32_t seed) {
+  CreateCharacterForm form;
+  form.seed = seed;
+  form.sex = 1;
+  return form;
+}
+
+void open_create_character_form(CharacterScreen& screen) { open_create_character_form(screen, fresh_name_seed()); }
+
+void open_create_character_form(CharacterScreen& screen, std::uint32_t seed) {
+  CreateCharacterForm form = new_create_character_form(seed);
+  form.name = suggest_name(1, form.seed);
+  screen.create_form = std::move(form);
+}
+
+void draw_panel_heading(const char* text, const UiFonts& fonts, float body_width) {
+  const ui::StyledText title = ui::display_title_text(text);
+  ImFont* font = fonts.display ? fonts.display : ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(title.size, FLT_MAX, 0.0f, title.text.c_str());
+  const float left = ImGui::GetCursorPosX();
+  ImGui::SetCursorPosX(left + (body_width - size.x) * 0.5f);
+  ImGui::Dummy(size);
+  const ImVec2 at = ImGui::GetItemRectMin();
+  const ImU32 colour = screen_colour_u32(static_cast<int>((title.argb >> 16) & 0xFF),
+                                         static_cast<int>((title.argb >> 8) & 0xFF),
+                                         static_cast<int>(title.argb & 0xFF), static_cast<int>(title.argb >> 24));
+  ImGui::GetWindowDrawList()->AddText(font, title.size, at, colour, title.text.c_str());
+  ui::note_rect(title.text, at, ImGui::GetItemRectMax());
+}
+
+void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
+  if (!screen.create_form) return;
+  CreateCharacterForm& form = *screen.create_form;
+  const bool enabled = !form.creating;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  bool create = false;
+  bool back = false;
+
+  draw_panel_heading("Create New Character", fonts, k_body_width);
+  ImGui::Dummy(ImVec2(0.0f, 12.0f));
+
+  ImGui::TextUnformatted("Name");
+  ImGui::BeginDisabled(!enabled);
+  float field_height = 0.0f;
+  ImGuiID field_id = 0;
+  {
+    TextFieldColours field;
+    if (!form.focused_once) {
+      ImGui::SetKeyboardFocusHere();
+      form.focused_once = true;
+    }
+    NameLimit limit{code_points(form.name)};
+    ImGui::SetNextItemWidth(288.0f - spacing);
+    ImGui::InputText("##character_name", &form.name, ImGuiInputTextFlags_CallbackCharFilter, limit_name, &limit);
+    ui::note_item("##character_name");
+    field_id = ImGui::GetItemID();
+    create = ImGui::IsItemDeactivated() && enter_pressed();
+    field_height = ImGui::GetItemRectSize().y;
+  }
+  ImGui::SameLine();
+  if (sized_button("Suggest name", 112.0f, field_height) && enabled) {
+    form.name = suggest_name(form.sex, form.seed);
+    form.error.reset();
+    ImGui::ActivateItem(field_id);
+  }
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted("Fills in an RPG name for you. Click again for another one.");
+    ImGui::EndTooltip();
+  }
+
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  ImGui::TextUnformatted("Sex");
+  int sex = form.sex;
+  const bool male = ImGui::RadioButton("Male", &sex, 1);
+  ui::note_item("Male");
+  ImGui::SameLine(0.0f, 12.0f);
+  const bool female = ImGui::RadioButton("Female", &sex, 0);
+  ui::note_item("Female");
+  if ((male || female) && enabled) form.sex = static_cast<std::uint8_t>(sex);
+  ImGui::EndDisabled();
+
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  coloured_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176,
+                160, 132);
+  if (form.creating) {
+    ImGui::Dummy(ImVec2(0.0f, 6.0f));
+    coloured_text("Creating...", 176, 160, 132);
+  } else if (form.error) {
+    ImGui::Dummy(ImVec2(0.0f, 6.0f));
+    coloured_text(*form.error, 232, 110, 90);
+  }
+
+  ImGui::Dummy(ImVec2(0.0f, 12.0f));
+  back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
+  const float half = (k_body_width - spacing) / 2.0f;
+  ImGui::BeginDisabled(!enabled);
+  create = sized_button("Create character", half, 34.0f) || create;
+  ImGui::SameLine();
+  back = sized_button("Back", half, 34.0f) || back;
+  ImGui::EndDisabled();
+
+  if (!enabled) return;
+  if (back) {
+    screen.create_form.reset();
+  } else if (create) {
+    form.creating = true;
+    form.error.reset();
+    intents.push_back(intent::CreateCharacter{form.sex, form.name});
+  }
+}
+
+}  // namespace kavra::app
