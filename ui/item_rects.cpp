@@ -20,9 +20,14 @@ void note_item(std::string_view label) {
   g_sink->item(ImGui::GetItemID(), label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max) {
+  if (g_sink != nullptr) g_sink->item(0, label, min, max);
+}
+
 #else
 
 void note_item(std::string_view) {}
+void note_rect(std::string_view, const ImVec2&, const ImVec2&) {}
 
 #endif
 

@@ -12,6 +12,8 @@ namespace kavra::ui {
 
 // Reports the toolkit's last item under `label`.
 void note_item(std::string_view label);
+// Reports a rectangle that is not a toolkit item (a window, painted text) under `label`, id 0.
+void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max);
 
 class ItemRectSink {
  public:

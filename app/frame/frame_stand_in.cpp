@@ -47,7 +47,6 @@ void save_app_on_exit(App& app) {
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
 void stand_in_character_portraits(App&, FrameScratch&) {}
-void stand_in_remembered_login(App&, FrameScratch&) {}
 void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
 
 void stand_in_frame_facts(App& app, FrameScratch& scratch) {

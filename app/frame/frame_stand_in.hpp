@@ -32,10 +32,9 @@ void save_app_on_exit(App& app);
 
 // -- Stand-in phases ---------------------------------------------------------------------------
 
-// Frame preamble: icons, portraits, remembered login and the dump deadline do nothing yet.
+// Frame preamble: icons, portraits and the dump deadline do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
 void stand_in_character_portraits(App& app, FrameScratch& scratch);
-void stand_in_remembered_login(App& app, FrameScratch& scratch);
 void stand_in_auto_dump_deadline(App& app, FrameScratch& scratch);
 // Per-frame facts: only the roof cut.
 void stand_in_frame_facts(App& app, FrameScratch& scratch);

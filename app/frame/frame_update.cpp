@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/screens/draw_screen.hpp"
+#include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/intents.hpp"
@@ -108,7 +110,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::KeyboardFocus: take_keyboard_focus(app.window.get()); break;
     case FramePhase::AnimatedIcons: stand_in_animated_icons(app, scratch); break;
     case FramePhase::CharacterPortraits: stand_in_character_portraits(app, scratch); break;
-    case FramePhase::RememberedLogin: stand_in_remembered_login(app, scratch); break;
+    case FramePhase::RememberedLogin: fill_login_form_once(app.screen, [] { return load_remembered_login(); }); break;
     case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
     case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
     case FramePhase::DiagnosticsAndFacts: stand_in_frame_facts(app, scratch); break;
@@ -153,6 +155,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   // Consumers of the frame's keyboard events take theirs before this point.
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
+  draw_screen(app.screen, app.ui_context->fonts, scratch.results.intents);
   if (ui::GameHud* hud = screen_hud(app.screen)) {
     const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),
                                                            static_cast<float>(app.surface_config.height));

@@ -23,6 +23,8 @@ void apply_remembered_login(LoginForm& form, const std::optional<RememberedLogin
 }
 
 void wipe_text(std::string& text) {
+  // The whole buffer: bytes past the current end may still hold a longer earlier text.
+  text.resize(text.capacity());
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
   text.clear();
 }

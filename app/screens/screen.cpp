@@ -52,4 +52,10 @@ void apply_login_event(Screen& screen, const net::NetEvent& event) {
   }
 }
 
+void fill_login_form_once(Screen& screen, const std::function<std::optional<RememberedLogin>()>& load) {
+  auto* form = std::get_if<LoginForm>(&screen);
+  if (form == nullptr || form->remembered_loaded) return;
+  apply_remembered_login(*form, load());
+}
+
 }  // namespace kavra::app

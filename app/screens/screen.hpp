@@ -5,6 +5,8 @@
 // the events the frame drains (apply_login_event); the screens themselves only edit their own
 // state and push intents.
 
+#include <functional>
+#include <optional>
 #include <variant>
 
 #include "app/screens/login_form.hpp"
@@ -38,5 +40,9 @@ inline ui::GameHud* screen_hud(Screen& screen) {
 // creation results and list refreshes reach the characters screen. Events that do not fit the
 // current screen change nothing. Lists and texts are copied out of the event.
 void apply_login_event(Screen& screen, const net::NetEvent& event);
+
+// On the login screen, until its form has had it: loads the remembered login with `load` and
+// applies it to the form, so that each form reads login.dat once.
+void fill_login_form_once(Screen& screen, const std::function<std::optional<RememberedLogin>()>& load);
 
 }  // namespace kavra::app

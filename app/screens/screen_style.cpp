@@ -1,0 +1,110 @@
+#include "app/screens/screen_style.hpp"
+
+#include <cfloat>
+#include <string>
+
+#include "core/version.hpp"
+#include "ui/item_rects.hpp"
+
+namespace kavra::app {
+
+ImVec4 screen_colour(int red, int green, int blue, int alpha) {
+  const float a = static_cast<float>(alpha) / 255.0f;
+  return ImVec4(static_cast<float>(red) / 255.0f * a, static_cast<float>(green) / 255.0f * a,
+                static_cast<float>(blue) / 255.0f * a, a);
+}
+
+ImU32 screen_colour_u32(int red, int green, int blue, int alpha) {
+  return ImGui::ColorConvertFloat4ToU32(screen_colour(red, green, blue, alpha));
+}
+
+void draw_version_caption(const UiFonts& fonts) {
+  static const std::string caption = std::string("Pelmora Zoruvi ") + core::k_version;
+  constexpr float k_size = 13.0f;
+  ImFont* font = fonts.proportional != nullptr ? fonts.proportional : ImGui::GetFont();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ImVec2 extent = font->CalcTextSizeA(k_size, FLT_MAX, 0.0f, caption.c_str());
+  const ImVec2 at(display.x - 10.0f - extent.x, display.y - 8.0f - extent.y);
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  list.AddText(font, k_size, ImVec2(at.x + 1.0f, at.y + 1.0f), screen_colour_u32(0, 0, 0, 190), caption.c_str());
+  list.AddText(font, k_size, at, screen_colour_u32(250, 244, 228), caption.c_str());
+  ui::note_rect(caption, at, ImVec2(at.x + extent.x, at.y + extent.y));
+}
+
+PanelFrameStyle::PanelFrameStyle() {
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, screen_colour(26, 19, 13, 245));
+  ImGui::PushStyleColor(ImGuiCol_Border, screen_colour(201, 158, 74));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18.0f, 18.0f));
+}
+
+void PanelFrameStyle::pop() {
+  if (!pushed_) return;
+  pushed_ = false;
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+}
+
+void draw_panel_shadow(ImVec2 min, ImVec2 max) {
+  // The toolkit has no blurred shapes: the blur is approximated by rings that fade outwards.
+  constexpr float k_blur = 24.0f;
+  constexpr float k_spread = 2.0f;
+  constexpr int k_rings = 12;
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  const ImVec2 offset(0.0f, 6.0f);
+  for (int ring = k_rings; ring >= 1; --ring) {
+    const float grow = k_spread + k_blur * static_cast<float>(ring) / k_rings / 2.0f;
+    const float weight = 1.0f - static_cast<float>(ring - 1) / k_rings;
+    const int alpha = static_cast<int>(140.0f * weight / k_rings * 2.0f);
+    list.AddRectFilled(ImVec2(min.x - grow + offset.x, min.y - grow + offset.y),
+                       ImVec2(max.x + grow + offset.x, max.y + grow + offset.y), screen_colour_u32(0, 0, 0, alpha),
+                       6.0f + grow);
+  }
+}
+
+ScreenPalette::ScreenPalette() {
+  ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(238, 226, 200));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, screen_colour(58, 42, 25));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, screen_colour(84, 61, 32));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, screen_colour(104, 76, 38));
+  ImGui::PushStyleColor(ImGuiCol_Button, screen_colour(58, 42, 25));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, screen_colour(84, 61, 32));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, screen_colour(104, 76, 38));
+  ImGui::PushStyleColor(ImGuiCol_CheckMark, screen_colour(238, 226, 200));
+  ImGui::PushStyleColor(ImGuiCol_Border, screen_colour(112, 86, 44));
+  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, screen_colour(120, 88, 38));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+}
+
+ScreenPalette::~ScreenPalette() {
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(10);
+}
+
+TextFieldColours::TextFieldColours() {
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, screen_colour(15, 11, 7));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, screen_colour(15, 11, 7));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, screen_colour(15, 11, 7));
+}
+
+TextFieldColours::~TextFieldColours() { ImGui::PopStyleColor(3); }
+
+void outline_hot_item() {
+  if (!ImGui::IsItemHovered() && !ImGui::IsItemActive()) return;
+  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                      screen_colour_u32(201, 158, 74), 4.0f, 0, 1.0f);
+}
+
+ImU32 widget_fill(bool hovered, bool held) {
+  if (held) return screen_colour_u32(104, 76, 38);
+  if (hovered) return screen_colour_u32(84, 61, 32);
+  return screen_colour_u32(58, 42, 25);
+}
+
+ImU32 widget_outline(bool hovered, bool held) {
+  return hovered || held ? screen_colour_u32(201, 158, 74) : screen_colour_u32(112, 86, 44);
+}
+
+}  // namespace kavra::app

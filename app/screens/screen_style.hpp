@@ -1,0 +1,65 @@
+#pragma once
+// The look the pre-game screens share: the version caption in the screen's bottom-right corner,
+// the panel frame (fill, outline, rounding, margin, drop shadow) and the palette of the panel's
+// widgets. Colours are given as (red, green, blue, alpha) and handed to the toolkit premultiplied,
+// as the renderer blends them.
+
+#include <imgui.h>
+
+#include <cstdint>
+
+#include "app/shell/ui_setup.hpp"
+
+namespace kavra::app {
+
+// A premultiplied toolkit colour.
+ImVec4 screen_colour(int red, int green, int blue, int alpha = 255);
+ImU32 screen_colour_u32(int red, int green, int blue, int alpha = 255);
+
+// "Pelmora Zoruvi <version>" in the proportional font at 13 points, its bottom-right corner 10
+// points left of and 8 above the screen's, over a black shadow one point right and down.
+void draw_version_caption(const UiFonts& fonts);
+
+// The style of a pre-game panel window, pushed for its Begin and popped right after it.
+class PanelFrameStyle {
+ public:
+  PanelFrameStyle();
+  ~PanelFrameStyle() { pop(); }
+  PanelFrameStyle(const PanelFrameStyle&) = delete;
+  PanelFrameStyle& operator=(const PanelFrameStyle&) = delete;
+  void pop();
+
+ private:
+  bool pushed_ = true;
+};
+
+// The drop shadow of a panel (offset 0, 6; blur 24; spread 2; black at alpha 140), on the layer
+// behind every window.
+void draw_panel_shadow(ImVec2 min, ImVec2 max);
+
+// The palette of the panel's widgets, pushed for the panel's body.
+class ScreenPalette {
+ public:
+  ScreenPalette();
+  ~ScreenPalette();
+  ScreenPalette(const ScreenPalette&) = delete;
+  ScreenPalette& operator=(const ScreenPalette&) = delete;
+};
+
+// The text-field background, pushed around a text field inside the palette.
+class TextFieldColours {
+ public:
+  TextFieldColours();
+  ~TextFieldColours();
+  TextFieldColours(const TextFieldColours&) = delete;
+  TextFieldColours& operator=(const TextFieldColours&) = delete;
+};
+
+// Outlines the last item in the hovered-or-pressed outline colour while it is hovered or held.
+void outline_hot_item();
+
+// The fill and outline of a widget in its current state, for widgets drawn by hand.
+ImU32 widget_fill(bool hovered, bool held);
+ImU32 widget_outline(bool hovered, bool held);
+
+}  // namespace kavra::app

@@ -1,0 +1,213 @@
+// The login panel driven through the headless toolkit driver: focus, submitting, cancelling, the
+// show/hide button, the clipboard on a masked field, and where the panel and caption go.
+
+#include "app/screens/login_window.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ui_driver.hpp"
+
+namespace kavra::app {
+namespace {
+
+constexpr ui::KeyModifiers k_ctrl{.ctrl = true};
+
+class LoginWindow : public ::testing::Test {
+ protected:
+  explicit LoginWindow(float width = 1920.0f, float height = 1080.0f) : driver(width, height) {}
+
+  void SetUp() override { driver.set_body([this] { draw_login_window(form, driver.fonts(), intents); }); }
+
+  // The first frames, once the test has filled the form: while a field is being edited the
+  // toolkit keeps its own copy of the text.
+  void start() { driver.frame(2); }
+
+  void ctrl(SDL_Scancode key) {
+    driver.key_down(SDL_SCANCODE_LCTRL, k_ctrl);
+    driver.press_key(key, k_ctrl);
+    driver.key_up(SDL_SCANCODE_LCTRL);
+    driver.frame(2);
+  }
+
+  ImVec2 panel_size() {
+    const test::WidgetRect panel = driver.widget("##login_panel");
+    return ImVec2(panel.max.x - panel.min.x, panel.max.y - panel.min.y);
+  }
+
+  test::UiDriver driver;
+  LoginForm form;
+  std::vector<UiIntent> intents;
+};
+
+TEST_F(LoginWindow, TheEMailFieldHasTheFocusFromTheFirstFrame) {
+  start();
+  EXPECT_TRUE(form.focused_once);
+  EXPECT_TRUE(driver.is_active("##email"));
+  driver.type_text("ann@x.com");
+  driver.frame();
+  EXPECT_EQ(form.email, "ann@x.com");
+}
+
+TEST(LoginWindowSubmit, EnterInEitherFieldOrOkSubmitsOnce) {
+  enum class Way { EnterInEMail, EnterInPassword, Ok };
+  for (const Way way : {Way::EnterInEMail, Way::EnterInPassword, Way::Ok}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    LoginForm form{.email = "ann@x.com", .password = "pw", .error = "Wrong password.", .remember = true};
+    std::vector<UiIntent> intents;
+    test::UiDriver driver;
+    driver.set_body([&] { draw_login_window(form, driver.fonts(), intents); });
+    driver.frame(2);
+    if (way == Way::Ok) {
+      driver.click("OK");
+    } else {
+      driver.click(way == Way::EnterInEMail ? "##email" : "##password");
+      driver.press_key(SDL_SCANCODE_RETURN);
+      driver.frame(2);
+    }
+    EXPECT_EQ(intents, (std::vector<UiIntent>{intent::Login{true, "ann@x.com", "pw"}}));
+    EXPECT_TRUE(form.connecting);
+    EXPECT_FALSE(form.error.has_value());
+  }
+}
+
+TEST_F(LoginWindow, WhileConnectingOnlyCancelActsAndItCancelsTheAttempt) {
+  form.email = "ann@x.com";
+  form.connecting = true;
+  start();
+  driver.click("##email");
+  driver.press_key(SDL_SCANCODE_RETURN);
+  driver.frame(2);
+  driver.click("OK");
+  EXPECT_TRUE(intents.empty());
+
+  driver.click("Cancel");
+  EXPECT_EQ(intents, (std::vector<UiIntent>{intent::CancelLogin{}}));
+  EXPECT_FALSE(form.connecting);
+  EXPECT_EQ(form.email, "ann@x.com");
+}
+
+TEST_F(LoginWindow, CancelWhenIdleEmptiesTheFieldsAndTheErrorButKeepsRememberMe) {
+  form.email = "ann@x.com";
+  form.password = "pw";
+  form.error = "Wrong password.";
+  form.remember = true;
+  start();
+  driver.click("Cancel");
+  EXPECT_TRUE(intents.empty());
+  EXPECT_EQ(form.email, "");
+  EXPECT_EQ(form.password, "");
+  EXPECT_FALSE(form.error.has_value());
+  EXPECT_TRUE(form.remember);
+}
+
+TEST_F(LoginWindow, CreateAccountAsksForTheAccountPage) {
+  start();
+  driver.click("Create account");
+  EXPECT_EQ(intents, (std::vector<UiIntent>{intent::OpenAccountPage{}}));
+  EXPECT_FALSE(form.connecting);
+}
+
+TEST_F(LoginWindow, TheEyeTogglesTheMaskingAndSaysWhatAClickWillDo) {
+  start();
+  const ImVec2 eye = driver.widget("##eye").centre();
+  driver.move_pointer(eye.x, eye.y);
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Show password"));
+  driver.click("##eye");
+  EXPECT_TRUE(form.show_password);
+  driver.move_pointer(eye.x, eye.y);
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Hide password"));
+  driver.click("##eye");
+  EXPECT_FALSE(form.show_password);
+}
+
+TEST_F(LoginWindow, AMaskedPasswordCannotBeCopiedOrCutButAShownOneCan) {
+  form.password = "secret";
+  start();
+  driver.clipboard = "before";
+  driver.click("##password");
+  ctrl(SDL_SCANCODE_A);
+  ctrl(SDL_SCANCODE_C);
+  ctrl(SDL_SCANCODE_X);
+  EXPECT_EQ(driver.clipboard, "before");
+  EXPECT_EQ(form.password, "secret");
+
+  driver.click("##eye");
+  driver.click("##password");
+  ctrl(SDL_SCANCODE_A);
+  ctrl(SDL_SCANCODE_C);
+  EXPECT_EQ(driver.clipboard, "secret");
+}
+
+TEST_F(LoginWindow, TabNeitherMovesTheFocusNorTypes) {
+  start();
+  driver.type_text("a");
+  driver.frame();
+  driver.press_key(SDL_SCANCODE_TAB);
+  driver.frame(2);
+  driver.type_text("b");
+  driver.frame();
+  EXPECT_TRUE(driver.is_active("##email"));
+  EXPECT_EQ(form.email, "ab");
+  EXPECT_EQ(form.password, "");
+}
+
+TEST_F(LoginWindow, APasswordLongerThanItsBufferIsTypedWhole) {
+  start();
+  driver.click("##password");
+  const std::string long_password(100, 'p');
+  driver.type_text(long_password);
+  driver.frame();
+  EXPECT_EQ(form.password, long_password);
+}
+
+TEST_F(LoginWindow, ThePanelKeepsItsHeightIdleConnectingAndWithAnError) {
+  start();
+  const float idle = panel_size().y;
+  form.connecting = true;
+  driver.frame(2);
+  const float connecting = panel_size().y;
+  form.connecting = false;
+  form.error = "Account name or password is not correct.";
+  driver.frame(2);
+  EXPECT_EQ(connecting, idle);
+  EXPECT_EQ(panel_size().y, idle);
+  EXPECT_EQ(panel_size().x, 376.0f);
+}
+
+TEST_F(LoginWindow, TheCaptionEndsTenLeftOfAndEightAboveTheBottomRightCorner) {
+  start();
+  const test::WidgetRect caption = driver.widget("Pelmora Zoruvi 0.9.5");
+  EXPECT_FLOAT_EQ(caption.max.x, 1920.0f - 10.0f);
+  EXPECT_FLOAT_EQ(caption.max.y, 1080.0f - 8.0f);
+}
+
+TEST_F(LoginWindow, ThePanelSitsOnTheTitleArtsPoint) {
+  start();
+  const ui::Vec2f centre = login_panel_centre(1920.0f, 1080.0f);
+  EXPECT_NEAR(centre.x, 461.74f, 0.01f);
+  EXPECT_NEAR(centre.y, 723.6f, 0.01f);
+  // The toolkit puts windows on whole points.
+  const ImVec2 drawn = driver.widget("##login_panel").centre();
+  EXPECT_NEAR(drawn.x, centre.x, 1.0f);
+  EXPECT_NEAR(drawn.y, centre.y, 1.0f);
+}
+
+class NarrowLoginWindow : public LoginWindow {
+ protected:
+  NarrowLoginWindow() : LoginWindow(300.0f, 1080.0f) {}
+};
+
+TEST_F(NarrowLoginWindow, APanelTooWideForTheScreenIsCentredAcrossIt) {
+  start();
+  EXPECT_FLOAT_EQ(login_panel_centre(300.0f, 1080.0f).x, 150.0f);
+  EXPECT_NEAR(driver.widget("##login_panel").centre().x, 150.0f, 1.0f);
+}
+
+}  // namespace
+}  // namespace kavra::app
