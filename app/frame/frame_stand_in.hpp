@@ -36,7 +36,7 @@ void save_app_on_exit(App& app);
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
 void stand_in_character_portraits(App& app, FrameScratch& scratch);
 void stand_in_auto_dump_deadline(App& app, FrameScratch& scratch);
-// Per-frame facts: only the roof cut.
+// Per-frame facts: only the roof cut and the copy of the updater's status.
 void stand_in_frame_facts(App& app, FrameScratch& scratch);
 void stand_in_minimap(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);

@@ -1,11 +1,19 @@
 #include "app/screens/draw_screen.hpp"
 
 #include "app/screens/login_window.hpp"
+#include "app/screens/update_window.hpp"
 
 namespace kavra::app {
 
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
   if (auto* form = std::get_if<LoginForm>(&screen)) draw_login_window(*form, fonts, intents);
+}
+
+update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
+                                                  const UiFonts& fonts, std::vector<UiIntent>& intents) {
+  if (prompt) return draw_update_window(fonts, *prompt);
+  draw_screen(screen, fonts, intents);
+  return update::UpdateAction::None;
 }
 
 }  // namespace kavra::app
