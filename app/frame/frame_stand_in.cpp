@@ -7,6 +7,8 @@
 #include "app/frame/frame_stand_in_dump.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
+#include "app/frame/update_status_copy.hpp"
+#include "app/shell/boot.hpp"
 #include "app/shell/process_exit.hpp"
 #include "app/shell/switches.hpp"
 #include "app/shell/window_state.hpp"
@@ -51,6 +53,7 @@ void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
 void stand_in_frame_facts(App& app, FrameScratch& scratch) {
   scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
                                         scratch.player_position, scratch.viewed_floor);
+  scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
 }
 
 void stand_in_minimap(App&, FrameScratch&) {}

@@ -35,7 +35,7 @@ void save_app_on_exit(App& app);
 // Frame preamble: icons and the dump deadline do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
 void stand_in_auto_dump_deadline(App& app, FrameScratch& scratch);
-// Per-frame facts: only the roof cut.
+// Per-frame facts: only the roof cut and the copy of the updater's status.
 void stand_in_frame_facts(App& app, FrameScratch& scratch);
 void stand_in_minimap(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);

@@ -10,6 +10,8 @@
 #include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/frame/character_portraits.hpp"
+#include "app/shell/boot.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/intents.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -66,6 +68,7 @@ void FrameScratch::reset() {
   pointer_tile.reset();
   hovered_creature.reset();
   floor_cutoff = 0;
+  update_status_copy.reset();
   results.reset();
   game_view = {};
   surface_texture.reset();
@@ -156,7 +159,10 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   // Consumers of the frame's keyboard events take theirs before this point.
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
-  draw_screen(app.screen, app.ui_context->fonts, scratch.results.intents);
+  const update::UpdateAction answer =
+      draw_screen_or_update_window(app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents);
+  // "Exit" ends the process at once: nothing of the orderly shutdown runs and nothing is saved.
+  update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
   if (ui::GameHud* hud = screen_hud(app.screen)) {
     const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),
                                                            static_cast<float>(app.surface_config.height));

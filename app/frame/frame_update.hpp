@@ -33,6 +33,7 @@
 #include "app/frame/ui_handoff.hpp"
 #include "core/types.hpp"
 #include "gpu/gpu.hpp"
+#include "update/prompt.hpp"
 
 namespace kavra::app {
 
@@ -108,6 +109,8 @@ struct FrameScratch {
   std::optional<std::uint32_t> hovered_creature;
   // The highest floor above the viewed floor that may be drawn (the roof cut).
   std::uint8_t floor_cutoff = 0;
+  // What the update window shows in this frame; none hands the UI pass to the screen.
+  std::optional<update::UpdatePrompt> update_status_copy;
 
   // What the UI pass leaves for the frame.
   UiResults results;
@@ -164,7 +167,8 @@ void frame_update(App& app);
 // Frame clock: the frame's instant (also the frame state's clock), and copies of the player's
 // position and the viewed floor. The window's input reaches the toolkit as the events arrive.
 void frame_clock_and_input(App& app, FrameScratch& scratch);
-// One pass of the toolkit over the current screen, with the UI zoom applied to its input; in the
+// One pass of the toolkit over the current screen (or the update window in its place, whose
+// answer is carried out on the process's updater), with the UI zoom applied to its input; in the
 // game the stand-in game view records its panel, the primary click and the held walking
 // direction. Nothing runs without a toolkit.
 void run_ui_pass(App& app, FrameScratch& scratch);

@@ -2,6 +2,7 @@
 
 #include "app/screens/characters_window.hpp"
 #include "app/screens/login_window.hpp"
+#include "app/screens/update_window.hpp"
 
 namespace kavra::app {
 
@@ -11,6 +12,13 @@ void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& in
   } else if (auto* characters = std::get_if<CharacterScreen>(&screen)) {
     draw_characters_window(*characters, fonts, intents);
   }
+}
+
+update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
+                                                  const UiFonts& fonts, std::vector<UiIntent>& intents) {
+  if (prompt) return draw_update_window(fonts, *prompt);
+  draw_screen(screen, fonts, intents);
+  return update::UpdateAction::None;
 }
 
 }  // namespace kavra::app

@@ -1,16 +1,24 @@
 #pragma once
 // Draws the current screen in the frame's UI pass and collects the intents its widgets push.
 
+#include <optional>
 #include <vector>
 
 #include "app/frame/ui_intent.hpp"
 #include "app/screens/screen.hpp"
 #include "app/shell/ui_setup.hpp"
+#include "update/prompt.hpp"
 
 namespace kavra::app {
 
 // The login and characters screens draw their panels. FIXME: the in-game HUD draws nothing here
 // until it exists (the frame's stand-in game view covers the game).
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents);
+
+// While the frame's update prompt is present the update window is drawn in place of the screen,
+// which is then not drawn at all, and its answer is returned; otherwise the screen is drawn and
+// the answer is None.
+update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
+                                                  const UiFonts& fonts, std::vector<UiIntent>& intents);
 
 }  // namespace kavra::app

@@ -93,14 +93,18 @@ bool sized_button(const char* label, float width) {
 
 }  // namespace
 
-ui::Vec2f login_panel_centre(float screen_width, float screen_height) {
+ui::Vec2f title_art_panel_centre(float screen_width, float screen_height, float box_width, float box_height) {
   const float scale = std::max(screen_width / k_title_art_width, screen_height / k_title_art_height);
   const float art_width = k_title_art_width * scale;
   const float art_height = k_title_art_height * scale;
   const float left = (screen_width - art_width) / 2.0f;
   const float top = (screen_height - art_height) / 2.0f;
-  return ui::clamp_popup_center(left + 0.2425f * art_width, top + 0.67f * art_height, 376.0f, 230.0f,
+  return ui::clamp_popup_center(left + 0.2425f * art_width, top + 0.67f * art_height, box_width, box_height,
                                 ui::Rect{0.0f, 0.0f, screen_width, screen_height});
+}
+
+ui::Vec2f login_panel_centre(float screen_width, float screen_height) {
+  return title_art_panel_centre(screen_width, screen_height, 376.0f, 230.0f);
 }
 
 void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiIntent>& intents) {

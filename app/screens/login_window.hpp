@@ -16,8 +16,11 @@ namespace kavra::app {
 inline constexpr float k_title_art_width = 2752.0f;
 inline constexpr float k_title_art_height = 1536.0f;
 
-// Where the panel's centre goes on a screen of this size: the title art's point at 24.25 % of its
-// width and 67 % of its height, kept so that a 376 × 230 box around it stays 8 points inside.
+// Where a pre-game panel's centre goes on a screen of this size: the title art's point at 24.25 %
+// of its width and 67 % of its height, kept so that a box of the given size around it stays 8
+// points inside.
+ui::Vec2f title_art_panel_centre(float screen_width, float screen_height, float box_width, float box_height);
+// The login panel's centre: a 376 × 230 box.
 ui::Vec2f login_panel_centre(float screen_width, float screen_height);
 
 // Paints the version caption, places the panel and draws the form. Inside the toolkit's frame.

@@ -4,13 +4,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "app/screens/login_window.hpp"
+#include "app/screens/update_window.hpp"
+#include "app/shell/window_setup.hpp"
 #include "client_run_fixture.hpp"
 #include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
 #include "tests/support/local_https_server.hpp"
 #include "tests/support/test_ca.hpp"
 #include "tests/support/test_release_key.hpp"
@@ -136,6 +143,55 @@ TEST_F(UpdateRun, a_newer_release_found_at_start_is_offered) {
   waitpid(pid, nullptr, 0);
   EXPECT_NE(seen.find("INFO  kavra_app::updater] " + line), std::string::npos) << seen;
   EXPECT_EQ(server_.requests(), (std::vector<std::string>{"/rel/manifest.txt", "/rel/manifest.txt.sig"}));
+}
+
+TEST_F(UpdateRun, the_screen_dump_shows_the_update_panel_in_the_login_panels_place) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  ProgramOptions o = options({}, server_.url("/rel/manifest.txt"));
+  o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
+  const ProgramRun run = run_program(k_variant, o, root_);
+  ASSERT_FALSE(run.timed_out) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(log_text(run).find("INFO  kavra_app::updater] client 0.9.5 is outdated (latest 0.9.6), asking"),
+            std::string::npos)
+      << log_text(run);
+
+  const std::vector<fs::path> screen = dumps("screen");
+  ASSERT_EQ(screen.size(), 1u);
+  const std::string bytes = read_all(screen[0]);
+  const auto png = kavra::test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(png) << png.error();
+  const float width = static_cast<float>(png->width);
+  const float height = static_cast<float>(png->height);
+  const auto centre = app::update_panel_centre(width, height);
+  ASSERT_EQ(centre.x, app::login_panel_centre(width, height).x);
+
+  // Down the panel's left margin from its middle: the panel's fill over the title art (as the
+  // login run checks it), for a run of rows that ends well before the taller login panel's would.
+  const app::RgbaImage art = app::decode_title_art();
+  const float scale = std::max(width / static_cast<float>(art.width), height / static_cast<float>(art.height));
+  const float left = (width - static_cast<float>(art.width) * scale) / 2.0f;
+  const float top = (height - static_cast<float>(art.height) * scale) / 2.0f;
+  const auto x = static_cast<std::size_t>(centre.x - 376.0f / 2.0f) + 9;
+  const auto filled = [&](std::size_t y) {
+    const auto ax = static_cast<std::size_t>((static_cast<float>(x) + 0.5f - left) / scale);
+    const auto ay = static_cast<std::size_t>((static_cast<float>(y) + 0.5f - top) / scale);
+    const std::size_t art_at = (ay * art.width + ax) * 4;
+    const std::size_t at = (y * png->width + x) * 4;
+    const int fill[3] = {26, 19, 13};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double expected = fill[c] * 245.0 / 255.0 + art.pixels.at(art_at + c) * (10.0 / 255.0);
+      if (std::abs(png->rgba.at(at + c) - expected) > 3.0) return false;
+    }
+    return true;
+  };
+  std::size_t y = static_cast<std::size_t>(centre.y);
+  ASSERT_TRUE(filled(y));
+  while (y + 1 < png->height && filled(y + 1)) ++y;
+  const float half_height = static_cast<float>(y) - centre.y;
+  // The update panel is at most 170 points high (the checking panel less), the login panel about 236.
+  EXPECT_GT(half_height, 30.0f);
+  EXPECT_LT(half_height, 100.0f) << "the fill reaches " << half_height << " points below the middle";
 }
 
 }  // namespace
