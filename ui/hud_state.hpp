@@ -1,7 +1,8 @@
 #pragma once
-// The in-game HUD's state. The HUD owns this record; it holds here, so far, the fields that the
-// layout operations, the key bindings and the layouts menu read and write. The HUD adds its other
-// fields (hotkey bar, ignored names, icons and look-ups, ...) to this same record.
+// The in-game HUD's state: everything of the in-game interface that is not the game world. The
+// program makes one GameHud at start-up (new_game_hud) and keeps it for the whole run: in reserve
+// while no character is in the world, as the game screen's state while one is. Fields are added
+// here by the parts of the HUD that own them.
 
 #include <array>
 #include <chrono>
