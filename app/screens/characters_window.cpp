@@ -172,20 +172,7 @@ void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<U
 void draw_characters_window(CharacterScreen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowContentSize(ImVec2(k_body_width, 0.0f));
-  constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs;
-  PanelFrameStyle frame_style;
-  const bool shown = ImGui::Begin("##characters_panel", nullptr, k_flags);
-  frame_style.pop();
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  ui::note_rect("##characters_panel", pos, ImVec2(pos.x + size.x, pos.y + size.y));
-  if (shown) {
-    draw_panel_shadow(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  if (begin_screen_panel("##characters_panel", ImVec2(display.x * 0.5f, display.y * 0.5f), k_body_width)) {
     ScreenPalette palette;
     if (screen.create_form) {
       draw_create_character_form(screen, fonts, intents);

@@ -111,20 +111,7 @@ void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiInte
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = login_panel_centre(display.x, display.y);
-  ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowContentSize(ImVec2(k_body_width, 0.0f));
-  constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs;
-  PanelFrameStyle frame_style;
-  const bool shown = ImGui::Begin("##login_panel", nullptr, k_flags);
-  frame_style.pop();
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  ui::note_rect("##login_panel", pos, ImVec2(pos.x + size.x, pos.y + size.y));
-  if (shown) {
-    draw_panel_shadow(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width)) {
     draw_login_form(form, intents);
   }
   ImGui::End();

@@ -63,6 +63,25 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max) {
   }
 }
 
+bool begin_screen_panel(const char* id, ImVec2 centre, float body_width) {
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowContentSize(ImVec2(body_width, 0.0f));
+  // No keyboard navigation: the panels' buttons answer the mouse and the keys the screens handle.
+  constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs;
+  PanelFrameStyle frame_style;
+  const bool shown = ImGui::Begin(id, nullptr, k_flags);
+  frame_style.pop();
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  const ImVec2 max(pos.x + size.x, pos.y + size.y);
+  ui::note_rect(id, pos, max);
+  if (shown) draw_panel_shadow(pos, max);
+  return shown;
+}
+
 ScreenPalette::ScreenPalette() {
   ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(238, 226, 200));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, screen_colour(58, 42, 25));

@@ -37,6 +37,12 @@ class PanelFrameStyle {
 // behind every window.
 void draw_panel_shadow(ImVec2 min, ImVec2 max);
 
+// Begins the pre-game panel window `id` (a "##" id) centred on `centre`, its body `body_width` wide
+// and sized to its content, with the panel frame and, when shown, its drop shadow; the panel's
+// rectangle is reported to the test registry. Returns whether the body is shown; the caller ends
+// the window with ImGui::End() either way.
+bool begin_screen_panel(const char* id, ImVec2 centre, float body_width);
+
 // The palette of the panel's widgets, pushed for the panel's body.
 class ScreenPalette {
  public:

@@ -97,22 +97,8 @@ UpdateAction draw_update_window(const UiFonts& fonts, const UpdatePrompt& prompt
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = update_panel_centre(display.x, display.y);
-  ImGui::SetNextWindowPos(ImVec2(centre.x, centre.y), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowContentSize(ImVec2(k_body_width, 0.0f));
-  // No keyboard navigation: the buttons answer the mouse only.
-  constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs;
-  PanelFrameStyle frame_style;
-  const bool shown = ImGui::Begin("##update_panel", nullptr, k_flags);
-  frame_style.pop();
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  ui::note_rect("##update_panel", pos, ImVec2(pos.x + size.x, pos.y + size.y));
   UpdateAction answer = UpdateAction::None;
-  if (shown) {
-    draw_panel_shadow(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  if (begin_screen_panel("##update_panel", ImVec2(centre.x, centre.y), k_body_width)) {
     answer = draw_update_prompt(fonts, prompt);
   }
   ImGui::End();
