@@ -21,20 +21,6 @@ constexpr float k_row_gap = 8.0f;
 
 bool key_pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); }
 
-void coloured_text(const std::string& text, int red, int green, int blue) {
-  ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(red, green, blue));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-  ui::note_item(text);
-}
-
-bool sized_button(const char* label, float width, float height) {
-  const bool clicked = ImGui::Button(label, ImVec2(width, height));
-  ui::note_item(label);
-  outline_hot_item();
-  return clicked;
-}
-
 // Server text painted as it is, anchored at its left-centre.
 void paint_text(const UiFonts& fonts, float size, ImVec2 left_centre, ImU32 colour, const std::string& text) {
   ImFont* font = fonts.proportional ? fonts.proportional : ImGui::GetFont();
@@ -106,7 +92,7 @@ bool draw_character_list(CharacterScreen& screen, const UiFonts& fonts, bool ena
     ImGui::Dummy(ImVec2(0.0f, 24.0f));
     const float width = ImGui::CalcTextSize(empty.c_str()).x;
     ImGui::SetCursorPosX(std::max((ImGui::GetContentRegionAvail().x - width) * 0.5f, 0.0f));
-    coloured_text(empty, 176, 160, 132);
+    panel_text(empty, 176, 160, 132);
     ImGui::Dummy(ImVec2(0.0f, 24.0f));
   }
   ImGui::BeginDisabled(!enabled);
@@ -129,7 +115,7 @@ void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<U
 
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   ImGui::BeginDisabled(!enabled);
-  const bool create = sized_button("Create new character", k_body_width, 30.0f);
+  const bool create = panel_button("Create new character", k_body_width, 30.0f);
   ImGui::EndDisabled();
   if (create && enabled) {
     screen.error.reset();
@@ -138,20 +124,20 @@ void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<U
 
   if (screen.entering) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    coloured_text("Entering the world...", 176, 160, 132);
+    panel_text("Entering the world...", 176, 160, 132);
   } else if (screen.error) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    coloured_text(*screen.error, 232, 110, 90);
+    panel_text(*screen.error, 232, 110, 90);
   }
 
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   const float half = (k_body_width - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
   ImGui::BeginDisabled(!enabled || screen.characters.empty());
-  login = sized_button("Login", half, 34.0f) || login;
+  login = panel_button("Login", half, 34.0f) || login;
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::BeginDisabled(!enabled);
-  const bool cancel = sized_button("Cancel", half, 34.0f);
+  const bool cancel = panel_button("Cancel", half, 34.0f);
   ImGui::EndDisabled();
 
   if (!enabled) return;

@@ -43,20 +43,6 @@ int limit_name(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-void coloured_text(const std::string& text, int red, int green, int blue) {
-  ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(red, green, blue));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-  ui::note_item(text);
-}
-
-bool sized_button(const char* label, float width, float height) {
-  const bool clicked = ImGui::Button(label, ImVec2(width, height));
-  ui::note_item(label);
-  outline_hot_item();
-  return clicked;
-}
-
 }  // namespace
 
 std::uint32_t fresh_name_seed() {
@@ -124,7 +110,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
     field_height = ImGui::GetItemRectSize().y;
   }
   ImGui::SameLine();
-  if (sized_button("Suggest name", 112.0f, field_height) && enabled) {
+  if (panel_button("Suggest name", 112.0f, field_height) && enabled) {
     form.name = suggest_name(form.sex, form.seed);
     form.error.reset();
     ImGui::ActivateItem(field_id);
@@ -147,23 +133,23 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   ImGui::EndDisabled();
 
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  coloured_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176,
+  panel_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176,
                 160, 132);
   if (form.creating) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    coloured_text("Creating...", 176, 160, 132);
+    panel_text("Creating...", 176, 160, 132);
   } else if (form.error) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    coloured_text(*form.error, 232, 110, 90);
+    panel_text(*form.error, 232, 110, 90);
   }
 
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
   back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
   const float half = (k_body_width - spacing) / 2.0f;
   ImGui::BeginDisabled(!enabled);
-  create = sized_button("Create character", half, 34.0f) || create;
+  create = panel_button("Create character", half, 34.0f) || create;
   ImGui::SameLine();
-  back = sized_button("Back", half, 34.0f) || back;
+  back = panel_button("Back", half, 34.0f) || back;
   ImGui::EndDisabled();
 
   if (!enabled) return;

@@ -84,12 +84,7 @@ bool eye_button(bool masked, float height) {
   return clicked;
 }
 
-bool sized_button(const char* label, float width) {
-  const bool clicked = ImGui::Button(label, ImVec2(width, k_button_height));
-  ui::note_item(label);
-  outline_hot_item();
-  return clicked;
-}
+bool sized_button(const char* label, float width) { return panel_button(label, width, k_button_height); }
 
 }  // namespace
 

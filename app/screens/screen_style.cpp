@@ -63,6 +63,20 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max) {
   }
 }
 
+void panel_text(const std::string& text, int red, int green, int blue) {
+  ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(red, green, blue));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ui::note_item(text);
+}
+
+bool panel_button(const char* label, float width, float height) {
+  const bool clicked = ImGui::Button(label, ImVec2(width, height));
+  ui::note_item(label);
+  outline_hot_item();
+  return clicked;
+}
+
 bool begin_screen_panel(const char* id, ImVec2 centre, float body_width) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowContentSize(ImVec2(body_width, 0.0f));

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <string>
 
 #include "app/shell/ui_setup.hpp"
 
@@ -42,6 +43,13 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max);
 // rectangle is reported to the test registry. Returns whether the body is shown; the caller ends
 // the window with ImGui::End() either way.
 bool begin_screen_panel(const char* id, ImVec2 centre, float body_width);
+
+// A text line of the panel in one colour, reported to the test registry under its text.
+void panel_text(const std::string& text, int red, int green, int blue);
+
+// A panel button of the given size with the hot-item outline, reported to the test registry under
+// its label; true when clicked.
+bool panel_button(const char* label, float width, float height);
 
 // The palette of the panel's widgets, pushed for the panel's body.
 class ScreenPalette {

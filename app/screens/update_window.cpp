@@ -67,12 +67,7 @@ void spinner() {
   ImGui::SameLine();
 }
 
-bool sized_button(const char* label, float width) {
-  const bool clicked = ImGui::Button(label, ImVec2(width, k_button_height));
-  ui::note_item(label);
-  outline_hot_item();
-  return clicked;
-}
+bool sized_button(const char* label, float width) { return panel_button(label, width, k_button_height); }
 
 // Two buttons laid out from the body's right edge: `right` at the edge, `left` beside it.
 UpdateAction button_pair(const char* left, UpdateAction left_answer, const char* right, UpdateAction right_answer) {
