@@ -166,8 +166,9 @@ struct App {
   Screen screen;
   // The event channel's both ends and the command slot (no session yet).
   std::unique_ptr<NetClient> net;
-  // (e-mail, password) of the login in progress: the automatic login's, else none.
-  std::optional<std::pair<std::string, std::string>> pending_login;
+  // The e-mail of the login in progress: the automatic login's, else none. Its password went to the
+  // login worker and is not kept.
+  std::optional<std::string> pending_login;
   // The HUD built at start, for the moment the player enters the world; none in the map preview.
   std::optional<ui::GameHud> reserved_hud;
 

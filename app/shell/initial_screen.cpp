@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -11,6 +13,7 @@
 #include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::app {
 
@@ -111,7 +114,13 @@ void log_player_outfit(std::uint16_t looktype, std::span<const assets::ThingType
 // [SECTION] Automatic login
 // ---------------------------------------------------------------------------------------------
 
-void scrub_auto_login_password() { ::unsetenv(k_password_var); }
+void scrub_auto_login_password() {
+  // The value's bytes stay in memory after unsetenv; overwrite them first.
+  if (char* value = std::getenv(k_password_var)) {
+    platform::wipe(std::span(reinterpret_cast<std::uint8_t*>(value), std::strlen(value)));
+  }
+  ::unsetenv(k_password_var);
+}
 
 std::optional<AutoLogin> take_auto_login() {
   std::optional<std::string> account = env_text(k_account_var);
