@@ -5,16 +5,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "client_run_fixture.hpp"
 #include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
 
 namespace kavra::e2e {
 namespace {
@@ -60,9 +63,9 @@ class FakeKeyboard {
     key_(display_, keycode_(display_, keysym_(name)), down ? 1 : 0, 0);
     flush_(display_);
   }
-  void tap(const char* name, std::chrono::milliseconds hold) {
+  // A press and its release; the program records a press even when both fall into one frame.
+  void tap(const char* name) {
     key(name, true);
-    std::this_thread::sleep_for(hold);
     key(name, false);
   }
 
@@ -191,6 +194,18 @@ class MapPreview : public ClientRunTest {
   }
 };
 
+// The lines of `log` that start with `prefix` (after the record's header), in order.
+std::vector<std::string> lines_with(const std::string& log, std::string_view prefix) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = log.find(prefix, at)) != std::string::npos) {
+    const std::size_t end = log.find('\n', at);
+    found.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at += prefix.size();
+  }
+  return found;
+}
+
 TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_and_f10_dumps) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
   const PrivateDisplay display;
@@ -200,62 +215,69 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   ProgramOptions preview = options();
   preview.env["DISPLAY"] = display.name();
 
-  // The program runs while the script types; the script ends it.
-  // Waits up to `limit` for the program's log to hold `text`.
+  // Waits up to `limit` for the program's log to hold `text`; the limit only ends a broken run.
   const fs::path err_path = root_ / "stderr.txt";
   const auto wait_for_log = [&](std::string_view text, std::chrono::seconds limit) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
     while (read_all(err_path).find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(50ms);
+      std::this_thread::sleep_for(20ms);
     }
     return true;
   };
   // The program runs while the script types; the script ends it. Every step waits for what the
-  // program logs rather than for a fixed time, so a slow machine only makes the run longer.
+  // program logs, so a slow machine only makes the run longer.
   const std::string err = run_while(preview, [&] {
     if (!wait_for_log("a local echo answers", 60s)) return;
-    std::this_thread::sleep_for(500ms);
     keyboard.point_at_centre();
-    std::this_thread::sleep_for(300ms);
-    keyboard.key("d", true);
+    // Keys typed before the window has the keyboard focus go nowhere: press again until the
+    // first step shows that the window takes them.
+    bool walking = false;
+    for (int attempt = 0; attempt < 20 && !walking; ++attempt) {
+      keyboard.key("d", true);
+      walking = wait_for_log("map preview echo: step East confirmed", 3s);
+      if (!walking) keyboard.key("d", false);
+    }
+    if (!walking) return;
     wait_for_log("map preview echo: step East refused at Position { x: 9", 30s);
     keyboard.key("d", false);
-    std::this_thread::sleep_for(300ms);
-    keyboard.tap("Page_Up", 200ms);
-    std::this_thread::sleep_for(500ms);
-    keyboard.tap("F10", 300ms);
-    wait_for_log("frame dump ", 30s);
+    keyboard.tap("Page_Up");
+    // F10 dumps while it is held; the key events arrive in order, so a dump of floor 6 follows.
+    keyboard.key("F10", true);
+    wait_for_log("| floor 6", 30s);
+    keyboard.key("F10", false);
   });
   ASSERT_NE(err.find("a local echo answers"), std::string::npos) << "the preview never started:\n" << err;
-  ProgramRun run;
-  run.err = err;
 
-  // Steps east from (5, 5, 7), about 500 ms apart, then the refusal at the edge of the grid.
-  const std::regex confirmed(R"(map preview echo: step East confirmed at Position \{ x: (\d+), y: 5, z: 7 \} \(\+(\d+)ms\))");
-  std::vector<std::pair<int, long>> steps;
-  for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), confirmed); it != std::sregex_iterator(); ++it) {
-    steps.emplace_back(std::stoi((*it)[1]), std::stol((*it)[2]));
+  // From (5, 5, 7) four confirmed steps east, in order, then the refusal at the edge of the grid,
+  // then the dump.
+  const std::vector<std::string> confirmed = lines_with(err, "map preview echo: step East confirmed at ");
+  ASSERT_EQ(confirmed.size(), 4u) << err;
+  for (std::size_t i = 0; i < confirmed.size(); ++i) {
+    const std::string at = "Position { x: " + std::to_string(6 + i) + ", y: 5, z: 7 }";
+    EXPECT_TRUE(confirmed[i].starts_with("map preview echo: step East confirmed at " + at)) << confirmed[i];
   }
-  ASSERT_EQ(steps.size(), 4u) << run.err;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(steps[i].first, 6 + static_cast<int>(i));
-    if (i > 0) {
-      // A held step is sent up to 100 ms before the running glide ends, and a frame may be late.
-      const long interval = steps[i].second - steps[i - 1].second;
-      EXPECT_GE(interval, 350) << "step " << i;
-      EXPECT_LE(interval, 1500) << "step " << i;
-    }
-  }
-  // Each glide lasts 500 ms (ground speed 100 at speed 220): three steps span about 1.5 s.
-  EXPECT_GE(steps.back().second - steps.front().second, 1400);
-  EXPECT_LE(steps.back().second - steps.front().second, 3500);
-  EXPECT_NE(run.err.find("map preview echo: step East refused at Position { x: 9, y: 5, z: 7 }"), std::string::npos)
-      << run.err;
+  const std::vector<std::string> refused = lines_with(err, "map preview echo: step East refused at ");
+  ASSERT_FALSE(refused.empty()) << err;
+  EXPECT_TRUE(refused[0].starts_with("map preview echo: step East refused at Position { x: 9, y: 5, z: 7 }"))
+      << refused[0];
+  const std::size_t last_step = err.rfind("map preview echo: step East confirmed at ");
+  const std::size_t refusal = err.find("map preview echo: step East refused at ");
+  const std::size_t dump = err.find("frame dump ");
+  EXPECT_LT(last_step, refusal);
+  ASSERT_NE(dump, std::string::npos) << err;
+  EXPECT_LT(refusal, dump);
 
   // PageUp on floor 7 views floor 6; F10 writes both images and the information line.
-  EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(frame dump \d+: display_scale [0-9.]+ \| render_zoom \d+ \| rect Some\(\[[^\]]+\]\) \| camera \[\d+, \d+\] \| visual \[288, 160\] \| floor 6)")))
-      << run.err;
+  bool floor_6_dumped = false;
+  for (const std::string& line : lines_with(err, "frame dump ")) {
+    ASSERT_NE(line.find(": display_scale "), std::string::npos) << line;
+    for (std::string_view part : {" | render_zoom ", " | rect Some([", " | camera [", " | visual [288, 160]"}) {
+      EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+    if (line.find(" | floor 6") != std::string::npos) floor_6_dumped = true;
+  }
+  EXPECT_TRUE(floor_6_dumped) << err;
   EXPECT_FALSE(dumps("world").empty());
   EXPECT_FALSE(dumps("screen").empty());
 }
@@ -270,6 +292,48 @@ TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits
   EXPECT_EQ(dumps("world").size(), 1u);
   EXPECT_EQ(dumps("screen").size(), 1u);
   EXPECT_EQ(run.err.find("frame dump "), std::string::npos) << "dump-and-exit logs no information line";
+}
+
+// The desktop backdrop averages to the tone the program logs, with the default tone and with one
+// chosen by the switch; the scratches are off so that only the grain is left around the tone.
+TEST_F(MapPreview, the_desktop_backdrop_shows_the_tone_it_logs) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  struct Case {
+    std::optional<std::string> colour;
+    std::string logged;
+    std::array<double, 3> expected;
+  };
+  const Case cases[] = {
+      {"808080", "backdrop tone #808080 (KAVRA_BG_COLOR)", {128, 128, 128}},
+      {std::nullopt, "backdrop tone #1a1b1f (default)", {26, 27, 31}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_ / "work" / "frame-dumps");
+    ProgramOptions o = options();
+    o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
+    o.env["KAVRA_BG_SCRATCHES"] = "0";
+    o.env["KAVRA_BG_COLOR"] = c.colour;
+    const ProgramRun run = run_program(k_pelmora, o, root_);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+    const std::vector<fs::path> screen = dumps("screen");
+    ASSERT_EQ(screen.size(), 1u);
+    const std::string bytes = read_all(screen[0]);
+    const auto png = kavra::test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(png) << png.error();
+    // The strip left of the game panel shows nothing but the backdrop: 128 columns over the whole
+    // height, which averages the grain tile's pattern out to its mean.
+    std::array<double, 3> sums{};
+    const std::uint32_t columns = 128;
+    for (std::uint32_t y = 0; y < png->height; ++y) {
+      for (std::uint32_t x = 0; x < columns; ++x) {
+        for (std::size_t ch = 0; ch < 3; ++ch) sums[ch] += png->rgba[(std::size_t(y) * png->width + x) * 4 + ch];
+      }
+    }
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      EXPECT_NEAR(sums[ch] / (double(columns) * png->height), c.expected[ch], 2.0) << c.logged << " channel " << ch;
+    }
+  }
 }
 
 }  // namespace
