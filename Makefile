@@ -1,6 +1,10 @@
 # The two commands a new Debian 12 machine needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
+# The compiler cache keys on paths relative to the checkout and ignores the build folder's own
+# path, so a second checkout (another CI folder, a worktree) reuses what the first one compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
 
 .PHONY: run test bench build-run build-test fuzz setup clean
 

@@ -12,6 +12,15 @@ function(kavra_area name)
   target_include_directories(kavra_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(kavra_${name} PUBLIC ${A_DEPS})
   target_compile_definitions(kavra_${name} PUBLIC KAVRA_VERSION="${KAVRA_VERSION}")
+  kavra_no_warnings(kavra_${name})
+endfunction()
+
+# kavra_no_warnings(<target>)
+# The test build (the one CI runs) fails on any compiler warning in the program's own code.
+function(kavra_no_warnings target)
+  if(KAVRA_TESTS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # kavra_test_area(<area> [DEPS <targets>...])

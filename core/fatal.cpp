@@ -55,18 +55,14 @@ FatalHook replace_fatal_hook(FatalHook hook) {
   return *previous;
 }
 
-void default_fatal_hook(const std::string& description) {
-  std::string text = fmt::format("fatal error at {}\n", description);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+void default_fatal_hook(const std::string& text) {
+  std::string line = fmt::format("fatal error: {}\n", text);
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 
-std::string fatal_description(std::string_view text, const std::source_location& where) {
-  return fmt::format("{}:{}:{}:\n{}", where.file_name(), where.line(), where.column(), text);
-}
-
 void fatal(std::string text, std::source_location where) {
-  std::string description = fatal_description(text, where);
+  log::debug("kavra_core::fatal", "fatal error raised at {}:{}:{}", where.file_name(), where.line(), where.column());
   if (++t_fatal_depth == 1) {
     std::shared_ptr<const FatalHook> hook;
     {
@@ -75,12 +71,12 @@ void fatal(std::string text, std::source_location where) {
       hook = slot.hook;
     }
     if (hook) {
-      (*hook)(description);
+      (*hook)(text);
     } else {
-      default_fatal_hook(description);
+      default_fatal_hook(text);
     }
   } else {
-    default_fatal_hook(description);
+    default_fatal_hook(text);
   }
   end_this_thread();
 }

@@ -2,34 +2,31 @@
 // Fatal errors: the one way to stop on a broken invariant or a start-up failure that the
 // program cannot go on from.
 //
-// fatal(text) builds a description (where it was raised, then the text on the next line),
-// hands it to the process-wide fatal hook and then ends the thread that raised it. On the
-// main thread that ends the process with exit code 101; on any other thread only that
-// thread ends (its destructors run) and the rest of the program goes on.
+// fatal(text) logs where it was raised at debug level (target kavra_core::fatal), hands the
+// text to the process-wide fatal hook and then ends the thread that raised it. On the main
+// thread that ends the process with exit code 101; on any other thread only that thread ends
+// (its destructors run) and the rest of the program goes on. The hook sees the text alone: it
+// is what the player reads, and a source location means nothing to them.
 //
-// The application installs a hook that logs "crashed: " + description and shows the crash
-// box (app/crash). Until then the default hook writes the description to standard error.
+// The application installs a hook that logs "crashed: " + text and shows the crash box
+// (app/shell/crash). Until then the default hook writes the text to standard error.
 
 #include <functional>
 #include <source_location>
 #include <string>
-#include <string_view>
 
 namespace kavra::core {
 
 inline constexpr int k_fatal_exit_code = 101;
 
-using FatalHook = std::function<void(const std::string& description)>;
+using FatalHook = std::function<void(const std::string& text)>;
 
 // Installs `hook` as the process-wide fatal hook and returns the one it replaces.
 // A null hook brings back the default one.
 FatalHook replace_fatal_hook(FatalHook hook);
 
-// The hook of a process that installed none: writes the description to standard error.
-void default_fatal_hook(const std::string& description);
-
-// "<file>:<line>:<column>:\n<text>"
-std::string fatal_description(std::string_view text, const std::source_location& where);
+// The hook of a process that installed none: writes "fatal error: " + text to standard error.
+void default_fatal_hook(const std::string& text);
 
 [[noreturn]] void fatal(std::string text,
                         std::source_location where = std::source_location::current());

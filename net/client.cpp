@@ -216,7 +216,8 @@ void NetClient::custom_fb(std::vector<std::uint32_t> ids) {
   send_command(cmd::CustomFB{std::move(ids)});
 }
 void NetClient::cyclopedia_request(CyclopediaQuery request) {
-  send_command(cmd::CyclopediaRequest{std::move(request)});
+  // Built in place: gcc 12 at -O2 takes a moved temporary of this variant for uninitialised.
+  send_command(ClientCommand(std::in_place_type<cmd::CyclopediaRequest>, std::move(request)));
 }
 void NetClient::forge_request(std::uint8_t operation, std::uint8_t option, std::vector<ForgeSlotEntry> slots,
                               std::uint32_t reference_present, std::uint32_t reference) {

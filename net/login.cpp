@@ -13,6 +13,7 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "platform/socket.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::net {
 
@@ -85,6 +86,7 @@ std::expected<Bytes, LoginError> build_login_request(std::string_view trimmed_em
   put_string(password);
 
   auto block = rsa_encrypt_block(plain, rsa_modulus);
+  platform::wipe(plain);
   if (!block) return std::unexpected(io_error(block.error()));
 
   const std::size_t length =
@@ -231,6 +233,7 @@ std::expected<LoginReply, LoginError> login_exchange(const LoginServer& server, 
 
 void login_thread(LoginRequest request) {
   auto reply = fetch_character_list(request.server, request.account, request.password);
+  platform::wipe(request.password);
   if (!reply) {
     const std::string text = reply.error().display();
     log::warn(kLogTarget, "login failed: {}", text);
@@ -246,6 +249,7 @@ void login_thread(LoginRequest request) {
 
 void refresh_characters_thread(LoginRequest request) {
   auto reply = fetch_character_list(request.server, request.account, request.password);
+  platform::wipe(request.password);
   if (!reply) {
     log::warn(kLogTarget, "character list refresh failed: {}", reply.error().display());
     return;
@@ -256,6 +260,7 @@ void refresh_characters_thread(LoginRequest request) {
 void create_character_thread(CreateCharacterRequest request) {
   auto reply = create_character(request.login.server, request.login.account, request.login.password,
                                 std::move(request.character));
+  platform::wipe(request.login.password);
   if (!reply) {
     const std::string text = reply.error().display();
     log::warn(kLogTarget, "character creation failed: {}", text);

@@ -14,8 +14,9 @@ namespace kavra::net {
 
 namespace {
 
+// Cleared as well as freed: one of the numbers is the plaintext block with the password.
 struct BnFree {
-  void operator()(BIGNUM* b) const { BN_free(b); }
+  void operator()(BIGNUM* b) const { BN_clear_free(b); }
 };
 struct CtxFree {
   void operator()(BN_CTX* c) const { BN_CTX_free(c); }

@@ -8,6 +8,7 @@
 #include "net/events.hpp"
 #include "net/login.hpp"
 #include "net/mapdesc.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::net {
 namespace {
@@ -94,11 +95,14 @@ std::expected<Bytes, std::string> recv_message(GameSession& session, std::option
 }
 
 std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& commands, EventSink& events) {
+  // The password is needed for the login message only; it goes as soon as that is sealed.
+  platform::WipeOnExit forget_password(start.password);
   const auto account = parse_account(start.account);
   if (!account) return std::string(kAccountNotNumeric);
   const auto key = SessionKey::generate();
   if (!key) return "could not draw a session key";
   auto login = build_game_login(*account, start.character, start.password, *key, start.rsa_modulus);
+  platform::wipe(start.password);
   if (!login) return login.error();
   auto socket = platform::TcpStream::connect(start.host, start.port, start.connect_timeout);
   if (!socket) return socket.error();
@@ -169,6 +173,7 @@ std::expected<Bytes, std::string> build_game_login(std::uint32_t account, std::s
   put16(std::uint16_t(password.size()));
   for (char c : password) put(std::uint8_t(c));
   auto sealed = rsa_encrypt_block(block, rsa_modulus);
+  platform::wipe(block);
   if (!sealed) return std::unexpected(sealed.error());
   MessageWriter out;
   out.u16(133).u8(0x0A).u16(2).u16(kProtocolVersion).bytes(*sealed);
@@ -182,11 +187,14 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
     auto text = reader.read_string();
     return std::unexpected(text ? std::move(*text) : std::string(kLoginRejected));
   }
-  if (*opcode != 0x0A) {
-    log::warn(kLogTarget, "unexpected first opcode 0x{:02X}", *opcode);
-    return std::unexpected(std::string(kUnexpectedReply));
-  }
   BurstResult result;
+  if (*opcode != 0x0A) {
+    // Some servers open with another message; the player stands nowhere until the rest of the
+    // message (dispatched by the caller) or a later one places them.
+    log::warn(kLogTarget, "unexpected first opcode 0x{:02X}", *opcode);
+    session.events().send(ev::EnteredWorld{result.own_id, result.position});
+    return result;
+  }
   result.own_id = reader.read_u32().value_or(0);
   reader.skip(3);
   SessionModel& model = session.model;

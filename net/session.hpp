@@ -33,7 +33,6 @@ inline constexpr std::string_view kLoginTooLong = "Character name/password too l
 inline constexpr std::string_view kLoginRejected = "Login rejected by the game server";
 inline constexpr std::string_view kServerClosed = "server closed the connection";
 inline constexpr std::string_view kEmptyReply = "empty reply from game server";
-inline constexpr std::string_view kUnexpectedReply = "unexpected reply from game server";
 inline constexpr std::string_view kNoFirstReply = "no reply from game server within 30 seconds";
 inline constexpr std::string_view kSessionReplaced = "session replaced by a newer one";
 
@@ -88,7 +87,8 @@ std::expected<Bytes, std::string> build_game_login(std::uint32_t account, std::s
 // Reads the first message's login part: the self information and the map description around the
 // own creature. On success the session's model holds the own id and position, EnteredWorld has been
 // sent and the reader stands where dispatch goes on. A first message that is neither the self
-// information nor the rejection (0x14) fails with kUnexpectedReply.
+// information nor the rejection (0x14) enters the world as id 0 at (0, 0, 0); its opcode is taken
+// and the caller dispatches the rest.
 struct BurstResult {
   std::uint32_t own_id = 0;
   core::Position position{};

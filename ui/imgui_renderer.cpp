@@ -54,14 +54,15 @@ ImguiRenderer::ImguiRenderer(gpu::Device device, gpu::Queue queue, gpu::TextureF
   projection_layout_ = device_.create_bind_group_layout({
       "kavra-ui projection bind group layout",
       {{.binding = 0, .visibility = gpu::ShaderStage::Vertex, .type = gpu::BindingType::UniformBuffer,
-        .name = "Projection"}},
+        .name = "Projection", .sampler_binding = std::nullopt}},
   });
   texture_layout_ = device_.create_bind_group_layout({
       "kavra-ui texture bind group layout",
       {
           {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
            .name = "ui_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler},
+          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = {},
+           .sampler_binding = std::nullopt},
       },
   });
   projection_buffer_ = device_.create_buffer(
@@ -143,7 +144,9 @@ void ImguiRenderer::upload_fonts() {
       .format = gpu::TextureFormat::Rgba8Unorm,
       .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
   });
-  queue_.write_texture({.texture = texture}, premultiplied, {.offset = 0, .bytes_per_row = 4 * w}, {w, h, 1});
+  queue_.write_texture({.texture = texture, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All},
+                       premultiplied, {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = std::nullopt},
+                       {w, h, 1});
   if (font_id_ != 0) textures_.erase(font_id_);
   font_id_ = key(add_texture(texture.create_view(), linear_, "kavra-ui font atlas bind group"));
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(font_id_));

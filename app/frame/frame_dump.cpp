@@ -157,11 +157,6 @@ std::uint64_t frame_dump_millis() {
   return millis < 0 ? 0 : static_cast<std::uint64_t>(millis);
 }
 
-void append_single_line(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size());
-  for (const char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
-}
-
 void bytes_to_hex(std::string& out, std::span<const std::uint8_t> bytes) {
   static constexpr char k_digits[] = "0123456789abcdef";
   out.reserve(out.size() + bytes.size() * 2);

@@ -87,9 +87,6 @@ DumpOutcome dump_step(FrameDumpSchedule& schedule, std::chrono::steady_clock::ti
 // The frame dump's name stamp: milliseconds since 1970-01-01 00:00 UTC, 0 before that.
 std::uint64_t frame_dump_millis();
 
-// Appends `text` with every line feed and carriage return replaced by one space.
-void append_single_line(std::string& out, std::string_view text);
-
 // Appends each byte as two lower-case hexadecimal digits, most significant first.
 void bytes_to_hex(std::string& out, std::span<const std::uint8_t> bytes);
 

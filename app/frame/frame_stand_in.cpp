@@ -1,16 +1,10 @@
 #include "app/frame/frame_stand_in.hpp"
 
-#include <fmt/format.h>
-
 #include "app/frame/app_views.hpp"
 #include "app/shell/character_files.hpp"
-#include "app/frame/frame_stand_in_dump.hpp"
-#include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
 #include "app/shell/boot.hpp"
-#include "app/shell/process_exit.hpp"
-#include "app/shell/switches.hpp"
 #include "app/shell/window_state.hpp"
 
 namespace kavra::app {
@@ -48,7 +42,6 @@ void save_app_on_exit(App& app) {
 // -- Stand-in phases ---------------------------------------------------------------------------
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
-void stand_in_auto_dump_deadline(App&, FrameScratch&) {}
 
 void stand_in_frame_facts(App& app, FrameScratch& scratch) {
   scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
@@ -61,60 +54,6 @@ void stand_in_window_data(App&, FrameScratch&) {}
 
 void stand_in_dialog_results(App& app, FrameScratch& scratch) {
   if (scratch.results.death_dialog_dismissed) app.death_dialog_open = false;
-}
-
-void stand_in_clicks(App& app, FrameScratch& scratch) {
-  if (scratch.results.primary_click) app.walk_goal = scratch.results.primary_click;
-}
-
-void stand_in_walking(App&, FrameScratch&) {}
-void stand_in_network_events(App&, FrameScratch&) {}
-void stand_in_frame_tail(App&, FrameScratch&) {}
-
-void stand_in_render_passes(App& app, FrameScratch& scratch) {
-  auto acquired = app.surface.get_current_texture();
-  std::optional<gpu::SurfaceTexture> frame;
-  if (acquired && acquired->has_value()) {
-    frame = std::move(**acquired);
-    scratch.surface_texture = frame->texture;
-  } else {
-    app.surface.configure(app.device, app.surface_config);
-  }
-
-  gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app frame encoder"});
-  {
-    gpu::RenderPass world = encoder.begin_render_pass({
-        .label = "kavra-app world pass",
-        .color_attachments = {{app.gpu.world_target.create_view(),
-                               {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
-    });
-    world.end();
-  }
-  if (frame) {
-    app.title_pipeline.set_viewport(app.queue, static_cast<float>(app.surface_config.width),
-                                    static_cast<float>(app.surface_config.height));
-    gpu::RenderPass main = encoder.begin_render_pass({
-        .label = "kavra-app main pass",
-        .color_attachments = {{frame->texture.create_view(),
-                               {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
-    });
-    app.title_pipeline.draw(main);
-    main.end();
-  }
-  app.queue.submit(encoder.finish());
-  if (frame) frame->present();
-}
-
-void stand_in_frame_dump(App& app, FrameScratch& scratch) {
-  if (!app.auto_dump_at || LoopClock::now() < *app.auto_dump_at) return;
-  const std::uint64_t ms = dump_time_ms();
-  dump_frame(app.device, app.queue, app.surface_format, app.gpu.world_target, app.gpu.world_target.width(),
-             app.gpu.world_target.height(), fmt::format("world-{}", ms));
-  if (scratch.surface_texture) {
-    dump_frame(app.device, app.queue, app.surface_format, *scratch.surface_texture, app.surface_config.width,
-               app.surface_config.height, fmt::format("screen-{}", ms));
-  }
-  end_process_now(0);
 }
 
 // -- Stand-in window queries -------------------------------------------------------------------

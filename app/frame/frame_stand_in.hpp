@@ -4,10 +4,11 @@
 // yet.
 //
 // FIXME: each stand_in_* phase below is replaced by the code that builds that phase; this file
-// then keeps only the event loop's names. The stand-in render passes clear the world target,
-// draw the title art on the window and present; the stand-in frame dump takes the automatic dump
-// once KAVRA_AUTO_DUMP_SECS has passed, which ends the process with exit code 0. The window
-// queries answer as the windows do while they are closed, until those windows exist.
+// then keeps only the event loop's names. What runs today: the preamble phases (animated icons,
+// character portraits, remembered login), the minimap and the window-data phase do nothing; the
+// frame facts compute only the roof cut; the dialog results close only the death dialog; the UI
+// intents are dropped. The window queries answer as the windows do while they are closed, until
+// those windows exist.
 
 #include <optional>
 
@@ -32,24 +33,14 @@ void save_app_on_exit(App& app);
 
 // -- Stand-in phases ---------------------------------------------------------------------------
 
-// Frame preamble: icons and the dump deadline do nothing yet.
+// Frame preamble: animated icons do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
-void stand_in_auto_dump_deadline(App& app, FrameScratch& scratch);
 // Per-frame facts: only the roof cut and the copy of the updater's status.
 void stand_in_frame_facts(App& app, FrameScratch& scratch);
 void stand_in_minimap(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);
 // Dialog results: only the death dialog's dismissal.
 void stand_in_dialog_results(App& app, FrameScratch& scratch);
-// Clicks: a primary click becomes the walk goal.
-void stand_in_clicks(App& app, FrameScratch& scratch);
-void stand_in_walking(App& app, FrameScratch& scratch);
-void stand_in_network_events(App& app, FrameScratch& scratch);
-void stand_in_frame_tail(App& app, FrameScratch& scratch);
-// World target cleared, title art on the surface frame, presented (its texture stays readable in the scratch).
-void stand_in_render_passes(App& app, FrameScratch& scratch);
-// The automatic dump (world and screen) once its time has passed; then the process ends with 0.
-void stand_in_frame_dump(App& app, FrameScratch& scratch);
 
 // -- Stand-in window queries -------------------------------------------------------------------
 

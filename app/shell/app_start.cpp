@@ -9,6 +9,7 @@
 #include "app/shell/preferences.hpp"
 #include "app/shell/workers.hpp"
 #include "core/log.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::app {
 
@@ -20,7 +21,10 @@ AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path) {
   AugmentStart start;
   assets::AssetResult<assets::ItemsKvx> items = load_items_kvx(items_kvx_path);
   if (!items) {
-    log::warn("kavra_app", "elevation augment: failed to reload {}: {}", items_kvx_path.string(),
+    // Without an augment switch nobody asked for the augment, and the map loading has already
+    // warned about the same file.
+    const log::Level level = augment_switch_set() ? log::Level::Warn : log::Level::Debug;
+    log::emit(level, "kavra_app", "elevation augment: failed to reload {}: {}", items_kvx_path.string(),
               items.error().display_text());
     start.augment = new_item_augment();
     return start;
@@ -146,14 +150,16 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   } else {
     auto_login = take_auto_login();
   }
-  std::optional<std::pair<std::string, std::string>> pending_login;
+  std::optional<std::string> pending_login;
   if (auto_login) {
     const LoginEndpoint endpoint = steps.login_endpoint();
     if (log::enabled(log::Level::Info, "kavra_app")) {
       log::info("kavra_app", "{}", auto_login_line(endpoint.host, endpoint.port));
     }
-    steps.spawn_login_thread(*net, endpoint.host, endpoint.port, auto_login->account, auto_login->password);
-    pending_login = std::pair{auto_login->account, auto_login->password};
+    steps.spawn_login_thread(*net, endpoint.host, endpoint.port, auto_login->account,
+                             std::move(auto_login->password));
+    platform::wipe(auto_login->password);
+    pending_login = auto_login->account;
   }
 
   // 8. Preferences.

@@ -95,13 +95,6 @@ static_assert(builtin_light_id_count() == 167, "the built-in light table covers 
 // [SECTION] Helpers
 //-------------------------------------------------------------------------------------------------
 
-// A path's metadata can be read (it exists and is reachable).
-bool metadata_readable(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
-}
-
 // Merges the custom content pack of the server data folder, when there is one.
 void merge_custom_pack_if_any(AssetSet& set) {
   const std::filesystem::path folder = data_dir() / "custom";
@@ -125,6 +118,12 @@ void merge_custom_pack_if_any(AssetSet& set) {
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Single files
 //-------------------------------------------------------------------------------------------------
+
+bool metadata_readable(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  return !ec && status.type() != std::filesystem::file_type::not_found;
+}
 
 assets::AssetResult<assets::SpriteSheet> load_spr(const std::filesystem::path& path) {
   auto bytes = assets::read_asset_file(path);

@@ -52,6 +52,10 @@ assets::AssetResult<assets::SpriteSheet> load_spr(const std::filesystem::path& p
 // The older dialect also gets the built-in light table (apply_builtin_lights).
 assets::AssetResult<assets::DatFile> load_dat(const std::filesystem::path& path, core::ClientVersion version);
 assets::AssetResult<assets::ItemsKvx> load_items_kvx(const std::filesystem::path& path);
+
+// The path's metadata can be read: it exists and is reachable. The data loaders test their files
+// with it before reading them.
+bool metadata_readable(const std::filesystem::path& path);
 // `items` is needed for a map of the oldest dialect and ignored otherwise.
 assets::AssetResult<assets::KvxwMap> load_with_kvx(const std::filesystem::path& path,
                                                    const assets::ItemsKvx* items);

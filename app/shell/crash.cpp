@@ -37,11 +37,11 @@ void show_sdl_crash_box(const std::string& caption, const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
 
-void crash_hook(const core::FatalHook& previous, const std::string& description) {
+void crash_hook(const core::FatalHook& previous, const std::string& text) {
   if (log::enabled(log::Level::Error, "kavra_app::boot")) {
-    log::error("kavra_app::boot", "crashed: {}", description);
+    log::error("kavra_app::boot", "crashed: {}", text);
   }
-  if (previous) previous(description);
+  if (previous) previous(text);
 
   std::shared_ptr<const CrashBox> box;
   {
@@ -50,18 +50,18 @@ void crash_hook(const core::FatalHook& previous, const std::string& description)
     box = slot.box;
   }
   std::string caption(k_crash_caption);
-  std::string text = std::string(k_crash_intro) + description;
+  std::string shown = std::string(k_crash_intro) + text;
   if (box) {
-    (*box)(caption, text);
+    (*box)(caption, shown);
   } else {
-    show_sdl_crash_box(caption, text);
+    show_sdl_crash_box(caption, shown);
   }
 }
 
 void install_crash_hook() {
   auto previous = std::make_shared<core::FatalHook>();
   *previous = core::replace_fatal_hook(
-      [previous](const std::string& description) { crash_hook(*previous, description); });
+      [previous](const std::string& text) { crash_hook(*previous, text); });
 }
 
 }  // namespace kavra::app

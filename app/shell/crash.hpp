@@ -21,11 +21,11 @@ using CrashBox = std::function<void(const std::string& caption, const std::strin
 CrashBox set_crash_box(CrashBox box);
 void show_sdl_crash_box(const std::string& caption, const std::string& text);
 
-// The fatal-error hook: logs "crashed: " + description (target kavra_app::boot) when error
+// The fatal-error hook: logs "crashed: " + the fatal text (target kavra_app::boot) when error
 // records are enabled, runs `previous`, then shows the crash box with the caption
-// "Pelmora Zoruvi" and the text "The game closed because of an error:\n\n" + description.
+// "Pelmora Zoruvi" and the text "The game closed because of an error:\n\n" + the fatal text.
 // Runs on the thread that failed, which waits for the box to close.
-void crash_hook(const core::FatalHook& previous, const std::string& description);
+void crash_hook(const core::FatalHook& previous, const std::string& text);
 
 // Puts crash_hook in front of the fatal hook installed now.
 void install_crash_hook();

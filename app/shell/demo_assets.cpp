@@ -5,19 +5,11 @@
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "core/fatal.hpp"
+#include "core/le_bytes.hpp"
 
 namespace kavra::app {
 
 namespace {
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 constexpr std::uint32_t k_demo_signature = 0x5A5A;
 
@@ -44,7 +36,7 @@ void put_simple_record(std::vector<std::uint8_t>& out, std::initializer_list<std
   out.insert(out.end(), attributes);
   out.push_back(0xFF);
   for (int i = 0; i < 7; ++i) out.push_back(1);
-  put_u16(out, sprite_id);
+  core::append_le16(out, sprite_id);
 }
 
 }  // namespace
@@ -52,16 +44,16 @@ void put_simple_record(std::vector<std::uint8_t>& out, std::initializer_list<std
 std::vector<std::uint8_t> demo_spr_bytes() {
   std::vector<std::uint8_t> out;
   out.reserve(k_spr_size);
-  put_u32(out, k_demo_signature);
-  put_u16(out, static_cast<std::uint16_t>(k_sprite_colours.size()));
+  core::append_le32(out, k_demo_signature);
+  core::append_le16(out, static_cast<std::uint16_t>(k_sprite_colours.size()));
   for (std::size_t k = 0; k < k_sprite_colours.size(); ++k) {
-    put_u32(out, static_cast<std::uint32_t>(k_spr_header + k * k_sprite_block));
+    core::append_le32(out, static_cast<std::uint32_t>(k_spr_header + k * k_sprite_block));
   }
   for (const Rgb& colour : k_sprite_colours) {
     out.insert(out.end(), {0, 0, 0});  // colour key
-    put_u16(out, 4 + 3 * 1024);        // data size
-    put_u16(out, 0);                   // transparent pixels
-    put_u16(out, 1024);                // coloured pixels
+    core::append_le16(out, 4 + 3 * 1024);        // data size
+    core::append_le16(out, 0);                   // transparent pixels
+    core::append_le16(out, 1024);                // coloured pixels
     for (int i = 0; i < 1024; ++i) out.insert(out.end(), {colour.r, colour.g, colour.b});
   }
   return out;
@@ -69,11 +61,11 @@ std::vector<std::uint8_t> demo_spr_bytes() {
 
 std::vector<std::uint8_t> demo_dat_bytes() {
   std::vector<std::uint8_t> out;
-  put_u32(out, k_demo_signature);
-  put_u16(out, 102);  // highest item id
-  put_u16(out, 1);    // highest outfit id
-  put_u16(out, 0);    // highest effect id
-  put_u16(out, 0);    // highest missile id
+  core::append_le32(out, k_demo_signature);
+  core::append_le16(out, 102);  // highest item id
+  core::append_le16(out, 1);    // highest outfit id
+  core::append_le16(out, 0);    // highest effect id
+  core::append_le16(out, 0);    // highest missile id
   put_simple_record(out, {0x00, 100, 0}, 1);  // item 100: ground, speed 100
   put_simple_record(out, {0x10}, 2);          // item 101: pickupable
   put_simple_record(out, {0x04}, 3);          // item 102: container

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,7 @@
 #include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::app {
 

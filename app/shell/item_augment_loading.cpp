@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view k_target = "kavra_app";
 
-bool metadata_readable(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
-}
-
 FloatPair to_floats(const assets::ThingDisplacement& d) {
   return {static_cast<float>(d.x), static_cast<float>(d.y)};
 }
@@ -28,6 +22,10 @@ FloatPair to_floats(const assets::ThingDisplacement& d) {
 }  // namespace
 
 ItemAugment new_item_augment() { return ItemAugment{}; }
+
+bool augment_switch_set() {
+  return env_text("KAVRA_AUGMENT_ITEMS_KVX").has_value() || env_text("KAVRA_AUGMENT_ASSETS_DIR").has_value();
+}
 
 bool augment_counts_match(std::size_t kvx_entries, std::size_t dat_items) {
   const std::size_t difference = kvx_entries > dat_items ? kvx_entries - dat_items : dat_items - kvx_entries;

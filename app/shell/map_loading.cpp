@@ -15,10 +15,14 @@ namespace {
 
 constexpr std::string_view k_target = "kavra_app";
 
-bool metadata_readable(const std::filesystem::path& path) {
+// The folder as the user can find it: "." and other relative names become the full path.
+std::string folder_text(const std::filesystem::path& folder) {
   std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
+  std::filesystem::path full = std::filesystem::absolute(folder, ec);
+  if (ec) return folder.string();
+  full = full.lexically_normal();
+  if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
+  return full.string();
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ assets::TileMap load_world_tiles() {
   const std::filesystem::path map_path = data / "world" / name;
 
   if (!metadata_readable(items_path) || !metadata_readable(map_path)) {
-    log::warn(k_target, "{} missing items/items.kvx or world/{}, using a demo grid instead", data.string(), name);
+    log::warn(k_target, "{} missing items/items.kvx or world/{}, using a demo grid instead", folder_text(data), name);
     return demo_world_tiles();
   }
 

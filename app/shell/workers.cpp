@@ -8,6 +8,7 @@
 #include "app/shell/map_loading.hpp"
 #include "app/shell/server_key.hpp"
 #include "core/log.hpp"
+#include "platform/wipe.hpp"
 
 namespace kavra::app {
 
@@ -81,6 +82,7 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
   session.port = port;
   session.account = std::move(account);
   session.password = std::move(password);
+  platform::wipe(password);  // a short text leaves its bytes behind when moved
   session.character = std::move(character);
   session.inputs = std::move(data);
   session.rsa_modulus = server_rsa_modulus();
@@ -97,8 +99,10 @@ LoginRequest login_request(NetClient& client, net::EventSource source, std::stri
   server.host = std::move(host);
   server.port = port;
   server.rsa_modulus = server_rsa_modulus();
-  return LoginRequest{client.begin_login_attempt(source), std::move(server), std::move(account),
-                      std::move(password)};
+  LoginRequest request{client.begin_login_attempt(source), std::move(server), std::move(account),
+                       std::move(password)};
+  platform::wipe(password);  // a short text leaves its bytes behind when moved
+  return request;
 }
 
 }  // namespace
@@ -107,6 +111,7 @@ void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
                         std::string account, std::string password, LoginBody body) {
   auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::LogIn, std::move(host),
                                                               port, std::move(account), std::move(password)));
+  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
@@ -115,6 +120,7 @@ void spawn_refresh_characters_thread(NetClient& client, std::string host, std::u
   auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList,
                                                               std::move(host), port, std::move(account),
                                                               std::move(password)));
+  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
@@ -125,6 +131,7 @@ void spawn_create_character_thread(NetClient& client, std::string host, std::uin
       login_request(client, net::EventSource::CreateCharacter, std::move(host), port, std::move(account),
                     std::move(password)),
       net::NewCharacter{std::move(name), sex}});
+  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 

@@ -27,17 +27,14 @@ inline void write_bytes(const std::filesystem::path& path, std::span<const std::
 inline std::optional<std::string> fatal_text_of(const std::function<void()>& body) {
   std::mutex mutex;
   std::optional<std::string> seen;
-  core::FatalHook previous = core::replace_fatal_hook([&](const std::string& description) {
+  core::FatalHook previous = core::replace_fatal_hook([&](const std::string& text) {
     std::lock_guard lock(mutex);
-    seen = description;
+    seen = text;
   });
   std::thread worker([&] { core::run_thread_body(body); });
   worker.join();
   core::replace_fatal_hook(std::move(previous));
-  if (!seen) return std::nullopt;
-  // The description is "<place>:\n<text>".
-  const auto newline = seen->find('\n');
-  return newline == std::string::npos ? *seen : seen->substr(newline + 1);
+  return seen;
 }
 
 }  // namespace kavra::app::testing

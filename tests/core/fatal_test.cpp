@@ -18,11 +18,17 @@ struct HookGuard {
   FatalHook previous;
 };
 
-TEST(Fatal, description_names_the_place_then_the_text_on_the_next_line) {
-  std::source_location here = std::source_location::current();
-  std::string d = fatal_description("it broke", here);
-  EXPECT_EQ(d, std::string(here.file_name()) + ":" + std::to_string(here.line()) + ":" +
-                   std::to_string(here.column()) + ":\nit broke");
+TEST(Fatal, hook_sees_the_text_alone_and_the_place_goes_to_a_debug_line) {
+  log::CaptureLog log(log::Level::Debug);
+  std::string seen;
+  HookGuard guard([&](const std::string& text) { seen = text; });
+  std::source_location where;
+  std::thread([&] {
+    where = std::source_location::current();
+    fatal("failed to parse the item file\nat offset 12", where);
+  }).join();
+  EXPECT_EQ(seen, "failed to parse the item file\nat offset 12");
+  EXPECT_TRUE(log.contains(std::string(where.file_name()) + ":" + std::to_string(where.line())));
 }
 
 TEST(Fatal, on_a_worker_thread_ends_only_that_thread_after_running_the_hook) {
@@ -49,7 +55,7 @@ TEST(Fatal, on_a_worker_thread_ends_only_that_thread_after_running_the_hook) {
   EXPECT_FALSE(went_on);
   EXPECT_TRUE(destructor_ran);
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_NE(seen[0].find("\nworker gave up"), std::string::npos);
+  EXPECT_EQ(seen[0], "worker gave up");
 }
 
 TEST(Fatal, ends_a_plain_thread_too) {
@@ -62,7 +68,7 @@ TEST(Fatal, ends_a_plain_thread_too) {
   });
   worker.join();
   EXPECT_FALSE(went_on);
-  EXPECT_NE(seen.find("plain thread gave up"), std::string::npos);
+  EXPECT_EQ(seen, "plain thread gave up");
 }
 
 TEST(Fatal, an_exception_escaping_a_thread_body_becomes_a_fatal_error_of_that_thread) {
@@ -70,12 +76,12 @@ TEST(Fatal, an_exception_escaping_a_thread_body_becomes_a_fatal_error_of_that_th
   HookGuard guard([&](const std::string& d) { seen = d; });
   std::thread worker([] { run_thread_body([] { throw std::runtime_error("bad input"); }); });
   worker.join();
-  EXPECT_NE(seen.find("uncaught exception: bad input"), std::string::npos);
+  EXPECT_EQ(seen, "uncaught exception: bad input");
 }
 
 TEST(FatalDeathTest, on_the_main_thread_ends_the_process_with_code_101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(fatal("main gave up"), testing::ExitedWithCode(101), "main gave up");
+  EXPECT_EXIT(fatal("main gave up"), testing::ExitedWithCode(101), "fatal error: main gave up");
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "tests/support/log_lines.hpp"
 
 namespace kavra::e2e {
 namespace {
@@ -16,8 +17,16 @@ namespace fs = std::filesystem;
 const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 constexpr const char* k_no_url_line = "no update URL (client.cfg update= or PELMORA_UPDATE_URL)\n";
 // Nothing listens on port 1: a real check fails at once, as the stand-in does.
-// The head of a record up to the level: "[2026-12-12T00:40:59Z ".
-const std::string k_record = "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ";
+
+// An error record of the kavra_app target saying that the update check failed, and why.
+bool has_update_failure_record(std::string_view log) {
+  for (const test::LogLine& r : test::log_records(log)) {
+    if (r.level == "ERROR" && r.target == "kavra_app" && test::fills_between(r.message, "update check FAILED: ", "")) {
+      return true;
+    }
+  }
+  return false;
+}
 constexpr const char* k_unreachable_update = "https://127.0.0.1:1/manifest";
 
 class CommandLine : public ::testing::Test {
@@ -108,9 +117,12 @@ TEST_F(CommandLine, a_failed_check_reports_on_stderr_and_exits_1) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   // Not installed: the log itself goes to standard error too, at error level.
-  std::regex record(k_record + "ERROR kavra_app\\] update check FAILED: [^\n]+\n");
-  EXPECT_TRUE(std::regex_search(r.err, record)) << r.err;
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("\nupdate check FAILED: [^\n]+\n$"))) << r.err;
+  EXPECT_TRUE(has_update_failure_record(r.err)) << r.err;
+  // Then the same text as the last line of its own.
+  const std::vector<std::string_view> lines = test::text_lines(r.err);
+  ASSERT_GE(lines.size(), 2u) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
+  EXPECT_TRUE(test::fills_between(lines.back(), "update check FAILED: ", "")) << r.err;
   EXPECT_FALSE(fs::exists(user_dir() / "client.log"));
 }
 
@@ -132,15 +144,12 @@ TEST_F(CommandLine, installed_client_reads_client_cfg_and_logs_to_client_log_wit
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_TRUE(r.err.starts_with("update check FAILED: ")) << r.err;
   std::string log = read_all(user_dir() / "client.log");
-  EXPECT_TRUE(std::regex_search(log, std::regex(k_record + "ERROR kavra_app\\] update check FAILED: ")))
-      << log;
+  EXPECT_TRUE(has_update_failure_record(log)) << log;
   EXPECT_EQ(log.find("earlier run"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
   // Every line is a record or a continuation line of one.
-  std::regex line_shape("(" + k_record + "(TRACE|DEBUG|INFO |WARN |ERROR) [^\\]]+\\] .*|    .*)");
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_TRUE(std::regex_match(line, line_shape)) << line;
+  for (std::string_view line : test::text_lines(log)) {
+    EXPECT_TRUE(test::parse_log_line(line) || line.starts_with("    ")) << line;
   }
 }
 

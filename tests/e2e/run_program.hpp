@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -120,9 +120,14 @@ inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOpt
 inline std::vector<std::filesystem::path> frame_dumps(const std::filesystem::path& folder, const std::string& prefix) {
   std::vector<std::filesystem::path> found;
   if (!std::filesystem::exists(folder)) return found;
-  const std::regex name(prefix + "-\\d+\\.png");
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+    const std::string name = entry.path().filename().string();
+    const std::string head = prefix + "-";
+    if (name.size() <= head.size() + 4 || !name.starts_with(head) || !name.ends_with(".png")) continue;
+    const std::string_view digits = std::string_view(name).substr(head.size(), name.size() - head.size() - 4);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      found.push_back(entry.path());
+    }
   }
   return found;
 }

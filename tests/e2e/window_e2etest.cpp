@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <algorithm>
 #include <vector>
 
 #include "client_run_fixture.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
+#include "tests/support/log_lines.hpp"
 
 namespace kavra::e2e {
 namespace {
@@ -38,8 +39,11 @@ TEST_F(Window, an_automatic_dump_writes_the_world_and_the_screen_and_exits_0) {
   const ProgramRun run = run_program(k_pelmora, options(), root_);
   ASSERT_FALSE(run.timed_out) << run.err;
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_TRUE(std::regex_search(run.err, std::regex("INFO  kavra_app::boot\\] GPU: [^\n]+ via Gl, driver ")))
-      << run.err;
+  const std::vector<test::LogLine> records = test::log_records(run.err);
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const test::LogLine& r) {
+    return r.level == "INFO" && r.target == "kavra_app::boot" && r.message.starts_with("GPU: ") &&
+           r.message.find(" via Gl, driver ") != std::string::npos;
+  })) << run.err;
 
   const std::vector<fs::path> world = dumps("world");
   const std::vector<fs::path> screen = dumps("screen");

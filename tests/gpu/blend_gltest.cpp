@@ -40,7 +40,8 @@ class Blending : public GpuTest, public ::testing::WithParamInterface<BlendCase>
 TEST_P(Blending, gives_the_expected_pixels_on_a_2x2_target) {
   const BlendCase& c = GetParam();
   const auto layout = device.create_bind_group_layout(
-      {"colour", {{.binding = 0, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Source"}}});
+      {"colour", {{.binding = 0, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Source",
+                   .sampler_binding = std::nullopt}}});
   Buffer source = device.create_buffer({"source", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
   queue.write_buffer(source, 0, bytes_of(c.source));
   const BindGroup group = device.create_bind_group({"colour", layout, {{0, source.as_entire_binding()}}});

@@ -104,7 +104,7 @@ TEST_F(RenderPassTest, read_back_of_a_100_by_10_target_uses_a_512_byte_pitch_row
     pass.set_pipeline(pipeline);
     pass.draw({0, 6}, {0, 1});
   }
-  encoder.copy_texture_to_buffer({.texture = target},
+  encoder.copy_texture_to_buffer({target, 0, {}, TextureAspect::All},
                                  {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 512, .rows_per_image = 10}},
                                  {100, 10, 1});
   queue.submit(encoder.finish());
@@ -141,7 +141,7 @@ TEST_F(RenderPassTest, written_texels_read_back_unchanged_rows_top_down) {
       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 99, 99, 99,
       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 99, 99, 99, 99,
   };
-  queue.write_texture({.texture = texture}, data, {.offset = 0, .bytes_per_row = 16, .rows_per_image = 2}, {3, 2, 1});
+  queue.write_texture({texture, 0, {}, TextureAspect::All}, data, {.offset = 0, .bytes_per_row = 16, .rows_per_image = 2}, {3, 2, 1});
   const auto pixels = read(texture);
   const std::vector<std::uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                                               13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
@@ -178,8 +178,8 @@ TEST_F(RenderPassTest, copy_rows_must_be_256_byte_aligned) {
   const Texture target = make_target(100, 10);
   Buffer readback = device.create_buffer({"readback", 400 * 10, BufferUsage::MapRead | BufferUsage::CopyDst});
   auto encoder = device.create_command_encoder();
-  EXPECT_DEATH(encoder.copy_texture_to_buffer({.texture = target},
-                                              {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 400}},
+  EXPECT_DEATH(encoder.copy_texture_to_buffer({target, 0, {}, TextureAspect::All},
+                                              {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 400, .rows_per_image = std::nullopt}},
                                               {100, 10, 1}),
                "multiple of 256");
 }

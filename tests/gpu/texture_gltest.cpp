@@ -34,8 +34,10 @@ class SamplingTest : public GpuTest {
         {
             {.binding = 0, .visibility = ShaderStage::Fragment, .type = BindingType::Texture, .name = "tex",
              .sampler_binding = 1},
-            {.binding = 1, .visibility = ShaderStage::Fragment, .type = BindingType::Sampler},
-            {.binding = 2, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Params"},
+            {.binding = 1, .visibility = ShaderStage::Fragment, .type = BindingType::Sampler, .name = {},
+             .sampler_binding = std::nullopt},
+            {.binding = 2, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Params",
+             .sampler_binding = std::nullopt},
         },
     });
     params_ = device.create_buffer({"params", sizeof(Params), BufferUsage::Uniform | BufferUsage::CopyDst});
@@ -99,7 +101,8 @@ TEST_F(SamplingTest, twelve_mip_levels_written_level_by_level_sample_through_nea
     std::vector<std::uint8_t> pixels(std::size_t{side} * side * 4);
     const auto color = level_color(level);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(color[i % 4]);
-    queue.write_texture({.texture = texture, .mip_level = level}, pixels, {.offset = 0, .bytes_per_row = 4 * side},
+    queue.write_texture({texture, level, {}, TextureAspect::All}, pixels,
+                        {.offset = 0, .bytes_per_row = 4 * side, .rows_per_image = std::nullopt},
                         {side, side, 1});
   }
   const Sampler nearest = device.create_sampler({
@@ -130,7 +133,7 @@ TEST_F(SamplingTest, twelve_mip_levels_written_level_by_level_sample_through_nea
   expect_near(sample(view, trilinear, {11.0f, 0, 0, 0}), level_color(11), 1, "trilinear at the 1×1 level");
 
   // A view that starts at level 5 sees level 5 as its level 0.
-  const TextureView level5 = texture.create_view({.base_mip_level = 5, .mip_level_count = 1});
+  const TextureView level5 = texture.create_view({.label = {}, .base_mip_level = 5, .mip_level_count = 1});
   expect_near(sample(level5, trilinear, {0.0f, 0, 0, 0}), level_color(5), 0, "view of level 5");
   EXPECT_EQ(level5.size().width, 64u);
 }
@@ -143,7 +146,7 @@ TEST_F(SamplingTest, address_modes_and_magnification_filters) {
       .usage = TextureUsage::CopyDst | TextureUsage::TextureBinding,
   });
   const std::vector<std::uint8_t> texels = {200, 0, 0, 255, 0, 0, 200, 255};
-  queue.write_texture({.texture = texture}, texels, {}, {2, 1, 1});
+  queue.write_texture({texture, 0, {}, TextureAspect::All}, texels, {}, {2, 1, 1});
   const TextureView view = texture.create_view();
   const Sampler clamp_nearest = device.create_sampler({.label = "clamp"});
   const Sampler repeat_nearest = device.create_sampler(
@@ -167,7 +170,7 @@ TEST_F(SamplingTest, a_sampled_texture_shows_row_zero_at_the_top) {
       .usage = TextureUsage::CopyDst | TextureUsage::TextureBinding,
   });
   const std::vector<std::uint8_t> rows = {255, 0, 0, 255, 0, 255, 0, 255};  // top red, bottom green
-  queue.write_texture({.texture = texture}, rows, {}, {1, 2, 1});
+  queue.write_texture({texture, 0, {}, TextureAspect::All}, rows, {}, {1, 2, 1});
   const Sampler nearest = device.create_sampler({.label = "nearest"});
   // The full-target quad maps the target's top row to v = 0, as WebGPU does.
   const auto pixels = read(draw(texture.create_view(), nearest, {0, 0, 0, 0}));

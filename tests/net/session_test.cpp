@@ -76,6 +76,14 @@ struct SessionRun {
     return std::nullopt;
   }
   bool entered() { return next_of<ev::EnteredWorld>().has_value(); }
+  // Sends a logout request and waits until the server has read it. The session services its
+  // commands and then its keep-alive in one turn of its read loop, so once a second marker has
+  // arrived every keep-alive or probe due before the first one would have arrived too (the
+  // connection keeps the order).
+  bool marker_reached(FakeGameServer& server) {
+    const std::size_t before = server.requests().size();
+    return commands.try_send(cmd::Logout{}).has_value() && server.wait_for_requests(before + 1);
+  }
   // Waits for the session's end; returns every event it sent.
   std::vector<NetEvent> finish() {
     thread.join();
@@ -193,8 +201,7 @@ TEST(GameSessionStart, FirstMessageDecidesLoginOutcome) {
     std::string reason;
   };
   for (const auto& c : {Case{{0x14}, std::string(kLoginRejected)},
-                        Case{WireBuilder().u8(0x14).str("Too many players online."), "Too many players online."},
-                        Case{{0x1E}, std::string(kUnexpectedReply)}}) {
+                        Case{WireBuilder().u8(0x14).str("Too many players online."), "Too many players online."}}) {
     FakeGameServer::Options options;
     options.burst = c.burst;
     FakeGameServer server(options);
@@ -203,6 +210,33 @@ TEST(GameSessionStart, FirstMessageDecidesLoginOutcome) {
     ASSERT_EQ(events.size(), 1u) << c.reason;  // no EnteredWorld
     EXPECT_EQ(disconnect_reasons(events), std::vector<std::string>{c.reason});
   }
+}
+
+TEST(GameSessionStart, OtherFirstOpcodeEntersAtOriginAndDispatchesTheRest) {
+  // The server opens with a keep-alive request and describes the map afterwards; its map does not
+  // show the player, whose id the client never learnt.
+  FakeGameServer::Options options;
+  options.map = test::FakeMap{};
+  options.map.put({101, 100, 7}, test::FakeItem{.id = 1987});
+  options.burst = WireBuilder().u8(0x1E).u8(0x64).pos(100, 100, 7).raw(options.map.describe_full({100, 100, 7})).take();
+  FakeGameServer server(options);
+  log::CaptureLog log;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+
+  auto entered = run->next();
+  ASSERT_NE(as<ev::EnteredWorld>(entered), nullptr);
+  EXPECT_EQ(*as<ev::EnteredWorld>(entered), (ev::EnteredWorld{0, core::Position{0, 0, 0}}));
+  EXPECT_TRUE(log.contains("unexpected first opcode 0x1E"));
+  auto described = run->next_of<ev::MapChanged>();
+  ASSERT_TRUE(described.has_value());
+  EXPECT_EQ(described->position, (core::Position{100, 100, 7}));
+
+  ASSERT_TRUE(run->commands.try_send(cmd::Walk{core::Direction::East}).has_value());
+  auto moved = run->next_of<ev::MapChanged>();
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->position, (core::Position{101, 100, 7}));
+  server.close_connection();
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kServerClosed)});
 }
 
 TEST(GameSessionStart, MissingMapDescriptionFallsBackToOrigin) {
@@ -224,13 +258,14 @@ TEST(GameSessionLoop, SilentServerGetsAKeepAliveEvery10SecondsAndNoProbe) {
   TestClock clock;
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw", clock.clock());
   ASSERT_TRUE(run->entered());
-  std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(server.client_messages().empty());
+  ASSERT_TRUE(run->marker_reached(server));
+  ASSERT_TRUE(run->marker_reached(server));
+  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x14}, {0x14}}));  // no keep-alive yet
   clock.advance(10s);
-  ASSERT_TRUE(server.wait_for_messages(1));
+  ASSERT_TRUE(server.wait_for_messages(3));
   clock.advance(10s);
-  ASSERT_TRUE(server.wait_for_messages(2));
-  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x1E}, {0x1E}}));
+  ASSERT_TRUE(server.wait_for_messages(4));
+  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x14}, {0x14}, {0x1E}, {0x1E}}));
   server.close_connection();
   run->finish();
 }
@@ -246,18 +281,22 @@ TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) 
 
   // Two seconds on, the next received message is followed by one probe; its answer is a latency.
   clock.advance(2s);
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(server.client_messages().size(), 1u);  // probes go out only after received messages
+  ASSERT_TRUE(run->marker_reached(server));
+  ASSERT_TRUE(run->marker_reached(server));
+  // Probes go out only after received messages.
+  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x1E}, {0x14}, {0x14}}));
   server.send({0xFF});
-  ASSERT_TRUE(server.wait_for_messages(2));
-  EXPECT_EQ(server.client_messages()[1], test::ByteVec{0x1D});
+  ASSERT_TRUE(server.wait_for_messages(4));
+  EXPECT_EQ(server.client_messages()[3], test::ByteVec{0x1D});
   server.send({0xFF});  // within 2 s of the last probe: none
   clock.advance(250ms);
   server.send({0x1D});
   auto latency = run->next_of<ev::Latency>();
   ASSERT_TRUE(latency.has_value());
   EXPECT_GE(latency->milliseconds, 250u);
-  EXPECT_EQ(server.client_messages().size(), 2u);
+  ASSERT_TRUE(run->marker_reached(server));
+  EXPECT_EQ(server.client_messages(),
+            (std::vector<test::ByteVec>{{0x1E}, {0x14}, {0x14}, {0x1D}, {0x14}}));
   server.close_connection();
   run->finish();
 }

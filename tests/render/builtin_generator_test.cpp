@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/process.hpp"
 
 namespace kavra::render {
 namespace {
@@ -24,13 +28,19 @@ std::vector<std::uint8_t> slurp(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The generator's exit code; -1 when it could not be started or did not exit normally.
 int run_generator(const fs::path& out)
 {
     const fs::path tool = fs::path(KAVRA_BINARY_DIR) / "tools" / "kavra_gen_images";
     const fs::path font = fs::path(KAVRA_BINARY_DIR) / "tools" / "fonts" / "Oldenburg-Regular.ttf";
-    // Our own build paths; quoted for the shell.
-    std::string command = "'" + tool.string() + "' '" + font.string() + "' '" + out.string() + "'";
-    return std::system(command.c_str());
+    const auto pid = platform::spawn_process(tool, {font.string(), out.string()});
+    if (!pid)
+        return -1;
+    int status = 0;
+    while (waitpid(*pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(BuiltinImageGenerator, two_runs_write_identical_files_equal_to_the_embedded_ones)

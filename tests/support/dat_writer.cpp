@@ -1,16 +1,13 @@
 #include "tests/support/dat_writer.hpp"
 
+#include "core/le_bytes.hpp"
+
 namespace kavra::test {
 namespace {
 
 using assets::ThingCategory;
 using assets::ThingType;
 using core::ClientVersion;
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 struct FlagBytes {
   bool ThingType::*flag;
@@ -39,7 +36,7 @@ std::vector<std::uint8_t> encode_thing_attributes(const ThingType& thing, Client
   std::vector<std::uint8_t> out;
   if (thing.ground_speed) {
     out.push_back(0x00);
-    put_u16(out, *thing.ground_speed);
+    core::append_le16(out, *thing.ground_speed);
   }
   for (const FlagBytes& f : k_flags) {
     const int byte = later ? f.byte_772 : f.byte_740;
@@ -54,23 +51,23 @@ std::vector<std::uint8_t> encode_thing_attributes(const ThingType& thing, Client
   }
   if (thing.light) {
     out.push_back(later ? 0x15 : 0x10);
-    put_u16(out, thing.light->level);
-    put_u16(out, thing.light->color);
+    core::append_le16(out, thing.light->level);
+    core::append_le16(out, thing.light->color);
   }
   if (thing.elevation) {
     out.push_back(later ? 0x19 : 0x13);
-    put_u16(out, *thing.elevation);
+    core::append_le16(out, *thing.elevation);
   }
   if (thing.displacement) {
     out.push_back(later ? 0x18 : 0x14);
     if (later) {
-      put_u16(out, thing.displacement->x);
-      put_u16(out, thing.displacement->y);
+      core::append_le16(out, thing.displacement->x);
+      core::append_le16(out, thing.displacement->y);
     }
   }
   if (thing.minimap_color) {
     out.push_back(later ? 0x1C : 0x16);
-    put_u16(out, *thing.minimap_color);
+    core::append_le16(out, *thing.minimap_color);
   }
   return out;
 }
@@ -101,7 +98,7 @@ std::vector<std::uint8_t> encode_dat_record(const DatRecord& record, ClientVersi
   out.push_back(f.pattern_y);
   if (version == ClientVersion::Kavra772) out.push_back(f.pattern_z);
   out.push_back(f.frames);
-  for (const std::uint16_t id : record.sprite_ids) put_u16(out, id);
+  for (const std::uint16_t id : record.sprite_ids) core::append_le16(out, id);
   return out;
 }
 
@@ -137,7 +134,7 @@ std::vector<std::uint8_t> DatWriter::bytes() const {
   for (std::size_t list = 0; list < 4; ++list) {
     const std::size_t first = list == 0 ? assets::k_first_item_id : 1;
     const auto from_length = static_cast<std::uint16_t>(first + lists_[list].size() - 1);
-    put_u16(out, highest_[list].value_or(from_length));
+    core::append_le16(out, highest_[list].value_or(from_length));
   }
   for (const auto& list : lists_) {
     for (const DatRecord& record : list) {

@@ -44,7 +44,7 @@ struct FakePos {
 // An item on a tile, written as its id, the count byte when present, and the attribute byte.
 struct FakeItem {
   std::uint16_t id = 0;
-  std::optional<std::uint8_t> count;
+  std::optional<std::uint8_t> count{};
   std::uint8_t attributes = 0;  // the tier is its low six bits
 };
 

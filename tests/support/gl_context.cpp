@@ -87,7 +87,8 @@ std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Que
       .usage = gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst,
   });
   auto encoder = device.create_command_encoder({"test read-back encoder"});
-  encoder.copy_texture_to_buffer(gpu::ImageCopyTexture{.texture = texture, .mip_level = level},
+  encoder.copy_texture_to_buffer(gpu::ImageCopyTexture{.texture = texture, .mip_level = level, .origin = {},
+                                                                       .aspect = gpu::TextureAspect::All},
                                  gpu::ImageCopyBuffer{.buffer = buffer, .layout = {.offset = 0, .bytes_per_row = pitch,
                                                                                    .rows_per_image = height}},
                                  gpu::Extent3d{width, height, 1});

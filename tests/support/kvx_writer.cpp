@@ -1,10 +1,14 @@
 #include "tests/support/kvx_writer.hpp"
 
+#include "core/le_bytes.hpp"
+
 namespace kavra::test {
 namespace {
 
 std::vector<std::uint8_t> le16(std::uint16_t v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+  std::vector<std::uint8_t> out;
+  core::append_le16(out, v);
+  return out;
 }
 
 }  // namespace
@@ -32,9 +36,7 @@ void write_kvx_item(NodeTreeWriter& tree, const KvxItem& item) {
 
 KvxWriter& KvxWriter::version(std::uint32_t major, std::uint32_t minor, std::uint32_t build) {
   std::vector<std::uint8_t> data;
-  for (const std::uint32_t v : {major, minor, build}) {
-    for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
+  for (const std::uint32_t v : {major, minor, build}) core::append_le32(data, v);
   return root_attribute(0x01, std::move(data));
 }
 

@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/le_bytes.hpp"
+
 namespace kavra::test {
 namespace {
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 }  // namespace
 
 std::vector<std::uint8_t> encode_sprite_data(std::span<const SpriteRun> runs, Rgb key) {
   std::vector<std::uint8_t> runs_bytes;
   for (const SpriteRun& run : runs) {
-    put_u16(runs_bytes, run.transparent);
-    put_u16(runs_bytes, static_cast<std::uint16_t>(run.pixels.size()));
+    core::append_le16(runs_bytes, run.transparent);
+    core::append_le16(runs_bytes, static_cast<std::uint16_t>(run.pixels.size()));
     for (const Rgb& px : run.pixels) {
       runs_bytes.push_back(px.r);
       runs_bytes.push_back(px.g);
@@ -30,7 +23,7 @@ std::vector<std::uint8_t> encode_sprite_data(std::span<const SpriteRun> runs, Rg
   }
   if (runs_bytes.size() > 0xFFFF) throw std::length_error("sprite runs exceed 65535 bytes");
   std::vector<std::uint8_t> block{key.r, key.g, key.b};
-  put_u16(block, static_cast<std::uint16_t>(runs_bytes.size()));
+  core::append_le16(block, static_cast<std::uint16_t>(runs_bytes.size()));
   block.insert(block.end(), runs_bytes.begin(), runs_bytes.end());
   return block;
 }
@@ -111,17 +104,17 @@ std::uint32_t SprWriter::data_offset(std::uint16_t id) const {
 
 std::vector<std::uint8_t> SprWriter::bytes() const {
   std::vector<std::uint8_t> out;
-  put_u32(out, signature_);
-  put_u16(out, declared_count_.value_or(static_cast<std::uint16_t>(entries_.size())));
+  core::append_le32(out, signature_);
+  core::append_le16(out, declared_count_.value_or(static_cast<std::uint16_t>(entries_.size())));
   std::uint32_t offset = 6 + 4 * static_cast<std::uint32_t>(entries_.size());
   for (const Entry& e : entries_) {
     switch (e.kind) {
       case Entry::Kind::Data:
-        put_u32(out, offset);
+        core::append_le32(out, offset);
         offset += static_cast<std::uint32_t>(e.block.size());
         break;
-      case Entry::Kind::Empty: put_u32(out, 0); break;
-      case Entry::Kind::Fixed: put_u32(out, e.fixed_offset); break;
+      case Entry::Kind::Empty: core::append_le32(out, 0); break;
+      case Entry::Kind::Fixed: core::append_le32(out, e.fixed_offset); break;
     }
   }
   for (const Entry& e : entries_) out.insert(out.end(), e.block.begin(), e.block.end());

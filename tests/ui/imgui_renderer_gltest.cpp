@@ -79,7 +79,7 @@ TEST_F(ImguiRendererTest, draws_a_window_with_text_and_a_registered_image_blendi
     green[i + 1] = 200;
     green[i + 3] = 255;
   }
-  gpu_.queue.write_texture({.texture = picture}, green, {}, {2, 2, 1});
+  gpu_.queue.write_texture({picture, 0, {}, gpu::TextureAspect::All}, green, {}, {2, 2, 1});
   const ImTextureID picture_id = renderer_->register_native_texture(picture.create_view(), gpu::FilterMode::Nearest);
   EXPECT_TRUE(renderer_->has_texture(picture_id));
 
@@ -140,7 +140,7 @@ TEST_F(ImguiRendererTest, a_freed_texture_draws_nothing) {
       .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
   });
   const std::vector<std::uint8_t> white = {255, 255, 255, 255};
-  gpu_.queue.write_texture({.texture = picture}, white, {}, {1, 1, 1});
+  gpu_.queue.write_texture({picture, 0, {}, gpu::TextureAspect::All}, white, {}, {1, 1, 1});
   const ImTextureID id = renderer_->register_native_texture(picture.create_view(), gpu::FilterMode::Linear);
   renderer_->free_texture(id);
   EXPECT_FALSE(renderer_->has_texture(id));

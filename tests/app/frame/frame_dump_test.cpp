@@ -22,25 +22,6 @@ TEST(BytesToHex, AppendsTwoLowerCaseDigitsPerByte) {
   EXPECT_EQ(out, "pw:000fa0");
 }
 
-TEST(AppendSingleLine, ReplacesEachLineBreakCharacterByOneSpace) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"plain", "plain"},
-      {"a\nb", "a b"},
-      {"a\r\nb", "a  b"},
-      {"\r\r", "  "},
-      {"tab\tstays \xE2\x80\xA8 too", "tab\tstays \xE2\x80\xA8 too"},
-  };
-  for (const Case& c : cases) {
-    std::string out = ">";
-    append_single_line(out, c.text);
-    EXPECT_EQ(out, ">" + c.expected) << c.text;
-  }
-}
-
 // Names of per-character files and of frame dumps go through the shared rule.
 TEST(FileStem, CharacterNamesBecomeSafeStems) {
   EXPECT_EQ(core::sanitize_file_stem("Sir Knight-2"), "Sir Knight-2");

@@ -15,6 +15,7 @@
 #include "app/shell/initial_screen.hpp"
 #include "core/log.hpp"
 #include "tests/app/scoped_env.hpp"
+#include "tests/support/bounded_wait.hpp"
 #include "tests/support/fake_login_server.hpp"
 
 namespace kavra::app {
@@ -267,7 +268,7 @@ TEST_F(AppStart, automatic_login_starts_a_login_and_removes_the_password_from_th
 
   EXPECT_TRUE(std::holds_alternative<LoginForm>(app.screen));
   EXPECT_TRUE(app.reserved_hud.has_value());
-  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"player@example.org", "hunter2"}));
+  EXPECT_EQ(app.pending_login, "player@example.org");
   EXPECT_EQ(app.login_email, "player@example.org");
   EXPECT_TRUE(app.auto_select_character);
 }
@@ -299,12 +300,10 @@ TEST_F(AppStart, an_automatic_login_attempt_reaches_the_login_server) {
   EXPECT_EQ(request.marker, "CR");
   // The worker reports its outcome on the App's event channel.
   std::vector<net::NetEvent> events;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+  EXPECT_TRUE(test::wait_until([&] {
     events = app.net->poll_events();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_FALSE(events.empty());
+    return !events.empty();
+  }));
   for (const log::Record& record : log.records()) {
     EXPECT_EQ(record.message.find("hunter2"), std::string::npos) << record.message;
   }
@@ -318,7 +317,7 @@ TEST_F(AppStart, automatic_login_goes_to_the_configured_login_server) {
   EXPECT_TRUE(log.contains("PELMORA_AUTOLOGIN_* set — auto-connecting to login server 10.1.2.3:7200"));
   ASSERT_EQ(steps.logins.size(), 1u);
   EXPECT_EQ(steps.logins[0].account, "");
-  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"", ""}));
+  EXPECT_EQ(app.pending_login, "");
 }
 
 TEST_F(AppStart, noselect_turns_off_the_automatic_character_choice) {
@@ -417,21 +416,37 @@ TEST(StartCameraCentre, without_floor_seven_tiles_it_is_160_160) {
   EXPECT_EQ(start_camera_centre(tiles, core::Position{3, 4, 5}), (std::array<float, 2>{96.0f, 128.0f}));
 }
 
-TEST(StartAugment, a_missing_items_kvx_warns_once_and_leaves_the_tables_empty) {
-  TempDir dir;
-  const std::filesystem::path path = dir.path() / "items" / "items.kvx";
-  log::CaptureLog log;
-  const AugmentStart start = load_start_augment(path);
-  const auto records = log.records();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, log::Level::Warn);
-  EXPECT_EQ(records[0].target, "kavra_app");
-  EXPECT_TRUE(records[0].message.starts_with("elevation augment: failed to reload " + path.string() + ": "))
-      << records[0].message;
-  EXPECT_TRUE(start.augment.elevation.empty());
-  EXPECT_TRUE(start.augment.displacement.empty());
-  EXPECT_EQ(start.items_kvx, nullptr);
-  EXPECT_EQ(start.augment_thing_types, nullptr);
+TEST(StartAugment, a_missing_items_kvx_warns_once_only_when_an_augment_switch_is_set) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> items_switch, dir_switch;
+    log::Level level;
+  };
+  const Case cases[] = {
+      {"no switch", std::nullopt, std::nullopt, log::Level::Debug},
+      {"items switch", "/nowhere/items.kvx", std::nullopt, log::Level::Warn},
+      {"folder switch", std::nullopt, "/nowhere", log::Level::Warn},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env;
+    env.unset("KAVRA_AUGMENT_ITEMS_KVX").unset("KAVRA_AUGMENT_ASSETS_DIR");
+    if (c.items_switch) env.set("KAVRA_AUGMENT_ITEMS_KVX", *c.items_switch);
+    if (c.dir_switch) env.set("KAVRA_AUGMENT_ASSETS_DIR", *c.dir_switch);
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "items" / "items.kvx";
+    log::CaptureLog log;
+    const AugmentStart start = load_start_augment(path);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u) << c.name;
+    EXPECT_EQ(records[0].level, c.level) << c.name;
+    EXPECT_EQ(records[0].target, "kavra_app");
+    EXPECT_TRUE(records[0].message.starts_with("elevation augment: failed to reload " + path.string() + ": "))
+        << records[0].message;
+    EXPECT_TRUE(start.augment.elevation.empty());
+    EXPECT_TRUE(start.augment.displacement.empty());
+    EXPECT_EQ(start.items_kvx, nullptr);
+    EXPECT_EQ(start.augment_thing_types, nullptr);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/shell/window_state.hpp"
 #include "core/fatal.hpp"
 #include "tests/app/settings_dir.hpp"
+#include "tests/support/bounded_wait.hpp"
 
 namespace kavra::app {
 namespace {
@@ -100,13 +101,16 @@ class GatedAssets {
   enum class Outcome { Loads, Fails };
   explicit GatedAssets(Outcome outcome = Outcome::Loads) {
     thread = AssetThread::start([gate = gate, outcome] {
-      while (!gate->load()) std::this_thread::sleep_for(1ms);
+      gate->wait(false);
       if (outcome == Outcome::Fails) core::fatal("the test's asset thread fails");
       return LoadedAssets{};
     });
   }
-  ~GatedAssets() { *gate = true; }
-  void open() { *gate = true; }
+  ~GatedAssets() { open(); }
+  void open() {
+    *gate = true;
+    gate->notify_all();
+  }
 
   std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(false);
   std::optional<AssetThread> thread;
@@ -125,7 +129,7 @@ class EventLoopHandlers : public testing::SettingsDir {
     GatedAssets assets;
     start_splash(assets);
     assets.open();
-    while (!slot_.assets->is_finished()) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
     handler_.loop_idle(loop_);
     ASSERT_TRUE(slot_.app);
     loop_.redraws = 0;
@@ -175,7 +179,7 @@ TEST_F(EventLoopHandlers, finished_assets_build_the_app_request_its_first_frame_
   start_splash(assets);
   EXPECT_FALSE(slot_.assets->is_finished());
   assets.open();
-  while (!slot_.assets->is_finished()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
   handler_.loop_idle(loop_);
   EXPECT_EQ(services_.apps_built, 1);
   EXPECT_TRUE(slot_.app);
@@ -190,7 +194,7 @@ TEST_F(EventLoopHandlers, a_failed_asset_thread_ends_the_process_with_code_1) {
   GatedAssets assets(GatedAssets::Outcome::Fails);
   start_splash(assets);
   assets.open();
-  while (!slot_.assets->is_finished()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
   handler_.loop_idle(loop_);
   EXPECT_EQ(loop_.ended_with, 1);
   EXPECT_FALSE(slot_.app);

@@ -1,7 +1,6 @@
 #include "app/shell/logging.hpp"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "app/shell/crash.hpp"
 #include "core/fatal.hpp"
 #include "tests/app/scoped_env.hpp"
+#include "tests/support/log_lines.hpp"
 
 namespace kavra::app {
 namespace {
@@ -74,11 +74,17 @@ TEST(Logging, installed_client_writes_this_runs_records_to_client_log_without_co
     log::warn("kavra_net::game", "two\nlines");
   }
   std::string text = read_text(user_dir / "client.log");
-  std::regex expected(
-      "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ INFO  kavra_app::keyboard_focus\\] "
-      "window active without keyboard focus; taking it\n"
-      "\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ WARN  kavra_net::game\\] two\n    lines\n");
-  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+  ASSERT_TRUE(text.ends_with("\n")) << text;
+  const std::vector<std::string_view> lines = test::text_lines(text);
+  ASSERT_EQ(lines.size(), 3u) << text;
+  const std::optional<test::LogLine> info = test::parse_log_line(lines[0]);
+  const std::optional<test::LogLine> warn = test::parse_log_line(lines[1]);
+  ASSERT_TRUE(info && warn) << text;
+  EXPECT_TRUE(lines[0].starts_with("[" + info->time + " INFO  kavra_app::keyboard_focus] ")) << lines[0];
+  EXPECT_EQ(info->message, "window active without keyboard focus; taking it");
+  EXPECT_TRUE(lines[1].starts_with("[" + warn->time + " WARN  kavra_net::game] ")) << lines[1];
+  EXPECT_EQ(warn->message, "two");
+  EXPECT_EQ(lines[2], "    lines");
 }
 
 TEST(Logging, the_per_user_folder_and_the_log_are_the_users_alone) {
@@ -172,7 +178,7 @@ struct CrashBoxCapture {
   core::FatalHook previous_hook;
 };
 
-TEST(CrashHook, multi_line_fatal_error_is_logged_indented_then_shown_unchanged) {
+TEST(CrashHook, multi_line_fatal_error_is_logged_indented_then_shown_without_its_source_place) {
   TempDir home;
   ScopedEnv env;
   env.unset("PELMORA_LOG");
@@ -183,21 +189,22 @@ TEST(CrashHook, multi_line_fatal_error_is_logged_indented_then_shown_unchanged) 
     std::thread([&] {
       core::run_thread_body([&] {
         where = std::source_location::current();
-        core::fatal("bad sprite file\nat offset 12", where);
+        core::fatal("failed to parse Kavra.dat\nat offset 12", where);
       });
     }).join();
   }
-  std::string description = core::fatal_description("bad sprite file\nat offset 12", where);
+  const std::string text = "failed to parse Kavra.dat\nat offset 12";
 
-  std::string text = read_text(home.path() / "client.log");
-  std::string location = std::string(where.file_name()) + ":" + std::to_string(where.line());
-  EXPECT_NE(text.find("ERROR kavra_app::boot] crashed: " + location), std::string::npos) << text;
-  EXPECT_NE(text.find(":\n    bad sprite file\n    at offset 12\n"), std::string::npos) << text;
+  std::string log_text = read_text(home.path() / "client.log");
+  EXPECT_NE(log_text.find("ERROR kavra_app::boot] crashed: failed to parse Kavra.dat\n    at offset 12\n"),
+            std::string::npos)
+      << log_text;
+  EXPECT_EQ(log_text.find(where.file_name()), std::string::npos) << log_text;
 
   ASSERT_EQ(capture.boxes.size(), 1u);
   EXPECT_EQ(capture.boxes[0].first, "Pelmora Zoruvi");
-  EXPECT_EQ(capture.boxes[0].second, "The game closed because of an error:\n\n" + description);
-  EXPECT_EQ(capture.earlier_hook_saw, std::vector<std::string>{description});
+  EXPECT_EQ(capture.boxes[0].second, "The game closed because of an error:\n\n" + text);
+  EXPECT_EQ(capture.earlier_hook_saw, std::vector<std::string>{text});
 }
 
 TEST(CrashHookDeathTest, fatal_error_on_the_main_thread_shows_the_box_and_exits_101) {

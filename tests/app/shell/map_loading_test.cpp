@@ -115,6 +115,15 @@ TEST_F(MapLoading, MissingFilesGiveTheDemoGridAndAWarningNamingThem) {
   }
 }
 
+TEST_F(MapLoading, MissingFilesWarningNamesTheFullFolderForARelativeOne) {
+  // The tests run in a build folder without server data.
+  env.set("PELMORA_DATA_DIR", ".");
+  log::CaptureLog log;
+  EXPECT_TRUE(is_demo_grid(load_world_tiles()));
+  EXPECT_TRUE(log.contains(std::filesystem::current_path().string() + " missing items/items.kvx or world/"));
+  EXPECT_FALSE(log.contains(". missing"));
+}
+
 TEST_F(MapLoading, ARealMapIsBuiltWithItsItemsStacked) {
   write_bytes(items_path(), items_kvx());
   write_bytes(world_path(), world());

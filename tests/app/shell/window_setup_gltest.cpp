@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "app/shell/splash.hpp"
 #include "app/shell/window_setup.hpp"
@@ -42,10 +42,15 @@ TEST_F(WindowSetupGl, the_window_stays_hidden_until_the_first_splash_is_presente
 
   bool gpu_line = false;
   for (const log::Record& r : log.records()) {
-    if (r.target == "kavra_app::boot" && r.level == log::Level::Info &&
-        std::regex_match(r.message, std::regex("GPU: .+ \\((Cpu|Other|IntegratedGpu|DiscreteGpu|VirtualGpu) via Gl, "
-                                               "driver .+\\)"))) {
-      gpu_line = true;
+    if (r.target != "kavra_app::boot" || r.level != log::Level::Info) continue;
+    // "GPU: <name> (<device kind> via Gl, driver <driver>)"
+    for (std::string_view kind : {"Cpu", "Other", "IntegratedGpu", "DiscreteGpu", "VirtualGpu"}) {
+      const std::string middle = " (" + std::string(kind) + " via Gl, driver ";
+      const std::size_t at = r.message.find(middle);
+      if (r.message.starts_with("GPU: ") && at > 5 && at != std::string::npos &&
+          r.message.size() > at + middle.size() + 1 && r.message.ends_with(")")) {
+        gpu_line = true;
+      }
     }
   }
   EXPECT_TRUE(gpu_line);

@@ -11,6 +11,7 @@
 #include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "tests/app/scoped_env.hpp"
+#include "tests/support/bounded_wait.hpp"
 
 namespace kavra::app {
 namespace {
@@ -51,14 +52,7 @@ struct SessionProbe {
   }
 };
 
-template <class Pred>
-bool wait_for(Pred pred) {
-  for (int i = 0; i < 1000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return pred();
-}
+using test::wait_until;
 
 TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_closes_the_old) {
   SessionProbe probe;
@@ -68,21 +62,21 @@ TEST(SessionThread, a_second_start_sends_commands_only_to_the_new_session_and_cl
 
   spawn_session_thread(client, "10.0.0.1", 7172, "acc", "secret", "First", {}, probe.body());
   ASSERT_TRUE(client.send_command(named(core::Direction::North)));
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(probe.mutex);
     return probe.received.size() == 1;
   }));
 
   spawn_session_thread(client, "10.0.0.2", 7173, "acc", "secret", "Second", {}, probe.body());
   ASSERT_TRUE(client.send_command(named(core::Direction::South)));
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(probe.mutex);
     return probe.received.size() == 2 && probe.closed.size() == 1;
   }));
 
   // Dropping the client closes the second session too; wait so that no thread outlives the probe.
   holder.reset();
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(probe.mutex);
     return probe.closed.size() == 2;
   }));
@@ -99,7 +93,7 @@ TEST(SessionThread, events_reach_the_clients_receiver_with_the_session_generatio
   spawn_session_thread(client, "10.0.0.1", 7172, "acc", "secret", "Hero", {},
                        [](SessionStart start) { (void)start.events.send(net::ev::Disconnected{"gone"}); });
   std::optional<NetEvent> event;
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     for (auto& e : client.poll_events()) event = std::move(e);
     return event.has_value();
   }));
@@ -120,7 +114,7 @@ TEST(LoginThreads, events_of_two_quick_requests_arrive_in_the_order_sent) {
     (void)r.events.send(net::ev::Disconnected{r.account});
   });
   std::vector<std::string> accounts;
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     for (auto& e : client.poll_events()) accounts.push_back(std::get<net::ev::Disconnected>(e.payload).reason);
     return accounts.size() == 2;
   }));
@@ -136,7 +130,7 @@ TEST(LoginThreads, create_character_worker_gets_name_and_sex) {
                                       r.login.server.host});
                                 });
   std::optional<NetEvent> event;
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(wait_until([&] {
     for (auto& e : client.poll_events()) event = std::move(e);
     return event.has_value();
   }));
@@ -193,16 +187,18 @@ TEST(AssetThread, a_failure_reaches_the_crash_path_and_the_join_reports_it) {
   });
   EXPECT_FALSE(thread.is_finished());
   release.set_value();
-  EXPECT_TRUE(wait_for([&] { return thread.is_finished(); }));
+  EXPECT_TRUE(wait_until([&] { return thread.is_finished(); }));
   EXPECT_FALSE(thread.join().has_value());
 
   core::replace_fatal_hook(previous_hook);
   set_crash_box(previous_box);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("unexpected end of file at offset 4"), std::string::npos);
-  ASSERT_FALSE(capture.records().empty());
-  EXPECT_EQ(capture.records()[0].target, "kavra_app::boot");
-  EXPECT_TRUE(capture.records()[0].message.starts_with("crashed: "));
+  EXPECT_TRUE(boxes[0].ends_with("\n\nKavra.dat: unexpected end of file at offset 4")) << boxes[0];
+  std::vector<std::string> errors;
+  for (const auto& record : capture.records()) {
+    if (record.level == log::Level::Error) errors.push_back(std::string(record.target) + " " + record.message);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"kavra_app::boot crashed: Kavra.dat: unexpected end of file at offset 4"});
 }
 
 }  // namespace
