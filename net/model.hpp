@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/tile_item.hpp"
 #include "core/types.hpp"
 
 namespace kavra::net {
@@ -21,13 +22,8 @@ struct SlotItem {
   friend bool operator==(const SlotItem&, const SlotItem&) = default;
 };
 
-// One item of a tile (grounds are never among them).
-struct TileItem {
-  std::uint16_t item_id = 0;
-  std::optional<std::uint8_t> count;
-  std::uint8_t tier = 0;
-  friend bool operator==(const TileItem&, const TileItem&) = default;
-};
+// One item of a tile (grounds are never among them): the map store's own record.
+using TileItem = assets::TileItem;
 
 // How a creature looks: an outfit with four colours, or the picture of an item, or nothing.
 struct Outfit {
