@@ -1,6 +1,6 @@
 #pragma once
-// One item lying on a tile, as the map file stores it and as the game server describes it: the map
-// reader and the session's tile model share this record (grounds are never among them).
+// One item of a tile, shared by the map store, the session's tile model and the events that carry
+// tiles to the main thread. Grounds are never among a tile's items.
 
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace kavra::assets {
 
@@ -49,47 +50,79 @@ std::uint8_t floor_change_kind(std::uint16_t client_id) noexcept {
   return range->kind;
 }
 
+namespace {
+
+// The item-type table as flat arrays indexed by id, so that a million tiles look their items up
+// without hashing.
+struct FlatItemTables {
+  struct ServerEntry {
+    std::uint16_t client_id = 0;
+    bool known = false;
+    bool ground = false;
+  };
+  struct ClientEntry {
+    bool on_top = false;
+    std::uint8_t order = 0;
+  };
+  std::vector<ServerEntry> by_server_id;
+  std::vector<ClientEntry> by_client_id;
+
+  explicit FlatItemTables(const ItemsKvx& items) {
+    if (!items.by_server_id.empty()) {
+      by_server_id.resize(0x10000);
+      for (const auto& [server_id, entry] : items.by_server_id) {
+        by_server_id[server_id] = {entry.client_id, true, entry.group == k_item_group_ground};
+      }
+    }
+    if (!items.by_client_id.empty()) {
+      by_client_id.resize(0x10000);
+      for (const auto& [client_id, order] : items.by_client_id) {
+        by_client_id[client_id] = {order.always_on_top != 0, order.top_order};
+      }
+    }
+  }
+};
+
+}  // namespace
+
 TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
   TileMap tiles;
-  tiles.reserve(map.tiles.size());
-  const bool have_entries = !items.by_server_id.empty();
-  const bool have_top_orders = !items.by_client_id.empty();
+  tiles.reserve_items(map.items.size());
+  const FlatItemTables tables(items);
+  const bool have_entries = !tables.by_server_id.empty();
+  const bool have_top_orders = !tables.by_client_id.empty();
 
-  // Reused from tile to tile: the always-on-top items with their orders, and the others in
-  // file order (they are stored last-read first).
+  // Reused from tile to tile: the always-on-top items with their orders, the others in file order
+  // (they are stored last-read first), and the stacked list.
   struct TopItem {
     std::uint16_t id;
     std::uint8_t order;
   };
   std::vector<TopItem> top;
   std::vector<std::uint16_t> others;
+  std::vector<TileItem> stacked;
 
   for (const KvxwTile& file_tile : map.tiles) {
-    Tile tile;
+    std::optional<std::uint16_t> ground;
     if (file_tile.ground && have_entries) {
-      if (const auto it = items.by_server_id.find(*file_tile.ground); it != items.by_server_id.end()) {
-        tile.ground = it->second.client_id;
-      }
+      const auto& entry = tables.by_server_id[*file_tile.ground];
+      if (entry.known) ground = entry.client_id;
     }
     top.clear();
     others.clear();
     if (have_entries) {
       for (const KvxwItem& file_item : map.items_of(file_tile)) {
-        const auto it = items.by_server_id.find(file_item.id);
-        if (it == items.by_server_id.end()) continue;  // unknown to the table: left out
-        const ItemTypeEntry& entry = it->second;
+        const auto& entry = tables.by_server_id[file_item.id];
+        if (!entry.known) continue;  // unknown to the table: left out
         const std::uint16_t client_id = entry.client_id;
-        if (entry.group == k_item_group_ground) {
+        if (entry.ground) {
           // A ground item among the items becomes the ground when the tile has none yet.
-          if (!tile.ground) tile.ground = client_id;
+          if (!ground) ground = client_id;
           continue;
         }
-        if (have_top_orders) {
-          if (const auto order = items.by_client_id.find(client_id);
-              order != items.by_client_id.end() && order->second.always_on_top != 0) {
-            top.push_back({client_id, order->second.top_order});
-            continue;
-          }
+        if (have_top_orders && tables.by_client_id[client_id].on_top) {
+          top.push_back({client_id, tables.by_client_id[client_id].order});
+          continue;
         }
         others.push_back(client_id);
       }
@@ -107,19 +140,19 @@ TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
       std::stable_sort(top.begin(), top.end(), [](const TopItem& a, const TopItem& b) { return a.order < b.order; });
     }
 
-    tile.items.reserve(top.size() + others.size());
-    for (const TopItem& t : top) tile.items.push_back(TileItem{t.id, std::nullopt, 0});
-    for (auto it = others.rbegin(); it != others.rend(); ++it) tile.items.push_back(TileItem{*it, std::nullopt, 0});
-    tile.top_count = static_cast<std::uint16_t>(std::min<std::size_t>(top.size(), 0xFFFF));
+    stacked.clear();
+    for (const TopItem& t : top) stacked.push_back(TileItem{t.id, std::nullopt, 0});
+    for (auto it = others.rbegin(); it != others.rend(); ++it) stacked.push_back(TileItem{*it, std::nullopt, 0});
+    const auto top_count = static_cast<std::uint16_t>(std::min<std::size_t>(top.size(), 0xFFFF));
 
     const core::Position position{static_cast<std::int32_t>(file_tile.x), static_cast<std::int32_t>(file_tile.y),
                                   static_cast<std::int8_t>(file_tile.z)};
-    tiles.insert_or_assign(position, std::move(tile));
+    tiles.insert_or_assign(position, ground, stacked, top_count);
   }
   return tiles;
 }
 
-bool tile_things_walkable(const Tile* tile, const DatFile& things) noexcept {
+bool tile_things_walkable(TileRef tile, const DatFile& things) noexcept {
   if (tile == nullptr) return false;
   if (!tile->ground && tile->items.empty()) return false;
   const auto walkable = [&](std::uint16_t id) {
@@ -133,7 +166,7 @@ bool tile_things_walkable(const Tile* tile, const DatFile& things) noexcept {
   return true;
 }
 
-bool tile_passable_for_path(const Tile* tile, const DatFile& things) noexcept {
+bool tile_passable_for_path(TileRef tile, const DatFile& things) noexcept {
   if (tile == nullptr) return false;
   int elevated = 0;
   const auto passable = [&](std::uint16_t id) {
@@ -151,11 +184,65 @@ bool tile_passable_for_path(const Tile* tile, const DatFile& things) noexcept {
   return true;
 }
 
-std::uint32_t tile_ground_speed(const Tile* tile, const DatFile& things) noexcept {
+std::uint32_t tile_ground_speed(TileRef tile, const DatFile& things) noexcept {
   if (tile == nullptr || !tile->ground) return core::k_default_ground_speed;
   const ThingType* type = things.item(*tile->ground);
   if (type == nullptr || type->ground_speed.value_or(0) == 0) return core::k_default_ground_speed;
   return *type->ground_speed;
+}
+
+std::vector<ItemPathFlags> item_path_flags(const DatFile& things) {
+  std::vector<ItemPathFlags> flags(k_first_item_id + things.items.size());
+  for (std::size_t id = 0; id < flags.size(); ++id) {
+    const auto item_id = static_cast<std::uint16_t>(id);
+    ItemPathFlags& f = flags[id];
+    f.blocks_route = floor_change_kind(item_id) != k_no_floor_change;
+    const ThingType* type = things.item(item_id);
+    if (type == nullptr) continue;
+    f.walkable = !type->not_walkable;
+    f.blocks_route = f.blocks_route || type->avoid;
+    f.elevated = type->elevation.value_or(0) != 0;
+    f.ground_speed = type->ground_speed.value_or(0);
+  }
+  return flags;
+}
+
+std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexcept {
+  if (!tile.ground && tile.items.empty()) return core::k_blocked_entry;
+  int elevated = 0;
+  // Every thing must be a walkable type that does not keep routes away; at most one elevated.
+  const auto open = [&](std::uint16_t id) {
+    if (id >= flags_.size()) return false;
+    const ItemPathFlags& f = flags_[id];
+    if (!f.walkable || f.blocks_route) return false;
+    elevated += f.elevated ? 1 : 0;
+    return elevated < 2;
+  };
+  if (tile.ground && !open(*tile.ground)) return core::k_blocked_entry;
+  for (const TileItem& item : tile.items) {
+    if (!open(item.item_id)) return core::k_blocked_entry;
+  }
+  if (!tile.ground) return core::k_default_ground_speed;
+  const std::uint16_t speed = flags_[*tile.ground].ground_speed;
+  return speed == 0 ? core::k_default_ground_speed : speed;
+}
+
+bool TilePathTerrain::fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
+                                        std::span<std::uint32_t> speeds) const {
+  // Only whole sectors of the map store are answered at once.
+  if (side != TileMap::k_sector_side || (x & (side - 1)) != 0 || (y & (side - 1)) != 0) return false;
+  std::fill(speeds.begin(), speeds.end(), core::k_blocked_entry);
+  tiles_.for_each_in_sector(z, x, y, [&](core::Position position, const TileView& tile) {
+    speeds[static_cast<std::size_t>(position.x - x) * static_cast<std::size_t>(side) +
+           static_cast<std::size_t>(position.y - y)] = entry_speed_of(tile);
+  });
+  creatures_.for_each([&](core::Position position) {
+    if (position.z == z && position.x >= x && position.x - x < side && position.y >= y && position.y - y < side) {
+      speeds[static_cast<std::size_t>(position.x - x) * static_cast<std::size_t>(side) +
+             static_cast<std::size_t>(position.y - y)] = core::k_blocked_entry;
+    }
+  });
+  return true;
 }
 
 }  // namespace kavra::assets

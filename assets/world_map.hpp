@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "assets/dat_file.hpp"
-#include "assets/tile_item.hpp"
+#include "assets/tile_map.hpp"
 #include "core/pathfind.hpp"
 #include "core/types.hpp"
 
@@ -28,44 +30,13 @@ namespace kavra::assets {
 struct ItemsKvx;
 struct KvxwMap;
 
-// One item of a tile, shared by the map store and the session's tile model.
-struct Tile {
-  // Stacking order: the always-on-top items first (by top order, equal orders in file order),
-  // then the other items, the last one read first. The ground is not among them.
-  std::vector<TileItem> items;
-  std::optional<std::uint16_t> ground;  // client item id
-  // How many entries at the front of `items` are always-on-top items.
-  std::uint16_t top_count = 0;
-  friend bool operator==(const Tile&, const Tile&) = default;
-};
-
-// Keeps neighbouring positions in neighbouring buckets: maps hold up to millions of tiles in dense
-// blocks, and path finding and drawing look tiles up by the thousand each frame, walking the map
-// tile by tile, so each look-up touches memory the last one has just touched. Every (x, y) of a
-// floor within 16 bits has its own hash value; the table's prime bucket count spreads the rows.
-struct TilePositionHash {
-  std::size_t operator()(const core::Position& p) const noexcept {
-    return static_cast<std::size_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) +
-                                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.y)) * 65599u +
-                                    (static_cast<std::uint64_t>(static_cast<std::uint8_t>(p.z)) << 40));
-  }
-};
-
-using TileMap = std::unordered_map<core::Position, Tile, TilePositionHash>;
-
-// The tile at a position, or null.
-inline const Tile* tile_at(const TileMap& tiles, core::Position position) {
-  const auto it = tiles.find(position);
-  return it == tiles.end() ? nullptr : &it->second;
-}
-
 template <class Creature>
 struct BasicWorldMap {
   TileMap tiles;
   // Every known creature except the player, by creature id; kept current by the frame.
   std::unordered_map<std::uint32_t, Creature> creatures;
 
-  const Tile* tile_at(core::Position position) const { return assets::tile_at(tiles, position); }
+  TileRef tile_at(core::Position position) const { return tiles.find(position); }
 };
 
 // The class (0 to 4) of an item that changes the floor, 255 for every other id.
@@ -81,15 +52,15 @@ TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items);
 
 // The things of a tile can be stood on: it has a ground or items, and every one of them is an
 // item type of the table (id 100 or above) without not_walkable. False for no tile.
-bool tile_things_walkable(const Tile* tile, const DatFile& things) noexcept;
+bool tile_things_walkable(TileRef tile, const DatFile& things) noexcept;
 
 // A route may lead over the tile: no avoid item, no floor-changing id, and at most one thing
 // with a non-zero elevation (ids outside the table are not looked at). False for no tile.
-bool tile_passable_for_path(const Tile* tile, const DatFile& things) noexcept;
+bool tile_passable_for_path(TileRef tile, const DatFile& things) noexcept;
 
 // The ground speed of the ground's item type when it has one that is not 0, else
 // core::k_default_ground_speed (also for no tile, no ground, or a ground outside the table).
-std::uint32_t tile_ground_speed(const Tile* tile, const DatFile& things) noexcept;
+std::uint32_t tile_ground_speed(TileRef tile, const DatFile& things) noexcept;
 
 // Whether any creature of the map stands at the position.
 template <class Creature>
@@ -124,6 +95,11 @@ class CreatureSpots {
   bool occupied(core::Position position) const {
     return std::binary_search(spots_.begin(), spots_.end(), key(position));
   }
+  // Calls `visit` with the position of every occupied spot.
+  template <class F>
+  void for_each(F&& visit) const {
+    for (const Key& k : spots_) visit(core::Position{k.x, k.y, k.z});
+  }
 
  private:
   struct Key {
@@ -135,35 +111,52 @@ class CreatureSpots {
   std::vector<Key> spots_;
 };
 
+// What path finding needs of one item type, read once per search instead of per tile visit.
+struct ItemPathFlags {
+  std::uint16_t ground_speed = 0;  // 0: none usable
+  bool walkable = false;           // a type of the table without not_walkable
+  bool blocks_route = false;       // avoid, or a floor-changing id
+  bool elevated = false;           // a non-zero elevation
+};
+
+// ItemPathFlags of every id from 0 up to the table's last item id.
+std::vector<ItemPathFlags> item_path_flags(const DatFile& things);
+
 // The world map as path finding sees it. Takes the creatures' positions when made, so make one
 // for each search.
 class TilePathTerrain : public core::PathTerrain {
  public:
   TilePathTerrain(const TileMap& tiles, const DatFile& things, CreatureSpots creatures)
-      : tiles_(tiles), things_(things), creatures_(std::move(creatures)) {}
+      : tiles_(tiles), things_(things), creatures_(std::move(creatures)), flags_(item_path_flags(things)) {}
 
   bool walkable(core::Position position) const override {
-    return tile_things_walkable(tile_at(tiles_, position), things_) && !creatures_.occupied(position);
+    return tile_things_walkable(tiles_.find(position), things_) && !creatures_.occupied(position);
   }
   bool passable_for_path(core::Position position) const override {
-    return tile_passable_for_path(tile_at(tiles_, position), things_);
+    return tile_passable_for_path(tiles_.find(position), things_);
   }
   std::uint32_t ground_speed(core::Position position) const override {
-    return tile_ground_speed(tile_at(tiles_, position), things_);
+    return tile_ground_speed(tiles_.find(position), things_);
   }
   std::optional<std::uint32_t> entry_speed(core::Position position) const override {
-    const Tile* tile = tile_at(tiles_, position);
-    if (!tile_things_walkable(tile, things_) || creatures_.occupied(position) ||
-        !tile_passable_for_path(tile, things_)) {
-      return std::nullopt;
-    }
-    return tile_ground_speed(tile, things_);
+    const TileRef tile = tiles_.find(position);
+    if (!tile || creatures_.occupied(position)) return std::nullopt;
+    const std::uint32_t speed = entry_speed_of(*tile);
+    if (speed == core::k_blocked_entry) return std::nullopt;
+    return speed;
   }
+  bool fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
+                         std::span<std::uint32_t> speeds) const override;
 
  private:
+  // The entry speed of a tile without creatures, core::k_blocked_entry when a route may not step
+  // into it: what walkable, passable_for_path and ground_speed answer together.
+  std::uint32_t entry_speed_of(const TileView& tile) const noexcept;
+
   const TileMap& tiles_;
   const DatFile& things_;
   CreatureSpots creatures_;
+  std::vector<ItemPathFlags> flags_;
 };
 
 template <class Creature>

@@ -113,11 +113,14 @@ void BM_MapBuildStore(benchmark::State& state) {
     state.SkipWithError("the synthetic map did not parse");
     return;
   }
+  std::size_t store_bytes = 0;
   for (auto _ : state) {
     assets::TileMap tiles = assets::build_world_map(*map, *items);
+    store_bytes = tiles.memory_bytes();
     benchmark::DoNotOptimize(tiles);
   }
   state.counters["tiles"] = double{k_side} * k_side;
+  state.counters["store_bytes_per_tile"] = static_cast<double>(store_bytes) / (double{k_side} * k_side);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
 }
 BENCHMARK(BM_MapBuildStore)->Unit(benchmark::kMillisecond);

@@ -32,12 +32,11 @@ struct OpenArea {
   explicit OpenArea(std::int32_t side) : side(side) {
     things.items.resize(1);
     things.items[0].ground_speed = 100;
-    map.tiles.reserve(static_cast<std::size_t>(side) * side);
     for (std::int32_t y = 0; y < side; ++y) {
       for (std::int32_t x = 0; x < side; ++x) {
         assets::Tile tile;
         tile.ground = 100;
-        map.tiles.emplace(Position{origin + x, origin + y, 7}, std::move(tile));
+        map.tiles.insert_or_assign(Position{origin + x, origin + y, 7}, tile);
       }
     }
     std::uint32_t id = 1;

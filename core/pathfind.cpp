@@ -113,21 +113,60 @@ class Scratch {
  public:
   static constexpr std::int64_t k_window_side = 512;
   static constexpr std::int64_t k_window_half = k_window_side / 2;
+  // The window's cost grid is filled from the terrain in aligned blocks of this side.
+  static constexpr std::int64_t k_block_side = 32;
+  static constexpr std::int64_t k_blocks_per_row = k_window_side / k_block_side;
+  static constexpr std::size_t k_block_cells = static_cast<std::size_t>(k_block_side * k_block_side);
 
-  void begin(Position start) {
-    origin_x_ = static_cast<std::int64_t>(start.x) - k_window_half;
-    origin_y_ = static_cast<std::int64_t>(start.y) - k_window_half;
+  void begin(Position start, const PathTerrain& terrain) {
+    // Aligned to whole blocks, so that a block is one piece of a terrain cut the same way.
+    origin_x_ = (static_cast<std::int64_t>(start.x) - k_window_half) & ~(k_block_side - 1);
+    origin_y_ = (static_cast<std::int64_t>(start.y) - k_window_half) & ~(k_block_side - 1);
+    floor_ = start.z;
+    terrain_ = &terrain;
     if (cell_stamp_.empty()) {
       cell_stamp_.assign(static_cast<std::size_t>(k_window_side * k_window_side), 0);
       cell_node_.assign(cell_stamp_.size(), 0);
+      block_stamp_.assign(static_cast<std::size_t>(k_blocks_per_row * k_blocks_per_row), 0);
+      costs_.resize(cell_stamp_.size());
     }
     if (++stamp_ == 0) {
       std::fill(cell_stamp_.begin(), cell_stamp_.end(), 0);
+      std::fill(block_stamp_.begin(), block_stamp_.end(), 0);
       stamp_ = 1;
     }
+    blocks_ok_ = true;
     far_nodes_.clear();
     nodes.clear();
     heap.clear();
+  }
+
+  // The entry speed of a tile from the dense grid (k_blocked_entry: may not be entered), or none
+  // when the tile lies outside the window or the terrain fills no blocks.
+  std::optional<std::uint32_t> grid_speed(std::int32_t x, std::int32_t y) {
+    if (!blocks_ok_) return std::nullopt;
+    const std::int64_t ox = static_cast<std::int64_t>(x) - origin_x_;
+    const std::int64_t oy = static_cast<std::int64_t>(y) - origin_y_;
+    if (ox < 0 || ox >= k_window_side || oy < 0 || oy >= k_window_side) return std::nullopt;
+    const auto block = static_cast<std::size_t>((oy / k_block_side) * k_blocks_per_row + ox / k_block_side);
+    std::uint32_t* cells = costs_.data() + block * k_block_cells;
+    if (block_stamp_[block] != stamp_) {
+      const std::int64_t bx = origin_x_ + (ox / k_block_side) * k_block_side;
+      const std::int64_t by = origin_y_ + (oy / k_block_side) * k_block_side;
+      // Blocks past the 32-bit coordinate range are left to the tile-by-tile questions.
+      if (bx < std::numeric_limits<std::int32_t>::min() || by < std::numeric_limits<std::int32_t>::min() ||
+          bx + k_block_side - 1 > std::numeric_limits<std::int32_t>::max() ||
+          by + k_block_side - 1 > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+      }
+      if (!terrain_->fill_entry_speeds(static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by), floor_,
+                                       static_cast<std::int32_t>(k_block_side), std::span(cells, k_block_cells))) {
+        blocks_ok_ = false;
+        return std::nullopt;
+      }
+      block_stamp_[block] = stamp_;
+    }
+    return cells[static_cast<std::size_t>((ox % k_block_side) * k_block_side + oy % k_block_side)];
   }
 
   // The node of a tile, created on first sight.
@@ -159,7 +198,12 @@ class Scratch {
 
   std::int64_t origin_x_ = 0;
   std::int64_t origin_y_ = 0;
+  std::int8_t floor_ = 0;
+  const PathTerrain* terrain_ = nullptr;
+  bool blocks_ok_ = true;
   std::uint32_t stamp_ = 0;
+  std::vector<std::uint32_t> block_stamp_;
+  std::vector<std::uint32_t> costs_;
   std::vector<std::uint32_t> cell_stamp_;
   std::vector<std::uint32_t> cell_node_;
   std::unordered_map<std::uint64_t, std::uint32_t> far_nodes_;
@@ -210,7 +254,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
 
   ScratchLease lease;
   Scratch& s = lease.get();
-  s.begin(start);
+  s.begin(start, terrain);
   std::vector<Node>& nodes = s.nodes;
   std::vector<HeapEntry>& heap = s.heap;
 
@@ -254,6 +298,9 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
         // The goal is entered whatever the tile queries say of it.
         if (!goal_speed) goal_speed = terrain.ground_speed(goal);
         speed = *goal_speed;
+      } else if (const std::optional<std::uint32_t> known = s.grid_speed(x, y)) {
+        if (*known == k_blocked_entry) continue;
+        speed = *known;
       } else {
         // Each tile is asked about once per search; the answers are pure.
         Node& node = nodes[n];

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,20 @@ class PathTerrain {
     if (!walkable(position) || !passable_for_path(position)) return std::nullopt;
     return ground_speed(position);
   }
+
+  // The entry speeds (as entry_speed, k_blocked_entry for nothing) of the `side` x `side` tiles
+  // from (x, y) on floor z, x outer and y inner, written to `speeds` (side * side values). The
+  // search reads its costs from such blocks instead of asking tile by tile; a terrain that cannot
+  // answer a block at once returns false and is asked tile by tile.
+  virtual bool fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
+                                 std::span<std::uint32_t> speeds) const {
+    (void)x, (void)y, (void)z, (void)side, (void)speeds;
+    return false;
+  }
 };
+
+// The entry speed fill_entry_speeds writes for a tile a route may not step into.
+inline constexpr std::uint32_t k_blocked_entry = 0xFFFFFFFFu;
 
 // How much is asked of the goal tile before the route may end on it.
 enum class GoalRule : std::uint8_t {

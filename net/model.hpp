@@ -22,7 +22,7 @@ struct SlotItem {
   friend bool operator==(const SlotItem&, const SlotItem&) = default;
 };
 
-// One item of a tile: the same record the map reader fills.
+// One item of a tile (grounds are never among them): the map store's own record.
 using TileItem = assets::TileItem;
 
 // How a creature looks: an outfit with four colours, or the picture of an item, or nothing.

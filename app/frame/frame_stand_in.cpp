@@ -2,6 +2,7 @@
 
 #include "app/frame/app_views.hpp"
 #include "app/shell/character_files.hpp"
+#include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
 #include "app/shell/boot.hpp"

@@ -50,7 +50,7 @@ SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
   for (const auto& [position, tile] : tiles) {
     tables.ground_prefixes.emplace(position, tile.ground ? 1 : 0);
     if (tile.items.empty()) continue;
-    tables.initial_tile_items.emplace(position, tile.items);
+    tables.initial_tile_items.emplace(position, std::vector<assets::TileItem>(tile.items.begin(), tile.items.end()));
   }
   return tables;
 }

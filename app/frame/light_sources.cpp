@@ -170,7 +170,7 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
         const std::int64_t x = left + column;
         const std::int64_t y = top + row;
         if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-        const assets::Tile* above = in.world.tile_at({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 7});
+        const assets::TileRef above = in.world.tile_at({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 7});
         if (above == nullptr) continue;
         bool stairs = above->ground && changes_floor(things, *above->ground);
         for (const assets::TileItem& item : above->items) stairs = stairs || changes_floor(things, item.item_id);

@@ -6,24 +6,21 @@ namespace kavra::app {
 
 namespace {
 
-IndexedTile copy_tile(core::Position position, const assets::Tile& tile) {
-  return IndexedTile{position, tile.ground, tile.items, tile.top_count};
+IndexedTile copy_tile(core::Position position, const assets::TileView& tile) {
+  return IndexedTile{position, tile.ground, {tile.items.begin(), tile.items.end()}, tile.top_count};
 }
 
 }  // namespace
 
 ChunkTiles chunk_tiles(const assets::TileMap& tiles, std::uint8_t floor, std::int32_t cx, std::int32_t cy) {
+  static_assert(assets::TileMap::k_sector_side == k_chunk_side, "a chunk is one sector of the map store");
   ChunkTiles out;
-  // In 64 bits: the chunk of the last representable coordinates ends past the 32-bit range.
-  const std::int64_t x0 = std::int64_t{cx} * k_chunk_side;
-  const std::int64_t y0 = std::int64_t{cy} * k_chunk_side;
-  for (std::int64_t x = x0; x < x0 + k_chunk_side; ++x) {
-    for (std::int64_t y = y0; y < y0 + k_chunk_side; ++y) {
-      const core::Position position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                    static_cast<std::int8_t>(floor)};
-      if (const assets::Tile* tile = assets::tile_at(tiles, position)) out.push_back(copy_tile(position, *tile));
-    }
-  }
+  // The sector's slots run x outer and y inner, the order of a chunk.
+  tiles.for_each_in_sector(static_cast<std::int8_t>(floor), static_cast<std::int32_t>(std::int64_t{cx} * k_chunk_side),
+                           static_cast<std::int32_t>(std::int64_t{cy} * k_chunk_side),
+                           [&](core::Position position, const assets::TileView& tile) {
+                             out.push_back(copy_tile(position, tile));
+                           });
   return out;
 }
 
@@ -39,7 +36,7 @@ void make_chunks_present(FloorTileIndex& index, const assets::TileMap& tiles, st
   }
 }
 
-void patch_chunk_tile(FloorTileIndex& index, core::Position position, const assets::Tile& tile) {
+void patch_chunk_tile(FloorTileIndex& index, core::Position position, const assets::TileView& tile) {
   const auto floor = index.find(static_cast<std::uint8_t>(position.z));
   if (floor == index.end()) return;
   const auto chunk = floor->second.find(chunk_of(position.x, position.y));

@@ -40,6 +40,6 @@ void make_chunks_present(FloorTileIndex& index, const assets::TileMap& tiles, st
 // The session changed the map store's tile at `position`: when its chunk is cached, the copy is
 // overwritten, or inserted at its sorted place when the chunk did not hold it. A chunk that is not
 // cached is left to be built later from the map store.
-void patch_chunk_tile(FloorTileIndex& index, core::Position position, const assets::Tile& tile);
+void patch_chunk_tile(FloorTileIndex& index, core::Position position, const assets::TileView& tile);
 
 }  // namespace kavra::app

@@ -67,7 +67,7 @@ MinimapRgb minimap_index_rgb(std::uint16_t c) {
   return {channel(c / 36), channel((c / 6) % 6), channel(c % 6)};
 }
 
-std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::Tile& tile) {
+std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::TileView& tile) {
   std::optional<std::pair<int, std::uint16_t>> choice;  // (class, colour index)
   if (tile.ground) {
     if (const auto c = id_colour(sources, *tile.ground); c && *c != 0) choice = {{0, *c}};
@@ -130,7 +130,7 @@ void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSo
   if (found == cache.end()) return;  // built from the changed map later anyway
   MinimapFloor& entry = found->second;
 
-  const assets::Tile* tile = assets::tile_at(sources.tiles, position);
+  const assets::TileRef tile = assets::tile_at(sources.tiles, position);
   const std::optional<MinimapRgb> colour = tile != nullptr ? minimap_tile_colour(sources, *tile) : std::nullopt;
 
   const TileXY wanted{position.x, position.y};

@@ -68,7 +68,7 @@ MinimapRgb minimap_index_rgb(std::uint16_t index);
 
 // The tile's colour: the ground's unless an item of a higher or equal class (on-top over
 // on-bottom over ground-like) has one; the last of equal class wins. None when nothing has one.
-std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::Tile& tile);
+std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::TileView& tile);
 
 // Builds the floor's squares unless the cache has them.
 void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, std::uint8_t floor);

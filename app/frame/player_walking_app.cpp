@@ -50,7 +50,7 @@ Clock::duration AppWalkWorld::step_duration(core::Direction direction, core::Pos
 }
 
 bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
-  const assets::Tile* tile = app_.world_map.tile_at(position);
+  const assets::TileRef tile = app_.world_map.tile_at(position);
   if (tile == nullptr) return false;
   const assets::DatFile& things = app_thing_types(app_);
   const auto changes_floor = [&](std::uint16_t id) {

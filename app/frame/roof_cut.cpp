@@ -15,7 +15,7 @@ struct Offset {
 // The player's own tile first, then its four straight neighbours.
 constexpr std::array<Offset, 5> k_scan_offsets = {{{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
 
-bool is_wall(const assets::Tile& tile, const RoofItemRules& rules) {
+bool is_wall(const assets::TileView& tile, const RoofItemRules& rules) {
   if (tile.ground && rules.blocking(*tile.ground)) return true;
   return std::any_of(tile.items.begin(), tile.items.end(),
                      [&](const assets::TileItem& item) { return rules.blocking(item.item_id); });
@@ -38,7 +38,7 @@ bool RoofItemRules::see_through(std::uint16_t id) const {
   return (type != nullptr && type->dont_hide) || augment.dont_hide.contains(id);
 }
 
-bool tile_covers(const assets::Tile& tile, const RoofItemRules& rules, bool player_tile_open) {
+bool tile_covers(const assets::TileView& tile, const RoofItemRules& rules, bool player_tile_open) {
   if (tile.ground) {
     return rules.things.item(*tile.ground) != nullptr && !rules.see_through(*tile.ground);
   }
@@ -57,7 +57,7 @@ std::uint8_t roof_cut_floor(const assets::TileMap& tiles, const RoofItemRules& r
     const std::int32_t x = player.x + offset.dx;
     const std::int32_t y = player.y + offset.dy;
     const bool centre = offset.dx == 0 && offset.dy == 0;
-    const assets::Tile* own = assets::tile_at(tiles, {x, y, static_cast<std::int8_t>(z)});
+    const assets::TileRef own = assets::tile_at(tiles, {x, y, static_cast<std::int8_t>(z)});
     bool open = true;
     if (own == nullptr || is_wall(*own, rules)) {
       // A neighbour that is a wall (or missing) says nothing about what is above the player.
@@ -68,8 +68,8 @@ std::uint8_t roof_cut_floor(const assets::TileMap& tiles, const RoofItemRules& r
       const int f = z - k;
       const auto floor = static_cast<std::int8_t>(f);
       // Straight above, then the tile drawn over this one from the floor above (shifted by k).
-      const assets::Tile* above = assets::tile_at(tiles, {x, y, floor});
-      const assets::Tile* drawn_over = assets::tile_at(tiles, {x + k, y + k, floor});
+      const assets::TileRef above = assets::tile_at(tiles, {x, y, floor});
+      const assets::TileRef drawn_over = assets::tile_at(tiles, {x + k, y + k, floor});
       if ((above != nullptr && tile_covers(*above, rules, open)) ||
           (drawn_over != nullptr && tile_covers(*drawn_over, rules, open))) {
         result = std::max(result, f + 1);

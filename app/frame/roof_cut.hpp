@@ -29,7 +29,7 @@ struct RoofItemRules {
 // Whether a tile of a floor above hides the player: a ground item covers unless it is see-through
 // (or outside the table); without ground, the topmost on-bottom item decides — it covers when it
 // is not see-through and, for a player on an open tile, also blocking.
-bool tile_covers(const assets::Tile& tile, const RoofItemRules& rules, bool player_tile_open);
+bool tile_covers(const assets::TileView& tile, const RoofItemRules& rules, bool player_tile_open);
 
 // The smallest floor number that may still be drawn above `viewed_floor`; 0 when nothing covers
 // the player at `player` (x and y; its floor is not read). Floors z − 1 down to the cut are drawn,

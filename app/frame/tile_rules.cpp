@@ -3,14 +3,14 @@
 namespace kavra::app {
 
 std::uint16_t tile_ground_speed(const WorldMap& map, const assets::DatFile& things, core::Position position) {
-  const assets::Tile* tile = map.tile_at(position);
+  const assets::TileRef tile = map.tile_at(position);
   if (tile == nullptr || !tile->ground) return 0;
   const assets::ThingType* type = things.item(*tile->ground);  // null below 100 and past the table
   if (type == nullptr || !type->ground_speed) return 0;
   return *type->ground_speed;
 }
 
-std::uint32_t elevated_item_count(const assets::Tile* tile, const assets::DatFile& things) {
+std::uint32_t elevated_item_count(assets::TileRef tile, const assets::DatFile& things) {
   if (tile == nullptr) return 0;
   const auto elevated = [&](std::uint16_t id) {
     const assets::ThingType* type = things.item(id);

@@ -32,7 +32,7 @@ std::uint16_t tile_ground_speed(const WorldMap& map, const assets::DatFile& thin
 
 // How many things of the tile (its ground and its items) are item types of the table with a
 // present, non-zero elevation. 0 for no tile.
-std::uint32_t elevated_item_count(const assets::Tile* tile, const assets::DatFile& things);
+std::uint32_t elevated_item_count(assets::TileRef tile, const assets::DatFile& things);
 
 // The player at `from` may take one step in `direction`: the destination is walkable and holds at
 // most one elevated thing more than the tile the player stands on (0 when that tile is missing).

@@ -454,7 +454,7 @@ bool covered_from_above(const DrawInputs& in, core::Position position, std::int8
     const std::int64_t x = std::int64_t{position.x} + i;
     const std::int64_t y = std::int64_t{position.y} + i;
     if (x > std::numeric_limits<std::int32_t>::max() || y > std::numeric_limits<std::int32_t>::max()) continue;
-    const assets::Tile* tile =
+    const assets::TileRef tile =
         in.world.tile_at({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int8_t>(f)});
     if (tile == nullptr) continue;
     if (tile->ground && hides(*tile->ground, true)) return true;
@@ -467,7 +467,7 @@ bool covered_from_above(const DrawInputs& in, core::Position position, std::int8
 
 std::string describe_tile(const DrawInputs& in, core::Position position) {
   const std::string pos = fmt::format("Pos ({}, {}, {})", position.x, position.y, int{position.z});
-  const assets::Tile* tile = in.world.tile_at(position);
+  const assets::TileRef tile = in.world.tile_at(position);
   if (tile == nullptr) return pos + " no tile here";
   std::string text = pos + " ground=";
   text += tile->ground ? render::item_frame_sprite(in.things, *tile->ground, position) : std::string("none");

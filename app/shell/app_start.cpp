@@ -150,16 +150,16 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   } else {
     auto_login = take_auto_login();
   }
-  std::optional<std::string> pending_login;
+  std::optional<std::pair<std::string, std::string>> pending_login;
   if (auto_login) {
     const LoginEndpoint endpoint = steps.login_endpoint();
     if (log::enabled(log::Level::Info, "kavra_app")) {
       log::info("kavra_app", "{}", auto_login_line(endpoint.host, endpoint.port));
     }
-    steps.spawn_login_thread(*net, endpoint.host, endpoint.port, auto_login->account,
-                             std::move(auto_login->password));
+    steps.spawn_login_thread(*net, endpoint.host, endpoint.port, auto_login->account, auto_login->password);
+    // The stored credentials own the only copy kept; the moved-from text leaves nothing behind.
+    pending_login = std::pair{auto_login->account, std::move(auto_login->password)};
     platform::wipe(auto_login->password);
-    pending_login = auto_login->account;
   }
 
   // 8. Preferences.

@@ -31,7 +31,6 @@ std::string map_file_name() { return env_text("PELMORA_MAP_FILE").value_or("Kavr
 
 assets::TileMap demo_world_tiles() {
   assets::TileMap tiles;
-  tiles.reserve(100);
   for (std::int32_t y = 0; y < 10; ++y) {
     for (std::int32_t x = 0; x < 10; ++x) {
       assets::Tile tile;

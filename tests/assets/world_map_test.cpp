@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,59 @@ TEST(WorldPath, RoutesGoRoundCreaturesWallsAndFloorChanges) {
 }
 
 
+// Answers tile by tile only, through the three plain tile questions, so that the search can
+// neither read the map's blocks nor the terrain's combined answer.
+class TileByTileTerrain : public core::PathTerrain {
+ public:
+  explicit TileByTileTerrain(const core::PathTerrain& inner) : inner_(inner) {}
+  bool walkable(Position p) const override { return inner_.walkable(p); }
+  bool passable_for_path(Position p) const override { return inner_.passable_for_path(p); }
+  std::uint32_t ground_speed(Position p) const override { return inner_.ground_speed(p); }
+
+ private:
+  const core::PathTerrain& inner_;
+};
+
+TEST(WorldPath, RoutesReadFromMapBlocksEqualTheTileByTileRoutes) {
+  // Random floors of mixed speeds, walls, avoid items, elevations and creatures, crossing sector
+  // edges and negative coordinates; goals near and far, some outside the map.
+  const DatFile things = test_things();
+  std::mt19937 random(11);
+  int routes_found = 0;
+  for (int round = 0; round < 12; ++round) {
+    TestWorldMap map;
+    const std::int32_t x0 = -40 + static_cast<std::int32_t>(random() % 80);
+    const std::int32_t y0 = -40 + static_cast<std::int32_t>(random() % 80);
+    for (std::int32_t x = 0; x < 90; ++x) {
+      for (std::int32_t y = 0; y < 70; ++y) {
+        const unsigned roll = random() % 100;
+        if (roll < 6) continue;  // no tile
+        const std::uint16_t ground = roll < 40 ? 100 : roll < 60 ? 107 : roll < 75 ? 101 : 100;
+        std::vector<std::uint16_t> items;
+        if (roll % 9 == 0) items.push_back(103);
+        if (roll % 13 == 0) items.push_back(104);
+        if (roll % 7 == 0) items.push_back(105);
+        if (roll % 17 == 0) items.push_back(105);
+        map.tiles[Position{x0 + x, y0 + y, 7}] = tile(ground, items);
+        if (roll % 23 == 0) map.creatures[static_cast<std::uint32_t>(map.creatures.size() + 1)] =
+                                TestCreature{Position{x0 + x, y0 + y, 7}};
+      }
+    }
+    for (int search = 0; search < 8; ++search) {
+      const Position start{x0 + static_cast<std::int32_t>(random() % 90), y0 + static_cast<std::int32_t>(random() % 70), 7};
+      const Position goal{x0 - 5 + static_cast<std::int32_t>(random() % 100),
+                          y0 - 5 + static_cast<std::int32_t>(random() % 80), 7};
+      const core::GoalRule rule = search % 2 ? core::GoalRule::Walkable : core::GoalRule::WalkablePassable;
+      const TilePathTerrain terrain = path_terrain(map, things);
+      const auto by_blocks = core::find_path(start, goal, terrain, rule);
+      const auto by_tiles = core::find_path(start, goal, TileByTileTerrain(terrain), rule);
+      EXPECT_EQ(by_blocks, by_tiles) << round << " " << search;
+      routes_found += by_blocks.has_value() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(routes_found, 20);
+}
+
 // -- Building from a parsed map file ---------------------------------------------------------
 
 // Server ids are the client ids plus 1000 unless a test says otherwise.
@@ -226,7 +280,7 @@ void add_file_tile(KvxwMap& map, std::uint32_t x, std::optional<std::uint16_t> g
   map.tiles.push_back(tile);
 }
 
-std::vector<std::uint16_t> item_ids(const Tile& tile) {
+std::vector<std::uint16_t> item_ids(const TileView& tile) {
   std::vector<std::uint16_t> ids;
   for (const TileItem& item : tile.items) {
     EXPECT_EQ(item.count, std::nullopt);
@@ -252,11 +306,11 @@ TEST(BuildWorldMap, StacksTopItemsByOrderThenTheOthersLastReadFirst) {
   add_file_tile(map, 2, 1100, {1206, 1201, 1205, 1202, 1203});
   const TileMap tiles = build_world_map(map, table);
   ASSERT_EQ(tiles.size(), 2u);
-  const Tile& first = tiles.at(Position{1, 5, 7});
+  const TileView first = tiles.at(Position{1, 5, 7});
   EXPECT_EQ(first.ground, 100);
   EXPECT_EQ(item_ids(first), (std::vector<std::uint16_t>{203, 201, 204, 202}));
   EXPECT_EQ(first.top_count, 2);
-  const Tile& second = tiles.at(Position{2, 5, 7});
+  const TileView second = tiles.at(Position{2, 5, 7});
   EXPECT_EQ(item_ids(second), (std::vector<std::uint16_t>{206, 205, 203, 201, 202}));
   EXPECT_EQ(second.top_count, 4);
 }
@@ -304,7 +358,7 @@ TEST(BuildWorldMap, GroundsComeFromTheGroundPropertyOrTheFirstGroundItem) {
     KvxwMap map;
     add_file_tile(map, 1, c.ground, c.items);
     const TileMap tiles = build_world_map(map, table);
-    const Tile& tile = tiles.at(Position{1, 5, 7});
+    const TileView tile = tiles.at(Position{1, 5, 7});
     EXPECT_EQ(tile.ground, c.expected_ground) << c.name;
     EXPECT_EQ(item_ids(tile), c.expected_items) << c.name;
   }
@@ -317,7 +371,7 @@ TEST(BuildWorldMap, AnEmptyItemTableLeavesTilesBare) {
   ASSERT_EQ(tiles.size(), 1u);
   EXPECT_EQ(tiles.at(Position{1, 5, 7}), Tile{});
   // A tile with neither ground nor items cannot be stood on.
-  EXPECT_FALSE(tile_things_walkable(&tiles.at(Position{1, 5, 7}), DatFile{}));
+  EXPECT_FALSE(tile_things_walkable(tiles.find(Position{1, 5, 7}), DatFile{}));
 }
 
 TEST(BuildWorldMap, ALaterTileAtTheSamePlaceReplacesTheEarlier) {

@@ -20,12 +20,18 @@ namespace {
 
 constexpr std::uint32_t k_target_side = 96;  // 3 x 3 tiles
 
+// Gives the tile at a position these items, keeping its ground (a new tile has none).
+void set_items(assets::TileMap& tiles, core::Position position, std::vector<assets::TileItem> items) {
+  const assets::TileRef old = tiles.find(position);
+  tiles.insert_or_assign(position, old ? old->ground : std::nullopt, items, old ? old->top_count : 0);
+}
+
 // The demo map's tiles as the frame's floor tile index.
 FloorTileIndex index_of(const assets::TileMap& tiles) {
   FloorTileIndex index;
   for (const auto& [position, tile] : tiles) {
     index[static_cast<std::uint8_t>(position.z)][chunk_of(position.x, position.y)].push_back(
-        {position, tile.ground, tile.items});
+        {position, tile.ground, {tile.items.begin(), tile.items.end()}});
   }
   for (auto& [floor, chunks] : index) {
     for (auto& [key, list] : chunks) {
@@ -85,7 +91,7 @@ const std::vector<int> k_red = {200, 60, 60, 255};
 const std::vector<int> k_blue = {60, 60, 200, 255};
 
 TEST_F(DemoWorldDraw, grounds_items_and_the_player_land_on_their_tiles) {
-  world.tiles[{4, 4, 7}].items = {{101, std::nullopt, 0}};
+  set_items(world.tiles, {4, 4, 7}, {{101, std::nullopt, 0}});
   const auto pixels = draw_floor();
   EXPECT_EQ(tile_colour(pixels, 4, 4), k_brown);
   EXPECT_EQ(tile_colour(pixels, 5, 5), k_blue);  // the player, facing south
@@ -96,8 +102,8 @@ TEST_F(DemoWorldDraw, grounds_items_and_the_player_land_on_their_tiles) {
 TEST_F(DemoWorldDraw, a_creature_stands_between_the_items_beneath_and_above_it) {
   // A top item is drawn over the creature on (6, 5); a common item lies beneath the one on (4, 5).
   demo.things.items[102 - 100].on_top = true;
-  world.tiles[{6, 5, 7}].items = {{102, std::nullopt, 0}};
-  world.tiles[{4, 5, 7}].items = {{101, std::nullopt, 0}};
+  set_items(world.tiles, {6, 5, 7}, {{102, std::nullopt, 0}});
+  set_items(world.tiles, {4, 5, 7}, {{101, std::nullopt, 0}});
   net::CreatureInfo neighbour;
   neighbour.id = 0x40000001;
   neighbour.position = {6, 5, 7};

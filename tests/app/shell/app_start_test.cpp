@@ -268,7 +268,7 @@ TEST_F(AppStart, automatic_login_starts_a_login_and_removes_the_password_from_th
 
   EXPECT_TRUE(std::holds_alternative<LoginForm>(app.screen));
   EXPECT_TRUE(app.reserved_hud.has_value());
-  EXPECT_EQ(app.pending_login, "player@example.org");
+  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"player@example.org", "hunter2"}));
   EXPECT_EQ(app.login_email, "player@example.org");
   EXPECT_TRUE(app.auto_select_character);
 }
@@ -317,7 +317,7 @@ TEST_F(AppStart, automatic_login_goes_to_the_configured_login_server) {
   EXPECT_TRUE(log.contains("PELMORA_AUTOLOGIN_* set — auto-connecting to login server 10.1.2.3:7200"));
   ASSERT_EQ(steps.logins.size(), 1u);
   EXPECT_EQ(steps.logins[0].account, "");
-  EXPECT_EQ(app.pending_login, "");
+  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"", ""}));
 }
 
 TEST_F(AppStart, noselect_turns_off_the_automatic_character_choice) {

@@ -52,7 +52,7 @@ std::vector<std::uint8_t> world(std::uint16_t x = 100, std::uint32_t version = 2
   return test::write_kvxw(tiles, test::KvxwHeader{version, 256, 256, major, minor});
 }
 
-std::vector<std::uint16_t> item_ids(const assets::Tile& tile) {
+std::vector<std::uint16_t> item_ids(const assets::TileView& tile) {
   std::vector<std::uint16_t> ids;
   for (const auto& item : tile.items) ids.push_back(item.item_id);
   return ids;
@@ -78,7 +78,7 @@ TEST(DemoGrid, IsTenByTenTilesOfGround100OnFloor7) {
   ASSERT_EQ(tiles.size(), 100u);
   for (std::int32_t y = 0; y < 10; ++y) {
     for (std::int32_t x = 0; x < 10; ++x) {
-      const assets::Tile* tile = assets::tile_at(tiles, Position{x, y, 7});
+      const assets::TileRef tile = assets::tile_at(tiles, Position{x, y, 7});
       ASSERT_NE(tile, nullptr) << x << "," << y;
       EXPECT_EQ(tile->ground, 100);
       EXPECT_TRUE(tile->items.empty());
@@ -131,7 +131,7 @@ TEST_F(MapLoading, ARealMapIsBuiltWithItsItemsStacked) {
   const auto map = load_world_map<TestCreature>();
   EXPECT_TRUE(map.creatures.empty());
   ASSERT_EQ(map.tiles.size(), 1u);
-  const assets::Tile* tile = map.tile_at(Position{100, 200, 7});
+  const assets::TileRef tile = map.tile_at(Position{100, 200, 7});
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(tile->ground, 100);
   EXPECT_EQ(item_ids(*tile), (std::vector<std::uint16_t>{203, 201, 204, 202}));

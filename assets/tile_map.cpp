@@ -1,0 +1,144 @@
+#include "assets/tile_map.hpp"
+
+#include <stdexcept>
+
+namespace kavra::assets {
+
+TileMap::TileMap() = default;
+TileMap::~TileMap() = default;
+TileMap::TileMap(TileMap&&) noexcept = default;
+TileMap& TileMap::operator=(TileMap&&) noexcept = default;
+
+TileMap::TileMap(const TileMap& other)
+    : directory_(other.directory_), pool_(other.pool_), size_(other.size_) {
+  sectors_.reserve(other.sectors_.size());
+  for (const auto& sector : other.sectors_) sectors_.push_back(std::make_unique<Sector>(*sector));
+}
+
+TileMap& TileMap::operator=(const TileMap& other) {
+  if (this != &other) *this = TileMap(other);
+  return *this;
+}
+
+const TileMap::Sector* TileMap::sector_of(std::int8_t z, std::int32_t x, std::int32_t y) const noexcept {
+  const auto it = directory_.find(key(z, x >> k_sector_shift, y >> k_sector_shift));
+  return it == directory_.end() ? nullptr : sectors_[it->second].get();
+}
+
+TileView TileMap::view_of(const Slot_& slot) const noexcept {
+  const std::optional<std::uint16_t> ground =
+      slot.has_ground != 0 ? std::optional<std::uint16_t>(slot.ground) : std::nullopt;
+  return TileView(ground, std::span<const TileItem>(pool_).subspan(slot.first, slot.count), slot.top_count);
+}
+
+core::Position TileMap::position_of(const Sector& sector, std::size_t slot) const noexcept {
+  // In 64 bits: the sector of the last representable coordinates ends past the 32-bit range.
+  const std::int64_t x = std::int64_t{sector.sx} * k_sector_side + static_cast<std::int64_t>(slot / k_sector_side);
+  const std::int64_t y = std::int64_t{sector.sy} * k_sector_side + static_cast<std::int64_t>(slot % k_sector_side);
+  return core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), sector.z};
+}
+
+TileRef TileMap::find(core::Position position) const noexcept {
+  const Sector* sector = sector_of(position.z, position.x, position.y);
+  if (sector == nullptr) return nullptr;
+  const Slot_& slot = sector->slots[slot_index(position.x, position.y)];
+  if (slot.present == 0) return nullptr;
+  return TileRef(view_of(slot));
+}
+
+TileView TileMap::at(core::Position position) const {
+  const TileRef tile = find(position);
+  if (!tile) throw std::out_of_range("no tile at the position");
+  return *tile;
+}
+
+void TileMap::insert_or_assign(core::Position position, std::optional<std::uint16_t> ground,
+                               std::span<const TileItem> items, std::uint16_t top_count) {
+  const std::int32_t sx = position.x >> k_sector_shift;
+  const std::int32_t sy = position.y >> k_sector_shift;
+  const auto [entry, made] = directory_.try_emplace(key(position.z, sx, sy), static_cast<std::uint32_t>(sectors_.size()));
+  if (made) {
+    auto sector = std::make_unique<Sector>();
+    sector->sx = sx;
+    sector->sy = sy;
+    sector->z = position.z;
+    sectors_.push_back(std::move(sector));
+  }
+  Sector& sector = *sectors_[entry->second];
+  Slot_& slot = sector.slots[slot_index(position.x, position.y)];
+  if (slot.present == 0) {
+    slot.present = 1;
+    ++sector.tiles;
+    ++size_;
+    slot.count = 0;
+  }
+  // A replaced tile keeps its place in the pool when the new items fit there.
+  if (items.size() > slot.count || slot.count == 0) {
+    slot.first = static_cast<std::uint32_t>(pool_.size());
+    pool_.insert(pool_.end(), items.begin(), items.end());
+  } else {
+    std::copy(items.begin(), items.end(), pool_.begin() + slot.first);
+  }
+  slot.count = static_cast<std::uint32_t>(items.size());
+  slot.top_count = top_count;
+  slot.has_ground = ground ? 1 : 0;
+  slot.ground = ground.value_or(0);
+}
+
+bool TileMap::erase(core::Position position) {
+  const auto it = directory_.find(key(position.z, position.x >> k_sector_shift, position.y >> k_sector_shift));
+  if (it == directory_.end()) return false;
+  Sector& sector = *sectors_[it->second];
+  Slot_& slot = sector.slots[slot_index(position.x, position.y)];
+  if (slot.present == 0) return false;
+  slot = Slot_{};
+  --sector.tiles;
+  --size_;
+  return true;
+}
+
+std::size_t TileMap::memory_bytes() const noexcept {
+  return sectors_.size() * sizeof(Sector) + pool_.capacity() * sizeof(TileItem) +
+         directory_.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 2 * sizeof(void*));
+}
+
+TileMap::Iterator TileMap::begin() const {
+  Iterator it(this, 0, 0);
+  it.settle();
+  return it;
+}
+
+TileMap::Iterator::value_type TileMap::Iterator::operator*() const {
+  const Sector& sector = *map_->sectors_[sector_];
+  return {map_->position_of(sector, slot_), map_->view_of(sector.slots[slot_])};
+}
+
+TileMap::Iterator& TileMap::Iterator::operator++() {
+  ++slot_;
+  settle();
+  return *this;
+}
+
+void TileMap::Iterator::settle() {
+  while (sector_ < map_->sectors_.size()) {
+    const Sector& sector = *map_->sectors_[sector_];
+    if (sector.tiles != 0) {
+      while (slot_ < k_sector_tiles && sector.slots[slot_].present == 0) ++slot_;
+      if (slot_ < k_sector_tiles) return;
+    }
+    ++sector_;
+    slot_ = 0;
+  }
+  slot_ = 0;
+}
+
+bool operator==(const TileMap& a, const TileMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [position, tile] : a) {
+    const TileRef other = b.find(position);
+    if (!other || !(*other == tile)) return false;
+  }
+  return true;
+}
+
+}  // namespace kavra::assets
