@@ -19,7 +19,11 @@ net::MarketOffer coin_offer(std::uint32_t coins) {
 
 net::MarketOffer item_offer(std::uint16_t amount, std::string name) {
   net::MarketOffer offer;
-  offer.item = net::MarketItem{.name = std::move(name), .item_id = 3264, .amount = amount};
+  net::MarketItem item;
+  item.name = std::move(name);
+  item.item_id = 3264;
+  item.amount = amount;
+  offer.item = std::move(item);
   return offer;
 }
 
@@ -66,7 +70,9 @@ class MarketItemIcon : public ::testing::Test {
  protected:
   // The picture's square, or none when it was not drawn.
   std::optional<ImRect> draw(ui::WidgetRect rect, std::uint8_t rarity, bool known) {
-    const net::MarketItem item{.item_id = 3264, .rarity = rarity};
+    net::MarketItem item;
+    item.item_id = 3264;
+    item.rarity = rarity;
     const ItemIconLookup lookup = [known](std::uint16_t id) -> std::optional<ui::IconTexture> {
       if (!known || id != 3264) return std::nullopt;
       return ui::IconTexture{kPicture};
