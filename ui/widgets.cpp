@@ -76,6 +76,10 @@ ImGuiID WidgetId::resolve() const {
     switch (kind_) {
     case Kind::Name: id = ImHashStr(detail_.data(), detail_.size(), id); break;
     case Kind::Number: id = ImHashData(&number_, sizeof(number_), id); break;
+    case Kind::NameAndNumber:
+        id = ImHashStr(detail_.data(), detail_.size(), id);
+        id = ImHashData(&number_, sizeof(number_), id);
+        break;
     case Kind::None: break;
     }
     return id;
@@ -92,6 +96,7 @@ WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::strin
         ImGui::ItemAdd(bb, widget_id);
         bool held = false;
         response.clicked = ImGui::ButtonBehavior(bb, widget_id, &response.hovered, &held);
+        response.secondary_clicked = response.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     } else {
         // Hover-sensing only: no click, no keyboard focus.
         ImGui::ItemAdd(bb, widget_id, nullptr, ImGuiItemFlags_Disabled | ImGuiItemFlags_NoNav | ImGuiItemFlags_NoTabStop);

@@ -47,9 +47,12 @@ private:
     std::string_view text_;
 };
 
-// The identifier source of a widget: a name, two names, or a name and a
-// number (an index, a server id). Hashed with ImGui's id hashing inside the
-// current window's id scope, so the same source in two windows gives two ids.
+// The identifier source of a widget: a name, two names, a name and a number
+// (an index, a server id), or a name, a word and a number. A caller's widget
+// that holds several buttons ("store_buy" with one button per offer) passes
+// its name on and adds the word or number of each button. Hashed with ImGui's
+// id hashing inside the current window's id scope, so the same source in two
+// windows gives two ids.
 class WidgetId {
 public:
     template <std::size_t N>
@@ -57,12 +60,16 @@ public:
     constexpr WidgetId(WidgetName name) : name_(name) {}          // NOLINT: implicit by design
     constexpr WidgetId(WidgetName name, WidgetName detail) : name_(name), detail_(detail.text()), kind_(Kind::Name) {}
     constexpr WidgetId(WidgetName name, std::uint64_t number) : name_(name), number_(number), kind_(Kind::Number) {}
+    // A name, a word and a number: one of many widgets of a kind inside a
+    // caller's widget ("market", "tab", 2).
+    constexpr WidgetId(WidgetName name, WidgetName detail, std::uint64_t number)
+        : name_(name), detail_(detail.text()), number_(number), kind_(Kind::NameAndNumber) {}
 
     // The ImGui id in the current window's id scope.
     ImGuiID resolve() const;
 
 private:
-    enum class Kind : std::uint8_t { None, Name, Number };
+    enum class Kind : std::uint8_t { None, Name, Number, NameAndNumber };
     WidgetName name_;
     std::string_view detail_;
     std::uint64_t number_ = 0;
@@ -73,6 +80,7 @@ private:
 struct WidgetResponse {
     bool hovered = false;   // the pointer is over the widget (also when it is disabled)
     bool clicked = false;   // primary click or keyboard activation; never when disabled
+    bool secondary_clicked = false;   // secondary button pressed on it; never when disabled
 };
 
 struct TabButtonState {
@@ -91,7 +99,8 @@ inline constexpr float kTabFontTitle = 16.0f;
 // (a long label runs over the edges; only the window's clip rectangle cuts
 // it). Enabled: clickable and focusable, hand cursor while hovered. Disabled:
 // senses the pointer only, never clicks or takes the focus, and draws its
-// not-hovered colours faded.
+// not-hovered colours faded. The id may be a name with a word (a window's
+// close button: {window, "close"}) or with a number (one button per offer).
 WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::string_view label,
                           TabButtonState state, float font_size);
 

@@ -1,6 +1,11 @@
 #include "ui/window_pieces.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
+
+#include "ui/imgui_renderer.hpp"
+#include "ui/window_text.hpp"
 
 namespace kavra::ui {
 
@@ -21,6 +26,19 @@ Vec2f clamp_popup_center(float x, float y, float width, float height, const Rect
 
 StyledText display_title_text(std::string_view text) {
   return StyledText{std::string(text), FontFamily::Display, 24.0f, 0xffc99e4a};
+}
+
+void divider_caption(float x_from, float x_to, std::string_view text) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(x_from, at.y), ImVec2(x_to, at.y), imgui_color(0xff333333), 1.0f);
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + 2.0f));
+  sized_label(text, 11.0f, kHeaderGrey);
+}
+
+void caption_label(std::string_view text) { sized_label(text, 11.5f, 0xff777777); }
+
+void drop_text_block_set(std::array<std::optional<ScreenMessage>, kScreenMessageSlots>& slots) {
+  for (std::optional<ScreenMessage>& slot : slots) slot.reset();
 }
 
 }  // namespace kavra::ui

@@ -1,11 +1,15 @@
 #pragma once
-// Small pieces that several windows share: keeping a centred box on the screen, and the large
-// heading of the pre-game windows.
+// Small pieces that several windows share: keeping a centred box on the screen, the large
+// heading of the pre-game windows, a section rule with its caption and a small grey caption (the
+// bestiary page), and emptying the HUD's on-screen message slots.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ui/hud_state.hpp"
 #include "ui/layout_ops.hpp"
 
 namespace kavra::ui {
@@ -28,5 +32,15 @@ struct StyledText {
 
 // The heading of the pre-game windows: the display family at 24 points in gold.
 StyledText display_title_text(std::string_view text);
+
+// A section rule: a 1-point line in 0xff333333 from x_from to x_to at the layout's current y, 2
+// points of space, then `text` as a label at 11 points in 0xff8a8a8a. Inside a window, UI thread.
+void divider_caption(float x_from, float x_to, std::string_view text);
+
+// `text` as a label at 11.5 points in 0xff777777, in the proportional font. Inside a window.
+void caption_label(std::string_view text);
+
+// Empties the HUD's on-screen message slots, releasing their texts.
+void drop_text_block_set(std::array<std::optional<ScreenMessage>, kScreenMessageSlots>& slots);
 
 }  // namespace kavra::ui

@@ -241,6 +241,24 @@ TEST(TabButton, a_disabled_button_never_reports_a_click) {
     EXPECT_TRUE(response.hovered);
 }
 
+TEST(TabButton, reports_a_secondary_press_only_when_enabled) {
+    for (const bool enabled : {true, false}) {
+        ImguiFrames frames;
+        WidgetResponse response;
+        const auto body = [&] {
+            response = tab_button(kButton, "secondary", "Buy", {.enabled = enabled}, kTabFontNormal);
+        };
+        frames.settled_frame(kInside, body);
+        ImGui::GetIO().MouseDown[1] = true;
+        frames.frame(kInside, false, body);
+        EXPECT_EQ(response.secondary_clicked, enabled) << enabled;
+        EXPECT_FALSE(response.clicked) << enabled;
+        frames.frame(kInside, false, body);
+        EXPECT_FALSE(response.secondary_clicked) << enabled;
+        ImGui::GetIO().MouseDown[1] = false;
+    }
+}
+
 // Gives the keyboard focus to `id` and presses the activation key in the next frame.
 bool activated_from_keyboard(ImguiFrames& frames, const std::function<bool()>& widget, const WidgetId& id) {
     bool clicked = false;
@@ -280,8 +298,12 @@ TEST(WidgetIds, every_shape_of_identifier_source_gives_its_own_stable_id) {
                                        WidgetId("store_buy", 0).resolve(),
                                        WidgetId("store_buy", 1).resolve(),
                                        WidgetId("store_buy", "x").resolve(),
+                                       WidgetId("store_buy", "x", 0).resolve(),
+                                       WidgetId("store_buy", "x", 1).resolve(),
+                                       WidgetId("store_buy", "y", 1).resolve(),
                                        WidgetId("store_sell").resolve()};
-        EXPECT_EQ(ids.size(), 5u);
+        EXPECT_EQ(ids.size(), 8u);
+        EXPECT_EQ(WidgetId("market", "tab", 2).resolve(), WidgetId("market", "tab", 2).resolve());
         EXPECT_EQ(WidgetId("house_town", 7).resolve(), WidgetId("house_town", std::uint64_t{7}).resolve());
     });
 }

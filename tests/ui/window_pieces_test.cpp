@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "tests/ui/test_window.hpp"
+#include "ui/window_text.hpp"
+
 namespace kavra::ui {
 namespace {
 
@@ -29,6 +34,43 @@ TEST(ClampPopupCenter, KeepsTheBoxEightPointsInsideOrCentresItWhereItCannotFit) 
 TEST(DisplayTitleText, IsTheDisplayFamilyAt24PointsInGold) {
   EXPECT_EQ(display_title_text("Character Selection"),
             (StyledText{"Character Selection", FontFamily::Display, 24.0f, 0xffc99e4a}));
+}
+
+TEST(DividerCaption, ARuleThenTwoPointsThenTheCaptionInGrey) {
+  TestWindow window;
+  window.show([] {
+    ImGui::SetCursorScreenPos(ImVec2(30, 200));
+    divider_caption(30, 330, "Loot");
+  });
+  window.driver.frame(2);
+  const auto [rule_min, rule_max] = window.bounds_of(0xff333333);
+  // The toolkit draws a 1-point line along pixel centres, half a point in, with soft edges.
+  EXPECT_NEAR(rule_min.x, 30.0f, 0.6f);
+  EXPECT_NEAR(rule_max.x, 330.0f, 0.6f);
+  EXPECT_NEAR((rule_min.y + rule_max.y) / 2, 200.0f, 0.6f);
+  EXPECT_LE(rule_max.y - rule_min.y, 3.1f);
+  const test::WidgetRect caption = window.driver.widget("Loot");
+  EXPECT_EQ(caption.min.y, 202.0f);
+  EXPECT_EQ(caption.max.y - caption.min.y, 11.0f);
+  EXPECT_FALSE(window.points_in(kHeaderGrey).empty());
+}
+
+TEST(CaptionLabel, ElevenAndAHalfPointsInGrey) {
+  TestWindow window;
+  window.show([] { caption_label("Occurrence: common"); });
+  window.driver.frame(2);
+  const test::WidgetRect caption = window.driver.widget("Occurrence: common");
+  EXPECT_EQ(caption.max.y - caption.min.y, 11.5f);
+  // The toolkit rounds a label's width up to whole points.
+  EXPECT_NEAR(caption.max.x - caption.min.x, text_width("Occurrence: common", 11.5f), 1.0f);
+  EXPECT_FALSE(window.points_in(0xff777777).empty());
+}
+
+TEST(DropTextBlockSet, EmptiesAllFourMessageSlots) {
+  std::array<std::optional<ScreenMessage>, kScreenMessageSlots> slots;
+  for (auto& slot : slots) slot = ScreenMessage{"You are dead.", std::chrono::steady_clock::now(), std::chrono::seconds(3), 0xffffffff};
+  drop_text_block_set(slots);
+  for (const auto& slot : slots) EXPECT_FALSE(slot.has_value());
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#include "ui/window_chrome.hpp"
+
+#include <imgui_internal.h>
+
+#include "ui/imgui_renderer.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/window_text.hpp"
+
+namespace kavra::ui {
+
+namespace {
+
+constexpr std::uint32_t kBarFill = 0xff2a2a2a;
+constexpr std::uint32_t kBarRule = 0xff4a4a4a;
+constexpr std::uint32_t kTitleText = 0xffefe6c8;
+constexpr std::uint32_t kGold = 0xffd9b24a;
+constexpr std::uint32_t kStripFill = 0xff222222;
+constexpr std::uint32_t kStripRule = 0xff3a3a3a;
+constexpr std::uint32_t kTabFill = 0xff2e2e2e;
+constexpr std::uint32_t kSelectedTabFill = 0xff1c1c1c;
+constexpr std::uint32_t kTabOutline = 0xff454545;
+constexpr std::uint32_t kTabLabel = 0xff9a9a9a;
+
+constexpr float kTabTextSize = 13.0f;
+
+ImU32 col(std::uint32_t argb) { return imgui_color(argb); }
+
+}  // namespace
+
+TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title,
+                                std::string_view subtitle, const std::optional<TitleIcon>& icon) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const float cy = (bar.min_y + bar.max_y) * 0.5f;
+  painter.AddRectFilled(ImVec2(bar.min_x, bar.min_y), ImVec2(bar.max_x, bar.max_y), col(kBarFill), 6.0f,
+                        ImDrawFlags_RoundCornersTop);
+  painter.AddLine(ImVec2(bar.min_x, bar.max_y), ImVec2(bar.max_x, bar.max_y), col(kBarRule), 1.0f);
+
+  float title_x = bar.min_x + 34.0f;
+  if (icon) {
+    const ImVec2 min(bar.min_x + 24.0f - 16.0f, cy - 16.0f);
+    const ImVec2 max(min.x + 32.0f, min.y + 32.0f);
+    const IconTexture& picture = icon->picture;
+    painter.AddImage(picture.texture_id, min, max, ImVec2(picture.uv[0], picture.uv[1]),
+                     ImVec2(picture.uv[2], picture.uv[3]));
+    ImGui::ItemAdd(ImRect(min, max), WidgetId(id, "mark").resolve(), nullptr, ImGuiItemFlags_NoNav);
+    if (ImGui::IsItemHovered() && !icon->tooltip.empty()) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(icon->tooltip.data(), icon->tooltip.data() + icon->tooltip.size());
+      ImGui::EndTooltip();
+    }
+    title_x = bar.min_x + 46.0f;
+  } else {
+    const ImVec2 centre(bar.min_x + 19.0f, cy);
+    painter.AddRectFilled(ImVec2(centre.x - 7.0f, cy - 7.0f), ImVec2(centre.x + 7.0f, cy + 7.0f), col(kGold), 3.0f);
+  }
+
+  const float title_width = paint_text_at(painter, ImVec2(title_x, cy), kLeftCentre, title, 14.0f, kTitleText);
+  note_rect(title, ImVec2(title_x, cy - 7.0f), ImVec2(title_x + title_width, cy + 7.0f));
+  if (!subtitle.empty()) {
+    const float x = title_x + title_width + 10.0f;
+    const float width = paint_text_at(painter, ImVec2(x, cy), kLeftCentre, subtitle, 12.0f, kHeaderGrey);
+    note_rect(subtitle, ImVec2(x, cy - 6.0f), ImVec2(x + width, cy + 6.0f));
+  }
+
+  const WidgetRect close{bar.max_x - 34.0f, cy - 11.0f, bar.max_x - 12.0f, cy + 11.0f};
+  const WidgetResponse response = tab_button(close, WidgetId(id, "close"), "x", TabButtonState{}, 13.0f);
+  note_item("x");
+  return TitleBarResult{response.clicked, close.min_x - 10.0f};
+}
+
+float tab_width(const TabSpec& tab) {
+  const float count = tab.count.empty() ? 0.0f : text_width(tab.count, kTabTextSize);
+  return text_width(tab.label, kTabTextSize) + count + 28.0f;
+}
+
+std::optional<std::size_t> tab_strip(const WidgetRect& strip, WidgetName id, std::span<const TabSpec> tabs,
+                                     std::size_t selected) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  painter.AddRectFilled(ImVec2(strip.min_x, strip.min_y), ImVec2(strip.max_x, strip.max_y), col(kStripFill));
+  painter.AddLine(ImVec2(strip.min_x, strip.max_y), ImVec2(strip.max_x, strip.max_y), col(kStripRule), 1.0f);
+
+  std::optional<std::size_t> clicked;
+  const float top = strip.min_y + 8.0f;
+  const float label_y = (top + strip.max_y) * 0.5f;
+  float x = strip.min_x + 12.0f;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const TabSpec& tab = tabs[i];
+    const float w = tab_width(tab);
+    const ImRect bb(x, top, x + w, strip.max_y);
+    const ImGuiID tab_id = WidgetId(id, "tab", i).resolve();
+    ImGui::ItemAdd(bb, tab_id);
+    note_item(tab.label);
+    bool hovered = false;
+    bool held = false;
+    if (ImGui::ButtonBehavior(bb, tab_id, &hovered, &held)) clicked = i;
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+    const bool is_selected = i == selected;
+    const std::uint32_t fill = is_selected ? kSelectedTabFill : hovered ? kStripRule : kTabFill;
+    painter.AddRectFilled(bb.Min, bb.Max, col(fill), 4.0f, ImDrawFlags_RoundCornersTop);
+    // ImGui strokes half a point inside the bounds, so the outline lies inside the edge.
+    painter.AddRect(bb.Min, bb.Max, col(kTabOutline), 4.0f, ImDrawFlags_RoundCornersTop, 1.0f);
+    painter.AddLine(ImVec2(x + 1.0f, strip.max_y), ImVec2(x + w - 1.0f, strip.max_y),
+                    col(is_selected ? kSelectedTabFill : kStripRule), 1.0f);
+
+    const float label_x = x + 14.0f;
+    const float label_width = paint_text_at(painter, ImVec2(label_x, label_y), kLeftCentre, tab.label, kTabTextSize,
+                                            is_selected ? kTitleText : kTabLabel);
+    if (!tab.count.empty()) {
+      paint_text_at(painter, ImVec2(label_x + label_width, label_y), kLeftCentre, tab.count, kTabTextSize, kGold);
+    }
+    x += w + 6.0f;
+  }
+  return clicked;
+}
+
+}  // namespace kavra::ui

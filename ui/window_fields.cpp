@@ -1,0 +1,149 @@
+#include "ui/window_fields.hpp"
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "ui/imgui_renderer.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/window_text.hpp"
+
+namespace kavra::ui {
+
+namespace {
+
+constexpr std::uint32_t kBoxFill = 0xff161616;
+constexpr std::uint32_t kBoxOutline = 0xff454545;
+constexpr std::uint32_t kHintGrey = 0xff777777;
+constexpr std::uint32_t kFieldText = 0xffe0e0e0;
+constexpr std::uint32_t kNoteText = 0xffa8a8a8;
+constexpr std::uint32_t kNoteRule = 0xff333333;
+constexpr std::uint32_t kCoinFace = 0xffe0b848;
+constexpr std::uint32_t kCoinRim = 0xff8a6a1c;
+constexpr std::uint32_t kCoinLetters = 0xff4a360c;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int char_start_before(const char* text, int end) {
+  int start = end - 1;
+  while (start > 0 && is_continuation_byte(text[start])) --start;
+  return start;
+}
+
+// The longest prefix of at most max_bytes bytes that does not split a character.
+std::size_t cut_at_char(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  std::size_t n = max_bytes;
+  while (n > 0 && is_continuation_byte(text[n])) --n;
+  return n;
+}
+
+// Takes back what an edit brought in beyond the limit: the characters just before the cursor,
+// then (for an edit that did not end at the cursor) the characters at the end.
+int limit_bytes(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  const int limit = static_cast<int>(*static_cast<const std::size_t*>(data->UserData));
+  int end = std::min(data->CursorPos, data->BufTextLen);
+  int start = end;
+  while (data->BufTextLen - (end - start) > limit && start > 0) start = char_start_before(data->Buf, start);
+  if (start < end) data->DeleteChars(start, end - start);
+  while (data->BufTextLen > limit) {
+    const int last = char_start_before(data->Buf, data->BufTextLen);
+    data->DeleteChars(last, data->BufTextLen - last);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
+                      std::size_t max_bytes) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 min(rect.min_x, rect.min_y);
+  const ImVec2 max(rect.max_x, rect.max_y);
+  painter.AddRectFilled(min, max, imgui_color(kBoxFill), 4.0f);
+  painter.AddRect(min, max, imgui_color(kBoxOutline), 4.0f, 0, 1.0f);
+
+  // A text the caller filled from elsewhere obeys the same limit as typed text.
+  text.resize(cut_at_char(text, max_bytes));
+
+  // The toolkit wants the hint as a terminated string; hints are short texts of the program.
+  std::array<char, 128> hint_text{};
+  const std::size_t hint_bytes = cut_at_char(hint, hint_text.size() - 1);
+  std::memcpy(hint_text.data(), hint.data(), hint_bytes);
+
+  const ImVec2 restore = ImGui::GetCursorScreenPos();
+  {
+    const ScopedTextSize sized(13.0f);
+    const float height = ImGui::GetFrameHeight();
+    ImGui::SetCursorScreenPos(ImVec2(rect.min_x + 10.0f, (rect.min_y + rect.max_y - height) * 0.5f));
+    ImGui::SetNextItemWidth(std::max(rect.max_x - rect.min_x - 20.0f, 1.0f));
+    // The box is the field's frame; the toolkit's own frame is left transparent.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(kFieldText));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, imgui_color(kHintGrey));
+    ImGui::PushOverrideID(id.resolve());
+    ImGui::InputTextWithHint("##field", hint_text.data(), &text, ImGuiInputTextFlags_CallbackEdit, limit_bytes,
+                             &max_bytes);
+    ImGui::PopID();
+    ImGui::PopStyleColor(5);
+    note_item(hint);
+  }
+  // The field takes no room of its own: the caller placed the box.
+  ImGui::SetCursorScreenPos(restore);
+}
+
+void horizontal_fmt(std::string_view key, std::string_view value, std::uint32_t value_argb) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float height = ImGui::GetFrameHeight();
+  const float centre_y = start.y + height * 0.5f;
+  const float key_width = paint_text_at(painter, ImVec2(start.x, centre_y), kLeftCentre, key, 12.0f, kHeaderGrey);
+  note_rect(key, ImVec2(start.x, centre_y - 6.0f), ImVec2(start.x + key_width, centre_y + 6.0f));
+  const float right = start.x + width;
+  const float value_width = paint_text_at(painter, ImVec2(right, centre_y), kRightCentre, value, 12.0f, value_argb);
+  note_rect(value, ImVec2(right - value_width, centre_y - 6.0f), ImVec2(right, centre_y + 6.0f));
+  ImGui::Dummy(ImVec2(width, height));
+}
+
+void draw_note_block(std::string_view text) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + 4.0f));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+  sized_label(text.empty() ? std::string_view("-") : text, 12.0f, kNoteText);
+  ImGui::PopTextWrapPos();
+  const float bottom = ImGui::GetItemRectMax().y + 4.0f;
+
+  // The block as one item of the layout, spaces included.
+  ImGui::SetCursorScreenPos(start);
+  ImGui::Dummy(ImVec2(width, bottom - start.y));
+
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImU32 rule = imgui_color(kNoteRule);
+  painter.AddLine(ImVec2(start.x, start.y - 1.0f), ImVec2(start.x + width, start.y - 1.0f), rule, 1.0f);
+  painter.AddLine(ImVec2(start.x, bottom + 1.0f), ImVec2(start.x + width, bottom + 1.0f), rule, 1.0f);
+}
+
+void draw_coin_badge(ImDrawList& painter, const WidgetRect& rect) {
+  painter.AddRectFilled(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), imgui_color(kBoxFill), 4.0f);
+  const float width = rect.max_x - rect.min_x;
+  const float height = rect.max_y - rect.min_y;
+  const ImVec2 c((rect.min_x + rect.max_x) * 0.5f, (rect.min_y + rect.max_y) * 0.5f);
+  const float r = 0.36f * (std::isnan(height) ? width : std::min(width, height));
+  if (!(r > 0.0f)) return;
+  painter.AddCircleFilled(c, r, imgui_color(kCoinFace));
+  painter.AddCircle(c, r, imgui_color(kCoinRim), 0, 1.5f);
+  painter.AddCircle(c, 0.72f * r, imgui_color(kCoinRim), 0, 1.0f);
+  paint_text_at(painter, c, kCentre, "PC", 0.8f * r, kCoinLetters);
+}
+
+}  // namespace kavra::ui

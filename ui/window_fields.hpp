@@ -1,0 +1,47 @@
+#pragma once
+// The body pieces of the large windows (store, market, cyclopedia, guild):
+//   boxed_text_field  a dark box with a single-line text field inside, limited in bytes;
+//   horizontal_fmt    a key/value row: grey key at the left, the value against the right edge;
+//   draw_note_block   a wrapped grey note between two thin rules;
+//   draw_coin_badge   the gold coin tile that stands for the store's coins.
+//
+// boxed_text_field, horizontal_fmt and draw_note_block take their place from the toolkit's
+// layout of the current window; draw_coin_badge paints into the rectangle it is given. All run on
+// the UI thread between ImGui::Begin and ImGui::End; texts are drawn unformatted.
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/widgets.hpp"
+
+namespace kavra::ui {
+
+// The byte limit for names and search texts: the longest text the wire's short strings carry.
+inline constexpr std::size_t kNameFieldBytes = 255;
+
+// Paints the box (fill 0xff161616, corners 4, outline 0xff454545) at `rect` and puts a text field
+// 10 points inside it on the left and right, vertically centred, text at 13 points in 0xffe0e0e0
+// and `hint` in 0xff777777 while `text` is empty. `text` is edited in place and never grows past
+// `max_bytes` (an edit that would is cut back at a character boundary, so a pasted text never
+// makes a request that the wire refuses). The field keeps its cursor and focus under `id`.
+void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
+                      std::size_t max_bytes);
+
+// One row of the standard control height across the available width: `key` at 12 points in grey
+// at the left, `value` at 12 points in `value_argb` against the right edge.
+void horizontal_fmt(std::string_view key, std::string_view value, std::uint32_t value_argb);
+
+// At the layout's next place, across the available width: 4 points of space, `text` ("-" when
+// empty) at 12 points in 0xffa8a8a8 wrapped at that width, 4 points of space; a 1-point rule in
+// 0xff333333 just above and just below the block.
+void draw_note_block(std::string_view text);
+
+// The coin tile: the rectangle filled 0xff161616 (corners 4), a gold disc of radius 0.36 × its
+// shorter side with an inner ring, and "PC" on it.
+void draw_coin_badge(ImDrawList& painter, const WidgetRect& rect);
+
+}  // namespace kavra::ui
