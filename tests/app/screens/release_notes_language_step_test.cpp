@@ -55,7 +55,9 @@ TEST(ReleaseNotesLanguageStep, ChoicesAreTakenOnceAndTheCurrentLanguageReachesBo
     EXPECT_EQ(settle_release_notes_language(current, notes, options), c.saved);
     EXPECT_EQ(current, c.after);
     EXPECT_FALSE(options_changed);
-    if (c.in_game) EXPECT_EQ(options_language, c.after);
+    if (c.in_game) {
+      EXPECT_EQ(options_language, c.after);
+    }
     if (notes) {
       EXPECT_FALSE(notes->language_chosen);
       EXPECT_EQ(notes->language, c.after);
