@@ -1,6 +1,7 @@
 #pragma once
-// The release-notes language and one entry of the release notes, shared by
-// the preferences reader, the version filter and the "What's new" window.
+// The release-notes language, one entry of the release notes and the state of
+// the "What's new" window, shared by the preferences reader, the version
+// filter, the what's-new check and the window.
 //
 // Plain types only.
 
@@ -25,6 +26,23 @@ struct ReleaseNotesEntry {
     std::vector<std::string> lines;
 
     friend bool operator==(const ReleaseNotesEntry&, const ReleaseNotesEntry&) = default;
+};
+
+// One release of the notes; its change lines are its items.
+using ReleaseNote = ReleaseNotesEntry;
+
+// The open "What's new" window. Exists only while there is something to show.
+struct ChangelogState {
+    // The English notes selected for this run, newest first.
+    std::vector<ReleaseNote> source;
+    // The same releases in `language` (English where a translation is missing);
+    // never empty.
+    std::vector<ReleaseNote> shown;
+    // A language was picked in the window since the frame last looked; the
+    // frame clears it and saves the choice.
+    bool language_chosen = false;
+    bool open = true;
+    ReleaseNotesLanguage language = ReleaseNotesLanguage::English;
 };
 
 }  // namespace kavra::ui

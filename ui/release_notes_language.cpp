@@ -69,4 +69,16 @@ std::optional<ReleaseNotesEntry> next_notes_entry_in_range(std::span<const Relea
   return std::nullopt;
 }
 
+std::vector<ReleaseNote> notes_between_versions(std::span<const ReleaseNote> notes, std::string_view last,
+                                                std::string_view current) {
+  std::vector<ReleaseNote> out;
+  const std::optional<NotesVersion> previous = parse_notes_version(last);
+  const std::optional<NotesVersion> running = parse_notes_version(current);
+  if (!previous || !running) return out;
+  while (std::optional<ReleaseNote> note = next_notes_entry_in_range(notes, *previous, *running)) {
+    out.push_back(std::move(*note));
+  }
+  return out;
+}
+
 }  // namespace kavra::ui

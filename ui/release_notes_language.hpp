@@ -35,6 +35,12 @@ std::optional<NotesVersion> parse_notes_version(std::string_view text);
 bool notes_version_in_range(std::span<const std::uint64_t> previous, std::span<const std::uint64_t> current,
                             const ReleaseNotesEntry& entry);
 
+// The notes, in their order, that have at least one item and whose version lies after `last` and not
+// after `current` (both version texts, read by parse_notes_version). Empty when either text does not
+// read.
+std::vector<ReleaseNote> notes_between_versions(std::span<const ReleaseNote> notes, std::string_view last,
+                                                std::string_view current);
+
 // Skips entries without lines and entries not in range, and returns a copy of the first remaining one;
 // `entries` then starts after it. None (and `entries` empty) at the end.
 std::optional<ReleaseNotesEntry> next_notes_entry_in_range(std::span<const ReleaseNotesEntry>& entries,

@@ -160,7 +160,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   const update::UpdateAction answer =
-      draw_screen_or_update_window(app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents);
+      draw_screen_or_update_window(app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents,
+                                   app.whats_new);
   // "Exit" ends the process at once: nothing of the orderly shutdown runs and nothing is saved.
   update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
   if (ui::GameHud* hud = screen_hud(app.screen)) {

@@ -7,6 +7,7 @@
 
 #include "app/frame/app_views.hpp"
 #include "app/frame/net_events.hpp"
+#include "app/screens/release_notes_language_step.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "app/frame/roof_cut.hpp"
@@ -194,6 +195,8 @@ void frame_tail_phase(App& app, FrameScratch& scratch) {
     const auto lifetime = std::chrono::milliseconds(75) * std::max<int>(1, type->frames);
     return now - effect.start >= lifetime;
   });
+  // FIXME: the Options window's language joins here, in game, once the window exists.
+  release_notes_language_step(app.release_notes_language, app.whats_new, std::nullopt);
 }
 
 }  // namespace kavra::app

@@ -1,5 +1,6 @@
 #include "app/screens/draw_screen.hpp"
 
+#include "app/screens/changelog_window.hpp"
 #include "app/screens/characters_window.hpp"
 #include "app/screens/login_window.hpp"
 #include "app/screens/update_window.hpp"
@@ -15,9 +16,11 @@ void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& in
 }
 
 update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
-                                                  const UiFonts& fonts, std::vector<UiIntent>& intents) {
+                                                  const UiFonts& fonts, std::vector<UiIntent>& intents,
+                                                  std::optional<ui::ChangelogState>& release_notes) {
   if (prompt) return draw_update_window(fonts, *prompt);
   draw_screen(screen, fonts, intents);
+  if (release_notes) draw_changelog_window(*release_notes, fonts);
   return update::UpdateAction::None;
 }
 

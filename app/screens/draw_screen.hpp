@@ -7,6 +7,7 @@
 #include "app/frame/ui_intent.hpp"
 #include "app/screens/screen.hpp"
 #include "app/shell/ui_setup.hpp"
+#include "ui/records_release_notes.hpp"
 #include "update/prompt.hpp"
 
 namespace kavra::app {
@@ -16,9 +17,11 @@ namespace kavra::app {
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents);
 
 // While the frame's update prompt is present the update window is drawn in place of the screen,
-// which is then not drawn at all, and its answer is returned; otherwise the screen is drawn and
-// the answer is None.
+// which is then not drawn at all (nor is the "What's new" window), and its answer is returned;
+// otherwise the screen is drawn, then the "What's new" window on top of it while its state exists,
+// and the answer is None.
 update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
-                                                  const UiFonts& fonts, std::vector<UiIntent>& intents);
+                                                  const UiFonts& fonts, std::vector<UiIntent>& intents,
+                                                  std::optional<ui::ChangelogState>& release_notes);
 
 }  // namespace kavra::app

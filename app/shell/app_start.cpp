@@ -7,6 +7,7 @@
 #include "app/shell/initial_screen.hpp"
 #include "app/shell/item_augment_loading.hpp"
 #include "app/shell/preferences.hpp"
+#include "app/screens/whats_new_check.hpp"
 #include "app/shell/workers.hpp"
 #include "core/log.hpp"
 #include "platform/wipe.hpp"
@@ -86,8 +87,8 @@ class SystemStartupSteps final : public StartupSteps {
     app::spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password));
   }
   ui::ReleaseNotesLanguage load_preferences() override { return app::load_preferences(); }
-  std::optional<WhatsNewState> show_whats_new(ui::ReleaseNotesLanguage language) override {
-    return stand_in::show_whats_new(language);
+  std::optional<ui::ChangelogState> show_whats_new(ui::ReleaseNotesLanguage language) override {
+    return app::show_whats_new(language);
   }
   VipIconTable load_vip_icons() override { return app::load_vip_icons(); }
 };
@@ -175,7 +176,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   }
 
   // 11. What's new.
-  std::optional<WhatsNewState> whats_new = steps.show_whats_new(language);
+  std::optional<ui::ChangelogState> whats_new = steps.show_whats_new(language);
 
   // 12. Start instant and the automatic character choice.
   const AppInstant started_at = AppClock::now();

@@ -69,7 +69,7 @@ class StartupSteps {
   virtual void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
                                   std::string password) = 0;
   virtual ui::ReleaseNotesLanguage load_preferences() = 0;
-  virtual std::optional<WhatsNewState> show_whats_new(ui::ReleaseNotesLanguage language) = 0;
+  virtual std::optional<ui::ChangelogState> show_whats_new(ui::ReleaseNotesLanguage language) = 0;
   virtual VipIconTable load_vip_icons() = 0;
 };
 

@@ -42,7 +42,6 @@
 #include "app/frame/render_passes_state.hpp"
 #include "app/shell/event_loop_clock.hpp"
 #include "app/screens/screen.hpp"
-#include "app/shell/stand_in_updater.hpp"
 #include "app/shell/switches.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_handoff.hpp"
@@ -142,7 +141,7 @@ struct App {
   // house-preview and portrait passes, the blit, the light and the desktop background, as the
   // start-up made them. The window handler keeps the world camera's viewport at the window's size.
   GpuResources gpu;
-  std::optional<WhatsNewState> whats_new;
+  std::optional<ui::ChangelogState> whats_new;
   render::SpriteAtlas atlas;
 
   // --- House preview: the last rendered house preview (its texture is made by the first preview)

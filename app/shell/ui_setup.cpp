@@ -15,6 +15,10 @@ namespace kavra::app {
 
 namespace {
 
+// Basic Latin and Latin-1 (the accents of the Portuguese and Spanish release notes, "·"), and the
+// bullet "•" of lists. The atlas keeps a pointer to this table.
+constexpr ImWchar k_glyph_ranges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};
+
 // Adds a built-in font; the atlas reads the program's constant bytes and never frees them.
 ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float size) {
   ImFontConfig config;
@@ -23,7 +27,7 @@ ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float 
   std::copy_n(font.name.data(), name_size, config.Name);
   config.Name[name_size] = '\0';
   return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.ttf.data()), static_cast<int>(font.ttf.size()),
-                                    size, &config, atlas.GetGlyphRangesDefault());
+                                    size, &config, k_glyph_ranges);
 }
 
 IconTexture whole_texture(ImTextureID id) { return IconTexture{id, {0.0f, 0.0f, 1.0f, 1.0f}}; }

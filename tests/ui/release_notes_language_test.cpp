@@ -94,5 +94,31 @@ TEST(NotesVersion, NextEntrySkipsEntriesWithoutLinesAndOutOfRange) {
   EXPECT_TRUE(rest.empty());
 }
 
+TEST(NotesBetweenVersions, KeepsReleasesWithItemsAfterLastUpToCurrent) {
+  const std::vector<ReleaseNote> notes = {
+      {"0.9.6", "", {"future"}}, {"0.9.5", "", {"a"}}, {"0.9.5", "", {}}, {"0.9.4", "", {"b"}},
+      {"x.y", "", {"unreadable"}},
+  };
+  struct Case {
+    std::string last;
+    std::string current;
+    std::vector<std::string> versions;
+  };
+  const std::vector<Case> cases = {
+      {"0.9.4", "0.9.5", {"0.9.5"}},
+      {"0.9.3", "0.9.5", {"0.9.5", "0.9.4"}},
+      {"0.9.5.0", "0.9.5", {}},
+      {"0.9.5", "0.9.5", {}},
+      {"abc", "0.9.5", {}},
+      {"0.9.3", "abc", {}},
+      {"", "0.9.5", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> versions;
+    for (const ReleaseNote& note : notes_between_versions(notes, c.last, c.current)) versions.push_back(note.version);
+    EXPECT_EQ(versions, c.versions) << c.last << " -> " << c.current;
+  }
+}
+
 }  // namespace
 }  // namespace kavra::ui

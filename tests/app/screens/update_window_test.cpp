@@ -41,7 +41,7 @@ class UpdateWindow : public ::testing::Test {
   void SetUp() override {
     driver.set_body([this] {
       const std::optional<update::UpdatePrompt> copy = update_status_copy(screen, handle_ptr);
-      const UpdateAction answer = draw_screen_or_update_window(screen, copy, driver.fonts(), intents);
+      const UpdateAction answer = draw_screen_or_update_window(screen, copy, driver.fonts(), intents, release_notes);
       if (answer != UpdateAction::None) answers.push_back(answer);
       update::act_on_update_answer(handle_ptr, answer, [this] { ++quits; });
     });
@@ -57,6 +57,7 @@ class UpdateWindow : public ::testing::Test {
   UpdaterHandle handle{"https://127.0.0.1:1/manifest.txt", std::make_shared<update::SharedStatus>(), nullptr};
   const UpdaterHandle* handle_ptr = &handle;
   std::vector<UiIntent> intents;
+  std::optional<ui::ChangelogState> release_notes;
   std::vector<UpdateAction> answers;
   int quits = 0;
 };

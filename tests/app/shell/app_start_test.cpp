@@ -73,7 +73,7 @@ class RecordingSteps : public StartupSteps {
     calls.push_back("preferences");
     return ui::ReleaseNotesLanguage::Spanish;
   }
-  std::optional<WhatsNewState> show_whats_new(ui::ReleaseNotesLanguage language) override {
+  std::optional<ui::ChangelogState> show_whats_new(ui::ReleaseNotesLanguage language) override {
     calls.push_back("whats_new");
     whats_new_language = language;
     return std::nullopt;

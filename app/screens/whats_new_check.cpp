@@ -1,0 +1,81 @@
+#include "app/screens/whats_new_check.hpp"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/shell/dirs.hpp"
+#include "app/shell/env.hpp"
+#include "core/atomic_file.hpp"
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "core/version.hpp"
+#include "ui/release_notes.hpp"
+#include "ui/release_notes_language.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view k_log = "kavra_app::updater";
+
+// Any entry but the record and the log means the client ran here before the record existed.
+bool holds_earlier_files(const fs::path& dir) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const fs::path name = it->path().filename();
+    if (name != k_last_version_file && name != "client.log") return true;
+  }
+  return false;
+}
+
+// The version of the last run: the record's text, else 0.2.0 for an unrecorded installation, else
+// none (a first run).
+std::optional<std::string> previous_version(const fs::path& dir) {
+  if (std::expected<std::string, std::string> text = core::read_file(dir / k_last_version_file)) {
+    return std::string(core::trim(*text));
+  }
+  if (holds_earlier_files(dir)) return std::string(k_unrecorded_version);
+  return std::nullopt;
+}
+
+void record_version(const fs::path& dir, std::string_view version) {
+  const fs::path path = dir / k_last_version_file;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    log::warn(k_log, "could not record the client version in {}: {}", path.string(), ec.message());
+    return;
+  }
+  if (auto written = core::write_file_atomic(path, version); !written) {
+    log::warn(k_log, "could not record the client version in {}: {}", path.string(), written.error());
+  }
+}
+
+}  // namespace
+
+std::optional<ui::ChangelogState> check_whats_new(const WhatsNewInputs& inputs, ui::ReleaseNotesLanguage language) {
+  const std::vector<ui::ReleaseNote> english = ui::built_in_release_notes(ui::ReleaseNotesLanguage::English);
+  if (inputs.show_every_release) return ui::build_changelog_entries(english, language);
+  if (!inputs.user_dir) return std::nullopt;
+
+  const std::optional<std::string> previous = previous_version(*inputs.user_dir);
+  record_version(*inputs.user_dir, inputs.running_version);
+  if (!previous) return std::nullopt;
+  return ui::build_changelog_entries(ui::notes_between_versions(english, *previous, inputs.running_version), language);
+}
+
+std::optional<ui::ChangelogState> show_whats_new(ui::ReleaseNotesLanguage language) {
+  WhatsNewInputs inputs;
+  inputs.show_every_release = env_text("PELMORA_SHOW_WHATS_NEW").has_value();
+  inputs.user_dir = app_data_dir();
+  inputs.running_version = core::k_version;
+  return check_whats_new(inputs, language);
+}
+
+}  // namespace kavra::app
