@@ -93,6 +93,7 @@ void draw_badges(ImDrawList& painter, ImVec2 origin, const std::vector<Badge>& b
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(badge.hover_text.data(), badge.hover_text.data() + badge.hover_text.size());
       ImGui::EndTooltip();
+      ui::note_item(badge.hover_text);
     }
   }
   ImGui::PopID();

@@ -129,7 +129,13 @@ void draw_lock_button(ui::GameHud& hud, bool death_dialog_open) {
   const ImU32 body = locked ? k_locked_body : ImGui::GetColorU32(ImGuiCol_Text);
   draw_padlock(painter, area.GetCenter(), locked, body, fill);
 
-  if (hovered) ImGui::SetTooltip("%s", locked ? k_lock_hover_locked : k_lock_hover_unlocked);
+  if (hovered) {
+    const char* text = locked ? k_lock_hover_locked : k_lock_hover_unlocked;
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(text);
+    ImGui::EndTooltip();
+    ui::note_item(text);
+  }
   if (clicked && !death_dialog_open) {
     hud.ui.lock_windows = !hud.ui.lock_windows;
     // At once: a window dragged later in this frame is already fixed.
@@ -144,11 +150,13 @@ void draw_lock_button(ui::GameHud& hud, bool death_dialog_open) {
 // -----------------------------------------------------------------------------
 
 void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents) {
+  // One row of buttons high, across the screen and flush with its bottom edge.
   const ImGuiViewport* screen = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(screen->Pos.x, screen->Pos.y + screen->Size.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
-  ImGui::SetNextWindowSize(ImVec2(screen->Size.x, 0.0f), ImGuiCond_Always);
+  const float height = ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y * 2.0f;
+  ImGui::SetNextWindowPos(ImVec2(screen->Pos.x, screen->Pos.y + screen->Size.y - height), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(screen->Size.x, height), ImGuiCond_Always);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
+                                 ImGuiWindowFlags_NoSavedSettings;
   ImGui::Begin("###game_hud_bottom_bar", nullptr, flags);
   draw_menu_bar(hud, death_dialog_open, intents);
   ImGui::End();

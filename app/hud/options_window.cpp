@@ -19,6 +19,7 @@ void hover_text(std::string_view text) {
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();
+  ui::note_item(text);
 }
 
 void heading(const char* text) {
