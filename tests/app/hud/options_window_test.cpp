@@ -107,7 +107,13 @@ TEST_F(Options, hover_texts_are_exact_with_their_runs_of_22_spaces) {
       {"Auto Chase Off", "While chasing the creature you attack, walking yourself" + spaces +
                              "switches to Stand While Fighting: you stop following it" + spaces +
                              "and go where you walk, and keep attacking."},
+      {"Show Light Effects",
+       "Smooth, colored light from torches, lava and the sky. Off draws the darkness as plain gray squares instead."},
       {"Show FPS and ping", "Shown in the top-left corner of the window."},
+      {"Show Names of Creatures",
+       "Names and health bars above creatures. A key can also cycle between nothing, health bars only, and both."},
+      {"options_ui_scale", "Bigger windows, slots and text. HD item art shows its detail from 150% up."},
+      {"Show message times", "Prefix chat and Server Log messages with the time they arrived (HH:MM)."},
       {"Snap windows", "A window dropped close to another one, or to the edge of the screen, sits flush against it."},
       {"options_fps_limit", "30 FPS uses much less CPU and battery on a weak computer."},
       {"options_notes_language",
