@@ -65,6 +65,13 @@ struct CombatControlIcons {
   IconTexture attack_unmarked_selected;
 };
 
+// A toolkit window's place in the drawing order: its order (255 before it was first shown) and id.
+struct HudLayer {
+  std::uint8_t order = 255;
+  std::uint32_t id = 0;
+  friend bool operator==(const HudLayer&, const HudLayer&) = default;
+};
+
 struct GameHud {
   // --- Windows: open flag, opacity and stored position; sizes where the window has one.
   HudWindow stats = default_hud_window(true);
@@ -88,6 +95,21 @@ struct GameHud {
   bool apply_chat_size = false;
   bool apply_hotkeys_size = false;
   bool apply_game_view_size = false;
+  // The HUD frame's records of the game view: its last shown size, its toolkit layer and the
+  // world's rectangle (the window without its title strip), in points.
+  std::optional<Vec2f> game_view_shown_size;
+  HudLayer viewport_layer;
+  std::optional<Rect> viewport_rect;
+  // The Keyboard Shortcuts window: open flag, shown in the previous frame, its own opacity.
+  bool open_key_bindings = false;
+  bool key_bindings_shown = false;
+  std::optional<float> key_bindings_opacity;
+  // Set by the frame before the UI pass while the walking keys belong to something else.
+  bool walk_keys_blocked = false;
+  // The options window picked another release-notes language; the frame saves and clears it.
+  bool language_changed = false;
+  // A look chord was used and its buttons have not both been released since.
+  bool look_chord_used = false;
 
   // --- Skills hidden from the skills window: magic, fist, club, sword, axe, distance, shielding, fishing.
   std::array<bool, kSkillCount> skills_hidden{};

@@ -17,18 +17,6 @@
 
 namespace kavra::ui {
 
-// A rectangle in toolkit points.
-struct Rect {
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-
-  float width() const { return right - left; }
-  float height() const { return bottom - top; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 using WindowId = ImGuiID;
 
 // The toolkit id of a window named "<title>###<id_source>" (or "###<id_source>"): the title may change

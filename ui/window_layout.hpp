@@ -27,6 +27,18 @@ struct Vec2f {
   friend bool operator==(const Vec2f&, const Vec2f&) = default;
 };
 
+// A rectangle in toolkit points.
+struct Rect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+
+  float width() const { return right - left; }
+  float height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 // One window: top-left corner, size, opacity and open flag.
 struct WindowGeometry {
   std::optional<Vec2f> pos;

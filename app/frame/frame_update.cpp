@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/hud/game_hud.hpp"
+#include "app/hud/game_viewport.hpp"
 #include "app/screens/draw_screen.hpp"
 #include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
@@ -71,6 +73,7 @@ void FrameScratch::reset() {
   update_status_copy.reset();
   results.reset();
   game_view = {};
+  game_view_rect.reset();
   surface_texture.reset();
 }
 
@@ -159,16 +162,21 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   // Consumers of the frame's keyboard events take theirs before this point.
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
-  const update::UpdateAction answer =
-      draw_screen_or_update_window(app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents,
-                                   app.whats_new);
+  hud::HudFrameData hud_data;
+  hud_data.notes_language = app.release_notes_language;
+  const update::UpdateAction answer = draw_screen_or_update_window(
+      app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents, app.whats_new,
+      GameScreenFrame{&hud_data, app.death_dialog_open});
   // "Exit" ends the process at once: nothing of the orderly shutdown runs and nothing is saved.
   update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
-  if (ui::GameHud* hud = screen_hud(app.screen)) {
-    const GameViewInput input = game_view_input_from_imgui(ImGui::GetIO(), static_cast<float>(app.surface_config.width),
-                                                           static_cast<float>(app.surface_config.height));
+  ui::GameHud* hud = screen_hud(app.screen);
+  if (hud != nullptr && !scratch.update_status_copy) {
+    if (hud->language_changed) app.release_notes_language = hud_data.notes_language;
+    const ImGuiIO& io = ImGui::GetIO();
+    scratch.game_view_rect = hud::viewport_rect_pixels(*hud, io.DisplayFramebufferScale.x);
+    const GameViewInput input = game_view_input_from_imgui(io);
     const GameViewCamera camera{app.frame.player.camera_centre, 1.0f, scratch.viewed_floor};
-    scratch.game_view = stand_in_game_view(input, camera, hud->key_bindings, scratch.results);
+    scratch.game_view = stand_in_game_view(input, scratch.game_view_rect, camera, hud->key_bindings, scratch.results);
   }
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

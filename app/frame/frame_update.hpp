@@ -115,6 +115,9 @@ struct FrameScratch {
   // What the UI pass leaves for the frame.
   UiResults results;
   GameViewRecord game_view;
+  // Where the world is shown: the HUD's viewport rectangle in physical pixels of the surface; none
+  // when no game HUD was drawn in this pass.
+  std::optional<ui::Rect> game_view_rect;
 
   // The texture of the surface frame the render passes drew into and presented: a second handle,
   // still readable for the frame dump; dropped with the scratch.
@@ -169,8 +172,8 @@ void frame_update(App& app);
 void frame_clock_and_input(App& app, FrameScratch& scratch);
 // One pass of the toolkit over the current screen (or the update window in its place, whose
 // answer is carried out on the process's updater), with the UI zoom applied to its input; in the
-// game the stand-in game view records its panel, the primary click and the held walking
-// direction. Nothing runs without a toolkit.
+// game the HUD records where the world is shown and the stand-in game view the primary click and
+// the held walking direction. Nothing runs without a toolkit.
 void run_ui_pass(App& app, FrameScratch& scratch);
 // Right after the pass: a closed release-notes window is dropped, and in the game with "Snap
 // windows" on, a window dropped in this frame is snapped to its neighbours.

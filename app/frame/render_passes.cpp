@@ -129,12 +129,12 @@ void frame_keys(App& app) {
 void update_view_geometry(App& app, const FrameScratch& scratch) {
   GameFrameState& state = app.game_frame;
   state.world_camera = world_camera_centre(app.frame.player.camera_centre);
-  if (!is_game_screen(app.screen) || !scratch.game_view.panel) {
+  if (!is_game_screen(app.screen) || !scratch.game_view_rect) {
     state.game_view_visible = false;
     return;
   }
-  // The game view records its panel in physical pixels already.
-  const ui::Rect& panel = *scratch.game_view.panel;
+  // The frame keeps the HUD's viewport rectangle in physical pixels already.
+  const ui::Rect& panel = *scratch.game_view_rect;
   state.view = view_geometry({panel.left, panel.top}, {panel.right, panel.bottom}, 1.0f);
   if (state.view.target_size != app.world_target_size) {
     WorldTarget target = resize_world_target(app.device, app.surface_format, state.view.target_size);

@@ -1,6 +1,7 @@
 #include "app/frame/stand_in_game_view.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <limits>
@@ -40,13 +41,11 @@ std::optional<core::Position> panel_point_tile(const ui::Rect& panel, ui::Vec2f 
                         static_cast<std::int8_t>(camera.viewed_floor)};
 }
 
-GameViewRecord stand_in_game_view(const GameViewInput& input, const GameViewCamera& camera,
-                                  const ui::KeyBindings& bindings, UiResults& results) {
+GameViewRecord stand_in_game_view(const GameViewInput& input, const std::optional<ui::Rect>& panel,
+                                  const GameViewCamera& camera, const ui::KeyBindings& bindings, UiResults& results) {
   GameViewRecord record;
-  const ui::Rect panel{0.0f, 0.0f, input.surface_width, input.surface_height};
-  record.panel = panel;
-  if (input.primary_pressed && !input.pointer_over_window && input.pointer) {
-    if (auto tile = panel_point_tile(panel, *input.pointer, camera)) results.primary_click = tile;
+  if (panel && input.primary_pressed && !input.pointer_over_window && input.pointer) {
+    if (auto tile = panel_point_tile(*panel, *input.pointer, camera)) results.primary_click = tile;
   }
   if (!input.keyboard_captured) {
     if (auto match = ui::match_walk_binding(bindings, input.keys, std::nullopt)) {
@@ -56,15 +55,16 @@ GameViewRecord stand_in_game_view(const GameViewInput& input, const GameViewCame
   return record;
 }
 
-GameViewInput game_view_input_from_imgui(const ImGuiIO& io, float surface_width, float surface_height) {
+GameViewInput game_view_input_from_imgui(const ImGuiIO& io) {
   GameViewInput input;
-  input.surface_width = surface_width;
-  input.surface_height = surface_height;
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     input.pointer = ui::Vec2f{io.MousePos.x * io.DisplayFramebufferScale.x, io.MousePos.y * io.DisplayFramebufferScale.y};
   }
   input.primary_pressed = io.MouseClicked[ImGuiMouseButton_Left];
-  input.pointer_over_window = io.WantCaptureMouse;
+  // The world shows through the game viewport window: only another window keeps the click.
+  const ImGuiWindow* hovered = ImGui::GetCurrentContext() ? GImGui->HoveredWindow : nullptr;
+  input.pointer_over_window =
+      hovered != nullptr && hovered->RootWindow->ID != ui::window_id(ui::kGameViewWindow);
   input.keyboard_captured = io.WantTextInput;
   input.keys = ui::key_input_from_imgui(io);
   return input;

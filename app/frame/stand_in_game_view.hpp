@@ -1,8 +1,8 @@
 #pragma once
 // FIXME: stand-in for the game view of the game-windows layer, until that layer exists; it
-// replaces this file. While in the game it shows the world over the whole surface, records a left
-// click on it as the frame's primary click on the tile under the pointer, and reads the held
-// walking direction from the key bindings.
+// replaces this file. While in the game it records a left click on the HUD's world rectangle as
+// the frame's primary click on the tile under the pointer, and reads the held walking direction
+// from the key bindings.
 
 #include <array>
 #include <cstdint>
@@ -19,9 +19,6 @@ namespace kavra::app {
 
 // What the game view leaves for the rest of the frame.
 struct GameViewRecord {
-  // Where the world image is shown, in physical pixels of the surface; none when no game view was
-  // drawn in this pass.
-  std::optional<ui::Rect> panel;
   // The direction of the walk binding whose keys are held; none when no walk key is held (or the
   // keyboard belongs to a text field).
   std::optional<core::Direction> held_walk_direction;
@@ -29,12 +26,10 @@ struct GameViewRecord {
 
 // The input the view reads, in physical pixels of the surface.
 struct GameViewInput {
-  float surface_width = 0.0f;
-  float surface_height = 0.0f;
   std::optional<ui::Vec2f> pointer;
   // The primary (left) button went down in this frame.
   bool primary_pressed = false;
-  // A toolkit window lies under the pointer: the click is its own.
+  // A toolkit window other than the game viewport lies under the pointer: the click is its own.
   bool pointer_over_window = false;
   // A text field holds the keyboard: the walking keys type text.
   bool keyboard_captured = false;
@@ -54,13 +49,13 @@ struct GameViewCamera {
 // saturating to the 32-bit range. None when the point lies outside the panel.
 std::optional<core::Position> panel_point_tile(const ui::Rect& panel, ui::Vec2f point, const GameViewCamera& camera);
 
-// One pass of the view, in the game: records the panel over the whole surface, a primary click on
-// it (not on a window) in `results.primary_click`, and the held walking direction.
-GameViewRecord stand_in_game_view(const GameViewInput& input, const GameViewCamera& camera,
-                                  const ui::KeyBindings& bindings, UiResults& results);
+// One pass of the view, in the game: a primary click on the world's panel (physical pixels; not
+// on another window) in `results.primary_click`, and the held walking direction.
+GameViewRecord stand_in_game_view(const GameViewInput& input, const std::optional<ui::Rect>& panel,
+                                  const GameViewCamera& camera, const ui::KeyBindings& bindings, UiResults& results);
 
 // The view's input from the toolkit's current frame: pointer (points × the frame-buffer scale),
 // left button, window hover, keyboard capture and held keys.
-GameViewInput game_view_input_from_imgui(const ImGuiIO& io, float surface_width, float surface_height);
+GameViewInput game_view_input_from_imgui(const ImGuiIO& io);
 
 }  // namespace kavra::app

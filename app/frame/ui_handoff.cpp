@@ -70,6 +70,12 @@ void apply_window_snap(const WindowSnap& snap, ui::GameHud& hud, ui::WindowAreas
     hud.minimap.pos = snap.pos;
     return;
   }
+  // The HUD places the game viewport from its own position every frame: a move through the
+  // toolkit alone would be undone in the next one.
+  if (snap.id == ui::window_id(ui::kGameViewWindow)) {
+    hud.game_view_pos = snap.pos;
+    return;
+  }
   areas.move_area(snap.id, snap.pos);
 }
 

@@ -122,8 +122,8 @@ enum class SnapMode : std::uint8_t { Off, On };
 // remembered rectangles are dropped and nothing snaps.
 std::optional<WindowSnap> snap_moved_window(WindowSnapMemory& memory, SnapMode mode, const SnapFrameInput& input);
 
-// Moves the snapped window: the minimap window through the HUD's own position field (the HUD
-// places that window itself), any other window through the toolkit.
+// Moves the snapped window: the minimap and the game viewport through the HUD's own position
+// fields (the HUD places those windows itself), any other window through the toolkit.
 void apply_window_snap(const WindowSnap& snap, ui::GameHud& hud, ui::WindowAreas& areas);
 
 }  // namespace kavra::app

@@ -7,19 +7,23 @@
 
 namespace kavra::app {
 
-void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
+void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents, GameScreenFrame game) {
   if (auto* form = std::get_if<LoginForm>(&screen)) {
     draw_login_window(*form, fonts, intents);
   } else if (auto* characters = std::get_if<CharacterScreen>(&screen)) {
     draw_characters_window(*characters, fonts, intents);
+  } else if (auto* in_game = std::get_if<GameScreen>(&screen)) {
+    hud::HudFrameData empty;
+    hud::draw_game_hud(in_game->hud, game.data ? *game.data : empty, intents, game.death_dialog_open);
   }
 }
 
 update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
                                                   const UiFonts& fonts, std::vector<UiIntent>& intents,
-                                                  std::optional<ui::ChangelogState>& release_notes) {
+                                                  std::optional<ui::ChangelogState>& release_notes,
+                                                  GameScreenFrame game) {
   if (prompt) return draw_update_window(fonts, *prompt);
-  draw_screen(screen, fonts, intents);
+  draw_screen(screen, fonts, intents, game);
   if (release_notes) draw_changelog_window(*release_notes, fonts);
   return update::UpdateAction::None;
 }

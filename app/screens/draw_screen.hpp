@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/frame/ui_intent.hpp"
+#include "app/hud/game_hud.hpp"
 #include "app/screens/screen.hpp"
 #include "app/shell/ui_setup.hpp"
 #include "ui/records_release_notes.hpp"
@@ -12,9 +13,15 @@
 
 namespace kavra::app {
 
-// The login and characters screens draw their panels. FIXME: the in-game HUD draws nothing here
-// until it exists (the frame's stand-in game view covers the game).
-void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents);
+// What the game screen's HUD takes from the frame: its lent data (none: empty) and whether the
+// death dialog is shown.
+struct GameScreenFrame {
+  hud::HudFrameData* data = nullptr;
+  bool death_dialog_open = false;
+};
+
+// The login and characters screens draw their panels; the game draws its HUD.
+void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents, GameScreenFrame game = {});
 
 // While the frame's update prompt is present the update window is drawn in place of the screen,
 // which is then not drawn at all (nor is the "What's new" window), and its answer is returned;
@@ -22,6 +29,7 @@ void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& in
 // and the answer is None.
 update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
                                                   const UiFonts& fonts, std::vector<UiIntent>& intents,
-                                                  std::optional<ui::ChangelogState>& release_notes);
+                                                  std::optional<ui::ChangelogState>& release_notes,
+                                                  GameScreenFrame game = {});
 
 }  // namespace kavra::app

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "client_run_fixture.hpp"
+#include "tests/render/builtin_test_codec.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
 
@@ -23,6 +25,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  const std::string text = read_all(path);
+  return {text.begin(), text.end()};
+}
 
 class MapPreview : public ClientRunTest {
  protected:
@@ -99,6 +106,9 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   // PageUp on floor 7 views floor 6; F10 writes both images and the information line.
   EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(frame dump \d+: display_scale [0-9.]+ \| render_zoom \d+ \| rect Some\(\[[^\]]+\]\) \| camera \[\d+, \d+\] \| visual \[288, 160\] \| floor 6)")))
       << run.err;
+  // The world is drawn into the HUD's "Game" window below its 16-point strip: 960 × 704 points at
+  // (20, 36), twice the base view.
+  EXPECT_NE(run.err.find("render_zoom 2 | rect Some([20, 36, 960, 704])"), std::string::npos) << run.err;
   EXPECT_FALSE(dumps("world").empty());
   EXPECT_FALSE(dumps("screen").empty());
 }
@@ -113,6 +123,29 @@ TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits
   EXPECT_EQ(dumps("world").size(), 1u);
   EXPECT_EQ(dumps("screen").size(), 1u);
   EXPECT_EQ(run.err.find("frame dump "), std::string::npos) << "dump-and-exit logs no information line";
+
+  // The world target is the viewport's rectangle; the screen shows the HUD around the world.
+  const auto world = test::decode_png(read_bytes(dumps("world").at(0)));
+  ASSERT_TRUE(world) << world.error();
+  EXPECT_EQ(world->width, 960u);
+  EXPECT_EQ(world->height, 704u);
+  const auto screen = test::decode_png(read_bytes(dumps("screen").at(0)));
+  ASSERT_TRUE(screen) << screen.error();
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * screen->width + x) * 4;
+    return std::array<int, 3>{screen->rgba[at], screen->rgba[at + 1], screen->rgba[at + 2]};
+  };
+  const std::array<int, 3> ground = {60, 140, 60};
+  // Two tiles left and right of the player in the middle of the viewport (20, 36)-(980, 740),
+  // clear of the player's own sprite.
+  for (const std::uint32_t x : {500u - 128u, 500u + 128u}) EXPECT_EQ(pixel(x, 388), ground) << x;
+  // Above the viewport's strip lies the desktop, not the world.
+  EXPECT_NE(pixel(500, 10), ground);
+  // The bottom bar's fill runs along the whole bottom edge, one colour, not the world's.
+  const std::uint32_t bottom = screen->height - 3;
+  const std::array<int, 3> bar = pixel(2, bottom);
+  EXPECT_NE(bar, ground);
+  for (const std::uint32_t x : {screen->width / 2, screen->width - 3}) EXPECT_EQ(pixel(x, bottom), bar) << x;
 }
 
 }  // namespace

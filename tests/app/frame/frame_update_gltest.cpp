@@ -29,14 +29,15 @@ SDL_Event key_event(Uint32 type, SDL_Scancode scancode) {
   return event;
 }
 
-TEST_F(FrameUpdateGl, in_the_game_the_view_covers_the_surface_and_holding_w_walks_north) {
+TEST_F(FrameUpdateGl, in_the_game_the_world_lies_in_the_hud_viewport_and_holding_w_walks_north) {
   App app = game_app();
   ASSERT_TRUE(is_game_screen(app.screen));
   FrameScratch scratch;
   frame_clock_and_input(app, scratch);
   run_ui_pass(app, scratch);
   after_ui_pass(app, scratch);
-  EXPECT_EQ(scratch.game_view.panel, (ui::Rect{0.0f, 0.0f, 640.0f, 480.0f}));
+  // The "Game" window at its default place and size, without its 16-point strip.
+  EXPECT_EQ(scratch.game_view_rect, (ui::Rect{20.0f, 36.0f, 980.0f, 740.0f}));
   EXPECT_FALSE(scratch.game_view.held_walk_direction);
 
   feed_ui_input(app, key_event(SDL_KEYDOWN, SDL_SCANCODE_W));
@@ -55,7 +56,7 @@ TEST_F(FrameUpdateGl, on_the_login_screen_no_game_view_is_recorded) {
   app.screen = LoginForm{};
   FrameScratch scratch;
   run_ui_pass(app, scratch);
-  EXPECT_FALSE(scratch.game_view.panel);
+  EXPECT_FALSE(scratch.game_view_rect);
 }
 
 }  // namespace

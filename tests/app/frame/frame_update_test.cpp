@@ -106,12 +106,12 @@ TEST(FrameUpdate, frame_starts_with_empty_scratch) {
   scratch.results.confirm_yes = true;
   scratch.escape_pressed = true;
   scratch.sync_debug_text = "old";
-  scratch.game_view.panel = ui::Rect{0, 0, 1, 1};
+  scratch.game_view_rect = ui::Rect{0, 0, 1, 1};
   PhaseRecorder recorder;
   bool empty_at_first_phase = false;
   recorder.actions[FramePhase::KeyboardFocus] = [&](FrameScratch& s) {
     empty_at_first_phase = s.results.intents.empty() && !s.results.confirm_yes && !s.escape_pressed &&
-                           !s.sync_debug_text && !s.game_view.panel;
+                           !s.sync_debug_text && !s.game_view_rect;
   };
   run_frame(recorder, scratch);
   EXPECT_TRUE(empty_at_first_phase);

@@ -8,14 +8,10 @@ namespace {
 using core::Direction;
 using core::Position;
 
-// The player on tile (100, 100); the view 800 × 600 pixels at zoom 1, so its centre (400, 300) is
+// The player on tile (100, 100); the panel 800 × 600 pixels at zoom 1, so its centre (400, 300) is
 // the middle of the player's tile.
-GameViewInput surface_input() {
-  GameViewInput input;
-  input.surface_width = 800.0f;
-  input.surface_height = 600.0f;
-  return input;
-}
+GameViewInput surface_input() { return GameViewInput{}; }
+const std::optional<ui::Rect> k_panel = ui::Rect{0.0f, 0.0f, 800.0f, 600.0f};
 const GameViewCamera k_camera{{3200.0f, 3200.0f}, 1.0f, 7};
 
 TEST(StandInGameView, left_click_yields_the_tile_under_the_pointer) {
@@ -36,22 +32,24 @@ TEST(StandInGameView, left_click_yields_the_tile_under_the_pointer) {
     input.pointer = c.pointer;
     input.primary_pressed = true;
     UiResults results;
-    const GameViewRecord record = stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
-    ASSERT_TRUE(record.panel);
-    EXPECT_EQ(*record.panel, (ui::Rect{0.0f, 0.0f, 800.0f, 600.0f}));
+    stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
     EXPECT_EQ(results.primary_click, std::optional<Position>{c.tile});
   }
 }
 
-TEST(StandInGameView, no_click_over_a_window_or_without_a_press) {
+TEST(StandInGameView, no_click_over_a_window_without_a_press_or_without_a_panel) {
   GameViewInput input = surface_input();
   input.pointer = ui::Vec2f{400.0f, 300.0f};
   UiResults results;
-  stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
+  input.primary_pressed = true;
+  stand_in_game_view(input, std::nullopt, k_camera, ui::default_key_bindings(), results);
+  EXPECT_FALSE(results.primary_click);
+  input.primary_pressed = false;
+  stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
   EXPECT_FALSE(results.primary_click);
   input.primary_pressed = true;
   input.pointer_over_window = true;
-  stand_in_game_view(input, k_camera, ui::default_key_bindings(), results);
+  stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
   EXPECT_FALSE(results.primary_click);
 }
 
@@ -66,12 +64,12 @@ TEST(StandInGameView, holding_w_walks_north_with_the_default_bindings) {
   GameViewInput input = surface_input();
   input.keys.set_held(ui::BindableKey::W);
   UiResults results;
-  EXPECT_EQ(stand_in_game_view(input, k_camera, ui::default_key_bindings(), results).held_walk_direction,
+  EXPECT_EQ(stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction,
             std::optional<Direction>{Direction::North});
   input.keyboard_captured = true;
-  EXPECT_FALSE(stand_in_game_view(input, k_camera, ui::default_key_bindings(), results).held_walk_direction);
+  EXPECT_FALSE(stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction);
   GameViewInput idle = surface_input();
-  EXPECT_FALSE(stand_in_game_view(idle, k_camera, ui::default_key_bindings(), results).held_walk_direction);
+  EXPECT_FALSE(stand_in_game_view(idle, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction);
 }
 
 }  // namespace

@@ -162,6 +162,11 @@ TEST(WindowSnapping, minimap_snaps_through_the_hud_field) {
   apply_window_snap(WindowSnap{k_b, {1.0f, 2.0f}}, hud, areas);
   EXPECT_EQ(areas.moved.at(k_b), (ui::Vec2f{1.0f, 2.0f}));
   EXPECT_EQ(hud.minimap.pos, (ui::Vec2f{300.0f, 100.0f}));
+
+  // The game viewport, like the minimap, is placed by the HUD from its own field.
+  apply_window_snap(WindowSnap{ui::window_id(ui::kGameViewWindow), {0.0f, 0.0f}}, hud, areas);
+  EXPECT_EQ(hud.game_view_pos, (ui::Vec2f{0.0f, 0.0f}));
+  EXPECT_EQ(areas.moved.size(), 1u);
 }
 
 }  // namespace

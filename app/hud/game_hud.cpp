@@ -1,0 +1,206 @@
+// [SECTION] Key conditions
+// [SECTION] Windows whose bodies come later
+// [SECTION] One pass
+
+#include "app/hud/game_hud.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "app/hud/game_viewport.hpp"
+#include "app/hud/hud_widgets.hpp"
+#include "app/hud/menu_bar.hpp"
+#include "app/hud/options_window.hpp"
+#include "app/hud/side_window.hpp"
+#include "ui/layout_ops.hpp"
+
+namespace kavra::app::hud {
+
+// -----------------------------------------------------------------------------
+// [SECTION] Key conditions
+// -----------------------------------------------------------------------------
+
+bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open) {
+  // FIXME: the hotkey field's focus, the chat's dialogs and a running key capture join these
+  // with the hotkeys, the chat window and the key-binding editor.
+  return !death_dialog_open && !hud.walk_keys_blocked && !hud.text_focus;
+}
+
+namespace {
+
+// -----------------------------------------------------------------------------
+// [SECTION] Windows whose bodies come later
+// -----------------------------------------------------------------------------
+
+// A title bar with its close button and its opacity menu: all a window shows until its body exists.
+void draw_title_only(const char* title, const char* opacity_popup, float& opacity, bool& close_requested) {
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+  const TitleBar bar = draw_window_title_bar(title, Sense::Click);
+  if (bar.close_clicked) close_requested = true;
+  if (bar.bar.secondary_clicked) ImGui::OpenPopup(opacity_popup);
+  if (ImGui::BeginPopup(opacity_popup)) {
+    draw_opacity_menu(opacity);
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar();
+}
+
+// A side window by the recipe with `body(opacity, close_requested)` inside.
+template <class Body>
+void side_window(const SideWindowSpec& spec, const SideWindowGeometry& geometry, Body&& body) {
+  if (!begin_side_window(spec, geometry)) return;
+  bool close_requested = false;
+  body(geometry.opacity, close_requested);
+  end_side_window(geometry, close_requested);
+}
+
+SideWindowSpec spec(std::string_view title, std::string_view id, Resizable resizable) {
+  SideWindowSpec made;
+  made.title = title;
+  made.id = id;
+  made.resizable = resizable;
+  return made;
+}
+
+SideWindowSpec stats_spec() {
+  SideWindowSpec made = spec("HP/MP", ui::kStatsWindow, Resizable::Yes);
+  made.default_width = k_stats_default_width;
+  made.min_width = k_stats_min_width;
+  return made;
+}
+
+SideWindowSpec chat_spec() {
+  SideWindowSpec made = spec("Chat", ui::kChatWindow, Resizable::Yes);
+  made.default_size = k_chat_default_size;
+  made.min_size = k_chat_min_size;
+  return made;
+}
+
+SideWindowGeometry geometry_of(ui::HudWindow& window, std::optional<ui::Vec2f>* size = nullptr, bool* apply = nullptr) {
+  return SideWindowGeometry{window.open, window.pos, window.opacity, size, apply};
+}
+
+// Centred on the screen, not part of the stored layout, brought to the top once per opening.
+void keyboard_shortcuts_window(ui::GameHud& hud) {
+  if (!hud.open_key_bindings) {
+    hud.key_bindings_shown = false;
+    // FIXME: a running key capture is cancelled here once the key-binding editor exists.
+    return;
+  }
+  float opacity = hud.key_bindings_opacity.value_or(1.0f);
+  const WindowFrame frame = hud_window_frame(ImGui::GetStyle(), opacity);
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  if (!hud.key_bindings_shown) ImGui::SetNextWindowFocus();
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
+  ImGui::Begin("Keyboard Shortcuts###keybindings_window", nullptr,
+               ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
+  ImGui::PopStyleColor(2);
+  bool close_requested = false;
+  draw_title_only("Keyboard Shortcuts", "keybindings_opacity_menu", opacity, close_requested);
+  // FIXME: the key-binding editor's body goes here.
+  ImGui::End();
+  hud.key_bindings_shown = true;
+  hud.key_bindings_opacity = opacity;
+  if (close_requested) {
+    hud.open_key_bindings = false;
+    // FIXME: the capture is cancelled and the binding message cleared here with the editor.
+  }
+}
+
+// Not moved by the toolkit and of a fixed size; it keeps its own position.
+void minimap_window(ui::GameHud& hud) {
+  if (!hud.minimap.open) return;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float side = std::clamp(hud.minimap_size, 96.0f, 360.0f);
+  const ImGuiID id = ui::window_id(ui::kMinimapWindow);
+  const ImGuiWindow* before = ImGui::FindWindowByID(id);
+  const bool laid_out = before != nullptr && before->Size.x > 0.0f && before->Size.y > 0.0f;
+  const ImVec2 pos = hud.minimap.pos ? ImVec2(hud.minimap.pos->x, hud.minimap.pos->y)
+                                     : ImVec2(screen->Pos.x + screen->Size.x - 250.0f, screen->Pos.y + 200.0f);
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  const WindowFrame frame = hud_window_frame(ImGui::GetStyle(), hud.minimap.opacity);
+  ImGui::SetNextWindowPos(pos, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(side + padding.x * 2.0f, side + padding.y * 2.0f), ImGuiCond_Always);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
+  ImGui::Begin("Minimap###minimap_window", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+  ImGui::PopStyleColor(2);
+  bool close_requested = false;
+  draw_title_only("Minimap", "minimap_opacity_menu", hud.minimap.opacity, close_requested);
+  // FIXME: the minimap body goes here (it reports the drag offset the window moves by).
+  const ImVec2 shown = ImGui::GetWindowPos();
+  ImGui::End();
+  if (!hud.minimap.pos || laid_out) hud.minimap.pos = ui::Vec2f{shown.x, shown.y};
+  if (close_requested) hud.minimap.open = false;
+}
+
+}  // namespace
+
+// -----------------------------------------------------------------------------
+// [SECTION] One pass
+// -----------------------------------------------------------------------------
+
+void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
+  // 1. FIXME: a running key capture of the key-binding editor takes its key event here, first.
+  // 2. HUD key actions.
+  if (hud_keys_free(hud, death_dialog_open)) {
+    // FIXME: the bound key presses of this frame are taken and carried out here (HUD key actions).
+  }
+  // 3.
+  ui::set_windows_locked(hud.ui.lock_windows);
+  // 4.
+  draw_bottom_bar(hud, death_dialog_open, intents);
+
+  // 5. The side windows, in their fixed order.
+  side_window(stats_spec(),
+              geometry_of(hud.stats, &hud.stats_size, &hud.apply_stats_size), [&](float& opacity, bool& close) {
+                draw_title_only("HP/MP", "stats_opacity_menu", opacity, close);
+                // FIXME: the HP/MP body goes here.
+              });
+  side_window(spec("Hotkeys", ui::kHotkeysWindow, Resizable::Yes),
+              geometry_of(hud.hotkeys, &hud.hotkeys_size, &hud.apply_hotkeys_size), [&](float& opacity, bool& close) {
+                draw_title_only("Hotkeys", "hotkeys_opacity_menu", opacity, close);
+                // FIXME: the hotkeys body goes here; it reports whether a hotkey field has the focus.
+              });
+  side_window(spec("Options", ui::kOptionsWindow, Resizable::No), geometry_of(hud.options),
+              [&](float& opacity, bool& close) {
+                draw_options_window(hud.ui, {data.notes_language, hud.language_changed, hud.open_key_bindings},
+                                    opacity, close);
+              });
+  keyboard_shortcuts_window(hud);
+  // FIXME: one experience sample (exp_history_push) goes here, with the skills and statistics.
+  side_window(spec("Skills", ui::kSkillsWindow, Resizable::Yes),
+              geometry_of(hud.skills, &hud.skills_size, &hud.apply_skills_size),
+              [&](float& opacity, bool& close) { draw_skills_window(hud, opacity, close); });
+  // FIXME: the chat's show_times := hud.ui.chat_timestamps goes here, and the chat window's
+  // geometry becomes the chat state's (window_open, window_pos, window_size, apply_size, opacity).
+  side_window(chat_spec(),
+              geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size), [&](float& opacity, bool& close) {
+                draw_title_only("Chat", "chat_opacity_menu", opacity, close);
+                // FIXME: chat body goes here.
+              });
+  // FIXME: the Channels dialog and the name dialog go here, with the chat window.
+  minimap_window(hud);
+  // FIXME: the cell of an item being moved out of the inventory is shown empty here.
+  side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
+              [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });
+
+  // 6. FIXME: chat_on is cleared here while the chat window is closed.
+  if (hud_keys_free(hud, death_dialog_open)) {
+    // FIXME: the keyboard matcher (match_hud_hotkey) runs here.
+  } else {
+    hud.held_walk_direction = 255;
+  }
+
+  // 7.
+  draw_game_viewport(hud, ui::windows_locked());
+  // FIXME: the screen messages are drawn here on the viewport's layer, clipped to viewport_rect.
+}
+
+}  // namespace kavra::app::hud

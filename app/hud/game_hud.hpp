@@ -1,0 +1,35 @@
+#pragma once
+// The in-game part of the UI pass: once per frame the bottom bar, the HUD's side windows in their
+// fixed order, the game viewport window and the rectangle the world is drawn in. Everything it
+// decides leaves as intents, as flags and texts in the HUD state, or as the viewport rectangle.
+
+#include <vector>
+
+#include "app/frame/ui_intent.hpp"
+#include "app/hud/inventory_window.hpp"
+#include "ui/hud_state.hpp"
+#include "ui/records_release_notes.hpp"
+
+namespace kavra::app::hud {
+
+// What the frame lends the HUD for one pass beyond the HUD state.
+struct HudFrameData {
+  InventoryView inventory;
+  // The options window edits it; the frame takes it back when `language_changed` is set.
+  ui::ReleaseNotesLanguage notes_language = ui::ReleaseNotesLanguage::English;
+};
+
+// The fixed values of the side windows.
+inline constexpr float k_stats_default_width = 220.0f;
+inline constexpr float k_stats_min_width = 140.0f;
+inline constexpr ui::Vec2f k_chat_default_size{260.0f, 220.0f};
+inline constexpr ui::Vec2f k_chat_min_size{220.0f, 130.0f};
+
+// Whether this frame's key presses may become HUD actions, hotkeys or steps: nothing holds the
+// keyboard (the death dialog, the walking-key block, the layouts menu's name box).
+bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
+
+// One pass of the in-game HUD inside the toolkit's frame.
+void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open);
+
+}  // namespace kavra::app::hud

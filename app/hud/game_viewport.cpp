@@ -1,0 +1,116 @@
+#include "app/hud/game_viewport.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "ui/item_rects.hpp"
+#include "ui/layout_ops.hpp"
+
+namespace kavra::app::hud {
+
+namespace {
+
+ImVec2 im(ui::Vec2f v) { return ImVec2(v.x, v.y); }
+
+constexpr ImU32 k_outline = IM_COL32(70, 70, 70, 70);
+constexpr ImU32 k_strip_text = IM_COL32(200, 200, 200, 255);
+
+}  // namespace
+
+ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored) {
+  if (!stored) return k_viewport_default_size;
+  return {std::max(stored->x, k_viewport_min_size.x), std::max(stored->y, k_viewport_min_size.y)};
+}
+
+ui::Rect viewport_rect_of(ImVec2 pos, ImVec2 size) {
+  const float height = std::max(size.y - k_viewport_strip_height, 0.0f);
+  const float top = pos.y + k_viewport_strip_height;
+  return ui::Rect{pos.x, top, pos.x + size.x, top + height};
+}
+
+std::optional<ui::Rect> viewport_rect_pixels(const ui::GameHud& hud, float pixels_per_point) {
+  if (!hud.viewport_rect) return std::nullopt;
+  const float s = pixels_per_point > 0.0f ? pixels_per_point : 1.0f;
+  const ui::Rect& r = *hud.viewport_rect;
+  return ui::Rect{r.left * s, r.top * s, r.right * s, r.bottom * s};
+}
+
+ImVec2 draw_game_viewport_body(bool window_lock) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ImRect strip(pos, ImVec2(pos.x + width, pos.y + k_viewport_strip_height));
+  ImGui::ItemSize(strip);
+  const ImGuiID id = window->GetID("game_viewport_strip");
+  ImVec2 drag(0.0f, 0.0f);
+  if (ImGui::ItemAdd(strip, id)) {
+    bool hovered = false;
+    bool held = false;
+    ImGui::ButtonBehavior(strip, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    ui::note_item("game_viewport_strip");
+    if (held && !window_lock && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) drag = ImGui::GetIO().MouseDelta;
+  }
+  ImFont* font = ImGui::GetFont();
+  constexpr float k_size = 11.0f;
+  const ImVec2 text = font->CalcTextSizeA(k_size, FLT_MAX, 0.0f, "Game");
+  window->DrawList->AddText(font, k_size, ImVec2(strip.Min.x + 6.0f, strip.GetCenter().y - text.y * 0.5f), k_strip_text,
+                            "Game");
+  return drag;
+}
+
+void draw_game_viewport(ui::GameHud& hud, bool window_lock) {
+  const ui::Vec2f default_size = viewport_default_size(hud.game_view_size);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus;
+  const auto fix_at = [&](ui::Vec2f size) {
+    ImGui::SetNextWindowSize(im(size), ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(im(size), im(size));
+    flags |= ImGuiWindowFlags_NoResize;
+  };
+  const auto resizable = [&] {
+    ImGui::SetNextWindowSize(im(default_size), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(im(k_viewport_min_size), ImVec2(FLT_MAX, FLT_MAX));
+  };
+  if (hud.apply_game_view_size) {
+    hud.apply_game_view_size = false;
+    if (hud.game_view_size) {
+      fix_at(default_size);
+    } else {
+      resizable();
+    }
+  } else if (window_lock) {
+    fix_at(hud.game_view_shown_size.value_or(default_size));
+  } else {
+    resizable();
+  }
+  if (hud.game_view_pos) {
+    ImGui::SetNextWindowPos(im(*hud.game_view_pos), ImGuiCond_Always);
+  } else {
+    ImGui::SetNextWindowPos(im(k_viewport_default_pos), ImGuiCond_FirstUseEver);
+  }
+
+  // No fill, margin, rounding or shadow: only the outline, so the world shows through.
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Border, k_outline);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::Begin("Game###game_viewport_window", nullptr, flags);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  const ImVec2 drag = draw_game_viewport_body(window_lock);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 pos = window->Pos;
+  const ImVec2 size = window->Size;
+  ImGui::End();
+
+  hud.game_view_pos = ui::Vec2f{pos.x + drag.x, pos.y + drag.y};
+  hud.game_view_shown_size = ui::Vec2f{size.x, size.y};
+  hud.viewport_layer = ui::HudLayer{0, window->ID};
+  hud.viewport_rect = viewport_rect_of(pos, size);
+}
+
+}  // namespace kavra::app::hud

@@ -1,0 +1,118 @@
+// One pass of the in-game HUD: its steps in order and the conditions on the keyboard.
+#include "app/hud/game_hud.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
+
+namespace kavra::app::hud {
+namespace {
+
+class GameHudPass : public ::testing::Test {
+ protected:
+  GameHudPass() {
+    ui::set_windows_locked(false);
+    driver.set_body([this] { draw_game_hud(hud, data, intents, dead); });
+  }
+  ~GameHudPass() override { ui::set_windows_locked(false); }
+
+  test::UiDriver driver;
+  ui::GameHud hud;
+  HudFrameData data;
+  std::vector<UiIntent> intents;
+  bool dead = false;
+};
+
+TEST_F(GameHudPass, draws_the_bar_then_the_side_windows_in_their_order_then_the_viewport) {
+  hud.stats.open = hud.hotkeys.open = hud.options.open = hud.skills.open = hud.chat.open = hud.minimap.open =
+      hud.inventory.open = hud.open_key_bindings = true;
+  driver.frame(2);
+  const char* order[] = {"###game_hud_bottom_bar", "###stats_window",  "###hotkeys_window",
+                         "###options_window",      "###keybindings_window", "###skills_window",
+                         "###chat_window",         "###minimap_window", "###inventory_window",
+                         "###game_viewport_window"};
+  int previous = -1;
+  for (const char* id : order) {
+    const ImGuiWindow* window = ImGui::FindWindowByID(ImHashStr(id));
+    ASSERT_NE(window, nullptr) << id;
+    EXPECT_TRUE(window->Active) << id;
+    EXPECT_GT(window->BeginOrderWithinContext, previous) << id;
+    previous = window->BeginOrderWithinContext;
+  }
+}
+
+TEST_F(GameHudPass, closed_windows_are_not_drawn_and_the_viewport_always_is) {
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.inventory.open = false;
+  driver.frame(2);
+  for (const std::string_view id : {ui::kStatsWindow, ui::kHotkeysWindow, ui::kChatWindow, ui::kMinimapWindow,
+                                    ui::kInventoryWindow, ui::kOptionsWindow, ui::kSkillsWindow}) {
+    const ImGuiWindow* window = ImGui::FindWindowByID(ui::window_id(id));
+    EXPECT_TRUE(window == nullptr || !window->Active) << id;
+  }
+  EXPECT_TRUE(hud.viewport_rect);
+}
+
+TEST_F(GameHudPass, the_window_lock_follows_the_option_from_the_start_of_the_pass) {
+  hud.ui.lock_windows = true;
+  bool locked_at_bar = false;
+  driver.set_body([&] {
+    draw_game_hud(hud, data, intents, dead);
+    locked_at_bar = ui::windows_locked();
+  });
+  driver.frame();
+  EXPECT_TRUE(locked_at_bar);
+  hud.ui.lock_windows = false;
+  driver.frame();
+  EXPECT_FALSE(locked_at_bar);
+}
+
+TEST_F(GameHudPass, keys_are_kept_from_the_hud_while_something_else_holds_the_keyboard) {
+  struct Case {
+    const char* what;
+    bool dead;
+    bool walk_blocked;
+    bool layouts_name_box;
+    bool free;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, false, true},
+      {"death dialog", true, false, false, false},
+      {"walking keys blocked", false, true, false, false},
+      {"layouts name box", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    hud.walk_keys_blocked = c.walk_blocked;
+    hud.text_focus = c.layouts_name_box;
+    EXPECT_EQ(hud_keys_free(hud, c.dead), c.free) << c.what;
+  }
+  // Held walking keys are let go when the keyboard is not the HUD's after the windows.
+  hud.text_focus = false;
+  hud.walk_keys_blocked = true;
+  hud.held_walk_direction = 1;
+  driver.frame();
+  EXPECT_EQ(hud.held_walk_direction, 255);
+}
+
+TEST_F(GameHudPass, options_edits_reach_the_hud_and_the_lent_language) {
+  hud.options.open = true;
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.inventory.open = false;
+  driver.frame(2);
+  driver.click("Show FPS and ping");
+  EXPECT_TRUE(hud.ui.performance);
+  driver.click("Keyboard Shortcuts...");
+  EXPECT_TRUE(hud.open_key_bindings);
+  EXPECT_NE(ImGui::FindWindowByID(ui::window_id("keybindings_window")), nullptr);
+  driver.click("options_notes_language");
+  driver.click("Português");
+  EXPECT_TRUE(hud.language_changed);
+  EXPECT_EQ(data.notes_language, ui::ReleaseNotesLanguage::PortugueseBrazil);
+}
+
+}  // namespace
+}  // namespace kavra::app::hud
