@@ -217,14 +217,17 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
 }
 
 std::expected<void, std::string> send_keep_alive(GameSession& session) {
+  // The period counts from the moment the keep-alive was decided on: reading the clock again after
+  // the send would push the next one back by however long the send took.
+  const auto now = session.now();
   if (session.link.keep_alive_requested) {
     if (auto sent = send_one_byte_message(session, kKeepAliveOpcode); !sent) return sent;
     session.link.keep_alive_requested = false;
-    session.keep_alive_sent = session.now();
+    session.keep_alive_sent = now;
   }
-  if (session.now() - session.keep_alive_sent >= kKeepAlivePeriod) {
+  if (now - session.keep_alive_sent >= kKeepAlivePeriod) {
     if (auto sent = send_one_byte_message(session, kKeepAliveOpcode); !sent) return sent;
-    session.keep_alive_sent = session.now();
+    session.keep_alive_sent = now;
   }
   return {};
 }
