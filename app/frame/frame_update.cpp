@@ -74,6 +74,7 @@ void FrameScratch::reset() {
   results.reset();
   game_view = {};
   game_view_rect.reset();
+  options_notes_language = ui::ReleaseNotesLanguage::English;
   surface_texture.reset();
 }
 
@@ -171,7 +172,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud != nullptr && !scratch.update_status_copy) {
-    if (hud->language_changed) app.release_notes_language = hud_data.notes_language;
+    // The options' language pick is settled with the "What's new" window's in the frame tail.
+    scratch.options_notes_language = hud_data.notes_language;
     const ImGuiIO& io = ImGui::GetIO();
     scratch.game_view_rect = hud::viewport_rect_pixels(*hud, io.DisplayFramebufferScale.x);
     const GameViewInput input = game_view_input_from_imgui(io);

@@ -33,6 +33,7 @@
 #include "app/frame/ui_handoff.hpp"
 #include "core/types.hpp"
 #include "gpu/gpu.hpp"
+#include "ui/records_release_notes.hpp"
 #include "update/prompt.hpp"
 
 namespace kavra::app {
@@ -118,6 +119,9 @@ struct FrameScratch {
   // Where the world is shown: the HUD's viewport rectangle in physical pixels of the surface; none
   // when no game HUD was drawn in this pass.
   std::optional<ui::Rect> game_view_rect;
+  // The release-notes language the Options window shows after its pass (its pick, if any, is
+  // flagged in the HUD and settled in the frame tail).
+  ui::ReleaseNotesLanguage options_notes_language = ui::ReleaseNotesLanguage::English;
 
   // The texture of the surface frame the render passes drew into and presented: a second handle,
   // still readable for the frame dump; dropped with the scratch.

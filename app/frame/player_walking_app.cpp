@@ -195,8 +195,11 @@ void frame_tail_phase(App& app, FrameScratch& scratch) {
     const auto lifetime = std::chrono::milliseconds(75) * std::max<int>(1, type->frames);
     return now - effect.start >= lifetime;
   });
-  // FIXME: the Options window's language joins here, in game, once the window exists.
-  release_notes_language_step(app.release_notes_language, app.whats_new, std::nullopt);
+  std::optional<OptionsNotesLanguage> options;
+  if (ui::GameHud* hud = screen_hud(app.screen)) {
+    options = OptionsNotesLanguage{scratch.options_notes_language, hud->language_changed};
+  }
+  release_notes_language_step(app.release_notes_language, app.whats_new, options);
 }
 
 }  // namespace kavra::app
