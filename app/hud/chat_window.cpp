@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
+#include <SDL_scancode.h>
 
 #include <algorithm>
 #include <optional>
@@ -45,10 +46,12 @@ bool noted_button(const char* label) {
   return clicked;
 }
 
-bool escape_pressed_alone() {
-  const ImGuiIO& io = ImGui::GetIO();
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !io.KeyCtrl && !io.KeyAlt && !io.KeyShift;
+bool noted_menu_item(const char* label) {
+  const bool chosen = ImGui::MenuItem(label);
+  ui::note_item(label);
+  return chosen;
 }
+
 
 // Refuses typed characters once the field holds the limit; `used` counts the characters of the
 // text as of the frame's start and those accepted since.
@@ -129,10 +132,10 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
     if (ImGui::BeginPopupContextItem("tab_menu")) {
       const auto* channel = std::get_if<ui::chat_tab::Channel>(&tab.kind);
       if (channel && channel->own) {
-        if (ImGui::MenuItem("Invite Player...")) result.name_dialog_mode = 1;
-        if (ImGui::MenuItem("Exclude Player...")) result.name_dialog_mode = 0;
+        if (noted_menu_item("Invite Player...")) result.name_dialog_mode = 1;
+        if (noted_menu_item("Exclude Player...")) result.name_dialog_mode = 0;
       }
-      if (ImGui::MenuItem("Close")) result.close = i;
+      if (noted_menu_item("Close")) result.close = i;
       ImGui::EndPopup();
     }
     ImGui::SameLine();
@@ -177,20 +180,20 @@ struct LineResult {
 
 void draw_line_menu(const ui::ChatLine& line, bool rule_violations, bool own_channel, std::size_t index,
                     std::vector<UiIntent>& intents, LineResult& result) {
-  if (rule_violations && ImGui::MenuItem("Answer")) result.answer = index;
+  if (rule_violations && noted_menu_item("Answer")) result.answer = index;
   if (line.speaker) {
     const std::string message_to = fmt::format("Message to {}", *line.speaker);
     if (text_selectable(message_to, "##message_to", false, ImGui::GetColorU32(ImGuiCol_Text))) {
       result.message_to = *line.speaker;
     }
     if (own_channel) {
-      if (ImGui::MenuItem("Invite to private chat")) intents.emplace_back(intent::InviteToChannel{*line.speaker});
-      if (ImGui::MenuItem("Exclude from private chat")) intents.emplace_back(intent::ExcludeFromChannel{*line.speaker});
+      if (noted_menu_item("Invite to private chat")) intents.emplace_back(intent::InviteToChannel{*line.speaker});
+      if (noted_menu_item("Exclude from private chat")) intents.emplace_back(intent::ExcludeFromChannel{*line.speaker});
     }
-    if (ImGui::MenuItem("Copy Name")) ImGui::SetClipboardText(line.speaker->c_str());
+    if (noted_menu_item("Copy Name")) ImGui::SetClipboardText(line.speaker->c_str());
   }
-  if (ImGui::MenuItem("Copy Message")) ImGui::SetClipboardText(line.text.c_str());
-  if (line.speaker && ImGui::MenuItem("Ignore Player")) result.ignore = *line.speaker;
+  if (noted_menu_item("Copy Message")) ImGui::SetClipboardText(line.text.c_str());
+  if (line.speaker && noted_menu_item("Ignore Player")) result.ignore = *line.speaker;
 }
 
 LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiIntent>& intents) {
@@ -354,10 +357,6 @@ void open_dialog_private(ui::ChatState& chat, std::vector<UiIntent>& intents) {
 
 void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) {
   if (!chat.channel_dialog) return;
-  if (escape_pressed_alone()) {
-    chat.channel_dialog.reset();
-    return;
-  }
   ui::ChannelDialog& dialog = *chat.channel_dialog;
   std::optional<std::uint16_t> open;
   ImGui::TextUnformatted("Open a channel:");
@@ -403,10 +402,6 @@ void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intent
 
 void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) {
   if (!chat.name_dialog) return;
-  if (escape_pressed_alone()) {
-    chat.name_dialog.reset();
-    return;
-  }
   if (ImGui::GetActiveID() == 0) ImGui::SetKeyboardFocusHere();
   const bool enter = limited_field("##name_dialog", *chat.name_dialog, ImGuiInputTextFlags_EnterReturnsTrue);
   ui::note_item("name_dialog");
@@ -426,6 +421,25 @@ void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) 
     return;
   }
   if (cancel) chat.name_dialog.reset();
+}
+
+bool take_chat_dialog_escape(ui::ChatState& chat, ui::InputEvents& events) {
+  if (!chat.channel_dialog && !chat.name_dialog) return false;
+  bool taken = false;
+  events.take_if([&](const ui::InputEvent& event) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    if (taken || key == nullptr || key->scancode != SDL_SCANCODE_ESCAPE) return false;
+    if (key->modifiers.ctrl || key->modifiers.alt || key->modifiers.shift) return false;
+    taken = true;
+    return true;
+  });
+  if (!taken) return false;
+  if (chat.name_dialog) {
+    chat.name_dialog.reset();
+  } else {
+    chat.channel_dialog.reset();
+  }
+  return true;
 }
 
 void chat_enter_key(ui::ChatState& chat, bool window_open, std::vector<UiIntent>& intents) {

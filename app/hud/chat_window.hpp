@@ -12,6 +12,7 @@
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "ui/chat_types.hpp"
+#include "ui/input_events.hpp"
 
 namespace kavra::app::hud {
 
@@ -36,10 +37,15 @@ inline constexpr const char* kChannelsDialogTitle = "Channels";
 const char* name_dialog_title(const ui::ChatState& chat);
 
 // One frame of the Channels dialog's body; closes the dialog (channel_dialog := none) on "Open",
-// an accepted "Open private", "Cancel" and Escape. Nothing while the dialog is absent.
+// an accepted "Open private" and "Cancel". Nothing while the dialog is absent.
 void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents);
-// One frame of the name dialog's body; "Ok" (or Enter) and "Cancel" and Escape close it.
+// One frame of the name dialog's body; "Ok" (or Enter) and "Cancel" close it.
 void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents);
+
+// Escape without modifier keys closes a chat dialog: one press, taken out of the frame's input
+// before the toolkit sees it, closes the name dialog when it is open, else the Channels dialog.
+// True when a press was taken.
+bool take_chat_dialog_escape(ui::ChatState& chat, ui::InputEvents& events);
 
 // What the Channels dialog's choices do: "Open" with a channel id, "Open private" with the typed
 // name. Both close the dialog when they act.
