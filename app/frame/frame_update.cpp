@@ -13,6 +13,7 @@
 #include "app/shell/boot.hpp"
 #include "app/shell/process_exit.hpp"
 #include "app/frame/frame_stand_in.hpp"
+#include "app/frame/stand_in_hud_chat.hpp"
 #include "app/frame/intents.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/frame/player_walking_app.hpp"
@@ -157,6 +158,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui_ImplSDL2_NewFrame();
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Consumers of the frame's keyboard events take theirs before this point.
+  const bool chat_enter = stand_in_chat_keys(app);
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   const update::UpdateAction answer =
@@ -168,6 +170,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
                                                            static_cast<float>(app.surface_config.height));
     const GameViewCamera camera{app.frame.player.camera_centre, 1.0f, scratch.viewed_floor};
     scratch.game_view = stand_in_game_view(input, camera, hud->key_bindings, scratch.results);
+    stand_in_hud_chat(app, scratch.results.intents, scratch.now, chat_enter);
   }
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

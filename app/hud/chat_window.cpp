@@ -34,8 +34,10 @@ constexpr ImU32 k_off_colour = IM_COL32(160, 160, 160, 255);
 bool text_selectable(std::string_view text, const char* id, bool selected, ImU32 colour,
                      ImGuiSelectableFlags flags = 0) {
   const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  // The selectable's frame reaches half an item spacing beyond the cursor; the text starts at it.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Selectable(id, selected, flags, ImVec2(std::max(size.x, 1.0f), size.y));
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), colour, text.data(), text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(at, colour, text.data(), text.data() + text.size());
   ui::note_item(text);
   return clicked;
 }
@@ -70,6 +72,23 @@ int limit_chars(ImGuiInputTextCallbackData* data) {
 bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags) {
   CharLimit limit{core::char_count(text), k_dialog_name_limit};
   return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
+}
+
+// Moves the characters typed in this frame, which no field takes, to the end of `text`.
+void take_typed_text(std::string& text) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const ImWchar c : io.InputQueueCharacters) {
+    if (c >= 0x20 && c != 0x7F) core::append_utf8(text, c);
+  }
+  io.InputQueueCharacters.resize(0);
+}
+
+int cursor_to_end(ImGuiInputTextCallbackData* data) {
+  auto& pending = *static_cast<bool*>(data->UserData);
+  if (!pending || data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+  data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+  pending = false;
+  return 0;
 }
 
 bool has_own_channel(const ui::ChatState& chat) {
@@ -272,8 +291,24 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 2.0f * spacing - 100.0f, 40.0f));
   const bool dialogs_absent = !chat.channel_dialog && !chat.name_dialog;
   // Asked only while nothing else is active, so that a held button (Send) keeps its click.
-  if (enabled && chat.chat_on && dialogs_absent && ImGui::GetActiveID() == 0) ImGui::SetKeyboardFocusHere();
-  ImGui::InputText("##chat_draft", &chat.draft);
+  if (enabled && chat.chat_on && dialogs_absent && ImGui::GetActiveID() == 0) {
+    // The field takes the focus only in the next frame: what is typed until then is the draft's.
+    // A request repeated while the first is pending would select the whole text.
+    take_typed_text(chat.draft);
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    const ImGuiID asked = ImGui::GetID("chat_draft_focus_asked");
+    const int frame = ImGui::GetFrameCount();
+    if (storage.GetInt(asked, -2) != frame - 1) {
+      ImGui::SetKeyboardFocusHere();
+      storage.SetInt(asked, frame);
+    }
+  }
+  // Taking the focus asked for selects the whole text; the cursor goes to its end instead, so that
+  // typing goes on from what is there.
+  bool focus_arrives = ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) ==
+                       ImGui::GetFrameCount() - 1;
+  ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0,
+                   cursor_to_end, &focus_arrives);
   ui::note_item("chat_draft");
   if (ImGui::IsItemActivated() && dialogs_absent) chat.chat_on = true;
   if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();

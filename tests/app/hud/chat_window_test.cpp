@@ -148,6 +148,21 @@ TEST_F(ChatWindow, EnterTurnsTheInputOnThenSendsAndTurnsItOff) {
   EXPECT_EQ(chat.sent_history, (std::vector<std::string>{"hello"}));
 }
 
+TEST_F(ChatWindow, WhatIsTypedRightAfterEnterIsKept) {
+  take_enter = true;
+  driver.frame(2);
+  driver.press_key(SDL_SCANCODE_RETURN);
+  driver.type_text("h");
+  driver.frame();
+  driver.type_text("e");
+  driver.frame();
+  driver.type_text("l");
+  driver.frame();
+  driver.type_text("lo");
+  driver.frame();
+  EXPECT_EQ(chat.draft, "hello");
+}
+
 TEST_F(ChatWindow, ArrowKeysBrowseTheSentLinesWhileTheInputIsOn) {
   chat.sent_history = {"one", "two"};
   chat.chat_on = true;
