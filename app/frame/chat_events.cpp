@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/frame/death_hold_call.hpp"
+#include "app/frame/stand_in_death_hold.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/hud/server_messages.hpp"
 #include "app/shell/app_state.hpp"

@@ -1,4 +1,4 @@
-#include "app/frame/death_hold_call.hpp"
+#include "app/frame/stand_in_death_hold.hpp"
 
 #include "app/shell/app_state.hpp"
 
