@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/chat_types.hpp"
 #include "ui/hotkey_bar.hpp"
 #include "ui/icon_texture.hpp"
 #include "ui/item_patterns.hpp"
@@ -134,6 +135,9 @@ struct GameHud {
 
   // --- Hotkey bar, replaced from the character's .hotkeys file on entry.
   HotkeyBar hotkey_bar{};
+
+  // --- The chat's tabs, lines, input and ignore list; renewed when a session ends.
+  ChatState chat_state;
 
   // --- On-screen messages; emptied on every entry into the world.
   std::array<std::optional<ScreenMessage>, kScreenMessageSlots> screen_messages{};

@@ -15,6 +15,7 @@
 #include "app/shell/boot.hpp"
 #include "app/shell/process_exit.hpp"
 #include "app/frame/frame_stand_in.hpp"
+#include "app/frame/chat_keys.hpp"
 #include "app/frame/intents.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/frame/player_walking_app.hpp"
@@ -161,10 +162,14 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui_ImplSDL2_NewFrame();
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Consumers of the frame's keyboard events take theirs before this point.
+  const bool chat_enter = take_chat_keys(app);
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
+  hud_data.chat_enter = chat_enter;
+  hud_data.now = scratch.now;
+  hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   const update::UpdateAction answer = draw_screen_or_update_window(
       app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents, app.whats_new,
       GameScreenFrame{&hud_data, app.death_dialog_open});

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/frame/character_select.hpp"
+#include "app/hud/chat_model.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/log.hpp"
@@ -93,12 +94,13 @@ struct IntentRunner {
   void operator()(intent::Say& say) {
     if (!in_game()) return;
     net().say(say.kind, say.receiver, say.text);
+    ui::ChatState& chat = screen_hud(app.screen)->chat_state;
     if (say.kind == net::SpeakType::PrivateTo && say.receiver) {
-      echo_own_private_message(app.chat_echo, *say.receiver, say.text, app.character_name);
+      hud::echo_own_private_message(chat, *say.receiver, say.text, app.character_name);
     }
     if (say.kind == net::SpeakType::ReportChannel || say.kind == net::SpeakType::ReportAnswer ||
         say.kind == net::SpeakType::ReportContinue) {
-      echo_own_report_message(app.chat_echo, say.receiver, say.text, app.character_name);
+      hud::echo_own_report_message(chat, say.receiver, say.text, app.character_name);
     }
   }
   void operator()(intent::SayOnChannel& say) {

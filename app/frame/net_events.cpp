@@ -9,9 +9,11 @@
 #include <variant>
 
 #include "app/frame/character_select.hpp"
+#include "app/frame/chat_events.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
+#include "app/hud/chat_model.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
@@ -167,7 +169,7 @@ struct EventRunner {
     if (GameScreen* game = std::get_if<GameScreen>(&app.screen)) {
       ui::GameHud hud = std::move(game->hud);
       app.screen = new_login_form(app.login_email);
-      // FIXME: the chat state is renewed here once the HUD keeps one.
+      hud::renew_chat_state(hud);
       app.reserved_hud = std::move(hud);
     }
     if (app.logout_requested && !app.character_list.empty()) {
@@ -224,6 +226,8 @@ struct EventRunner {
     app.reserved_hud.reset();
     if (layout) ui::apply_layout_to_hud(hud, *layout);
     app.hotkeys = load_hotkeys(app.character_name);
+    // A status text from before a disconnection does not come back.
+    hud.screen_messages = {};
     hud.layout_preset_names.clear();
     for (const ui::LayoutPreset& preset : load_layout_presets()) hud.layout_preset_names.push_back(preset.name);
     app.net->set_fight_modes(static_cast<std::uint8_t>(hud.attack_mode + 1), hud.chase ? 1 : 0, !hud.attack_unmarked);
@@ -250,7 +254,12 @@ struct EventRunner {
     if (app.store) app.store->balances = app.coin_balances;
   }
 
-  // FIXME: the world, chat and window events are applied here once their records exist.
+  template <ChatEvent Chat>
+  void operator()(const Chat& chat) {
+    apply_chat_event(app, chat, now);
+  }
+
+  // FIXME: the world and window events are applied here once their records exist.
   template <class Other>
   void operator()(const Other&) {}
 };

@@ -178,20 +178,36 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   side_window(spec("Skills", ui::kSkillsWindow, Resizable::Yes),
               geometry_of(hud.skills, &hud.skills_size, &hud.apply_skills_size),
               [&](float& opacity, bool& close) { draw_skills_window(hud, opacity, close); });
-  // FIXME: the chat's show_times := hud.ui.chat_timestamps goes here, and the chat window's
-  // geometry becomes the chat state's (window_open, window_pos, window_size, apply_size, opacity).
+  // The chat: Enter that turns the input on acts before the window, so that what is typed after it
+  // in this frame reaches the field; Enter that sends acts after it, so that the draft holds all
+  // that was typed before it.
+  ui::ChatState& chat = hud.chat_state;
+  chat.show_times = hud.ui.chat_timestamps;
+  const bool chat_turns_on = data.chat_enter && !chat.chat_on;
+  if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   side_window(chat_spec(),
               geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size), [&](float& opacity, bool& close) {
-                draw_title_only("Chat", "chat_opacity_menu", opacity, close);
-                // FIXME: chat body goes here.
+                const ChatWindowResult result = draw_chat_window_body(chat, {death_dialog_open, &opacity}, intents);
+                if (result.title.close_clicked) close = true;
               });
-  // FIXME: the Channels dialog and the name dialog go here, with the chat window.
+  if (data.chat_enter && !chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
+  if (chat.channel_dialog) {
+    ImGui::Begin(kChannelsDialogTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    draw_channel_dialog_body(chat, intents);
+    ImGui::End();
+  }
+  if (chat.name_dialog) {
+    ImGui::Begin(name_dialog_title(chat), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    draw_name_dialog_body(chat, intents);
+    ImGui::End();
+  }
   minimap_window(hud);
   // FIXME: the cell of an item being moved out of the inventory is shown empty here.
   side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
               [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });
 
-  // 6. FIXME: chat_on is cleared here while the chat window is closed.
+  // 6.
+  if (!hud.chat.open) chat.chat_on = false;
   if (hud_keys_free(hud, death_dialog_open)) {
     // FIXME: the keyboard matcher (match_hud_hotkey) runs here.
   } else {
@@ -200,7 +216,11 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
 
   // 7.
   draw_game_viewport(hud, ui::windows_locked());
-  // FIXME: the screen messages are drawn here on the viewport's layer, clipped to viewport_rect.
+  // The on-screen messages over the world, inside the viewport.
+  if (hud.viewport_rect) {
+    draw_screen_messages(hud.screen_messages, *ImGui::GetBackgroundDrawList(), *hud.viewport_rect, data.message_font,
+                         data.now);
+  }
 }
 
 }  // namespace kavra::app::hud

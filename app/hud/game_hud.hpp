@@ -3,7 +3,10 @@
 // fixed order, the game viewport window and the rectangle the world is drawn in. Everything it
 // decides leaves as intents, as flags and texts in the HUD state, or as the viewport rectangle.
 
+#include <chrono>
 #include <vector>
+
+#include <imgui.h>
 
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/inventory_window.hpp"
@@ -17,6 +20,11 @@ struct HudFrameData {
   InventoryView inventory;
   // The options window edits it; the frame takes it back when `language_changed` is set.
   ui::ReleaseNotesLanguage notes_language = ui::ReleaseNotesLanguage::English;
+  // Enter was pressed for the chat this frame (taken from the frame's input before the toolkit).
+  bool chat_enter = false;
+  // The frame's instant and the font of the on-screen messages.
+  std::chrono::steady_clock::time_point now{};
+  ImFont* message_font = nullptr;
 };
 
 // The fixed values of the side windows.

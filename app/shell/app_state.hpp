@@ -28,7 +28,6 @@
 #include "app/cyclopedia/cyclopedia_state.hpp"
 #include "app/cyclopedia/guild_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
-#include "app/hud/chat_echo.hpp"
 #include "app/shell/character_files.hpp"
 #include "app/windows/side_window_flags.hpp"
 #include "app/frame/frame_state.hpp"
@@ -306,7 +305,6 @@ struct App {
   std::vector<ui::ContainerLayout> container_restore_queue;
   std::int32_t minimap_zoom = 0;
   std::vector<SpeechBubble> speech_texts;
-  ChatEcho chat_echo;
   SideWindowFlags side_windows;
   std::optional<StoreState> store;
   std::optional<CoinBalances> coin_balances;

@@ -205,8 +205,15 @@ TEST_F(Intents, OwnPrivateAndReportMessagesAreEchoedAfterBeingSent) {
   run({intent::Say{net::SpeakType::PrivateTo, "Bo", "psst"}, intent::Say{net::SpeakType::Say, std::nullopt, "hello"},
        intent::Say{net::SpeakType::ReportChannel, std::nullopt, "help"}});
   EXPECT_EQ(sent().size(), 3u);
-  EXPECT_EQ(app.chat_echo.lines, (std::vector<EchoLine>{{EchoKind::Private, "Bo", "Ana", "psst"},
-                                                         {EchoKind::Report, std::nullopt, "Ana", "help"}}));
+  const ui::ChatState& chat = screen_hud(app.screen)->chat_state;
+  ASSERT_EQ(chat.tabs.size(), 2u);
+  EXPECT_EQ(chat.tabs[0].name, "Bo");
+  ASSERT_EQ(chat.tabs[0].lines.size(), 1u);
+  EXPECT_EQ(chat.tabs[0].lines[0].display, "Ana: psst");
+  EXPECT_EQ(chat.tabs[1].name, "Report Rule");
+  ASSERT_EQ(chat.tabs[1].lines.size(), 2u);
+  EXPECT_EQ(chat.tabs[1].lines[1].display, "Ana: help");
+  EXPECT_TRUE(chat.local_lines.empty());
 }
 
 TEST_F(Intents, WindowTogglesAndTheOldestSpeechAnywhere) {

@@ -1,0 +1,489 @@
+#include "app/hud/chat_window.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+#include <SDL_scancode.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/hud/chat_input.hpp"
+#include "app/hud/chat_model.hpp"
+#include "core/text.hpp"
+#include "ui/item_rects.hpp"
+
+namespace kavra::app::hud {
+
+namespace {
+
+constexpr float k_tab_step = 60.0f;
+constexpr float k_strip_reserve = 48.0f;
+constexpr float k_channel_list_height = 180.0f;
+constexpr std::size_t k_dialog_name_limit = 30;
+constexpr ImU32 k_unread_colour = IM_COL32(245, 94, 94, 255);
+constexpr ImU32 k_on_colour = IM_COL32(90, 200, 90, 255);
+constexpr ImU32 k_off_colour = IM_COL32(160, 160, 160, 255);
+
+// A selectable row that paints `text` instead of taking it as a label, so that server text never
+// reaches a label or an id; the id is `id` inside the caller's id scope.
+bool text_selectable(std::string_view text, const char* id, bool selected, ImU32 colour,
+                     ImGuiSelectableFlags flags = 0) {
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  // The selectable's frame reaches half an item spacing beyond the cursor; the text starts at it.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::Selectable(id, selected, flags, ImVec2(std::max(size.x, 1.0f), size.y));
+  ImGui::GetWindowDrawList()->AddText(at, colour, text.data(), text.data() + text.size());
+  ui::note_item(text);
+  return clicked;
+}
+
+bool noted_button(const char* label) {
+  const bool clicked = ImGui::Button(label);
+  ui::note_item(label);
+  return clicked;
+}
+
+bool noted_menu_item(const char* label) {
+  const bool chosen = ImGui::MenuItem(label);
+  ui::note_item(label);
+  return chosen;
+}
+
+
+// Refuses typed characters once the field holds the limit; `used` counts the characters of the
+// text as of the frame's start and those accepted since.
+struct CharLimit {
+  std::size_t used = 0;
+  std::size_t limit = 0;
+};
+int limit_chars(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
+  auto& limit = *static_cast<CharLimit*>(data->UserData);
+  if (limit.used >= limit.limit) return 1;
+  ++limit.used;
+  return 0;
+}
+
+bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags) {
+  CharLimit limit{core::char_count(text), k_dialog_name_limit};
+  return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
+}
+
+// Moves the characters typed in this frame, which no field takes, to the end of `text`.
+void take_typed_text(std::string& text) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const ImWchar c : io.InputQueueCharacters) {
+    if (c >= 0x20 && c != 0x7F) core::append_utf8(text, c);
+  }
+  io.InputQueueCharacters.resize(0);
+}
+
+int cursor_to_end(ImGuiInputTextCallbackData* data) {
+  auto& pending = *static_cast<bool*>(data->UserData);
+  if (!pending || data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+  data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+  pending = false;
+  return 0;
+}
+
+bool has_own_channel(const ui::ChatState& chat) {
+  return std::ranges::any_of(chat.tabs, [](const ui::ChatTab& tab) {
+    const auto* channel = std::get_if<ui::chat_tab::Channel>(&tab.kind);
+    return channel && channel->own;
+  });
+}
+
+bool shown_tab_is_rule_violations(const ui::ChatState& chat) {
+  const ui::ChatTab* tab = shown_tab(chat);
+  return tab && std::holds_alternative<ui::chat_tab::RuleViolations>(tab->kind);
+}
+
+const char* speak_mode_label(ui::SpeakMode mode) {
+  switch (mode) {
+    case ui::SpeakMode::Whisper: return "Whisper";
+    case ui::SpeakMode::Yell: return "Yell";
+    case ui::SpeakMode::Say: break;
+  }
+  return "Say";
+}
+
+// -- Tab strip ---------------------------------------------------------------------------------
+
+struct StripResult {
+  std::optional<std::size_t> clicked;
+  std::optional<std::size_t> close;
+  std::optional<std::uint8_t> name_dialog_mode;
+};
+
+StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vector<UiIntent>& intents) {
+  StripResult result;
+  ImGui::BeginDisabled(chat.tab_scroll <= 0.0f);
+  if (noted_button("<")) chat.tab_scroll = std::max(chat.tab_scroll - k_tab_step, 0.0f);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+
+  const float strip_width = std::max(ImGui::GetContentRegionAvail().x - k_strip_reserve, 0.0f);
+  const float strip_height = ImGui::GetFrameHeight() + ImGui::GetStyle().ScrollbarSize;
+  ImGui::SetNextWindowScroll(ImVec2(chat.tab_scroll, 0.0f));
+  ImGui::BeginChild("chat_tab_scroll", ImVec2(std::max(strip_width, 1.0f), strip_height), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+  ImGui::PushID("fixed_tabs");
+  if (text_selectable("Local", "##local", chat.selected_tab == ui::kLocalTab, text_colour)) {
+    chat.selected_tab = ui::kLocalTab;
+  }
+  ImGui::SameLine();
+  if (text_selectable("Server Log", "##server_log", chat.selected_tab == ui::kServerLogTab, text_colour)) {
+    chat.selected_tab = ui::kServerLogTab;
+  }
+  ImGui::PopID();
+  for (std::size_t i = 0; i < chat.tabs.size(); ++i) {
+    const ui::ChatTab& tab = chat.tabs[i];
+    ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
+    const bool selected = chat.selected_tab == i + ui::kFirstOwnTab;
+    if (text_selectable(tab.name, "##tab", selected, tab.unread ? k_unread_colour : text_colour)) result.clicked = i;
+    if (ImGui::BeginPopupContextItem("tab_menu")) {
+      const auto* channel = std::get_if<ui::chat_tab::Channel>(&tab.kind);
+      if (channel && channel->own) {
+        if (noted_menu_item("Invite Player...")) result.name_dialog_mode = 1;
+        if (noted_menu_item("Exclude Player...")) result.name_dialog_mode = 0;
+      }
+      if (noted_menu_item("Close")) result.close = i;
+      ImGui::EndPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::SmallButton("x")) result.close = i;
+    ui::note_item(fmt::format("x {}", i));
+    ImGui::PopID();
+  }
+  const float largest = std::max(ImGui::GetScrollMaxX(), 0.0f);
+  chat.tab_scroll = std::clamp(ImGui::GetScrollX(), 0.0f, largest);
+  ImGui::EndChild();
+
+  ImGui::SameLine();
+  ImGui::BeginDisabled(chat.tab_scroll >= largest);
+  if (noted_button(">")) chat.tab_scroll = std::min(chat.tab_scroll + k_tab_step, largest);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(death_dialog_open);
+  if (noted_button("+")) intents.emplace_back(intent::RequestChannels{});
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Open a channel");
+  ImGui::EndDisabled();
+  return result;
+}
+
+void apply_strip(ui::ChatState& chat, const StripResult& strip, std::vector<UiIntent>& intents) {
+  if (strip.clicked) select_tab(chat, *strip.clicked);
+  if (strip.name_dialog_mode) {
+    chat.name_dialog = std::string();
+    chat.name_dialog_mode = *strip.name_dialog_mode;
+  }
+  if (strip.close) {
+    if (std::optional<UiIntent> request = close_chat_tab(chat, *strip.close)) intents.push_back(std::move(*request));
+  }
+}
+
+// -- Lines -------------------------------------------------------------------------------------
+
+struct LineResult {
+  std::optional<std::string> ignore;
+  std::optional<std::size_t> answer;
+  std::optional<std::string> message_to;
+};
+
+void draw_line_menu(const ui::ChatLine& line, bool rule_violations, bool own_channel, std::size_t index,
+                    std::vector<UiIntent>& intents, LineResult& result) {
+  if (rule_violations && noted_menu_item("Answer")) result.answer = index;
+  if (line.speaker) {
+    const std::string message_to = fmt::format("Message to {}", *line.speaker);
+    if (text_selectable(message_to, "##message_to", false, ImGui::GetColorU32(ImGuiCol_Text))) {
+      result.message_to = *line.speaker;
+    }
+    if (own_channel) {
+      if (noted_menu_item("Invite to private chat")) intents.emplace_back(intent::InviteToChannel{*line.speaker});
+      if (noted_menu_item("Exclude from private chat")) intents.emplace_back(intent::ExcludeFromChannel{*line.speaker});
+    }
+    if (noted_menu_item("Copy Name")) ImGui::SetClipboardText(line.speaker->c_str());
+  }
+  if (noted_menu_item("Copy Message")) ImGui::SetClipboardText(line.text.c_str());
+  if (line.speaker && noted_menu_item("Ignore Player")) result.ignore = *line.speaker;
+}
+
+LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiIntent>& intents) {
+  LineResult result;
+  const std::vector<ui::ChatLine>& lines = shown_lines(chat);
+  const bool rule_violations = shown_tab_is_rule_violations(chat);
+  const bool own_channel = has_own_channel(chat);
+  ImGui::BeginChild("chat_scroll", ImVec2(0.0f, std::max(height, 1.0f)), false);
+  std::string shown;
+  // Only the rows in view are laid out: a tab may hold every line of a long session.
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(lines.size()));
+  while (clipper.Step()) {
+    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+      const std::size_t index = static_cast<std::size_t>(row);
+      const ui::ChatLine& line = lines[index];
+      shown.clear();
+      if (chat.show_times) fmt::format_to(std::back_inserter(shown), "{} ", line.time);
+      shown += line.display;
+      ImGui::PushID(row);
+      text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick);
+      if (rule_violations && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        result.answer = index;
+      }
+      if (ImGui::BeginPopupContextItem("line_menu")) {
+        draw_line_menu(line, rule_violations, own_channel, index, intents, result);
+        ImGui::EndPopup();
+      }
+      ImGui::PopID();
+    }
+  }
+  // At the end, new lines keep the view at the end; scrolled up, it stays.
+  if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+  ImGui::EndChild();
+  return result;
+}
+
+void answer_report(ui::ChatState& chat, const ui::ChatLine& answered, std::vector<UiIntent>& intents) {
+  for (ui::ChatTab& tab : chat.tabs) {
+    if (!std::holds_alternative<ui::chat_tab::RuleViolations>(tab.kind)) continue;
+    const auto it = std::ranges::find(tab.lines, answered);
+    if (it == tab.lines.end()) return;
+    ui::ChatLine line = std::move(*it);
+    tab.lines.erase(it);
+    if (!line.speaker) return;
+    const std::string reporter = *line.speaker;
+    intents.emplace_back(intent::ProcessReport{reporter});
+    const std::size_t i = report_conversation_tab(chat, reporter);
+    chat.tabs[i].lines.push_back(std::move(line));
+    select_tab(chat, i);
+    chat.chat_on = true;
+    return;
+  }
+}
+
+void apply_lines(ui::ChatState& chat, const LineResult& lines, std::vector<UiIntent>& intents) {
+  if (lines.ignore) ignore(chat, *lines.ignore);
+  if (lines.answer) {
+    const std::vector<ui::ChatLine>& shown = shown_lines(chat);
+    if (*lines.answer < shown.size()) answer_report(chat, ui::ChatLine(shown[*lines.answer]), intents);
+  }
+  if (lines.message_to) intents.emplace_back(intent::OpenPrivateChat{*lines.message_to});
+}
+
+// -- Input row ---------------------------------------------------------------------------------
+
+void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& intents) {
+  ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::BeginDisabled(!enabled);
+  if (chat.selected_tab == ui::kLocalTab) {
+    if (noted_button(speak_mode_label(chat.speak_mode))) chat.speak_mode = next_speak_mode(chat.speak_mode);
+    ImGui::SameLine();
+  }
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 2.0f * spacing - 100.0f, 40.0f));
+  const bool dialogs_absent = !chat.channel_dialog && !chat.name_dialog;
+  // Asked only while nothing else is active, so that a held button (Send) keeps its click.
+  if (enabled && chat.chat_on && dialogs_absent && ImGui::GetActiveID() == 0) {
+    // The field takes the focus only in the next frame: what is typed until then is the draft's.
+    // A request repeated while the first is pending would select the whole text.
+    take_typed_text(chat.draft);
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    const ImGuiID asked = ImGui::GetID("chat_draft_focus_asked");
+    const int frame = ImGui::GetFrameCount();
+    if (storage.GetInt(asked, -2) != frame - 1) {
+      ImGui::SetKeyboardFocusHere();
+      storage.SetInt(asked, frame);
+    }
+  }
+  // Taking the focus asked for selects the whole text; the cursor goes to its end instead, so that
+  // typing goes on from what is there.
+  bool focus_arrives = ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) ==
+                       ImGui::GetFrameCount() - 1;
+  ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0,
+                   cursor_to_end, &focus_arrives);
+  ui::note_item("chat_draft");
+  if (ImGui::IsItemActivated() && dialogs_absent) chat.chat_on = true;
+  if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();
+  ImGui::SameLine();
+  if (noted_button("Send")) {
+    if (std::optional<UiIntent> request = send_chat_input(chat)) intents.push_back(std::move(*request));
+  }
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, chat.chat_on ? k_on_colour : k_off_colour);
+  if (noted_button(chat.chat_on ? "[ON]" : "[OFF]")) chat.chat_on = !chat.chat_on;
+  ImGui::PopStyleColor();
+  ImGui::EndDisabled();
+  ImGui::EndChild();
+}
+
+// Arrow Up / Down while the chat holds the keyboard. A draft changed under an active field is
+// only shown once the field starts anew, so the field lets go and takes the focus back.
+void browse_history_keys(ui::ChatState& chat) {
+  const bool up = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow));
+  const bool down = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
+  if (!up && !down) return;
+  const std::string before = chat.draft;
+  browse_history(chat, up, down);
+  if (chat.draft != before) ImGui::ClearActiveID();
+}
+
+}  // namespace
+
+ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInput& input,
+                                       std::vector<UiIntent>& intents) {
+  ChatWindowResult result;
+  const float opacity = input.opacity ? std::clamp(*input.opacity, 0.0f, 1.0f) : 1.0f;
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, opacity);
+
+  result.title = draw_window_title_bar("Chat", Sense::ClickAndDrag);
+  if (input.opacity && result.title.bar.secondary_clicked) ImGui::OpenPopup("chat_opacity");
+  if (input.opacity && ImGui::BeginPopup("chat_opacity")) {
+    ImGui::SetNextItemWidth(120.0f);
+    ImGui::SliderFloat("Opacity", input.opacity, 0.0f, 1.0f, "%.2f");
+    ImGui::EndPopup();
+  }
+
+  const StripResult strip = draw_tab_strip(chat, input.death_dialog_open, intents);
+  apply_strip(chat, strip, intents);
+
+  if (chat.chat_on && !input.death_dialog_open) browse_history_keys(chat);
+
+  const bool input_enabled =
+      !input.death_dialog_open && chat.selected_tab != ui::kServerLogTab && !shown_tab_is_rule_violations(chat);
+  const float row_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+  const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
+  draw_input_row(chat, input_enabled, intents);
+  apply_lines(chat, lines, intents);
+
+  ImGui::PopStyleVar();
+  return result;
+}
+
+const char* name_dialog_title(const ui::ChatState& chat) {
+  return chat.name_dialog_mode == 1 ? "Invite Player" : "Exclude Player";
+}
+
+void open_dialog_channel(ui::ChatState& chat, std::uint16_t channel_id, std::vector<UiIntent>& intents) {
+  chat.channel_dialog.reset();
+  if (channel_id == 0xFFFF) {
+    intents.emplace_back(intent::CreatePrivateChannel{});
+  } else if (const std::optional<std::size_t> tab = channel_tab(chat, channel_id)) {
+    select_tab(chat, *tab);
+  } else {
+    intents.emplace_back(intent::OpenChannel{channel_id});
+  }
+}
+
+void open_dialog_private(ui::ChatState& chat, std::vector<UiIntent>& intents) {
+  if (!chat.channel_dialog) return;
+  const std::string_view name = core::trim(chat.channel_dialog->private_name);
+  if (name.empty()) return;
+  intents.emplace_back(intent::OpenPrivateChat{std::string(name)});
+  chat.channel_dialog.reset();
+}
+
+void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) {
+  if (!chat.channel_dialog) return;
+  ui::ChannelDialog& dialog = *chat.channel_dialog;
+  std::optional<std::uint16_t> open;
+  ImGui::TextUnformatted("Open a channel:");
+  const float rows = static_cast<float>(dialog.channels.size()) * ImGui::GetTextLineHeightWithSpacing() +
+                     2.0f * ImGui::GetStyle().WindowPadding.y;
+  ImGui::BeginChild("channel_list", ImVec2(0.0f, std::clamp(rows, 1.0f, k_channel_list_height)), true);
+  for (std::size_t i = 0; i < dialog.channels.size(); ++i) {
+    const ui::ChannelEntry& entry = dialog.channels[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (text_selectable(entry.name, "##channel", dialog.selected == entry.id, ImGui::GetColorU32(ImGuiCol_Text),
+                        ImGuiSelectableFlags_AllowDoubleClick)) {
+      dialog.selected = entry.id;
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) open = entry.id;
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+  ImGui::TextUnformatted("Open a private message channel:");
+  const bool enter = limited_field("##private_name", dialog.private_name, ImGuiInputTextFlags_EnterReturnsTrue);
+  ui::note_item("private_name");
+  const bool has_name = !core::trim(dialog.private_name).empty();
+
+  ImGui::BeginDisabled(!dialog.selected);
+  if (noted_button("Open")) open = dialog.selected;
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!has_name);
+  const bool open_private = noted_button("Open private");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  const bool cancel = noted_button("Cancel");
+
+  if (enter || open_private) {
+    open_dialog_private(chat, intents);
+    if (!chat.channel_dialog) return;
+  }
+  if (open) {
+    open_dialog_channel(chat, *open, intents);
+    return;
+  }
+  if (cancel) chat.channel_dialog.reset();
+}
+
+void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) {
+  if (!chat.name_dialog) return;
+  if (ImGui::GetActiveID() == 0) ImGui::SetKeyboardFocusHere();
+  const bool enter = limited_field("##name_dialog", *chat.name_dialog, ImGuiInputTextFlags_EnterReturnsTrue);
+  ui::note_item("name_dialog");
+  const bool ok = noted_button("Ok");
+  ImGui::SameLine();
+  const bool cancel = noted_button("Cancel");
+  if (enter || ok) {
+    const std::string name(core::trim(*chat.name_dialog));
+    if (!name.empty()) {
+      if (chat.name_dialog_mode == 1) {
+        intents.emplace_back(intent::InviteToChannel{name});
+      } else {
+        intents.emplace_back(intent::ExcludeFromChannel{name});
+      }
+    }
+    chat.name_dialog.reset();
+    return;
+  }
+  if (cancel) chat.name_dialog.reset();
+}
+
+bool take_chat_dialog_escape(ui::ChatState& chat, ui::InputEvents& events) {
+  if (!chat.channel_dialog && !chat.name_dialog) return false;
+  bool taken = false;
+  events.take_if([&](const ui::InputEvent& event) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    if (taken || key == nullptr || key->scancode != SDL_SCANCODE_ESCAPE) return false;
+    if (key->modifiers.ctrl || key->modifiers.alt || key->modifiers.shift) return false;
+    taken = true;
+    return true;
+  });
+  if (!taken) return false;
+  if (chat.name_dialog) {
+    chat.name_dialog.reset();
+  } else {
+    chat.channel_dialog.reset();
+  }
+  return true;
+}
+
+void chat_enter_key(ui::ChatState& chat, bool window_open, std::vector<UiIntent>& intents) {
+  if (chat.chat_on) {
+    if (std::optional<UiIntent> request = send_chat_input(chat)) intents.push_back(std::move(*request));
+    chat.chat_on = false;
+  } else if (window_open) {
+    chat.chat_on = true;
+  }
+}
+
+}  // namespace kavra::app::hud

@@ -1,0 +1,165 @@
+// The chat in the real program: in a game session against the fake servers, a creature's speech
+// shows in the chat window in its colour, a status text shows white over the game view, and a
+// line typed after Enter reaches the server as one say request.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_run_fixture.hpp"
+#include "display_session.hpp"
+#include "net/protocol_types.hpp"
+#include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+#include "tests/support/fake_login_server.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+
+test::FakeGameServer::Options demo_world() {
+  test::FakeGameServer::Options options;
+  options.start = {5, 5, 7};
+  test::FakeMap map;
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
+  }
+  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
+  options.map = std::move(map);
+  return options;
+}
+
+std::uint8_t wire(net::SpeakType kind) { return net::speak_type_wire_byte(kind); }
+
+struct Pixels {
+  std::uint32_t width = 0;
+  std::vector<std::uint8_t> rgba;
+  // Pixels inside [x0, x1) × [y0, y1) that pass `test` on (r, g, b).
+  template <class Test>
+  int count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+        if (test(rgba[at], rgba[at + 1], rgba[at + 2])) ++n;
+      }
+    }
+    return n;
+  }
+};
+
+class Chat : public ClientRunTest {};
+
+TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+
+  test::FakeGameServer game(demo_world());
+  test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
+    return test::LoginAction::reply(
+        test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
+  });
+
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["PELMORA_LOG"] = "info";
+  o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
+  o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
+  o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
+  o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
+  o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+
+  const fs::path err_path = root_ / "stderr.txt";
+  // What a screen dump shows: speech-coloured pixels in the chat window's first place (from (10,
+  // height − 270), 520 × 260 points, one point a pixel) and white ones on the middle of the game
+  // view left of the player, where the ground is green, so that white comes from the status text.
+  struct Seen {
+    int yellow = 0;
+    int white = 0;
+  };
+  const auto look = [&](const fs::path& dump) {
+    const std::string bytes = read_all(dump);
+    const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    if (!png) return Seen{};
+    const Pixels pixels{png->width, png->rgba};
+    const int w = static_cast<int>(png->width);
+    const int h = static_cast<int>(png->height);
+    Seen seen;
+    seen.yellow = pixels.count(10, h - 270, 530, h - 10, [](int r, int g, int b) { return r >= 230 && g >= 230 && b <= 40; });
+    seen.white = pixels.count(w / 2 - 150, h / 2 - 14, w / 2 - 40, h / 2 + 14,
+                              [](int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; });
+    return seen;
+  };
+  Seen seen;
+  std::vector<test::ByteVec> says;
+  const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
+    if (!wait_for_text(err_path, "entered world: ", 60s)) return;
+    game.send(test::WireBuilder()
+                  .u8(0xAA)
+                  .u32(1)
+                  .str("Rat Catcher")
+                  .u8(wire(net::SpeakType::Say))
+                  .pos(6, 5, 7)
+                  .str("Mind the sewers, friend, they are deep")
+                  .take());
+    game.send(test::WireBuilder().u8(0xAA).u32(2).str("Bo").u8(wire(net::SpeakType::PrivateTo)).str("psst").take());
+    game.send(test::WireBuilder().u8(0xB4).u8(19).str("Welcome to the chat test world, Ana. Mind the rats below the old town square.").take());
+    // Dumps until both texts have shown (the session and the frame apply them in their own time, and
+    // the status text leaves after its time).
+    keyboard.point_at_centre();
+    for (std::size_t n = 1; n <= 10 && (seen.yellow == 0 || seen.white == 0); ++n) {
+      keyboard.tap("F10", 100ms);
+      const auto give_up = std::chrono::steady_clock::now() + 30s;
+      while (dumps("screen").size() < n && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+      }
+      const std::vector<fs::path> screen = dumps("screen");
+      if (screen.size() < n) return;
+      const Seen now = look(screen.back());
+      seen.yellow = std::max(seen.yellow, now.yellow);
+      seen.white = std::max(seen.white, now.white);
+    }
+
+    keyboard.tap("Return", 100ms);
+    for (const char* letter : {"h", "e", "l", "l", "o"}) keyboard.tap(letter, 60ms);
+    keyboard.tap("Return", 100ms);
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (says.empty() && std::chrono::steady_clock::now() < give_up) {
+      for (const test::ByteVec& request : game.requests()) {
+        if (!request.empty() && request[0] == 0x96) says.push_back(request);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    game.close_connection();
+    wait_for_text(err_path, "left the game for the ", 30s);
+  });
+  ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
+  EXPECT_GT(seen.yellow, 40) << "no speech-coloured text in the chat window";
+  EXPECT_GT(seen.white, 20) << "no white status text over the game view";
+
+  // One say request: kind Say, the text "hello".
+  const test::ByteVec hello = test::WireBuilder().u8(0x96).u8(wire(net::SpeakType::Say)).str("hello").take();
+  std::size_t said = 0;
+  for (const test::ByteVec& request : game.requests()) {
+    if (!request.empty() && request[0] == 0x96) {
+      EXPECT_EQ(request, hello);
+      ++said;
+    }
+  }
+  EXPECT_EQ(said, 1u);
+}
+
+}  // namespace
+}  // namespace kavra::e2e
