@@ -119,7 +119,11 @@ MarkersSave save_minimap_markers(std::span<const MinimapMarker> markers, std::st
   // its bytes are not UTF-8; a symbolic link is followed to the file it names.
   std::error_code ec;
   fs::path target = path;
-  if (fs::is_symlink(path, ec)) target = fs::canonical(path, ec);
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    target = fs::canonical(path, ec);
+  } else {
+    ec.clear();  // a missing file is simply made
+  }
   std::expected<void, std::string> written =
       ec ? std::unexpected(ec.message()) : core::write_file_atomic(target, write_markers(markers));
   if (!written) {

@@ -84,7 +84,7 @@ TEST_F(MinimapWindow, WheelStepsGatherPauseAndDrainTheGathering) {
 }
 
 TEST_F(MinimapWindow, ResizeHandlesGrowAndStopAtTheLimits) {
-  driver.frame();
+  driver.frame(2);  // an auto-sized window takes its size in its first frame
   const test::WidgetRect corner = driver.widget("minimap_window_resize_corner");
   drag(corner.centre(), ImVec2(30.0f, 10.0f));
   EXPECT_FLOAT_EQ(side, 210.0f);

@@ -34,7 +34,7 @@ class MarkerEditor : public ::testing::Test {
 };
 
 TEST_F(MarkerEditor, HeadingPositionAndIconsFollowTheState) {
-  driver.frame();
+  driver.frame(2);  // the centred window settles once it knows its size
   EXPECT_TRUE(driver.has_widget("Add Marker"));
   EXPECT_FALSE(driver.has_widget("Edit Marker"));
   EXPECT_TRUE(driver.has_widget("Position: 100, 200, -1"));
@@ -58,7 +58,7 @@ TEST_F(MarkerEditor, HeadingPositionAndIconsFollowTheState) {
 
 TEST_F(MarkerEditor, EachButtonSetsItsFlagAndNothingElse) {
   state.editing = true;
-  driver.frame();
+  driver.frame(2);
   const MarkerEditorState before = state;
   struct Case {
     const char* label;
@@ -76,7 +76,7 @@ TEST_F(MarkerEditor, EachButtonSetsItsFlagAndNothingElse) {
 
 TEST_F(MarkerEditor, TypedTextBecomesTheDescription) {
   state.description.clear();
-  driver.frame();
+  driver.frame(2);
   driver.click("Description");
   driver.type_text("north gate");
   driver.frame(2);

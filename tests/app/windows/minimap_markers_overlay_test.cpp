@@ -12,7 +12,7 @@
 namespace kavra::app::windows {
 namespace {
 
-ImTextureID texture(std::uintptr_t n) { return reinterpret_cast<ImTextureID>(n); }
+ImTextureID texture(std::uintptr_t n) { return reinterpret_cast<ImTextureID>(0x1000 + n); }
 
 struct Box {
   ImVec2 min{FLT_MAX, FLT_MAX};
@@ -69,7 +69,8 @@ class MarkerOverlay : public ::testing::Test {
   std::vector<MinimapMarkerPoint> points = {
       {&markers[0], {2.0f, 3.0f}}, {&markers[1], {2.0f, 3.0f}}, {&markers[2], {4.0f, 4.0f}},
       {nullptr, {6.0f, 6.0f}}, {&markers[3], {8.0f, 8.0f}}};
-  MinimapOverlay overlay{.view_span_tiles = 18.0f, .markers = points, .icons = icons};
+  MinimapOverlay overlay{
+      .minimap = {}, .view_span_tiles = 18.0f, .highlight = std::nullopt, .markers = points, .icons = icons};
   std::optional<std::size_t> hovered;
   const ImDrawList* list = nullptr;
 };
@@ -98,10 +99,11 @@ TEST_F(MarkerOverlay, TheHighlightIsGrownByOneAndAHalf) {
   draw(ImVec2(0, 0));
   const Box box = drawn_in(*list, k_minimap_highlight_colour);
   ASSERT_FALSE(box.empty());
-  // A 2-point stroke straddles the path, itself drawn half a point inside the rectangle.
-  EXPECT_NEAR(box.min.x, 130 - 1.5f, 1.01f);
-  EXPECT_NEAR(box.max.x, 160 + 1.5f, 1.01f);
-  EXPECT_NEAR(box.max.y, 150 + 1.5f, 1.01f);
+  // The rectangle (128.5 .. 161.5 across) is stroked along a path half a point inside it; the 2-point
+  // stroke reaches 1 point beyond the path and its smoothed edge 1 point more.
+  EXPECT_NEAR(box.min.x, 128.5f + 0.5f - 2.0f, 0.01f);
+  EXPECT_NEAR(box.max.x, 161.5f - 0.5f + 2.0f, 0.01f);
+  EXPECT_NEAR(box.max.y, 151.5f - 0.5f + 2.0f, 0.01f);
   EXPECT_NEAR((box.max.x - box.min.x) - (box.max.y - box.min.y), 10.0f, 0.01f);
 }
 
