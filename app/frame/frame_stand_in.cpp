@@ -50,7 +50,6 @@ void stand_in_frame_facts(App& app, FrameScratch& scratch) {
   scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
 }
 
-void stand_in_minimap(App&, FrameScratch&) {}
 void stand_in_window_data(App&, FrameScratch&) {}
 
 void stand_in_dialog_results(App& app, FrameScratch& scratch) {

@@ -17,6 +17,7 @@
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/intents.hpp"
+#include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_passes.hpp"
@@ -123,7 +124,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
     case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
     case FramePhase::DiagnosticsAndFacts: stand_in_frame_facts(app, scratch); break;
-    case FramePhase::Minimap: stand_in_minimap(app, scratch); break;
+    case FramePhase::Minimap: update_minimap(app, scratch); break;
     case FramePhase::WindowDataAndCaches: stand_in_window_data(app, scratch); break;
     case FramePhase::UiPass: run_ui_pass(app, scratch); break;
     case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;

@@ -10,7 +10,7 @@
 //
 // The rules over records owned elsewhere (creatures, shop windows, markers, thing types) are templates
 // that read only these members: creature .id, .name, .position; shop window .npc_name; marker .x, .y,
-// .floor; effect thing type .frames.
+// .z; effect thing type .frames.
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +106,7 @@ std::pair<const Marker*, std::int32_t> nearest_on_floor_within(std::span<const M
                                                                std::int32_t x, std::int32_t y, std::int32_t limit,
                                                                const Marker* choice) {
   for (const Marker& marker : markers) {
-    if (marker.floor != floor) continue;
+    if (marker.z != floor) continue;
     const std::int32_t distance = chebyshev_distance(marker.x, marker.y, x, y);
     if (distance < limit) {
       limit = distance;
@@ -121,7 +121,7 @@ template <class Marker>
 std::optional<std::pair<std::size_t, std::int32_t>> nearest_marker_on_floor(std::span<const Marker> markers,
                                                                              std::uint8_t floor, std::int32_t x,
                                                                              std::int32_t y) {
-  const auto first = std::ranges::find_if(markers, [&](const Marker& m) { return m.floor == floor; });
+  const auto first = std::ranges::find_if(markers, [&](const Marker& m) { return m.z == floor; });
   if (first == markers.end()) return std::nullopt;
   const auto rest = markers.subspan(static_cast<std::size_t>(first - markers.begin()) + 1);
   const auto [nearest, distance] =
@@ -133,7 +133,7 @@ std::optional<std::pair<std::size_t, std::int32_t>> nearest_marker_on_floor(std:
 template <class Marker>
 void retain_not_at_position(std::vector<Marker>& markers, const core::Position& position) {
   std::erase_if(markers, [&](const Marker& m) {
-    return m.x == position.x && m.y == position.y && static_cast<int>(m.floor) == static_cast<int>(position.z);
+    return m.x == position.x && m.y == position.y && static_cast<int>(m.z) == static_cast<int>(position.z);
   });
 }
 

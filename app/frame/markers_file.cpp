@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/character_files.hpp"
+#include "core/atomic_file.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/settings_file.hpp"
 #include "core/log.hpp"
@@ -15,20 +16,35 @@ namespace kavra::app {
 
 namespace {
 constexpr std::string_view kLogTarget = "kavra_app";
+namespace fs = std::filesystem;
+
+// The whole file as it is when it is a regular file within the settings size, UTF-8 or not.
+std::optional<std::string> raw_settings_bytes(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::expected<std::string, std::string> bytes = core::read_file(path);
+  if (!bytes || bytes->size() > core::kMaxSettingsFileBytes) return std::nullopt;
+  return std::move(*bytes);
+}
 }  // namespace
 
-
-std::vector<MinimapMarker> load_minimap_markers(std::string_view character_name) {
-  if (std::optional<std::string> text = settings_text_or_none(markers_file_path(character_name))) {
-    return parse_markers(*text);
+LoadedMarkers load_minimap_markers(std::string_view character_name) {
+  const fs::path path = markers_file_path(character_name);
+  std::expected<std::optional<std::string>, std::string> text = read_settings_text(path);
+  if (text) return LoadedMarkers{*text ? parse_markers(**text) : std::vector<MinimapMarker>{}, false};
+  // Text that is not UTF-8 throughout still holds good lines; only a file that cannot be read at
+  // all is kept away from the saves.
+  if (std::optional<std::string> bytes = raw_settings_bytes(path); bytes && !core::is_valid_utf8(*bytes)) {
+    return LoadedMarkers{parse_markers(*bytes), false};
   }
-  return {};
+  log::warn(kLogTarget, "couldn't load minimap markers: {}; it is left as it is", text.error());
+  return LoadedMarkers{{}, true};
 }
 
 std::string write_markers(std::span<const MinimapMarker> markers) {
   std::string text;
   for (const MinimapMarker& marker : markers) {
-    text += fmt::format("{},{},{}|{}|{}\n", marker.x, marker.y, marker.floor, marker.icon, one_line(marker.description));
+    text += fmt::format("{},{},{}|{}|{}\n", marker.x, marker.y, marker.z, marker.icon, one_line(marker.description));
   }
   return text;
 }
@@ -68,7 +84,7 @@ std::optional<MinimapMarker> parse_marker_line(std::string_view line) {
   MinimapMarker marker;
   marker.x = *fields[0];
   marker.y = *fields[1];
-  marker.floor = static_cast<std::int8_t>(*fields[2]);
+  marker.z = static_cast<std::int8_t>(*fields[2]);
   marker.icon = std::min<std::uint8_t>(*icon, 9);
   if (second_bar != std::string_view::npos) marker.description = std::string(rest.substr(second_bar + 1));
   return marker;
@@ -79,7 +95,9 @@ std::vector<MinimapMarker> parse_markers(std::string_view text, core::UnusedLine
   std::size_t number = 0;
   for (std::string_view line : settings_lines(text)) {
     ++number;
-    if (std::optional<MinimapMarker> marker = parse_marker_line(line)) {
+    if (!core::is_valid_utf8(line)) {
+      if (unused != nullptr) unused->note(number, "not UTF-8 text");
+    } else if (std::optional<MinimapMarker> marker = parse_marker_line(line)) {
       markers.push_back(std::move(*marker));
     } else if (unused != nullptr && !core::trim(line).empty()) {
       unused->note(number, "not a marker");
@@ -88,11 +106,27 @@ std::vector<MinimapMarker> parse_markers(std::string_view text, core::UnusedLine
   return markers;
 }
 
-MarkersSave save_minimap_markers(std::span<const MinimapMarker> markers, std::string_view character_name) {
+MarkersSave save_minimap_markers(std::span<const MinimapMarker> markers, std::string_view character_name,
+                                 bool file_unreadable) {
   if (character_name.empty()) return MarkersSave::NoCharacter;
+  const fs::path path = markers_file_path(character_name);
+  if (file_unreadable) {
+    log::warn(kLogTarget, "couldn't save minimap markers to {}: it could not be read and is kept", path.string());
+    return MarkersSave::FileKept;
+  }
   if (!create_layout_dir(layout_dir(), kLogTarget)) return MarkersSave::NoFolder;
-  const std::filesystem::path path = markers_file_path(character_name);
-  if (auto written = replace_settings_file(path, write_markers(markers)); !written) {
+  // The load read this file (dropping lines it could not use), so it is replaced even when some of
+  // its bytes are not UTF-8; a symbolic link is followed to the file it names.
+  std::error_code ec;
+  fs::path target = path;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    target = fs::canonical(path, ec);
+  } else {
+    ec.clear();  // a missing file is simply made
+  }
+  std::expected<void, std::string> written =
+      ec ? std::unexpected(ec.message()) : core::write_file_atomic(target, write_markers(markers));
+  if (!written) {
     log::warn(kLogTarget, "couldn't save minimap markers to {}: {}", path.string(), written.error());
     return MarkersSave::WriteFailed;
   }

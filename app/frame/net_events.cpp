@@ -209,7 +209,9 @@ struct EventRunner {
     apply_player_move(app_walk(app), world, *app.net, entered.position, now);
     publish_walk(app);
 
-    app.minimap_markers = load_minimap_markers(app.character_name);
+    LoadedMarkers markers = load_minimap_markers(app.character_name);
+    app.minimap_markers = std::move(markers.markers);
+    app.minimap_markers_unreadable = markers.file_unreadable;
     std::optional<ui::WindowLayout> layout;
     if (auto loaded = ui::load_window_layout_file(layout_file_path(app.character_name))) {
       layout = std::move(*loaded);

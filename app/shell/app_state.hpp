@@ -37,6 +37,7 @@
 #include "app/frame/item_augment.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/markers_file.hpp"
+#include "app/frame/minimap_state.hpp"
 #include "app/frame/outfit_preview.hpp"
 #include "app/frame/render_passes_state.hpp"
 #include "app/shell/event_loop_clock.hpp"
@@ -189,6 +190,10 @@ struct App {
   // frame.camera_floor with the start values.
   FrameState frame;
   std::vector<MinimapMarker> minimap_markers;
+  // The markers file could not be read on entry: the saves of this session leave it alone.
+  bool minimap_markers_unreadable = false;
+  // The minimap's squares, view, window state, overlay facts and marker editor.
+  MinimapState minimap;
   // VIP entry name -> icon.
   VipIconTable vip_icon_table;
 

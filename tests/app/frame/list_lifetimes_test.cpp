@@ -30,7 +30,7 @@ struct Marker {
   std::string description;
   std::int32_t x = 0;
   std::int32_t y = 0;
-  std::uint8_t floor = 0;
+  std::uint8_t z = 0;
 };
 
 TEST(Lifetimes, AnimatedTextLivesBelowOneSecond) {

@@ -67,6 +67,34 @@ TEST(MarkersText, EachLineIsReadByTheMarkerRules) {
   for (const Case& c : cases) EXPECT_EQ(parse_marker_line(c.line), c.marker) << c.line;
 }
 
+TEST(MarkersText, TheFileRulesAsOneTable) {
+  struct Case {
+    std::string_view line;
+    std::optional<MinimapMarker> marker;
+  };
+  const Case cases[] = {
+      {"100,200,7|3|desc", MinimapMarker{"desc", 100, 200, 7, 3}},
+      {"100,200,7|3", MinimapMarker{"", 100, 200, 7, 3}},
+      {" 100 , 200 , 7 | +3 |  kept blanks", MinimapMarker{"  kept blanks", 100, 200, 7, 3}},
+      {"1,2,7|12|d", MinimapMarker{"d", 1, 2, 7, 9}},
+      {"1,2,-1|0|below", MinimapMarker{"below", 1, 2, -1, 0}},
+      {"1,2,7|256|d", std::nullopt},
+      {"1,2,7|-3|d", std::nullopt},
+      {"1,2,7|+|d", std::nullopt},
+      {"1,2,7||d", std::nullopt},
+      {"1,2,128|0|d", std::nullopt},
+      {"1,2|0|d", std::nullopt},
+      {"1,2,7", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_marker_line(c.line), c.marker) << c.line;
+
+  const std::vector<MinimapMarker> round = {{"a|b", 1, 2, -1, 4}, {"line\nbreak", 3, 4, 7, 0}};
+  EXPECT_EQ(write_markers(round), "1,2,-1|4|a|b\n3,4,7|0|line break\n");
+  EXPECT_EQ(parse_markers(write_markers(round)),
+            (std::vector<MinimapMarker>{{"a|b", 1, 2, -1, 4}, {"line break", 3, 4, 7, 0}}));
+  EXPECT_EQ(parse_markers("1,2,7|3|d\r\n4,5,6|1|e\r\n"), parse_markers("1,2,7|3|d\n4,5,6|1|e\n"));
+}
+
 TEST(MarkersText, WrittenMarkersReadBackAndBadLinesArePassedOver) {
   const std::vector<MinimapMarker> markers = {{"depot", 100, 200, 7, 3}, {"cave|entry", -1, 2, 8, 9}};
   EXPECT_EQ(parse_markers(write_markers(markers)), markers);
@@ -95,9 +123,33 @@ TEST_F(MarkersFile, SavingWritesTheCharactersFileMakingTheFolder) {
 }
 
 TEST_F(MarkersFile, AMissingFileGivesNoMarkers) {
-  EXPECT_TRUE(load_minimap_markers("Nobody").empty());
+  const LoadedMarkers missing = load_minimap_markers("Nobody");
+  EXPECT_TRUE(missing.markers.empty());
+  EXPECT_FALSE(missing.file_unreadable);
   ASSERT_EQ(save_minimap_markers(std::vector<MinimapMarker>{{"x", 1, 2, 7, 0}}, "Somebody"), MarkersSave::Written);
-  EXPECT_EQ(load_minimap_markers("Somebody"), (std::vector<MinimapMarker>{{"x", 1, 2, 7, 0}}));
+  EXPECT_EQ(load_minimap_markers("Somebody").markers, (std::vector<MinimapMarker>{{"x", 1, 2, 7, 0}}));
+}
+
+TEST_F(MarkersFile, LinesThatAreNotUtf8AreSkippedAndTheFileIsStillReplacedBySaves) {
+  put("Knight.markers", "1,2,7|1|good\n3,4,7|2|bad \xff byte\r\n5,6,7|3|also good\r\n");
+  const LoadedMarkers loaded = load_minimap_markers("Knight");
+  EXPECT_EQ(loaded.markers, (std::vector<MinimapMarker>{{"good", 1, 2, 7, 1}, {"also good", 5, 6, 7, 3}}));
+  EXPECT_FALSE(loaded.file_unreadable);
+  EXPECT_EQ(save_minimap_markers(loaded.markers, "Knight", loaded.file_unreadable), MarkersSave::Written);
+  EXPECT_EQ(layout_file("Knight.markers"), "1,2,7|1|good\n5,6,7|3|also good\n");
+}
+
+TEST_F(MarkersFile, AFileThatCannotBeReadLoadsNothingAndIsNotReplaced) {
+  // A folder where the file should be cannot be read as one.
+  std::filesystem::create_directories(layouts_ / "Knight.markers" / "inside");
+  log::CaptureLog log;
+  const LoadedMarkers loaded = load_minimap_markers("Knight");
+  EXPECT_TRUE(loaded.markers.empty());
+  EXPECT_TRUE(loaded.file_unreadable);
+  const std::vector<MinimapMarker> added = {{"new", 1, 1, 7, 0}};
+  EXPECT_EQ(save_minimap_markers(added, "Knight", loaded.file_unreadable), MarkersSave::FileKept);
+  EXPECT_TRUE(std::filesystem::is_directory(layouts_ / "Knight.markers" / "inside"));
+  EXPECT_TRUE(log.contains("couldn't save minimap markers to"));
 }
 
 TEST_F(MarkersFile, WithoutACharacterNothingIsWritten) {

@@ -1,0 +1,29 @@
+#pragma once
+// What the application keeps for the minimap: the per-floor squares, the follow and bake memory,
+// the minimap window's state, this frame's overlay facts and the marker editor.
+
+#include <optional>
+#include <vector>
+
+#include "app/frame/minimap.hpp"
+#include "app/frame/minimap_view.hpp"
+#include "app/hud/minimap_window.hpp"
+#include "app/windows/marker_editor.hpp"
+#include "app/windows/minimap_markers_overlay.hpp"
+
+namespace kavra::app {
+
+struct MinimapState {
+  MinimapCache cache;
+  MinimapFollow follow;
+  hud::MinimapWindowState window;
+  // This frame's facts for the marker overlay: the tiles across the picture, the highlighted area
+  // and the markers on the picture, in tiles from its top-left corner.
+  float view_span_tiles = 1.0f;
+  std::optional<windows::MinimapTileRect> highlight;
+  std::vector<windows::MinimapMarkerPoint> marker_points;
+  // Present while the marker editor is open.
+  std::optional<windows::MarkerEditorState> marker_editor;
+};
+
+}  // namespace kavra::app

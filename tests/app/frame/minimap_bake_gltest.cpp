@@ -1,0 +1,57 @@
+// The minimap bake into a small target, read back: the clear colour, the squares around the
+// centre, and a bake without upload drawing the squares uploaded before.
+#include "app/frame/minimap_bake.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "tests/gpu/fixture.hpp"
+
+namespace kavra::app {
+namespace {
+
+class MinimapBake : public gpu::testing::GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (HasFatalFailure()) return;
+    camera_layout = render::camera_bind_group_layout(device);
+    camera = render::Camera::create(device, camera_layout);
+    camera.viewport = {64.0f, 64.0f};
+    pipeline.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
+    target.emplace(make_target(64, 64));
+    view.emplace(target->create_view());
+  }
+  std::vector<std::uint8_t> bake(const MinimapFloor* floor, bool upload) {
+    // eff 8: the 64-pixel target spans 512 ÷ 8 = 64 world pixels, world 32..96.
+    bake_minimap({device, queue, *view, *pipeline, camera}, floor, upload, {64.0f, 64.0f}, 8.0f);
+    return read(*target);
+  }
+
+  gpu::BindGroupLayout camera_layout;
+  render::Camera camera;
+  std::optional<render::FlatQuadPipeline> pipeline;
+  std::optional<gpu::Texture> target;
+  std::optional<gpu::TextureView> view;
+};
+
+TEST_F(MinimapBake, ClearsToDarkGreyAndDrawsTheSquaresAroundTheCentre) {
+  MinimapFloor floor;
+  floor.instances = {{{32.0f, 32.0f}, {0.0f, 1.0f, 0.0f, 1.0f}}};  // tile (1, 1): world 28..68 with its overscan
+  const auto first = bake(&floor, true);
+  EXPECT_EQ(pixel(first, 64, 10, 10), (std::vector<int>{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(first, 64, 50, 50), (std::vector<int>{13, 13, 13, 255}));
+
+  // Without an upload the squares uploaded before are drawn again.
+  const auto again = bake(nullptr, false);
+  EXPECT_EQ(pixel(again, 64, 10, 10), (std::vector<int>{0, 255, 0, 255}));
+
+  // A floor without squares shows only the clear colour.
+  const auto empty = bake(nullptr, true);
+  EXPECT_EQ(pixel(empty, 64, 10, 10), (std::vector<int>{13, 13, 13, 255}));
+}
+
+}  // namespace
+}  // namespace kavra::app
