@@ -169,6 +169,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
   hud_data.chat_enter = chat_enter;
+  hud_data.minimap = &app.minimap.window;
   hud_data.now = scratch.now;
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   const update::UpdateAction answer = draw_screen_or_update_window(

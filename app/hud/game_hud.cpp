@@ -11,6 +11,7 @@
 #include "app/hud/game_viewport.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/menu_bar.hpp"
+#include "app/hud/minimap_window.hpp"
 #include "app/hud/options_window.hpp"
 #include "app/hud/side_window.hpp"
 #include "ui/layout_ops.hpp"
@@ -112,8 +113,11 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
 }
 
 // Not moved by the toolkit and of a fixed size; it keeps its own position.
-void minimap_window(ui::GameHud& hud) {
-  if (!hud.minimap.open) return;
+void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiIntent>& intents) {
+  if (!hud.minimap.open) {
+    if (state != nullptr) state->hover.reset();
+    return;
+  }
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const float side = std::clamp(hud.minimap_size, 96.0f, 360.0f);
   const ImGuiID id = ui::window_id(ui::kMinimapWindow);
@@ -124,16 +128,21 @@ void minimap_window(ui::GameHud& hud) {
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   const WindowFrame frame = hud_window_frame(ImGui::GetStyle(), hud.minimap.opacity);
   ImGui::SetNextWindowPos(pos, ImGuiCond_Always);
-  ImGui::SetNextWindowSize(ImVec2(side + padding.x * 2.0f, side + padding.y * 2.0f), ImGuiCond_Always);
+  // With its body the window fits the picture and the controls beside it.
+  if (state == nullptr) {
+    ImGui::SetNextWindowSize(ImVec2(side + padding.x * 2.0f, side + padding.y * 2.0f), ImGuiCond_Always);
+  }
   ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
   ImGui::Begin("Minimap###minimap_window", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                   (state != nullptr ? ImGuiWindowFlags_AlwaysAutoResize : 0));
   ImGui::PopStyleColor(2);
   bool close_requested = false;
   draw_title_only("Minimap", "minimap_opacity_menu", hud.minimap.opacity, close_requested);
-  // FIXME: the minimap body goes here (it reports the drag offset the window moves by).
+  if (state != nullptr) draw_minimap_window(*state, hud.minimap_size, intents);
+  // FIXME: the title bar's drag (minimap_title_drag_offset) moves the window here.
   const ImVec2 shown = ImGui::GetWindowPos();
   ImGui::End();
   if (!hud.minimap.pos || laid_out) hud.minimap.pos = ui::Vec2f{shown.x, shown.y};
@@ -201,7 +210,7 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     draw_name_dialog_body(chat, intents);
     ImGui::End();
   }
-  minimap_window(hud);
+  minimap_window(hud, data.minimap, intents);
   // FIXME: the cell of an item being moved out of the inventory is shown empty here.
   side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
               [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });

@@ -10,6 +10,7 @@
 
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/inventory_window.hpp"
+#include "app/hud/minimap_window.hpp"
 #include "ui/hud_state.hpp"
 #include "ui/records_release_notes.hpp"
 
@@ -25,6 +26,8 @@ struct HudFrameData {
   // The frame's instant and the font of the on-screen messages.
   std::chrono::steady_clock::time_point now{};
   ImFont* message_font = nullptr;
+  // The minimap window's picture and what its body records; none draws the title bar only.
+  MinimapWindowState* minimap = nullptr;
 };
 
 // The fixed values of the side windows.
