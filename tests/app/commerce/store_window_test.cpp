@@ -157,5 +157,23 @@ TEST_F(StoreWindow, PackageThenPaymentCard) {
   EXPECT_TRUE(sent_messages(net).empty());
 }
 
+TEST_F(StoreWindow, TheLastOfThirtyOffersIsBoughtAfterScrolling) {
+  std::vector<net::StoreOffer> list;
+  for (std::uint16_t id = 1; id <= 30; ++id) list.push_back(offer(id, 10));
+  offers(list);
+  const float footer_top = driver.widget("Send coins").min.y;
+  ASSERT_GT(driver.widget("buy 30").min.y, footer_top);
+  const ImVec2 inside = driver.widget("buy 1").centre();
+  for (int turn = 0; turn < 40 && driver.widget("buy 30").max.y > footer_top; ++turn) {
+    driver.move_pointer(inside.x, inside.y);
+    driver.io().MouseWheel = -5.0f;
+    driver.frame();
+  }
+  ASSERT_LT(driver.widget("buy 30").max.y, footer_top);
+  driver.click("buy 30");
+  driver.click("buy 30");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF8, 0x1e, 0x00, 0x00, 0x00}}));
+}
+
 }  // namespace
 }  // namespace kavra::app
