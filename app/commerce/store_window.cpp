@@ -1,0 +1,581 @@
+#include "app/commerce/store_window.hpp"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <fmt/format.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commerce/store_buying.hpp"
+#include "app/commerce/store_texts.hpp"
+#include "ui/imgui_renderer.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/widgets.hpp"
+#include "ui/window_chrome.hpp"
+#include "ui/window_fields.hpp"
+#include "ui/window_text.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::uint32_t k_gold = 0xffe8d9a0;
+constexpr std::uint32_t k_title = 0xffefe6c8;
+constexpr std::uint32_t k_grey = 0xff8a8a8a;
+constexpr std::uint32_t k_dim = 0xff777777;
+constexpr std::uint32_t k_text = 0xffd6d6d6;
+constexpr std::uint32_t k_bad = 0xffd99a7a;
+constexpr std::uint32_t k_good = 0xff9ec49a;
+constexpr std::uint32_t k_card = 0xff242424;
+constexpr std::uint32_t k_card_hovered = 0xff2c2c2c;
+constexpr std::uint32_t k_card_armed = 0xff33301f;
+constexpr std::uint32_t k_card_border = 0xff3a3a3a;
+constexpr std::uint16_t k_store_icon_item = 5205;
+constexpr float k_field_width = 340.0f;
+
+using ui::WidgetRect;
+
+// Paints a text with its anchor at `point` and notes it for the test driver.
+float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
+              std::uint32_t argb) {
+  const float width = ui::paint_text_at(painter, point, anchor, text, size, argb);
+  const float left = anchor.h == ui::HAlign::Left ? point.x : anchor.h == ui::HAlign::Right ? point.x - width : point.x - width / 2;
+  ui::note_rect(text, ImVec2(left, point.y - size / 2), ImVec2(left + width, point.y + size / 2));
+  return width;
+}
+
+// A tab_button that the test driver finds under `label` (which may carry an id to be unique).
+bool button(const WidgetRect& rect, const ui::WidgetId& id, std::string_view label, std::string_view note,
+            bool selected, bool enabled, float size = ui::kTabFontLarge) {
+  const ui::WidgetResponse response = ui::tab_button(rect, id, label, ui::TabButtonState{selected, enabled}, size);
+  ui::note_rect(note, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+  return response.clicked;
+}
+
+void card_frame(ImDrawList& painter, const WidgetRect& card, bool armed) {
+  const ImVec2 min(card.min_x, card.min_y);
+  const ImVec2 max(card.max_x, card.max_y);
+  const bool hovered = ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered();
+  const std::uint32_t fill = armed ? k_card_armed : hovered ? k_card_hovered : k_card;
+  painter.AddRectFilled(min, max, ui::imgui_color(fill), 6.0f);
+  painter.AddRect(min, max, ui::imgui_color(k_card_border), 6.0f);
+}
+
+// Wrapped text of `size` in `width`; its height.
+float wrapped_height(std::string_view text, float size, float width) {
+  return ui::proportional_font()
+      .CalcTextSizeA(size, FLT_MAX, width, text.data(), text.data() + text.size())
+      .y;
+}
+
+void wrapped_text(ImDrawList& painter, ImVec2 at, std::string_view text, float size, float width, std::uint32_t argb) {
+  painter.AddText(&ui::proportional_font(), size, at, ui::imgui_color(argb), text.data(), text.data() + text.size(),
+                  width);
+}
+
+// Places the children's content under the scrolling area: the grid's full height.
+void reserve_height(float top, float bottom) {
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
+  ImGui::Dummy(ImVec2(1.0f, std::max(bottom - top, 0.0f)));
+}
+
+struct Frame {
+  StoreState& state;
+  const StoreIconLookup& icons;
+  const StoreClock& clock;
+  ui::UiTextureHost& textures;
+  StoreWindowOutput& out;
+};
+
+// [SECTION] Offers
+
+// The VIP benefits card at `top`; returns its bottom.
+float benefits_card(ImDrawList& painter, float left, float top, float width, const net::StoreOffer& first) {
+  std::vector<std::string_view> benefits;
+  std::string_view rest = first.description;
+  while (true) {
+    const std::size_t cut = rest.find(';');
+    benefits.push_back(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  const int columns = width >= 600 ? 2 : 1;
+  const float column_width = (width - 28 - (columns == 2 ? 12 : 0)) / static_cast<float>(columns);
+  const std::size_t first_column = columns == 2 ? (benefits.size() + 1) / 2 : benefits.size();
+  std::array<float, 2> heights{};
+  for (std::size_t i = 0; i < benefits.size(); ++i) {
+    const int column = i < first_column ? 0 : 1;
+    heights[static_cast<std::size_t>(column)] += wrapped_height(benefits[i], 12.5f, column_width - 14) + 6;
+  }
+  const float bottom = top + std::max(heights[0], heights[1]) + 54;
+  painter.AddRectFilled(ImVec2(left, top), ImVec2(left + width, bottom), ui::imgui_color(k_card), 6.0f);
+  painter.AddRect(ImVec2(left, top), ImVec2(left + width, bottom), ui::imgui_color(k_card_border), 6.0f);
+  text_at(painter, ImVec2(left + 14, top + 16), ui::kLeftCentre, "VIP benefits", 15, k_title);
+  text_at(painter, ImVec2(left + 14, top + 33), ui::kLeftCentre,
+          "For every character of your account, while the VIP time lasts.", 11.5f, k_dim);
+  std::array<float, 2> row_top{top + 46, top + 46};
+  for (std::size_t i = 0; i < benefits.size(); ++i) {
+    const std::size_t column = i < first_column ? 0 : 1;
+    const float x = left + 14 + static_cast<float>(column) * (column_width + 12);
+    const float line = wrapped_height("A", 12.5f, FLT_MAX);
+    painter.AddCircleFilled(ImVec2(x + 4, row_top[column] + line / 2), 2.5f, ui::imgui_color(k_gold));
+    wrapped_text(painter, ImVec2(x + 14, row_top[column]), benefits[i], 12.5f, column_width - 14, k_text);
+    ui::note_rect(benefits[i], ImVec2(x + 14, row_top[column]), ImVec2(x + column_width, row_top[column] + line));
+    row_top[column] += wrapped_height(benefits[i], 12.5f, column_width - 14) + 6;
+  }
+  return bottom;
+}
+
+void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net::StoreOffer& offer, bool vip) {
+  StoreState& state = f.state;
+  const bool armed = state.armed_offer == offer.offer_id;
+  card_frame(painter, card, armed);
+  const float height = card.max_y - card.min_y;
+  const float side = std::min(height - 20, 64.0f);
+  const float icon_top = card.min_y + (height - side) / 2;
+  if (f.icons) {
+    if (const std::optional<ui::IconTexture> icon = f.icons(offer.icon_item_id)) {
+      painter.AddImage(icon->texture_id, ImVec2(card.min_x + 14, icon_top),
+                       ImVec2(card.min_x + 14 + side, icon_top + side), ImVec2(icon->uv[0], icon->uv[1]),
+                       ImVec2(icon->uv[2], icon->uv[3]));
+    }
+  }
+  const float tx = card.min_x + 14 + side + 14;
+  const bool affordable = can_afford(state, offer);
+  const std::string price = fmt::format("{} coins", format_coin_amount(offer.price));
+  const std::uint32_t price_colour = affordable ? k_gold : k_bad;
+  if (vip) {
+    text_at(painter, ImVec2(tx, card.min_y + 20), ui::kLeftCentre, offer.name, 15, k_title);
+    text_at(painter, ImVec2(tx, card.min_y + 42), ui::kLeftCentre, price, 14, price_colour);
+  } else {
+    text_at(painter, ImVec2(tx, card.min_y + 18), ui::kLeftCentre, offer.name, 15, k_title);
+    text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price, 14, price_colour);
+    const float width = std::max(card.max_x - 14 - 120 - tx, 60.0f);
+    painter.PushClipRect(ImVec2(tx, card.min_y + 30), ImVec2(tx + width, card.max_y - 8), true);
+    wrapped_text(painter, ImVec2(tx, card.min_y + 32), offer.description, 11.5f, width, k_text);
+    painter.PopClipRect();
+  }
+  if (!affordable) {
+    text_at(painter, ImVec2(card.max_x - 14, card.min_y + (vip ? 20 : 36)), ui::kRightCentre, "not enough coins", 10,
+            k_bad);
+  }
+  if (offer.kind == 2) {
+    const WidgetRect field{tx, card.max_y - 40, tx + std::max(card.max_x - 14 - 120 - tx, 80.0f), card.max_y - 12};
+    ui::boxed_text_field(field, ui::WidgetId("store_new_name", offer.offer_id), state.new_name, "New name",
+                         ui::kNameFieldBytes);
+  }
+  const WidgetRect buy{card.max_x - 14 - 104, card.max_y - 12 - 28, card.max_x - 14, card.max_y - 12};
+  const bool enabled = offer_buy_enabled(state, offer);
+  const std::string note = fmt::format("buy {}", offer.offer_id);
+  if (button(buy, ui::WidgetId("store_buy", offer.offer_id), armed ? "Confirm" : "Buy", note, armed, enabled)) {
+    if (std::optional<StoreAction> action = click_offer_buy(state, offer)) f.out.actions.push_back(std::move(*action));
+  }
+  if (armed) {
+    text_at(painter, ImVec2((buy.min_x + buy.max_x) / 2, buy.min_y - 9), ui::kCentre, "click again to buy", 10, k_grey);
+  }
+}
+
+void offers_panel(Frame& f, const WidgetRect& content, std::string_view tab) {
+  ImDrawList& outer = *ImGui::GetWindowDrawList();
+  const ImVec2 centre((content.min_x + content.max_x) / 2, (content.min_y + content.max_y) / 2);
+  if (!f.state.offers) {
+    text_at(outer, centre, ui::kCentre, "Loading...", 13, k_dim);
+    return;
+  }
+  const std::vector<const net::StoreOffer*> offers = offers_of_tab(f.state, tab);
+  if (offers.empty()) {
+    text_at(outer, centre, ui::kCentre, tab == k_outfits_tab ? "New outfits are coming soon." : "Nothing here yet.", 14,
+            k_dim);
+    return;
+  }
+  const float width = content.max_x - content.min_x;
+  // Cards that pass the content's bottom stay reachable: the grid scrolls.
+  ImGui::SetCursorScreenPos(ImVec2(content.min_x, content.min_y));
+  ImGui::BeginChild(ui::WidgetId("store_offers").resolve(), ImVec2(width, content.max_y - content.min_y), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float left = origin.x + 12;
+  if (f.state.balances && f.state.balances->transferable != 0) {
+    text_at(painter, ImVec2(origin.x + width - 12, origin.y + 14), ui::kRightCentre,
+            fmt::format("{} coins are held by your bids in the character auction.",
+                        format_coin_amount(f.state.balances->transferable)),
+            11, k_dim);
+  }
+  const StoreOfferGrid grid = store_offer_grid(width, offers);
+  float grid_top = origin.y + 26;
+  if (grid.vip) grid_top = benefits_card(painter, left, origin.y + 26, width - 24, *offers.front()) + 12;
+  float bottom = grid_top;
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    const auto column = static_cast<float>(i % static_cast<std::size_t>(grid.columns));
+    const auto row = static_cast<float>(i / static_cast<std::size_t>(grid.columns));
+    const float x = left + column * (grid.card_width + 12);
+    const float y = grid_top + row * (grid.card_height + 12);
+    offer_card(f, painter, WidgetRect{x, y, x + grid.card_width, y + grid.card_height}, *offers[i], grid.vip);
+    bottom = y + grid.card_height + 12;
+  }
+  reserve_height(origin.y, bottom);
+  ImGui::EndChild();
+}
+
+// [SECTION] Coin purchase panel
+
+void packages_grid(Frame& f, const WidgetRect& content) {
+  const float width = content.max_x - content.min_x;
+  ImGui::SetCursorScreenPos(ImVec2(content.min_x, content.min_y));
+  ImGui::BeginChild(ui::WidgetId("store_packages").resolve(), ImVec2(width, content.max_y - content.min_y), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  text_at(painter, ImVec2(origin.x + 12, origin.y + 14), ui::kLeftCentre,
+          "Paid by Pix. The coins arrive as soon as the payment is confirmed.", 11, k_dim);
+  const StoreOfferGrid grid = store_package_grid(width);
+  float bottom = origin.y;
+  const std::vector<net::CoinPackage>& packages = *f.state.packages;
+  for (std::size_t i = 0; i < packages.size(); ++i) {
+    const net::CoinPackage& package = packages[i];
+    const auto column = static_cast<float>(i % static_cast<std::size_t>(grid.columns));
+    const auto row = static_cast<float>(i / static_cast<std::size_t>(grid.columns));
+    const float x = origin.x + 12 + column * (grid.card_width + 12);
+    const float y = origin.y + 26 + row * 108;
+    const WidgetRect card{x, y, x + grid.card_width, y + 96};
+    const bool armed = f.state.armed_package == package.package_id;
+    card_frame(painter, card, armed);
+    ui::draw_coin_badge(painter, WidgetRect{x + 14, y + 16, x + 78, y + 80});
+    text_at(painter, ImVec2(x + 92, y + 28), ui::kLeftCentre,
+            fmt::format("{} Pelmora Coins", format_coin_amount(package.coins)), 15, k_title);
+    text_at(painter, ImVec2(x + 92, y + 52), ui::kLeftCentre, format_brl(package.price), 14, k_gold);
+    const WidgetRect buy{card.max_x - 118, card.max_y - 40, card.max_x - 14, card.max_y - 12};
+    const std::string note = fmt::format("package {}", package.package_id);
+    if (button(buy, ui::WidgetId("store_pix_buy", package.package_id), armed ? "Confirm" : "Buy", note, armed,
+               !f.state.pix_busy)) {
+      if (std::optional<StoreAction> action = click_package_buy(f.state, package.package_id)) {
+        f.out.actions.push_back(std::move(*action));
+      }
+    }
+    if (armed) {
+      text_at(painter, ImVec2((buy.min_x + buy.max_x) / 2, buy.min_y - 9), ui::kCentre, "click again to buy", 10,
+              k_grey);
+    }
+    bottom = y + 108;
+  }
+  reserve_height(origin.y, bottom);
+  ImGui::EndChild();
+}
+
+void payment_card(Frame& f, const WidgetRect& content) {
+  StoreState& state = f.state;
+  const net::PixPayment& payment = *state.payment;
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const WidgetRect inner{content.min_x + 12, content.min_y + 12, content.max_x - 12, content.max_y - 12};
+  const float q = ui::pix_qr_square_side(inner.max_x - inner.min_x, inner.max_y - inner.min_y);
+  const float x0 = inner.min_x + 16 + q + 20;
+  const float xr = inner.max_x - 16;
+  constexpr std::string_view instructions =
+      "Open your bank app, choose Pix > QR code or Copia e Cola, and pay. This window updates by itself.";
+  const float h = wrapped_height(instructions, 11.5f, xr - x0);
+  const float card_bottom = inner.min_y + std::min(std::max(q, h + 182) + 32, inner.max_y - inner.min_y);
+  painter.AddRectFilled(ImVec2(inner.min_x, inner.min_y), ImVec2(inner.max_x, card_bottom), ui::imgui_color(k_card),
+                        6.0f);
+  painter.AddRect(ImVec2(inner.min_x, inner.min_y), ImVec2(inner.max_x, card_bottom), ui::imgui_color(k_card_border),
+                  6.0f);
+  ui::refresh_pix_qr(state.qr_cache, payment.code, f.textures);
+  ui::draw_pix_qr(painter, inner, state.qr_cache, ui::proportional_font());
+  if (state.qr_cache.image != ui::PixQrImage::Made) {
+    const WidgetRect square = ui::pix_qr_square(inner);
+    ui::note_rect("No QR code", ImVec2(square.min_x, square.min_y), ImVec2(square.max_x, square.max_y));
+  }
+  const float y0 = inner.min_y + 16;
+  text_at(painter, ImVec2(x0, y0 + 9), ui::kLeftCentre, "Pay with Pix", 15, k_title);
+  ui::paint_text(painter, WidgetRect{x0, y0 + 26, xr, y0 + 46}, ui::kLeftCentre,
+                 pix_payment_summary(payment.coins, payment.price), 14, k_gold);
+  const StoreText expiry = pix_expiry_text(payment.expires_at, f.clock.unix_now);
+  text_at(painter, ImVec2(x0, y0 + 59), ui::kLeftCentre, expiry.text, 13, expiry.argb);
+  wrapped_text(painter, ImVec2(x0, y0 + 76), instructions, 11.5f, xr - x0, k_text);
+  const float a = y0 + 76 + h + 12;
+  text_at(painter, ImVec2(x0, a + 6), ui::kLeftCentre, "Pix copia e cola", 11, k_grey);
+  const WidgetRect box{x0, a + 16, xr, std::max(card_bottom - 64, a + 46)};
+  painter.AddRectFilled(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff161616), 4.0f);
+  painter.AddRect(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff454545), 4.0f);
+  painter.PushClipRect(ImVec2(box.min_x + 6, box.min_y + 6), ImVec2(box.max_x - 6, box.max_y - 6), true);
+  // A code has no spaces: it wraps at any character.
+  const float code_width = box.max_x - box.min_x - 12;
+  float line_y = box.min_y + 6;
+  std::string_view rest = payment.code;
+  while (!rest.empty() && line_y < box.max_y) {
+    const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), 11, rest, code_width);
+    const std::size_t take = fit.elided ? std::max<std::size_t>(fit.kept_bytes, 1) : rest.size();
+    painter.AddText(&ui::proportional_font(), 11, ImVec2(box.min_x + 6, line_y), ui::imgui_color(0xffe0e0e0),
+                    rest.data(), rest.data() + take);
+    rest.remove_prefix(take);
+    line_y += 13;
+  }
+  painter.PopClipRect();
+
+  const float y = card_bottom - 44;
+  const std::string copy_label = pix_copy_label(state);
+  if (button(WidgetRect{x0, y, x0 + 110, y + 28}, "store_pix_copy", copy_label, copy_label, true,
+             !payment.code.empty())) {
+    ImGui::SetClipboardText(payment.code.c_str());
+    state.copied_code = payment.code;
+  }
+  const WidgetRect cancel{xr - 130, y, xr, y + 28};
+  const bool armed = state.cancel_armed;
+  const std::string_view cancel_label = armed ? "Confirm cancel" : "Cancel payment";
+  if (button(cancel, "store_pix_cancel", cancel_label, cancel_label, armed, !state.pix_busy)) {
+    if (std::optional<StoreAction> action = click_cancel_payment(state)) f.out.actions.push_back(std::move(*action));
+  }
+  if (armed) {
+    text_at(painter, ImVec2((cancel.min_x + cancel.max_x) / 2, y - 9), ui::kCentre, "click again to cancel", 10,
+            k_grey);
+  }
+}
+
+void pix_panel(Frame& f, const WidgetRect& content) {
+  StoreState& state = f.state;
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const float cx = (content.min_x + content.max_x) / 2;
+  const float cy = (content.min_y + content.max_y) / 2;
+  if (!state.payment) {
+    if (const std::optional<StoreText> text = pix_packages_text(state, f.clock.now)) {
+      text_at(painter, ImVec2(cx, cy), ui::kCentre, text->text, state.packages ? 14.0f : 13.0f, text->argb);
+      return;
+    }
+    packages_grid(f, content);
+    return;
+  }
+  const net::PixPayment& payment = *state.payment;
+  switch (payment.state) {
+    case net::PixState::Generating:
+      text_at(painter, ImVec2(cx, cy - 12), ui::kCentre, "Generating your Pix code...", 15, k_text);
+      text_at(painter, ImVec2(cx, cy + 14), ui::kCentre, pix_payment_summary(payment.coins, payment.price), 13, k_gold);
+      return;
+    case net::PixState::AwaitingPayment:
+      payment_card(f, content);
+      return;
+    case net::PixState::Closed:
+      clear_payment(state);
+      return;
+    default:
+      break;
+  }
+  const std::optional<PixOutcome> outcome = pix_outcome(payment);
+  if (!outcome) return;
+  if (payment.state == net::PixState::Confirmed) {
+    ui::draw_coin_badge(painter, WidgetRect{cx - 24, cy - 100, cx + 24, cy - 52});
+    text_at(painter, ImVec2(cx, cy - 34), ui::kCentre, outcome->text.text, 18, k_good);
+    text_at(painter, ImVec2(cx, cy - 8), ui::kCentre, fmt::format("+{} Pelmora Coins", format_coin_amount(payment.coins)),
+            15, k_gold);
+    text_at(painter, ImVec2(cx, cy + 16), ui::kCentre, fmt::format("New balance: {}", store_coin_value(state)), 13,
+            k_text);
+  } else {
+    const float wrap = std::min(content.max_x - content.min_x - 80, 460.0f);
+    const ImVec2 size = ui::proportional_font().CalcTextSizeA(14, FLT_MAX, wrap, outcome->text.text.data(),
+                                                             outcome->text.text.data() + outcome->text.text.size());
+    const ImVec2 at(cx - size.x / 2, cy + 10 - size.y);
+    wrapped_text(painter, at, outcome->text.text, 14, wrap, outcome->text.argb);
+    ui::note_rect(outcome->text.text, at, ImVec2(at.x + size.x, at.y + size.y));
+  }
+  if (button(WidgetRect{cx - 60, cy + 30, cx + 60, cy + 58}, "store_pix_outcome", outcome->button, outcome->button,
+             outcome->selected_look, true)) {
+    clear_payment(state);
+  }
+}
+
+// [SECTION] Window body and footer
+
+void footer(Frame& f, const WidgetRect& bar, float content_left) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const WidgetRect send{bar.max_x - 118, bar.min_y + 4, bar.max_x - 10, bar.max_y - 4};
+  const ui::WidgetResponse response =
+      ui::tab_button(send, "store_send_coins", "Send coins", ui::TabButtonState{false, send_coins_enabled(f.state)},
+                     ui::kTabFontNormal);
+  ui::note_rect("Send coins", ImVec2(send.min_x, send.min_y), ImVec2(send.max_x, send.max_y));
+  if (response.hovered) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted("Give Pelmora Coins to another character.");
+    ImGui::EndTooltip();
+  }
+  if (response.clicked) open_send_coins(f.state);
+  painter.AddLine(ImVec2(content_left, bar.min_y), ImVec2(bar.max_x, bar.min_y), ui::imgui_color(k_card_border));
+  const StoreText status = store_footer_status(f.state);
+  const WidgetRect line{content_left + 14, bar.min_y, bar.max_x - 128, bar.max_y};
+  ui::paint_text(painter, line, ui::kLeftCentre, status.text, 12, status.argb);
+  ui::note_rect(status.text, ImVec2(line.min_x, line.min_y), ImVec2(line.max_x, line.max_y));
+}
+
+void store_window_body(Frame& f) {
+  StoreState& state = f.state;
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const float width = std::max(avail.x, 640.0f);
+  const float height = std::max(avail.y, 460.0f);
+  const WidgetRect title{origin.x, origin.y, origin.x + width, origin.y + 38};
+  const WidgetRect strip{origin.x, title.max_y, origin.x + width, title.max_y + 36};
+  const WidgetRect foot{origin.x, origin.y + height - 30, origin.x + width, origin.y + height};
+  const WidgetRect content{origin.x, strip.max_y, origin.x + width, foot.min_y};
+
+  std::optional<ui::TitleIcon> icon;
+  if (f.icons) {
+    if (const std::optional<ui::IconTexture> picture = f.icons(k_store_icon_item)) icon = ui::TitleIcon{*picture, "Store"};
+  }
+  const ui::TitleBarResult bar =
+      ui::window_title_bar(title, "store", "Store", "Pelmora Coins, training and services", icon);
+  if (bar.close_clicked) f.out.open = false;
+
+  const float cy = (title.min_y + title.max_y) / 2;
+  float right = bar.content_right;
+  right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, store_coin_value(state), 12, k_gold) + 4;
+  right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Coins:", 12, k_grey) + 16;
+  if (const std::optional<std::string> vip = store_vip_value(state, f.clock.unix_now)) {
+    right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, *vip, 12, k_gold) + 4;
+    text_at(painter, ImVec2(right, cy), ui::kRightCentre, "VIP:", 12, k_grey);
+  }
+
+  const std::vector<std::string> names = store_tab_names(state);
+  std::vector<ui::TabSpec> tabs;
+  tabs.reserve(names.size());
+  for (const std::string& name : names) tabs.push_back(ui::TabSpec{name, ""});
+  state.selected_tab = std::min(state.selected_tab, names.size() - 1);
+  if (const std::optional<std::size_t> clicked = ui::tab_strip(strip, "store_tabs", tabs, state.selected_tab)) {
+    select_store_tab(state, *clicked);
+  }
+
+  painter.AddRectFilled(ImVec2(content.min_x, content.min_y), ImVec2(content.max_x, content.max_y),
+                        ui::imgui_color(0xff202020));
+  const std::string& tab = names[state.selected_tab];
+  if (tab == k_buy_coins_tab) {
+    pix_panel(f, content);
+  } else {
+    offers_panel(f, content, tab);
+  }
+  footer(f, foot, content.min_x);
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(width, height));
+}
+
+// [SECTION] Send-coins dialog
+
+SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 10));
+  ui::sized_label("Send Pelmora Coins", 14, k_title);
+  const auto field = [&](const ui::WidgetId& id, std::string& text, std::string_view hint) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::BeginDisabled(form.sending);
+    ui::boxed_text_field(WidgetRect{at.x, at.y, at.x + k_field_width, at.y + 30}, id, text, hint, ui::kNameFieldBytes);
+    ImGui::EndDisabled();
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(k_field_width, 30));
+  };
+  if (!form.confirmed_name) {
+    ui::sized_label("Character name", 12, k_grey);
+    field("store_send_name", form.name, "Name");
+    ui::sized_label(fmt::format("Amount (you have {})", format_coin_amount(coins)), 12, k_grey);
+    field("store_send_amount", form.amount_text, "0");
+    keep_amount_digits(form.amount_text);
+  } else {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_field_width);
+    const std::string amount = fmt::format("{} Pelmora Coins", format_coin_amount(form.confirmed_amount));
+    ui::sized_label("Send ", 13, k_text);
+    ImGui::SameLine(0, 0);
+    ui::sized_label(amount, 13, k_gold);
+    ImGui::SameLine(0, 0);
+    ui::sized_label(" to ", 13, k_text);
+    ImGui::SameLine(0, 0);
+    ui::sized_label(*form.confirmed_name, 13, k_good);
+    ImGui::SameLine(0, 0);
+    ui::sized_label("? This cannot be undone.", 13, k_text);
+    ImGui::PopTextWrapPos();
+  }
+  if (form.sending) {
+    ui::sized_label("Sending...", 12, k_grey);
+  } else if (form.error) {
+    ui::sized_label(*form.error, 12, k_bad);
+  } else if (!form.confirmed_name) {
+    ui::sized_label("The coins leave your account for theirs at once.", 11, k_dim);
+  }
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(k_field_width, 30));
+  ImGui::PopStyleVar();
+  const float right = row.x + k_field_width;
+  SendCoinsAnswer answer = SendCoinsAnswer::None;
+  if (button(WidgetRect{right - 168, row.y, right - 92, row.y + 30}, "store_send_cancel", "Cancel", "Cancel", false,
+             !form.sending)) {
+    answer = SendCoinsAnswer::Cancel;
+  }
+  const std::string_view go = form.confirmed_name ? "Accept" : "Send";
+  if (button(WidgetRect{right - 84, row.y, right, row.y + 30}, "store_send_go", go, go, true, !form.sending)) {
+    answer = SendCoinsAnswer::Go;
+  }
+  return answer;
+}
+
+void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
+  constexpr const char* k_dialog = "###store_send_coins_dialog";
+  if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
+  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::imgui_color(0x8c000000));
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(k_card));
+  ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
+  const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  SendCoinsAnswer answer = SendCoinsAnswer::None;
+  bool close_asked = false;
+  if (ImGui::BeginPopupModal(k_dialog, nullptr,
+                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    const ImVec2 dialog_min = ImGui::GetWindowPos();
+    const ImVec2 dialog_max(dialog_min.x + ImGui::GetWindowSize().x, dialog_min.y + ImGui::GetWindowSize().y);
+    answer = send_coins_dialog_body(*state.send_form, store_coins(state));
+    close_asked = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
+                  (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(dialog_min, dialog_max, false));
+    if (std::optional<StoreAction> action = answer_send_coins(state, answer, close_asked)) {
+      out.actions.push_back(std::move(*action));
+    }
+    if (!state.send_form) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(3);
+}
+
+}  // namespace
+
+StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& icons, const StoreClock& clock,
+                                    ui::UiTextureHost& textures) {
+  StoreWindowOutput out;
+  // One Escape either steps the dialog back or closes the store, never both.
+  const bool dialog_at_start = state.send_form.has_value();
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowSize(ImVec2(820, 560), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(640, 460), ImVec2(FLT_MAX, FLT_MAX));
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2 - 410, io.DisplaySize.y / 2 - 280), ImGuiCond_FirstUseEver);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
+  ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui::imgui_color(k_text));
+  const bool shown = ImGui::Begin("Store###store_window", nullptr,
+                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+  if (shown) {
+    Frame frame{state, icons, clock, textures, out};
+    store_window_body(frame);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor(3);
+  if (state.send_form) send_coins_modal(state, out);
+  if (!dialog_at_start && ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) out.open = false;
+  return out;
+}
+
+}  // namespace kavra::app

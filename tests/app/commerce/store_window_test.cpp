@@ -1,0 +1,179 @@
+// The store window driven through the headless toolkit driver the way a frame runs it: the window
+// and its asks carried out during the UI pass, the server's store events applied after it.
+
+#include "app/commerce/store_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/commerce/store_events.hpp"
+#include "tests/app/commerce/trade_sent.hpp"
+#include "tests/support/ui_driver.hpp"
+
+namespace kavra::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Hands out texture ids and counts what is alive.
+class CountingTextures final : public ui::UiTextureHost {
+ public:
+  std::optional<ImTextureID> load_texture(std::string_view, const ui::RgbaImage&) override {
+    ++loaded;
+    ++alive;
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(loaded));
+  }
+  void release_texture(ImTextureID) override { --alive; }
+  int loaded = 0;
+  int alive = 0;
+};
+
+net::StoreOffer offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind = 0) {
+  return net::StoreOffer{"Outfits", "Offer", "A fine offer.", price, id, 0, kind};
+}
+
+class StoreWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.set_body([this] {
+      if (store) act_on_store_output(show_store_window(*store, {}, clock, textures), store, net.client());
+      for (const net::NetEventPayload& event : pending) apply_store_event(store, event, clock.now);
+      pending.clear();
+    });
+    store = new_store_state(clock.now);
+    store->balances = CoinBalances{100, 0};
+  }
+
+  void offers(std::vector<net::StoreOffer> list) {
+    pending.push_back(net::ev::StoreOffers{{std::move(list), 0}});
+    driver.frame(2);
+  }
+
+  void type_into(std::string_view hint, std::string_view text) {
+    driver.click(hint);
+    driver.type_text(text);
+    driver.frame();
+  }
+
+  CountingTextures textures;
+  test::UiDriver driver;
+  test::RecordingNetClient net;
+  StoreClock clock{std::chrono::steady_clock::time_point{} + 1h, 1'800'000'000};
+  std::optional<StoreState> store;
+  std::vector<net::NetEventPayload> pending;
+};
+
+TEST_F(StoreWindow, SecondClickOnTheArmedOfferBuysIt) {
+  offers({offer(1, 10), offer(2, 20)});
+  driver.click("buy 1");
+  driver.click("buy 2");
+  EXPECT_EQ(store->armed_offer, 2);
+  EXPECT_TRUE(driver.has_widget("click again to buy"));
+  EXPECT_TRUE(sent_messages(net).empty());
+  driver.click("buy 2");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF8, 0x02, 0x00, 0x00, 0x00}}));
+  EXPECT_TRUE(driver.has_widget("Buying..."));
+  pending.push_back(net::ev::StoreStatus{{"Thank you.", true}});
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Thank you."));
+}
+
+TEST_F(StoreWindow, SendCoinsConfirmsThenSends) {
+  driver.frame(2);
+  driver.click("Send coins");
+  type_into("Name", "  Bob  ");
+  type_into("0", "0,050");
+  driver.click("Send");
+  for (const std::string_view run : {"Send ", "50 Pelmora Coins", " to ", "Bob", "? This cannot be undone."}) {
+    EXPECT_TRUE(driver.has_widget(run)) << run;
+  }
+  driver.click("Accept");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF7, 0x03, 0x00, 'B', 'o', 'b', 50, 0, 0, 0}}));
+  EXPECT_TRUE(driver.has_widget("Sending..."));
+  pending.push_back(net::ev::SendCoinsResult{{"No such character.", false}});
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("No such character."));
+  EXPECT_EQ(store->send_form->name, "  Bob  ");
+  EXPECT_EQ(store->send_form->amount_text, "0050");
+}
+
+TEST_F(StoreWindow, EscapeStepsTheDialogBackBeforeClosingTheStore) {
+  driver.frame(2);
+  driver.click("Send coins");
+  type_into("Name", "Bob");
+  type_into("0", "5");
+  driver.click("Send");
+  ASSERT_TRUE(store->send_form->confirmed_name);
+  driver.press_key(SDL_SCANCODE_ESCAPE);
+  driver.frame(2);
+  ASSERT_TRUE(store && store->send_form);
+  EXPECT_FALSE(store->send_form->confirmed_name);
+  driver.press_key(SDL_SCANCODE_ESCAPE);
+  driver.frame(2);
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(store->send_form);
+  driver.press_key(SDL_SCANCODE_ESCAPE);
+  driver.frame(2);
+  EXPECT_FALSE(store);
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
+TEST_F(StoreWindow, PackageThenPaymentCard) {
+  pending.push_back(net::ev::CoinPackages{{net::CoinPackage{1000, 990, 7}}});
+  driver.frame(2);
+  select_buy_coins_tab(*store);
+  driver.frame();
+  driver.click("package 7");
+  EXPECT_TRUE(sent_messages(net).empty());
+  driver.click("package 7");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF1, 0x01, 0x07, 0x00}}));
+  EXPECT_TRUE(driver.has_widget("Waiting for the server..."));
+
+  net::PixPayment payment{"00020126PIXCODE", "", 5, 1000, 990, 1'800'000'300 - 65, net::PixState::AwaitingPayment};
+  pending.push_back(net::ev::PixPayment{payment});
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Expires in 03:55"));
+  EXPECT_EQ(textures.loaded, 1);
+  driver.click("Copy code");
+  EXPECT_EQ(driver.clipboard, "00020126PIXCODE");
+  EXPECT_TRUE(driver.has_widget("Copied"));
+  driver.click("Cancel payment");
+  driver.click("Confirm cancel");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF1, 0x02}}));
+  EXPECT_EQ(textures.loaded, 1);
+
+  payment.state = net::PixState::Cancelled;
+  pending.push_back(net::ev::PixPayment{payment});
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Payment cancelled."));
+  driver.click("Back");
+  EXPECT_TRUE(driver.has_widget("package 7"));
+  EXPECT_EQ(textures.alive, 0);
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
+TEST_F(StoreWindow, TheLastOfThirtyOffersIsBoughtAfterScrolling) {
+  std::vector<net::StoreOffer> list;
+  for (std::uint16_t id = 1; id <= 30; ++id) list.push_back(offer(id, 10));
+  offers(list);
+  const float footer_top = driver.widget("Send coins").min.y;
+  ASSERT_GT(driver.widget("buy 30").min.y, footer_top);
+  const ImVec2 inside = driver.widget("buy 1").centre();
+  for (int turn = 0; turn < 40 && driver.widget("buy 30").max.y > footer_top; ++turn) {
+    driver.move_pointer(inside.x, inside.y);
+    driver.io().MouseWheel = -5.0f;
+    driver.frame();
+  }
+  ASSERT_LT(driver.widget("buy 30").max.y, footer_top);
+  driver.click("buy 30");
+  driver.click("buy 30");
+  EXPECT_EQ(sent_messages(net), (Messages{{0xF8, 0x1e, 0x00, 0x00, 0x00}}));
+}
+
+}  // namespace
+}  // namespace kavra::app
