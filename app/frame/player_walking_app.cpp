@@ -195,11 +195,11 @@ void frame_tail_phase(App& app, FrameScratch& scratch) {
     const auto lifetime = std::chrono::milliseconds(75) * std::max<int>(1, type->frames);
     return now - effect.start >= lifetime;
   });
-  std::optional<OptionsNotesLanguage> options;
-  if (ui::GameHud* hud = screen_hud(app.screen)) {
-    options = OptionsNotesLanguage{scratch.options_notes_language, hud->language_changed};
-  }
-  release_notes_language_step(app.release_notes_language, app.whats_new, options);
+  ui::GameHud* hud = screen_hud(app.screen);
+  release_notes_language_step(app.release_notes_language, app.whats_new,
+                              hud ? std::optional<OptionsNotesLanguage>(std::in_place, scratch.options_notes_language,
+                                                                        hud->language_changed)
+                                  : std::nullopt);
 }
 
 }  // namespace kavra::app
