@@ -16,6 +16,7 @@
 #include "app/shell/process_exit.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/chat_keys.hpp"
+#include "app/frame/commerce_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -179,6 +180,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud != nullptr && !scratch.update_status_copy) {
+    show_commerce_windows(app, scratch.now);
     // The options' language pick is settled with the "What's new" window's in the frame tail.
     scratch.options_notes_language = hud_data.notes_language;
     const ImGuiIO& io = ImGui::GetIO();

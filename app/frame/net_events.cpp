@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/frame/character_select.hpp"
+#include "app/frame/commerce_windows.hpp"
 #include "app/frame/chat_events.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
@@ -296,6 +297,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
   for (const net::NetEvent& event : events) {
     if (event_superseded(app, event)) continue;
     std::visit(EventRunner{app, services, now, event}, event.payload);
+    apply_commerce_event(app, event.payload, now);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/commerce/store_state.hpp"
+#include "app/commerce/trade_state.hpp"
 #include "app/cyclopedia/cyclopedia_state.hpp"
 #include "app/cyclopedia/guild_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
@@ -312,6 +313,8 @@ struct App {
   std::vector<SpeechBubble> speech_texts;
   SideWindowFlags side_windows;
   std::optional<StoreState> store;
+  // The trade with another player while its window is open.
+  std::optional<TradeState> trade;
   std::optional<CoinBalances> coin_balances;
   CyclopediaState cyclopedia;
   GuildWindowState guild;

@@ -1,0 +1,33 @@
+#include "app/frame/commerce_windows.hpp"
+
+#include <ctime>
+
+#include "app/commerce/store_events.hpp"
+#include "app/commerce/store_window.hpp"
+#include "app/commerce/trade_state.hpp"
+#include "app/commerce/trade_window.hpp"
+#include "app/shell/app_state.hpp"
+
+namespace kavra::app {
+
+void apply_commerce_event(App& app, const net::NetEventPayload& event, Clock::time_point now) {
+  apply_trade_event(app.trade, event);
+  apply_store_event(app.store, event, now);
+}
+
+void show_commerce_windows(App& app, Clock::time_point now) {
+  ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr || !app.net) return;
+  if (app.trade) {
+    const TradeAction action = show_trade_window(*app.trade, {hud->item_first_sprites, hud->item_patterns});
+    act_on_trade_action(action, app.trade, *app.net);
+  }
+  if (app.store && app.ui_textures) {
+    // FIXME: offer pictures come from the game-view layer's item icons; until then offers show none.
+    const StoreIconLookup no_icons = [](std::uint16_t) { return std::optional<ui::IconTexture>{}; };
+    const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
+    act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
+  }
+}
+
+}  // namespace kavra::app
