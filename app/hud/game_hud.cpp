@@ -8,11 +8,13 @@
 
 #include <algorithm>
 
+#include "app/hud/chat_window.hpp"
 #include "app/hud/game_viewport.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/menu_bar.hpp"
 #include "app/hud/minimap_window.hpp"
 #include "app/hud/options_window.hpp"
+#include "app/hud/screen_messages.hpp"
 #include "app/hud/side_window.hpp"
 #include "ui/layout_ops.hpp"
 
