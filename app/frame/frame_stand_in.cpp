@@ -5,6 +5,7 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
+#include "app/frame/world_events.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/window_state.hpp"
 
@@ -54,7 +55,10 @@ void stand_in_minimap(App&, FrameScratch&) {}
 void stand_in_window_data(App&, FrameScratch&) {}
 
 void stand_in_dialog_results(App& app, FrameScratch& scratch) {
-  if (scratch.results.death_dialog_dismissed) app.death_dialog_open = false;
+  if (scratch.results.death_dialog_dismissed) {
+    app.death_dialog_open = false;
+    release_death_hold(app, scratch.now);
+  }
 }
 
 // -- Stand-in window queries -------------------------------------------------------------------
