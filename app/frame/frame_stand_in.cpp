@@ -45,12 +45,6 @@ void save_app_on_exit(App& app) {
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
 
-void stand_in_frame_facts(App& app, FrameScratch& scratch) {
-  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
-                                        scratch.player_position, scratch.viewed_floor);
-  scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
-}
-
 void stand_in_minimap(App&, FrameScratch&) {}
 void stand_in_window_data(App&, FrameScratch&) {}
 

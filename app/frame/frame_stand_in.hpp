@@ -35,8 +35,6 @@ void save_app_on_exit(App& app);
 
 // Frame preamble: animated icons do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
-// Per-frame facts: only the roof cut and the copy of the updater's status.
-void stand_in_frame_facts(App& app, FrameScratch& scratch);
 void stand_in_minimap(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);
 // Dialog results: only the death dialog's dismissal.
