@@ -4,11 +4,10 @@
 // yet.
 //
 // FIXME: each stand_in_* phase below is replaced by the code that builds that phase; this file
-// then keeps only the event loop's names. What runs today: the preamble phases (animated icons,
-// character portraits, remembered login), the minimap and the window-data phase do nothing; the
-// frame facts compute only the roof cut; the dialog results close only the death dialog; the UI
-// intents are dropped. The window queries answer as the windows do while they are closed, until
-// those windows exist.
+// then keeps only the event loop's names. What runs today: the animated icons, the minimap and the
+// window-data phase do nothing; the dialog results close only the death dialog (releasing the
+// death hold). The window queries answer as the windows do while they are closed, until those
+// windows exist.
 
 #include <optional>
 
