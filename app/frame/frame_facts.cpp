@@ -112,7 +112,7 @@ ToolkitReadings read_toolkit(const App& app) {
   return out;
 }
 
-std::optional<SyncFacts> sync_facts(App& app) {
+SyncFacts sync_facts(App& app) {
   const PlayerWalk& walk = app_walk(app);
   const assets::DatFile& things = app_thing_types(app);
   SyncFacts facts;
@@ -135,7 +135,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   const ToolkitReadings toolkit = read_toolkit(app);
   const bool in_game = is_game_screen(app.screen);
 
-  // 1. The pointer's tile, on the panel the previous frame drew.
+  // The pointer's tile, on the panel the previous frame drew.
   if (toolkit.pointer && app.game_frame.game_view_visible) {
     const ViewGeometry& view = app.game_frame.view;
     const PanelMapping panel{view.view_rect, view.display_scale, world_camera_centre(app.frame.player.camera_centre),
@@ -154,14 +154,14 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
     }
   }
 
-  // 2. The creatures' marks, made anew; the world drawing frames the creatures with them.
+  // The creatures' marks, made anew; the world drawing frames the creatures with them.
   const HighlightInputs marks{scratch.viewed_floor, scratch.hovered_creature, app.attack_target, app.follow_target,
                               &app.creature_square_times, scratch.now};
   app.creature_highlights = creature_highlights_for_frame(app.world_map.creatures, marks);
   app.frame.creature_squares.clear();
   for (const auto& [id, colour] : app.creature_highlights) app.frame.creature_squares.emplace(id, colour);
 
-  // 3. The diagnostic texts.
+  // The diagnostic texts and the Escape key.
   if (env_text("PELMORA_SYNC_DEBUG")) {
     std::vector<SyncCreature> creatures;
     for (const auto& [id, creature] : app.world_map.creatures) {
@@ -169,7 +169,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       const bool gliding = anim != app.frame.creature_anims.end() && step_progress(anim->second, scratch.now) < 1.0f;
       creatures.push_back({id, creature.name, creature.position, gliding});
     }
-    if (const auto facts = sync_facts(app)) scratch.sync_debug_text = sync_debug_text(*facts, creatures);
+    scratch.sync_debug_text = sync_debug_text(sync_facts(app), creatures);
   }
   scratch.escape_pressed = escape_acts(EscapeGate{
       .pressed = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
@@ -181,12 +181,12 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .hud_popup_open = false,  // FIXME: the HUD's popups count here (in the game) once they exist.
   });
 
-  // 5. The walking keys; the NPC windows and the HUD's own flag join once they exist.
+  // The walking keys; the NPC windows, the HUD's own flag and the typing dialogs join once they exist.
   if (in_game) {
     scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, false, true, false);
   }
 
-  // 6. Floor cut-off, and the updater's status on the login screen.
+  // Floor cut-off, and the updater's status on the login screen.
   scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
                                         scratch.player_position, scratch.viewed_floor);
   scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
