@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/frame/stand_in_death_hold.hpp"
+#include "app/frame/world_events.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/hud/server_messages.hpp"
 #include "app/shell/app_state.hpp"
@@ -101,7 +101,7 @@ void apply_chat_event(App& app, const net::ev::ReportLocked&, Clock::time_point)
 
 void apply_chat_event(App& app, const net::ev::TextMessage& message, Clock::time_point now) {
   if (app.logout_requested && is_logout_refusal(message.text)) app.logout_requested = false;
-  if (message.text == "You are dead.") start_death_hold(app);
+  if (message.text == "You are dead.") start_death_hold(app, now);
   // FIXME: the trade answers of an NPC ("Bought ...", "Sold ...", "... gold.") also go to the greeted
   // NPC's window once NPC windows exist.
   if (ui::GameHud* hud = screen_hud(app.screen)) hud::push_server_message(*hud, message.message_type, message.text, now);

@@ -5,6 +5,7 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
+#include "app/frame/world_events.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/window_state.hpp"
 
@@ -44,16 +45,13 @@ void save_app_on_exit(App& app) {
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
 
-void stand_in_frame_facts(App& app, FrameScratch& scratch) {
-  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
-                                        scratch.player_position, scratch.viewed_floor);
-  scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
-}
-
 void stand_in_window_data(App&, FrameScratch&) {}
 
 void stand_in_dialog_results(App& app, FrameScratch& scratch) {
-  if (scratch.results.death_dialog_dismissed) app.death_dialog_open = false;
+  if (scratch.results.death_dialog_dismissed) {
+    app.death_dialog_open = false;
+    release_death_hold(app, scratch.now);
+  }
 }
 
 // -- Stand-in window queries -------------------------------------------------------------------

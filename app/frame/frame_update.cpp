@@ -14,6 +14,7 @@
 #include "app/frame/character_portraits.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/process_exit.hpp"
+#include "app/frame/frame_facts.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -72,6 +73,7 @@ void FrameScratch::reset() {
   cutoff_line.reset();
   pointer_tile.reset();
   hovered_creature.reset();
+  walk_keys_blocked = false;
   floor_cutoff = 0;
   update_status_copy.reset();
   results.reset();
@@ -124,7 +126,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::RememberedLogin: fill_login_form_once(app.screen, [] { return load_remembered_login(); }); break;
     case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
     case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
-    case FramePhase::DiagnosticsAndFacts: stand_in_frame_facts(app, scratch); break;
+    case FramePhase::DiagnosticsAndFacts: frame_facts_phase(app, scratch); break;
     case FramePhase::Minimap: update_minimap(app, scratch); break;
     case FramePhase::WindowDataAndCaches: stand_in_window_data(app, scratch); break;
     case FramePhase::UiPass: run_ui_pass(app, scratch); break;

@@ -108,6 +108,8 @@ struct FrameScratch {
   // Per-frame facts before the UI pass.
   std::optional<core::Position> pointer_tile;
   std::optional<std::uint32_t> hovered_creature;
+  // The walking keys are not the player's in this frame (the HUD frame reads it).
+  bool walk_keys_blocked = false;
   // The highest floor above the viewed floor that may be drawn (the roof cut).
   std::uint8_t floor_cutoff = 0;
   // What the update window shows in this frame; none hands the UI pass to the screen.

@@ -15,6 +15,7 @@
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/hud/chat_model.hpp"
+#include "app/frame/world_events.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
@@ -189,7 +190,7 @@ struct EventRunner {
     app.logout_requested = false;
     app.logout_confirm_open = false;
     app.quit_confirm_open = false;
-    app.death_dialog_open = false;
+    end_death_hold(app);
   }
 
   void operator()(const net::ev::CharacterCreated& created) {
@@ -241,17 +242,8 @@ struct EventRunner {
     // FIXME: the "PELMORA_AUTOOPEN" start-up switch opens its windows here once they exist.
   }
 
-  void operator()(const net::ev::MapChanged& moved) {
-    AppWalkWorld world(app);
-    apply_player_move(app_walk(app), world, *app.net, moved.position, now);
-  }
-  void operator()(const net::ev::WalkCancelled& cancelled) {
-    AppWalkWorld world(app);
-    handle_cancel_walk(app_walk(app), world, *app.net, cancelled.position, now);
-  }
-  void operator()(const net::ev::PlayerTurned& turned) { app_walk(app).facing = turned.direction; }
-  void operator()(const net::ev::CreatureSpeed& speed) { app.player_speed = speed.speed; }
-  void operator()(const net::ev::CreaturesUpdated& update) { apply_creature_snapshot(app, update, now); }
+  template <WorldEvent Event>
+  void operator()(const Event& world_event) { apply_world_event(app, world_event, now); }
   void operator()(const net::ev::CoinBalance& balance) {
     app.coin_balances = CoinBalances{balance.coins, balance.reserved_coins};
     if (app.store) app.store->balances = app.coin_balances;

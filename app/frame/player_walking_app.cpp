@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "app/frame/app_views.hpp"
+#include "app/frame/frame_tail.hpp"
 #include "app/frame/net_events.hpp"
-#include "app/screens/release_notes_language_step.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "app/frame/roof_cut.hpp"
@@ -146,24 +146,6 @@ void walking_phase(App& app, FrameScratch& scratch) {
   publish_walk(app);
 }
 
-void apply_creature_snapshot(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now) {
-  GameFrameState& state = app.game_frame;
-  const assets::DatFile& things = app_thing_types(app);
-  const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
-    return Clock::duration(creature_step_duration(direction, tile_ground_speed(app.world_map, things, to), speed));
-  };
-  for (const net::CreatureInfo& creature : update.creatures) {
-    if (creature.id == state.player_id) app.player_speed = creature.speed;
-  }
-  apply_creature_steps(app.frame.creature_anims, state.creature_steps, app.world_map.creatures, update.creatures,
-                       state.player_id, formula, now);
-  app.world_map.creatures.clear();
-  for (const net::CreatureInfo& creature : update.creatures) {
-    if (creature.id != state.player_id) app.world_map.creatures.emplace(creature.id, creature);
-  }
-  drop_departed_creatures(app.frame.creature_anims, state.creature_steps, app.world_map.creatures);
-}
-
 void network_events_phase(App& app, FrameScratch& scratch) {
   net::NetClient& net = *app.net;
   if (map_preview_switch() && !app.game_frame.echo) {
@@ -182,24 +164,7 @@ void network_events_phase(App& app, FrameScratch& scratch) {
 }
 
 void frame_tail_phase(App& app, FrameScratch& scratch) {
-  tick_creature_anims(app.frame.creature_anims, app.game_frame.creature_steps, scratch.now);
-  const Clock::time_point now = scratch.now;
-  std::erase_if(app.frame.projectiles, [&](const Projectile& p) {
-    const double flight = missile_flight_ms(p.to_x - p.from_x, p.to_y - p.from_y);
-    return std::chrono::duration<double, std::milli>(now - p.start).count() >= flight;
-  });
-  const assets::DatFile& things = app_thing_types(app);
-  std::erase_if(app.frame.map_effects, [&](const MapEffect& effect) {
-    const assets::ThingType* type = things.effect(effect.effect_id);
-    if (type == nullptr) return true;
-    const auto lifetime = std::chrono::milliseconds(75) * std::max<int>(1, type->frames);
-    return now - effect.start >= lifetime;
-  });
-  ui::GameHud* hud = screen_hud(app.screen);
-  release_notes_language_step(app.release_notes_language, app.whats_new,
-                              hud ? std::optional<OptionsNotesLanguage>(std::in_place, scratch.options_notes_language,
-                                                                        hud->language_changed)
-                                  : std::nullopt);
+  frame_tail(app, scratch.now, &scratch.options_notes_language);
 }
 
 }  // namespace kavra::app

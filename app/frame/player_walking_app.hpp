@@ -40,12 +40,10 @@ void publish_walk(App& app);
 void clicks_phase(App& app, FrameScratch& scratch);
 // Keyboard walking with the held walking direction of the UI pass (game screen only).
 void walking_phase(App& app, FrameScratch& scratch);
-// A creature snapshot: the player's speed, the other creatures' steps and the creature table.
-void apply_creature_snapshot(App& app, const net::ev::CreaturesUpdated& update, Clock::time_point now);
 // The preview echo answers, then the queued events are applied (app/frame/net_events); the
 // player's glide advances after the last one.
 void network_events_phase(App& app, FrameScratch& scratch);
-// Creature animations advance; finished missiles and effects go.
+// The frame tail (app/frame/frame_tail).
 void frame_tail_phase(App& app, FrameScratch& scratch);
 
 }  // namespace kavra::app

@@ -46,6 +46,7 @@
 #include "app/shell/switches.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_handoff.hpp"
+#include "app/frame/world_events_state.hpp"
 #include "app/shell/ui_setup.hpp"
 #include "app/shell/workers.hpp"
 #include "assets/dat_file.hpp"
@@ -318,6 +319,10 @@ struct App {
   std::optional<CoinBalances> coin_balances;
   CyclopediaState cyclopedia;
   GuildWindowState guild;
+
+  // --- The world and creature events: death hold, own records, animated texts, world light,
+  // latency and the minimap squares (app/frame/world_events).
+  WorldEventsState world_events;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,195 @@
+#include "app/frame/frame_facts.hpp"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/frame/app_views.hpp"
+#include "app/frame/creature_steps.hpp"
+#include "app/frame/keyed_tables.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/frame/render_geometry.hpp"
+#include "app/frame/roof_cut.hpp"
+#include "app/frame/step_timing.hpp"
+#include "app/frame/tile_rules.hpp"
+#include "app/frame/update_status_copy.hpp"
+#include "app/shell/app_state.hpp"
+#include "app/shell/boot.hpp"
+#include "app/shell/env.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::uint32_t k_default_icon_frame_ms = 500;
+
+}  // namespace
+
+std::int32_t floor_to_i32(double value) {
+  if (std::isnan(value)) return 0;
+  const double floored = std::floor(value);
+  if (floored <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  if (floored >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(floored);
+}
+
+std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, const PanelMapping& panel) {
+  const auto [x, y, w, h] = panel.rect;
+  if (!(pointer[0] >= x && pointer[0] < x + w && pointer[1] >= y && pointer[1] < y + h)) return std::nullopt;
+  const double zoom = panel.zoom > 0.0f ? panel.zoom : 1.0;
+  const double world_x = (pointer[0] - x - w / 2.0) / zoom + panel.view_centre[0];
+  const double world_y = (pointer[1] - y - h / 2.0) / zoom + panel.view_centre[1];
+  return core::Position{floor_to_i32(world_x / 32.0), floor_to_i32(world_y / 32.0), static_cast<std::int8_t>(panel.floor)};
+}
+
+bool walk_keys_blocked(bool keyboard_wanted, bool npc_window_active, bool hud_allows, bool dialog_open) {
+  const bool free = !npc_window_active;
+  const bool open = keyboard_wanted ? free && hud_allows : free;
+  return !open || dialog_open;
+}
+
+bool escape_acts(const EscapeGate& gate) {
+  return gate.pressed && !gate.keyboard_wanted && !gate.death_dialog_open && !gate.context_menu_open &&
+         !gate.use_with_pending && !gate.modal_open && !gate.hud_popup_open;
+}
+
+std::optional<std::size_t> animated_icon_frame(std::uint64_t elapsed_ms, std::optional<std::uint32_t> duration_ms,
+                                               std::size_t frame_count) {
+  if (frame_count == 0) return std::nullopt;
+  const std::uint64_t duration = duration_ms.value_or(0) == 0 ? k_default_icon_frame_ms : *duration_ms;
+  return static_cast<std::size_t>((elapsed_ms / duration) % frame_count);
+}
+
+std::string sync_debug_text(const SyncFacts& facts, std::span<const SyncCreature> creatures) {
+  std::string text = fmt::format("me {},{},{} | srv {},{},{} | prewalk {} | q {}\nspeed {} | ground {} | step {}ms",
+                                 facts.player.x, facts.player.y, facts.player.z, facts.server.x, facts.server.y,
+                                 facts.server.z, facts.prewalk, facts.queued, facts.speed, facts.ground, facts.step_ms);
+  std::vector<const SyncCreature*> players;
+  for (const SyncCreature& creature : creatures) {
+    if (creature.id < k_first_non_player_id) players.push_back(&creature);
+  }
+  std::ranges::sort(players, {}, &SyncCreature::id);
+  for (const SyncCreature* creature : players) {
+    text += fmt::format("\n{} {},{},{}{}", creature->name, creature->position.x, creature->position.y,
+                        creature->position.z, creature->gliding ? " (gliding)" : "");
+  }
+  return text;
+}
+
+std::string focus_disagreement_line(bool toolkit_focus, bool window_focus) {
+  return fmt::format("keyboard focus: toolkit {} but window {}; following the window", toolkit_focus, window_focus);
+}
+
+namespace {
+
+struct ToolkitReadings {
+  std::optional<std::array<float, 2>> pointer;  // physical pixels
+  bool keyboard_wanted = false;
+};
+
+ToolkitReadings read_toolkit(const App& app) {
+  ToolkitReadings out;
+  if (!app.ui_context || app.ui_context->imgui == nullptr) return out;
+  std::lock_guard lock(app.ui_context->lock);
+  ImGui::SetCurrentContext(app.ui_context->imgui);
+  const ImGuiIO& io = ImGui::GetIO();
+  out.keyboard_wanted = io.WantCaptureKeyboard;
+  if (ImGui::IsMousePosValid(&io.MousePos)) {
+    out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,
+                                       io.MousePos.y * io.DisplayFramebufferScale.y};
+  }
+  return out;
+}
+
+SyncFacts sync_facts(App& app) {
+  const PlayerWalk& walk = app_walk(app);
+  const assets::DatFile& things = app_thing_types(app);
+  SyncFacts facts;
+  facts.player = walk.player_position;
+  facts.server = walk.last_server_position;
+  facts.prewalk = walk.prewalk.has_value();
+  facts.queued = walk.server_step_queue.size();
+  facts.speed = app.player_speed;
+  facts.ground = tile_ground_speed(app.world_map, things, walk.player_position);
+  facts.step_ms = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          Clock::duration(player_step_duration(walk.facing, facts.ground, app.player_speed)))
+          .count());
+  return facts;
+}
+
+}  // namespace
+
+void frame_facts_phase(App& app, FrameScratch& scratch) {
+  const ToolkitReadings toolkit = read_toolkit(app);
+  const bool in_game = is_game_screen(app.screen);
+
+  // The pointer's tile, on the panel the previous frame drew.
+  if (toolkit.pointer && app.game_frame.game_view_visible) {
+    const ViewGeometry& view = app.game_frame.view;
+    const PanelMapping panel{view.view_rect, view.display_scale, world_camera_centre(app.frame.player.camera_centre),
+                             scratch.viewed_floor};
+    scratch.pointer_tile = tile_under_pointer(*toolkit.pointer, panel);
+    if (scratch.pointer_tile) {
+      const assets::DatFile& things = app_thing_types(app);
+      const OutfitDisplacement displacement = [&things](std::uint16_t look) -> std::array<std::int32_t, 2> {
+        if (look == 0) return {8, 8};
+        const assets::ThingType* type = things.outfit(look);
+        if (type == nullptr || !type->displacement) return {0, 0};
+        return {type->displacement->x, type->displacement->y};
+      };
+      scratch.hovered_creature = creature_at_tile(app.world_map.creatures, app.frame.creature_anims, displacement,
+                                                  *scratch.pointer_tile, scratch.now);
+    }
+  }
+
+  // The creatures' marks, made anew; the world drawing frames the creatures with them.
+  const HighlightInputs marks{scratch.viewed_floor, scratch.hovered_creature, app.attack_target, app.follow_target,
+                              &app.creature_square_times, scratch.now};
+  app.creature_highlights = creature_highlights_for_frame(app.world_map.creatures, marks);
+  app.frame.creature_squares.clear();
+  for (const auto& [id, colour] : app.creature_highlights) app.frame.creature_squares.emplace(id, colour);
+
+  // The diagnostic texts and the Escape key.
+  if (env_text("PELMORA_SYNC_DEBUG")) {
+    std::vector<SyncCreature> creatures;
+    for (const auto& [id, creature] : app.world_map.creatures) {
+      const auto anim = app.frame.creature_anims.find(id);
+      const bool gliding = anim != app.frame.creature_anims.end() && step_progress(anim->second, scratch.now) < 1.0f;
+      creatures.push_back({id, creature.name, creature.position, gliding});
+    }
+    scratch.sync_debug_text = sync_debug_text(sync_facts(app), creatures);
+  }
+  scratch.escape_pressed = escape_acts(EscapeGate{
+      .pressed = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
+      .keyboard_wanted = toolkit.keyboard_wanted,
+      .death_dialog_open = app.death_dialog_open,
+      .context_menu_open = false,  // FIXME: the open context menu counts here once the App keeps it.
+      .use_with_pending = app.use_with_selection != k_no_selection,
+      .modal_open = false,  // FIXME: the game view's modal dialogs count here once they exist.
+      .hud_popup_open = false,  // FIXME: the HUD's popups count here (in the game) once they exist.
+  });
+
+  // The walking keys; the NPC windows, the HUD's own flag and the typing dialogs join once they exist.
+  if (in_game) {
+    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, false, true, false);
+  }
+
+  // Floor cut-off, and the updater's status on the login screen.
+  scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
+                                        scratch.player_position, scratch.viewed_floor);
+  scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,319 @@
+#include "app/frame/world_events.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/frame/app_views.hpp"
+#include "app/frame/creature_steps.hpp"
+#include "app/frame/map_chunks.hpp"
+#include "app/frame/minimap.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/frame/render_geometry.hpp"
+#include "app/frame/step_timing.hpp"
+#include "app/frame/tile_rules.hpp"
+#include "app/shell/app_state.hpp"
+#include "core/log.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::string_view k_log = "kavra_app";
+
+bool live(const App& app) { return app.world_events.hold == PlayerHold::Live; }
+bool in_game(const App& app) { return is_game_screen(app.screen); }
+
+PlayerOutfit outfit_copy(const net::Outfit& outfit) {
+  const std::uint32_t colours = std::uint32_t{outfit.head} | (std::uint32_t{outfit.body} << 8) |
+                                (std::uint32_t{outfit.legs} << 16) | (std::uint32_t{outfit.feet} << 24);
+  return PlayerOutfit{outfit.looktype, colours};
+}
+
+void outfit_arrived(App& app) {
+  if (app.world_events.outfit_refresh == OutfitRefresh::Waiting) app.world_events.outfit_refresh = OutfitRefresh::Arrived;
+}
+
+void set_own_skull(App& app, std::uint8_t skull) {
+  app.world_events.own_skull = skull;
+  if (in_game(app)) app.world_events.hud.skull = skull;
+}
+
+void set_own_shield(App& app, std::uint8_t shield) {
+  app.world_events.own_shield = shield;
+  if (in_game(app)) app.world_events.hud.shield = shield;
+}
+
+net::CreatureInfo* creature_entry(App& app, std::uint32_t id) {
+  const auto it = app.world_map.creatures.find(id);
+  return it == app.world_map.creatures.end() ? nullptr : &it->second;
+}
+
+// A changed tile of the map store reaches the cached chunk (if cached) and its minimap square.
+void tile_changed(App& app, core::Position position) {
+  const assets::TileRef tile = app.world_map.tiles.find(position);
+  if (!tile) return;
+  patch_chunk_tile(app.frame.floor_tiles, position, *tile);
+  const MinimapSources sources{app.world_map.tiles, app_thing_types(app), app.item_augment.minimap_color};
+  update_minimap_tile(app.minimap.cache, app.minimap.follow.view, sources, position,
+                      [&app](std::uint32_t index, const render::FlatInstance& square) {
+                        app.gpu.minimap_flat_pipeline.write_instance(app.queue, index, square);
+                      });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Death hold
+// ---------------------------------------------------------------------------------------------
+
+void start_death_hold(App& app, Clock::time_point) {
+  if (!live(app)) return;
+  app.death_dialog_open = true;
+  app.world_events.hold = PlayerHold::Held;
+  app.world_events.held = HeldValues{};
+  app.use_with_selection = k_no_selection;
+  app.trade_with_selection = k_no_selection;
+  // FIXME: the open context menu and the text and trade windows close here once the App keeps them.
+}
+
+void release_death_hold(App& app, Clock::time_point now) {
+  WorldEventsState& state = app.world_events;
+  if (state.hold == PlayerHold::Live) return;
+  state.hold = PlayerHold::Live;
+  HeldValues held = std::move(state.held);
+  state.held = HeldValues{};
+  if (held.kind == HeldMoveKind::ConfirmedMove) apply_world_event(app, net::ev::MapChanged{held.position}, now);
+  if (held.kind == HeldMoveKind::RefusedStep) apply_world_event(app, net::ev::WalkCancelled{held.position}, now);
+  if (held.stats) apply_world_event(app, *held.stats, now);
+  if (held.skills) apply_world_event(app, *held.skills, now);
+  if (held.inventory) apply_world_event(app, *held.inventory, now);
+  if (held.icons) apply_world_event(app, *held.icons, now);
+  publish_walk(app);
+}
+
+void end_death_hold(App& app) {
+  app.world_events.hold = PlayerHold::Live;
+  app.world_events.held = HeldValues{};
+  app.death_dialog_open = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player
+// ---------------------------------------------------------------------------------------------
+
+void apply_world_event(App& app, const net::ev::MapChanged& event, Clock::time_point now) {
+  if (!live(app)) {
+    app.world_events.held.position = event.position;
+    app.world_events.held.kind = HeldMoveKind::ConfirmedMove;
+    return;
+  }
+  AppWalkWorld world(app);
+  apply_player_move(app_walk(app), world, *app.net, event.position, now);
+}
+
+void apply_world_event(App& app, const net::ev::WalkCancelled& event, Clock::time_point now) {
+  if (!live(app)) {
+    app.world_events.held.position = event.position;
+    app.world_events.held.kind = HeldMoveKind::RefusedStep;
+    return;
+  }
+  AppWalkWorld world(app);
+  handle_cancel_walk(app_walk(app), world, *app.net, event.position, now);
+}
+
+void apply_world_event(App& app, const net::ev::PlayerTurned& event, Clock::time_point) {
+  app_walk(app).facing = event.direction;
+}
+
+void apply_world_event(App& app, const net::ev::CreatureSpeed& event, Clock::time_point) {
+  app.player_speed = event.speed;
+  if (in_game(app)) app.world_events.hud.speed = event.speed;
+}
+
+void apply_world_event(App& app, const net::ev::PlayerStats& event, Clock::time_point) {
+  WorldEventsState& state = app.world_events;
+  if (!live(app)) {
+    state.hold = PlayerHold::HeldWithStats;
+    state.held.stats = event;
+  } else if (in_game(app)) {
+    state.hud.stats = event;
+  }
+}
+
+void apply_world_event(App& app, const net::ev::PlayerSkills& event, Clock::time_point) {
+  if (!live(app)) {
+    app.world_events.held.skills = event;
+  } else if (in_game(app)) {
+    app.world_events.hud.skills = event;
+  }
+}
+
+void apply_world_event(App& app, const net::ev::InventorySlot& event, Clock::time_point) {
+  if (!live(app)) {
+    app.world_events.held.inventory = event;
+  } else if (in_game(app)) {
+    app.world_events.hud.inventory = event;
+    // FIXME: the forge window re-checks its slots here once its state exists.
+  }
+}
+
+void apply_world_event(App& app, const net::ev::PlayerIcons& event, Clock::time_point) {
+  if (!live(app)) {
+    app.world_events.held.icons = event;
+  } else if (in_game(app)) {
+    app.world_events.hud.icons = event;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creatures
+// ---------------------------------------------------------------------------------------------
+
+void apply_world_event(App& app, const net::ev::CreaturesUpdated& event, Clock::time_point now) {
+  const std::uint32_t player_id = app.game_frame.player_id;
+  const auto own = std::ranges::find(event.creatures, player_id, &net::CreatureInfo::id);
+  if (own != event.creatures.end()) {
+    if (own->creature_flag != 0) {
+      outfit_arrived(app);
+    } else {
+      app.frame.player.outfit = outfit_copy(own->outfit);
+    }
+    app.player_speed = own->speed;
+    set_own_skull(app, own->skull);
+    set_own_shield(app, own->shield);
+  }
+
+  const assets::DatFile& things = app_thing_types(app);
+  const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
+    return Clock::duration(creature_step_duration(direction, tile_ground_speed(app.world_map, things, to), speed));
+  };
+  apply_creature_steps(app.frame.creature_anims, app.game_frame.creature_steps, app.world_map.creatures,
+                       event.creatures, player_id, formula, now);
+  app.world_map.creatures.clear();
+  for (const net::CreatureInfo& creature : event.creatures) {
+    if (creature.id != player_id) app.world_map.creatures.insert_or_assign(creature.id, creature);
+  }
+  drop_departed_creatures(app.frame.creature_anims, app.game_frame.creature_steps, app.world_map.creatures);
+  if (app.attack_target && !app.world_map.creatures.contains(*app.attack_target)) app.attack_target.reset();
+  if (app.follow_target && !app.world_map.creatures.contains(*app.follow_target)) app.follow_target.reset();
+}
+
+void apply_world_event(App& app, const net::ev::CreatureOutfit& event, Clock::time_point) {
+  if (net::CreatureInfo* creature = creature_entry(app, event.creature_id)) creature->outfit = event.outfit;
+  if (event.creature_id == app.game_frame.player_id) {
+    // The outfit message carries no flag byte: it always is the own look.
+    app.frame.player.outfit = outfit_copy(event.outfit);
+    outfit_arrived(app);
+  }
+}
+
+void apply_world_event(App& app, const net::ev::CreatureSkull& event, Clock::time_point) {
+  if (net::CreatureInfo* creature = creature_entry(app, event.creature_id)) creature->skull = event.skull;
+  if (event.creature_id == app.game_frame.player_id) set_own_skull(app, event.skull);
+}
+
+void apply_world_event(App& app, const net::ev::CreatureShield& event, Clock::time_point) {
+  if (net::CreatureInfo* creature = creature_entry(app, event.creature_id)) creature->shield = event.shield;
+  if (event.creature_id == app.game_frame.player_id) set_own_shield(app, event.shield);
+}
+
+void apply_world_event(App& app, const net::ev::CreatureLight& event, Clock::time_point) {
+  if (net::CreatureInfo* creature = creature_entry(app, event.creature_id)) {
+    creature->light_level = event.level;
+    creature->light_colour = event.colour;
+  }
+  if (event.creature_id == app.game_frame.player_id) {
+    app.frame.player.light_level = event.level;
+    app.frame.player.light_colour = event.colour;
+  }
+}
+
+void apply_world_event(App& app, const net::ev::TargetCancelled&, Clock::time_point) {
+  if (app.attack_target && app.follow_target == app.attack_target) app.follow_target.reset();
+  app.attack_target.reset();
+}
+
+void apply_world_event(App& app, const net::ev::CreatureSquare& event, Clock::time_point now) {
+  if (log::enabled(log::Level::Debug, k_log)) {
+    const net::CreatureInfo* known = creature_entry(app, event.creature_id);
+    log::debug(k_log, "CreatureSquare (0x86): creature_id={} known_entity={}", event.creature_id,
+               known != nullptr ? fmt::format("{} at {}", known->name, core::debug_text(known->position))
+                                : std::string("none"));
+  }
+  note_creature_square(app.creature_square_times, event.creature_id, now);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Map effects and tiles
+// ---------------------------------------------------------------------------------------------
+
+void apply_world_event(App& app, const net::ev::AnimatedText& event, Clock::time_point now) {
+  std::vector<AnimatedTextEntry>& texts = app.world_events.animated_texts;
+  const std::uint8_t level = new_text_level(texts, event.position, now);
+  texts.push_back({event.text, now, event.position, event.colour, level});
+}
+
+void apply_world_event(App& app, const net::ev::MagicEffect& event, Clock::time_point now) {
+  app.frame.map_effects.push_back({now, event.position, event.effect});
+}
+
+void apply_world_event(App& app, const net::ev::DistanceEffect& event, Clock::time_point now) {
+  app.frame.projectiles.push_back({now, event.from.x, event.from.y, static_cast<std::uint8_t>(event.from.z),
+                                   event.to.x, event.to.y, event.missile});
+}
+
+void apply_world_event(App& app, const net::ev::TileItemsChanged& event, Clock::time_point) {
+  assets::TileMap& tiles = app.world_map.tiles;
+  std::optional<std::uint16_t> ground;
+  std::uint16_t top_count = 0;
+  if (const assets::TileRef tile = tiles.find(event.position)) {
+    ground = tile->ground;
+    top_count = tile->top_count;
+  }
+  tiles.insert_or_assign(event.position, ground, event.items, top_count);
+  tile_changed(app, event.position);
+}
+
+void apply_world_event(App& app, const net::ev::GroundItemChanged& event, Clock::time_point) {
+  assets::TileMap& tiles = app.world_map.tiles;
+  std::vector<assets::TileItem> items;
+  std::uint16_t top_count = 0;
+  if (const assets::TileRef tile = tiles.find(event.position)) {
+    items.assign(tile->items.begin(), tile->items.end());
+    top_count = tile->top_count;
+  }
+  tiles.insert_or_assign(event.position, event.item_id, items, top_count);
+  tile_changed(app, event.position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// World light and latency
+// ---------------------------------------------------------------------------------------------
+
+std::array<float, 3> world_light_colour(std::uint8_t intensity, std::uint8_t colour) {
+  const float scale = static_cast<float>(intensity) / 255.0f;
+  const auto channel = [scale](int step) { return std::min(255.0f, static_cast<float>(step * 51) * scale); };
+  return {channel(colour / 36), channel((colour / 6) % 6), channel(colour % 6)};
+}
+
+void apply_world_event(App& app, const net::ev::WorldLight& event, Clock::time_point now) {
+  if (!app.ambient_free) return;
+  const std::array<float, 3> target = world_light_colour(event.level, event.colour);
+  WorldEventsState& state = app.world_events;
+  if (state.awaiting_first_light) {
+    app.ambient = target;
+  } else {
+    const double seconds = std::chrono::duration<double>(now - app.game_frame.light_fade_start).count();
+    app.ambient = faded_light(app.ambient, app.ambient_target, seconds);
+  }
+  app.ambient_target = target;
+  state.awaiting_first_light = false;
+  app.game_frame.light_fade_start = now;
+}
+
+void apply_world_event(App& app, const net::ev::Latency& event, Clock::time_point now) {
+  app.world_events.latency = LatencyReading{event.milliseconds, now};
+}
+
+}  // namespace kavra::app

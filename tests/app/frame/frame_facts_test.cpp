@@ -1,0 +1,131 @@
+// The per-frame facts and the preamble's rules: the pointer's tile, the walking-key gate, the
+// Escape gate, the animated icon frame, the synchronisation text and the creature marks.
+#include "app/frame/frame_facts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "app/frame/keyed_tables.hpp"
+#include "app/shell/app_state.hpp"
+#include "tests/platform/env_guard.hpp"
+
+namespace kavra::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FrameFacts, ThePanelsExactCentreNamesTheViewCentresTile) {
+  const PanelMapping panel{{100.0f, 50.0f, 960.0f, 704.0f}, 2.0f, {3216.0f, 3216.0f}, 7};
+  EXPECT_EQ(tile_under_pointer({580.0f, 402.0f}, panel), (core::Position{100, 100, 7}));
+  // 32 screen pixels at zoom 2 are half a tile: still the same tile to the right, one tile up-left.
+  EXPECT_EQ(tile_under_pointer({611.0f, 402.0f}, panel), (core::Position{100, 100, 7}));
+  EXPECT_EQ(tile_under_pointer({580.0f - 33.0f, 402.0f - 33.0f}, panel), (core::Position{99, 99, 7}));
+  EXPECT_FALSE(tile_under_pointer({99.0f, 402.0f}, panel));
+  EXPECT_FALSE(tile_under_pointer({1060.0f, 402.0f}, panel));
+}
+
+TEST(FrameFacts, FloatToIntegerSaturates) {
+  constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+  constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(floor_to_i32(-0.5), -1);
+  EXPECT_EQ(floor_to_i32(1e300), hi);
+  EXPECT_EQ(floor_to_i32(-1e300), lo);
+  EXPECT_EQ(floor_to_i32(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST(FrameFacts, TheWalkKeyGateAsATruthTable) {
+  // keyboard wanted, NPC window active, HUD flag, dialog open -> blocked
+  struct Row {
+    bool keyboard, npc, hud, dialog, blocked;
+  };
+  const std::vector<Row> rows = {
+      {false, false, false, false, false}, {false, false, false, true, true},  {false, false, true, false, false},
+      {false, false, true, true, true},    {false, true, false, false, true},  {false, true, false, true, true},
+      {false, true, true, false, true},    {false, true, true, true, true},    {true, false, false, false, true},
+      {true, false, false, true, true},    {true, false, true, false, false},  {true, false, true, true, true},
+      {true, true, false, false, true},    {true, true, false, true, true},    {true, true, true, false, true},
+      {true, true, true, true, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(walk_keys_blocked(r.keyboard, r.npc, r.hud, r.dialog), r.blocked)
+        << r.keyboard << r.npc << r.hud << r.dialog;
+  }
+}
+
+TEST(FrameFacts, EscapeActsOnlyWhenNothingElseTakesIt) {
+  const EscapeGate pressed{.pressed = true};
+  EXPECT_TRUE(escape_acts(pressed));
+  EXPECT_FALSE(escape_acts(EscapeGate{}));
+  for (bool EscapeGate::*blocker : {&EscapeGate::keyboard_wanted, &EscapeGate::death_dialog_open,
+                                    &EscapeGate::context_menu_open, &EscapeGate::use_with_pending,
+                                    &EscapeGate::modal_open, &EscapeGate::hud_popup_open}) {
+    EscapeGate gate = pressed;
+    gate.*blocker = true;
+    EXPECT_FALSE(escape_acts(gate));
+  }
+}
+
+TEST(FrameFacts, AnimatedIconFrames) {
+  EXPECT_EQ(animated_icon_frame(2600, 250, 4), 2u);
+  EXPECT_EQ(animated_icon_frame(2600, std::nullopt, 4), 1u);
+  EXPECT_EQ(animated_icon_frame(2600, 0, 4), 1u) << "a duration of 0 counts as 500 ms";
+  EXPECT_EQ(animated_icon_frame(2600, 250, 0), std::nullopt);
+}
+
+TEST(FrameFacts, TheSyncTextListsPlayerCreaturesByAscendingId) {
+  const SyncFacts facts{{5, 5, 7}, {5, 5, 7}, false, 0, 220, 100, 500};
+  const std::vector<SyncCreature> creatures = {
+      {0x300, "Cyd", {7, 5, 7}, false}, {0x40000001, "Rat", {6, 6, 7}, true}, {0x100, "Ana", {6, 5, 7}, true}};
+  EXPECT_EQ(sync_debug_text(facts, creatures),
+            "me 5,5,7 | srv 5,5,7 | prewalk false | q 0\nspeed 220 | ground 100 | step 500ms"
+            "\nAna 6,5,7 (gliding)\nCyd 7,5,7");
+}
+
+TEST(FrameFacts, TheFocusLine) {
+  EXPECT_EQ(focus_disagreement_line(true, false), "keyboard focus: toolkit true but window false; following the window");
+}
+
+class FrameFactsPhase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.now = now;
+    for (std::uint32_t id : {1u, 2u, 3u, 4u}) {
+      net::CreatureInfo creature;
+      creature.id = id;
+      creature.name = "c";
+      creature.position = {100, 100, 7};
+      app.world_map.creatures.emplace(id, creature);
+    }
+  }
+  App app;
+  FrameScratch scratch;
+  Clock::time_point now = Clock::time_point{} + 1h;
+};
+
+TEST_F(FrameFactsPhase, MarksReachTheWorldDrawingAndExpireWithTheSquare) {
+  app.attack_target = 1;
+  app.follow_target = 1;
+  note_creature_square(app.creature_square_times, 3, now - 1900ms);
+  note_creature_square(app.creature_square_times, 4, now - 2000ms);
+  frame_facts_phase(app, scratch);
+  EXPECT_EQ(app.frame.creature_squares.at(1), k_attack_highlight);
+  EXPECT_FALSE(app.frame.creature_squares.contains(2));
+  EXPECT_EQ(app.frame.creature_squares.at(3), k_square_highlight);
+  EXPECT_FALSE(app.frame.creature_squares.contains(4));
+}
+
+TEST_F(FrameFactsPhase, TheSyncTextFollowsTheSwitch) {
+  platform::testing::EnvGuard env;
+  env.set("PELMORA_SYNC_DEBUG", std::nullopt);
+  frame_facts_phase(app, scratch);
+  EXPECT_FALSE(scratch.sync_debug_text);
+  env.set("PELMORA_SYNC_DEBUG", "");
+  frame_facts_phase(app, scratch);
+  ASSERT_TRUE(scratch.sync_debug_text);
+  EXPECT_TRUE(scratch.sync_debug_text->starts_with("me ")) << *scratch.sync_debug_text;
+}
+
+}  // namespace
+}  // namespace kavra::app
