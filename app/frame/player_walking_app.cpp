@@ -151,8 +151,14 @@ void apply_creature_snapshot(App& app, const net::ev::CreaturesUpdated& update, 
   const CreatureStepFormula formula = [&](core::Direction direction, core::Position to, std::uint16_t speed) {
     return Clock::duration(creature_step_duration(direction, tile_ground_speed(app.world_map, things, to), speed));
   };
+  app.interaction.creature_order.clear();
   for (const net::CreatureInfo& creature : update.creatures) {
-    if (creature.id == state.player_id) app.player_speed = creature.speed;
+    if (creature.id == state.player_id) {
+      app.player_speed = creature.speed;
+      app.interaction.own_shield = creature.shield;
+    } else {
+      app.interaction.creature_order.push_back(creature.id);
+    }
   }
   apply_creature_steps(app.frame.creature_anims, state.creature_steps, app.world_map.creatures, update.creatures,
                        state.player_id, formula, now);

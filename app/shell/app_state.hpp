@@ -35,6 +35,7 @@
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/frame/house_preview.hpp"
+#include "app/frame/interaction_state.hpp"
 #include "app/frame/item_augment.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/markers_file.hpp"
@@ -313,6 +314,10 @@ struct App {
   std::optional<CoinBalances> coin_balances;
   CyclopediaState cyclopedia;
   GuildWindowState guild;
+
+  // --- Use-with, trade-with, container openings, the move-count prompt, the right-click menu and
+  // the NPC talked to (app/frame/context_menu, app/frame/context_actions).
+  InteractionState interaction;
 };
 
 // ---------------------------------------------------------------------------------------------
