@@ -4,11 +4,15 @@
 #include <variant>
 
 #include "app/frame/character_select.hpp"
+#include "app/frame/context_actions.hpp"
+#include "app/frame/frame_helpers.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/log.hpp"
 #include "platform/url.hpp"
+#include "ui/layout_ops.hpp"
+#include "ui/layouts_menu.hpp"
 
 namespace kavra::app {
 
@@ -220,16 +224,132 @@ struct IntentRunner {
     if (oldest != app.speech_texts.end()) app.speech_texts.erase(oldest);
   }
 
-  // FIXME: layout presets, the backpack, item moves and uses, use-with targets and item menus are
-  // carried out once the windows that push them exist; until then they are dropped.
-  void operator()(intent::SaveLayoutPreset&) {}
-  void operator()(intent::ApplyLayoutPreset&) {}
-  void operator()(intent::DeleteLayoutPreset&) {}
-  void operator()(intent::OpenBackpack&) {}
-  void operator()(intent::MoveItem&) {}
-  void operator()(intent::UseItem&) {}
-  void operator()(intent::ItemClick&) {}
-  void operator()(intent::ItemMenu&) {}
+  // -- Layout presets ----------------------------------------------------------------------------
+
+  void operator()(intent::SaveLayoutPreset& save) {
+    ui::GameHud* hud = screen_hud(app.screen);
+    if (hud == nullptr) return;
+    ui::WindowAreas& areas = services.window_areas();
+    ui::WindowLayout layout = ui::capture_window_layout(*hud, areas);
+    collect_open_panel_windows(app.panels, areas, layout);
+    std::vector<ui::LayoutPreset> presets = load_layout_presets();
+    ui::store_layout_preset(presets, save.name, layout);
+    save_layout_presets(presets);
+    hud->layout_preset_names = ui::layout_preset_names(presets);
+  }
+
+  void operator()(intent::ApplyLayoutPreset& apply) {
+    const std::vector<ui::LayoutPreset> presets = load_layout_presets();
+    const ui::LayoutPreset* preset = ui::find_layout_preset(presets, apply.name);
+    if (preset == nullptr) return;
+    ui::WindowAreas& areas = services.window_areas();
+    ui::WindowLayout layout = ui::parse_window_layout(preset->text);
+    const ui::Rect screen = areas.screen_rect();
+    ui::rescale_layout_to_screen(layout, screen.width(), screen.height());
+    if (ui::GameHud* hud = screen_hud(app.screen)) ui::apply_window_layout(*hud, areas, layout);
+    apply_preset_panels(layout, areas);
+  }
+
+  // The battle list's settings, the three side-panel windows and the container windows of an
+  // applied preset, which the application keeps outside the HUD.
+  void apply_preset_panels(const ui::WindowLayout& layout, ui::WindowAreas& areas) {
+    PanelWindows& panels = app.panels;
+    panels.battle_sort = layout.battle_sort;
+    panels.battle_sort_ascending = layout.battle_sort_ascending;
+    panels.battle_show_players = layout.battle_show_players;
+    panels.battle_show_monsters = layout.battle_show_monsters;
+    panels.battle_skull = layout.battle_skull;
+    panels.battle_vocations = layout.battle_vocations;
+    app.battle_filter = {layout.battle_show_players, layout.battle_show_monsters, layout.battle_vocations, layout.battle_skull};
+    app.battle_sort.key = layout.battle_sort ? static_cast<std::uint8_t>(*layout.battle_sort) : k_no_battle_sort;
+    app.battle_sort.direction = layout.battle_sort_ascending ? 0 : 1;
+    const auto take = [&](SidePanelWindow& window, const ui::WindowGeometry& geometry, std::string_view id) {
+      window.open = geometry.open;
+      if (geometry.size) {
+        ui::Vec2f size = window.size.value_or(*geometry.size);
+        size.y = geometry.size->y;
+        window.size = size;
+      }
+      if (geometry.pos) {
+        window.pos = geometry.pos;
+        areas.move_area(ui::window_id(id), *geometry.pos);
+      }
+    };
+    take(panels.battle_list, layout.battle, kBattleListWindow);
+    take(panels.kill_tracker, layout.tracker, kKillTrackerWindow);
+    take(panels.quest_tracker, layout.quest_tracker, kQuestTrackerWindow);
+    app.side_windows.battle_list_open = layout.battle.open;
+    for (const ui::ContainerLayout& container : layout.containers) {
+      ui::ContainerLayout& slot = app.container_restore_slots[container.index];
+      slot.index = container.index;
+      slot.pos = container.pos;
+      slot.height = container.height;
+      if (container.pos) areas.move_area(container_window_id(container.index), *container.pos);
+    }
+  }
+
+  void operator()(intent::DeleteLayoutPreset& remove) {
+    std::vector<ui::LayoutPreset> presets = load_layout_presets();
+    ui::delete_layout_presets(presets, remove.name);
+    save_layout_presets(presets);
+    if (ui::GameHud* hud = screen_hud(app.screen)) hud->layout_preset_names = ui::layout_preset_names(presets);
+  }
+
+  // -- Items -------------------------------------------------------------------------------------
+
+  const ForgeState* forge() const { return app.interaction.forge ? &*app.interaction.forge : nullptr; }
+  const assets::DatFile& things() const {
+    static const assets::DatFile none;
+    return app.thing_types ? *app.thing_types : none;
+  }
+
+  void operator()(intent::OpenBackpack&) {
+    if (!in_game()) return;
+    const std::optional<std::uint16_t> backpack = app.interaction.backpack_item_id;
+    if (!backpack) return;
+    const net::ItemLocation slot = net::ItemLocation::inventory(k_backpack_slot);
+    if (app.interaction.forge) {
+      forge_release_item(*app.interaction.forge, slot, *backpack);
+      return;
+    }
+    app.interaction.pending_container_open = PendingContainerOpen{false, slot, *backpack, now};
+    net().open_backpack(*backpack);
+  }
+
+  void operator()(intent::MoveItem& move) {
+    if (!in_game()) return;
+    move_thing(net(), forge(), things(), app.interaction.move_count_prompt, true, move.from, move.to, move.item_id,
+               move.count);
+  }
+
+  void operator()(intent::UseItem& use) {
+    if (app.interaction.forge) {
+      forge_release_item(*app.interaction.forge, use.location, use.item_id);
+      return;
+    }
+    if (!in_game()) return;
+    const assets::ThingType* type = use.item_id >= 100 ? things().item(use.item_id) : nullptr;
+    if (type != nullptr && type->multi_use) {
+      app.interaction.pending_use_with = PendingThing{use.location, use.item_id};
+      return;
+    }
+    record_container_open(app, use.location, use.item_id, now);
+    net().use_item(use.location, use.item_id);
+  }
+
+  void operator()(intent::ItemClick& click) {
+    if (!in_game()) return;
+    const std::optional<PendingThing> pending = std::exchange(app.interaction.pending_use_with, std::nullopt);
+    if (!pending) return;
+    if (app.interaction.forge && forge_holds_item(*app.interaction.forge, pending->location)) return;
+    net().use_with(pending->location, pending->item_id, click.location, click.item_id);
+  }
+
+  void operator()(intent::ItemMenu& menu) {
+    if (!in_game()) return;
+    app.interaction.open_context_menu =
+        ContextMenu{item_menu_entries(things(), forge(), menu.item_id, menu.inventory_slot), menu.x, menu.y};
+  }
 };
 
 }  // namespace

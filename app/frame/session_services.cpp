@@ -1,5 +1,9 @@
 #include "app/frame/session_services.hpp"
 
+#include <SDL.h>
+
+#include "ui/layout_ops.hpp"
+
 #include "app/screens/remembered_login.hpp"
 #include "platform/url.hpp"
 
@@ -38,6 +42,13 @@ class SystemSessionServices final : public SessionServices {
 };
 
 }  // namespace
+
+void SessionServices::copy_to_clipboard(std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }
+
+ui::WindowAreas& SessionServices::window_areas() {
+  static ui::ImGuiWindowAreas areas;
+  return areas;
+}
 
 SessionServices& system_session_services() {
   static SystemSessionServices services;

@@ -10,6 +10,10 @@
 #include "app/shell/config.hpp"
 #include "app/shell/workers.hpp"
 
+namespace kavra::ui {
+class WindowAreas;
+}  // namespace kavra::ui
+
 namespace kavra::app {
 
 class SessionServices {
@@ -33,6 +37,11 @@ class SessionServices {
   // login.dat: deleted (every error ignored), or written with the e-mail and the protected password.
   virtual void forget_remembered_login() = 0;
   virtual void save_remembered_login(std::string_view email, std::string_view password) = 0;
+
+  // The system clipboard (a creature's copied name).
+  virtual void copy_to_clipboard(std::string_view text);
+  // The toolkit's remembered window areas, which layout presets are captured from and applied to.
+  virtual ui::WindowAreas& window_areas();
 };
 
 // The real workers, files and browser.

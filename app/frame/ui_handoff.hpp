@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/stand_in_ui_types.hpp"
+#include "app/frame/context_menu.hpp"
+#include "app/frame/ui_intent.hpp"
 #include "core/types.hpp"
 #include "ui/hud_state.hpp"
 #include "ui/layout_ops.hpp"

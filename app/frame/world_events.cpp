@@ -182,6 +182,12 @@ void apply_world_event(App& app, const net::ev::CreaturesUpdated& event, Clock::
     app.player_speed = own->speed;
     set_own_skull(app, own->skull);
     set_own_shield(app, own->shield);
+    app.interaction.own_shield = own->shield;
+  }
+  // The right-click menu names creatures in the order the server listed them.
+  app.interaction.creature_order.clear();
+  for (const net::CreatureInfo& creature : event.creatures) {
+    if (creature.id != player_id) app.interaction.creature_order.push_back(creature.id);
   }
 
   const assets::DatFile& things = app_thing_types(app);

@@ -35,6 +35,7 @@
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/frame/house_preview.hpp"
+#include "app/frame/interaction_state.hpp"
 #include "app/frame/item_augment.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/markers_file.hpp"
@@ -323,6 +324,10 @@ struct App {
   // --- The world and creature events: death hold, own records, animated texts, world light,
   // latency and the minimap squares (app/frame/world_events).
   WorldEventsState world_events;
+
+  // --- Use-with, trade-with, container openings, the move-count prompt, the right-click menu and
+  // the NPC talked to (app/frame/context_menu, app/frame/context_actions).
+  InteractionState interaction;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ TEST(FrameUpdate, open_death_dialog_skips_clicks_intents_and_walking_and_drops_t
     s.results.intents.push_back(intent::OpenPrivateChat{"say hello"});
     s.results.primary_click = core::Position{1, 2, 7};
     s.results.npc_lines.push_back({"Ferrin", "trade"});
-    s.results.pending_context_action = ContextAction{"look"};
+    s.results.pending_context_action = ContextAction{context_action::SetOutfit{}};
   };
   // The dialog opens during this frame's pass (for instance the player just died).
   recorder.actions[FramePhase::DialogResults] = [&](FrameScratch&) { recorder.dead = true; };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/shell/app_state.hpp"
+#include "ui/layout_ops.hpp"
 #include "tests/app/settings_dir.hpp"
 
 namespace kavra::app::testing {
@@ -50,6 +52,22 @@ class RecordingServices final : public SessionServices {
     calls.push_back(fmt::format("save login.dat {} {}", email, password));
   }
 
+  void copy_to_clipboard(std::string_view text) override { calls.push_back(fmt::format("clipboard {}", text)); }
+  ui::WindowAreas& window_areas() override { return areas; }
+
+  // The toolkit's window areas: a 1920 x 1080 screen that remembers where windows were moved.
+  class Areas final : public ui::WindowAreas {
+   public:
+    std::optional<ui::Rect> area(ui::WindowId) const override { return std::nullopt; }
+    bool move_area(ui::WindowId id, ui::Vec2f pos) override {
+      moved[id] = pos;
+      return true;
+    }
+    ui::Rect screen_rect() const override { return {0, 0, 1920, 1080}; }
+    std::map<ui::WindowId, ui::Vec2f> moved;
+  };
+
+  Areas areas;
   LoginEndpoint endpoint{"127.0.0.1", 7171};
   std::string site = "https://pelmora.example/en/conta/criar";
   std::vector<std::string> calls;

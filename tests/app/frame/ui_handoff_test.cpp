@@ -11,7 +11,7 @@ namespace {
 TEST(UiResults, reset_empties_every_slot) {
   UiResults r;
   r.intents.push_back(intent::RequestChannels{});
-  r.pending_context_action = ContextAction{"look"};
+  r.pending_context_action = ContextAction{context_action::SetOutfit{}};
   r.close_context_menu = true;
   r.new_context_menu = ContextMenu{};
   r.cancel_targeting = true;

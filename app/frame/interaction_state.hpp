@@ -1,0 +1,60 @@
+#pragma once
+// What the frame keeps between frames for the player's dealings with things and creatures on the
+// map: the pending use-with and trade-with, the last container-opening action, the move-count
+// prompt, the open right-click menu, the NPC being talked to, and the order and party shield of
+// the last creature snapshot (the menu takes the first creature of a tile in snapshot order).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/context_menu.hpp"
+#include "app/frame/forge_hold.hpp"
+#include "app/frame/frame_helpers.hpp"
+#include "app/frame/frame_state.hpp"
+#include "net/protocol_types.hpp"
+
+namespace kavra::app {
+
+// A thing waiting for its target: the next click completes the use-with or trade-with.
+struct PendingThing {
+  net::ItemLocation location;
+  std::uint16_t item_id = 0;
+  friend bool operator==(const PendingThing&, const PendingThing&) = default;
+};
+
+// The player's last action that opens a container: in a new window or in place of the one shown.
+// The instant is set only for an opening from an inventory or container slot.
+struct PendingContainerOpen {
+  bool same_window = false;
+  net::ItemLocation location;
+  std::uint16_t item_id = 0;
+  std::optional<Clock::time_point> at;
+  friend bool operator==(const PendingContainerOpen&, const PendingContainerOpen&) = default;
+};
+
+// The inventory slot of the backpack.
+inline constexpr std::uint32_t k_backpack_slot = 2;
+
+struct InteractionState {
+  std::optional<PendingThing> pending_use_with;
+  std::optional<PendingThing> pending_trade_with;
+  std::optional<PendingContainerOpen> pending_container_open;
+  std::optional<MoveCountPrompt> move_count_prompt;
+  std::optional<ContextMenu> open_context_menu;
+  // FIXME: none until the forge window exists, so no item counts as held by the forge.
+  std::optional<ForgeState> forge;
+  // FIXME: the inventory window's records replace this: the item in the backpack slot, if any.
+  std::optional<std::uint16_t> backpack_item_id;
+  // FIXME: the NPC windows' own records replace this list of their names when they exist.
+  std::vector<std::string> npc_windows;
+  // The NPC whose answer is expected, and the one last greeted.
+  std::string expected_npc;
+  std::string last_greeted_npc;
+  // The other creatures' ids in the last snapshot's order, and the player's own party shield.
+  std::vector<std::uint32_t> creature_order;
+  std::uint8_t own_shield = 0;
+};
+
+}  // namespace kavra::app
