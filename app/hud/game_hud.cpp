@@ -194,6 +194,12 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   // that was typed before it.
   ui::ChatState& chat = hud.chat_state;
   chat.show_times = hud.ui.chat_timestamps;
+  // A chat window no layout has placed opens in the bottom-right corner, clear of the game view.
+  if (hud.chat.open && !hud.chat.pos && ImGui::FindWindowByID(ui::window_id(ui::kChatWindow)) == nullptr) {
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    hud.chat.pos = ui::Vec2f{screen->Pos.x + screen->Size.x - k_chat_default_size.x - 10.0f,
+                             screen->Pos.y + screen->Size.y - k_chat_default_size.y - 10.0f};
+  }
   const bool chat_turns_on = data.chat_enter && !chat.chat_on;
   if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   side_window(chat_spec(),

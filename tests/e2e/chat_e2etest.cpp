@@ -82,9 +82,11 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
   o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
 
   const fs::path err_path = root_ / "stderr.txt";
-  // What a screen dump shows: speech-coloured pixels in the chat window's first place (from (10,
-  // height − 270), 520 × 260 points, one point a pixel) and white ones on the middle of the game
-  // view left of the player, where the ground is green, so that white comes from the status text.
+  // What a screen dump shows: speech-coloured pixels in the chat window, outside the game view
+  // (the HUD's default viewport: the world from (20, 36), 960 × 704, cut by the window's edge, one
+  // point a pixel; speech
+  // bubbles over the world stay inside it), and white ones on the middle of the game view left of
+  // the player, where the ground is green, so that white comes from the status text.
   struct Seen {
     int yellow = 0;
     int white = 0;
@@ -97,8 +99,11 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     const int w = static_cast<int>(png->width);
     const int h = static_cast<int>(png->height);
     Seen seen;
-    seen.yellow = pixels.count(10, h - 270, 530, h - 10, [](int r, int g, int b) { return r >= 230 && g >= 230 && b <= 40; });
-    seen.white = pixels.count(w / 2 - 150, h / 2 - 14, w / 2 - 40, h / 2 + 14,
+    const auto speech = [](int r, int g, int b) { return r >= 230 && g >= 230 && b <= 40; };
+    seen.yellow = pixels.count(0, 0, w, h, speech) - pixels.count(20, 36, std::min(w, 980), std::min(h, 740), speech);
+    constexpr int k_view_x = 20 + 960 / 2;
+    constexpr int k_view_y = 36 + 704 / 2;
+    seen.white = pixels.count(k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
                               [](int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; });
     return seen;
   };
