@@ -3,11 +3,15 @@
 // fixed order, the game viewport window and the rectangle the world is drawn in. Everything it
 // decides leaves as intents, as flags and texts in the HUD state, or as the viewport rectangle.
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/inventory_window.hpp"
+#include "app/hud/stats_panels.hpp"
 #include "ui/hud_state.hpp"
+#include "ui/input_events.hpp"
 #include "ui/records_release_notes.hpp"
 
 namespace kavra::app::hud {
@@ -17,6 +21,16 @@ struct HudFrameData {
   InventoryView inventory;
   // The options window edits it; the frame takes it back when `language_changed` is set.
   ui::ReleaseNotesLanguage notes_language = ui::ReleaseNotesLanguage::English;
+  // This frame's keyboard events left after the HUD took its bound keys (Enter and the hotkeys
+  // are read from them, not taken); none gives an empty list.
+  const ui::InputEvents* input_events = nullptr;
+  // The keys held now and the modifiers; none reads them from the toolkit.
+  std::optional<ui::KeyInputState> held_keys;
+  // The player's statistics, skills and equipment for the HP/MP and skills windows.
+  // FIXME: the frame fills it once it keeps the statistics, skills, speed and equipment values.
+  HudStatistics statistics;
+  // The instant of this frame for the experience sampler; none takes the clock's.
+  std::optional<std::chrono::steady_clock::time_point> now;
 };
 
 // The fixed values of the side windows.
@@ -28,6 +42,11 @@ inline constexpr ui::Vec2f k_chat_min_size{220.0f, 130.0f};
 // Whether this frame's key presses may become HUD actions, hotkeys or steps: nothing holds the
 // keyboard (the death dialog, the walking-key block, the layouts menu's name box).
 bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
+
+// Before the toolkit's frame: takes this frame's bound key presses of the HUD actions out of
+// `events` (steps 1 and 2 of the HUD frame) into `hud.pending_key_actions` when the keys are free.
+// `toolkit_typing`: a text field of the toolkit held the keyboard.
+void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing);
 
 // One pass of the in-game HUD inside the toolkit's frame.
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open);
