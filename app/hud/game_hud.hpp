@@ -32,7 +32,6 @@ struct HudFrameData {
   // The keys held now and the modifiers; none reads them from the toolkit.
   std::optional<ui::KeyInputState> held_keys;
   // The player's statistics, skills and equipment for the HP/MP and skills windows.
-  // FIXME: the frame fills it once it keeps the statistics, skills, speed and equipment values.
   HudStatistics statistics;
   // The frame's instant (on-screen messages, the experience sampler) and the messages' font.
   std::chrono::steady_clock::time_point now{};
