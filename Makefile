@@ -6,7 +6,7 @@ CMAKE_GEN := -G Ninja
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
-.PHONY: run test bench build-run build-test fuzz setup clean
+.PHONY: run test bench build-run build-test fuzz fuzz-seeds setup clean
 
 setup:
 	@scripts/setup
@@ -28,6 +28,11 @@ fuzz: setup
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build build/fuzz -j $(JOBS)
 	scripts/fuzz-smoke build/fuzz
+
+# Rewrites the committed seeds of the fuzz targets from the tests' fixture writers.
+fuzz-seeds: build-test
+	build/test/tests/test_assets --gtest_also_run_disabled_tests --gtest_filter='*FuzzSeeds*.DISABLED_*'
+	build/test/tests/test_net --gtest_also_run_disabled_tests --gtest_filter='*FuzzSeeds*.DISABLED_*'
 
 test: build-test
 	cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -1,7 +1,7 @@
 // The fuzz targets' seed files: every committed seed (and every input a fuzzer found, once added
 // there) is replayed through its reader in the normal test run. The disabled test rewrites the
 // seeds from the fixture writers:
-//   test_assets --gtest_also_run_disabled_tests --gtest_filter='*write_fuzz_seeds*'
+//   make fuzz-seeds
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Writes the seeds of the PNG, pack-folder and thing-type layout fuzz targets from the fixture
 // writers; the normal test run replays the committed seeds through the harnesses (fuzz_replay_*).
-//   test_assets --gtest_also_run_disabled_tests --gtest_filter='*write_pack_fuzz_seeds*'
+//   make fuzz-seeds
 
 #include <filesystem>
 #include <fstream>

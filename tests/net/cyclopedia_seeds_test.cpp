@@ -1,7 +1,7 @@
 // The cyclopedia fuzz target's seeds: one file per example family message, the opcode byte followed
 // by the body. Every committed seed (and every input a fuzzer found, once added there) is replayed
 // through its reader in the normal test run. The disabled test rewrites the seeds:
-//   test_net --gtest_also_run_disabled_tests --gtest_filter='*write_cyclopedia_fuzz_seeds*'
+//   make fuzz-seeds
 
 #include <filesystem>
 #include <fstream>

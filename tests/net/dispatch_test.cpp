@@ -488,7 +488,7 @@ TEST(DispatchMap, ChangedThings) {
 //
 // The dispatch fuzz target's input: a floor byte (0 for floor 7), then messages, each a length byte
 // and its bytes (length 0: the rest of the input). The disabled test rewrites the committed seeds:
-//   test_net --gtest_also_run_disabled_tests --gtest_filter='*write_dispatch_fuzz_seeds*'
+//   make fuzz-seeds
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Writes the seeds of the login reply and first game message fuzz targets from the fake servers'
 // builders; the normal test run replays the committed seeds through the harnesses (fuzz_replay_*).
-//   test_net --gtest_also_run_disabled_tests --gtest_filter='*write_login_fuzz_seeds*'
+//   make fuzz-seeds
 
 #include <filesystem>
 #include <fstream>

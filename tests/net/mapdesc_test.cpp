@@ -570,7 +570,7 @@ TEST(MapdescFullMap, EveryPositionDescribedGivesOneEventEach) {
 
 // The seeds of the map-description fuzz target: a header of four bytes (reader, floor, centre,
 // strip size; see fuzz/mapdesc_fuzz.cpp) and a message. The disabled test rewrites them:
-//   test_net --gtest_also_run_disabled_tests --gtest_filter='*write_fuzz_seeds*'
+//   make fuzz-seeds
 std::map<std::string, ByteVec> mapdesc_seeds() {
   std::map<std::string, ByteVec> seeds;
   const auto with_header = [](std::uint8_t op, std::uint8_t floor, std::uint8_t strip, const ByteVec& body) {
