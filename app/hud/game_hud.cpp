@@ -44,9 +44,10 @@ namespace {
 // -----------------------------------------------------------------------------
 
 // A title bar with its close button and its opacity menu: all a window shows until its body exists.
-void draw_title_only(const char* title, const char* opacity_popup, float& opacity, bool& close_requested) {
+TitleBar draw_title_only(const char* title, const char* opacity_popup, float& opacity, bool& close_requested,
+                         Sense sense = Sense::Click) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
-  const TitleBar bar = draw_window_title_bar(title, Sense::Click);
+  const TitleBar bar = draw_window_title_bar(title, sense);
   if (bar.close_clicked) close_requested = true;
   if (bar.bar.secondary_clicked) ImGui::OpenPopup(opacity_popup);
   if (ImGui::BeginPopup(opacity_popup)) {
@@ -54,6 +55,7 @@ void draw_title_only(const char* title, const char* opacity_popup, float& opacit
     ImGui::EndPopup();
   }
   ImGui::PopStyleVar();
+  return bar;
 }
 
 // A side window by the recipe with `body(opacity, close_requested)` inside.
@@ -150,12 +152,14 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
                    (state != nullptr ? ImGuiWindowFlags_AlwaysAutoResize : 0));
   ImGui::PopStyleColor(2);
   bool close_requested = false;
-  draw_title_only("Minimap", "minimap_opacity_menu", hud.minimap.opacity, close_requested);
+  // The toolkit does not move this window: dragging its title bar does.
+  const TitleBar title =
+      draw_title_only("Minimap", "minimap_opacity_menu", hud.minimap.opacity, close_requested, Sense::ClickAndDrag);
   if (state != nullptr) draw_minimap_window(*state, hud.minimap_size, intents);
-  // FIXME: the title bar's drag (minimap_title_drag_offset) moves the window here.
+  const ImVec2 drag = minimap_title_drag_offset(ui::windows_locked(), title.bar.dragged, ImGui::GetIO().MouseDelta);
   const ImVec2 shown = ImGui::GetWindowPos();
   ImGui::End();
-  if (!hud.minimap.pos || laid_out) hud.minimap.pos = ui::Vec2f{shown.x, shown.y};
+  if (!hud.minimap.pos || laid_out) hud.minimap.pos = ui::Vec2f{shown.x + drag.x, shown.y + drag.y};
   if (close_requested) hud.minimap.open = false;
 }
 

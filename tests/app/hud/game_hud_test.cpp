@@ -117,5 +117,30 @@ TEST_F(GameHudPass, options_edits_reach_the_hud_and_the_lent_language) {
   EXPECT_EQ(data.notes_language, ui::ReleaseNotesLanguage::PortugueseBrazil);
 }
 
+TEST_F(GameHudPass, dragging_the_minimap_title_moves_the_window_unless_windows_are_locked) {
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.inventory.open = false;
+  hud.minimap.open = true;
+  const auto drag_title = [&](bool locked) {
+    hud.ui.lock_windows = locked;
+    hud.minimap.pos = ui::Vec2f{300.0f, 200.0f};
+    driver.frame(2);
+    driver.move_pointer(340.0f, 215.0f);
+    driver.frame();
+    driver.pointer_down();
+    driver.frame();
+    driver.move_pointer(370.0f, 255.0f);
+    driver.frame();
+    driver.pointer_up();
+    driver.frame();
+    return *hud.minimap.pos;
+  };
+  const ui::Vec2f moved = drag_title(false);
+  EXPECT_FLOAT_EQ(moved.x, 330.0f);
+  EXPECT_FLOAT_EQ(moved.y, 240.0f);
+  const ui::Vec2f kept = drag_title(true);
+  EXPECT_FLOAT_EQ(kept.x, 300.0f);
+  EXPECT_FLOAT_EQ(kept.y, 200.0f);
+}
+
 }  // namespace
 }  // namespace kavra::app::hud
