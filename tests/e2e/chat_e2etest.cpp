@@ -10,33 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "client_run_fixture.hpp"
-#include "display_session.hpp"
+#include "game_session_run.hpp"
 #include "net/protocol_types.hpp"
-#include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
-#include "tests/support/fake_bytes.hpp"
-#include "tests/support/fake_game_server.hpp"
-#include "tests/support/fake_login_server.hpp"
 
 namespace kavra::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
-
-test::FakeGameServer::Options demo_world() {
-  test::FakeGameServer::Options options;
-  options.start = {5, 5, 7};
-  test::FakeMap map;
-  for (int x = 0; x < 10; ++x) {
-    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
-  }
-  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
-  options.map = std::move(map);
-  return options;
-}
 
 std::uint8_t wire(net::SpeakType kind) { return net::speak_type_wire_byte(kind); }
 
@@ -57,31 +38,14 @@ struct Pixels {
   }
 };
 
-class Chat : public ClientRunTest {};
+class Chat : public GameSessionRun {};
 
 TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
-  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
-  const PrivateDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  FakeKeyboard keyboard(display.name());
-  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
-
-  test::FakeGameServer game(demo_world());
-  test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
-    return test::LoginAction::reply(
-        test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
-  });
-
-  ProgramOptions o = client_options();
-  o.env["DISPLAY"] = display.name();
-  o.env["PELMORA_LOG"] = "info";
-  o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
-  o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
-  o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
-  o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
-  o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
-
-  const fs::path err_path = root_ / "stderr.txt";
+  start_servers();
+  const ProgramOptions o = session_options();
+  const fs::path err_path = this->err_path();
+  test::FakeGameServer& game = *game_;
+  FakeKeyboard& keyboard = *keyboard_;
   // What a screen dump shows: speech-coloured pixels in the chat window, outside the game view
   // (the HUD's default viewport: the world from (20, 36), 960 × 704, cut by the window's edge, one
   // point a pixel; speech
@@ -109,7 +73,7 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
   };
   Seen seen;
   std::vector<test::ByteVec> says;
-  const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
+  const std::string err = run_session(o, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     game.send(test::WireBuilder()
                   .u8(0xAA)

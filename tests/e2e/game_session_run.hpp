@@ -1,0 +1,118 @@
+#pragma once
+// A run of the program that trusts the tests' server key, logged in against the fake login and
+// game servers on a private display: the character "Ana" is chosen automatically and enters a
+// 10 × 10 grass world at (5, 5, 7). The test sends server messages, types through the fake keyboard
+// and asks for frame dumps, each step waiting for what the program logs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "client_run_fixture.hpp"
+#include "display_session.hpp"
+#include "run_program.hpp"
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+#include "tests/support/fake_login_server.hpp"
+
+namespace kavra::e2e {
+
+inline const std::filesystem::path k_pelmora_test_key =
+    std::filesystem::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+
+// Grass (item 100 of the demo assets) on floor 7 from (0, 0) to (9, 9), the player on (5, 5).
+inline test::FakeGameServer::Options demo_world() {
+  test::FakeGameServer::Options options;
+  options.start = {5, 5, 7};
+  test::FakeMap map;
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
+  }
+  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
+  options.map = std::move(map);
+  return options;
+}
+
+inline std::size_t occurrences(const std::filesystem::path& file, std::string_view text) {
+  const std::string all = read_all(file);
+  std::size_t n = 0;
+  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+  return n;
+}
+
+// Waits up to 30 s for the file to hold `text` at least `n` times.
+inline bool wait_for_count(const std::filesystem::path& file, std::string_view text, std::size_t n) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (occurrences(file, text) < n) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+class GameSessionRun : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    display_.emplace();
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+    keyboard_.emplace(display_->name());
+    if (!keyboard_->ready()) GTEST_SKIP() << "no X test extension";
+  }
+
+  // Starts the servers: the login server offers "Ana" on the game server holding `world`.
+  void start_servers(test::FakeGameServer::Options world = demo_world()) {
+    game_.emplace(std::move(world));
+    const auto port = game_->port();
+    login_.emplace([port](const test::LoginRequestSeen&) {
+      return test::LoginAction::reply(
+          test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, port}}));
+    });
+  }
+
+  // The program's switches for the run: this display, the login server, automatic log-in and choice.
+  ProgramOptions session_options(std::string_view log_level = "info") const {
+    ProgramOptions o = client_options();
+    o.env["DISPLAY"] = display_->name();
+    o.env["PELMORA_LOG"] = std::string(log_level);
+    o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
+    o.env["PELMORA_LOGIN_PORT"] = std::to_string(login_->port());
+    o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
+    o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
+    o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+    return o;
+  }
+
+  // Runs the program while `script` acts on it; the script's end ends the program.
+  template <class Script>
+  std::string run_session(const ProgramOptions& options, Script&& script) {
+    return run_while(k_pelmora_test_key, options, root_, std::forward<Script>(script));
+  }
+
+  std::filesystem::path err_path() const { return root_ / "stderr.txt"; }
+
+  // F10, then waits until the n-th dump's log line and its pictures exist. The picture files are
+  // written after the line, so a following server message waits for them.
+  bool frame_dump(std::size_t n) {
+    keyboard_->tap("F10", std::chrono::milliseconds(100));
+    if (!wait_for_count(err_path(), "frame dump ", n)) return false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dumps("world").size() < n || dumps("screen").size() < n) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  std::optional<PrivateDisplay> display_;
+  std::optional<FakeKeyboard> keyboard_;
+  std::optional<test::FakeGameServer> game_;
+  std::optional<test::FakeLoginServer> login_;
+};
+
+}  // namespace kavra::e2e
