@@ -116,7 +116,8 @@ inline ProgramRun run_program(const std::filesystem::path& exe, const ProgramOpt
   return run;
 }
 
-// The frame dumps "<prefix>-<digits>.png" in `folder` (none when the folder does not exist).
+// The frame dumps "<prefix>-<digits>.png" in `folder`, oldest first (none when the folder does not
+// exist).
 inline std::vector<std::filesystem::path> frame_dumps(const std::filesystem::path& folder, const std::string& prefix) {
   std::vector<std::filesystem::path> found;
   if (!std::filesystem::exists(folder)) return found;
@@ -129,6 +130,8 @@ inline std::vector<std::filesystem::path> frame_dumps(const std::filesystem::pat
       found.push_back(entry.path());
     }
   }
+  // Named by their milliseconds, all of one length: the name order is the order they were taken.
+  std::ranges::sort(found);
   return found;
 }
 

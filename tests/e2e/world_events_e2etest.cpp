@@ -60,9 +60,7 @@ TEST_F(WorldEventsRun, AnAddedItemAndADarkWorldLightReachTheFrameDumps) {
     game_->close_connection();
   });
 
-  // Named by their milliseconds, all of the same length: the name order is the time order.
-  std::vector<fs::path> world = dumps("world");
-  std::ranges::sort(world);
+  const std::vector<fs::path> world = dumps("world");
   ASSERT_EQ(world.size(), 3u) << err;
   // Right of the player: the ground before, the item after; on the left: unchanged.
   EXPECT_NE(pixel_at(world[0], 64), pixel_at(world[1], 64));
