@@ -34,10 +34,21 @@ std::optional<std::string> write_png(const std::filesystem::path& path, std::uin
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), static_cast<png_int_32>(width * 4), nullptr)) {
+  // Written beside its place and renamed into it, so that no reader ever sees half a picture.
+  std::filesystem::path partial = path;
+  partial.replace_filename("." + path.filename().string() + ".part");
+  if (!png_image_write_to_file(&image, partial.c_str(), 0, rgba.data(), static_cast<png_int_32>(width * 4), nullptr)) {
     std::string message = image.message[0] != '\0' ? image.message : "cannot write " + path.string();
     png_image_free(&image);
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
     return message;
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, path, error);
+  if (error) {
+    std::filesystem::remove(partial, error);
+    return "cannot write " + path.string();
   }
   return std::nullopt;
 }

@@ -80,6 +80,10 @@ TEST_F(FrameDumpTest, WritesAnOpaqueRgbaPngOfTheTexturesSize) {
   log::CaptureLog log;
   dump_frame_into(folder, device, queue, gpu::TextureFormat::Rgba8Unorm, target, {100, 10}, "world-123");
   EXPECT_TRUE(log.records().empty());
+  // The picture is written under another name and renamed: nothing else is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"world-123.png"});
   const ReadPng png = read_png(folder / "world-123.png");
   ASSERT_EQ(png.width, 100u);
   ASSERT_EQ(png.height, 10u);
