@@ -43,6 +43,7 @@ void categories_pane(MarketBody& body) {
     const WidgetRect rect{a.min_x + 8, y, a.min_x + 164, y + 26};
     const bool clicked = ui::list_row_with_count(rect, ui::WidgetId("market_category", index), name, count, selected);
     ui::note_rect(name, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+    ui::note_rect(fmt::format("{} ({})", name, count), ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
     return clicked;
   };
   if (row(0, "All", state.offers.size(), !state.category_filter)) {
@@ -171,7 +172,7 @@ void details_content(MarketBody& body, float width) {
   const ImVec2 button_at = ImGui::GetCursorScreenPos();
   const bool enabled = offer->price <= state.data.bank_balance && !offer->own;
   if (mp::button(WidgetRect{button_at.x, button_at.y, button_at.x + width, button_at.y + 34}, "market_buy", "Buy",
-                 "Buy", true, enabled, ui::kTabFontLarge)) {
+                 "market_buy", true, enabled, ui::kTabFontLarge)) {
     open_buy_confirmation(state, offer->offer_id);
   }
   ImGui::Dummy(ImVec2(width, 34));

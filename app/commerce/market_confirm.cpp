@@ -84,7 +84,8 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
   if (coins) {
     mp::label("The coins go to your account. The gold comes out of your bank balance.", 12, mp::k_grey);
   } else {
-    const std::string_view town = state.data.depot_town.empty() ? "this town" : state.data.depot_town;
+    const std::string_view town =
+        state.data.depot_town.empty() ? std::string_view("this town") : std::string_view(state.data.depot_town);
     mp::label(fmt::format("It will be delivered to your depot in {}.", town), 12, mp::k_grey);
   }
   if (check.error) mp::label(*check.error, 12, mp::k_warn);

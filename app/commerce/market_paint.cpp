@@ -63,7 +63,6 @@ void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anc
 
 void label(std::string_view text, float size, std::uint32_t argb) {
   ui::sized_label(text, size, argb);
-  ui::note_item(text);
 }
 
 bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, std::string_view note,
@@ -91,6 +90,11 @@ std::uint32_t rarity_colour_or(std::uint8_t rarity, std::uint32_t otherwise) {
 std::uint32_t offer_name_colour(const net::MarketOffer& offer) {
   if (!offer.item) return k_gold;
   return rarity_colour_or(offer.item->rarity, k_text);
+}
+
+std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance) {
+  if (chosen) return k_gold;
+  return coin_balance == 0 ? k_dim : k_depot_label;
 }
 
 AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note) {

@@ -62,6 +62,9 @@ std::uint32_t offer_name_colour(const net::MarketOffer& offer);
 // The rarity colour of a tier, or `otherwise` for none.
 std::uint32_t rarity_colour_or(std::uint8_t rarity, std::uint32_t otherwise);
 
+// The coins row's label in the depot list: gold while chosen, dim without coins, else plain.
+std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance);
+
 // A clickable invisible area over `rect`; whether it was clicked, and whether hovered (then the
 // pointer shows the hand).
 struct AreaResponse {

@@ -69,7 +69,7 @@ void depot_pane(MarketBody& body) {
   if (depot_row(coins_rect, "market_depot_coins", "depot coins", source_is_coins(state))) chosen = sell_source::Coins{};
   const float coins_cy = origin.y + k_row_height / 2;
   ui::draw_coin_badge(rows, WidgetRect{origin.x + 6, coins_cy - 16, origin.x + 38, coins_cy + 16});
-  const std::uint32_t coin_label = source_is_coins(state) ? mp::k_gold : balance == 0 ? mp::k_dim : mp::k_depot_label;
+  const std::uint32_t coin_label = mp::coins_row_label_colour(source_is_coins(state), balance);
   const std::string available = fmt::format("{} available", hud::format_thousands(balance));
   const float available_width = ui::text_width(available, 12);
   mp::text_in(rows, WidgetRect{origin.x + 46, origin.y, coins_rect.max_x - 16 - available_width, coins_rect.max_y},
