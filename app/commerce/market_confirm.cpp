@@ -125,7 +125,7 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
   }
   const net::MarketOffer offer = *listed;
   if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
-  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::imgui_color(0x8c000000));
+  mp::use_dialog_backdrop();
   ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(0xff242424));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
@@ -150,7 +150,7 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
     ImGui::EndPopup();
   }
   ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(3);
+  ImGui::PopStyleColor(2);
   if (decision == Decision::Undecided) return std::nullopt;
   state.confirm_offer.reset();
   return decision == Decision::Confirm ? confirm(state, offer) : std::nullopt;

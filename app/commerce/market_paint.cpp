@@ -45,6 +45,10 @@ ScopedMarketStyle::~ScopedMarketStyle() {
   ImGui::PopStyleColor(k_style_colours);
 }
 
+void use_dialog_backdrop() {
+  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(ui::imgui_color(0x8c000000));
+}
+
 float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
               std::uint32_t argb) {
   const float width = ui::paint_text_at(painter, point, anchor, text, size, argb);

@@ -41,6 +41,11 @@ class ScopedMarketStyle {
   ScopedMarketStyle& operator=(const ScopedMarketStyle&) = delete;
 };
 
+// The dimming backdrop of a modal dialog, 0x8c000000 over the screen. The toolkit paints modal
+// backdrops after all windows, from its style, so a colour pushed around the dialog never reaches
+// it: the style's own backdrop colour is set instead (the one every dialog of the client asks for).
+void use_dialog_backdrop();
+
 // Paints a text with its anchor at `point` and notes it for the test driver; returns its width.
 float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
               std::uint32_t argb);

@@ -110,6 +110,30 @@ TEST(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
   const auto [coin_min, coin_max] = rects.boxes["offer 2"];
   EXPECT_EQ(pixel(coin_min.x + 4, (coin_min.y + coin_max.y) / 2), (std::array<int, 3>{0x1c, 0x1c, 0x1c}));
 
+  // The buy confirmation's backdrop dims the window behind it, the categories pane included.
+  open_buy_confirmation(state, 1);
+  for (int frame = 0; frame < 30; ++frame) {
+    ImGui::NewFrame();
+    show_market_window(state, market_sprite_lookup(sprites), 1.0);
+    ImGui::Render();
+  }
+  ASSERT_TRUE(state.confirm_offer);
+  renderer->prepare(*ImGui::GetDrawData());
+  auto dimming = gpu.device.create_command_encoder({"market dimmed"});
+  {
+    gpu::RenderPass pass =
+        dimming.begin_render_pass({"market pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
+    renderer->render(pass, *ImGui::GetDrawData());
+  }
+  gpu.queue.submit(dimming.finish());
+  const std::vector<std::uint8_t> dimmed = test::read_texture(gpu.device, gpu.queue, target);
+  const std::size_t i = (static_cast<std::size_t>(20 + 640) * kWidth + 10 + 80) * 4;
+  // 0x20 under black at 0x8c: about 45 % of it.
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_GE(dimmed.at(i + channel), 12);
+    EXPECT_LE(dimmed.at(i + channel), 16);
+  }
+
   renderer.reset();
   ImGui::DestroyContext(imgui);
 }
