@@ -1,10 +1,10 @@
 // The market's Buy tab: the categories on the left, the search and the offer table in the middle,
 // the chosen offer's details with the Buy button on the right.
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <array>
-#include <fmt/format.h>
 #include <string>
 #include <vector>
 
@@ -136,8 +136,7 @@ void offers_middle(MarketBody& body) {
 
 void details_content(MarketBody& body, float width) {
   MarketState& state = body.state;
-  const net::MarketOffer* offer =
-      state.selected_offer ? find_offer(state.offers, *state.selected_offer) : nullptr;
+  const net::MarketOffer* offer = state.selected_offer ? find_offer(state.offers, *state.selected_offer) : nullptr;
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   if (offer == nullptr) {
     ImGui::Dummy(ImVec2(width, 24 - ImGui::GetStyle().ItemSpacing.y));
@@ -160,8 +159,8 @@ void details_content(MarketBody& body, float width) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
     ImGui::BeginGroup();
     ui::horizontal_fmt(coins ? "Coins" : "Quantity", hud::format_thousands(offer_available(*offer)), mp::k_text);
-    ui::horizontal_fmt(coins ? "Price per coin" : "Price each", fmt::format("{} gp", hud::format_thousands(offer->price)),
-                       mp::k_gold);
+    ui::horizontal_fmt(coins ? "Price per coin" : "Price each",
+                       fmt::format("{} gp", hud::format_thousands(offer->price)), mp::k_gold);
     ui::horizontal_fmt("Total", fmt::format("{} gp", hud::format_thousands(offer_total(*offer))), mp::k_gold);
     const SellerLabel seller = seller_label(*offer);
     ui::horizontal_fmt("Seller", seller.text, seller.argb);

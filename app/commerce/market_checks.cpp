@@ -1,7 +1,8 @@
 #include "app/commerce/market_checks.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <variant>
 
 #include "core/text.hpp"

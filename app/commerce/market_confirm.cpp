@@ -2,10 +2,10 @@
 // units to take and confirms. Only here does a purchase leave the market window.
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <fmt/format.h>
 #include <string>
 
 #include "app/commerce/market_checks.hpp"
@@ -109,8 +109,8 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
 std::optional<MarketAction> confirm(MarketState& state, const net::MarketOffer& offer) {
   const BuyAmountCheck check = check_buy_amount(state.buy_amount_text, offer, state.data.bank_balance);
   if (check.error || check.amount == 0) return std::nullopt;
-  state.pending_buy = PendingBuy{offer.offer_id, !offer.item, offer_available(offer), state.data.bank_balance,
-                                 offer.price};
+  state.pending_buy =
+      PendingBuy{offer.offer_id, !offer.item, offer_available(offer), state.data.bank_balance, offer.price};
   return net::market_request::Buy{offer.offer_id, static_cast<std::uint32_t>(check.amount)};
 }
 
@@ -135,8 +135,9 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   Decision decision = Decision::Undecided;
   bool close_asked = false;
-  if (ImGui::BeginPopupModal(k_dialog, nullptr,
-                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+  if (ImGui::BeginPopupModal(
+          k_dialog, nullptr,
+          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
     {

@@ -1,10 +1,10 @@
 // The market's My offers tab: the player's active offers, each with its Cancel button, and the
 // limit in the foot.
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <array>
-#include <fmt/format.h>
 #include <string>
 
 #include "app/commerce/market_columns.hpp"

@@ -59,15 +59,13 @@ float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::str
   return width;
 }
 
-void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text,
-             float size, std::uint32_t argb) {
+void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text, float size,
+             std::uint32_t argb) {
   ui::paint_text(painter, rect, anchor, text, size, argb);
   ui::note_rect(text, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
 }
 
-void label(std::string_view text, float size, std::uint32_t argb) {
-  ui::sized_label(text, size, argb);
-}
+void label(std::string_view text, float size, std::uint32_t argb) { ui::sized_label(text, size, argb); }
 
 bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, std::string_view note,
             bool highlighted, bool enabled, float size) {

@@ -50,8 +50,8 @@ void use_dialog_backdrop();
 float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
               std::uint32_t argb);
 // Paints a text inside `rect` (cut with "…" when too wide) and notes it under the whole text.
-void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text,
-             float size, std::uint32_t argb);
+void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text, float size,
+             std::uint32_t argb);
 // A toolkit label, wrapped at the region's wrap position when set, noted for the test driver.
 void label(std::string_view text, float size, std::uint32_t argb);
 

@@ -1,10 +1,10 @@
 // The market's Sell tab: the depot list with the coins row on the left, the offer form on the
 // right (amount, price, duration, "Hide my name", the summary with the fee) and "Create offer".
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <string>
 #include <variant>
 
@@ -161,8 +161,8 @@ void summary_card(const MarketState& state, const SellOfferCheck& check, float w
   ui::horizontal_fmt("Offer duration", fmt::format("{} days", state.duration_days), mp::k_text);
   if (coins) ui::horizontal_fmt("Coins sold", hud::format_thousands(check.amount), mp::k_text);
   ui::horizontal_fmt("Offer total", fmt::format("{} gp", hud::format_thousands(check.total)), mp::k_gold);
-  ui::horizontal_fmt(fmt::format("Fee ({}%, min. {} gp)", 1, 20), fmt::format("{} gp", hud::format_thousands(check.fee)),
-                     mp::k_warn);
+  ui::horizontal_fmt(fmt::format("Fee ({}%, min. {} gp)", 1, 20),
+                     fmt::format("{} gp", hud::format_thousands(check.fee)), mp::k_warn);
   if (state.hide_name) {
     ui::horizontal_fmt("Seller shown as", "Anonymous", mp::k_dim);
   } else {
@@ -182,12 +182,16 @@ std::optional<MarketAction> create_offer(MarketState& state) {
   const bool anonymous = state.hide_name;
   std::optional<MarketAction> action;
   if (source_is_coins(state)) {
-    action = net::market_request::CreateCoinOffer{static_cast<std::uint32_t>(check.amount), check.price, days, anonymous};
+    action =
+        net::market_request::CreateCoinOffer{static_cast<std::uint32_t>(check.amount), check.price, days, anonymous};
   } else {
     const auto& depot = std::get<sell_source::DepotItem>(state.sell_source);
     action = net::market_request::CreateItemOffer{static_cast<std::uint16_t>(depot.index),
                                                   state.data.depot_items[depot.index].item_id,
-                                                  static_cast<std::uint16_t>(check.amount), check.price, days, anonymous};
+                                                  static_cast<std::uint16_t>(check.amount),
+                                                  check.price,
+                                                  days,
+                                                  anonymous};
   }
   state.awaiting_offer = true;
   state.offers_before = state.data.offers.size();
@@ -226,8 +230,8 @@ void offer_form(MarketBody& body) {
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float cy = at.y + ImGui::GetFrameHeight() / 2;
-    const float caption = mp::text_at(*ImGui::GetWindowDrawList(), ImVec2(at.x, cy), ui::kLeftCentre, "Duration", 12,
-                                      mp::k_grey);
+    const float caption =
+        mp::text_at(*ImGui::GetWindowDrawList(), ImVec2(at.x, cy), ui::kLeftCentre, "Duration", 12, mp::k_grey);
     ImGui::SetCursorScreenPos(ImVec2(at.x + caption + 8, at.y));
     ImGui::SetNextItemWidth(150);
     int days = std::clamp<int>(state.duration_days, 1, 30);

@@ -10,8 +10,8 @@ namespace kavra::app {
 namespace {
 
 constexpr std::array<std::string_view, 17> k_category_names = {
-    "Others", "Armors",     "Helmets", "Legs",  "Boots",   "Shields", "Swords",   "Axes",         "Clubs",
-    "Distance", "Ammunition", "Wands", "Runes", "Amulets", "Rings",   "Containers", k_coin_name};
+    "Others",   "Armors",     "Helmets", "Legs",  "Boots",   "Shields", "Swords",     "Axes",     "Clubs",
+    "Distance", "Ammunition", "Wands",   "Runes", "Amulets", "Rings",   "Containers", k_coin_name};
 
 // The bank shows the purchase: lower than at sending by at least one unit's price.
 bool bank_shows_purchase(const PendingBuy& pending, std::uint64_t bank_now) {
@@ -25,9 +25,7 @@ void post_bought(MarketState& state, const PendingBuy& pending) {
 
 }  // namespace
 
-std::uint64_t offer_available(const net::MarketOffer& offer) {
-  return offer.item ? offer.item->amount : offer.coins;
-}
+std::uint64_t offer_available(const net::MarketOffer& offer) { return offer.item ? offer.item->amount : offer.coins; }
 
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
   std::uint64_t product = 0;
@@ -35,7 +33,9 @@ std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
   return product;
 }
 
-std::uint64_t offer_total(const net::MarketOffer& offer) { return saturating_product(offer_available(offer), offer.price); }
+std::uint64_t offer_total(const net::MarketOffer& offer) {
+  return saturating_product(offer_available(offer), offer.price);
+}
 
 std::uint8_t offer_category(const net::MarketOffer& offer) {
   if (!offer.item) return k_coin_category;
@@ -51,8 +51,8 @@ std::string_view market_category_name(std::uint8_t category) {
 }
 
 const net::MarketOffer* find_offer(const std::vector<net::MarketOffer>& offers, std::uint32_t offer_id) {
-  const auto found =
-      std::find_if(offers.begin(), offers.end(), [&](const net::MarketOffer& offer) { return offer.offer_id == offer_id; });
+  const auto found = std::find_if(offers.begin(), offers.end(),
+                                  [&](const net::MarketOffer& offer) { return offer.offer_id == offer_id; });
   return found == offers.end() ? nullptr : &*found;
 }
 
@@ -63,8 +63,7 @@ MarketState new_market_state(net::MarketData data) {
 }
 
 void apply_market_data(MarketState& state, net::MarketData data) {
-  if (std::holds_alternative<sell_source::DepotItem>(state.sell_source) &&
-      data.depot_items != state.data.depot_items) {
+  if (std::holds_alternative<sell_source::DepotItem>(state.sell_source) && data.depot_items != state.data.depot_items) {
     state.sell_source = sell_source::None{};
   }
   if (state.awaiting_offer) {

@@ -1,10 +1,10 @@
 #include "app/commerce/market_window.hpp"
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
 #include <string>
 
 #include "app/commerce/market_paint.hpp"
@@ -63,7 +63,8 @@ void tab_row(MarketBody& body) {
   const std::array<ui::TabSpec, 3> tabs{ui::TabSpec{"Buy", ""}, ui::TabSpec{"Sell", ""},
                                         ui::TabSpec{"My offers ", mine_count}};
   const WidgetRect strip{a.min_x, a.min_y + 38, a.max_x, a.min_y + 74};
-  if (const std::optional<std::size_t> clicked = ui::tab_strip(strip, "market", tabs, static_cast<std::size_t>(state.tab))) {
+  if (const std::optional<std::size_t> clicked =
+          ui::tab_strip(strip, "market", tabs, static_cast<std::size_t>(state.tab))) {
     state.tab = static_cast<MarketTab>(*clicked);
   }
   const WidgetRect refresh{a.max_x - 82, a.min_y + 45, a.max_x - 12, a.min_y + 67};
@@ -129,10 +130,10 @@ std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconL
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
-  const bool shown = ImGui::Begin("Market###market_window", nullptr,
-                                  ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
-                                                        ImGuiWindowFlags_NoScrollWithMouse));
+  const bool shown = ImGui::Begin(
+      "Market###market_window", nullptr,
+      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);
   bool close = false;
   if (shown) {

@@ -33,8 +33,8 @@ void show_commerce_windows(App& app, Clock::time_point now) {
     act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
   }
   if (app.market) {
-    const auto actions = show_market_window(*app.market, market_sprite_lookup(hud->item_first_sprites), ImGui::GetTime());
-    act_on_market_actions(actions, app.market, *app.net);
+    const ItemIconLookup icons = market_sprite_lookup(hud->item_first_sprites);
+    act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
   }
 }
 

@@ -76,7 +76,8 @@ class MarketPixels {
   Rgb at(int dx, int dy) const {
     const int left = static_cast<int>(image_->width) / 2 - 490;
     const int top = static_cast<int>(image_->height) / 2 - 330;
-    const std::size_t i = (static_cast<std::size_t>(top + dy) * image_->width + static_cast<std::size_t>(left + dx)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(top + dy) * image_->width + static_cast<std::size_t>(left + dx)) * 4;
     return {image_->rgba[i], image_->rgba[i + 1], image_->rgba[i + 2]};
   }
 
@@ -201,7 +202,6 @@ class MarketRun : public ClientRunTest {
     game.send(marker.take());
   }
 };
-
 
 TEST_F(MarketRun, TheServersMarketOpensOnTheBuyTab) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";

@@ -49,8 +49,7 @@ TEST(MarketSellCheck, NumbersFeesAndRefusalsInOrder) {
       {"coins with balance 0", Coins{}, 0, 100, 0, 0, "1", "5", "You have no Pelmora Coins to sell.", 0, 5, 0},
       {"coin amount 0", Coins{}, 50, 100, 0, 0, "0", "5", "Choose how many coins to sell.", 0, 5, 0},
       {"item amount 0 before price 0", DepotItem{0}, 0, 100, 0, 0, "", "", "Choose how many to sell.", 0, 0, 0},
-      {"at the limit", DepotItem{0}, 0, 100, 3, 3, "1", "5", "You already have 3 active offers (the limit).", 1, 5,
-       20},
+      {"at the limit", DepotItem{0}, 0, 100, 3, 3, "1", "5", "You already have 3 active offers (the limit).", 1, 5, 20},
       {"no limit with 0", DepotItem{0}, 0, 100, 200, 0, "1", "5", std::nullopt, 1, 5, 20},
       {"bank below the fee", Coins{}, 50, 19, 0, 0, "1", "5", "Not enough gold in your bank for the fee.", 1, 5, 20},
   };
@@ -105,10 +104,14 @@ TEST(MarketBuyAmount, ReadCappedAndChecked) {
     std::optional<std::string> error;
   };
   const Case cases[] = {
-      {"3", 100, 3, std::nullopt},         {"+3", 100, 3, std::nullopt},
-      {"600", 100'000, 500, std::nullopt}, {"11", 100, 11, "Not enough gold in your bank."},
-      {"", 100, 0, "Choose how many to buy."}, {"0", 100, 0, "Choose how many to buy."},
-      {"+", 100, 0, "Choose how many to buy."}, {"99999999999999999999", 100, 0, "Choose how many to buy."},
+      {"3", 100, 3, std::nullopt},
+      {"+3", 100, 3, std::nullopt},
+      {"600", 100'000, 500, std::nullopt},
+      {"11", 100, 11, "Not enough gold in your bank."},
+      {"", 100, 0, "Choose how many to buy."},
+      {"0", 100, 0, "Choose how many to buy."},
+      {"+", 100, 0, "Choose how many to buy."},
+      {"99999999999999999999", 100, 0, "Choose how many to buy."},
   };
   for (const Case& c : cases) {
     const BuyAmountCheck check = check_buy_amount(c.text, offer, c.bank);
@@ -125,8 +128,7 @@ TEST(MarketBuyAmount, FieldSettlesOnDigitsWithinTheOffer) {
   const struct {
     std::string typed;
     std::string settled;
-  } cases[] = {{"9999", "500"}, {"1234567890123", "500"}, {"12a", "12"}, {"000000000012", "000000000012"},
-               {"", ""}};
+  } cases[] = {{"9999", "500"}, {"1234567890123", "500"}, {"12a", "12"}, {"000000000012", "000000000012"}, {"", ""}};
   for (const auto& c : cases) {
     std::string text = c.typed;
     settle_buy_amount_text(text, 500);

@@ -10,8 +10,8 @@
 
 namespace kavra::app::market_fixture {
 
-inline net::MarketItem item(std::string name, std::uint16_t count, std::uint8_t category = 0, std::uint16_t item_id = 3264,
-                            std::uint8_t rarity = 0) {
+inline net::MarketItem item(std::string name, std::uint16_t count, std::uint8_t category = 0,
+                            std::uint16_t item_id = 3264, std::uint8_t rarity = 0) {
   return net::MarketItem{std::move(name), "", "", item_id, count, rarity, category};
 }
 

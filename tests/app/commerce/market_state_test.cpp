@@ -78,7 +78,11 @@ TEST(MarketOffers, PurchaseSettledByTheOfferListAndTheBank) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"shrank, bank already lower", false, {fx::item_offer(7, "Rope", 6, 10)}, 960, std::nullopt,
+      {"shrank, bank already lower",
+       false,
+       {fx::item_offer(7, "Rope", 6, 10)},
+       960,
+       std::nullopt,
        "Bought! The item was delivered to your depot."},
       {"gone, then data lower", true, {}, 1000, 990, "Bought! The coins were added to your account."},
       {"gone, then data unchanged", false, {}, 1000, 1000, "The purchase did not go through."},

@@ -1,7 +1,5 @@
 // The market's Buy tab drawn by the program's toolkit renderer from a fixed state, read back from
 // the GPU.
-#include "app/commerce/market_window.hpp"
-
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -9,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/commerce/market_window.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/support/gl_context.hpp"
 #include "ui/imgui_renderer.hpp"

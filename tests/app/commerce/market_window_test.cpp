@@ -3,9 +3,8 @@
 
 #include "app/commerce/market_window.hpp"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -69,8 +68,8 @@ TEST_F(MarketWindow, EmptyListsAndSearchTexts) {
   open(fx::data(100));
   EXPECT_TRUE(driver.has_widget("No offers in the Market yet."));
   EXPECT_TRUE(driver.has_widget("0 offers"));
-  pending.push_back(net::ev::MarketOffers{{fx::item_offer(1, "Broadsword", 1, 5, 6), fx::coin_offer(2, 100, 3),
-                                           fx::item_offer(3, "Sabre", 2, 5, 6)}});
+  pending.push_back(net::ev::MarketOffers{
+      {fx::item_offer(1, "Broadsword", 1, 5, 6), fx::coin_offer(2, 100, 3), fx::item_offer(3, "Sabre", 2, 5, 6)}});
   driver.frame(2);
   EXPECT_TRUE(driver.has_widget("3 offers"));
   type_into("Search item... (e.g. sword, rune, coins)", "zzz");
@@ -306,7 +305,8 @@ TEST_F(MarketWindow, CreateSendsTheCappedOffer) {
   market->price_text = "25";
   driver.frame();
   driver.click("market_create");
-  EXPECT_EQ(sent_messages(net), (Messages{message({{0xFD, 0x01}, le(0, 2), le(3300, 2), le(4, 2), le(25, 8), {7, 0}})}));
+  EXPECT_EQ(sent_messages(net),
+            (Messages{message({{0xFD, 0x01}, le(0, 2), le(3300, 2), le(4, 2), le(25, 8), {7, 0}})}));
   EXPECT_EQ(market->amount_text, "99");
   EXPECT_TRUE(market->awaiting_offer);
   EXPECT_EQ(market->offers_before, 1u);
