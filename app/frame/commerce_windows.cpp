@@ -2,17 +2,21 @@
 
 #include <ctime>
 
+#include "app/commerce/market_events.hpp"
+#include "app/commerce/market_window.hpp"
 #include "app/commerce/store_events.hpp"
 #include "app/commerce/store_window.hpp"
 #include "app/commerce/trade_state.hpp"
 #include "app/commerce/trade_window.hpp"
 #include "app/shell/app_state.hpp"
+#include "app/shell/env.hpp"
 
 namespace kavra::app {
 
 void apply_commerce_event(App& app, const net::NetEventPayload& event, Clock::time_point now) {
   apply_trade_event(app.trade, event);
   apply_store_event(app.store, event, now);
+  apply_market_event(app.market, event, [] { return env_text("PELMORA_AUTOOPEN"); });
 }
 
 void show_commerce_windows(App& app, Clock::time_point now) {
@@ -27,6 +31,10 @@ void show_commerce_windows(App& app, Clock::time_point now) {
     const StoreIconLookup no_icons = [](std::uint16_t) { return std::optional<ui::IconTexture>{}; };
     const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
     act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
+  }
+  if (app.market) {
+    const ItemIconLookup icons = market_sprite_lookup(hud->item_first_sprites);
+    act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
   }
 }
 

@@ -124,6 +124,7 @@ void reset_session_records(App& app) {
   app.container_restore_slots.clear();
   app.container_restore_queue.clear();
   app.store.reset();
+  app.market.reset();
   app.coin_balances.reset();
   app.cyclopedia.open = false;
   app.guild.open = false;

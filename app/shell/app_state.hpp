@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commerce/market_state.hpp"
 #include "app/commerce/store_state.hpp"
 #include "app/commerce/trade_state.hpp"
 #include "app/cyclopedia/cyclopedia_state.hpp"
@@ -317,6 +318,8 @@ struct App {
   std::optional<StoreState> store;
   // The trade with another player while its window is open.
   std::optional<TradeState> trade;
+  // The market while its window is open.
+  std::optional<MarketState> market;
   std::optional<CoinBalances> coin_balances;
   CyclopediaState cyclopedia;
   GuildWindowState guild;

@@ -212,6 +212,7 @@ class SessionEnd : public EventDrain {
     app.frame.creature_anims.emplace(3, StepAnimation{});
     app.frame.creature_squares.emplace(3, SquareColour{});
     app.store = new_store_state(now);
+    app.market = new_market_state({});
   }
   void disconnect(std::string reason) {
     services.sessions[0].events.send(net::ev::Disconnected{std::move(reason)});
@@ -227,6 +228,7 @@ class SessionEnd : public EventDrain {
     EXPECT_TRUE(app.frame.creature_anims.empty());
     EXPECT_TRUE(app.frame.creature_squares.empty());
     EXPECT_FALSE(app.store.has_value());
+    EXPECT_FALSE(app.market.has_value());
     EXPECT_TRUE(app.reserved_hud.has_value());
   }
 };

@@ -1,0 +1,160 @@
+// The market's buy confirmation: a modal over the whole screen in which the player picks how many
+// units to take and confirms. Only here does a purchase leave the market window.
+
+#include <SDL.h>
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "app/commerce/market_checks.hpp"
+#include "app/commerce/market_paint.hpp"
+#include "app/commerce/market_tabs.hpp"
+#include "app/hud/hud_texts.hpp"
+#include "ui/imgui_renderer.hpp"
+#include "ui/window_fields.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+namespace mp = market_paint;
+using ui::WidgetRect;
+
+constexpr const char* k_dialog = "###market_confirm";
+constexpr float k_width = 330.0f;
+
+enum class Decision : std::uint8_t { Undecided, Cancel, Confirm };
+
+// Closes the dialog when it is still open although nothing is to be confirmed.
+void close_dialog_if_open() {
+  const ImGuiID id = ImGui::GetID(k_dialog);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+    if (g.OpenPopupStack[level].PopupId == id) {
+      ImGui::ClosePopupToLevel(level, true);
+      return;
+    }
+  }
+}
+
+// A piece of the wrapped paragraph, on the same line as the one before.
+void piece(std::string_view text, std::uint32_t argb, bool first = false) {
+  if (!first) ImGui::SameLine(0, 0);
+  mp::label(text, 13, argb);
+}
+
+void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, Decision& decision) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
+  mp::label("Confirm purchase", 14, mp::k_title);
+  const std::uint64_t available = offer_available(offer);
+  const bool coins = !offer.item;
+  if (available > 1) {
+    mp::label(fmt::format("Amount (1 - {} {})", hud::format_thousands(available), coins ? "coins" : "items"), 12,
+              mp::k_grey);
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const float right = row.x + k_width;
+    ui::boxed_text_field(WidgetRect{row.x, row.y, right - 118, row.y + 30}, "market_confirm_amount",
+                         state.buy_amount_text, "1", ui::kNameFieldBytes);
+    if (mp::button(WidgetRect{right - 110, row.y, right - 58, row.y + 30}, "market_confirm_min", "Min", "Min", false,
+                   true, ui::kTabFontNormal)) {
+      state.buy_amount_text = "1";
+    }
+    if (mp::button(WidgetRect{right - 52, row.y, right, row.y + 30}, "market_confirm_max", "Max", "Max", false, true,
+                   ui::kTabFontNormal)) {
+      state.buy_amount_text = std::to_string(available);
+    }
+    ImGui::Dummy(ImVec2(k_width, 30));
+    settle_buy_amount_text(state.buy_amount_text, available);
+  } else {
+    state.buy_amount_text = "1";
+  }
+  const BuyAmountCheck check = check_buy_amount(state.buy_amount_text, offer, state.data.bank_balance);
+
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_width);
+  const SellerLabel seller = seller_label(offer);
+  piece("Buy ", mp::k_text, true);
+  piece(offer_amount_text(offer, check.amount), mp::k_gold);
+  piece(" from ", mp::k_text);
+  piece(seller.text, seller.argb);
+  piece(" for ", mp::k_text);
+  piece(fmt::format("{} gp", hud::format_thousands(check.total)), mp::k_gold);
+  piece(".", mp::k_text);
+  if (coins) {
+    mp::label("The coins go to your account. The gold comes out of your bank balance.", 12, mp::k_grey);
+  } else {
+    const std::string_view town =
+        state.data.depot_town.empty() ? std::string_view("this town") : std::string_view(state.data.depot_town);
+    mp::label(fmt::format("It will be delivered to your depot in {}.", town), 12, mp::k_grey);
+  }
+  if (check.error) mp::label(*check.error, 12, mp::k_warn);
+  ImGui::PopTextWrapPos();
+
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(k_width, 32));
+  ImGui::PopStyleVar();
+  const float right = row.x + k_width;
+  if (mp::button(WidgetRect{right - 152, row.y, right - 84, row.y + 32}, "market_confirm_no", "No", "No", false, true,
+                 ui::kTabFontLarge)) {
+    decision = Decision::Cancel;
+  }
+  if (mp::button(WidgetRect{right - 76, row.y, right, row.y + 32}, "market_confirm_yes", "Yes", "Yes", true,
+                 !check.error, ui::kTabFontLarge)) {
+    decision = Decision::Confirm;
+  }
+}
+
+// A confirmed purchase that still holds: the request, and the purchase recorded as pending.
+std::optional<MarketAction> confirm(MarketState& state, const net::MarketOffer& offer) {
+  const BuyAmountCheck check = check_buy_amount(state.buy_amount_text, offer, state.data.bank_balance);
+  if (check.error || check.amount == 0) return std::nullopt;
+  state.pending_buy =
+      PendingBuy{offer.offer_id, !offer.item, offer_available(offer), state.data.bank_balance, offer.price};
+  return net::market_request::Buy{offer.offer_id, static_cast<std::uint32_t>(check.amount)};
+}
+
+}  // namespace
+
+std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
+  const net::MarketOffer* listed = state.confirm_offer ? find_offer(state.offers, *state.confirm_offer) : nullptr;
+  if (listed == nullptr) {
+    state.confirm_offer.reset();
+    close_dialog_if_open();
+    return std::nullopt;
+  }
+  const net::MarketOffer offer = *listed;
+  if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
+  mp::use_dialog_backdrop();
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(0xff242424));
+  ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
+  const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  Decision decision = Decision::Undecided;
+  bool close_asked = false;
+  if (ImGui::BeginPopupModal(
+          k_dialog, nullptr,
+          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
+    {
+      const mp::ScopedMarketStyle style;
+      market_buy_confirm_body(offer, state, decision);
+    }
+    close_asked = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
+                  (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(min, max, false));
+    if (decision == Decision::Undecided && close_asked) decision = Decision::Cancel;
+    if (decision != Decision::Undecided) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  if (decision == Decision::Undecided) return std::nullopt;
+  state.confirm_offer.reset();
+  return decision == Decision::Confirm ? confirm(state, offer) : std::nullopt;
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,95 @@
+// The market's My offers tab: the player's active offers, each with its Cancel button, and the
+// limit in the foot.
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "app/commerce/market_columns.hpp"
+#include "app/commerce/market_paint.hpp"
+#include "app/commerce/market_tabs.hpp"
+#include "app/hud/hud_texts.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/time_left.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+namespace mp = market_paint;
+using ui::WidgetRect;
+
+void mine_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect& rect,
+              const std::array<ui::TableColumn, 6>& columns) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  mp::line(painter, ImVec2(rect.min_x, rect.max_y - 1), ImVec2(rect.max_x, rect.max_y - 1), mp::k_row_line);
+  const float cy = (rect.min_y + rect.max_y) / 2;
+  const float icon_x = rect.min_x + 16;
+  mp::offer_icon(painter, WidgetRect{icon_x, cy - 16, icon_x + 32, cy + 16}, offer, body.icons);
+  mp::text_in(painter, WidgetRect{icon_x + 40, rect.min_y, columns[0].x1 - 8, rect.max_y}, ui::kLeftCentre,
+              offer_display_name(offer), 13, mp::offer_name_colour(offer));
+  const auto right = [&](const ui::TableColumn& column, const std::string& text, std::uint32_t argb) {
+    mp::text_in(painter, WidgetRect{column.x0, rect.min_y, column.x1, rect.max_y}, ui::kRightCentre, text, 13, argb);
+  };
+  right(columns[1], hud::format_thousands(offer_available(offer)), mp::k_amount);
+  right(columns[2], hud::format_thousands(offer.price), mp::k_gold);
+  right(columns[3], hud::format_thousands(offer_total(offer)), mp::k_amount);
+  ui::draw_header_label(painter, columns[4].x0, columns[4].x1, cy, ui::format_time_left_short(offer.expires_at),
+                        mp::k_grey, ui::ColumnAlign::Right);
+  const WidgetRect cancel{columns[5].x1 - 76, cy - 13, columns[5].x1, cy + 13};
+  const ui::WidgetResponse response = ui::tab_button(cancel, ui::WidgetId("market_cancel", offer.offer_id), "Cancel",
+                                                     ui::TabButtonState{false, true}, ui::kTabFontNormal);
+  ui::note_rect(fmt::format("cancel {}", offer.offer_id), ImVec2(cancel.min_x, cancel.min_y),
+                ImVec2(cancel.max_x, cancel.max_y));
+  if (response.hovered) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(offer.item ? "The item goes back to your depot." : "The coins go back to your account.");
+    ImGui::EndTooltip();
+  }
+  if (response.clicked) body.actions.emplace_back(net::market_request::CancelOffer{offer.offer_id});
+}
+
+}  // namespace
+
+void market_mine_tab(MarketBody& body) {
+  const MarketState& state = body.state;
+  const WidgetRect& a = body.area;
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const float width = a.max_x - a.min_x;
+  const std::array<ui::TableColumn, 6> columns = my_offers_columns(a.min_x + 16, width);
+  ui::draw_table_header(painter, WidgetRect{a.min_x, a.min_y + 74, a.max_x, a.min_y + 106}, columns);
+  mp::line(painter, ImVec2(a.min_x, a.min_y + 106), ImVec2(a.max_x, a.min_y + 106), mp::k_table_line);
+  mp::line(painter, ImVec2(a.min_x, a.max_y - 36), ImVec2(a.max_x, a.max_y - 36), mp::k_table_line);
+
+  const std::string limit = state.data.offer_limit == 0
+                                ? std::string("No limit on active offers.")
+                                : fmt::format("Limit: {} active offers per character.", state.data.offer_limit);
+  mp::text_at(painter, ImVec2(a.min_x + 16, a.max_y - 18), ui::kLeftCentre,
+              fmt::format("{} Cancelling returns the item to your depot, or the coins to your account (the fee is not "
+                          "refunded).",
+                          limit),
+              11, mp::k_dim);
+
+  const float top = a.min_y + 107;
+  ImGui::SetCursorScreenPos(ImVec2(a.min_x, top));
+  ImGui::BeginChild(ui::WidgetId("market_mine").resolve(), ImVec2(width, a.max_y - 37 - top), false,
+                    ImGuiWindowFlags_NoBackground);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList& rows = *ImGui::GetWindowDrawList();
+  const std::vector<net::MarketOffer>& mine = state.data.offers;
+  if (mine.empty()) {
+    mp::text_at(rows, ImVec2(a.min_x + 16, origin.y + 32 + 8), ui::kLeftCentre,
+                "You have no active offers. Create one in the Sell tab.", 13, mp::k_dim);
+  }
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    const float y = origin.y + 44.0f * static_cast<float>(i);
+    mine_row(body, mine[i], WidgetRect{origin.x, y, origin.x + width, y + 44}, columns);
+  }
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(1, mine.empty() ? 48.0f : 44.0f * static_cast<float>(mine.size())));
+  ImGui::EndChild();
+}
+
+}  // namespace kavra::app

@@ -1,0 +1,126 @@
+#include "app/commerce/market_paint.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/hud/slot_colours.hpp"
+#include "ui/imgui_renderer.hpp"
+#include "ui/item_rects.hpp"
+#include "ui/window_fields.hpp"
+
+namespace kavra::app::market_paint {
+
+namespace {
+
+constexpr int k_style_colours = 13;
+
+std::uint32_t byte_of(float fraction) {
+  return static_cast<std::uint32_t>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+ScopedMarketStyle::ScopedMarketStyle() {
+  const auto push = [](ImGuiCol which, std::uint32_t argb) { ImGui::PushStyleColor(which, ui::imgui_color(argb)); };
+  push(ImGuiCol_Text, k_text);
+  push(ImGuiCol_FrameBg, 0xff161616);
+  push(ImGuiCol_FrameBgHovered, 0xff3a3a3a);
+  push(ImGuiCol_FrameBgActive, 0xff4a4229);
+  push(ImGuiCol_TextSelectedBg, 0x73625021);
+  push(ImGuiCol_Button, 0xff2e2e2e);
+  push(ImGuiCol_ButtonHovered, 0xff3a3a3a);
+  push(ImGuiCol_ButtonActive, 0xff4a4229);
+  push(ImGuiCol_Border, 0xff454545);
+  push(ImGuiCol_SliderGrab, k_gold);
+  push(ImGuiCol_SliderGrabActive, k_gold);
+  push(ImGuiCol_CheckMark, k_gold);
+  push(ImGuiCol_NavHighlight, k_gold);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+}
+
+ScopedMarketStyle::~ScopedMarketStyle() {
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(k_style_colours);
+}
+
+void use_dialog_backdrop() {
+  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(ui::imgui_color(0x8c000000));
+}
+
+float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
+              std::uint32_t argb) {
+  const float width = ui::paint_text_at(painter, point, anchor, text, size, argb);
+  const float left = anchor.h == ui::HAlign::Left    ? point.x
+                     : anchor.h == ui::HAlign::Right ? point.x - width
+                                                     : point.x - width / 2;
+  ui::note_rect(text, ImVec2(left, point.y - size / 2), ImVec2(left + width, point.y + size / 2));
+  return width;
+}
+
+void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text, float size,
+             std::uint32_t argb) {
+  ui::paint_text(painter, rect, anchor, text, size, argb);
+  ui::note_rect(text, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+}
+
+void label(std::string_view text, float size, std::uint32_t argb) { ui::sized_label(text, size, argb); }
+
+bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, std::string_view note,
+            bool highlighted, bool enabled, float size) {
+  const ui::WidgetResponse response = ui::tab_button(rect, id, label, ui::TabButtonState{highlighted, enabled}, size);
+  ui::note_rect(note, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+  return response.clicked;
+}
+
+void offer_icon(ImDrawList& painter, const ui::WidgetRect& rect, const net::MarketOffer& offer,
+                const ItemIconLookup& icons) {
+  if (offer.item) {
+    draw_market_item_icon(painter, rect, *offer.item, icons);
+  } else {
+    ui::draw_coin_badge(painter, rect);
+  }
+}
+
+std::uint32_t rarity_colour_or(std::uint8_t rarity, std::uint32_t otherwise) {
+  const std::optional<std::array<float, 3>> rgb = hud::rarity_color(rarity);
+  if (!rgb) return otherwise;
+  return 0xff000000u | byte_of((*rgb)[0]) << 16 | byte_of((*rgb)[1]) << 8 | byte_of((*rgb)[2]);
+}
+
+std::uint32_t offer_name_colour(const net::MarketOffer& offer) {
+  if (!offer.item) return k_gold;
+  return rarity_colour_or(offer.item->rarity, k_text);
+}
+
+std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance) {
+  if (chosen) return k_gold;
+  return coin_balance == 0 ? k_dim : k_depot_label;
+}
+
+AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note) {
+  const ImRect box(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+  const ImGuiID imgui_id = id.resolve();
+  AreaResponse response;
+  if (ImGui::ItemAdd(box, imgui_id)) {
+    bool hovered = false;
+    bool held = false;
+    response.clicked = ImGui::ButtonBehavior(box, imgui_id, &hovered, &held);
+    response.hovered = hovered;
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  ui::note_rect(note, box.Min, box.Max);
+  return response;
+}
+
+void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding, ImDrawFlags flags) {
+  painter.AddRectFilled(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), ui::imgui_color(argb), rounding,
+                        flags);
+}
+
+void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb) {
+  painter.AddLine(from, to, ui::imgui_color(argb), 1.0f);
+}
+
+}  // namespace kavra::app::market_paint

@@ -1,0 +1,85 @@
+#pragma once
+// What the market window, its Sell tab and its buy confirmation share to paint: their colours, the
+// widget style of the market's content, painted text and buttons that the test driver can find,
+// and an offer's icon. UI thread, inside the UI pass.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/commerce/offer_labels.hpp"
+#include "ui/widgets.hpp"
+#include "ui/window_text.hpp"
+
+namespace kavra::app::market_paint {
+
+inline constexpr std::uint32_t k_pane = 0xff202020;
+inline constexpr std::uint32_t k_pane_line = 0xff3a3a3a;
+inline constexpr std::uint32_t k_table_line = 0xff333333;
+inline constexpr std::uint32_t k_row_line = 0xff262626;
+inline constexpr std::uint32_t k_selected_row = 0xff33301f;
+inline constexpr std::uint32_t k_hovered_row = 0xff2c2c2c;
+inline constexpr std::uint32_t k_hovered_depot_row = 0xff2e2e2e;
+inline constexpr std::uint32_t k_grey = 0xff8a8a8a;
+inline constexpr std::uint32_t k_text = 0xffd6d6d6;
+inline constexpr std::uint32_t k_gold = 0xffe8d9a0;
+inline constexpr std::uint32_t k_amount = 0xffbdbdbd;
+inline constexpr std::uint32_t k_dim = 0xff777777;
+inline constexpr std::uint32_t k_warn = 0xffd99a7a;
+inline constexpr std::uint32_t k_title = 0xffefe6c8;
+inline constexpr std::uint32_t k_good = 0xff9ec49a;
+inline constexpr std::uint32_t k_depot_label = 0xffc0c0c0;
+inline constexpr std::uint32_t k_depot_count = 0xff7a7a7a;
+
+// The market's widget style (text, fields, selection, buttons, frames) while alive.
+class ScopedMarketStyle {
+ public:
+  ScopedMarketStyle();
+  ~ScopedMarketStyle();
+  ScopedMarketStyle(const ScopedMarketStyle&) = delete;
+  ScopedMarketStyle& operator=(const ScopedMarketStyle&) = delete;
+};
+
+// The dimming backdrop of a modal dialog, 0x8c000000 over the screen. The toolkit paints modal
+// backdrops after all windows, from its style, so a colour pushed around the dialog never reaches
+// it: the style's own backdrop colour is set instead (the one every dialog of the client asks for).
+void use_dialog_backdrop();
+
+// Paints a text with its anchor at `point` and notes it for the test driver; returns its width.
+float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
+              std::uint32_t argb);
+// Paints a text inside `rect` (cut with "…" when too wide) and notes it under the whole text.
+void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anchor, std::string_view text, float size,
+             std::uint32_t argb);
+// A toolkit label, wrapped at the region's wrap position when set, noted for the test driver.
+void label(std::string_view text, float size, std::uint32_t argb);
+
+// A tab_button noted under `note`; true when clicked.
+bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, std::string_view note,
+            bool highlighted, bool enabled, float size);
+
+// The coin badge for a coin offer, else the item's icon tile.
+void offer_icon(ImDrawList& painter, const ui::WidgetRect& rect, const net::MarketOffer& offer,
+                const ItemIconLookup& icons);
+// The colour of an offer's name: gold for coins, the item's rarity colour, else plain.
+std::uint32_t offer_name_colour(const net::MarketOffer& offer);
+// The rarity colour of a tier, or `otherwise` for none.
+std::uint32_t rarity_colour_or(std::uint8_t rarity, std::uint32_t otherwise);
+
+// The coins row's label in the depot list: gold while chosen, dim without coins, else plain.
+std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance);
+
+// A clickable invisible area over `rect`; whether it was clicked, and whether hovered (then the
+// pointer shows the hand).
+struct AreaResponse {
+  bool clicked = false;
+  bool hovered = false;
+};
+AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note);
+
+void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding = 0.0f,
+          ImDrawFlags flags = 0);
+void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb);
+
+}  // namespace kavra::app::market_paint
