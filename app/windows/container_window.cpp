@@ -84,7 +84,7 @@ void container_window_extra(const net::OpenContainer& container, net::NetClient&
   }
   const std::string fill = container_fill_text(container, drag);
   ImGui::TextUnformatted(fill.c_str());
-  ui::note_item("container_fill");
+  ui::note_item(fill);
 }
 
 void container_window_body(ContainerWindowInputs& inputs) {
