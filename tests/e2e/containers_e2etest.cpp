@@ -94,9 +94,11 @@ class Containers : public ClientRunTest {
     }
     const std::vector<fs::path> screen = dumps("screen");
     if (screen.size() <= before) return std::nullopt;
+    // The folder lists its files in no particular order; the stamps in the names (equal lengths) order them.
+    const fs::path newest = *std::max_element(screen.begin(), screen.end());
     // The file may show before its last bytes are written.
     while (std::chrono::steady_clock::now() < give_up) {
-      if (std::optional<Image> image = load(screen.back())) return image;
+      if (std::optional<Image> image = load(newest)) return image;
       std::this_thread::sleep_for(20ms);
     }
     return std::nullopt;
@@ -140,12 +142,15 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     // The pointer rests in a corner so that it hovers no close button.
     keyboard.point_at(1270, 790);
-    // The HUD's windows settle first: two dumps in a row with the same close buttons.
+    // The HUD's windows settle first: two dumps in a row with the same close buttons, at least the
+    // inventory's, the minimap's and the chat's.
     std::optional<Image> before = dump(keyboard);
-    for (int n = 0; n < 10 && before; ++n) {
+    for (int n = 0; n < 20 && before; ++n) {
       std::optional<Image> next = dump(keyboard);
       if (!next) return;
-      const bool settled = new_close_grey(*before, *next).count == 0 && new_close_grey(*next, *before).count == 0;
+      const Image none{next->width, next->height, std::vector<std::uint8_t>(next->rgba.size(), 0)};
+      const bool settled = new_close_grey(*before, *next).count == 0 && new_close_grey(*next, *before).count == 0 &&
+                           new_close_grey(none, *next).count >= 3 * 60;
       before = std::move(next);
       if (settled) break;
     }
