@@ -36,6 +36,7 @@ void show_container_windows(App& app, Clock::time_point now) {
   ContainerRecords& records = app.window_states.containers;
   static const assets::DatFile no_things;
   const assets::DatFile& things = app.thing_types ? *app.thing_types : no_things;
+  // FIXME: the custom content pack's item texts take this place once start-up loads them.
   static const ItemDescriptions no_descriptions;
 
   // Once both buttons are up the look chord may look again.
@@ -43,7 +44,7 @@ void show_container_windows(App& app, Clock::time_point now) {
     hud->look_chord_used = false;
   }
   const SlotBadges badges = container_slot_badges(records.paths);
-  ContainerSlotContext slots{app.net.operator*(),
+  ContainerSlotContext slots{*app.net,
                              things,
                              hud::ItemPictures{hud->item_first_sprites, hud->item_patterns},
                              no_descriptions,
