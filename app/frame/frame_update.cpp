@@ -22,6 +22,7 @@
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
+#include "app/windows/container_windows.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_passes.hpp"
 #include "app/frame/ui_context_services.hpp"
@@ -189,6 +190,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud != nullptr && !scratch.update_status_copy) {
+    show_container_windows(app, scratch.now);
     show_commerce_windows(app, scratch.now);
     // The options' language pick is settled with the "What's new" window's in the frame tail.
     scratch.options_notes_language = hud_data.notes_language;

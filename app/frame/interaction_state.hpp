@@ -24,13 +24,17 @@ struct PendingThing {
   friend bool operator==(const PendingThing&, const PendingThing&) = default;
 };
 
-// The player's last action that opens a container: in a new window or in place of the one shown.
+// The player's last action that opens a container: in a new window, in place of the one shown, or
+// going up to the parent in the same window (then `location` names the window, slot 0).
 // The instant is set only for an opening from an inventory or container slot.
 struct PendingContainerOpen {
   bool same_window = false;
   net::ItemLocation location;
   std::uint16_t item_id = 0;
   std::optional<Clock::time_point> at;
+  bool up = false;
+  // 0 a new window, 1 in place, 2 up.
+  std::uint8_t kind() const { return up ? 2 : same_window ? 1 : 0; }
   friend bool operator==(const PendingContainerOpen&, const PendingContainerOpen&) = default;
 };
 

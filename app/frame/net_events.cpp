@@ -16,6 +16,8 @@
 #include "app/frame/player_walking_app.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/frame/world_events.hpp"
+#include "app/frame/window_state_events.hpp"
+#include "app/windows/sort_orders.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
@@ -95,11 +97,7 @@ void take_panel_windows(App& app, const std::optional<ui::WindowLayout>& layout)
   app.container_restore_slots.clear();
   app.container_restore_queue = from.containers;
   for (const ui::ContainerLayout& container : from.containers) app.container_restore_slots[container.index] = container;
-  std::stable_sort(app.container_restore_queue.begin(), app.container_restore_queue.end(),
-                   [](const ui::ContainerLayout& a, const ui::ContainerLayout& b) {
-                     if (a.steps.size() != b.steps.size()) return a.steps.size() < b.steps.size();
-                     return a.index < b.index;
-                   });
+  std::stable_sort(app.container_restore_queue.begin(), app.container_restore_queue.end(), reopen_before);
 }
 
 // What belongs to one session of the world and of the game windows.
@@ -123,6 +121,7 @@ void reset_session_records(App& app) {
   app.creature_square_times.clear();
   app.container_restore_slots.clear();
   app.container_restore_queue.clear();
+  app.window_states = WindowStates{};
   app.store.reset();
   app.market.reset();
   app.coin_balances.reset();
@@ -291,6 +290,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     if (event_superseded(app, event)) continue;
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
+    apply_window_state_event(app, event.payload, now);
   }
 }
 

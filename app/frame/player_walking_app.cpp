@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/frame/app_views.hpp"
+#include "app/frame/container_restore.hpp"
 #include "app/frame/frame_tail.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/session_services.hpp"
@@ -144,6 +145,7 @@ void walking_phase(App& app, FrameScratch& scratch) {
   walk.held_walk_direction = scratch.game_view.held_walk_direction;
   walk_keyboard(walk, world, *app.net, scratch.now);
   publish_walk(app);
+  restore_containers(app, scratch.now);
 }
 
 void network_events_phase(App& app, FrameScratch& scratch) {

@@ -49,6 +49,7 @@
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_handoff.hpp"
 #include "app/frame/world_events_state.hpp"
+#include "app/frame/window_states.hpp"
 #include "app/shell/ui_setup.hpp"
 #include "app/shell/workers.hpp"
 #include "assets/dat_file.hpp"
@@ -331,6 +332,10 @@ struct App {
   // --- Use-with, trade-with, container openings, the move-count prompt, the right-click menu and
   // the NPC talked to (app/frame/context_menu, app/frame/context_actions).
   InteractionState interaction;
+
+  // --- Open containers with their paths and reopening, hints, VIP list and the other window
+  // states the server's window events feed (app/frame/window_state_events).
+  WindowStates window_states;
 };
 
 // ---------------------------------------------------------------------------------------------

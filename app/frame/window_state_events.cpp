@@ -1,0 +1,49 @@
+#include "app/frame/window_state_events.hpp"
+
+#include <variant>
+
+#include "app/frame/container_events.hpp"
+#include "app/shell/app_state.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+struct WindowStateRunner {
+  App& app;
+  Clock::time_point now;
+
+  WindowStates& states() { return app.window_states; }
+  bool in_game() const { return is_game_screen(app.screen); }
+
+  void operator()(const net::ev::ContainersChanged& changed) {
+    apply_containers_changed(states().containers, app.interaction.pending_container_open, changed.containers, now);
+    // FIXME: the forge window re-checks its slots against the new containers here once it exists.
+  }
+  void operator()(const net::ev::HintShown& hint) { core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text); }
+  void operator()(const net::ev::HintRemoved& hint) { core::remove_hint(states().hints, hint.hint_id); }
+  void operator()(const net::ev::OutfitWindow& outfit) {
+    states().outfit_window.offered = outfit;
+    states().outfit_window.browsed = 0;
+  }
+  void operator()(const net::ev::VipListChanged& vips) { states().vip_list = vips.entries; }
+  void operator()(const net::ev::CustomA8& text) {
+    if (in_game()) states().hud_text = text.text;
+  }
+  void operator()(const net::ev::CustomE0& stats) {
+    if (in_game()) states().equipment = EquipmentStats{stats.bonuses, stats.attack, stats.defense, stats.armor};
+  }
+  void operator()(const net::ev::CustomDE& values) {
+    for (const net::IdByte& entry : values.entries) states().id_values[entry.id] = entry.value;
+  }
+  template <class Other>
+  void operator()(const Other&) {}
+};
+
+}  // namespace
+
+void apply_window_state_event(App& app, const net::NetEventPayload& event, Clock::time_point now) {
+  std::visit(WindowStateRunner{app, now}, event);
+}
+
+}  // namespace kavra::app
