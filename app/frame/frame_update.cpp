@@ -18,6 +18,7 @@
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/commerce_windows.hpp"
+#include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -183,6 +184,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud != nullptr && !scratch.update_status_copy) {
     show_commerce_windows(app, scratch.now);
+    show_extra_windows(app);
     // The options' language pick is settled with the "What's new" window's in the frame tail.
     scratch.options_notes_language = hud_data.notes_language;
     const ImGuiIO& io = ImGui::GetIO();

@@ -14,6 +14,7 @@
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
+#include "app/cyclopedia/extra_windows.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/frame/world_events.hpp"
 #include "app/screens/create_character_form.hpp"
@@ -290,6 +291,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     if (event_superseded(app, event)) continue;
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
+    apply_extra_window_event(app, event.payload);
   }
 }
 
