@@ -71,11 +71,11 @@ void tooltip(std::string_view text) {
   ImGui::EndTooltip();
 }
 
-// A short label for the test driver's registry: "OK <id>".
-std::string ok_label(std::uint16_t id) {
+// A short label for the test driver's registry: "OK <id>" or "Read <id>".
+std::string row_label(std::string_view word, std::uint16_t id) {
   std::array<char, 8> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
-  return "OK " + std::string(digits.data(), end);
+  return std::string(word) + " " + std::string(digits.data(), end);
 }
 
 void hint_row(const core::Hint& hint, std::vector<std::uint16_t>& clicked) {
@@ -85,9 +85,10 @@ void hint_row(const core::Hint& hint, std::vector<std::uint16_t>& clicked) {
   label(hint.text, hint.read ? k_text_read : k_text);
   if (hint.read) {
     label("Read", k_read_label);
+    ui::note_item(row_label("Read", hint.id));
   } else {
     if (ImGui::Button("OK")) clicked.push_back(hint.id);
-    ui::note_item(ok_label(hint.id));
+    ui::note_item(row_label("OK", hint.id));
   }
   ImGui::EndGroup();
   ImGui::PopStyleVar();

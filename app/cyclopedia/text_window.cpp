@@ -2,6 +2,7 @@
 
 #include <SDL_scancode.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
     const std::size_t limit = text_length_limit(state.max_length);
     if (state.writable) {
       if (state.focus_pending) {
+        // A box still being edited belongs to a window this one replaced: its edits must not
+        // carry over into this text.
+        if (ImGui::GetActiveID() == ImGui::GetID("##text_window_text")) ImGui::ClearActiveID();
         ImGui::SetKeyboardFocusHere();
         state.focus_pending = false;
       }
