@@ -4,11 +4,30 @@
 
 #include "app/commerce/lootbox_window.hpp"
 #include "app/shell/app_state.hpp"
+#include "core/log.hpp"
 #include "ui/item_patterns.hpp"
 
 namespace kavra::app {
 
+namespace {
+
+constexpr std::string_view k_log = "kavra_app";
+
+// What arrived for these windows, by ids and counts only: the texts are the server's.
+void log_arrival(const net::NetEventPayload& event) {
+  if (const auto* reward = std::get_if<net::ev::LootboxReward>(&event)) {
+    log::debug(k_log, "lootbox opening: {} prizes, prize index {}", reward->roll.reel.size(), reward->roll.prize);
+  } else if (const auto* hint = std::get_if<net::ev::HintShown>(&event)) {
+    log::debug(k_log, "hint {} shown", hint->hint_id);
+  } else if (const auto* text = std::get_if<net::ev::TextWindow>(&event)) {
+    log::debug(k_log, "text window {}: {}", text->window_id, text->writable ? "Edit Text" : "Show Text");
+  }
+}
+
+}  // namespace
+
 void apply_extra_window_event(App& app, const net::NetEventPayload& event) {
+  log_arrival(event);
   ExtraWindows& windows = app.extra_windows;
   apply_hint_event(windows.hints, event);
   apply_text_window_event(windows.text_window, event);
