@@ -121,9 +121,11 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
     const std::size_t limit = text_length_limit(state.max_length);
     if (state.writable) {
       if (state.focus_pending) {
-        // A box still being edited belongs to a window this one replaced: its edits must not
-        // carry over into this text.
-        if (ImGui::GetActiveID() == ImGui::GetID("##text_window_text")) ImGui::ClearActiveID();
+        // A box still being edited belongs to a window this one replaced: neither its edits nor its
+        // caret and undo history carry over into this text.
+        const ImGuiID box_id = ImGui::GetID("##text_window_text");
+        if (ImGui::GetActiveID() == box_id) ImGui::ClearActiveID();
+        if (ImGuiInputTextState* old = ImGui::GetInputTextState(box_id)) old->ID = 0;
         ImGui::SetKeyboardFocusHere();
         state.focus_pending = false;
       }

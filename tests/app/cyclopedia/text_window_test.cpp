@@ -183,6 +183,21 @@ TEST_F(TextWindowUi, PastingKeepsWhatFitsAndDropsTheRest) {
   }
 }
 
+TEST_F(TextWindowUi, ASecondRequestReplacesTheWindowBeingEditedAndNothingIsSent) {
+  open("Old", 50);
+  driver.type_text("x");
+  driver.frame();
+  ASSERT_EQ(window->text, "xOld");
+  apply_text_window_event(window, net::ev::TextWindow{"New", "", "", 78, 2818, 50, true});
+  driver.frame(2);
+  EXPECT_EQ(window->window_id, 78u);
+  EXPECT_EQ(window->text, "New");
+  driver.type_text("y");
+  driver.frame();
+  EXPECT_EQ(window->text, "yNew");
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
 TEST_F(TextWindowUi, AServerTextOverTheLimitStaysWhole) {
   const std::string long_text(300, 'w');
   open(long_text, 101);
