@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,24 +112,61 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
     }
     return true;
   };
+  // What the dumps are checked for, on the screen's centre (where the text and lootbox windows
+  // open): most pixels changed by the text window, and the lootbox reel's gold centre marker.
+  const auto changed = [](const Png& a, const Png& b) {
+    const int cx = a.width / 2;
+    const int cy = a.height / 2;
+    int n = 0;
+    for (int y = cy - 60; y < cy + 60; ++y) {
+      for (int x = cx - 150; x < cx + 150; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    }
+    return n;
+  };
+  constexpr int k_text_window_change = 300 * 120 / 2;
+  const auto gold_marker = [](const Png& png) {
+    const int cx = png.width / 2;
+    const int cy = png.height / 2;
+    return png.count(cx - 4, cy - 120, cx + 4, cy + 120, [](int r, int g, int b) {
+      return std::abs(r - 0xd9) <= 6 && std::abs(g - 0xb2) <= 6 && std::abs(b - 0x4a) <= 6;
+    });
+  };
+  const auto latest = [&] {
+    std::vector<fs::path> screen = dumps("screen");
+    std::ranges::sort(screen);
+    return screen.empty() ? Png{} : load(screen.back());
+  };
+
+  Png before;
+  std::optional<Png> text_shown;
+  std::optional<Png> rolling;
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     keyboard.point_at_centre();
-    if (!dump(1)) return;
+    std::size_t n = 1;
+    if (!dump(n)) return;
+    before = latest();
     game.send(test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take());
     // Longer than its maximum length: read-only.
     game.send(test::WireBuilder().u8(0x96).u32(77).u16(2818).u16(5).str("An old letter").str("Wenna").str("12 Mar").take());
     if (!wait_for_text(err_path, "text window 77: ", 30s)) return;
-    // The program draws a frame for each input: a window that sizes itself to its contents shows
-    // from its second frame on.
-    keyboard.tap("Shift_L", 100ms);
-    if (!dump(2)) return;
+    // The program draws frames on input, and a window that sizes itself to its contents shows from
+    // its second frame on: keys are pressed until a dump shows it.
+    for (int tries = 0; tries < 8 && !text_shown; ++tries) {
+      keyboard.tap("Shift_L", 100ms);
+      if (!dump(++n)) return;
+      if (Png now = latest(); changed(before, now) > k_text_window_change) text_shown = std::move(now);
+    }
     test::WireBuilder reward;
     reward.u8(0xE6).str("Gilded box").u16(3);
     for (const std::uint16_t item : {100, 101, 100}) reward.u16(item).u8(3).str("Prize");
     reward.u16(1).str("A rare find");
     game.send(reward.take());
-    if (!wait_for_text(err_path, "lootbox opening: ", 30s) || !dump(3)) return;
+    if (!wait_for_text(err_path, "lootbox opening: ", 30s)) return;
+    for (int tries = 0; tries < 8 && !rolling; ++tries) {
+      if (!dump(++n)) return;
+      if (Png now = latest(); gold_marker(now) > 100) rolling = std::move(now);
+    }
     game.close_connection();
     wait_for_text(err_path, "left the game for the ", 30s);
   });
@@ -142,40 +180,18 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   ASSERT_NE(lootbox, std::string::npos) << err;
   EXPECT_LT(text, lootbox);
 
-  std::vector<fs::path> screen = dumps("screen");
-  std::ranges::sort(screen);
-  ASSERT_EQ(screen.size(), 3u) << err;
-  const Png before = load(screen[0]);
-  const Png shown = load(screen[1]);
-  const Png rolling = load(screen[2]);
-  ASSERT_GT(before.width, 0);
-  ASSERT_EQ(shown.width, before.width);
-  ASSERT_EQ(rolling.width, before.width);
+  ASSERT_GT(before.width, 0) << err;
+  ASSERT_TRUE(text_shown) << "no dump showed the text window\n" << err;
+  ASSERT_TRUE(rolling) << "no dump showed the lootbox reel\n" << err;
+  ASSERT_EQ(text_shown->width, before.width);
+  EXPECT_EQ(gold_marker(before), 0);
+  EXPECT_EQ(gold_marker(*text_shown), 0);
 
   // The hint button over the game view's top-right corner (the HUD's default view: the world from
   // (20, 36), 960 wide), in its accent colour.
   const auto accent = [](int r, int g, int b) { return r > 200 && g > 140 && g < 215 && b < 100; };
   EXPECT_EQ(before.count(940, 36, 980, 76, accent), 0);
-  EXPECT_GT(shown.count(940, 36, 980, 76, accent), 10);
-
-  // "Show Text" at the screen's centre: most of the pixels there changed.
-  const int cx = before.width / 2;
-  const int cy = before.height / 2;
-  const auto changed = [&](const Png& a, const Png& b) {
-    int n = 0;
-    for (int y = cy - 60; y < cy + 60; ++y) {
-      for (int x = cx - 150; x < cx + 150; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    }
-    return n;
-  };
-  EXPECT_GT(changed(before, shown), 300 * 120 / 2);
-
-  // The lootbox's reel: its gold centre marker on the screen's centre line.
-  const auto gold = [](int r, int g, int b) {
-    return std::abs(r - 0xd9) <= 6 && std::abs(g - 0xb2) <= 6 && std::abs(b - 0x4a) <= 6;
-  };
-  EXPECT_EQ(shown.count(cx - 4, cy - 120, cx + 4, cy + 120, gold), 0);
-  EXPECT_GT(rolling.count(cx - 4, cy - 120, cx + 4, cy + 120, gold), 100);
+  EXPECT_GT(text_shown->count(940, 36, 980, 76, accent), 10);
 }
 
 }  // namespace
