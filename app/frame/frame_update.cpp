@@ -19,6 +19,7 @@
 #include "app/frame/hud_statistics.hpp"
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/commerce_windows.hpp"
+#include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -192,6 +193,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (hud != nullptr && !scratch.update_status_copy) {
     show_container_windows(app, scratch.now);
     show_commerce_windows(app, scratch.now);
+    show_extra_windows(app);
     // The options' language pick is settled with the "What's new" window's in the frame tail.
     scratch.options_notes_language = hud_data.notes_language;
     const ImGuiIO& io = ImGui::GetIO();

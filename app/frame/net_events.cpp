@@ -14,6 +14,7 @@
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
+#include "app/cyclopedia/extra_windows.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/frame/world_events.hpp"
 #include "app/frame/window_state_events.hpp"
@@ -291,6 +292,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
     apply_window_state_event(app, event.payload, now);
+    apply_extra_window_event(app, event.payload);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "app/commerce/store_state.hpp"
 #include "app/commerce/trade_state.hpp"
 #include "app/cyclopedia/cyclopedia_state.hpp"
+#include "app/cyclopedia/extra_windows_state.hpp"
 #include "app/cyclopedia/guild_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "app/shell/character_files.hpp"
@@ -324,6 +325,7 @@ struct App {
   std::optional<CoinBalances> coin_balances;
   CyclopediaState cyclopedia;
   GuildWindowState guild;
+  ExtraWindows extra_windows;
 
   // --- The world and creature events: death hold, own records, animated texts, world light,
   // latency and the minimap squares (app/frame/world_events).

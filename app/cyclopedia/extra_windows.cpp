@@ -1,0 +1,54 @@
+#include "app/cyclopedia/extra_windows.hpp"
+
+#include <chrono>
+
+#include "app/commerce/lootbox_window.hpp"
+#include "app/shell/app_state.hpp"
+#include "core/log.hpp"
+#include "ui/item_patterns.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr std::string_view k_log = "kavra_app";
+
+// What arrived for these windows, by ids and counts only: the texts are the server's.
+void log_arrival(const net::NetEventPayload& event) {
+  if (const auto* reward = std::get_if<net::ev::LootboxReward>(&event)) {
+    log::debug(k_log, "lootbox opening: {} prizes, prize index {}", reward->roll.reel.size(), reward->roll.prize);
+  } else if (const auto* hint = std::get_if<net::ev::HintShown>(&event)) {
+    log::debug(k_log, "hint {} shown", hint->hint_id);
+  } else if (const auto* text = std::get_if<net::ev::TextWindow>(&event)) {
+    log::debug(k_log, "text window {}: {}", text->window_id, text->writable ? "Edit Text" : "Show Text");
+  }
+}
+
+}  // namespace
+
+void apply_extra_window_event(App& app, const net::NetEventPayload& event) {
+  log_arrival(event);
+  ExtraWindows& windows = app.extra_windows;
+  apply_hint_event(windows.hints, event);
+  apply_text_window_event(windows.text_window, event);
+  if (app.net) apply_lootbox_event(windows.lootbox, event, *app.net, std::chrono::system_clock::now());
+}
+
+void show_extra_windows(App& app) {
+  ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr || !app.net) return;
+  ExtraWindows& windows = app.extra_windows;
+  const ItemIconLookup icons = [hud](std::uint16_t item_id) {
+    return ui::item_sprite_for(hud->item_first_sprites, hud->item_patterns, item_id, false, 0);
+  };
+  if (windows.text_window) {
+    const TextWindowOutcome outcome = draw_text_window(*windows.text_window, icons(windows.text_window->item_id));
+    act_on_text_window(outcome, windows.text_window, *app.net);
+  }
+  // The game view's world rectangle anchors the hint button at its top-right corner.
+  if (hud->viewport_rect) draw_hint_button(windows.hints, *hud->viewport_rect);
+  act_on_hints_read(draw_hint_window(windows.hints, hud->viewport_rect), *app.net);
+  if (windows.lootbox) act_on_lootbox_window(show_lootbox_window(*windows.lootbox, icons), windows.lootbox, *app.net);
+}
+
+}  // namespace kavra::app

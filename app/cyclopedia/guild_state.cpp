@@ -1,0 +1,59 @@
+#include "app/cyclopedia/guild_state.hpp"
+
+#include <concepts>
+#include <utility>
+#include <variant>
+
+namespace kavra::app {
+
+namespace {
+
+template <class T>
+concept WithGuildId = requires(const T& t) {
+  { t.guild_id } -> std::convertible_to<std::uint32_t>;
+};
+
+// The text field of the kinds that carry one, whatever its name.
+template <class T>
+const std::string* action_text(const T& action) {
+  if constexpr (requires { action.guild_name; }) return &action.guild_name;
+  else if constexpr (requires { action.character_name; }) return &action.character_name;
+  else if constexpr (requires { action.member_name; }) return &action.member_name;
+  else if constexpr (requires { action.text; }) return &action.text;
+  else return nullptr;
+}
+
+}  // namespace
+
+std::vector<GuildAction> toggle_guild_window(GuildWindowState& state) {
+  state.open = !state.open;
+  if (!state.open) return {};
+  return {net::guild_request::GuildRefresh{}};
+}
+
+void queue_guild_action(GuildWindowState& state, GuildAction action, std::vector<GuildAction>& outgoing) {
+  if (state.armed && guild_action_eq(*state.armed, action)) {
+    state.armed.reset();
+    outgoing.push_back(std::move(action));
+    return;
+  }
+  state.armed = std::move(action);
+}
+
+bool guild_action_eq(const GuildAction& a, const GuildAction& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b]<class T>(const T& left) {
+        const T& right = std::get<T>(b);
+        if constexpr (WithGuildId<T>) {
+          return left.guild_id == right.guild_id;
+        } else if (const std::string* text = action_text(left)) {
+          return *text == *action_text(right);
+        } else {
+          return true;
+        }
+      },
+      a);
+}
+
+}  // namespace kavra::app

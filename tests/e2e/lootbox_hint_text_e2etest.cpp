@@ -1,0 +1,198 @@
+// The lootbox, the hint button and the text window in the running program: against the fake game
+// server, a hint and a read-only text reach the log and the screen dump, then a lootbox reward
+// shows its reel in the next dump.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_run_fixture.hpp"
+#include "display_session.hpp"
+#include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+#include "tests/support/fake_login_server.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+
+test::FakeGameServer::Options demo_world() {
+  test::FakeGameServer::Options options;
+  options.start = {5, 5, 7};
+  test::FakeMap map;
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
+  }
+  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
+  options.map = std::move(map);
+  return options;
+}
+
+struct Png {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // Pixels inside [x0, x1) × [y0, y1) that pass `test`.
+  template <class Test>
+  int count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+        const std::array<int, 3> p = at(x, y);
+        if (test(p[0], p[1], p[2])) ++n;
+      }
+    }
+    return n;
+  }
+};
+
+Png load(const fs::path& file) {
+  const std::string bytes = read_all(file);
+  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (!png) return {};
+  return {static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
+}
+
+std::size_t occurrences(const fs::path& file, std::string_view text) {
+  const std::string all = read_all(file);
+  std::size_t n = 0;
+  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+  return n;
+}
+
+class LootboxHintTextRun : public ClientRunTest {};
+
+TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+
+  test::FakeGameServer game(demo_world());
+  test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
+    return test::LoginAction::reply(
+        test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
+  });
+
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["PELMORA_LOG"] = "debug";
+  o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
+  o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
+  o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
+  o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
+  o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+
+  const fs::path err_path = root_ / "stderr.txt";
+  // A dump is asked for with F10 once the log shows that the frame has applied what was sent; the
+  // picture is written after its log line, so the next step waits for the file.
+  const auto dump = [&](std::size_t n) {
+    keyboard.tap("F10", 100ms);
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (occurrences(err_path, "frame dump ") < n || dumps("screen").size() < n) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  // What the dumps are checked for, on the screen's centre (where the text and lootbox windows
+  // open): most pixels changed by the text window, and the lootbox reel's gold centre marker.
+  const auto changed = [](const Png& a, const Png& b) {
+    const int cx = a.width / 2;
+    const int cy = a.height / 2;
+    int n = 0;
+    for (int y = cy - 60; y < cy + 60; ++y) {
+      for (int x = cx - 150; x < cx + 150; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    }
+    return n;
+  };
+  constexpr int k_text_window_change = 300 * 120 / 2;
+  const auto gold_marker = [](const Png& png) {
+    const int cx = png.width / 2;
+    const int cy = png.height / 2;
+    return png.count(cx - 4, cy - 120, cx + 4, cy + 120, [](int r, int g, int b) {
+      return std::abs(r - 0xd9) <= 6 && std::abs(g - 0xb2) <= 6 && std::abs(b - 0x4a) <= 6;
+    });
+  };
+  const auto latest = [&] {
+    std::vector<fs::path> screen = dumps("screen");
+    std::ranges::sort(screen);
+    return screen.empty() ? Png{} : load(screen.back());
+  };
+
+  Png before;
+  std::optional<Png> text_shown;
+  std::optional<Png> rolling;
+  const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
+    if (!wait_for_text(err_path, "entered world: ", 60s)) return;
+    keyboard.point_at_centre();
+    std::size_t n = 1;
+    if (!dump(n)) return;
+    before = latest();
+    game.send(test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take());
+    // Longer than its maximum length: read-only.
+    game.send(test::WireBuilder().u8(0x96).u32(77).u16(2818).u16(5).str("An old letter").str("Wenna").str("12 Mar").take());
+    if (!wait_for_text(err_path, "text window 77: ", 30s)) return;
+    // The program draws frames on input, and a window that sizes itself to its contents shows from
+    // its second frame on: keys are pressed until a dump shows it.
+    for (int tries = 0; tries < 8 && !text_shown; ++tries) {
+      keyboard.tap("Shift_L", 100ms);
+      if (!dump(++n)) return;
+      if (Png now = latest(); changed(before, now) > k_text_window_change) text_shown = std::move(now);
+    }
+    test::WireBuilder reward;
+    reward.u8(0xE6).str("Gilded box").u16(3);
+    for (const std::uint16_t item : {100, 101, 100}) reward.u16(item).u8(3).str("Prize");
+    reward.u16(1).str("A rare find");
+    game.send(reward.take());
+    if (!wait_for_text(err_path, "lootbox opening: ", 30s)) return;
+    for (int tries = 0; tries < 8 && !rolling; ++tries) {
+      if (!dump(++n)) return;
+      if (Png now = latest(); gold_marker(now) > 100) rolling = std::move(now);
+    }
+    game.close_connection();
+    wait_for_text(err_path, "left the game for the ", 30s);
+  });
+
+  // The log: the hint and the read-only text before the lootbox.
+  const std::size_t hint = err.find("hint 41 shown");
+  const std::size_t text = err.find("text window 77: Show Text");
+  const std::size_t lootbox = err.find("lootbox opening: 3 prizes, prize index 1");
+  ASSERT_NE(hint, std::string::npos) << err;
+  ASSERT_NE(text, std::string::npos) << err;
+  ASSERT_NE(lootbox, std::string::npos) << err;
+  EXPECT_LT(text, lootbox);
+
+  ASSERT_GT(before.width, 0) << err;
+  ASSERT_TRUE(text_shown) << "no dump showed the text window\n" << err;
+  ASSERT_TRUE(rolling) << "no dump showed the lootbox reel\n" << err;
+  ASSERT_EQ(text_shown->width, before.width);
+  EXPECT_EQ(gold_marker(before), 0);
+  EXPECT_EQ(gold_marker(*text_shown), 0);
+
+  // The hint button over the game view's top-right corner (the HUD's default view: the world from
+  // (20, 36), 960 wide), in its accent colour.
+  const auto accent = [](int r, int g, int b) { return r > 200 && g > 140 && g < 215 && b < 100; };
+  EXPECT_EQ(before.count(940, 36, 980, 76, accent), 0);
+  EXPECT_GT(text_shown->count(940, 36, 980, 76, accent), 10);
+}
+
+}  // namespace
+}  // namespace kavra::e2e
