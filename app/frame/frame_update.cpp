@@ -183,7 +183,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.now = scratch.now;
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   hud_data.input_events = &app.frame_input.events();
-  hud_data.statistics = hud_statistics_of(app.world_events.hud);
+  hud_data.statistics = hud_statistics_of(app.world_events.hud, app.window_states.equipment);
   const update::UpdateAction answer = draw_screen_or_update_window(
       app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents, app.whats_new,
       GameScreenFrame{&hud_data, app.death_dialog_open});

@@ -2,17 +2,17 @@
 
 namespace kavra::app {
 
-hud::HudStatistics hud_statistics_of(const PlayerRecords& records) {
+hud::HudStatistics hud_statistics_of(const PlayerRecords& records, const std::optional<EquipmentStats>& equipment) {
   hud::HudStatistics out;
   if (records.stats) out.stats = *records.stats;
   if (records.skills) out.skills = *records.skills;
   out.speed = records.speed;
-  if (records.equipment) {
-    out.attack = records.equipment->attack;
-    out.defense = records.equipment->defense;
-    out.armor = records.equipment->armor;
-    out.bonuses.reserve(records.equipment->bonuses.size());
-    for (const net::EquipmentBonus& bonus : records.equipment->bonuses) {
+  if (equipment) {
+    out.attack = equipment->attack;
+    out.defense = equipment->defense;
+    out.armor = equipment->armor;
+    out.bonuses.reserve(equipment->bonuses.size());
+    for (const net::EquipmentBonus& bonus : equipment->bonuses) {
       out.bonuses.push_back({bonus.kind, bonus.value});
     }
   }
