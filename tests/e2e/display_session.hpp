@@ -1,7 +1,7 @@
 #pragma once
 // What the end-to-end runs need to play the program under a display of their own: a private X
-// server, a keyboard and pointer typed through the X test extension (loaded at run time), and a run
-// of the program while a script acts on it.
+// server, a keyboard and pointer (moves and clicks) played through the X test extension (loaded at
+// run time), and a run of the program while a script acts on it.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,7 +40,8 @@ class FakeKeyboard {
     height_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XDisplayHeight"));
     key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
     motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
-    if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_) {
+    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+    if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_ && button_) {
       display_ = open_(display_name.c_str());
     }
   }
@@ -54,6 +55,22 @@ class FakeKeyboard {
   // The pointer to the middle of the screen, where the program's window lies.
   void point_at_centre() {
     motion_(display_, -1, width_(display_, 0) / 2, height_(display_, 0) / 2, 0);
+    flush_(display_);
+  }
+  // The screen's size in pixels.
+  int screen_width() const { return width_(display_, 0); }
+  int screen_height() const { return height_(display_, 0); }
+  // The pointer to a point of the screen.
+  void point_at(int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    flush_(display_);
+  }
+  // The primary pointer button pressed and released where the pointer is.
+  void click(std::chrono::milliseconds hold) {
+    button_(display_, 1, 1, 0);
+    flush_(display_);
+    std::this_thread::sleep_for(hold);
+    button_(display_, 1, 0, 0);
     flush_(display_);
   }
   void key(const char* name, bool down) {
@@ -79,6 +96,7 @@ class FakeKeyboard {
   int (*height_)(void*, int) = nullptr;
   int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
   int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // An X server of the test's own, so that no other program's window can take the typed keys.
