@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/chat_types.hpp"
+#include "ui/exp_rate.hpp"
 #include "ui/hotkey_bar.hpp"
 #include "ui/icon_texture.hpp"
 #include "ui/item_patterns.hpp"
@@ -105,6 +106,12 @@ struct GameHud {
   bool open_key_bindings = false;
   bool key_bindings_shown = false;
   std::optional<float> key_bindings_opacity;
+  // The editor's key capture: the armed cell (action, 0 primary / 1 secondary; none when idle),
+  // the message under the grid, and the flag that has the frame write keybindings.cfg.
+  std::optional<KeyAction> capture_action;
+  std::size_t capture_slot = 0;
+  std::optional<std::string> binding_message;
+  bool bindings_dirty = false;
   // Set by the frame before the UI pass while the walking keys belong to something else.
   bool walk_keys_blocked = false;
   // The options window picked another release-notes language; the frame saves and clears it.
@@ -142,11 +149,21 @@ struct GameHud {
   // --- On-screen messages; emptied on every entry into the world.
   std::array<std::optional<ScreenMessage>, kScreenMessageSlots> screen_messages{};
 
+  // --- The experience-per-hour sampler of the skills window; it outlives game sessions.
+  ExpHistory exp_history;
+
   // --- The HP/MP window's skill choice; no layout file carries it.
   std::array<bool, kSkillCount> hp_mp_skills{};
 
   // --- The walking direction held during this frame's UI pass; 255 for none.
   std::uint8_t held_walk_direction = 255;
+  // --- The held walk, the last keyboard turn and the key just bound, kept between frames.
+  KeyboardPlay keyboard_play;
+  // A hotkey text field had the keyboard focus in this frame's Hotkeys window.
+  bool hotkey_field_focused = false;
+  // The HUD actions of bound key presses taken from this frame's input before the toolkit saw it;
+  // the HUD frame carries them out and empties the list.
+  std::vector<KeyAction> pending_key_actions;
 
   // --- Icons and look-ups stored by the application start-up.
   ImTextureID minimap_texture = nullptr;

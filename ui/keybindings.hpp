@@ -147,6 +147,15 @@ std::optional<BindingMatch> match_walk_binding(const KeyBindings& bindings, cons
 std::optional<BindingMatch> match_turn_binding(const KeyBindings& bindings, const KeyInputState& input,
                                                std::optional<BindableKey> excluded);
 
+// The keyboard-play state that lasts from frame to frame: the key the binding editor has just
+// bound (walking and turning ignore it until it is released), the walking binding being held and
+// the direction of the last keyboard turn while a turn binding stays held (255: none).
+struct KeyboardPlay {
+  std::optional<BindableKey> suppressed_key;
+  KeySlot held_walk_combo;
+  std::uint8_t last_turn_direction = 255;
+};
+
 // Writes keybindings.cfg through the settings guard (core/settings_file.hpp); the error text names
 // the file.
 std::expected<void, std::string> save_key_bindings_file(const std::filesystem::path& path,

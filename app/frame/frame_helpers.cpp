@@ -75,17 +75,6 @@ std::uint8_t tile_floor_change_kind(const App& app, core::Position position) {
   return 255;
 }
 
-StepProgress step_progress_of(const StepAnimation& step, Clock::time_point now) {
-  using Nanos = std::chrono::nanoseconds;
-  Nanos duration = std::chrono::duration_cast<Nanos>(step.duration);
-  // Exact on whole nanoseconds: a diagonal step glides in 2/5 of its time.
-  if (step.direction >= 4 && step.direction <= 7) duration = duration * 2 / 5;
-  const float elapsed = now > step.start ? std::chrono::duration<float>(now - step.start).count() : 0.0f;
-  const float divisor = std::max(std::chrono::duration<float>(duration).count(), 1.0f / 8388608.0f);
-  const float raw = elapsed / divisor;
-  return {std::min(raw, 1.0f), raw};
-}
-
 std::vector<std::vector<std::size_t>> group_speech_entries(std::span<const SpeechBubble> entries) {
   std::vector<std::vector<std::size_t>> groups;
   for (std::size_t i = 0; i < entries.size(); ++i) {

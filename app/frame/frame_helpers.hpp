@@ -1,7 +1,7 @@
 #pragma once
 // Small operations the frame and the game-view layer share: moving a thing (with the move-count
 // prompt for stacks), sending the request lists of the cyclopedia and guild windows, the tile a
-// click on the map reaches, a tile's floor-change kind, the progress of a step glide, the grouping
+// click on the map reaches, a tile's floor-change kind, the grouping
 // of speech texts into bubbles and the place of a newly opened window. Each is a pure function of
 // its arguments or only sends requests.
 
@@ -65,13 +65,6 @@ core::Position click_target_tile(const WorldMap& map, const assets::DatFile& thi
 
 // The floor-change kind of the tile's ground or first item that has one; 255 for none.
 std::uint8_t tile_floor_change_kind(const App& app, core::Position position);
-
-// A glide's progress clamped to 1, and unclamped. A diagonal glide takes 2/5 of the step's time.
-struct StepProgress {
-  float clamped = 0.0f;
-  float raw = 0.0f;
-};
-StepProgress step_progress_of(const StepAnimation& step, Clock::time_point now);
 
 // Speech entries grouped by position, speaker and speak kind, in order of their first entries.
 std::vector<std::vector<std::size_t>> group_speech_entries(std::span<const SpeechBubble> entries);

@@ -51,16 +51,23 @@ struct StepAnimation {
   std::uint8_t direction = k_no_step_direction;
 };
 
-// How far the glide has come at `now`: min(1, elapsed ÷ D), D being the duration, or 2/5 of it
-// for a diagonal step (direction 4 to 7), and never below 2^-23 s. Before the start it is 0.
-inline float step_progress(const StepAnimation& step, Clock::time_point now) {
+// How far the glide has come at `now`: elapsed ÷ D, D being the duration, or 2/5 of it for a
+// diagonal step (direction 4 to 7), and never below 2^-23 s; `clamped` stops at 1, `raw` runs on.
+// Before the start both are 0.
+struct StepProgress {
+  float clamped = 0.0f;
+  float raw = 0.0f;
+};
+inline StepProgress step_progress_of(const StepAnimation& step, Clock::time_point now) {
   const double elapsed = now > step.start ? std::chrono::duration<double>(now - step.start).count() : 0.0;
   double divisor = std::chrono::duration<double>(step.duration).count();
   // Scaling in floating point: a duration too large to scale cannot arise here.
   if (step.direction >= 4 && step.direction <= 7) divisor *= 2.0 / 5.0;
   divisor = std::max(divisor, 1.0 / 8388608.0);
-  return static_cast<float>(std::min(1.0, elapsed / divisor));
+  const double raw = elapsed / divisor;
+  return {static_cast<float>(std::min(1.0, raw)), static_cast<float>(raw)};
 }
+inline float step_progress(const StepAnimation& step, Clock::time_point now) { return step_progress_of(step, now).clamped; }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Floor tile index

@@ -24,16 +24,11 @@ namespace {
 
 constexpr std::string_view k_log = "kavra_app";
 
-// The key-binding editor marks its changes on the HUD once it exists; a HUD without the mark has
-// nothing to save.
-template <class Hud>
-void save_bindings_if_dirty(Hud& hud) {
-  if constexpr (requires { hud.bindings_dirty; }) {
-    if (hud.bindings_dirty) {
-      hud.bindings_dirty = false;
-      save_key_bindings(hud.key_bindings);
-    }
-  }
+// The key-binding editor marks its changes on the HUD; they are written once, here.
+void save_bindings_if_dirty(ui::GameHud& hud) {
+  if (!hud.bindings_dirty) return;
+  hud.bindings_dirty = false;
+  save_key_bindings(hud.key_bindings);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/shell/process_exit.hpp"
 #include "app/frame/frame_facts.hpp"
 #include "app/frame/frame_stand_in.hpp"
+#include "app/frame/hud_statistics.hpp"
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/commerce_windows.hpp"
 #include "app/frame/dialog_results.hpp"
@@ -169,6 +170,10 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Consumers of the frame's keyboard events take theirs before this point.
   const bool chat_enter = take_chat_keys(app);
+  // Then the HUD its bound keys (the toolkit's typing state is the previous frame's).
+  if (ui::GameHud* hud = screen_hud(app.screen); hud != nullptr && !scratch.update_status_copy) {
+    hud::take_hud_key_events(*hud, app.frame_input.events(), app.death_dialog_open, ImGui::GetIO().WantTextInput);
+  }
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
@@ -177,6 +182,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.minimap = &app.minimap.window;
   hud_data.now = scratch.now;
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
+  hud_data.input_events = &app.frame_input.events();
+  hud_data.statistics = hud_statistics_of(app.world_events.hud);
   const update::UpdateAction answer = draw_screen_or_update_window(
       app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents, app.whats_new,
       GameScreenFrame{&hud_data, app.death_dialog_open});
@@ -192,7 +199,10 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
     scratch.game_view_rect = hud::viewport_rect_pixels(*hud, io.DisplayFramebufferScale.x);
     const GameViewInput input = game_view_input_from_imgui(io);
     const GameViewCamera camera{app.frame.player.camera_centre, 1.0f, scratch.viewed_floor};
-    scratch.game_view = stand_in_game_view(input, scratch.game_view_rect, camera, hud->key_bindings, scratch.results);
+    scratch.game_view = stand_in_game_view(input, scratch.game_view_rect, camera, scratch.results);
+    if (hud->held_walk_direction < 8) {
+      scratch.game_view.held_walk_direction = static_cast<core::Direction>(hud->held_walk_direction);
+    }
   }
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

@@ -42,15 +42,10 @@ std::optional<core::Position> panel_point_tile(const ui::Rect& panel, ui::Vec2f 
 }
 
 GameViewRecord stand_in_game_view(const GameViewInput& input, const std::optional<ui::Rect>& panel,
-                                  const GameViewCamera& camera, const ui::KeyBindings& bindings, UiResults& results) {
+                                  const GameViewCamera& camera, UiResults& results) {
   GameViewRecord record;
   if (panel && input.primary_pressed && !input.pointer_over_window && input.pointer) {
     if (auto tile = panel_point_tile(*panel, *input.pointer, camera)) results.primary_click = tile;
-  }
-  if (!input.keyboard_captured) {
-    if (auto match = ui::match_walk_binding(bindings, input.keys, std::nullopt)) {
-      record.held_walk_direction = match->second;
-    }
   }
   return record;
 }
@@ -65,8 +60,6 @@ GameViewInput game_view_input_from_imgui(const ImGuiIO& io) {
   const ImGuiWindow* hovered = ImGui::GetCurrentContext() ? GImGui->HoveredWindow : nullptr;
   input.pointer_over_window =
       hovered != nullptr && hovered->RootWindow->ID != ui::window_id(ui::kGameViewWindow);
-  input.keyboard_captured = io.WantTextInput;
-  input.keys = ui::key_input_from_imgui(io);
   return input;
 }
 

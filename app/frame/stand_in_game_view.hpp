@@ -1,8 +1,8 @@
 #pragma once
 // FIXME: stand-in for the game view of the game-windows layer, until that layer exists; it
 // replaces this file. While in the game it records a left click on the HUD's world rectangle as
-// the frame's primary click on the tile under the pointer, and reads the held walking direction
-// from the key bindings.
+// the frame's primary click on the tile under the pointer. The held walking direction is the HUD's
+// (its keyboard matcher); the frame copies it into the record.
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 #include "app/frame/ui_handoff.hpp"
 #include "core/types.hpp"
-#include "ui/keybindings.hpp"
 #include "ui/layout_ops.hpp"
 
 struct ImGuiIO;
@@ -19,8 +18,7 @@ namespace kavra::app {
 
 // What the game view leaves for the rest of the frame.
 struct GameViewRecord {
-  // The direction of the walk binding whose keys are held; none when no walk key is held (or the
-  // keyboard belongs to a text field).
+  // The direction of the walk binding the HUD holds; none when no walk is held.
   std::optional<core::Direction> held_walk_direction;
 };
 
@@ -31,9 +29,6 @@ struct GameViewInput {
   bool primary_pressed = false;
   // A toolkit window other than the game viewport lies under the pointer: the click is its own.
   bool pointer_over_window = false;
-  // A text field holds the keyboard: the walking keys type text.
-  bool keyboard_captured = false;
-  ui::KeyInputState keys;
 };
 
 // Where the world is seen from.
@@ -50,12 +45,12 @@ struct GameViewCamera {
 std::optional<core::Position> panel_point_tile(const ui::Rect& panel, ui::Vec2f point, const GameViewCamera& camera);
 
 // One pass of the view, in the game: a primary click on the world's panel (physical pixels; not
-// on another window) in `results.primary_click`, and the held walking direction.
+// on another window) in `results.primary_click`.
 GameViewRecord stand_in_game_view(const GameViewInput& input, const std::optional<ui::Rect>& panel,
-                                  const GameViewCamera& camera, const ui::KeyBindings& bindings, UiResults& results);
+                                  const GameViewCamera& camera, UiResults& results);
 
 // The view's input from the toolkit's current frame: pointer (points × the frame-buffer scale),
-// left button, window hover, keyboard capture and held keys.
+// left button and window hover.
 GameViewInput game_view_input_from_imgui(const ImGuiIO& io);
 
 }  // namespace kavra::app

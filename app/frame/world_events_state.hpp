@@ -40,6 +40,8 @@ struct PlayerRecords {
   std::optional<net::ev::PlayerSkills> skills;
   std::optional<net::ev::InventorySlot> inventory;
   std::optional<net::ev::PlayerIcons> icons;
+  // The equipment's attack, defense, armor and bonuses, replaced together.
+  std::optional<net::ev::CustomE0> equipment;
   std::uint16_t speed = 0;
   std::uint8_t skull = 0;
   std::uint8_t shield = 0;

@@ -9,7 +9,13 @@
 #include <algorithm>
 
 #include "app/hud/chat_window.hpp"
+#include "app/hud/chat_views.hpp"
 #include "app/hud/game_viewport.hpp"
+#include "app/hud/hotkey_keys.hpp"
+#include "app/hud/hotkeys_window.hpp"
+#include "app/hud/key_capture.hpp"
+#include "app/hud/keybindings_grid.hpp"
+#include "app/hud/key_actions.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/menu_bar.hpp"
 #include "app/hud/minimap_window.hpp"
@@ -25,9 +31,10 @@ namespace kavra::app::hud {
 // -----------------------------------------------------------------------------
 
 bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open) {
-  // FIXME: the hotkey field's focus, the chat's dialogs and a running key capture join these
-  // with the hotkeys, the chat window and the key-binding editor.
-  return !death_dialog_open && !hud.walk_keys_blocked && !hud.text_focus;
+  // An open chat dialog (Channels, invite or exclude) has its own text field and buttons.
+  const bool chat_dialog = hud.chat_state.channel_dialog || hud.chat_state.name_dialog;
+  return !death_dialog_open && !hud.walk_keys_blocked && !hud.text_focus && !hud.hotkey_field_focused &&
+         !hud.capture_action && !chat_dialog;
 }
 
 namespace {
@@ -88,7 +95,7 @@ SideWindowGeometry geometry_of(ui::HudWindow& window, std::optional<ui::Vec2f>* 
 void keyboard_shortcuts_window(ui::GameHud& hud) {
   if (!hud.open_key_bindings) {
     hud.key_bindings_shown = false;
-    // FIXME: a running key capture is cancelled here once the key-binding editor exists.
+    cancel_key_capture(hud);
     return;
   }
   float opacity = hud.key_bindings_opacity.value_or(1.0f);
@@ -104,13 +111,14 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
   ImGui::PopStyleColor(2);
   bool close_requested = false;
   draw_title_only("Keyboard Shortcuts", "keybindings_opacity_menu", opacity, close_requested);
-  // FIXME: the key-binding editor's body goes here.
+  draw_keyboard_shortcuts(hud);
   ImGui::End();
   hud.key_bindings_shown = true;
   hud.key_bindings_opacity = opacity;
   if (close_requested) {
     hud.open_key_bindings = false;
-    // FIXME: the capture is cancelled and the binding message cleared here with the editor.
+    cancel_key_capture(hud);
+    hud.binding_message.reset();
   }
 }
 
@@ -157,11 +165,21 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
 // [SECTION] One pass
 // -----------------------------------------------------------------------------
 
+void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
+  // A closed editor captures nothing.
+  if (!hud.open_key_bindings) cancel_key_capture(hud);
+  if (hud.capture_action) return run_key_capture(hud, events);
+  if (!hud_keys_free(hud, death_dialog_open)) return;
+  take_bound_key_actions(events, hud.chat_state.chat_on || toolkit_typing, hud.key_bindings, hud.pending_key_actions);
+}
+
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
-  // 1. FIXME: a running key capture of the key-binding editor takes its key event here, first.
-  // 2. HUD key actions.
-  if (hud_keys_free(hud, death_dialog_open)) {
-    // FIXME: the bound key presses of this frame are taken and carried out here (HUD key actions).
+  // 1. and 2. The key capture and the bound keys were taken before the toolkit's frame
+  // (take_hud_key_events); the actions are carried out here, before any window is laid out.
+  {
+    KeyActionChat chat = key_action_chat_of(hud);
+    dispatch_key_actions(hud.pending_key_actions, hud, chat, intents);
+    hud.pending_key_actions.clear();
   }
   // 3.
   ui::set_windows_locked(hud.ui.lock_windows);
@@ -169,26 +187,32 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   draw_bottom_bar(hud, death_dialog_open, intents);
 
   // 5. The side windows, in their fixed order.
+  bool hotkey_field_focused = false;
   side_window(stats_spec(),
               geometry_of(hud.stats, &hud.stats_size, &hud.apply_stats_size), [&](float& opacity, bool& close) {
                 draw_title_only("HP/MP", "stats_opacity_menu", opacity, close);
-                // FIXME: the HP/MP body goes here.
+                ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+                draw_hp_mp_body(hud.hp_mp_skills, data.statistics);
+                ImGui::PopStyleVar();
               });
   side_window(spec("Hotkeys", ui::kHotkeysWindow, Resizable::Yes),
               geometry_of(hud.hotkeys, &hud.hotkeys_size, &hud.apply_hotkeys_size), [&](float& opacity, bool& close) {
                 draw_title_only("Hotkeys", "hotkeys_opacity_menu", opacity, close);
-                // FIXME: the hotkeys body goes here; it reports whether a hotkey field has the focus.
+                ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+                draw_hotkeys_body(hud.hotkey_bar, hotkey_field_focused);
+                ImGui::PopStyleVar();
               });
+  hud.hotkey_field_focused = hotkey_field_focused;
   side_window(spec("Options", ui::kOptionsWindow, Resizable::No), geometry_of(hud.options),
               [&](float& opacity, bool& close) {
                 draw_options_window(hud.ui, {data.notes_language, hud.language_changed, hud.open_key_bindings},
                                     opacity, close);
               });
   keyboard_shortcuts_window(hud);
-  // FIXME: one experience sample (exp_history_push) goes here, with the skills and statistics.
+  ui::exp_history_push(hud.exp_history, data.statistics.stats.experience, data.now);
   side_window(spec("Skills", ui::kSkillsWindow, Resizable::Yes),
               geometry_of(hud.skills, &hud.skills_size, &hud.apply_skills_size),
-              [&](float& opacity, bool& close) { draw_skills_window(hud, opacity, close); });
+              [&](float& opacity, bool& close) { draw_skills_window(hud, data.statistics, data.now, opacity, close); });
   // The chat: Enter that turns the input on acts before the window, so that what is typed after it
   // in this frame reaches the field; Enter that sends acts after it, so that the draft holds all
   // that was typed before it.
@@ -226,9 +250,13 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   // 6.
   if (!hud.chat.open) chat.chat_on = false;
   if (hud_keys_free(hud, death_dialog_open)) {
-    // FIXME: the keyboard matcher (match_hud_hotkey) runs here.
+    const ui::InputEvents no_events;
+    const ui::KeyInputState keys = data.held_keys ? *data.held_keys : ui::key_input_from_imgui(ImGui::GetIO());
+    HotkeyChat hotkey_chat = hotkey_chat_of(hud);
+    match_hud_hotkey({data.input_events ? *data.input_events : no_events, keys}, hotkey_chat, hud.hotkey_bar,
+                     hud.key_bindings, hud.keyboard_play, hud.held_walk_direction, intents);
   } else {
-    hud.held_walk_direction = 255;
+    drop_held_walk(hud.keyboard_play, hud.held_walk_direction);
   }
 
   // 7.

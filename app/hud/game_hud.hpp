@@ -4,6 +4,7 @@
 // decides leaves as intents, as flags and texts in the HUD state, or as the viewport rectangle.
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include <imgui.h>
@@ -11,7 +12,9 @@
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/inventory_window.hpp"
 #include "app/hud/minimap_window.hpp"
+#include "app/hud/stats_panels.hpp"
 #include "ui/hud_state.hpp"
+#include "ui/input_events.hpp"
 #include "ui/records_release_notes.hpp"
 
 namespace kavra::app::hud {
@@ -23,7 +26,14 @@ struct HudFrameData {
   ui::ReleaseNotesLanguage notes_language = ui::ReleaseNotesLanguage::English;
   // Enter was pressed for the chat this frame (taken from the frame's input before the toolkit).
   bool chat_enter = false;
-  // The frame's instant and the font of the on-screen messages.
+  // This frame's keyboard events left after the chat and the HUD took theirs (the hotkeys are read
+  // from them, not taken); none gives an empty list.
+  const ui::InputEvents* input_events = nullptr;
+  // The keys held now and the modifiers; none reads them from the toolkit.
+  std::optional<ui::KeyInputState> held_keys;
+  // The player's statistics, skills and equipment for the HP/MP and skills windows.
+  HudStatistics statistics;
+  // The frame's instant (on-screen messages, the experience sampler) and the messages' font.
   std::chrono::steady_clock::time_point now{};
   ImFont* message_font = nullptr;
   // The minimap window's picture and what its body records; none draws the title bar only.
@@ -37,8 +47,14 @@ inline constexpr ui::Vec2f k_chat_default_size{260.0f, 220.0f};
 inline constexpr ui::Vec2f k_chat_min_size{220.0f, 130.0f};
 
 // Whether this frame's key presses may become HUD actions, hotkeys or steps: nothing holds the
-// keyboard (the death dialog, the walking-key block, the layouts menu's name box).
+// keyboard (the death dialog, the walking-key block, the layouts menu's name box, a hotkey field,
+// the key-binding editor's capture, the chat's dialogs).
 bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
+
+// Before the toolkit's frame: takes this frame's bound key presses of the HUD actions out of
+// `events` (steps 1 and 2 of the HUD frame) into `hud.pending_key_actions` when the keys are free.
+// `toolkit_typing`: a text field of the toolkit held the keyboard.
+void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing);
 
 // One pass of the in-game HUD inside the toolkit's frame.
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open);

@@ -197,12 +197,13 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
 // [SECTION] Skills window
 // -----------------------------------------------------------------------------
 
-void draw_skills_window(ui::GameHud&, float& opacity, bool& close_requested) {
+void draw_skills_window(ui::GameHud& hud, const HudStatistics& statistics, std::chrono::steady_clock::time_point now,
+                        float& opacity, bool& close_requested) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
   title_bar_with_opacity_menu("Skills", "skills_opacity_menu", opacity, close_requested);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
   if (ImGui::BeginChild("skills_scroll")) {
-    // FIXME: the skills panel body goes here (draw_skills_panel, with the skills and statistics).
+    draw_skills_panel(hud, statistics, now);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar(2);

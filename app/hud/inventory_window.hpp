@@ -4,6 +4,7 @@
 // the frame of the skills window's body.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "app/frame/ui_intent.hpp"
 #include "app/hud/item_slot.hpp"
+#include "app/hud/stats_panels.hpp"
 #include "ui/hud_state.hpp"
 
 namespace kavra::app::hud {
@@ -49,6 +51,7 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
                            std::vector<UiIntent>& intents);
 
 // The skills window's body: title bar, opacity menu and the scroll area the skills panel goes in.
-void draw_skills_window(ui::GameHud& hud, float& opacity, bool& close_requested);
+void draw_skills_window(ui::GameHud& hud, const HudStatistics& statistics, std::chrono::steady_clock::time_point now,
+                        float& opacity, bool& close_requested);
 
 }  // namespace kavra::app::hud

@@ -116,6 +116,22 @@ TEST(CreatureGlide, diagonal_steps_take_two_fifths_of_the_duration) {
   EXPECT_EQ(step_progress(step, step.start + std::chrono::microseconds(1)), 1.0f);
 }
 
+TEST(StepProgress, ClampedAndRawProgressWithShorterDiagonals) {
+  StepAnimation step;
+  step.duration = std::chrono::milliseconds(500);
+  step.direction = 1;
+  const StepProgress half = step_progress_of(step, step.start + std::chrono::milliseconds(250));
+  EXPECT_FLOAT_EQ(half.clamped, 0.5f);
+  step.direction = 5;  // diagonal: 200 ms
+  const StepProgress over = step_progress_of(step, step.start + std::chrono::milliseconds(300));
+  EXPECT_FLOAT_EQ(over.clamped, 1.0f);
+  EXPECT_FLOAT_EQ(over.raw, 1.5f);
+  step.duration = {};
+  const StepProgress zero = step_progress_of(step, step.start + std::chrono::milliseconds(1));
+  EXPECT_EQ(zero.clamped, 1.0f);
+  EXPECT_GT(zero.raw, 1000.0f);
+}
+
 TEST(CreatureGlide, creatures_are_gathered_by_stored_position_on_the_floor_and_area) {
   CreatureWorld w;
   w.world.creatures[0x40000001] = creature(0x40000001, {100, 100, 7});

@@ -119,22 +119,6 @@ TEST(ClickTarget, OnlyGroundsAndOnBottomItemsStopTheSearch) {
   EXPECT_EQ(click_target_tile(w.map, w.things, {}, 7, 6, clicked), (Position{101, 101, 6}));
 }
 
-TEST(StepProgress, ClampedAndRawProgressWithShorterDiagonals) {
-  StepAnimation step;
-  step.duration = std::chrono::milliseconds(500);
-  step.direction = 1;
-  const StepProgress half = step_progress_of(step, step.start + std::chrono::milliseconds(250));
-  EXPECT_FLOAT_EQ(half.clamped, 0.5f);
-  step.direction = 5;  // diagonal: 200 ms
-  const StepProgress over = step_progress_of(step, step.start + std::chrono::milliseconds(300));
-  EXPECT_FLOAT_EQ(over.clamped, 1.0f);
-  EXPECT_FLOAT_EQ(over.raw, 1.5f);
-  step.duration = {};
-  const StepProgress zero = step_progress_of(step, step.start + std::chrono::milliseconds(1));
-  EXPECT_EQ(zero.clamped, 1.0f);
-  EXPECT_GT(zero.raw, 1000.0f);
-}
-
 TEST(SpeechGroups, SamePlaceSpeakerAndKindShareABubble) {
   std::vector<SpeechBubble> entries = {
       {"Ann", "a", {}, {1, 1, 7}, 1}, {"Bob", "b", {}, {1, 1, 7}, 1}, {"Ann", "c", {}, {1, 1, 7}, 1},

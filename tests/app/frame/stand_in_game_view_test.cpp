@@ -32,7 +32,7 @@ TEST(StandInGameView, left_click_yields_the_tile_under_the_pointer) {
     input.pointer = c.pointer;
     input.primary_pressed = true;
     UiResults results;
-    stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
+    stand_in_game_view(input, k_panel, k_camera, results);
     EXPECT_EQ(results.primary_click, std::optional<Position>{c.tile});
   }
 }
@@ -42,14 +42,14 @@ TEST(StandInGameView, no_click_over_a_window_without_a_press_or_without_a_panel)
   input.pointer = ui::Vec2f{400.0f, 300.0f};
   UiResults results;
   input.primary_pressed = true;
-  stand_in_game_view(input, std::nullopt, k_camera, ui::default_key_bindings(), results);
+  stand_in_game_view(input, std::nullopt, k_camera, results);
   EXPECT_FALSE(results.primary_click);
   input.primary_pressed = false;
-  stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
+  stand_in_game_view(input, k_panel, k_camera, results);
   EXPECT_FALSE(results.primary_click);
   input.primary_pressed = true;
   input.pointer_over_window = true;
-  stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results);
+  stand_in_game_view(input, k_panel, k_camera, results);
   EXPECT_FALSE(results.primary_click);
 }
 
@@ -58,18 +58,6 @@ TEST(StandInGameView, zoom_scales_the_pointer_distance) {
   const auto tile = panel_point_tile({0.0f, 0.0f, 800.0f, 600.0f}, {400.0f + 64.0f, 300.0f - 64.0f}, zoomed);
   EXPECT_EQ(tile, (std::optional<Position>{{101, 99, 6}}));
   EXPECT_FALSE(panel_point_tile({0.0f, 0.0f, 800.0f, 600.0f}, {800.0f, 10.0f}, zoomed));
-}
-
-TEST(StandInGameView, holding_w_walks_north_with_the_default_bindings) {
-  GameViewInput input = surface_input();
-  input.keys.set_held(ui::BindableKey::W);
-  UiResults results;
-  EXPECT_EQ(stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction,
-            std::optional<Direction>{Direction::North});
-  input.keyboard_captured = true;
-  EXPECT_FALSE(stand_in_game_view(input, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction);
-  GameViewInput idle = surface_input();
-  EXPECT_FALSE(stand_in_game_view(idle, k_panel, k_camera, ui::default_key_bindings(), results).held_walk_direction);
 }
 
 }  // namespace

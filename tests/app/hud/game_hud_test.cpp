@@ -78,17 +78,20 @@ TEST_F(GameHudPass, keys_are_kept_from_the_hud_while_something_else_holds_the_ke
     bool dead;
     bool walk_blocked;
     bool layouts_name_box;
+    bool chat_name_dialog;
     bool free;
   };
   const Case cases[] = {
-      {"nothing", false, false, false, true},
-      {"death dialog", true, false, false, false},
-      {"walking keys blocked", false, true, false, false},
-      {"layouts name box", false, false, true, false},
+      {"nothing", false, false, false, false, true},
+      {"death dialog", true, false, false, false, false},
+      {"walking keys blocked", false, true, false, false, false},
+      {"layouts name box", false, false, true, false, false},
+      {"chat's invite dialog", false, false, false, true, false},
   };
   for (const Case& c : cases) {
     hud.walk_keys_blocked = c.walk_blocked;
     hud.text_focus = c.layouts_name_box;
+    hud.chat_state.name_dialog = c.chat_name_dialog ? std::optional<std::string>("") : std::nullopt;
     EXPECT_EQ(hud_keys_free(hud, c.dead), c.free) << c.what;
   }
   // Held walking keys are let go when the keyboard is not the HUD's after the windows.

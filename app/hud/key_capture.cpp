@@ -1,0 +1,111 @@
+#include "app/hud/key_capture.hpp"
+
+#include <fmt/format.h>
+
+#include <variant>
+
+namespace kavra::app::hud {
+
+namespace {
+
+using K = ui::BindableKey;
+
+bool is_low_function_key(K key) {
+  const auto k = static_cast<int>(key);
+  const auto f1 = static_cast<int>(K::F1);
+  return k >= f1 && k <= f1 + 11;
+}
+
+std::optional<std::string_view> refusal_reason(const ui::KeyCombo& c) {
+  if (c.key == K::Escape) return "Escape stops the current action";
+  if (c.key == K::Enter) return "Enter opens the chat";
+  if (c.key == K::F4 && c.alt) return "Alt+F4 closes the game";
+  if (c.key == K::F10) return "F10 is reserved";
+  if (is_low_function_key(c.key) && !c.alt && !(c.ctrl && c.shift)) {
+    return "F1 to F12, also with Shift or Ctrl, belong to the Hotkeys window";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CapturedKeys capture_key_event(ui::InputEvents& events) {
+  CapturedKeys captured;
+  events.take_if([&](const ui::InputEvent& event) {
+    if (std::holds_alternative<ui::ClipboardInput>(event)) {
+      captured.clipboard = true;
+      return true;
+    }
+    if (std::holds_alternative<ui::TextInput>(event)) return true;
+    const auto& key = std::get<ui::KeyInput>(event);
+    if (!captured.key && key.pressed && !key.repeat) {
+      captured.key = key;
+    } else if (captured.key && !key.pressed && key.key == captured.key->key) {
+      captured.released = true;
+    }
+    return true;
+  });
+  return captured;
+}
+
+std::optional<std::string> capture_refusal(const ui::KeyCombo& combo) {
+  if (auto reason = refusal_reason(combo)) return fmt::format("{}. Try another key.", *reason);
+  return std::nullopt;
+}
+
+void arm_key_capture(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
+  hud.capture_action = action;
+  hud.capture_slot = slot;
+  hud.binding_message.reset();
+}
+
+void cancel_key_capture(ui::GameHud& hud) {
+  hud.capture_action.reset();
+  hud.capture_slot = 0;
+}
+
+void unbind_key_cell(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
+  hud.key_bindings[action][slot].reset();
+  cancel_key_capture(hud);
+  hud.binding_message.reset();
+  hud.bindings_dirty = true;
+}
+
+void reset_key_bindings(ui::GameHud& hud) {
+  hud.key_bindings = ui::default_key_bindings();
+  cancel_key_capture(hud);
+  hud.binding_message.reset();
+  hud.bindings_dirty = true;
+}
+
+void run_key_capture(ui::GameHud& hud, ui::InputEvents& events) {
+  if (!hud.capture_action) return;
+  const CapturedKeys captured = capture_key_event(events);
+  if (captured.clipboard) hud.binding_message = "Ctrl+C, Ctrl+X and Ctrl+V belong to text boxes.";
+  // Clipboard presses come as their own events, so a key here is never the clipboard's.
+  if (!captured.key || !captured.key->key) return;
+  const ui::KeyModifiers& m = captured.key->modifiers;
+  const ui::KeyCombo combo{m.ctrl, m.alt, m.shift, *captured.key->key};
+  if (combo.key == K::Escape && !m.ctrl && !m.alt && !m.shift) {
+    cancel_key_capture(hud);
+    hud.binding_message.reset();
+    return;
+  }
+  if (auto refusal = capture_refusal(combo)) {
+    hud.binding_message = std::move(*refusal);
+    return;
+  }
+  const ui::KeyAction action = *hud.capture_action;
+  const std::size_t slot = hud.capture_slot;
+  cancel_key_capture(hud);
+  if (auto lost = ui::assign_key_binding(hud.key_bindings, action, slot, combo)) {
+    hud.binding_message =
+        fmt::format("{} no longer has a key: {} took it.", ui::key_action_label(*lost), ui::key_action_label(action));
+  } else {
+    hud.binding_message.reset();
+  }
+  hud.bindings_dirty = true;
+  if (!captured.released) hud.keyboard_play.suppressed_key = combo.key;
+}
+
+}  // namespace kavra::app::hud
