@@ -13,6 +13,7 @@
 
 #include "app/frame/app_views.hpp"
 #include "app/frame/creature_steps.hpp"
+#include "app/frame/game_dialog_windows.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_geometry.hpp"
@@ -177,7 +178,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .death_dialog_open = app.death_dialog_open,
       .context_menu_open = false,  // FIXME: the open context menu counts here once the App keeps it.
       .use_with_pending = app.use_with_selection != k_no_selection,
-      .modal_open = false,  // FIXME: the game view's modal dialogs count here once they exist.
+      .modal_open = game_dialog_open(app),
       .hud_popup_open = false,  // FIXME: the HUD's popups count here (in the game) once they exist.
   });
 

@@ -15,7 +15,7 @@ void move_thing(net::NetClient& net, const ForgeState* forge, const assets::DatF
   const assets::ThingType* type = things.item(item_id);
   if (count >= 2 && type != nullptr && prompt_allowed && type->stackable) {
     if (prompt) return;
-    prompt = MoveCountPrompt{std::to_string(count), from, to, item_id, 0, count, count};
+    prompt = MoveCountPrompt{std::to_string(count), from, to, item_id, false, count, count};
     return;
   }
   net.move_item(from, to, item_id, count);

@@ -26,13 +26,15 @@ namespace kavra::app {
 
 struct App;
 
-// The "move_count_prompt" dialog's state: how many of a stack to move.
+// The "move_count_prompt" dialog's state: how many of a stack to move. `amount_text` is the amount
+// as the player edits it; `amount` stays within 1 to `stack_count`; `focus_done` turns true once
+// the amount field has taken the keyboard focus.
 struct MoveCountPrompt {
   std::string amount_text;
   net::ItemLocation from;
   net::ItemLocation to;
   std::uint16_t item_id = 0;
-  std::uint8_t reserved = 0;
+  bool focus_done = false;
   std::uint8_t stack_count = 0;
   std::uint8_t amount = 0;
   friend bool operator==(const MoveCountPrompt&, const MoveCountPrompt&) = default;

@@ -5,7 +5,6 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
-#include "app/frame/world_events.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/window_state.hpp"
 
@@ -46,13 +45,6 @@ void save_app_on_exit(App& app) {
 void stand_in_animated_icons(App&, FrameScratch&) {}
 
 void stand_in_window_data(App&, FrameScratch&) {}
-
-void stand_in_dialog_results(App& app, FrameScratch& scratch) {
-  if (scratch.results.death_dialog_dismissed) {
-    app.death_dialog_open = false;
-    release_death_hold(app, scratch.now);
-  }
-}
 
 // -- Stand-in window queries -------------------------------------------------------------------
 

@@ -5,8 +5,7 @@
 //
 // FIXME: each stand_in_* phase below is replaced by the code that builds that phase; this file
 // then keeps only the event loop's names. What runs today: the animated icons, and the window-data
-// phase do nothing; the dialog results close only the death dialog (releasing the
-// death hold). The window queries answer as the windows do while they are closed, until those
+// phase do nothing. The window queries answer as the windows do while they are closed, until those
 // windows exist.
 
 #include <optional>
@@ -35,8 +34,6 @@ void save_app_on_exit(App& app);
 // Frame preamble: animated icons do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);
-// Dialog results: only the death dialog's dismissal.
-void stand_in_dialog_results(App& app, FrameScratch& scratch);
 
 // -- Stand-in window queries -------------------------------------------------------------------
 

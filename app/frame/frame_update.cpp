@@ -20,6 +20,8 @@
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/commerce_windows.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
+#include "app/frame/dialog_results.hpp"
+#include "app/frame/game_dialog_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -134,7 +136,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
     case FramePhase::WindowDataAndCaches: stand_in_window_data(app, scratch); break;
     case FramePhase::UiPass: run_ui_pass(app, scratch); break;
     case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;
-    case FramePhase::DialogResults: stand_in_dialog_results(app, scratch); break;
+    case FramePhase::DialogResults: dialog_results_phase(app, scratch); break;
     case FramePhase::Clicks: clicks_phase(app, scratch); break;
     case FramePhase::Intents: intents_phase(app, scratch); break;
     case FramePhase::Walking: walking_phase(app, scratch); break;
@@ -194,6 +196,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
     show_container_windows(app, scratch.now);
     show_commerce_windows(app, scratch.now);
     show_extra_windows(app);
+    show_game_dialogs(app, scratch);
     // The options' language pick is settled with the "What's new" window's in the frame tail.
     scratch.options_notes_language = hud_data.notes_language;
     const ImGuiIO& io = ImGui::GetIO();

@@ -7,7 +7,9 @@
 
 #include "app/frame/app_views.hpp"
 #include "app/frame/container_restore.hpp"
+#include "app/frame/clicks.hpp"
 #include "app/frame/frame_tail.hpp"
+#include "app/frame/minimap_clicks.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/shell/initial_screen.hpp"
@@ -112,11 +114,15 @@ void publish_walk(App& app) {
 // ---------------------------------------------------------------------------------------------
 
 void clicks_phase(App& app, FrameScratch& scratch) {
+  SessionServices& services = system_session_services();
+  apply_targeting_results(app, scratch, services);
   PlayerWalk& walk = app_walk(app);
   AppWalkWorld world(app);
   if (scratch.results.primary_click) {
     handle_primary_click(walk, world, *app.net, *scratch.results.primary_click, false, scratch.now);
   }
+  take_minimap_clicks(app, scratch.now);
+  apply_menu_results(app, scratch, services);
   if (map_preview_switch()) {
     const core::Position at = walk.player_position;
     if (frame_key_pressed(app, SDL_SCANCODE_M)) {
@@ -135,6 +141,7 @@ void clicks_phase(App& app, FrameScratch& scratch) {
       SDL_SetClipboardText(text.c_str());
     }
   }
+  say_npc_lines(app, scratch.results);
   publish_walk(app);
 }
 

@@ -35,8 +35,11 @@ PlayerWalk& app_walk(App& app);
 // Copies the walking state's position, camera, direction, glide and floors to the App.
 void publish_walk(App& app);
 
-// Clicks: the primary click walks; in the map preview, M starts an effect and N a missile on the
-// player's tile, and Space copies the preview texts to the clipboard.
+// Clicks, in order: a dropped use-with or trade-with, Escape and the secondary click
+// (app/frame/clicks); the primary click walks; the minimap's clicks; the look and menu clicks and
+// the menu's results (app/frame/clicks); in the map preview, M starts an effect and N a missile on
+// the player's tile, and Space copies the preview texts to the clipboard; last the lines typed
+// into NPC windows are said.
 void clicks_phase(App& app, FrameScratch& scratch);
 // Keyboard walking with the held walking direction of the UI pass (game screen only).
 void walking_phase(App& app, FrameScratch& scratch);

@@ -164,7 +164,8 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
     }
     if (window.count < 60) return;
     // The program's window lies centred on the screen (no window manager moves it).
-    const auto [screen_w, screen_h] = keyboard.screen_size();
+    const int screen_w = keyboard.screen_width();
+    const int screen_h = keyboard.screen_height();
     const int left = (screen_w - static_cast<int>(before->width)) / 2;
     const int top = (screen_h - static_cast<int>(before->height)) / 2;
     keyboard.point_at(left + static_cast<int>((window.x0 + window.x1) / 2),

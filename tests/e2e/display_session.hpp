@@ -1,7 +1,7 @@
 #pragma once
 // What the end-to-end runs need to play the program under a display of their own: a private X
-// server, a keyboard and pointer typed through the X test extension (loaded at run time), and a run
-// of the program while a script acts on it.
+// server, a keyboard and pointer (moves and clicks) played through the X test extension (loaded at
+// run time), and a run of the program while a script acts on it.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -58,14 +58,15 @@ class FakeKeyboard {
     motion_(display_, -1, width_(display_, 0) / 2, height_(display_, 0) / 2, 0);
     flush_(display_);
   }
-  // The screen's width and height in pixels.
-  std::pair<int, int> screen_size() const { return {width_(display_, 0), height_(display_, 0)}; }
-  // The pointer to (x, y) of the screen.
+  // The screen's size in pixels.
+  int screen_width() const { return width_(display_, 0); }
+  int screen_height() const { return height_(display_, 0); }
+  // The pointer to a point of the screen.
   void point_at(int x, int y) {
     motion_(display_, -1, x, y, 0);
     flush_(display_);
   }
-  // A press and release of the primary button where the pointer is.
+  // The primary pointer button pressed and released where the pointer is.
   void click(std::chrono::milliseconds hold) {
     button_(display_, 1, 1, 0);
     flush_(display_);

@@ -1,0 +1,27 @@
+#include "app/frame/game_dialog_windows.hpp"
+
+#include <SDL.h>
+
+#include "app/frame/frame_update.hpp"
+#include "app/shell/app_state.hpp"
+#include "app/windows/game_dialogs.hpp"
+
+namespace kavra::app {
+
+void show_game_dialogs(App& app, FrameScratch& scratch) {
+  const ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr) return;
+  const windows::GameDialogFlags flags{app.death_dialog_open, app.logout_confirm_open, app.quit_confirm_open};
+  const windows::DialogKeys keys{
+      .enter = app.frame_input.key_pressed(SDL_SCANCODE_RETURN) || app.frame_input.key_pressed(SDL_SCANCODE_KP_ENTER),
+      .escape = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
+  };
+  windows::draw_game_dialogs(flags, app.interaction.move_count_prompt, {hud->item_first_sprites, hud->item_patterns},
+                             keys, scratch.results);
+}
+
+bool game_dialog_open(const App& app) {
+  return app.logout_confirm_open || app.quit_confirm_open || app.interaction.move_count_prompt.has_value();
+}
+
+}  // namespace kavra::app

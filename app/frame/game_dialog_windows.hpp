@@ -1,0 +1,16 @@
+#pragma once
+// The game screen's modal dialogs (death, logout or quit confirmation, move count) in the UI pass,
+// drawn from the application state; their answers go to the frame's result slots.
+
+namespace kavra::app {
+
+struct App;
+struct FrameScratch;
+
+// Inside the toolkit's frame, in the game: the dialogs the application state calls for.
+void show_game_dialogs(App& app, FrameScratch& scratch);
+
+// A confirmation or the move-count dialog is up, so Escape belongs to it and not to the map.
+bool game_dialog_open(const App& app);
+
+}  // namespace kavra::app
