@@ -14,5 +14,8 @@ void apply_commerce_event(App& app, const net::NetEventPayload& event, Clock::ti
 
 // Inside the toolkit's frame, in game: the open trade and store windows.
 void show_commerce_windows(App& app, Clock::time_point now);
+// Each of the two, for the game-view layer's own steps.
+void show_trade_of(App& app);
+void show_store_of(App& app, Clock::time_point now);
 
 }  // namespace kavra::app

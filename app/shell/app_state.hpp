@@ -30,6 +30,7 @@
 #include "app/cyclopedia/guild_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "app/shell/character_files.hpp"
+#include "app/windows/game_view_layer_state.hpp"
 #include "app/windows/side_window_flags.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/shell/gpu_resources.hpp"
@@ -328,6 +329,9 @@ struct App {
   // --- Use-with, trade-with, container openings, the move-count prompt, the right-click menu and
   // the NPC talked to (app/frame/context_menu, app/frame/context_actions).
   InteractionState interaction;
+
+  // --- The game-view layer's memory between frames: the look chord and the frame-rate meter.
+  windows::GameViewLayerState game_view_layer;
 };
 
 // ---------------------------------------------------------------------------------------------

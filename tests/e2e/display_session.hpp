@@ -40,7 +40,8 @@ class FakeKeyboard {
     height_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XDisplayHeight"));
     key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
     motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
-    if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_) {
+    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+    if (open_ && close_ && flush_ && keysym_ && keycode_ && width_ && height_ && key_ && motion_ && button_) {
       display_ = open_(display_name.c_str());
     }
   }
@@ -54,6 +55,19 @@ class FakeKeyboard {
   // The pointer to the middle of the screen, where the program's window lies.
   void point_at_centre() {
     motion_(display_, -1, width_(display_, 0) / 2, height_(display_, 0) / 2, 0);
+    flush_(display_);
+  }
+  // The pointer to a point of the screen.
+  void point_at(int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    flush_(display_);
+  }
+  // A press and release of a pointer button (1 primary, 3 secondary).
+  void click(unsigned button, std::chrono::milliseconds hold) {
+    button_(display_, button, 1, 0);
+    flush_(display_);
+    std::this_thread::sleep_for(hold);
+    button_(display_, button, 0, 0);
     flush_(display_);
   }
   void key(const char* name, bool down) {
@@ -79,6 +93,7 @@ class FakeKeyboard {
   int (*height_)(void*, int) = nullptr;
   int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
   int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // An X server of the test's own, so that no other program's window can take the typed keys.
