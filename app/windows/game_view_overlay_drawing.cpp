@@ -29,6 +29,15 @@ ImU32 with_alpha_zero(std::uint32_t argb, float scale) {
   return IM_COL32(channel(argb >> 16), channel(argb >> 8), channel(argb), 0);
 }
 
+// Draws with `draw` in a visible stand-in colour, then gives the new vertices the additive colour:
+// the toolkit skips shapes whose colour has alpha 0, but such a colour adds light.
+template <class Draw>
+void additive(ImDrawList& list, ImU32 colour, Draw&& draw) {
+  const int first = list.VtxBuffer.Size;
+  draw(colour | IM_COL32(0, 0, 0, 255));
+  for (int i = first; i < list.VtxBuffer.Size; ++i) list.VtxBuffer[i].col = colour;
+}
+
 // Maps world pixels to points.
 struct ViewMapping {
   ui::Rect view_px;
@@ -129,12 +138,15 @@ void paint_creature_name(ImDrawList& painter, ImFont* font, std::string_view nam
     static constexpr std::array<std::array<float, 2>, 12> k_glow = {{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {2, -1},
                                                                      {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}}};
     const ImU32 glow = with_alpha_zero(*tier_colour, pulse);
-    for (const auto& [dx, dy] : k_glow) {
-      painter.AddText(font, k_name_size, ImVec2(at.x + dx, at.y + dy), glow, name.data(), name.data() + name.size());
-    }
+    additive(painter, glow, [&](ImU32 visible) {
+      for (const auto& [dx, dy] : k_glow) {
+        painter.AddText(font, k_name_size, ImVec2(at.x + dx, at.y + dy), visible, name.data(), name.data() + name.size());
+      }
+    });
     const float r = std::max(0.22f * size.y, 2.5f);
     const ImVec2 centre(at.x - r - 4.0f, at.y + size.y / 2.0f);
-    painter.AddCircleFilled(centre, r, with_alpha_zero(*tier_colour, 1.0f));
+    additive(painter, with_alpha_zero(*tier_colour, 1.0f),
+             [&](ImU32 visible) { painter.AddCircleFilled(centre, r, visible); });
     painter.AddCircle(centre, r, IM_COL32(0, 0, 0, 255), 0, 1.0f);
   }
   paint_outlined_text(painter, font, k_name_size, at, toolkit_colour(colour), IM_COL32(0, 0, 0, 255), name);

@@ -57,6 +57,8 @@ class FakeKeyboard {
     motion_(display_, -1, width_(display_, 0) / 2, height_(display_, 0) / 2, 0);
     flush_(display_);
   }
+  int screen_width() const { return width_(display_, 0); }
+  int screen_height() const { return height_(display_, 0); }
   // The pointer to a point of the screen.
   void point_at(int x, int y) {
     motion_(display_, -1, x, y, 0);

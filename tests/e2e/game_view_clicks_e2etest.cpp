@@ -27,7 +27,7 @@ const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmor
 // middle of the player's tile at its centre.
 constexpr int k_player_x = 20 + 960 / 2;
 constexpr int k_player_y = 36 + 704 / 2;
-// Inside the chat window, which opens in the bottom-right corner of the 1280 × 720 window.
+// Inside the chat window, which opens in the bottom-right corner of the window.
 constexpr int k_chat_x = 1140;
 constexpr int k_chat_y = 640;
 
@@ -100,13 +100,16 @@ class GameViewClicks : public ClientRunTest {
     err = run_while(k_pelmora_test_key, o, root_, [&] {
       if (!wait_for_text(err_path, "entered world: ", 60s)) return;
       // The first frames of the world settle the HUD's windows; a screen dump marks that they ran.
-      pointer.point_at(k_player_x, k_player_y);
+      pointer.point_at_centre();
       pointer.tap("F10", 100ms);
       const auto settled = std::chrono::steady_clock::now() + 30s;
       while (dumps("screen").empty() && std::chrono::steady_clock::now() < settled) std::this_thread::sleep_for(20ms);
+      // The program's 1280 × 720 window opens in the middle of the screen.
+      const int left = (pointer.screen_width() - 1280) / 2;
+      const int top = (pointer.screen_height() - 720) / 2;
       for (const auto& [x, y] : points) {
         const std::size_t before = walk_requests().size();
-        pointer.point_at(x, y);
+        pointer.point_at(left + x, top + y);
         pointer.tap("F10", 100ms);  // a frame with the pointer there before the press
         pointer.click(1, 80ms);
         // A screen dump after the click marks that its frame has run.
