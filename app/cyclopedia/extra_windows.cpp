@@ -34,21 +34,39 @@ void apply_extra_window_event(App& app, const net::NetEventPayload& event) {
   if (app.net) apply_lootbox_event(windows.lootbox, event, *app.net, std::chrono::system_clock::now());
 }
 
-void show_extra_windows(App& app) {
+namespace {
+
+ItemIconLookup hud_item_icons(const ui::GameHud& hud) {
+  return [&hud](std::uint16_t item_id) {
+    return ui::item_sprite_for(hud.item_first_sprites, hud.item_patterns, item_id, false, 0);
+  };
+}
+
+}  // namespace
+
+void show_text_window_of(App& app) {
+  ui::GameHud* hud = screen_hud(app.screen);
+  ExtraWindows& windows = app.extra_windows;
+  if (hud == nullptr || !app.net || !windows.text_window) return;
+  const TextWindowOutcome outcome =
+      draw_text_window(*windows.text_window, hud_item_icons(*hud)(windows.text_window->item_id));
+  act_on_text_window(outcome, windows.text_window, *app.net);
+}
+
+void show_hints_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net) return;
   ExtraWindows& windows = app.extra_windows;
-  const ItemIconLookup icons = [hud](std::uint16_t item_id) {
-    return ui::item_sprite_for(hud->item_first_sprites, hud->item_patterns, item_id, false, 0);
-  };
-  if (windows.text_window) {
-    const TextWindowOutcome outcome = draw_text_window(*windows.text_window, icons(windows.text_window->item_id));
-    act_on_text_window(outcome, windows.text_window, *app.net);
-  }
   // The game view's world rectangle anchors the hint button at its top-right corner.
   if (hud->viewport_rect) draw_hint_button(windows.hints, *hud->viewport_rect);
   act_on_hints_read(draw_hint_window(windows.hints, hud->viewport_rect), *app.net);
-  if (windows.lootbox) act_on_lootbox_window(show_lootbox_window(*windows.lootbox, icons), windows.lootbox, *app.net);
+}
+
+void show_lootbox_of(App& app) {
+  ui::GameHud* hud = screen_hud(app.screen);
+  ExtraWindows& windows = app.extra_windows;
+  if (hud == nullptr || !app.net || !windows.lootbox) return;
+  act_on_lootbox_window(show_lootbox_window(*windows.lootbox, hud_item_icons(*hud)), windows.lootbox, *app.net);
 }
 
 }  // namespace kavra::app

@@ -11,8 +11,10 @@ struct App;
 // One drained event, offered to the lootbox opening, the hints and the text window.
 void apply_extra_window_event(App& app, const net::NetEventPayload& event);
 
-// Inside the toolkit's frame, in game: the text window, the hint button and the "Hints" window (placed
-// by the game view's rectangle), then the lootbox window.
-void show_extra_windows(App& app);
+// Inside the toolkit's frame, in game, each at its step of the game-view layer: the text window, the
+// hint button with the "Hints" window (placed by the game view's rectangle), and the lootbox window.
+void show_text_window_of(App& app);
+void show_hints_of(App& app);
+void show_lootbox_of(App& app);
 
 }  // namespace kavra::app

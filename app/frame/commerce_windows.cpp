@@ -20,22 +20,31 @@ void apply_commerce_event(App& app, const net::NetEventPayload& event, Clock::ti
 }
 
 void show_commerce_windows(App& app, Clock::time_point now) {
+  show_trade_of(app);
+  show_store_of(app, now);
+  show_market_of(app);
+}
+
+void show_trade_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
-  if (hud == nullptr || !app.net) return;
-  if (app.trade) {
-    const TradeAction action = show_trade_window(*app.trade, {hud->item_first_sprites, hud->item_patterns});
-    act_on_trade_action(action, app.trade, *app.net);
-  }
-  if (app.store && app.ui_textures) {
-    // FIXME: offer pictures come from the game-view layer's item icons; until then offers show none.
-    const StoreIconLookup no_icons = [](std::uint16_t) { return std::optional<ui::IconTexture>{}; };
-    const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
-    act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
-  }
-  if (app.market) {
-    const ItemIconLookup icons = market_sprite_lookup(hud->item_first_sprites);
-    act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
-  }
+  if (hud == nullptr || !app.net || !app.trade) return;
+  const TradeAction action = show_trade_window(*app.trade, {hud->item_first_sprites, hud->item_patterns});
+  act_on_trade_action(action, app.trade, *app.net);
+}
+
+void show_store_of(App& app, Clock::time_point now) {
+  if (screen_hud(app.screen) == nullptr || !app.net || !app.store || !app.ui_textures) return;
+  // FIXME: offer pictures come from the game-view layer's item icons; until then offers show none.
+  const StoreIconLookup no_icons = [](std::uint16_t) { return std::optional<ui::IconTexture>{}; };
+  const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
+  act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
+}
+
+void show_market_of(App& app) {
+  ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr || !app.net || !app.market) return;
+  const ItemIconLookup icons = market_sprite_lookup(hud->item_first_sprites);
+  act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
 }
 
 }  // namespace kavra::app

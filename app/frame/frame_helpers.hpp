@@ -51,6 +51,8 @@ void move_thing(net::NetClient& net, const ForgeState* forge, const assets::DatF
 struct CyclopediaRequest {
   std::uint8_t kind = 0;
   net::CyclopediaQuery query;
+  // Kind 9: the map point to preview.
+  std::optional<core::Position> map_position;
 };
 
 // Sends every request of the list in order, leaving it empty.

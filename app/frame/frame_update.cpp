@@ -18,10 +18,8 @@
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/hud_statistics.hpp"
 #include "app/frame/chat_keys.hpp"
-#include "app/frame/commerce_windows.hpp"
-#include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/dialog_results.hpp"
-#include "app/frame/game_dialog_windows.hpp"
+#include "app/windows/game_view_app_layer.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
@@ -186,28 +184,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   hud_data.input_events = &app.frame_input.events();
   hud_data.statistics = hud_statistics_of(app.world_events.hud, app.window_states.equipment);
-  const update::UpdateAction answer = draw_screen_or_update_window(
-      app.screen, scratch.update_status_copy, app.ui_context->fonts, scratch.results.intents, app.whats_new,
-      GameScreenFrame{&hud_data, app.death_dialog_open});
-  // "Exit" ends the process at once: nothing of the orderly shutdown runs and nothing is saved.
-  update::act_on_update_answer(updater_handle(), answer, [] { end_process_now(0); });
-  ui::GameHud* hud = screen_hud(app.screen);
-  if (hud != nullptr && !scratch.update_status_copy) {
-    show_container_windows(app, scratch.now);
-    show_commerce_windows(app, scratch.now);
-    show_extra_windows(app);
-    show_game_dialogs(app, scratch);
-    // The options' language pick is settled with the "What's new" window's in the frame tail.
-    scratch.options_notes_language = hud_data.notes_language;
-    const ImGuiIO& io = ImGui::GetIO();
-    scratch.game_view_rect = hud::viewport_rect_pixels(*hud, io.DisplayFramebufferScale.x);
-    const GameViewInput input = game_view_input_from_imgui(io);
-    const GameViewCamera camera{app.frame.player.camera_centre, 1.0f, scratch.viewed_floor};
-    scratch.game_view = stand_in_game_view(input, scratch.game_view_rect, camera, scratch.results);
-    if (hud->held_walk_direction < 8) {
-      scratch.game_view.held_walk_direction = static_cast<core::Direction>(hud->held_walk_direction);
-    }
-  }
+  windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();
 }

@@ -29,7 +29,6 @@
 #include <string_view>
 
 #include "app/frame/frame_state.hpp"
-#include "app/frame/stand_in_game_view.hpp"
 #include "app/frame/ui_handoff.hpp"
 #include "core/types.hpp"
 #include "gpu/gpu.hpp"
@@ -87,6 +86,12 @@ constexpr bool skipped_while_dead(FramePhase phase) {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Frame scratch
 // ---------------------------------------------------------------------------------------------
+
+// What the game view leaves for the rest of the frame besides the result slots.
+struct GameViewRecord {
+  // The direction of the walk binding the HUD holds; none when no walk is held.
+  std::optional<core::Direction> held_walk_direction;
+};
 
 // What lives only during one frame: made empty at its start, consumed or dropped before its end.
 struct FrameScratch {
@@ -176,10 +181,10 @@ void frame_update(App& app);
 // Frame clock: the frame's instant (also the frame state's clock), and copies of the player's
 // position and the viewed floor. The window's input reaches the toolkit as the events arrive.
 void frame_clock_and_input(App& app, FrameScratch& scratch);
-// One pass of the toolkit over the current screen (or the update window in its place, whose
-// answer is carried out on the process's updater), with the UI zoom applied to its input; in the
-// game the HUD records where the world is shown and the stand-in game view the primary click and
-// the held walking direction. Nothing runs without a toolkit.
+// One pass of the toolkit, with the UI zoom applied to its input; its body is the game-view
+// window layer (app/windows/game_view_app_layer.hpp): the screen or the update window, and in the
+// game the HUD, the pointer over the world, its overlays and the game windows. Nothing runs
+// without a toolkit.
 void run_ui_pass(App& app, FrameScratch& scratch);
 // Right after the pass: a closed release-notes window is dropped, and in the game with "Snap
 // windows" on, a window dropped in this frame is snapped to its neighbours.

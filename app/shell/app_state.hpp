@@ -32,6 +32,7 @@
 #include "app/cyclopedia/guild_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "app/shell/character_files.hpp"
+#include "app/windows/game_view_layer_state.hpp"
 #include "app/windows/side_window_flags.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/shell/gpu_resources.hpp"
@@ -338,6 +339,9 @@ struct App {
   // --- Open containers with their paths and reopening, hints, VIP list and the other window
   // states the server's window events feed (app/frame/window_state_events).
   WindowStates window_states;
+
+  // --- The game-view layer's memory between frames: the look chord and the frame-rate meter.
+  windows::GameViewLayerState game_view_layer;
 };
 
 // ---------------------------------------------------------------------------------------------

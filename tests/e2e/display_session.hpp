@@ -66,14 +66,15 @@ class FakeKeyboard {
     motion_(display_, -1, x, y, 0);
     flush_(display_);
   }
-  // The primary pointer button pressed and released where the pointer is.
-  void click(std::chrono::milliseconds hold) {
-    button_(display_, 1, 1, 0);
+  // A press and release of a pointer button (1 primary, 3 secondary).
+  void click(unsigned button, std::chrono::milliseconds hold) {
+    button_(display_, button, 1, 0);
     flush_(display_);
     std::this_thread::sleep_for(hold);
-    button_(display_, 1, 0, 0);
+    button_(display_, button, 0, 0);
     flush_(display_);
   }
+  void click(std::chrono::milliseconds hold) { click(1, hold); }
   void key(const char* name, bool down) {
     key_(display_, keycode_(display_, keysym_(name)), down ? 1 : 0, 0);
     flush_(display_);
