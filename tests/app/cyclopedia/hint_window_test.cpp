@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/frame/stand_in_game_view.hpp"
 #include "tests/app/commerce/trade_sent.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
@@ -94,6 +93,12 @@ TEST(HintWindowClicks, AreMarkedInClickOrderAndAHintCountsOnce) {
 
 // [SECTION] Through the toolkit
 
+// A toolkit window other than the game view lies under the pointer: the click is that window's.
+bool pointer_over_another_window() {
+  const ImGuiWindow* hovered = GImGui->HoveredWindow;
+  return hovered != nullptr && hovered->RootWindow->ID != ui::window_id(ui::kGameViewWindow);
+}
+
 class HintUi : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +106,7 @@ class HintUi : public ::testing::Test {
       if (with_game_view) game_view_window();
       draw_hint_button(panel, kAnchor);
       act_on_hints_read(draw_hint_window(panel, kAnchor), net.client());
-      view_input = game_view_input_from_imgui(ImGui::GetIO());
+      pointer_over_window = pointer_over_another_window();
       for (const net::NetEventPayload& event : pending) apply_hint_event(panel, event);
       pending.clear();
     });
@@ -133,7 +138,7 @@ class HintUi : public ::testing::Test {
   HintsPanel panel;
   std::vector<net::NetEventPayload> pending;
   bool with_game_view = false;
-  GameViewInput view_input;
+  bool pointer_over_window = false;
 };
 
 TEST_F(HintUi, NoHintsAndAClosedWindowShowNoButton) {
@@ -188,11 +193,11 @@ TEST_F(HintUi, TheButtonOpensTheWindowBelowTheAnchorsTopRightAndTakesTheClick) {
   with_game_view = true;
   panel = panel_of(1, false);
   hover(500.0f, 400.0f);
-  EXPECT_FALSE(view_input.pointer_over_window);  // the world takes clicks elsewhere
+  EXPECT_FALSE(pointer_over_window);  // the world takes clicks elsewhere
   driver.click("hint_button");
   EXPECT_TRUE(panel.window_open);
   hover(881.0f, 69.0f);
-  EXPECT_TRUE(view_input.pointer_over_window);  // never the game view's
+  EXPECT_TRUE(pointer_over_window);  // never the game view's
   const ImGuiWindow* window = ImGui::FindWindowByName(k_hint_window_name);
   ASSERT_NE(window, nullptr);
   EXPECT_FLOAT_EQ(window->Pos.x + window->Size.x, kAnchor.right - 8.0f);

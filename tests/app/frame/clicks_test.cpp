@@ -92,12 +92,12 @@ TEST_F(Clicks, a_secondary_click_uses_force_use_items_before_creatures_and_the_t
   };
   const core::Position at{101, 100, 7};
   const Case cases[] = {
-      {"force-use item under a creature", {k_force_use}, k_rat, {"use 151 at Position { x: 101, y: 100, z: 7 } stack 2"}},
-      {"force-use use-with item under a creature", {k_force_multi_use}, k_rat, {}, PendingThing{ItemLocation::ground(at, 2), k_force_multi_use}},
+      {"force-use item under a creature", {k_force_use}, k_rat, {"use 151 at Position { x: 101, y: 100, z: 7 } stack 2"}, std::nullopt, std::nullopt},
+      {"force-use use-with item under a creature", {k_force_multi_use}, k_rat, {}, PendingThing{ItemLocation::ground(at, 2), k_force_multi_use}, std::nullopt},
       {"ordinary item under a creature", {k_plain}, k_rat, {"attack 1073741825"}, std::nullopt, k_rat},
-      {"ordinary item alone", {k_plain}, std::nullopt, {"use 150 at Position { x: 101, y: 100, z: 7 } stack 1"}},
-      {"use-with item alone", {k_multi_use}, std::nullopt, {}, PendingThing{ItemLocation::ground(at, 1), k_multi_use}},
-      {"bare ground", {}, std::nullopt, {"use 100 at Position { x: 101, y: 100, z: 7 } stack 0"}},
+      {"ordinary item alone", {k_plain}, std::nullopt, {"use 150 at Position { x: 101, y: 100, z: 7 } stack 1"}, std::nullopt, std::nullopt},
+      {"use-with item alone", {k_multi_use}, std::nullopt, {}, PendingThing{ItemLocation::ground(at, 1), k_multi_use}, std::nullopt},
+      {"bare ground", {}, std::nullopt, {"use 100 at Position { x: 101, y: 100, z: 7 } stack 0"}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     tile(at, c.items);
