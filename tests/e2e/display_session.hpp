@@ -75,6 +75,11 @@ class FakeKeyboard {
     flush_(display_);
   }
   void click(std::chrono::milliseconds hold) { click(1, hold); }
+  // A pointer button pressed or let go.
+  void button(unsigned button, bool down) {
+    button_(display_, button, down ? 1 : 0, 0);
+    flush_(display_);
+  }
   void key(const char* name, bool down) {
     key_(display_, keycode_(display_, keysym_(name)), down ? 1 : 0, 0);
     flush_(display_);

@@ -109,10 +109,21 @@ class GameViewClicks : public ClientRunTest {
       const int top = (pointer.screen_height() - 720) / 2;
       for (const auto& [x, y] : points) {
         const std::size_t before = walk_requests().size();
+        // Each of pointing, pressing and letting go gets a frame of its own, however slowly frames
+        // come: a screen dump after each marks that its frame has run.
+        const auto frame_ran = [&] {
+          const std::size_t dumped = dumps("screen").size();
+          pointer.tap("F10", 100ms);
+          const auto give_up = std::chrono::steady_clock::now() + 30s;
+          while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(20ms);
+          }
+        };
         pointer.point_at(left + x, top + y);
-        pointer.tap("F10", 100ms);  // a frame with the pointer there before the press
-        pointer.click(1, 80ms);
-        // A screen dump after the click marks that its frame has run.
+        frame_ran();
+        pointer.button(1, true);
+        frame_ran();
+        pointer.button(1, false);
         const std::size_t dumped = dumps("screen").size();
         pointer.tap("F10", 100ms);
         // Until that frame has run, and for a click on the world until its request has come.

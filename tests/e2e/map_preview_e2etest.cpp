@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,10 +71,14 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   run.err = err;
 
   // Steps east from (5, 5, 7), one tile each, in order, then the refusal at the edge of the grid.
-  const std::regex confirmed(R"(map preview echo: step East confirmed at Position \{ x: (\d+), y: 5, z: 7 \})");
+  const std::string confirmed = "map preview echo: step East confirmed at Position { x: ";
   std::vector<int> steps;
-  for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), confirmed); it != std::sregex_iterator(); ++it) {
-    steps.push_back(std::stoi((*it)[1]));
+  for (std::size_t at = run.err.find(confirmed); at != std::string::npos; at = run.err.find(confirmed, at + 1)) {
+    const std::size_t x = at + confirmed.size();
+    const std::size_t comma = run.err.find(',', x);
+    const std::string_view tail = ", y: 5, z: 7 }";
+    if (comma == std::string::npos || run.err.compare(comma, tail.size(), tail) != 0) continue;
+    steps.push_back(std::stoi(run.err.substr(x, comma - x)));
   }
   EXPECT_EQ(steps, (std::vector<int>{6, 7, 8, 9})) << run.err;
   EXPECT_LT(run.err.find("step East confirmed at Position { x: 9"),
@@ -84,8 +87,10 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
       << run.err;
 
   // PageUp on floor 7 views floor 6; F10 writes both images and the information line.
-  EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(frame dump \d+: display_scale [0-9.]+ \| render_zoom \d+ \| rect Some\(\[[^\]]+\]\) \| camera \[\d+, \d+\] \| visual \[288, 160\] \| floor 6)")))
-      << run.err;
+  const std::size_t dump_line = run.err.find("frame dump ");
+  ASSERT_NE(dump_line, std::string::npos) << run.err;
+  const std::string line = run.err.substr(dump_line, run.err.find('\n', dump_line) - dump_line);
+  EXPECT_NE(line.find(" | visual [288, 160] | floor 6"), std::string::npos) << line;
   // The world is drawn into the HUD's "Game" window below its 16-point strip: 960 × 704 points at
   // (20, 36), twice the base view.
   EXPECT_NE(run.err.find("render_zoom 2 | rect Some([20, 36, 960, 704])"), std::string::npos) << run.err;
