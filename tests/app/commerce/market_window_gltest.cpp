@@ -9,8 +9,7 @@
 
 #include "app/commerce/market_window.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -29,36 +28,12 @@ class Rects final : public ui::ItemRectSink {
   std::map<std::string, std::pair<ImVec2, ImVec2>> boxes;
 };
 
-TEST(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
-  auto created = test::GpuTestContext::create();
-  ASSERT_TRUE(created.has_value()) << created.error();
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kWidth, kHeight);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
+class MarketWindowGl : public test::ToolkitGlTest {};
 
-  // A 2 × 2 item picture, opaque red.
-  const gpu::Texture sprite = gpu.device.create_texture({
-      .label = "item sprite",
-      .size = {2, 2, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-  });
-  std::vector<std::uint8_t> texels(2 * 2 * 4, 0);
-  for (std::size_t at = 0; at < texels.size(); at += 4) {
-    texels[at] = 230;
-    texels[at + 3] = 255;
-  }
-  gpu.queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels,
-                          {}, {2, 2, 1});
+TEST_F(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
   ui::ItemSpriteIndex sprites;
-  sprites[3264] = ui::IconTexture{renderer->register_native_texture(sprite.create_view(), gpu::FilterMode::Nearest)};
+  sprites[3264] = solid_picture({230, 0, 0, 255});
 
   MarketState state = new_market_state(fx::data(1000));
   apply_market_offers(state, {fx::item_offer(1, "Rope", 3, 10), fx::coin_offer(2, 50, 4)});
@@ -72,25 +47,9 @@ TEST(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
     ImGui::Render();
     ui::set_item_rect_sink(nullptr);
   }
-  ImDrawData* data = ImGui::GetDrawData();
-  renderer->prepare(*data);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "market target",
-      .size = {kWidth, kHeight, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"market"});
-  {
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"market pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *data);
-  }
-  gpu.queue.submit(encoder.finish());
-  const std::vector<std::uint8_t> pixels = test::read_texture(gpu.device, gpu.queue, target);
+  const std::vector<std::uint8_t> pixels = render_frame();
   const auto pixel = [&](float x, float y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return std::array<int, 3>{pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
+    return ToolkitGlTest::pixel(pixels, static_cast<int>(x), static_cast<int>(y));
   };
 
   // The window sits centred: its 980 × 660 area starts 10 and 20 points in.
@@ -117,24 +76,13 @@ TEST(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
     ImGui::Render();
   }
   ASSERT_TRUE(state.confirm_offer);
-  renderer->prepare(*ImGui::GetDrawData());
-  auto dimming = gpu.device.create_command_encoder({"market dimmed"});
-  {
-    gpu::RenderPass pass =
-        dimming.begin_render_pass({"market pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *ImGui::GetDrawData());
-  }
-  gpu.queue.submit(dimming.finish());
-  const std::vector<std::uint8_t> dimmed = test::read_texture(gpu.device, gpu.queue, target);
+  const std::vector<std::uint8_t> dimmed = render_frame();
   const std::size_t i = (static_cast<std::size_t>(20 + 640) * kWidth + 10 + 80) * 4;
   // 0x20 under black at 0x8c: about 45 % of it.
   for (int channel = 0; channel < 3; ++channel) {
     EXPECT_GE(dimmed.at(i + channel), 12);
     EXPECT_LE(dimmed.at(i + channel), 16);
   }
-
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -26,36 +25,12 @@ class Rects final : public ui::ItemRectSink {
   std::map<std::string, ImVec2> centres;
 };
 
-TEST(TradeWindowGl, SlotsShowTheirFillAndTheOfferedItemsPicture) {
-  auto created = test::GpuTestContext::create();
-  ASSERT_TRUE(created.has_value()) << created.error();
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kWidth, kHeight);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
+class TradeWindowGl : public test::ToolkitGlTest {};
 
-  // A 2 × 2 item picture, opaque red.
-  const gpu::Texture sprite = gpu.device.create_texture({
-      .label = "item sprite",
-      .size = {2, 2, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-  });
-  std::vector<std::uint8_t> texels(2 * 2 * 4, 0);
-  for (std::size_t at = 0; at < texels.size(); at += 4) {
-    texels[at] = 230;
-    texels[at + 3] = 255;
-  }
-  gpu.queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels,
-                          {}, {2, 2, 1});
+TEST_F(TradeWindowGl, SlotsShowTheirFillAndTheOfferedItemsPicture) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
   ui::ItemSpriteIndex plain;
-  plain[3264] = ui::IconTexture{renderer->register_native_texture(sprite.create_view(), gpu::FilterMode::Nearest)};
+  plain[3264] = solid_picture({230, 0, 0, 255});
   const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
 
   TradeState state;
@@ -69,26 +44,8 @@ TEST(TradeWindowGl, SlotsShowTheirFillAndTheOfferedItemsPicture) {
     ImGui::Render();
     ui::set_item_rect_sink(nullptr);
   }
-  ImDrawData* data = ImGui::GetDrawData();
-  renderer->prepare(*data);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "trade target",
-      .size = {kWidth, kHeight, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"trade"});
-  {
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"trade pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *data);
-  }
-  gpu.queue.submit(encoder.finish());
-  const std::vector<std::uint8_t> pixels = test::read_texture(gpu.device, gpu.queue, target);
-  const auto pixel = [&](ImVec2 at) {
-    const std::size_t i = (static_cast<std::size_t>(at.y) * kWidth + static_cast<std::size_t>(at.x)) * 4;
-    return std::array<int, 3>{pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
-  };
+  const std::vector<std::uint8_t> frame = render_frame();
+  const auto pixel = [&](ImVec2 at) { return ToolkitGlTest::pixel(frame, static_cast<int>(at.x), static_cast<int>(at.y)); };
 
   // The window opens with its top-left corner at the screen's centre.
   ASSERT_TRUE(rects.centres.contains("slot 1.4"));
@@ -98,9 +55,6 @@ TEST(TradeWindowGl, SlotsShowTheirFillAndTheOfferedItemsPicture) {
   EXPECT_EQ(pixel(rects.centres["slot 1.4"]), (std::array<int, 3>{40, 40, 40}));
   EXPECT_EQ(pixel(rects.centres["slot 0.8"]), (std::array<int, 3>{40, 40, 40}));
   EXPECT_EQ(pixel(rects.centres["slot 0.0"]), (std::array<int, 3>{230, 0, 0}));
-
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 #include "ui/layout_ops.hpp"
 
 namespace kavra::app::hud {
@@ -18,19 +17,10 @@ namespace {
 constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
 
-TEST(GameHudGl, the_viewport_stays_clear_inside_its_outline_while_windows_and_the_bar_are_filled) {
-  auto created = test::GpuTestContext::create();
-  ASSERT_TRUE(created.has_value()) << created.error();
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kWidth, kHeight);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
+class GameHudGl : public test::ToolkitGlTest {};
+
+TEST_F(GameHudGl, the_viewport_stays_clear_inside_its_outline_while_windows_and_the_bar_are_filled) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
 
   // Only the inventory, at a known place over the viewport's right half.
   ui::GameHud hud;
@@ -45,22 +35,7 @@ TEST(GameHudGl, the_viewport_stays_clear_inside_its_outline_while_windows_and_th
     draw_game_hud(hud, data, intents, false);
     ImGui::Render();
   }
-  ImDrawData* draw = ImGui::GetDrawData();
-  renderer->prepare(*draw);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "hud target",
-      .size = {kWidth, kHeight, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"hud"});
-  {
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"hud pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *draw);
-  }
-  gpu.queue.submit(encoder.finish());
-  const std::vector<std::uint8_t> pixels = test::read_texture(gpu.device, gpu.queue, target);
+  const std::vector<std::uint8_t> pixels = render_frame();
   const auto rgb = [&](std::uint32_t x, std::uint32_t y) {
     const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
     return std::array<int, 3>{pixels.at(at), pixels.at(at + 1), pixels.at(at + 2)};
@@ -79,9 +54,6 @@ TEST(GameHudGl, the_viewport_stays_clear_inside_its_outline_while_windows_and_th
   EXPECT_GT(dark, 10 * 40 * 40);
   // The bottom bar's fill along the bottom edge, not black.
   EXPECT_NE(rgb(kWidth / 2, kHeight - 2), (std::array<int, 3>{0, 0, 0}));
-
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

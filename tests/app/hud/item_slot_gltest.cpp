@@ -6,8 +6,7 @@
 
 #include <cstdlib>
 
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 
 namespace kavra::app::hud {
 namespace {
@@ -18,22 +17,13 @@ int channel(const std::vector<std::uint8_t>& pixels, int x, int y, int c) {
   return pixels.at((static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c));
 }
 
-TEST(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
-  auto created = test::GpuTestContext::create();
-  ASSERT_TRUE(created.has_value()) << created.error();
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kSize, kSize);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
+class ItemSlotGl : public test::ToolkitGlTest {};
+
+TEST_F(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
+  ASSERT_NO_FATAL_FAILURE(start(kSize, kSize));
 
   // A 4 x 4 item picture: transparent border, opaque blue inside (as sprites leave their edges clear).
-  const gpu::Texture sprite = gpu.device.create_texture({
+  const gpu::Texture sprite = gpu->device.create_texture({
       .label = "item sprite",
       .size = {4, 4, 1},
       .format = gpu::TextureFormat::Rgba8Unorm,
@@ -47,7 +37,7 @@ TEST(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
       texels[at + 3] = 255;
     }
   }
-  gpu.queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels, {}, {4, 4, 1});
+  gpu->queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels, {}, {4, 4, 1});
   ui::ItemSpriteIndex plain;
   plain[3264] = ui::IconTexture{renderer->register_native_texture(sprite.create_view(), gpu::FilterMode::Nearest)};
   const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
@@ -57,22 +47,7 @@ TEST(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
   draw_item_slot(*ImGui::GetBackgroundDrawList(), ItemPictures{plain, patterns}, ImVec2(20, 20), ImVec2(60, 60),
                  SlotItem{false, 0, 3264, false, false, 4}, std::nullopt, false);
   ImGui::Render();
-  ImDrawData* data = ImGui::GetDrawData();
-  renderer->prepare(*data);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "slot target",
-      .size = {kSize, kSize, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"slot"});
-  {
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"slot pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *data);
-  }
-  gpu.queue.submit(encoder.finish());
-  const std::vector<std::uint8_t> pixels = test::read_texture(gpu.device, gpu.queue, target);
+  const std::vector<std::uint8_t> pixels = render_frame();
 
   // The outline in the full rarity colour (242, 140, 51) on the slot's edge, on all four sides.
   const std::pair<int, int> edges[] = {{20, 40}, {59, 40}, {40, 20}, {40, 59}};
@@ -87,9 +62,6 @@ TEST(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
   EXPECT_EQ(channel(pixels, 40, 40, 2), 220);
   // Outside the slot nothing was drawn.
   EXPECT_EQ(channel(pixels, 10, 40, 0), 0);
-
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 
 namespace kavra::app {
 namespace {
@@ -17,19 +16,10 @@ int channel(const std::vector<std::uint8_t>& pixels, int x, int y, int c) {
   return pixels.at((static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c));
 }
 
-TEST(ContextMenuBodyGl, draws_its_buttons_inside_the_menu_area) {
-  auto created = test::GpuTestContext::create();
-  ASSERT_TRUE(created.has_value()) << created.error();
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kWidth, kHeight);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
+class ContextMenuBodyGl : public test::ToolkitGlTest {};
+
+TEST_F(ContextMenuBodyGl, draws_its_buttons_inside_the_menu_area) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
 
   const ContextMenu menu{{{"Look", context_action::SetOutfit{}},
                           {std::nullopt, context_action::SetOutfit{}},
@@ -44,22 +34,7 @@ TEST(ContextMenuBodyGl, draws_its_buttons_inside_the_menu_area) {
     show_context_menu(menu, chosen, entry_chosen);
     ImGui::Render();
   }
-  ImDrawData* data = ImGui::GetDrawData();
-  renderer->prepare(*data);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "menu target",
-      .size = {kWidth, kHeight, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"menu"});
-  {
-    gpu::RenderPass pass =
-        encoder.begin_render_pass({"menu pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-    renderer->render(pass, *data);
-  }
-  gpu.queue.submit(encoder.finish());
-  const std::vector<std::uint8_t> pixels = test::read_texture(gpu.device, gpu.queue, target);
+  const std::vector<std::uint8_t> pixels = render_frame();
 
   const ImGuiStyle& style = ImGui::GetStyle();
   const int left = 20 + static_cast<int>(style.WindowPadding.x);
@@ -78,9 +53,6 @@ TEST(ContextMenuBodyGl, draws_its_buttons_inside_the_menu_area) {
   const int text_row = top + static_cast<int>(style.FramePadding.y) + 6;
   for (int x = left; x < left + 60; ++x) brightest = std::max(brightest, channel(pixels, x, text_row, 0));
   EXPECT_GT(brightest, 150);
-
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "tests/support/gl_context.hpp"
-#include "ui/imgui_renderer.hpp"
+#include "tests/support/toolkit_gl.hpp"
 
 namespace kavra::app::windows {
 namespace {
@@ -25,47 +24,20 @@ struct Frame {
   }
 };
 
-Frame draw_name(std::optional<std::uint32_t> tier_colour) {
-  auto created = test::GpuTestContext::create();
-  EXPECT_TRUE(created.has_value()) << created.error();
-  if (!created) return {};
-  test::GpuTestContext gpu = std::move(*created);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(kWidth, kHeight);
-  io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
-  ui::premultiply_style_colors(ImGui::GetStyle());
-  std::optional<ui::ImguiRenderer> renderer;
-  renderer.emplace(gpu.device, gpu.queue, gpu::TextureFormat::Rgba8Unorm);
-  ImGui::NewFrame();
-  // Green name text (no red), so red light comes only from the glow.
-  paint_creature_name(*ImGui::GetBackgroundDrawList(), nullptr, "Rat", ImVec2(100.0f, 50.0f), 0xFF00C000,
-                      tier_colour, 1.0f);
-  ImGui::Render();
-  ImDrawData* data = ImGui::GetDrawData();
-  renderer->prepare(*data);
-  const gpu::Texture target = gpu.device.create_texture({
-      .label = "name target",
-      .size = {kWidth, kHeight, 1},
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-  });
-  auto encoder = gpu.device.create_command_encoder({"name"});
-  {
-    gpu::RenderPass pass = encoder.begin_render_pass(
-        {"name pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color{0.0, 0.0, 0.2, 1.0})}}}});
-    renderer->render(pass, *data);
+class CreatureNameGl : public test::ToolkitGlTest {
+ protected:
+  Frame draw_name(std::optional<std::uint32_t> tier_colour) {
+    ImGui::NewFrame();
+    // Green name text (no red), so red light comes only from the glow.
+    paint_creature_name(*ImGui::GetBackgroundDrawList(), nullptr, "Rat", ImVec2(100.0f, 50.0f), 0xFF00C000,
+                        tier_colour, 1.0f);
+    ImGui::Render();
+    return Frame{render_frame(gpu::Color{0.0, 0.0, 0.2, 1.0})};
   }
-  gpu.queue.submit(encoder.finish());
-  Frame frame{test::read_texture(gpu.device, gpu.queue, target)};
-  renderer.reset();
-  ImGui::DestroyContext(imgui);
-  return frame;
-}
+};
 
-TEST(CreatureNameGl, ATierGlowAddsLightAroundTheName) {
+TEST_F(CreatureNameGl, ATierGlowAddsLightAroundTheName) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
   const Frame plain = draw_name(std::nullopt);
   const Frame glowing = draw_name(0xFFFF4000);
   ASSERT_FALSE(plain.pixels.empty());
