@@ -19,6 +19,7 @@
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
+#include "tests/support/logged_in_world.hpp"
 
 namespace kavra::e2e {
 
@@ -26,17 +27,7 @@ inline const std::filesystem::path k_pelmora_test_key =
     std::filesystem::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
 // Grass (item 100 of the demo assets) on floor 7 from (0, 0) to (9, 9), the player on (5, 5).
-inline test::FakeGameServer::Options demo_world() {
-  test::FakeGameServer::Options options;
-  options.start = {5, 5, 7};
-  test::FakeMap map;
-  for (int x = 0; x < 10; ++x) {
-    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
-  }
-  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
-  options.map = std::move(map);
-  return options;
-}
+inline test::FakeGameServer::Options demo_world() { return test::demo_world_options(); }
 
 inline std::size_t occurrences(const std::filesystem::path& file, std::string_view text) {
   const std::string all = read_all(file);
@@ -69,10 +60,7 @@ class GameSessionRun : public ClientRunTest {
   void start_servers(test::FakeGameServer::Options world = demo_world()) {
     game_.emplace(std::move(world));
     const auto port = game_->port();
-    login_.emplace([port](const test::LoginRequestSeen&) {
-      return test::LoginAction::reply(
-          test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, port}}));
-    });
+    login_.emplace([port](const test::LoginRequestSeen&) { return test::single_character_reply(port); });
   }
 
   // The program's switches for the run: this display, the login server, automatic log-in and choice.
@@ -80,11 +68,7 @@ class GameSessionRun : public ClientRunTest {
     ProgramOptions o = client_options();
     o.env["DISPLAY"] = display_->name();
     o.env["PELMORA_LOG"] = std::string(log_level);
-    o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
-    o.env["PELMORA_LOGIN_PORT"] = std::to_string(login_->port());
-    o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
-    o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
-    o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+    for (auto& [name, value] : test::automatic_login_env(login_->port())) o.env[name] = value;
     return o;
   }
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "client_run_fixture.hpp"
+#include "game_session_run.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
@@ -26,19 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
-
-test::FakeGameServer::Options demo_world() {
-  test::FakeGameServer::Options options;
-  options.start = {5, 5, 7};
-  test::FakeMap map;
-  for (int x = 0; x < 10; ++x) {
-    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
-  }
-  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
-  options.map = std::move(map);
-  return options;
-}
 
 struct Png {
   int width = 0;
@@ -69,13 +56,6 @@ Png load(const fs::path& file) {
   return {static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
 }
 
-std::size_t occurrences(const fs::path& file, std::string_view text) {
-  const std::string all = read_all(file);
-  std::size_t n = 0;
-  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
-  return n;
-}
-
 class LootboxHintTextRun : public ClientRunTest {};
 
 TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
@@ -86,19 +66,12 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
 
   test::FakeGameServer game(demo_world());
-  test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
-    return test::LoginAction::reply(
-        test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
-  });
+  test::FakeLoginServer login([&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
 
   ProgramOptions o = client_options();
   o.env["DISPLAY"] = display.name();
   o.env["PELMORA_LOG"] = "debug";
-  o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
-  o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
-  o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
-  o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
-  o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+  for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
 
   const fs::path err_path = root_ / "stderr.txt";
   // A dump is asked for with F10 once the log shows that the frame has applied what was sent; the

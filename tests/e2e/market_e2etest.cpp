@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client_run_fixture.hpp"
-#include "display_session.hpp"
-#include "run_program.hpp"
+#include "game_session_run.hpp"
 #include "tests/render/builtin_test_codec.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
@@ -25,36 +23,6 @@ namespace kavra::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
-
-test::FakeGameServer::Options small_world() {
-  test::FakeGameServer::Options options;
-  options.start = {5, 5, 7};
-  test::FakeMap map;
-  for (int x = 0; x < 10; ++x) {
-    for (int y = 0; y < 10; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
-  }
-  map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
-  options.map = std::move(map);
-  return options;
-}
-
-std::size_t occurrences(const fs::path& file, std::string_view text) {
-  const std::string all = read_all(file);
-  std::size_t n = 0;
-  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
-  return n;
-}
-
-bool wait_for_count(const fs::path& file, std::string_view text, std::size_t n) {
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
-  while (occurrences(file, text) < n) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 using Rgb = std::array<int, 3>;
 
@@ -104,19 +72,12 @@ class MarketRun : public ClientRunTest {
     if (display.name().empty()) return {};
     FakeKeyboard keyboard(display.name());
     if (!keyboard.ready()) return {};
-    test::FakeGameServer game(small_world());
-    test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
-      return test::LoginAction::reply(
-          test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
-    });
+    test::FakeGameServer game(demo_world());
+    test::FakeLoginServer login([&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
     ProgramOptions o = client_options();
     o.env["DISPLAY"] = display.name();
     o.env["PELMORA_LOG"] = "debug";
-    o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
-    o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
-    o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
-    o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
-    o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+    for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
     o.env["PELMORA_AUTOOPEN"] = autoopen;
 
     const fs::path err_path = root_ / "stderr.txt";
@@ -163,19 +124,12 @@ class MarketRun : public ClientRunTest {
   MarketScreens run_with_timed_dump(std::string autoopen) {
     const PrivateDisplay display;
     if (display.name().empty()) return {};
-    test::FakeGameServer game(small_world());
-    test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
-      return test::LoginAction::reply(
-          test::LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game.port()}}));
-    });
+    test::FakeGameServer game(demo_world());
+    test::FakeLoginServer login([&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
     ProgramOptions o = client_options();
     o.env["DISPLAY"] = display.name();
     o.env["PELMORA_LOG"] = "debug";
-    o.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
-    o.env["PELMORA_LOGIN_PORT"] = std::to_string(login.port());
-    o.env["PELMORA_AUTOLOGIN_ACCOUNT"] = "ann@example.org";
-    o.env["PELMORA_AUTOLOGIN_PASSWORD"] = "secret";
-    o.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+    for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
     o.env["PELMORA_AUTOOPEN"] = autoopen;
     o.env["KAVRA_AUTODUMP_MS"] = "20000";
     const fs::path err_path = root_ / "stderr.txt";
