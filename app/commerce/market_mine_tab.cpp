@@ -24,18 +24,7 @@ using ui::WidgetRect;
 void mine_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect& rect,
               const std::array<ui::TableColumn, 6>& columns) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
-  mp::line(painter, ImVec2(rect.min_x, rect.max_y - 1), ImVec2(rect.max_x, rect.max_y - 1), mp::k_row_line);
-  const float cy = (rect.min_y + rect.max_y) / 2;
-  const float icon_x = rect.min_x + 16;
-  mp::offer_icon(painter, WidgetRect{icon_x, cy - 16, icon_x + 32, cy + 16}, offer, body.icons);
-  mp::text_in(painter, WidgetRect{icon_x + 40, rect.min_y, columns[0].x1 - 8, rect.max_y}, ui::kLeftCentre,
-              offer_display_name(offer), 13, mp::offer_name_colour(offer));
-  const auto right = [&](const ui::TableColumn& column, const std::string& text, std::uint32_t argb) {
-    mp::text_in(painter, WidgetRect{column.x0, rect.min_y, column.x1, rect.max_y}, ui::kRightCentre, text, 13, argb);
-  };
-  right(columns[1], hud::format_thousands(offer_available(offer)), mp::k_amount);
-  right(columns[2], hud::format_thousands(offer.price), mp::k_gold);
-  right(columns[3], hud::format_thousands(offer_total(offer)), mp::k_amount);
+  const float cy = mp::offer_row_cells(painter, rect, columns, offer, body.icons, 16);
   ui::draw_header_label(painter, columns[4].x0, columns[4].x1, cy, ui::format_time_left_short(offer.expires_at),
                         mp::k_grey, ui::ColumnAlign::Right);
   const WidgetRect cancel{columns[5].x1 - 76, cy - 13, columns[5].x1, cy + 13};

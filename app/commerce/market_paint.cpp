@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commerce/market_state.hpp"
+#include "app/hud/hud_texts.hpp"
 #include "app/hud/slot_colours.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -121,6 +123,23 @@ void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, f
 
 void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb) {
   painter.AddLine(from, to, ui::imgui_color(argb), 1.0f);
+}
+
+float offer_row_cells(ImDrawList& painter, const ui::WidgetRect& rect, std::span<const ui::TableColumn> columns,
+                      const net::MarketOffer& offer, const ItemIconLookup& icons, float icon_inset) {
+  line(painter, ImVec2(rect.min_x, rect.max_y - 1), ImVec2(rect.max_x, rect.max_y - 1), k_row_line);
+  const float cy = (rect.min_y + rect.max_y) / 2;
+  const float icon_x = rect.min_x + icon_inset;
+  offer_icon(painter, ui::WidgetRect{icon_x, cy - 16, icon_x + 32, cy + 16}, offer, icons);
+  text_in(painter, ui::WidgetRect{icon_x + 40, rect.min_y, columns[0].x1 - 8, rect.max_y}, ui::kLeftCentre,
+          offer_display_name(offer), 13, offer_name_colour(offer));
+  const auto right = [&](const ui::TableColumn& column, const std::string& text, std::uint32_t argb) {
+    text_in(painter, ui::WidgetRect{column.x0, rect.min_y, column.x1, rect.max_y}, ui::kRightCentre, text, 13, argb);
+  };
+  right(columns[1], hud::format_thousands(offer_available(offer)), k_amount);
+  right(columns[2], hud::format_thousands(offer.price), k_gold);
+  right(columns[3], hud::format_thousands(offer_total(offer)), k_amount);
+  return cy;
 }
 
 }  // namespace kavra::app::market_paint

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "app/commerce/offer_labels.hpp"
@@ -81,5 +82,11 @@ AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std:
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding = 0.0f,
           ImDrawFlags flags = 0);
 void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb);
+
+// The cells the Buy and My offers rows share: the row's bottom line, the icon `icon_inset` points
+// in, the name up to the first column's end, then amount, unit price and total right-aligned in
+// columns 1 to 3. Returns the row's middle height.
+float offer_row_cells(ImDrawList& painter, const ui::WidgetRect& rect, std::span<const ui::TableColumn> columns,
+                      const net::MarketOffer& offer, const ItemIconLookup& icons, float icon_inset);
 
 }  // namespace kavra::app::market_paint
