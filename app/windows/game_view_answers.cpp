@@ -20,8 +20,4 @@ void answer_cyclopedia(net::NetClient& net, std::vector<CyclopediaRequest>& requ
   send_cyclopedia_requests(net, requests);
 }
 
-void answer_hints(net::NetClient& net, std::span<const std::uint16_t> read_hints) {
-  for (const std::uint16_t hint : read_hints) net.hint_read(hint);
-}
-
 }  // namespace kavra::app::windows

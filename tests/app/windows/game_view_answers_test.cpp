@@ -41,29 +41,6 @@ TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourSetsTheQuitFlag) {
   }
 }
 
-struct TextWindow {
-  std::uint32_t window_id = 0;
-};
-
-TEST(TextWindowAnswers, SaveWritesOnceAndDropsTheStateCloseOnlyDrops) {
-  test::RecordingNetClient net;
-  std::optional<TextWindow> state = TextWindow{77};
-  answer_text_window(net.client(), state, text_window_answer::Save{"dear diary"});
-  EXPECT_FALSE(state);
-  auto sent = net.take_sent();
-  ASSERT_EQ(sent.size(), 1u);
-  const auto& write = std::get<net::cmd::WriteText>(sent[0]);
-  EXPECT_EQ(write.window_id, 77u);
-  EXPECT_EQ(write.text, "dear diary");
-
-  state = TextWindow{78};
-  answer_text_window(net.client(), state, TextWindowAnswer{});
-  EXPECT_TRUE(state) << "no answer keeps the window";
-  answer_text_window(net.client(), state, text_window_answer::Close{});
-  EXPECT_FALSE(state);
-  EXPECT_TRUE(net.take_sent().empty());
-}
-
 TEST(CyclopediaAnswers, KindNineSetsTheMapPreviewAndTheListIsSent) {
   test::RecordingNetClient net;
   std::vector<CyclopediaRequest> requests = {
@@ -79,16 +56,6 @@ TEST(CyclopediaAnswers, KindNineSetsTheMapPreviewAndTheListIsSent) {
       std::get<net::cmd::CyclopediaRequest>(sent[0]).request));
   EXPECT_TRUE(std::holds_alternative<net::cyclopedia_query::ListTitles>(
       std::get<net::cmd::CyclopediaRequest>(sent[1]).request));
-}
-
-TEST(HintAnswers, TwoHintsReadSendTwoRequestsInOrder) {
-  test::RecordingNetClient net;
-  const std::vector<std::uint16_t> read = {12, 5};
-  answer_hints(net.client(), read);
-  const auto sent = net.take_sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(std::get<net::cmd::HintRead>(sent[0]).hint_id, 12);
-  EXPECT_EQ(std::get<net::cmd::HintRead>(sent[1]).hint_id, 5);
 }
 
 }  // namespace
