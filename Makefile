@@ -6,7 +6,7 @@ CMAKE_GEN := -G Ninja
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
-.PHONY: run test bench build-run build-test fuzz fuzz-seeds setup clean
+.PHONY: run test bench build-run build-test fuzz fuzz-seeds format format-check setup clean
 
 setup:
 	@scripts/setup
@@ -34,7 +34,14 @@ fuzz-seeds: build-test
 	build/test/tests/test_assets --gtest_also_run_disabled_tests --gtest_filter='*FuzzSeeds*.DISABLED_*'
 	build/test/tests/test_net --gtest_also_run_disabled_tests --gtest_filter='*FuzzSeeds*.DISABLED_*'
 
-test: build-test
+# Rewrites every C++ file in the house style (.clang-format).
+format: setup
+	scripts/format
+
+format-check: setup
+	scripts/format --check
+
+test: format-check build-test
 	cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) fuzz
 

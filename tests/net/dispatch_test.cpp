@@ -92,12 +92,15 @@ std::vector<OpcodeCase> opcode_cases() {
       {"0x86 cut short: its stub is not read as opcodes", w().u8(0x86).u8(0x01).u8(0x7C), {}},
       {"0x8C health of a known creature", w().u8(0x8C).u32(kRat).u8(50).u8(0xA3), {"CreaturesUpdated", T}},
       {"0x8C health of an unknown creature", w().u8(0x8C).u32(99).u8(50).u8(0xA3), {T}},
-      {"0x8D light of a known creature", w().u8(0x8D).u32(kRat).u8(2).u8(3).u8(0xA3),
+      {"0x8D light of a known creature",
+       w().u8(0x8D).u32(kRat).u8(2).u8(3).u8(0xA3),
        {"CreaturesUpdated", "CreatureLight", T}},
       {"0x8D light of an unknown creature", w().u8(0x8D).u32(99).u8(2).u8(3).u8(0xA3), {"CreatureLight", T}},
-      {"0x8E outfit of an unknown creature", w().u8(0x8E).u32(99).u16(128).u8(1).u8(2).u8(3).u8(4).u8(0xA3),
+      {"0x8E outfit of an unknown creature",
+       w().u8(0x8E).u32(99).u16(128).u8(1).u8(2).u8(3).u8(4).u8(0xA3),
        {"CreatureOutfit", T}},
-      {"0x8E item look of a known creature", w().u8(0x8E).u32(kRat).u16(0).u16(100).u8(0xA3),
+      {"0x8E item look of a known creature",
+       w().u8(0x8E).u32(kRat).u16(0).u16(100).u8(0xA3),
        {"CreaturesUpdated", "CreatureOutfit", T}},
       {"0x8F own speed without a registry entry", w().u8(0x8F).u32(kOwn).u16(220).u8(0xA3), {"CreatureSpeed", T}},
       {"0x8F speed of an unknown creature", w().u8(0x8F).u32(99).u16(220).u8(0xA3), {T}},
@@ -107,10 +110,12 @@ std::vector<OpcodeCase> opcode_cases() {
       {"0xB5 walk rejected with a direction", w().u8(0xB5).u8(2), {"WalkCancelled"}},
       {"0xB5 walk rejected without one", w().u8(0xB5), {"WalkCancelled"}},
       {"0x6C removal", w().u8(0x6C).pos(101, 100, 7).u8(0).u8(0xA3), {"CreaturesUpdated", T}},
-      {"0x6E open container", w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(1).u16(kStackable).u8(5).u8(0)
-       .u8(0xA3), {"ContainersChanged", T}},
-      {"0x6E with an item cut short", w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(2).u16(kPlainA).u8(0)
-       .u16(kStackable).u8(5), {}},
+      {"0x6E open container",
+       w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(1).u16(kStackable).u8(5).u8(0).u8(0xA3),
+       {"ContainersChanged", T}},
+      {"0x6E with an item cut short",
+       w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(2).u16(kPlainA).u8(0).u16(kStackable).u8(5),
+       {}},
       {"0x6F close", w().u8(0x6F).u8(3).u8(0xA3), {"ContainersChanged", T}},
       {"0x70 add to a closed container", w().u8(0x70).u8(3).u16(kPlainA).u8(0).u8(0xA3), {T}},
       {"0x72 remove from a closed container", w().u8(0x72).u8(3).u8(0).u8(0xA3), {T}},
@@ -137,16 +142,19 @@ std::vector<OpcodeCase> opcode_cases() {
       {"0xB2 private channel", w().u8(0xB2).u16(9).str("Mine").u8(0xA3), {"PrivateChannelCreated", T}},
       {"0xB3 channel closed", w().u8(0xB3).u16(9).u8(0xA3), {"ChannelClosed", T}},
       {"0xB4 text message", w().u8(0xB4).u8(0x13).str("hello").u8(0xA3), {"TextMessage", T}},
-      {"0x96 text window", w().u8(0x96).u32(1).u16(kPlainA).u16(100).str("text").str("me").str("today").u8(0xA3),
+      {"0x96 text window",
+       w().u8(0x96).u32(1).u16(kPlainA).u16(100).str("text").str("me").str("today").u8(0xA3),
        {"TextWindow", T}},
       {"0x97 ignored", w().u8(0x97).u8(1).u32(2).str("x").u8(0xA3), {T}},
-      {"0xA0 stats", w().u8(0xA0).u16(1).u16(2).u16(3).u32(4).u16(5).u16(6).u16(7).u16(8).u8(9).u16(10).u8(11)
-       .u8(0xA3), {"PlayerStats", T}},
+      {"0xA0 stats",
+       w().u8(0xA0).u16(1).u16(2).u16(3).u32(4).u16(5).u16(6).u16(7).u16(8).u8(9).u16(10).u8(11).u8(0xA3),
+       {"PlayerStats", T}},
       {"0xA1 skills", cat(cat({0xA1}, ByteVec(21, 1)), {0xA3}), {"PlayerSkills", T}},
       {"0xA2 icons", w().u8(0xA2).u8(0x81).u8(0xA3), {"PlayerIcons", T}},
       {"0xA7 ignored", w().u8(0xA7).u8(1).u8(2).u8(3).u8(0xA3), {T}},
       {"0xA8", w().u8(0xA8).u8(1).str("x").u8(0xA3), {"CustomA8", T}},
-      {"0xC8 outfit window", w().u8(0xC8).u16(128).u8(1).u8(2).u8(3).u8(4).u16(128).u16(134).u8(0xA3),
+      {"0xC8 outfit window",
+       w().u8(0xC8).u16(128).u8(1).u8(2).u8(3).u8(4).u16(128).u16(134).u8(0xA3),
        {"OutfitWindow", T}},
       {"0xD2 VIP added", w().u8(0xD2).u32(5).str("Bob").u8(1).u8(0xA3), {"VipListChanged", T}},
       {"0xD2 without its online byte", w().u8(0xD2).u32(5).str("Bob"), {}},
@@ -224,9 +232,10 @@ TEST(DispatchUnknown, WarnsWithTheBytesAroundAndDropsTheRest) {
     const std::size_t to = std::min(c.length, c.at + 32);
     std::string dump;
     for (std::size_t i = from; i < to; ++i) dump += fmt::format("{:02X} ", message[i]);
-    EXPECT_TRUE(log.contains(fmt::format("unhandled opcode 0x{:02X} at offset {}/{} \u2014 abandoning rest of this "
-                                         "message. nearby bytes (from {}): {}",
-                                         c.opcode, c.at, c.length, from, dump)))
+    EXPECT_TRUE(
+        log.contains(fmt::format("unhandled opcode 0x{:02X} at offset {}/{} \u2014 abandoning rest of this "
+                                 "message. nearby bytes (from {}): {}",
+                                 c.opcode, c.at, c.length, from, dump)))
         << int(c.opcode);
     EXPECT_TRUE(d.events().empty());
   }
@@ -285,8 +294,8 @@ TEST(DispatchFamilies, WholeMessagesSendTheirEventAndTruncatedOnesDropTheRest) {
     std::size_t end = 0;
     const ByteVec message = cat({m.opcode}, ByteVec(m.body.begin(), m.body.end() - 1));
     EXPECT_EQ(cut.one(message, &end), DispatchResult::abandon());
-    EXPECT_TRUE(log.contains(
-        fmt::format("truncated Pelmora opcode 0x{:02X}; dropping the rest of this message", m.opcode)));
+    EXPECT_TRUE(
+        log.contains(fmt::format("truncated Pelmora opcode 0x{:02X}; dropping the rest of this message", m.opcode)));
     EXPECT_TRUE(cut.events().empty());
   }
 }
@@ -516,9 +525,11 @@ std::vector<Seed> dispatch_seeds() {
   FakeMap::write_thing(added, FakeCreature{.id = 9, .name = "Bat"});
   added.u8(0x8C).u32(9).u8(40).u8(0x8E).u32(9).u16(35).u8(1).u8(2).u8(3).u8(4).u8(0x8F).u32(kOwn).u16(300);
   const auto families = test::family_messages();
-  const auto market = std::find_if(families.begin(), families.end(),
-                                   [](const test::FamilyMessage& m) { return m.opcode == 0xE4; });
+  const auto market =
+      std::find_if(families.begin(), families.end(), [](const test::FamilyMessage& m) { return m.opcode == 0xE4; });
 
+  // Each message reads as its bytes, a few fields to a line.
+  // clang-format off
   return {
       {"full_map", {w().u8(0x64).pos(100, 100, 7).raw(map.describe_full({100, 100, 7}))}},
       {"walk_east_and_back",
@@ -545,6 +556,7 @@ std::vector<Seed> dispatch_seeds() {
       {"floor_down", {floor_down}},
       {"window_family", {w().u8(0x1E).u8(0x1D), cat({market->opcode}, market->body)}},
   };
+  // clang-format on
 }
 
 ByteVec seed_bytes(const Seed& seed) {
