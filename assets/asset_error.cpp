@@ -16,12 +16,10 @@ struct DisplayVisitor {
     return fmt::format("I/O error reading {}: {}", e.path, e.source.message());
   }
   std::string operator()(const AssetError::UnexpectedEof& e) const {
-    return fmt::format("unexpected end of data while reading {} (at byte offset {})", e.what,
-                       e.offset);
+    return fmt::format("unexpected end of data while reading {} (at byte offset {})", e.what, e.offset);
   }
   std::string operator()(const AssetError::UnknownAttribute& e) const {
-    return fmt::format("unsupported/unrecognized attribute id 0x{:02x} for thing {} in .dat",
-                       e.attr_id, e.thing_id);
+    return fmt::format("unsupported/unrecognized attribute id 0x{:02x} for thing {} in .dat", e.attr_id, e.thing_id);
   }
   std::string operator()(const AssetError::SpriteOutOfRange& e) const {
     return fmt::format("sprite id {} is out of range (sheet has {} sprites)", e.id, e.count);
@@ -32,8 +30,8 @@ struct DisplayVisitor {
            "read together with the map's own items.kvx (use KvxwMap::load_with_kvx/parse_with_kvx)";
   }
   std::string operator()(const AssetError::MalformedTree& e) const {
-    return fmt::format("malformed KVX/KVXW tree at byte offset {}: expected {}, found 0x{:02x}",
-                       e.offset, e.expected, e.found);
+    return fmt::format("malformed KVX/KVXW tree at byte offset {}: expected {}, found 0x{:02x}", e.offset, e.expected,
+                       e.found);
   }
   std::string operator()(const AssetError::CustomPack& e) const {
     return fmt::format("custom pack {}: {}", e.path, e.message);
@@ -42,8 +40,7 @@ struct DisplayVisitor {
 
 struct DebugVisitor {
   std::string operator()(const AssetError::Io& e) const {
-    return fmt::format("Io {{ path: {}, source: {} }}", debug_string(e.path),
-                       debug_string(e.source.message()));
+    return fmt::format("Io {{ path: {}, source: {} }}", debug_string(e.path), debug_string(e.source.message()));
   }
   std::string operator()(const AssetError::UnexpectedEof& e) const {
     return fmt::format("UnexpectedEof {{ what: {}, offset: {} }}", debug_string(e.what), e.offset);
@@ -54,16 +51,13 @@ struct DebugVisitor {
   std::string operator()(const AssetError::SpriteOutOfRange& e) const {
     return fmt::format("SpriteOutOfRange {{ id: {}, count: {} }}", e.id, e.count);
   }
-  std::string operator()(const AssetError::Kvxw1RequiresItemKvx&) const {
-    return "Kvxw1RequiresItemKvx";
-  }
+  std::string operator()(const AssetError::Kvxw1RequiresItemKvx&) const { return "Kvxw1RequiresItemKvx"; }
   std::string operator()(const AssetError::MalformedTree& e) const {
-    return fmt::format("MalformedTree {{ expected: {}, found: {}, offset: {} }}",
-                       debug_string(e.expected), e.found, e.offset);
+    return fmt::format("MalformedTree {{ expected: {}, found: {}, offset: {} }}", debug_string(e.expected), e.found,
+                       e.offset);
   }
   std::string operator()(const AssetError::CustomPack& e) const {
-    return fmt::format("CustomPack {{ path: {}, message: {} }}", debug_string(e.path),
-                       debug_string(e.message));
+    return fmt::format("CustomPack {{ path: {}, message: {} }}", debug_string(e.path), debug_string(e.message));
   }
 };
 

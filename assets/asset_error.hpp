@@ -58,8 +58,8 @@ struct AssetError {
     friend bool operator==(const CustomPack&, const CustomPack&) = default;
   };
 
-  using Kind = std::variant<Io, UnexpectedEof, UnknownAttribute, SpriteOutOfRange,
-                            Kvxw1RequiresItemKvx, MalformedTree, CustomPack>;
+  using Kind = std::variant<Io, UnexpectedEof, UnknownAttribute, SpriteOutOfRange, Kvxw1RequiresItemKvx, MalformedTree,
+                            CustomPack>;
 
   Kind kind;
 

@@ -12,8 +12,7 @@ struct FileCloser {
 };
 
 std::unexpected<AssetError> io_error(const std::filesystem::path& path, int error) {
-  return std::unexpected<AssetError>(
-      AssetError::Io{path.string(), std::error_code(error, std::generic_category())});
+  return std::unexpected<AssetError>(AssetError::Io{path.string(), std::error_code(error, std::generic_category())});
 }
 
 }  // namespace

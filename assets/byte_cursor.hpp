@@ -21,26 +21,27 @@ class ByteCursor {
   std::size_t size() const noexcept { return bytes_.size(); }
   std::size_t position() const noexcept { return position_; }
   // The count minus the position; zero when the position is at or past the end.
-  std::size_t remaining() const noexcept {
-    return position_ < bytes_.size() ? bytes_.size() - position_ : 0;
-  }
+  std::size_t remaining() const noexcept { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
   // Moves to any position; one past the end just leaves nothing to read.
   void seek(std::size_t position) noexcept { position_ = position; }
 
   AssetResult<std::uint8_t> read_u8() noexcept {
-    if (remaining() < 1) [[unlikely]] return eof("u8");
+    if (remaining() < 1) [[unlikely]]
+      return eof("u8");
     return bytes_[position_++];
   }
 
   AssetResult<std::uint16_t> read_u16() noexcept {
-    if (remaining() < 2) [[unlikely]] return eof("u16");
+    if (remaining() < 2) [[unlikely]]
+      return eof("u16");
     const std::uint8_t* p = bytes_.data() + position_;
     position_ += 2;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
   }
 
   AssetResult<std::uint32_t> read_u32() noexcept {
-    if (remaining() < 4) [[unlikely]] return eof("u32");
+    if (remaining() < 4) [[unlikely]]
+      return eof("u32");
     const std::uint8_t* p = bytes_.data() + position_;
     position_ += 4;
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -48,14 +49,16 @@ class ByteCursor {
   }
 
   AssetResult<void> skip(std::size_t count) noexcept {
-    if (remaining() < count) [[unlikely]] return eof("skip");
+    if (remaining() < count) [[unlikely]]
+      return eof("skip");
     position_ += count;
     return {};
   }
 
   // The next `count` bytes as they are (borrowed from the cursor's bytes).
   AssetResult<std::span<const std::uint8_t>> take(std::size_t count) noexcept {
-    if (remaining() < count) [[unlikely]] return eof("raw bytes");
+    if (remaining() < count) [[unlikely]]
+      return eof("raw bytes");
     std::span<const std::uint8_t> run = bytes_.subspan(position_, count);
     position_ += count;
     return run;

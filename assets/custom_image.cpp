@@ -106,8 +106,7 @@ bool run_png_decode(PngDecode* state) {
   if (needed > k_pack_image_byte_limit) {
     std::snprintf(state->message, sizeof state->message,
                   "image of %ux%u pixels needs %llu bytes, more than the limit of 512 MiB",
-                  static_cast<unsigned>(width), static_cast<unsigned>(height),
-                  static_cast<unsigned long long>(needed));
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned long long>(needed));
     return false;
   }
 
@@ -213,7 +212,7 @@ std::expected<std::unique_ptr<std::FILE, FileCloser>, std::string> open_sheet(co
   // Non-blocking so that a named pipe cannot hold the open; a regular file ignores the flag.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()).message());
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return std::unexpected("not a regular file");
@@ -254,8 +253,8 @@ std::expected<PackImage, std::string> decode_png(std::span<const std::uint8_t> b
 
 AssetResult<void> check_pack_scale(const fs::path& dir, std::string_view context, std::uint8_t scale) {
   if (scale == 1 || scale == 2) return {};
-  return std::unexpected(AssetError::CustomPack{
-      dir.string(), fmt::format("{}: scale must be 1 or {}, got {}", context, 2, scale)});
+  return std::unexpected(
+      AssetError::CustomPack{dir.string(), fmt::format("{}: scale must be 1 or {}, got {}", context, 2, scale)});
 }
 
 AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view name, bool soft_alpha) {
@@ -266,9 +265,8 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
   if (const auto refusal = refused_name(relative)) return fail(*refusal);
   const std::string extension = core::ascii_lower(relative.extension().string());
   if (extension != ".png") {
-    return fail(extension.empty()
-                    ? std::string("the image format cannot be told from the name (sheets are .png files)")
-                    : fmt::format("unsupported image format {} (sheets are .png files)", extension));
+    return fail(extension.empty() ? std::string("the image format cannot be told from the name (sheets are .png files)")
+                                  : fmt::format("unsupported image format {} (sheets are .png files)", extension));
   }
   const auto path = resolve_in_pack(dir, relative);
   if (!path) return fail(path.error());
@@ -297,9 +295,10 @@ void cut_frames(std::vector<PackSprite>& out, const PackImage& image, std::uint3
   const std::uint64_t y_end = y0 + std::uint64_t{rows} * edge;
   if (x_end > image.width || y_end > image.height ||
       image.rgba.size() < std::uint64_t{image.width} * image.height * 4) {
-    core::fatal(fmt::format("sheet cell {}x{} tiles at column group {}, row group {} lies outside the "
-                            "{}x{} image; the sheet size must be checked before cutting",
-                            count, rows, column_group, row_group, image.width, image.height));
+    core::fatal(
+        fmt::format("sheet cell {}x{} tiles at column group {}, row group {} lies outside the "
+                    "{}x{} image; the sheet size must be checked before cutting",
+                    count, rows, column_group, row_group, image.width, image.height));
   }
   const std::size_t stride = std::size_t{image.width} * 4;
   const auto pixel = [&](std::uint64_t x, std::uint64_t y) { return image.rgba.data() + y * stride + x * 4; };
@@ -342,16 +341,15 @@ void cut_frames(std::vector<PackSprite>& out, const PackImage& image, std::uint3
   }
 }
 
-PackSprite cut_sprite_tile(const PackSprite& sprite, bool soft_alpha, std::uint32_t factor,
-                           std::uint32_t canvas) {
+PackSprite cut_sprite_tile(const PackSprite& sprite, bool soft_alpha, std::uint32_t factor, std::uint32_t canvas) {
   if (!sprite.hi_res) return sprite;
   if (factor == 0 || canvas == 0) {
-    core::fatal(fmt::format("cut_sprite_tile needs a factor and a canvas of at least 1, got {} and {}",
-                            factor, canvas));
+    core::fatal(
+        fmt::format("cut_sprite_tile needs a factor and a canvas of at least 1, got {} and {}", factor, canvas));
   }
   if (sprite.hi_res->size() != 64 * 64 * 4) {
-    core::fatal(fmt::format("cut_sprite_tile takes a 64x64 high-resolution image, got {} bytes",
-                            sprite.hi_res->size()));
+    core::fatal(
+        fmt::format("cut_sprite_tile takes a 64x64 high-resolution image, got {} bytes", sprite.hi_res->size()));
   }
   PackSprite result;
 

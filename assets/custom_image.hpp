@@ -41,16 +41,14 @@ inline constexpr std::uint64_t k_pack_image_byte_limit = 512ull * 1024 * 1024;
 
 // Scale 1 (32-pixel tiles) or 2 (64-pixel tiles); anything else fails with
 // CustomPack { dir, "{context}: scale must be 1 or 2, got {scale}" }.
-AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context,
-                                   std::uint8_t scale);
+AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context, std::uint8_t scale);
 
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
 // cleans its alpha: with soft alpha, pixels of alpha 0 become all zero; without it, alpha 128 and
 // above becomes 255 and everything else all zero. The name must stay inside the pack folder: no
 // absolute names, no "..", nothing that resolves outside the folder, regular files only. The format
 // comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
-AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name,
-                                       bool soft_alpha);
+AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name, bool soft_alpha);
 
 // Decodes PNG bytes into 8-bit RGBA (any colour type and depth; no alpha channel gives opaque
 // pixels), refusing images beyond k_pack_image_byte_limit before allocating. No alpha cleaning.
@@ -68,7 +66,6 @@ void cut_frames(std::vector<PackSprite>& out, const PackImage& image, std::uint3
 // Shrinks one-tile scale-2 art for a display scale: the 64x64 hi_res enlarged by `factor` and
 // centred on a transparent canvas of `canvas` pixels; the 32x32 sprite reduced to
 // factor * 2048 / canvas pixels and centred. A sprite without hi_res comes back unchanged.
-PackSprite cut_sprite_tile(const PackSprite& sprite, bool soft_alpha, std::uint32_t factor,
-                           std::uint32_t canvas);
+PackSprite cut_sprite_tile(const PackSprite& sprite, bool soft_alpha, std::uint32_t factor, std::uint32_t canvas);
 
 }  // namespace kavra::assets

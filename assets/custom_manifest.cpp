@@ -47,8 +47,7 @@ struct Fault {
 using Step = std::optional<Fault>;
 
 // "line 3, column 1", the source line with a marker under the column, then the message.
-std::string render_fault(std::string_view text, const toml::source_position& where,
-                         std::string_view message) {
+std::string render_fault(std::string_view text, const toml::source_position& where, std::string_view message) {
   if (where.line == 0) return std::string(message);
   std::string_view line;
   std::size_t start = 0;
@@ -64,8 +63,8 @@ std::string render_fault(std::string_view text, const toml::source_position& whe
   const std::string number = std::to_string(where.line);
   const std::string gutter(number.size(), ' ');
   const std::size_t column = where.column > 0 ? where.column : 1;
-  return fmt::format("line {}, column {}\n{} |\n{} | {}\n{} | {}^\n{}", where.line, column, gutter,
-                     number, core::utf8_lossy(line), gutter, std::string(column - 1, ' '), message);
+  return fmt::format("line {}, column {}\n{} |\n{} | {}\n{} | {}^\n{}", where.line, column, gutter, number,
+                     core::utf8_lossy(line), gutter, std::string(column - 1, ' '), message);
 }
 
 // What was found, with the value for numbers, strings and booleans: "integer 5", "string \"x\"".
@@ -86,8 +85,7 @@ std::string found_text(const toml::node& node) {
 }
 
 Fault wrong_kind(const toml::node& node, std::string_view expected) {
-  return {fmt::format("invalid type: {}, expected {}", found_text(node), expected),
-          node.source().begin};
+  return {fmt::format("invalid type: {}, expected {}", found_text(node), expected), node.source().begin};
 }
 
 //-----------------------------------------------------------------------------
@@ -156,8 +154,7 @@ Step convert(std::array<Int, 2>& out, const toml::node& node) {
   const auto* array = node.as_array();
   if (array == nullptr) return wrong_kind(node, "an array of length 2");
   if (array->size() < 2) {
-    return Fault{fmt::format("invalid length {}, expected an array of length 2", array->size()),
-                 node.source().begin};
+    return Fault{fmt::format("invalid length {}, expected an array of length 2", array->size()), node.source().begin};
   }
   for (std::size_t i = 0; i < 2; ++i) {
     if (Step fault = convert(out[i], *array->get(i))) return fault;
@@ -179,8 +176,7 @@ AttributeTable attribute_table(const toml::table& table) {
   for (const auto& [key, node] : table) {
     out.entries.emplace_back(std::string(key.str()), attribute_value(node));
   }
-  std::sort(out.entries.begin(), out.entries.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(out.entries.begin(), out.entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 
@@ -238,8 +234,7 @@ struct MemberOf<T R::*> {
 template <auto Member>
 constexpr auto field(std::string_view key, Need need = Need::Optional) {
   using R = typename MemberOf<decltype(Member)>::Record;
-  return FieldSpec<R>{key, need,
-                      [](R& record, const toml::node& node) { return convert(record.*Member, node); }};
+  return FieldSpec<R>{key, need, [](R& record, const toml::node& node) { return convert(record.*Member, node); }};
 }
 
 constexpr std::array item_fields = {
@@ -337,8 +332,8 @@ std::expected<R, Fault> map_record(const toml::table& table, const std::array<Fi
   R record{};
   std::array<bool, N> seen{};
   for (const auto& [key, node] : in_file_order(table)) {
-    const auto it = std::find_if(fields.begin(), fields.end(),
-                                 [&](const FieldSpec<R>& f) { return f.key == key->str(); });
+    const auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const FieldSpec<R>& f) { return f.key == key->str(); });
     if (it == fields.end()) {
       std::array<std::string_view, N> names;
       std::transform(fields.begin(), fields.end(), names.begin(), [](const auto& f) { return f.key; });

@@ -53,8 +53,7 @@ struct AttributeTable {
 
 // Any TOML value: text, integer, float, boolean, date/time, array or table, nested to any depth.
 struct AttributeValue {
-  std::variant<std::string, std::int64_t, double, bool, AttributeDatetime,
-               std::vector<AttributeValue>, AttributeTable>
+  std::variant<std::string, std::int64_t, double, bool, AttributeDatetime, std::vector<AttributeValue>, AttributeTable>
       value;
 
   friend bool operator==(const AttributeValue&, const AttributeValue&);

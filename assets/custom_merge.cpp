@@ -30,8 +30,8 @@ using Batch = std::vector<PackSprite>;
 AssetResult<std::uint16_t> append_batch(SpriteSheet& sprites, const Batch& batch, std::size_t needed,
                                         std::string_view context) {
   if (batch.size() != needed) {
-    core::fatal(fmt::format("the pack's sprite batch of {} holds {} sprites where its geometry needs {}",
-                            context, batch.size(), needed));
+    core::fatal(fmt::format("the pack's sprite batch of {} holds {} sprites where its geometry needs {}", context,
+                            batch.size(), needed));
   }
   std::vector<SpritePixels> blocks;
   blocks.reserve(batch.size());
@@ -169,14 +169,14 @@ AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingTyp
         const ItemDef& def = manifest.item[i];
         std::uint32_t next = k_first_item_id + static_cast<std::uint32_t>(items.size());
         if (def.client_id < next) {
-          return fail(fmt::format("item {}: id collides with an existing item or another pack entry (first "
-                                  "free id: {})",
-                                  def.client_id, next));
+          return fail(
+              fmt::format("item {}: id collides with an existing item or another pack entry (first "
+                          "free id: {})",
+                          def.client_id, next));
         }
         for (; next < def.client_id; ++next) items.push_back(placeholder(next, ThingCategory::Item));
         const std::size_t count = std::size_t{def.tiles[0]} * def.tiles[1] * def.frames;
-        const auto first =
-            append_batch(sprites, pack.sprite_batches[i], count, fmt::format("item {}", def.client_id));
+        const auto first = append_batch(sprites, pack.sprite_batches[i], count, fmt::format("item {}", def.client_id));
         if (!first) return std::unexpected(first.error());
         items.push_back(new_item_type(def, *first, count));
         return {};
@@ -189,15 +189,16 @@ AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingTyp
         const CreatureDef& def = manifest.creature[j];
         std::uint32_t next = 1 + static_cast<std::uint32_t>(outfits.size());
         if (def.looktype < next) {
-          return fail(fmt::format("creature {}: looktype collides with an existing outfit or another pack "
-                                  "entry (first free looktype: {})",
-                                  def.looktype, next));
+          return fail(
+              fmt::format("creature {}: looktype collides with an existing outfit or another pack "
+                          "entry (first free looktype: {})",
+                          def.looktype, next));
         }
         for (; next < def.looktype; ++next) outfits.push_back(placeholder(next, ThingCategory::Outfit));
         const std::uint8_t layers = def.mask ? 2 : 1;
         const std::size_t count = std::size_t{def.tiles[0]} * def.tiles[1] * def.walk_frames * 4 * layers;
-        const auto first = append_batch(sprites, pack.sprite_batches[item_count + j], count,
-                                        fmt::format("creature {}", def.looktype));
+        const auto first =
+            append_batch(sprites, pack.sprite_batches[item_count + j], count, fmt::format("creature {}", def.looktype));
         if (!first) return std::unexpected(first.error());
         ThingType type;
         type.sprite_ids = consecutive_ids(*first, count);

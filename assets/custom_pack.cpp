@@ -43,7 +43,7 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
   std::string text;
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
@@ -66,9 +66,9 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
 // [SECTION] Checks of one definition
 //-----------------------------------------------------------------------------
 
-constexpr std::array<std::string_view, 12> k_slot_words = {
-    "head", "body", "legs", "feet", "backpack", "two-handed", "right-hand", "left-hand",
-    "necklace", "ring", "ammo", "hand"};
+constexpr std::array<std::string_view, 12> k_slot_words = {"head",     "body",       "legs",       "feet",
+                                                           "backpack", "two-handed", "right-hand", "left-hand",
+                                                           "necklace", "ring",       "ammo",       "hand"};
 
 using Batch = std::vector<PackSprite>;
 
@@ -95,15 +95,13 @@ struct Checker {
     const std::uint64_t need_w = std::uint64_t{frames} * tiles[0] * edge;
     const std::uint64_t need_h = std::uint64_t{tiles[1]} * edge;
     if (sheet->width != need_w || sheet->height != need_h) {
-      return fail(fmt::format("{}: {} is {}x{}, but {} frame(s) of {}x{} tiles at {}px need {}x{}", context,
-                              sprite, sheet->width, sheet->height, frames, tiles[0], tiles[1], edge,
-                              need_w, need_h));
+      return fail(fmt::format("{}: {} is {}x{}, but {} frame(s) of {}x{} tiles at {}px need {}x{}", context, sprite,
+                              sheet->width, sheet->height, frames, tiles[0], tiles[1], edge, need_w, need_h));
     }
     return sheet;
   }
 
-  static Batch cut_item_frames(const PackImage& sheet, std::uint8_t frames, const PairU8& tiles,
-                               std::uint8_t scale) {
+  static Batch cut_item_frames(const PackImage& sheet, std::uint8_t frames, const PairU8& tiles, std::uint8_t scale) {
     Batch batch;
     batch.reserve(std::size_t{frames} * tiles[0] * tiles[1]);
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
@@ -138,9 +136,10 @@ struct Checker {
     if (display_scale != 1.0f) {
       const bool one_tile_hi_res = item.scale == 2 && item.tiles[0] == 1 && item.tiles[1] == 1;
       if (!one_tile_hi_res || (display_scale != 0.5f && display_scale != 0.75f)) {
-        return fail(fmt::format("{}: display_scale must be 1.0 (the whole tile), 0.75 or 0.5 (for one-tile "
-                                "art with scale = {}), got {}",
-                                context, 2, core::float_text(display_scale)));
+        return fail(
+            fmt::format("{}: display_scale must be 1.0 (the whole tile), 0.75 or 0.5 (for one-tile "
+                        "art with scale = {}), got {}",
+                        context, 2, core::float_text(display_scale)));
       }
     }
     if (item.frame_ms && (*item.frame_ms < 50 || *item.frame_ms > 10000)) {
@@ -171,18 +170,19 @@ struct Checker {
     const std::uint64_t need_w = std::uint64_t{creature.walk_frames} * tiles[0] * edge;
     const std::uint64_t need_h = 4 * std::uint64_t{tiles[1]} * edge;
     if (sheet->width != need_w || sheet->height != need_h) {
-      return fail(fmt::format("{}: {} is {}x{}, but {} walk frame(s) x 4 directions of {}x{} tiles at {}px "
-                              "need {}x{}",
-                              context, creature.sprite, sheet->width, sheet->height, creature.walk_frames,
-                              tiles[0], tiles[1], edge, need_w, need_h));
+      return fail(
+          fmt::format("{}: {} is {}x{}, but {} walk frame(s) x 4 directions of {}x{} tiles at {}px "
+                      "need {}x{}",
+                      context, creature.sprite, sheet->width, sheet->height, creature.walk_frames, tiles[0], tiles[1],
+                      edge, need_w, need_h));
     }
     std::optional<PackImage> mask;
     if (creature.mask) {
       auto loaded = images(*creature.mask, false);
       if (!loaded) return std::unexpected(std::move(loaded.error()));
       if (loaded->width != sheet->width || loaded->height != sheet->height) {
-        return fail(fmt::format("{}: mask {} is {}x{}, must match {} ({}x{})", context, *creature.mask,
-                                loaded->width, loaded->height, creature.sprite, sheet->width, sheet->height));
+        return fail(fmt::format("{}: mask {} is {}x{}, must match {} ({}x{})", context, *creature.mask, loaded->width,
+                                loaded->height, creature.sprite, sheet->width, sheet->height));
       }
       mask = std::move(*loaded);
     }

@@ -43,7 +43,6 @@ using PackImageSource = std::function<AssetResult<PackImage>(std::string_view na
 
 // The checks and the cutting of a manifest already read, in the order and with the texts of
 // load_custom_pack, taking the sheets from `images`.
-AssetResult<CustomPack> check_custom_pack(std::filesystem::path dir, Manifest manifest,
-                                          const PackImageSource& images);
+AssetResult<CustomPack> check_custom_pack(std::filesystem::path dir, Manifest manifest, const PackImageSource& images);
 
 }  // namespace kavra::assets

@@ -123,21 +123,18 @@ constexpr RuleTable k_rules_772 = make_772_rules();
 
 // The smallest record a layout allows: the closing 0xFF and a frame block of a 1x1 thing with
 // no sprites. Bounds how many records the bytes left can hold.
-std::size_t min_record_size(ClientVersion version) {
-  return version == ClientVersion::Kavra772 ? 8 : 7;
-}
+std::size_t min_record_size(ClientVersion version) { return version == ClientVersion::Kavra772 ? 8 : 7; }
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Reading one thing
 //-------------------------------------------------------------------------------------------------
 
-#define KAVRA_TRY_READ(var, expr)                                     \
-  auto var##_result = (expr);                                         \
+#define KAVRA_TRY_READ(var, expr)                                             \
+  auto var##_result = (expr);                                                 \
   if (!var##_result) return std::unexpected(std::move(var##_result.error())); \
   const auto var = *var##_result
 
-AssetResult<void> read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_payload,
-                                  ThingType& thing) {
+AssetResult<void> read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_payload, ThingType& thing) {
   for (;;) {
     KAVRA_TRY_READ(attr, cursor.read_u8());
     const Rule& rule = rules[attr];
@@ -199,8 +196,7 @@ AssetResult<void> read_attributes(ByteCursor& cursor, const RuleTable& rules, bo
 
 // The frame block's counts with every read checked; the slow path of read_frame_block, taken
 // only near the end of the data, where it reports which count is missing.
-AssetResult<void> read_frame_counts_checked(ByteCursor& cursor, ClientVersion version,
-                                            ThingType& thing) {
+AssetResult<void> read_frame_counts_checked(ByteCursor& cursor, ClientVersion version, ThingType& thing) {
   KAVRA_TRY_READ(width, cursor.read_u8());
   KAVRA_TRY_READ(height, cursor.read_u8());
   if (width > 1 || height > 1) {
@@ -247,11 +243,10 @@ AssetResult<void> read_frame_block(ByteCursor& cursor, ClientVersion version, Th
   // Seven byte counts multiply to at most 255^7 (about 7e16), which fits in 64 bits. The list
   // is allocated only when the file holds all of it, so a hostile count cannot allocate more
   // than the file's size; the failure is the same as reading the ids one by one.
-  const std::uint64_t count = std::uint64_t{thing.width} * thing.height * thing.layers *
-                              thing.pattern_x * thing.pattern_y * thing.pattern_z * thing.frames;
+  const std::uint64_t count = std::uint64_t{thing.width} * thing.height * thing.layers * thing.pattern_x *
+                              thing.pattern_y * thing.pattern_z * thing.frames;
   if (count > cursor.remaining() / 2) {
-    return std::unexpected(
-        AssetError::UnexpectedEof{"u16", cursor.position() + cursor.remaining() / 2 * 2});
+    return std::unexpected(AssetError::UnexpectedEof{"u16", cursor.position() + cursor.remaining() / 2 * 2});
   }
   thing.sprite_ids.resize(static_cast<std::size_t>(count));
   return cursor.read_u16_array(thing.sprite_ids);
@@ -265,9 +260,8 @@ AssetResult<void> read_frame_block(ByteCursor& cursor, ClientVersion version, Th
 // [SECTION] Reading the lists
 //-------------------------------------------------------------------------------------------------
 
-AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category,
-                                                 std::uint16_t first_id, std::uint16_t highest_id,
-                                                 ClientVersion version) {
+AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category, std::uint16_t first_id,
+                                                 std::uint16_t highest_id, ClientVersion version) {
   const std::size_t count = highest_id >= first_id ? std::size_t{highest_id} - first_id + 1 : 0;
   const RuleTable& rules = version == ClientVersion::Kavra772 ? k_rules_772 : k_rules_740;
   const bool has_pair_payload = version == ClientVersion::Kavra772;

@@ -81,12 +81,9 @@ struct ThingType {
 
   // Index into sprite_ids of one cell of one picture. The caller keeps every argument below
   // its count.
-  std::size_t sprite_index(std::size_t frame, std::size_t pz, std::size_t py, std::size_t px,
-                           std::size_t layer, std::size_t h, std::size_t w) const noexcept {
-    return ((((((frame * pattern_z + pz) * pattern_y + py) * pattern_x + px) * layers + layer) *
-                 height +
-             h) *
-                width +
+  std::size_t sprite_index(std::size_t frame, std::size_t pz, std::size_t py, std::size_t px, std::size_t layer,
+                           std::size_t h, std::size_t w) const noexcept {
+    return ((((((frame * pattern_z + pz) * pattern_y + py) * pattern_x + px) * layers + layer) * height + h) * width +
             w);
   }
 
@@ -111,8 +108,7 @@ struct DatFile {
   friend bool operator==(const DatFile&, const DatFile&) = default;
 
  private:
-  static const ThingType* at(const std::vector<ThingType>& list, std::uint16_t id,
-                             std::uint16_t first) noexcept {
+  static const ThingType* at(const std::vector<ThingType>& list, std::uint16_t id, std::uint16_t first) noexcept {
     if (id < first || static_cast<std::size_t>(id - first) >= list.size()) return nullptr;
     return &list[id - first];
   }
@@ -123,8 +119,7 @@ AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, core::Client
 
 // Reads one list of the file (ids first_id to highest_id; none when highest_id < first_id)
 // from where the cursor stands.
-AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category,
-                                                 std::uint16_t first_id, std::uint16_t highest_id,
-                                                 core::ClientVersion version);
+AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category, std::uint16_t first_id,
+                                                 std::uint16_t highest_id, core::ClientVersion version);
 
 }  // namespace kavra::assets

@@ -16,9 +16,9 @@ constexpr std::uint8_t k_attr_top_order = 0x2B;
 constexpr std::uint32_t k_flag_stackable = 1u << 7;
 constexpr std::uint32_t k_flag_always_on_top = 1u << 13;
 
-#define KAVRA_TRY(expr)                                               \
-  do {                                                                \
-    auto try_result_ = (expr);                                        \
+#define KAVRA_TRY(expr)                                                       \
+  do {                                                                        \
+    auto try_result_ = (expr);                                                \
     if (!try_result_) return std::unexpected(std::move(try_result_.error())); \
   } while (false)
 
@@ -52,8 +52,7 @@ AssetResult<void> read_item_node(TreeCursor& cursor, ItemsKvx& table) {
         if (data.size() >= 2) entry.client_id = u16_at_start(data);
         break;
       case k_attr_name:
-        entry.name = core::utf8_lossy(
-            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        entry.name = core::utf8_lossy(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         break;
       case k_attr_top_order:
         if (!data.empty()) entry.top_order = data[0];
@@ -67,8 +66,7 @@ AssetResult<void> read_item_node(TreeCursor& cursor, ItemsKvx& table) {
 
   if (entry.server_id == 0) return {};  // dropped whole, its client id included
   if (entry.client_id != 0) {
-    insert_top_order(table.by_client_id, entry.client_id, entry.always_on_top ? 1 : 0,
-                     entry.top_order);
+    insert_top_order(table.by_client_id, entry.client_id, entry.always_on_top ? 1 : 0, entry.top_order);
   }
   const std::uint16_t server_id = entry.server_id;
   table.by_server_id.insert_or_assign(server_id, std::move(entry));

@@ -26,8 +26,8 @@ constexpr std::uint8_t k_prop_item_end = 0x00;
     if (!try_result_) return std::unexpected(std::move(try_result_.error())); \
   } while (false)
 
-#define KAVRA_TRY_READ(var, expr)                                        \
-  auto var##_result_ = (expr);                                           \
+#define KAVRA_TRY_READ(var, expr)                                               \
+  auto var##_result_ = (expr);                                                  \
   if (!var##_result_) return std::unexpected(std::move(var##_result_.error())); \
   const auto var = *var##_result_
 
@@ -144,8 +144,7 @@ AssetResult<void> read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKv
 // [SECTION] The file
 //-------------------------------------------------------------------------------------------------
 
-AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes,
-                                             const ItemsKvx* items_kvx) {
+AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes, const ItemsKvx* items_kvx) {
   TreeCursor cursor = TreeCursor::over_file(bytes);
   KvxwMap map;
   KAVRA_TRY(cursor.expect_node_start());
@@ -181,8 +180,7 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
   return map;
 }
 
-AssetResult<KvxwMap> KvxwMap::load_with_kvx(const std::filesystem::path& path,
-                                            const ItemsKvx* items_kvx) {
+AssetResult<KvxwMap> KvxwMap::load_with_kvx(const std::filesystem::path& path, const ItemsKvx* items_kvx) {
   auto bytes = read_asset_file(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return parse_with_kvx(*bytes, items_kvx);

@@ -33,16 +33,16 @@ struct KvxwTile {
   std::size_t first_item = 0;
   std::size_t item_count = 0;
   std::optional<std::uint16_t> ground;  // the tile's first item-id property
-  std::uint32_t x = 0;  // base x + x offset, summed in 32 bits (may exceed 65535)
+  std::uint32_t x = 0;                  // base x + x offset, summed in 32 bits (may exceed 65535)
   std::uint32_t y = 0;
-  std::uint8_t z = 0;   // the tile area's floor
+  std::uint8_t z = 0;  // the tile area's floor
   friend bool operator==(const KvxwTile&, const KvxwTile&) = default;
 };
 
 struct KvxwMap {
-  std::vector<KvxwTile> tiles;  // in file order
-  std::vector<KvxwItem> items;  // every tile's items, tile after tile
-  std::uint32_t version = 0;    // 0 is the oldest dialect
+  std::vector<KvxwTile> tiles;    // in file order
+  std::vector<KvxwItem> items;    // every tile's items, tile after tile
+  std::uint32_t version = 0;      // 0 is the oldest dialect
   std::uint32_t items_major = 0;  // the item-type table version the map was saved against
   std::uint32_t items_minor = 0;
   std::uint16_t width = 0;
@@ -53,11 +53,9 @@ struct KvxwMap {
   }
 
   // Reads a whole file. `items_kvx` is required for a map of version 0 and ignored otherwise.
-  static AssetResult<KvxwMap> parse_with_kvx(std::span<const std::uint8_t> bytes,
-                                             const ItemsKvx* items_kvx);
+  static AssetResult<KvxwMap> parse_with_kvx(std::span<const std::uint8_t> bytes, const ItemsKvx* items_kvx);
   // Reads the file at `path` (Io with the path when unreadable) and parses it.
-  static AssetResult<KvxwMap> load_with_kvx(const std::filesystem::path& path,
-                                            const ItemsKvx* items_kvx);
+  static AssetResult<KvxwMap> load_with_kvx(const std::filesystem::path& path, const ItemsKvx* items_kvx);
 
   friend bool operator==(const KvxwMap&, const KvxwMap&) = default;
 };

@@ -37,9 +37,8 @@ class TreeCursor {
   // The cursor over a whole file: everything after the 4-byte identifier (nothing when the file
   // is shorter).
   static TreeCursor over_file(std::span<const std::uint8_t> file) noexcept {
-    return TreeCursor(file.size() > k_node_tree_identifier_size
-                          ? file.subspan(k_node_tree_identifier_size)
-                          : std::span<const std::uint8_t>{});
+    return TreeCursor(file.size() > k_node_tree_identifier_size ? file.subspan(k_node_tree_identifier_size)
+                                                                : std::span<const std::uint8_t>{});
   }
 
   std::size_t position() const noexcept { return position_; }
@@ -53,8 +52,7 @@ class TreeCursor {
   }
   // Whether the next raw bytes are a node start followed by this raw type byte.
   bool next_is_node(std::uint8_t type) const noexcept {
-    return bytes_.size() - position_ > 1 && bytes_[position_] == k_node_start &&
-           bytes_[position_ + 1] == type;
+    return bytes_.size() - position_ > 1 && bytes_[position_] == k_node_start && bytes_[position_ + 1] == type;
   }
   // Whether the next raw byte is at most `limit` (false at the end).
   bool next_raw_at_most(std::uint8_t limit) const noexcept {
@@ -98,7 +96,8 @@ class TreeCursor {
 
  private:
   AssetResult<void> expect_marker(std::uint8_t marker, std::string_view expected) noexcept {
-    if (position_ >= bytes_.size()) [[unlikely]] return eof(position_);
+    if (position_ >= bytes_.size()) [[unlikely]]
+      return eof(position_);
     const std::uint8_t found = bytes_[position_];
     if (found != marker) [[unlikely]] {
       return std::unexpected<AssetError>(AssetError::MalformedTree{expected, found, position_});

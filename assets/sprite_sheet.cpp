@@ -32,8 +32,7 @@ AssetResult<SpriteSheet> parse_spr(std::vector<std::uint8_t> bytes) {
   return sheet;
 }
 
-AssetResult<void> SpriteSheet::decode_sprite_into(
-    std::uint16_t id, std::span<std::uint8_t, k_sprite_bytes> out) const {
+AssetResult<void> SpriteSheet::decode_sprite_into(std::uint16_t id, std::span<std::uint8_t, k_sprite_bytes> out) const {
   std::memset(out.data(), 0, out.size());
   if (id == 0) return {};
 
@@ -44,8 +43,7 @@ AssetResult<void> SpriteSheet::decode_sprite_into(
       std::memcpy(out.data(), appended[k].data(), k_sprite_bytes);
       return {};
     }
-    return std::unexpected(AssetError::SpriteOutOfRange{
-        id, static_cast<std::uint32_t>(sprite_count())});
+    return std::unexpected(AssetError::SpriteOutOfRange{id, static_cast<std::uint32_t>(sprite_count())});
   }
 
   const std::uint32_t offset = offsets[index];
@@ -101,12 +99,10 @@ AssetResult<SpritePixels> SpriteSheet::decode_sprite(std::uint16_t id) const {
 AssetResult<std::uint16_t> SpriteSheet::append_sprites(std::vector<SpritePixels> blocks) {
   const std::size_t last = sprite_count() + std::max<std::size_t>(blocks.size(), 1);
   if (last > k_last_appendable_sprite_id) {
-    return std::unexpected(
-        AssetError::SpriteOutOfRange{0xFFFF, static_cast<std::uint32_t>(last)});
+    return std::unexpected(AssetError::SpriteOutOfRange{0xFFFF, static_cast<std::uint32_t>(last)});
   }
   const auto first = static_cast<std::uint16_t>(sprite_count() + 1);
-  appended.insert(appended.end(), std::make_move_iterator(blocks.begin()),
-                  std::make_move_iterator(blocks.end()));
+  appended.insert(appended.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
   return first;
 }
 
@@ -124,9 +120,12 @@ std::optional<std::uint32_t> SpriteSheet::hi_res_size(std::uint16_t id) const {
   const auto found = hi_res.find(id);
   if (found == hi_res.end()) return std::nullopt;
   switch (found->second.size()) {
-    case 0x10000: return 128;
-    case 0x40000: return 256;
-    default: return 64;
+    case 0x10000:
+      return 128;
+    case 0x40000:
+      return 256;
+    default:
+      return 64;
   }
 }
 

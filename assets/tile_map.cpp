@@ -9,8 +9,7 @@ TileMap::~TileMap() = default;
 TileMap::TileMap(TileMap&&) noexcept = default;
 TileMap& TileMap::operator=(TileMap&&) noexcept = default;
 
-TileMap::TileMap(const TileMap& other)
-    : directory_(other.directory_), pool_(other.pool_), size_(other.size_) {
+TileMap::TileMap(const TileMap& other) : directory_(other.directory_), pool_(other.pool_), size_(other.size_) {
   sectors_.reserve(other.sectors_.size());
   for (const auto& sector : other.sectors_) sectors_.push_back(std::make_unique<Sector>(*sector));
 }
@@ -56,7 +55,8 @@ void TileMap::insert_or_assign(core::Position position, std::optional<std::uint1
                                std::span<const TileItem> items, std::uint16_t top_count) {
   const std::int32_t sx = position.x >> k_sector_shift;
   const std::int32_t sy = position.y >> k_sector_shift;
-  const auto [entry, made] = directory_.try_emplace(key(position.z, sx, sy), static_cast<std::uint32_t>(sectors_.size()));
+  const auto [entry, made] =
+      directory_.try_emplace(key(position.z, sx, sy), static_cast<std::uint32_t>(sectors_.size()));
   if (made) {
     auto sector = std::make_unique<Sector>();
     sector->sx = sx;

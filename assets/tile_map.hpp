@@ -95,8 +95,8 @@ class TileMap {
   TileView at(core::Position position) const;
 
   // Puts a tile at a position, replacing the one there.
-  void insert_or_assign(core::Position position, std::optional<std::uint16_t> ground,
-                        std::span<const TileItem> items, std::uint16_t top_count);
+  void insert_or_assign(core::Position position, std::optional<std::uint16_t> ground, std::span<const TileItem> items,
+                        std::uint16_t top_count);
   void insert_or_assign(core::Position position, const Tile& tile) {
     insert_or_assign(position, tile.ground, tile.items, tile.top_count);
   }

@@ -76,8 +76,7 @@ bool tile_walkable(const BasicWorldMap<Creature>& map, const DatFile& things, co
 }
 
 template <class Creature>
-bool tile_passable_for_path(const BasicWorldMap<Creature>& map, const DatFile& things,
-                            core::Position position) {
+bool tile_passable_for_path(const BasicWorldMap<Creature>& map, const DatFile& things, core::Position position) {
   return tile_passable_for_path(map.tile_at(position), things);
 }
 
@@ -167,8 +166,8 @@ TilePathTerrain path_terrain(const BasicWorldMap<Creature>& map, const DatFile& 
 // The route the player walks to `goal`; see core::find_path.
 template <class Creature>
 std::expected<core::Route, core::PathError> find_path(core::Position start, core::Position goal,
-                                                      const BasicWorldMap<Creature>& map,
-                                                      const DatFile& things, core::GoalRule goal_rule) {
+                                                      const BasicWorldMap<Creature>& map, const DatFile& things,
+                                                      core::GoalRule goal_rule) {
   return core::find_path(start, goal, path_terrain(map, things), goal_rule);
 }
 

@@ -30,7 +30,8 @@ constexpr int k_side = 1024;
 std::vector<std::uint8_t> synthetic_items() {
   test::KvxWriter writer;
   writer.version(3, 57, 1);
-  for (std::uint16_t id = 4526; id <= 4533; ++id) writer.add(test::kvx_item(id, static_cast<std::uint16_t>(id - 4000), 1));
+  for (std::uint16_t id = 4526; id <= 4533; ++id)
+    writer.add(test::kvx_item(id, static_cast<std::uint16_t>(id - 4000), 1));
   for (std::uint16_t id = 1987; id <= 2050; ++id) writer.add(test::kvx_item(id, static_cast<std::uint16_t>(id - 1000)));
   test::KvxItem top = test::kvx_item(3031, 2031);
   top.always_on_top = true;

@@ -38,7 +38,8 @@ struct SyntheticWorld {
     atlas.entries.resize(4096);
     for (std::uint32_t s = 0; s < atlas.entries.size(); ++s) {
       atlas.entries[s] = {{static_cast<float>(s % 64) / 64.0f, static_cast<float>(s / 64 % 16) / 16.0f},
-                          {1.0f / 64, 1.0f / 64}, s / 1024};
+                          {1.0f / 64, 1.0f / 64},
+                          s / 1024};
     }
     atlas.frame_cell = atlas.entries[4095];
 
@@ -89,8 +90,9 @@ struct SyntheticWorld {
         }
       }
       for (auto& [key, tiles] : chunks) {
-        std::sort(tiles.begin(), tiles.end(),
-                  [](const IndexedTile& a, const IndexedTile& b) { return tile_before(a, b.position.x, b.position.y); });
+        std::sort(tiles.begin(), tiles.end(), [](const IndexedTile& a, const IndexedTile& b) {
+          return tile_before(a, b.position.x, b.position.y);
+        });
       }
     }
 

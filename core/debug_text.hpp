@@ -27,8 +27,7 @@ std::string debug_value(const T& value) {
       return std::to_string(static_cast<unsigned long long>(value));
     }
   } else {
-    static_assert(std::is_convertible_v<const T&, std::string_view>,
-                  "debug_value handles integers, bool and strings");
+    static_assert(std::is_convertible_v<const T&, std::string_view>, "debug_value handles integers, bool and strings");
     return debug_string(std::string_view(value));
   }
 }

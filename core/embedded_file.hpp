@@ -11,8 +11,8 @@
 namespace kavra::embedded {
 
 struct File {
-    std::string_view name;
-    std::span<const std::uint8_t> bytes;
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
 };
 
-} // namespace kavra::embedded
+}  // namespace kavra::embedded

@@ -28,8 +28,7 @@ FatalHook replace_fatal_hook(FatalHook hook);
 // The hook of a process that installed none: writes "fatal error: " + text to standard error.
 void default_fatal_hook(const std::string& text);
 
-[[noreturn]] void fatal(std::string text,
-                        std::source_location where = std::source_location::current());
+[[noreturn]] void fatal(std::string text, std::source_location where = std::source_location::current());
 
 // True on the process's first thread.
 bool is_main_thread();

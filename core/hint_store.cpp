@@ -16,7 +16,9 @@ void upsert_hint(HintStore& store, std::uint16_t id, std::string title, std::str
   it->read = false;
 }
 
-void remove_hint(HintStore& store, std::uint16_t id) { std::erase_if(store, [id](const Hint& h) { return h.id == id; }); }
+void remove_hint(HintStore& store, std::uint16_t id) {
+  std::erase_if(store, [id](const Hint& h) { return h.id == id; });
+}
 
 std::size_t unread_hint_count(const HintStore& store) {
   return static_cast<std::size_t>(std::ranges::count(store, false, &Hint::read));

@@ -42,11 +42,16 @@ std::shared_ptr<Sink> current() {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Trace: return "TRACE";
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return "INFO";
-    case Level::Warn: return "WARN";
-    case Level::Error: return "ERROR";
+    case Level::Trace:
+      return "TRACE";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Warn:
+      return "WARN";
+    case Level::Error:
+      return "ERROR";
   }
   return "ERROR";
 }
@@ -106,8 +111,8 @@ std::string printable_log_text(std::string_view message) {
   return out;
 }
 
-std::string format_record(std::chrono::system_clock::time_point time, Level level,
-                          std::string_view target, std::string_view message) {
+std::string format_record(std::chrono::system_clock::time_point time, Level level, std::string_view target,
+                          std::string_view message) {
   std::string line;
   line.reserve(32 + target.size() + message.size());
   line += '[';
@@ -145,8 +150,7 @@ class CaptureLog::Store final : public Sink {
   std::vector<Record> records_;
 };
 
-CaptureLog::CaptureLog(Level min_level)
-    : store_(std::make_shared<Store>(min_level)), previous_(set_sink(store_)) {}
+CaptureLog::CaptureLog(Level min_level) : store_(std::make_shared<Store>(min_level)), previous_(set_sink(store_)) {}
 
 CaptureLog::~CaptureLog() { set_sink(previous_); }
 

@@ -53,8 +53,8 @@ void flush();
 // "[2026-12-12T00:40:59Z INFO  kavra_app] message\n", further message lines indented by 4 blanks.
 std::string rfc3339_utc(std::chrono::system_clock::time_point time);
 std::string indent_continuation_lines(std::string_view message);
-std::string format_record(std::chrono::system_clock::time_point time, Level level,
-                          std::string_view target, std::string_view message);
+std::string format_record(std::chrono::system_clock::time_point time, Level level, std::string_view target,
+                          std::string_view message);
 
 template <class... A>
 void emit(Level level, std::string_view target, fmt::format_string<A...> format, A&&... args) {

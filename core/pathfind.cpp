@@ -12,11 +12,16 @@ namespace kavra::core {
 
 std::string debug_text(PathError error) {
   switch (error) {
-    case PathError::SamePosition: return "SamePosition";
-    case PathError::DifferentFloor: return "DifferentFloor";
-    case PathError::GoalBlocked: return "GoalBlocked";
-    case PathError::NoPath: return "NoPath";
-    case PathError::TooFar: return "TooFar";
+    case PathError::SamePosition:
+      return "SamePosition";
+    case PathError::DifferentFloor:
+      return "DifferentFloor";
+    case PathError::GoalBlocked:
+      return "GoalBlocked";
+    case PathError::NoPath:
+      return "NoPath";
+    case PathError::TooFar:
+      return "TooFar";
   }
   return "PathError(" + std::to_string(static_cast<unsigned>(error)) + ")";
 }
@@ -249,8 +254,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
 
   // The goal's own answers only decide whether the route ends on it or beside it.
   const bool goal_enterable =
-      terrain.walkable(goal) &&
-      (goal_rule == GoalRule::Walkable || terrain.passable_for_path(goal));
+      terrain.walkable(goal) && (goal_rule == GoalRule::Walkable || terrain.passable_for_path(goal));
 
   ScratchLease lease;
   Scratch& s = lease.get();

@@ -82,8 +82,7 @@ std::expected<std::optional<std::string>, std::string> read_settings_text(const 
   return std::optional<std::string>(std::move(text));
 }
 
-std::expected<void, std::string> replace_settings_file(const fs::path& path, std::string_view contents,
-                                                       FileMode mode) {
+std::expected<void, std::string> replace_settings_file(const fs::path& path, std::string_view contents, FileMode mode) {
   fs::path target = path;
   struct stat link_info {};
   if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {

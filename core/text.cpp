@@ -141,8 +141,10 @@ DecimalShape decimal_shape(std::string_view text) {
     ++i;
     while (is_digit(i)) {
       if (!seen_significant) {
-        if (text[i] != '0') seen_significant = true;
-        else --magnitude;
+        if (text[i] != '0')
+          seen_significant = true;
+        else
+          --magnitude;
       }
       ++frac_digits;
       ++i;
@@ -243,9 +245,20 @@ std::string map_case(std::string_view text, const unicode::CaseMapping* simple, 
 
 bool is_white_space(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;

@@ -7,20 +7,27 @@
 namespace kavra::core {
 
 std::string debug_text(const Position& position) {
-  return fmt::format("Position {{ x: {}, y: {}, z: {} }}", position.x, position.y,
-                     static_cast<int>(position.z));
+  return fmt::format("Position {{ x: {}, y: {}, z: {} }}", position.x, position.y, static_cast<int>(position.z));
 }
 
 std::string debug_text(Direction direction) {
   switch (direction) {
-    case Direction::North: return "North";
-    case Direction::East: return "East";
-    case Direction::South: return "South";
-    case Direction::West: return "West";
-    case Direction::NorthEast: return "NorthEast";
-    case Direction::SouthEast: return "SouthEast";
-    case Direction::SouthWest: return "SouthWest";
-    case Direction::NorthWest: return "NorthWest";
+    case Direction::North:
+      return "North";
+    case Direction::East:
+      return "East";
+    case Direction::South:
+      return "South";
+    case Direction::West:
+      return "West";
+    case Direction::NorthEast:
+      return "NorthEast";
+    case Direction::SouthEast:
+      return "SouthEast";
+    case Direction::SouthWest:
+      return "SouthWest";
+    case Direction::NorthWest:
+      return "NorthWest";
   }
   return fmt::format("Direction({})", static_cast<unsigned>(direction));
 }
@@ -44,8 +51,10 @@ Direction direction_from_delta(std::int32_t dx, std::int32_t dy) {
 
 std::string debug_text(ClientVersion version) {
   switch (version) {
-    case ClientVersion::Kavra772: return "Kavra772";
-    case ClientVersion::Kavra740: return "Kavra740";
+    case ClientVersion::Kavra772:
+      return "Kavra772";
+    case ClientVersion::Kavra740:
+      return "Kavra740";
   }
   return fmt::format("ClientVersion({})", static_cast<unsigned>(version));
 }

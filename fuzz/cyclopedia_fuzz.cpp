@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <span>
 
 #include "core/log.hpp"

@@ -8,8 +8,8 @@
 // then probed by stack position, which must stay consistent. Each input takes only the passes it
 // names, which keeps the cost of an input low.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -79,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::MessageReader reader(std::span<const std::uint8_t>(data + 4, std::min(size - 4, kMaxMessage)));
 
   switch ((op & 0x07) % 6) {
-    case 0: net::parse_map_description(reader, model, centre); break;
-    case 1: net::parse_strip(reader, model, centre.x - 8, centre.y - 6, centre.z, width, height); break;
+    case 0:
+      net::parse_map_description(reader, model, centre);
+      break;
+    case 1:
+      net::parse_strip(reader, model, centre.x - 8, centre.y - 6, centre.z, width, height);
+      break;
     case 2:
       net::parse_move_up(reader, model, centre, {centre.x, centre.y, static_cast<std::int8_t>(centre.z - 1)});
       break;

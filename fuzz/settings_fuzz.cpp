@@ -1,7 +1,7 @@
 // Feeds hostile text to every reader of the client's settings files. The first byte picks the reader
 // ("0" client.cfg, "1" window.cfg, "2" preferences.cfg, "3" key bindings, "4" presets, "5" a window
-// layout, "6" hotkeys, "7" VIP icons, "8" markers, and on around); the rest is the file's text. Where the client rewrites a file from what it read, the rewrite must
-// read back as the same settings.
+// layout, "6" hotkeys, "7" VIP icons, "8" markers, and on around); the rest is the file's text. Where the client
+// rewrites a file from what it read, the rewrite must read back as the same settings.
 
 #include <algorithm>
 #include <cstdint>
@@ -79,16 +79,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), std::min(size, kMaxInput) - 1);
   core::UnusedLines unused;
   switch (reader) {
-    case Reader::ClientCfg: (void)app::parse_client_cfg(text, &unused); break;
-    case Reader::WindowCfg: read_window_cfg(text, unused); break;
-    case Reader::Preferences: read_preferences(text, unused); break;
-    case Reader::KeyBindings: read_key_bindings(text, unused); break;
-    case Reader::Presets: (void)ui::parse_layout_presets(text, &unused); break;
-    case Reader::WindowLayout: (void)ui::parse_window_layout(text, &unused); break;
-    case Reader::Hotkeys: (void)app::parse_hotkeys(text, &unused); break;
-    case Reader::VipIcons: (void)app::parse_vip_icons(text, &unused); break;
-    case Reader::Markers: read_markers(text, unused); break;
-    case Reader::Count: break;
+    case Reader::ClientCfg:
+      (void)app::parse_client_cfg(text, &unused);
+      break;
+    case Reader::WindowCfg:
+      read_window_cfg(text, unused);
+      break;
+    case Reader::Preferences:
+      read_preferences(text, unused);
+      break;
+    case Reader::KeyBindings:
+      read_key_bindings(text, unused);
+      break;
+    case Reader::Presets:
+      (void)ui::parse_layout_presets(text, &unused);
+      break;
+    case Reader::WindowLayout:
+      (void)ui::parse_window_layout(text, &unused);
+      break;
+    case Reader::Hotkeys:
+      (void)app::parse_hotkeys(text, &unused);
+      break;
+    case Reader::VipIcons:
+      (void)app::parse_vip_icons(text, &unused);
+      break;
+    case Reader::Markers:
+      read_markers(text, unused);
+      break;
+    case Reader::Count:
+      break;
   }
   if (!unused.empty()) (void)core::unused_lines_text("fuzz.cfg", unused);
   return 0;

@@ -17,16 +17,36 @@ void read_script(MessageReader& r) {
   while (r.has_remaining()) {
     const std::size_t before = r.pos();
     switch (*r.read_u8() % 10) {
-      case 0: (void)r.read_u8(); break;
-      case 1: (void)r.read_u16(); break;
-      case 2: (void)r.read_u32(); break;
-      case 3: (void)r.read_u64(); break;
-      case 4: (void)r.read_i16(); break;
-      case 5: (void)r.read_string(); break;
-      case 6: (void)r.read_position(); break;
-      case 7: (void)r.peek_u16(); break;
-      case 8: (void)r.skip(r.pos() % 5); break;
-      default: (void)hex_dump(r.data(), r.pos(), r.pos() + 8); break;
+      case 0:
+        (void)r.read_u8();
+        break;
+      case 1:
+        (void)r.read_u16();
+        break;
+      case 2:
+        (void)r.read_u32();
+        break;
+      case 3:
+        (void)r.read_u64();
+        break;
+      case 4:
+        (void)r.read_i16();
+        break;
+      case 5:
+        (void)r.read_string();
+        break;
+      case 6:
+        (void)r.read_position();
+        break;
+      case 7:
+        (void)r.peek_u16();
+        break;
+      case 8:
+        (void)r.skip(r.pos() % 5);
+        break;
+      default:
+        (void)hex_dump(r.data(), r.pos(), r.pos() + 8);
+        break;
     }
     if (r.pos() < before || r.pos() > r.size()) std::abort();
   }

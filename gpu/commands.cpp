@@ -87,7 +87,9 @@ CommandBuffer CommandEncoder::finish() {
 RenderPass::RenderPass(detail::CommandList* list, Extent3d target_size) : list_(list), target_size_(target_size) {}
 
 RenderPass::RenderPass(RenderPass&& other) noexcept
-    : list_(std::exchange(other.list_, nullptr)), target_size_(other.target_size_), has_pipeline_(other.has_pipeline_) {}
+    : list_(std::exchange(other.list_, nullptr)),
+      target_size_(other.target_size_),
+      has_pipeline_(other.has_pipeline_) {}
 
 RenderPass::~RenderPass() { end(); }
 
@@ -164,27 +166,42 @@ namespace {
 
 GLenum gl_blend_factor(BlendFactor factor) {
   switch (factor) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::Src: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSrc: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::Dst: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDst: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::Zero:
+      return GL_ZERO;
+    case BlendFactor::One:
+      return GL_ONE;
+    case BlendFactor::Src:
+      return GL_SRC_COLOR;
+    case BlendFactor::OneMinusSrc:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::Dst:
+      return GL_DST_COLOR;
+    case BlendFactor::OneMinusDst:
+      return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::DstAlpha:
+      return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
   }
   return GL_ONE;
 }
 
 GLenum gl_blend_operation(BlendOperation operation) {
   switch (operation) {
-    case BlendOperation::Add: return GL_FUNC_ADD;
-    case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOperation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOperation::Min: return GL_MIN;
-    case BlendOperation::Max: return GL_MAX;
+    case BlendOperation::Add:
+      return GL_FUNC_ADD;
+    case BlendOperation::Subtract:
+      return GL_FUNC_SUBTRACT;
+    case BlendOperation::ReverseSubtract:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOperation::Min:
+      return GL_MIN;
+    case BlendOperation::Max:
+      return GL_MAX;
   }
   return GL_FUNC_ADD;
 }
@@ -198,12 +215,18 @@ struct VertexAttribFormat {
 
 VertexAttribFormat gl_vertex_format(VertexFormat format) {
   switch (format) {
-    case VertexFormat::Float32: return {1, GL_FLOAT, GL_FALSE, false};
-    case VertexFormat::Float32x2: return {2, GL_FLOAT, GL_FALSE, false};
-    case VertexFormat::Float32x3: return {3, GL_FLOAT, GL_FALSE, false};
-    case VertexFormat::Float32x4: return {4, GL_FLOAT, GL_FALSE, false};
-    case VertexFormat::Uint32: return {1, GL_UNSIGNED_INT, GL_FALSE, true};
-    case VertexFormat::Unorm8x4: return {4, GL_UNSIGNED_BYTE, GL_TRUE, false};
+    case VertexFormat::Float32:
+      return {1, GL_FLOAT, GL_FALSE, false};
+    case VertexFormat::Float32x2:
+      return {2, GL_FLOAT, GL_FALSE, false};
+    case VertexFormat::Float32x3:
+      return {3, GL_FLOAT, GL_FALSE, false};
+    case VertexFormat::Float32x4:
+      return {4, GL_FLOAT, GL_FALSE, false};
+    case VertexFormat::Uint32:
+      return {1, GL_UNSIGNED_INT, GL_FALSE, true};
+    case VertexFormat::Unorm8x4:
+      return {4, GL_UNSIGNED_BYTE, GL_TRUE, false};
   }
   return {1, GL_FLOAT, GL_FALSE, false};
 }
@@ -289,8 +312,8 @@ class Executor {
       const GLuint unit = binding_unit(c.index, resource.unit);
       switch (resource.type) {
         case BindingType::UniformBuffer:
-          glBindBufferRange(GL_UNIFORM_BUFFER, unit, resource.buffer->gl.name(),
-                            static_cast<GLintptr>(resource.offset), static_cast<GLsizeiptr>(resource.size));
+          glBindBufferRange(GL_UNIFORM_BUFFER, unit, resource.buffer->gl.name(), static_cast<GLintptr>(resource.offset),
+                            static_cast<GLsizeiptr>(resource.size));
           break;
         case BindingType::Texture: {
           auto& texture = *resource.view.impl();
@@ -350,8 +373,8 @@ class Executor {
     const auto offset = static_cast<std::uintptr_t>(index_.offset + c.indices.start * index_size);
     glDrawElementsInstancedBaseVertex(pipeline_->mode, static_cast<GLsizei>(c.indices.count()),
                                       index_format_ == IndexFormat::Uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                      reinterpret_cast<const void*>(offset),
-                                      static_cast<GLsizei>(c.instances.count()), c.base_vertex);
+                                      reinterpret_cast<const void*>(offset), static_cast<GLsizei>(c.instances.count()),
+                                      c.base_vertex);
   }
 
   void operator()(cmd::CopyTextureToBuffer& c) {
@@ -366,8 +389,8 @@ class Executor {
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer.gl.name());
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / texel));
     glReadPixels(static_cast<GLint>(c.source.origin.x), static_cast<GLint>(c.source.origin.y),
-                 static_cast<GLsizei>(c.size.width), static_cast<GLsizei>(c.size.height), format.format,
-                 format.type, reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.destination.layout.offset)));
+                 static_cast<GLsizei>(c.size.width), static_cast<GLsizei>(c.size.height), format.format, format.type,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.destination.layout.offset)));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -387,8 +410,8 @@ class Executor {
       const auto& layout = p.buffers[slot];
       if (layout.attributes.empty()) continue;
       const BufferSlice& slice = vertex_[slot];
-      require(slice.buffer != nullptr, "pipeline '" + p.label + "' draws without a vertex buffer in slot " +
-                                           std::to_string(slot));
+      require(slice.buffer != nullptr,
+              "pipeline '" + p.label + "' draws without a vertex buffer in slot " + std::to_string(slot));
       const std::uint64_t base =
           slice.offset + (layout.step_mode == VertexStepMode::Instance ? first_instance * layout.array_stride : 0);
       Applied& applied = applied_[slot];

@@ -99,8 +99,7 @@ GLuint TextureImpl::framebuffer(std::uint32_t level) {
   if (fbo.name() == 0) {
     fbo = GlObject::create(gl.runtime_ptr(), GlKind::Framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.name(),
-                           static_cast<GLint>(level));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.name(), static_cast<GLint>(level));
     require(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
             "texture '" + desc.label + "' cannot be a framebuffer attachment");
     gl.runtime().set_label(GlKind::Framebuffer, fbo.name(), desc.label);
@@ -178,8 +177,8 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) const {
   for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
     const Extent3d level_size = impl->level_size(level);
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internal_format,
-                 static_cast<GLsizei>(level_size.width), static_cast<GLsizei>(level_size.height), 0,
-                 format.format, format.type, nullptr);
+                 static_cast<GLsizei>(level_size.width), static_cast<GLsizei>(level_size.height), 0, format.format,
+                 format.type, nullptr);
   }
   // The texture's own filter state applies only when no sampler is bound (texelFetch reads).
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
@@ -199,9 +198,12 @@ namespace {
 
 GLint gl_address_mode(AddressMode mode) {
   switch (mode) {
-    case AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
-    case AddressMode::Repeat: return GL_REPEAT;
-    case AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+    case AddressMode::ClampToEdge:
+      return GL_CLAMP_TO_EDGE;
+    case AddressMode::Repeat:
+      return GL_REPEAT;
+    case AddressMode::MirrorRepeat:
+      return GL_MIRRORED_REPEAT;
   }
   return GL_CLAMP_TO_EDGE;
 }
@@ -383,8 +385,8 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<c
   require(target.usage.contains(BufferUsage::CopyDst), where + ": the buffer lacks CopyDst usage");
   require(target.map_state == detail::MapState::Unmapped, where + ": the buffer is mapped");
   require(offset <= target.size && data.size() <= target.size - offset,
-          where + ": " + std::to_string(data.size()) + " bytes at offset " + std::to_string(offset) +
-              " run past its " + std::to_string(target.size) + " bytes");
+          where + ": " + std::to_string(data.size()) + " bytes at offset " + std::to_string(offset) + " run past its " +
+              std::to_string(target.size) + " bytes");
   if (data.empty()) return;
   glBindBuffer(GL_COPY_WRITE_BUFFER, target.gl.name());
   glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
@@ -418,10 +420,9 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture.gl.name());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(destination.mip_level),
-                  static_cast<GLint>(destination.origin.x), static_cast<GLint>(destination.origin.y),
-                  static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), format.format, format.type,
-                  data.data() + layout.offset);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(destination.mip_level), static_cast<GLint>(destination.origin.x),
+                  static_cast<GLint>(destination.origin.y), static_cast<GLsizei>(size.width),
+                  static_cast<GLsizei>(size.height), format.format, format.type, data.data() + layout.offset);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -36,7 +36,7 @@ enum class GlKind : std::uint8_t { Buffer, Texture, Sampler, Shader, Program, Ve
 struct BufferImpl;
 
 struct Runtime {
-  void* context = nullptr;              // SDL_GLContext
+  void* context = nullptr;               // SDL_GLContext
   SDL_Window* context_window = nullptr;  // window the context was made current with
   SDL_Window* owned_window = nullptr;    // hidden window made for a context of our own
   bool owns_context = false;
@@ -230,9 +230,9 @@ struct CopyTextureToBuffer {
 };
 }  // namespace cmd
 
-using Command = std::variant<cmd::BeginPass, cmd::EndPass, cmd::SetPipeline, cmd::SetBindGroup,
-                             cmd::SetVertexBuffer, cmd::SetIndexBuffer, cmd::SetViewport, cmd::SetScissor,
-                             cmd::Draw, cmd::DrawIndexed, cmd::CopyTextureToBuffer>;
+using Command = std::variant<cmd::BeginPass, cmd::EndPass, cmd::SetPipeline, cmd::SetBindGroup, cmd::SetVertexBuffer,
+                             cmd::SetIndexBuffer, cmd::SetViewport, cmd::SetScissor, cmd::Draw, cmd::DrawIndexed,
+                             cmd::CopyTextureToBuffer>;
 
 struct CommandList {
   std::shared_ptr<DeviceImpl> device;

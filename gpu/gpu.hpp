@@ -162,8 +162,7 @@ class Texture {
 class TextureView {
  public:
   TextureView() = default;
-  TextureView(std::shared_ptr<detail::TextureImpl> texture, std::uint32_t base_mip_level,
-              std::uint32_t mip_level_count)
+  TextureView(std::shared_ptr<detail::TextureImpl> texture, std::uint32_t base_mip_level, std::uint32_t mip_level_count)
       : texture_(std::move(texture)), base_mip_level_(base_mip_level), mip_level_count_(mip_level_count) {}
   explicit operator bool() const { return texture_ != nullptr; }
 
@@ -210,17 +209,17 @@ struct ImageCopyBuffer {
 // ---------------------------------------------------------------------------------------------
 
 // Declares an opaque, reference-counted handle class.
-#define KAVRA_GPU_HANDLE(Name)                                                                 \
-  class Name {                                                                                 \
-   public:                                                                                     \
-    Name() = default;                                                                          \
-    explicit Name(std::shared_ptr<detail::Name##Impl> impl) : impl_(std::move(impl)) {}       \
-    explicit operator bool() const { return impl_ != nullptr; }                                \
-    const std::string& label() const;                                                          \
-    const std::shared_ptr<detail::Name##Impl>& impl() const { return impl_; }                  \
-                                                                                               \
-   private:                                                                                    \
-    std::shared_ptr<detail::Name##Impl> impl_;                                                 \
+#define KAVRA_GPU_HANDLE(Name)                                                          \
+  class Name {                                                                          \
+   public:                                                                              \
+    Name() = default;                                                                   \
+    explicit Name(std::shared_ptr<detail::Name##Impl> impl) : impl_(std::move(impl)) {} \
+    explicit operator bool() const { return impl_ != nullptr; }                         \
+    const std::string& label() const;                                                   \
+    const std::shared_ptr<detail::Name##Impl>& impl() const { return impl_; }           \
+                                                                                        \
+   private:                                                                             \
+    std::shared_ptr<detail::Name##Impl> impl_;                                          \
   };
 
 KAVRA_GPU_HANDLE(ShaderModule)
@@ -349,8 +348,7 @@ class CommandEncoder {
   RenderPass begin_render_pass(const RenderPassDescriptor& descriptor);
   // Rows land top to bottom at layout.offset + row × bytes_per_row; bytes_per_row must be a
   // multiple of copy_bytes_per_row_alignment (256).
-  void copy_texture_to_buffer(const ImageCopyTexture& source, const ImageCopyBuffer& destination,
-                              Extent3d copy_size);
+  void copy_texture_to_buffer(const ImageCopyTexture& source, const ImageCopyBuffer& destination, Extent3d copy_size);
   CommandBuffer finish();
 
  private:

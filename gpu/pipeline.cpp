@@ -62,11 +62,16 @@ detail::GlObject compile(const std::shared_ptr<detail::Runtime>& runtime, const 
 
 GLenum gl_mode(PrimitiveTopology topology) {
   switch (topology) {
-    case PrimitiveTopology::PointList: return GL_POINTS;
-    case PrimitiveTopology::LineList: return GL_LINES;
-    case PrimitiveTopology::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveTopology::TriangleList: return GL_TRIANGLES;
-    case PrimitiveTopology::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveTopology::PointList:
+      return GL_POINTS;
+    case PrimitiveTopology::LineList:
+      return GL_LINES;
+    case PrimitiveTopology::LineStrip:
+      return GL_LINE_STRIP;
+    case PrimitiveTopology::TriangleList:
+      return GL_TRIANGLES;
+    case PrimitiveTopology::TriangleStrip:
+      return GL_TRIANGLE_STRIP;
   }
   return GL_TRIANGLES;
 }
@@ -96,8 +101,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   impl->program = detail::GlObject::create(runtime, detail::GlKind::Program);
   const GLuint program = impl->program.name();
   {
-    auto vertex = compile(runtime, *descriptor.vertex.module.impl(), GL_VERTEX_SHADER,
-                          descriptor.vertex.entry_point, descriptor.label);
+    auto vertex = compile(runtime, *descriptor.vertex.module.impl(), GL_VERTEX_SHADER, descriptor.vertex.entry_point,
+                          descriptor.label);
     auto fragment = compile(runtime, *descriptor.fragment->module.impl(), GL_FRAGMENT_SHADER,
                             descriptor.fragment->entry_point, descriptor.label);
     glAttachShader(program, vertex.name());
@@ -138,10 +143,10 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   glBindVertexArray(impl->vertex_array.name());
   for (const auto& layout : impl->buffers) {
     for (const auto& attribute : layout.attributes) {
-      require(attribute.offset + vertex_format_size(attribute.format) <= layout.array_stride ||
-                  layout.array_stride == 0,
-              where + ": vertex attribute at location " + std::to_string(attribute.shader_location) +
-                  " lies outside its buffer's stride");
+      require(
+          attribute.offset + vertex_format_size(attribute.format) <= layout.array_stride || layout.array_stride == 0,
+          where + ": vertex attribute at location " + std::to_string(attribute.shader_location) +
+              " lies outside its buffer's stride");
       glEnableVertexAttribArray(attribute.shader_location);
       glVertexAttribDivisor(attribute.shader_location, layout.step_mode == VertexStepMode::Instance ? 1 : 0);
     }

@@ -137,8 +137,8 @@ SurfaceCapabilities Surface::get_capabilities(const Adapter& adapter) const {
   capabilities.formats = {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm};
   capabilities.present_modes = {PresentMode::Fifo, PresentMode::Immediate};
   capabilities.alpha_modes = {CompositeAlphaMode::Opaque};
-  capabilities.usages = TextureUsage::RenderAttachment | TextureUsage::CopySrc | TextureUsage::CopyDst |
-                        TextureUsage::TextureBinding;
+  capabilities.usages =
+      TextureUsage::RenderAttachment | TextureUsage::CopySrc | TextureUsage::CopyDst | TextureUsage::TextureBinding;
   return capabilities;
 }
 
@@ -180,9 +180,8 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
       .usage = config.usage | TextureUsage::RenderAttachment,
   });
   SDL_GL_MakeCurrent(surface.window, surface.runtime->context);
-  SDL_GL_SetSwapInterval(config.present_mode == PresentMode::Immediate || config.present_mode == PresentMode::AutoNoVsync
-                             ? 0
-                             : 1);
+  SDL_GL_SetSwapInterval(
+      config.present_mode == PresentMode::Immediate || config.present_mode == PresentMode::AutoNoVsync ? 0 : 1);
 }
 
 std::expected<std::optional<SurfaceTexture>, SurfaceError> Surface::get_current_texture() const {

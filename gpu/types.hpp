@@ -18,21 +18,28 @@ class Flags {
   using Bits = std::underlying_type_t<E>;
   constexpr Flags() = default;
   constexpr Flags(E bit) : bits_(static_cast<Bits>(bit)) {}  // NOLINT: a single flag converts implicitly
-  static constexpr Flags from_bits(Bits bits) { Flags f; f.bits_ = bits; return f; }
+  static constexpr Flags from_bits(Bits bits) {
+    Flags f;
+    f.bits_ = bits;
+    return f;
+  }
   constexpr Bits bits() const { return bits_; }
   constexpr bool contains(Flags other) const { return (bits_ & other.bits_) == other.bits_; }
   constexpr bool intersects(Flags other) const { return (bits_ & other.bits_) != 0; }
   constexpr bool empty() const { return bits_ == 0; }
   constexpr Flags operator|(Flags other) const { return from_bits(bits_ | other.bits_); }
   constexpr Flags operator&(Flags other) const { return from_bits(bits_ & other.bits_); }
-  constexpr Flags& operator|=(Flags other) { bits_ |= other.bits_; return *this; }
+  constexpr Flags& operator|=(Flags other) {
+    bits_ |= other.bits_;
+    return *this;
+  }
   constexpr bool operator==(const Flags&) const = default;
 
  private:
   Bits bits_ = 0;
 };
 
-#define KAVRA_GPU_FLAG_OPERATORS(E)                                                          \
+#define KAVRA_GPU_FLAG_OPERATORS(E) \
   constexpr Flags<E> operator|(E a, E b) { return Flags<E>(a) | Flags<E>(b); }
 
 // ---------------------------------------------------------------------------------------------
@@ -53,7 +60,7 @@ enum class DeviceType : std::uint8_t { Other, IntegratedGpu, DiscreteGpu, Virtua
 std::string_view device_type_name(DeviceType type);
 
 struct AdapterInfo {
-  std::string name;         // GL_RENDERER
+  std::string name;  // GL_RENDERER
   std::uint32_t vendor = 0;
   std::uint32_t device = 0;
   DeviceType device_type = DeviceType::Other;
@@ -284,8 +291,7 @@ struct BlendState {
   static constexpr BlendState replace() { return {}; }
   // colour: source × source alpha + destination × (1 − source alpha); alpha: over
   static constexpr BlendState alpha_blending() {
-    return {{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendOperation::Add},
-            BlendComponent::over()};
+    return {{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendOperation::Add}, BlendComponent::over()};
   }
   // colour and alpha: source × 1 + destination × (1 − source alpha)
   static constexpr BlendState premultiplied_alpha_blending() {

@@ -142,8 +142,7 @@ void NetClient::open_backpack(std::uint16_t item_id) { send_command(cmd::OpenBac
 void NetClient::close_container(std::uint8_t container) { send_command(cmd::CloseContainer{container}); }
 void NetClient::container_up(std::uint8_t container) { send_command(cmd::ContainerUp{container}); }
 void NetClient::move_creature(core::Position from, core::Position to) {
-  send_command(
-      cmd::MoveThing{ItemLocation::ground(from, 0), ItemLocation::ground(to, 0), kCreaturePushItemId, 1});
+  send_command(cmd::MoveThing{ItemLocation::ground(from, 0), ItemLocation::ground(to, 0), kCreaturePushItemId, 1});
 }
 void NetClient::move_in_container(std::uint8_t container, std::uint8_t slot, std::uint16_t item_id,
                                   std::uint8_t count) {

@@ -131,8 +131,7 @@ class NetClient {
   void rotate_item(core::Position position, std::uint16_t item_id, std::uint8_t stackpos);
   void follow(std::uint32_t creature_id);
   void request_outfit();
-  void set_outfit(std::uint16_t look_type, std::uint8_t head, std::uint8_t body, std::uint8_t legs,
-                  std::uint8_t feet);
+  void set_outfit(std::uint16_t look_type, std::uint8_t head, std::uint8_t body, std::uint8_t legs, std::uint8_t feet);
   void add_vip(std::string_view name);
   void remove_vip(std::uint32_t creature_id);
   void use_item(ItemLocation location, std::uint16_t item_id);

@@ -117,7 +117,7 @@ struct BestiaryStatistics {
 struct BestiaryDetail {
   std::string name;
   std::uint8_t stage = 0;
-  std::uint32_t value_a = 0, value_b = 0;  // stored as read
+  std::uint32_t value_a = 0, value_b = 0;                // stored as read
   std::optional<BestiaryStatistics> statistics;          // from stage 2
   std::optional<std::vector<LootEntry>> loot;            // from stage 3
   std::optional<std::vector<DamageModifier>> modifiers;  // from stage 4

@@ -35,17 +35,23 @@ constexpr std::size_t kQuestMissionMin = 2 + 2 + 1 + 4 + 4;
 
 KillTaskState kill_task_state(std::uint8_t byte) {
   switch (byte) {
-    case 1: return KillTaskState::Active;
-    case 2: return KillTaskState::Done;
-    default: return KillTaskState::Available;
+    case 1:
+      return KillTaskState::Active;
+    case 2:
+      return KillTaskState::Done;
+    default:
+      return KillTaskState::Available;
   }
 }
 
 HouseStatus house_status(std::uint8_t byte) {
   switch (byte) {
-    case 1: return HouseStatus::Auction;
-    case 2: return HouseStatus::Owned;
-    default: return HouseStatus::Free;
+    case 1:
+      return HouseStatus::Auction;
+    case 2:
+      return HouseStatus::Owned;
+    default:
+      return HouseStatus::Free;
   }
 }
 
@@ -62,8 +68,8 @@ bool read_bestiary_entry(MessageReader& r, BestiaryEntry& e) {
 bool read_kill_task(MessageReader& r, KillTask& t) {
   std::uint8_t state = 0;
   if (!(field(r, t.name) && read_look(r, t.look) && family::string_list<std::uint8_t>(r, t.creatures) &&
-        field(r, t.required_kills) && field(r, t.reward_experience) && field(r, state) &&
-        field(r, t.current_kills) && field(r, t.reward_text))) {
+        field(r, t.required_kills) && field(r, t.reward_experience) && field(r, state) && field(r, t.current_kills) &&
+        field(r, t.reward_text))) {
     return false;
   }
   t.state = kill_task_state(state);
@@ -90,9 +96,7 @@ bool read_loot_entry(MessageReader& r, LootEntry& e) {
   return field(r, e.item_id) && field(r, e.item_name) && field(r, e.chance) && field(r, e.maximum_count);
 }
 
-bool read_damage_modifier(MessageReader& r, DamageModifier& m) {
-  return field(r, m.damage_type) && field(r, m.value);
-}
+bool read_damage_modifier(MessageReader& r, DamageModifier& m) { return field(r, m.damage_type) && field(r, m.value); }
 
 bool read_title_entry(MessageReader& r, TitleEntry& t) {
   return field(r, t.id) && field(r, t.name) && field(r, t.description) && field(r, t.unlocked);

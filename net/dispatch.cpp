@@ -252,7 +252,8 @@ DispatchResult thing_added(MessageReader& r, SessionModel& model) {
   const auto& item = std::get<ThingItem>(*thing);
   model.insert_tile_item(*at, item.item_id, item.count, item.tier);
   if (logs(log::Level::Debug)) {
-    log::debug(kTarget, "0x6A: tile_items[{}] now = Some({})", pos_text(*at), debug_text(model.tile_items.copy_of(*at)));
+    log::debug(kTarget, "0x6A: tile_items[{}] now = Some({})", pos_text(*at),
+               debug_text(model.tile_items.copy_of(*at)));
   }
   model.emit_tile_items(*at);
   model.emit_creatures();
@@ -402,11 +403,11 @@ DispatchResult own_move(MessageReader& r, SessionModel& model, core::Position fr
   return DispatchResult::go_on();
 }
 
-void move_other(SessionModel& model, std::uint32_t id, core::Position from, std::uint8_t stackpos,
-                core::Position to) {
+void move_other(SessionModel& model, std::uint32_t id, core::Position from, std::uint8_t stackpos, core::Position to) {
   if (logs(log::Level::Trace)) {
     const auto entry = model.creatures.find(id);
-    const std::string before = entry == model.creatures.end() ? "None" : "Some(" + pos_text(entry->second.position) + ")";
+    const std::string before =
+        entry == model.creatures.end() ? "None" : "Some(" + pos_text(entry->second.position) + ")";
     log::trace(kTarget,
                "0x6D other-creature move: id={} old_pos={} old_stack_pos={} new_pos={} old_position_before_update={}",
                id, pos_text(from), stackpos, pos_text(to), before);
@@ -973,53 +974,73 @@ DispatchResult dispatch_message(std::uint8_t opcode, MessageReader& reader, Sess
                                 Clock::time_point now) {
   switch (opcode) {
     // Session and world.
-    case 0x14: return server_disconnect(reader);
-    case 0x1D: return probe_answer(model, link, now);
+    case 0x14:
+      return server_disconnect(reader);
+    case 0x1D:
+      return probe_answer(model, link, now);
     case 0x1E:
       link.keep_alive_requested = true;
       return DispatchResult::go_on();
-    case 0x64: return full_map(reader, model);
-    case 0x69: return tile_redescription(reader, model);
-    case 0x6A: return thing_added(reader, model);
-    case 0x6B: return thing_changed(reader, model);
-    case 0x6C: return thing_removed(reader, model);
-    case 0x6D: return creature_move(reader, model);
-    case 0xBF: return floor_down(reader, model);
-    case 0xB5: return walk_rejected(reader, model);
+    case 0x64:
+      return full_map(reader, model);
+    case 0x69:
+      return tile_redescription(reader, model);
+    case 0x6A:
+      return thing_added(reader, model);
+    case 0x6B:
+      return thing_changed(reader, model);
+    case 0x6C:
+      return thing_removed(reader, model);
+    case 0x6D:
+      return creature_move(reader, model);
+    case 0xBF:
+      return floor_down(reader, model);
+    case 0xB5:
+      return walk_rejected(reader, model);
     case 0x82:
     case 0x83:
     case 0x84:
     case 0x85:
-    case 0x86: return world_effect(opcode, reader, model);
+    case 0x86:
+      return world_effect(opcode, reader, model);
     case 0x8C:
     case 0x8D:
     case 0x8E:
     case 0x8F:
     case 0x90:
-    case 0x91: return creature_attribute(opcode, reader, model);
+    case 0x91:
+      return creature_attribute(opcode, reader, model);
 
     // Containers, inventory, trade and shop.
-    case 0x6E: return container_opened(reader, model);
+    case 0x6E:
+      return container_opened(reader, model);
     case 0x6F:
     case 0x70:
     case 0x71:
-    case 0x72: return container_changed(opcode, reader, model);
+    case 0x72:
+      return container_changed(opcode, reader, model);
     case 0x78:
-    case 0x79: return inventory_changed(opcode, reader, model);
-    case 0x7A: return shop_opened(reader, model);
+    case 0x79:
+      return inventory_changed(opcode, reader, model);
+    case 0x7A:
+      return shop_opened(reader, model);
     case 0x7C:
       model.events().send(ev::NpcShopClosed{});
       return DispatchResult::go_on();
     case 0x7D:
-    case 0x7E: return trade_offered(opcode, reader, model);
+    case 0x7E:
+      return trade_offered(opcode, reader, model);
     case 0x7F:
       model.events().send(ev::TradeClosed{});
       return DispatchResult::go_on();
-    case 0xF0: return depot_items(reader, model);
+    case 0xF0:
+      return depot_items(reader, model);
 
     // Chat, channels and texts.
-    case 0xAA: return speech(reader, model);
-    case 0xAB: return channel_list(reader, model);
+    case 0xAA:
+      return speech(reader, model);
+    case 0xAB:
+      return channel_list(reader, model);
     case 0xAC:
     case 0xAD:
     case 0xAE:
@@ -1028,8 +1049,10 @@ DispatchResult dispatch_message(std::uint8_t opcode, MessageReader& reader, Sess
     case 0xB1:
     case 0xB2:
     case 0xB3:
-    case 0xB4: return channel_message(opcode, reader, model);
-    case 0x96: return text_window(reader, model);
+    case 0xB4:
+      return channel_message(opcode, reader, model);
+    case 0x96:
+      return text_window(reader, model);
     case 0x97: {
       // A byte, a u32 and a string that nothing uses.
       Fields f{reader};
@@ -1040,23 +1063,32 @@ DispatchResult dispatch_message(std::uint8_t opcode, MessageReader& reader, Sess
     }
 
     // Player state and VIP list.
-    case 0xA0: return player_stats(reader, model);
-    case 0xA1: return player_skills(reader, model);
-    case 0xA2: return player_icons(reader, model);
+    case 0xA0:
+      return player_stats(reader, model);
+    case 0xA1:
+      return player_skills(reader, model);
+    case 0xA2:
+      return player_icons(reader, model);
     case 0xA3:
       model.events().send(ev::TargetCancelled{});
       return DispatchResult::go_on();
     case 0xA7:
       reader.skip(3);
       return DispatchResult::go_on();
-    case 0xA8: return custom_a8(reader, model);
-    case 0xC8: return outfit_window(reader, model);
+    case 0xA8:
+      return custom_a8(reader, model);
+    case 0xC8:
+      return outfit_window(reader, model);
     case 0xD2:
     case 0xD3:
-    case 0xD4: return vip_message(opcode, reader, model);
-    case 0xDE: return custom_de(reader, model);
-    case 0xDF: return coin_balance(reader, model);
-    case 0xE0: return custom_e0(reader, model);
+    case 0xD4:
+      return vip_message(opcode, reader, model);
+    case 0xDE:
+      return custom_de(reader, model);
+    case 0xDF:
+      return coin_balance(reader, model);
+    case 0xE0:
+      return custom_e0(reader, model);
 
     default:
       if (const FamilyReader read = family_reader(opcode)) return family_message(opcode, read, reader, model);

@@ -57,9 +57,7 @@ Result with_u16(std::uint8_t opcode, std::uint16_t v) { return done(std::move(Me
 
 Result with_u32(std::uint8_t opcode, std::uint32_t v) { return done(std::move(MessageWriter(opcode).u32(v))); }
 
-Result with_string(std::uint8_t opcode, std::string_view s) {
-  return done(std::move(MessageWriter(opcode).string(s)));
-}
+Result with_string(std::uint8_t opcode, std::string_view s) { return done(std::move(MessageWriter(opcode).string(s))); }
 
 struct Encoder {
   std::uint8_t free_index;
@@ -72,9 +70,8 @@ struct Encoder {
   Result operator()(const cmd::Logout&) const { return single(0x14); }
   Result operator()(const cmd::AutoWalk& c) const {
     if (c.steps.size() > kMaxAutoWalkSteps) {
-      return std::unexpected(
-          fmt::format("an auto-walk of {} steps is longer than one request can carry (at most {})", c.steps.size(),
-                      kMaxAutoWalkSteps));
+      return std::unexpected(fmt::format("an auto-walk of {} steps is longer than one request can carry (at most {})",
+                                         c.steps.size(), kMaxAutoWalkSteps));
     }
     MessageWriter w(0x64);
     w.u8(static_cast<std::uint8_t>(c.steps.size()));
@@ -106,8 +103,7 @@ struct Encoder {
     return done(std::move(MessageWriter(0x89).u32(c.window_id).string(c.text)));
   }
   Result operator()(const cmd::NpcBuy& c) const {
-    return done(
-        std::move(MessageWriter(0x7A).u16(c.item_id).u8(c.subtype).u16(c.amount).u8(c.flag_a).u8(c.flag_b)));
+    return done(std::move(MessageWriter(0x7A).u16(c.item_id).u8(c.subtype).u16(c.amount).u8(c.flag_a).u8(c.flag_b)));
   }
   Result operator()(const cmd::NpcSell& c) const {
     return done(std::move(MessageWriter(0x7B).u16(c.item_id).u8(c.subtype).u16(c.amount).u8(c.flag)));
@@ -213,8 +209,7 @@ struct Encoder {
   }
   Result operator()(const cmd::CyclopediaRequest& c) const { return done(encode_cyclopedia_request(c.request)); }
   Result operator()(const cmd::ForgeRequest& c) const {
-    return std::optional<Bytes>(
-        encode_forge_request(c.operation, c.option, c.slots, c.reference_present, c.reference));
+    return std::optional<Bytes>(encode_forge_request(c.operation, c.option, c.slots, c.reference_present, c.reference));
   }
   Result operator()(const cmd::LootboxDone&) const { return single(0xF5); }
   Result operator()(const cmd::HintRead& c) const { return with_u16(0xF6, c.hint_id); }
@@ -227,13 +222,9 @@ struct Encoder {
   Result operator()(const cmd::RevokePartyInvitation& c) const { return with_u32(0xA5, c.creature_id); }
   Result operator()(const cmd::PassPartyLeadership& c) const { return with_u32(0xA6, c.creature_id); }
   Result operator()(const cmd::LeaveParty&) const { return single(0xA7); }
-  Result operator()(const cmd::SetSharedExperience& c) const {
-    return single_with_byte(0xA8, c.enabled ? 1 : 0);
-  }
+  Result operator()(const cmd::SetSharedExperience& c) const { return single_with_byte(0xA8, c.enabled ? 1 : 0); }
 
-  static Result single_with_byte(std::uint8_t opcode, std::uint8_t b) {
-    return std::optional<Bytes>(Bytes{opcode, b});
-  }
+  static Result single_with_byte(std::uint8_t opcode, std::uint8_t b) { return std::optional<Bytes>(Bytes{opcode, b}); }
 };
 
 std::string steps_text(const std::vector<core::Direction>& steps) {
@@ -256,16 +247,8 @@ Bytes build_use_item(const ItemLocation& location, std::uint16_t item_id, std::u
   const auto l = wire_location(location);
   Bytes out;
   out.reserve(10);
-  out = {0x82,
-         std::uint8_t(l.x),
-         std::uint8_t(l.x >> 8),
-         std::uint8_t(l.y),
-         std::uint8_t(l.y >> 8),
-         l.z,
-         std::uint8_t(item_id),
-         std::uint8_t(item_id >> 8),
-         l.stackpos,
-         container_index};
+  out = {0x82, std::uint8_t(l.x),     std::uint8_t(l.x >> 8),     std::uint8_t(l.y), std::uint8_t(l.y >> 8),
+         l.z,  std::uint8_t(item_id), std::uint8_t(item_id >> 8), l.stackpos,        container_index};
   return out;
 }
 

@@ -515,14 +515,13 @@ using NetEventPayload = std::variant<
     ev::PrivateChatOpened, ev::ChannelClosed, ev::ReportChannelOpened, ev::ReportSpeech, ev::ReportRemoved,
     ev::ReportCancelled, ev::ReportLocked, ev::CreaturesUpdated, ev::NpcShopOpened, ev::NpcShopClosed,
     ev::NpcShopDepotItems, ev::TextMessage, ev::PlayerStats, ev::PlayerSkills, ev::CreatureSpeed, ev::CustomA8,
-    ev::InventorySlot, ev::PlayerIcons, ev::ContainersChanged, ev::TargetCancelled, ev::AnimatedText,
-    ev::MagicEffect, ev::TileItemsChanged, ev::GroundItemChanged, ev::PlayerTurned, ev::CreatureSquare,
-    ev::OutfitWindow, ev::Latency, ev::TradeOffered, ev::TradeClosed, ev::CoinBalance, ev::CustomE0,
-    ev::BestiaryList, ev::BestiaryDetail, ev::TitleList, ev::QuestLog, ev::KillTasks, ev::KillUpdate,
-    ev::MarketData, ev::MarketOffers, ev::LootboxReward, ev::GuildInfo, ev::HouseList, ev::StoreOffers,
-    ev::StoreStatus, ev::SendCoinsResult, ev::CoinPackages, ev::PixPayment, ev::ForgeResult, ev::HintShown,
-    ev::HintRemoved, ev::CustomDE, ev::TextWindow, ev::CreatureOutfit, ev::CreatureSkull, ev::WorldLight,
-    ev::CreatureLight, ev::CreatureShield, ev::DistanceEffect, ev::VipListChanged>;
+    ev::InventorySlot, ev::PlayerIcons, ev::ContainersChanged, ev::TargetCancelled, ev::AnimatedText, ev::MagicEffect,
+    ev::TileItemsChanged, ev::GroundItemChanged, ev::PlayerTurned, ev::CreatureSquare, ev::OutfitWindow, ev::Latency,
+    ev::TradeOffered, ev::TradeClosed, ev::CoinBalance, ev::CustomE0, ev::BestiaryList, ev::BestiaryDetail,
+    ev::TitleList, ev::QuestLog, ev::KillTasks, ev::KillUpdate, ev::MarketData, ev::MarketOffers, ev::LootboxReward,
+    ev::GuildInfo, ev::HouseList, ev::StoreOffers, ev::StoreStatus, ev::SendCoinsResult, ev::CoinPackages,
+    ev::PixPayment, ev::ForgeResult, ev::HintShown, ev::HintRemoved, ev::CustomDE, ev::TextWindow, ev::CreatureOutfit,
+    ev::CreatureSkull, ev::WorldLight, ev::CreatureLight, ev::CreatureShield, ev::DistanceEffect, ev::VipListChanged>;
 
 static_assert(std::variant_size_v<NetEventPayload> == 75, "one alternative per kind of event");
 

@@ -32,8 +32,8 @@ constexpr std::uint8_t kForgeKindQuote = 2;
 // ---------------------------------------------------------------------------------------------
 
 bool read_member(MessageReader& r, GuildMember& m) {
-  return field(r, m.name) && field(r, m.rank) && field(r, m.rank_title) && field(r, m.level) &&
-         field(r, m.vocation) && field(r, m.online);
+  return field(r, m.name) && field(r, m.rank) && field(r, m.rank_title) && field(r, m.level) && field(r, m.vocation) &&
+         field(r, m.online);
 }
 
 bool read_invitation(MessageReader& r, GuildInvitation& i) {
@@ -47,8 +47,8 @@ bool read_in_guild(MessageReader& r, InGuild& g) {
 }
 
 bool read_not_in_guild(MessageReader& r, NotInGuild& g) {
-  return list<std::uint8_t>(r, g.invitations, kGuildInvitationMin, read_invitation) &&
-         field(r, g.required_level) && field(r, g.founding_cost) && field(r, g.bank_balance);
+  return list<std::uint8_t>(r, g.invitations, kGuildInvitationMin, read_invitation) && field(r, g.required_level) &&
+         field(r, g.founding_cost) && field(r, g.bank_balance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -65,8 +65,7 @@ bool read_forge_outcome(MessageReader& r, ForgeOutcome& o) {
         list<std::uint8_t>(r, o.lines, kForgeLineMin, read_forge_line) && field(r, o.available) &&
         field(r, o.dust_cost) && field(r, o.gold_cost) && field(r, o.dust_gain) && field(r, o.chance) &&
         field(r, o.description) && field(r, o.status_text) && field(r, o.state) && field(r, o.reveal) &&
-        field(r, o.result_item) && field(r, o.result_tier) && field(r, o.result_text_a) &&
-        field(r, o.result_text_b))) {
+        field(r, o.result_item) && field(r, o.result_tier) && field(r, o.result_text_a) && field(r, o.result_text_b))) {
     return false;
   }
   if (o.kind == kForgeKindQuote) {

@@ -89,8 +89,7 @@ std::expected<Bytes, LoginError> build_login_request(std::string_view trimmed_em
   platform::wipe(plain);
   if (!block) return std::unexpected(io_error(block.error()));
 
-  const std::size_t length =
-      kRequestHeader + (create ? 2 + create->name.size() + 1 : 0) + kRsaBlockSize;
+  const std::size_t length = kRequestHeader + (create ? 2 + create->name.size() + 1 : 0) + kRsaBlockSize;
   if (length > 0xFFFF) return std::unexpected(input_error(kNameTooLong));
 
   MessageWriter w;

@@ -277,8 +277,8 @@ std::vector<std::int8_t> area_floors(std::int8_t z) {
   return floors;
 }
 
-std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z,
-                                           std::int32_t width, std::int32_t height) {
+std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
+                                           std::int32_t height) {
   std::vector<core::Position> positions;
   if (width <= 0 || height <= 0) return positions;
   positions.reserve(area_size(z, width, height));
@@ -368,8 +368,8 @@ class AreaReader {
   std::unordered_map<core::Position, std::vector<std::uint32_t>> candidates_;
 };
 
-void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
-               std::int8_t z, std::int32_t width, std::int32_t height) {
+void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+               std::int32_t width, std::int32_t height) {
   AreaReader area(reader, model);
   walk_area(base_x, base_y, z, width, height, [&](core::Position p) { return area.visit(p); });
   area.finish();
@@ -400,8 +400,8 @@ void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t ba
   area.finish();
 }
 
-void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
-                 std::int8_t z, std::int32_t width, std::int32_t height) {
+void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+                 std::int32_t width, std::int32_t height) {
   if (enabled(log::Level::Trace)) {
     log::trace(kTarget, "parse_strip: base=({},{}) z={} {}x{} -> {} slots, floors {}", base_x, base_y,
                static_cast<int>(z), width, height, area_size(z, width, height), floors_text(area_floors(z)));
@@ -420,8 +420,7 @@ void parse_move_up(MessageReader& reader, SessionModel& model, core::Position be
   const std::int32_t z = before.z;
   const std::int8_t new_z = after.z;
   if (new_z == 7) {
-    static constexpr std::array<FloorShift, 6> kSurface{
-        {{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}}};
+    static constexpr std::array<FloorShift, 6> kSurface{{{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}}};
     floor_positions(reader, model, x - 8, y - 6, kSurface);
   } else if (new_z > 7) {
     const std::array<FloorShift, 1> block{{{floor_at(z - 3), 3}}};

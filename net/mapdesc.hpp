@@ -90,8 +90,8 @@ std::vector<std::uint32_t> prune_tile_creatures(SessionModel& model, core::Posit
 std::vector<std::int8_t> area_floors(std::int8_t z);
 // The positions of a width x height area seen from floor z: for each floor f of area_floors(z),
 // shifted by z - f in x and y, x outer and y inner. Empty for a width or height below 1.
-std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z,
-                                           std::int32_t width, std::int32_t height);
+std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
+                                           std::int32_t height);
 
 // One 18 x 14 floor of a floor change and its shift.
 struct FloorShift {
@@ -111,8 +111,8 @@ void parse_area(MessageReader& reader, SessionModel& model, std::span<const core
 void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors);
 // A width x height area from its base on the floors of z.
-void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
-                 std::int8_t z, std::int32_t width, std::int32_t height);
+void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+                 std::int32_t width, std::int32_t height);
 // The full map around `centre` (18 x 14 from (x - 8, y - 6)), after the position the dispatcher has
 // read. Afterwards the registry entries far from the centre are dropped (drop_far_creatures); the
 // caller sends the registry.

@@ -60,9 +60,8 @@ bool read_offer_list(MessageReader& r, std::vector<MarketOffer>& offers) {
 }
 
 bool read_store_offer(MessageReader& r, StoreOffer& offer) {
-  if (!(field(r, offer.offer_id) && field(r, offer.category) && field(r, offer.name) &&
-        field(r, offer.description) && field(r, offer.price) && field(r, offer.icon_item_id) &&
-        field(r, offer.kind))) {
+  if (!(field(r, offer.offer_id) && field(r, offer.category) && field(r, offer.name) && field(r, offer.description) &&
+        field(r, offer.price) && field(r, offer.icon_item_id) && field(r, offer.kind))) {
     return false;
   }
   if (offer.kind > kHighestStoreKind) offer.kind = 0;

@@ -16,7 +16,7 @@ namespace kavra::net {
 struct SlotItem {
   std::uint16_t item_id = 0;
   std::optional<std::uint8_t> count;
-  std::uint8_t tier = 0;  // 0 to 63 (bits 0 to 5 of the attribute byte)
+  std::uint8_t tier = 0;   // 0 to 63 (bits 0 to 5 of the attribute byte)
   bool flag_bit6 = false;  // the attribute byte's high bits, kept as read
   bool flag_bit7 = false;
   friend bool operator==(const SlotItem&, const SlotItem&) = default;

@@ -194,9 +194,8 @@ std::size_t SessionModel::tracked_top_count(core::Position position) const {
   if (!inputs_.items_kvx) return 0;
   const auto* items = tile_items.find(position);
   if (!items) return 0;
-  return static_cast<std::size_t>(std::count_if(items->begin(), items->end(), [&](const TileItem& item) {
-    return inputs_.is_always_on_top(item.item_id);
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      items->begin(), items->end(), [&](const TileItem& item) { return inputs_.is_always_on_top(item.item_id); }));
 }
 
 std::size_t SessionModel::top_prefix(core::Position position) const {
@@ -241,8 +240,8 @@ std::size_t SessionModel::other_creatures_at(core::Position position) const {
 // [SECTION] Stack-position operations
 // ---------------------------------------------------------------------------------------------
 
-void SessionModel::insert_tile_item(core::Position position, std::uint16_t item_id,
-                                    std::optional<std::uint8_t> count, std::uint8_t tier) {
+void SessionModel::insert_tile_item(core::Position position, std::uint16_t item_id, std::optional<std::uint8_t> count,
+                                    std::uint8_t tier) {
   auto& items = tile_items.edit(position);
   const TileItem item{item_id, count, tier};
   std::size_t at = 0;
@@ -358,8 +357,7 @@ void SessionModel::remove_at_stackpos(core::Position position, std::uint8_t stac
   emit_tile_items(position);
 }
 
-std::optional<std::uint32_t> SessionModel::creature_at_stackpos(core::Position position,
-                                                                 std::uint8_t stackpos) const {
+std::optional<std::uint32_t> SessionModel::creature_at_stackpos(core::Position position, std::uint8_t stackpos) const {
   const std::size_t prefix = top_prefix(position);
   const std::size_t count = creature_count(position);
   const std::size_t s = stackpos;
@@ -422,14 +420,11 @@ std::size_t SessionModel::drop_far_creatures(core::Position centre) {
     return std::abs(static_cast<std::int64_t>(p.x) - centre.x) > kFarCreatureDistance ||
            std::abs(static_cast<std::int64_t>(p.y) - centre.y) > kFarCreatureDistance;
   };
-  const std::size_t dropped = std::erase_if(creatures, [&](const auto& entry) {
-    return entry.first != own_id && far(entry.second.position);
-  });
+  const std::size_t dropped =
+      std::erase_if(creatures, [&](const auto& entry) { return entry.first != own_id && far(entry.second.position); });
   // Orders out there can only hold stale ids now; the own creature's tile is never among them
   // unless the own creature itself is far from the centre, so keep that one.
-  std::erase_if(creature_order, [&](const auto& entry) {
-    return far(entry.first) && entry.first != tracked_position;
-  });
+  std::erase_if(creature_order, [&](const auto& entry) { return far(entry.first) && entry.first != tracked_position; });
   return dropped;
 }
 

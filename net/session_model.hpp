@@ -103,8 +103,7 @@ std::string debug_text(std::span<const TileItem> items);
 // the whole map at its start.
 class TileItemStore {
  public:
-  explicit TileItemStore(std::shared_ptr<const InitialTileItems> initial = nullptr)
-      : initial_(std::move(initial)) {}
+  explicit TileItemStore(std::shared_ptr<const InitialTileItems> initial = nullptr) : initial_(std::move(initial)) {}
 
   // The tile's items, or null when the tile has no entry (neither changed nor in the local map).
   const std::vector<TileItem>* find(core::Position position) const;
@@ -143,8 +142,8 @@ class SessionModel {
   // [SECTION] State. The dispatcher and the map-description readers read and change these
   // directly; the operations below keep the stack rules.
 
-  std::uint32_t own_id = 0;             // 0 until the login burst sets it
-  core::Position tracked_position{};    // where the own creature stands, as far as the session knows
+  std::uint32_t own_id = 0;           // 0 until the login burst sets it
+  core::Position tracked_position{};  // where the own creature stands, as far as the session knows
   std::array<std::optional<SlotItem>, kInventorySlots> inventory{};  // wire slot n at index n - 1
   // Every creature the server has described and not removed (the own creature only briefly).
   CreatureRegistry creatures;

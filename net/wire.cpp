@@ -80,8 +80,8 @@ void xtea_decipher(std::array<std::uint32_t, 2>& block, const std::array<std::ui
 
 std::expected<Bytes, std::string> write_frame(const SessionKey& key, std::span<const std::uint8_t> payload) {
   if (payload.size() > kMaxFramePayload) {
-    return std::unexpected(fmt::format("a message of {} bytes doesn't fit in one frame (at most {})",
-                                       payload.size(), kMaxFramePayload));
+    return std::unexpected(
+        fmt::format("a message of {} bytes doesn't fit in one frame (at most {})", payload.size(), kMaxFramePayload));
   }
   const std::size_t body_len = (2 + payload.size() + 7) / 8 * 8;
   // The outer length goes in front of the body, so the body is built in place after it.

@@ -59,7 +59,8 @@ bool write_all(int fd, std::span<const std::uint8_t> data) {
 // could have read or replaced.
 std::expected<void, std::string> read_key(const std::filesystem::path& path, Key& key) {
   FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-  if (file.fd < 0) return std::unexpected(fmt::format("couldn't open the protection key {}: {}", path.string(), errno_text()));
+  if (file.fd < 0)
+    return std::unexpected(fmt::format("couldn't open the protection key {}: {}", path.string(), errno_text()));
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) {
     return std::unexpected(fmt::format("couldn't read the protection key {}: {}", path.string(), errno_text()));
@@ -113,7 +114,8 @@ std::expected<void, std::string> create_key(const std::filesystem::path& dir, co
   const int link_error = errno;
   ::unlink(temp.c_str());
   if (!linked && link_error != EEXIST) {
-    return std::unexpected(fmt::format("couldn't store the protection key {}: {}", path.string(), std::strerror(link_error)));
+    return std::unexpected(
+        fmt::format("couldn't store the protection key {}: {}", path.string(), std::strerror(link_error)));
   }
   FdCloser folder{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.fd >= 0) ::fsync(folder.fd);
@@ -143,16 +145,18 @@ std::expected<std::vector<std::uint8_t>, std::string> protect_data(std::span<con
   std::uint8_t* nonce = sealed.data() + k_magic.size();
   std::uint8_t* body = nonce + k_nonce_size;
   std::uint8_t* tag = body + plain.size();
-  if (!fill_random({nonce, k_nonce_size})) return std::unexpected(std::string("couldn't get random bytes for protection"));
+  if (!fill_random({nonce, k_nonce_size}))
+    return std::unexpected(std::string("couldn't get random bytes for protection"));
 
   CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int length = 0;
   int final_length = 0;
-  const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
-                  EVP_EncryptUpdate(ctx.get(), nullptr, &length, k_magic.data(), static_cast<int>(k_magic.size())) == 1 &&
-                  EVP_EncryptUpdate(ctx.get(), body, &length, plain.data(), static_cast<int>(plain.size())) == 1 &&
-                  EVP_EncryptFinal_ex(ctx.get(), body + length, &final_length) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(k_tag_size), tag) == 1;
+  const bool ok =
+      ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), nullptr, &length, k_magic.data(), static_cast<int>(k_magic.size())) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), body, &length, plain.data(), static_cast<int>(plain.size())) == 1 &&
+      EVP_EncryptFinal_ex(ctx.get(), body + length, &final_length) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(k_tag_size), tag) == 1;
   if (!ok || static_cast<std::size_t>(length + final_length) != plain.size()) {
     OPENSSL_cleanse(sealed.data(), sealed.size());
     return std::unexpected(std::string("couldn't protect the data"));
@@ -181,11 +185,12 @@ std::expected<std::vector<std::uint8_t>, std::string> unprotect_data(std::span<c
   CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int length = 0;
   int final_length = 0;
-  const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
-                  EVP_DecryptUpdate(ctx.get(), nullptr, &length, k_magic.data(), static_cast<int>(k_magic.size())) == 1 &&
-                  EVP_DecryptUpdate(ctx.get(), plain.data(), &length, body, static_cast<int>(body_size)) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(k_tag_size), tag.data()) == 1 &&
-                  EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &final_length) == 1;
+  const bool ok =
+      ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), nullptr, &length, k_magic.data(), static_cast<int>(k_magic.size())) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), plain.data(), &length, body, static_cast<int>(body_size)) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(k_tag_size), tag.data()) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &final_length) == 1;
   if (!ok) {
     // Nothing of a failed opening is handed out.
     OPENSSL_cleanse(plain.data(), plain.size());

@@ -63,7 +63,8 @@ std::string address_text(const sockaddr* address) {
 
 // Connects one address with a time-out; the descriptor or -1 with `error` set.
 int connect_one(const addrinfo* address, std::chrono::milliseconds timeout, std::string& error) {
-  const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+  const int fd =
+      ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
   if (fd < 0) {
     error = std::strerror(errno);
     return -1;
@@ -259,7 +260,8 @@ std::expected<TcpStream, SocketError> TcpListener::accept(std::chrono::milliseco
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(failure("couldn't accept"));
     const int ready = wait_for(fd_, POLLIN, deadline);
-    if (ready == 0) return std::unexpected(SocketError{SocketError::Kind::TimedOut, "timed out waiting for a connection"});
+    if (ready == 0)
+      return std::unexpected(SocketError{SocketError::Kind::TimedOut, "timed out waiting for a connection"});
     if (ready < 0) return std::unexpected(failure("couldn't wait for a connection"));
   }
 }

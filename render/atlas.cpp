@@ -21,8 +21,8 @@ float normalised(std::uint32_t pixel, std::uint32_t side) {
 }
 
 // Copies `rows` rows of `row_bytes` from a tightly packed picture into a page at pixel (x, y).
-void blit_rows(std::span<std::uint8_t> page, std::uint32_t page_side, const std::uint8_t* source,
-               std::size_t row_bytes, std::uint32_t rows, std::uint32_t x, std::uint32_t y) {
+void blit_rows(std::span<std::uint8_t> page, std::uint32_t page_side, const std::uint8_t* source, std::size_t row_bytes,
+               std::uint32_t rows, std::uint32_t x, std::uint32_t y) {
   const std::size_t page_row_bytes = std::size_t{page_side} * 4;
   for (std::uint32_t r = 0; r < rows; ++r) {
     std::memcpy(page.data() + (std::size_t{y} + r) * page_row_bytes + std::size_t{x} * 4, source + r * row_bytes,
@@ -78,9 +78,10 @@ AtlasLayout plan_atlas(const AtlasGrid& grid, const assets::SpriteSheet& sheet) 
     const auto k = static_cast<std::uint32_t>(c % grid.cells_per_page);
     const std::uint32_t row = k / grid.cells_per_row;
     const std::uint32_t column = k % grid.cells_per_row;
-    const AtlasEntry entry{{normalised(column * k_atlas_cell_side, grid.side), normalised(row * k_atlas_cell_side, grid.side)},
-                           {cell_uv, cell_uv},
-                           page};
+    const AtlasEntry entry{
+        {normalised(column * k_atlas_cell_side, grid.side), normalised(row * k_atlas_cell_side, grid.side)},
+        {cell_uv, cell_uv},
+        page};
     if (c == n) {
       layout.frame_cell = entry;
     } else {
@@ -114,9 +115,8 @@ AtlasLayout plan_atlas(const AtlasGrid& grid, const assets::SpriteSheet& sheet) 
       const std::uint32_t column = j % per_row;
       if (page == layout.page_count()) layout.page_is_hd.push_back(side != 64 ? 1 : 0);
       layout.hi_res.push_back({id, side, page, column * side, row * side});
-      layout.entries[id] = {{normalised(column * side, grid.side), normalised(row * side, grid.side)},
-                            {size_uv, size_uv},
-                            page};
+      layout.entries[id] = {
+          {normalised(column * side, grid.side), normalised(row * side, grid.side)}, {size_uv, size_uv}, page};
       ++k;
     }
   }
@@ -173,8 +173,8 @@ void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet
     const auto image = sheet.hi_res_image(placed.sprite_id);
     const std::size_t row_bytes = std::size_t{placed.side} * 4;
     if (!image || image->size() < row_bytes * placed.side) {
-      core::fatal(fmt::format("the high-resolution image of sprite {} changed while the atlas was built",
-                              placed.sprite_id));
+      core::fatal(
+          fmt::format("the high-resolution image of sprite {} changed while the atlas was built", placed.sprite_id));
     }
     blit_rows(pixels, grid.side, image->data(), row_bytes, placed.side, placed.x, placed.y);
   }
@@ -274,7 +274,8 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
     std::span<std::uint8_t> current(level_buffer);
     std::span<std::uint8_t> spare(next_buffer);
     for (std::uint32_t m = 0; m < levels; ++m) {
-      queue.write_texture(gpu::ImageCopyTexture{texture, m, {}, gpu::TextureAspect::All}, current.first(std::size_t{side} * side * 4),
+      queue.write_texture(gpu::ImageCopyTexture{texture, m, {}, gpu::TextureAspect::All},
+                          current.first(std::size_t{side} * side * 4),
                           {.offset = 0, .bytes_per_row = 4 * side, .rows_per_image = side}, {side, side, 1});
       if (m + 1 == levels) break;
       next_mip_level(current, side, spare);

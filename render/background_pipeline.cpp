@@ -56,14 +56,26 @@ BackgroundPipeline::BackgroundPipeline(const gpu::Device& device, gpu::TextureFo
   group_layout_ = device.create_bind_group_layout({
       "kavra-render background bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "bg_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = "",
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "bg_texture",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = "",
            .sampler_binding = std::nullopt},
-          {.binding = 2, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::UniformBuffer,
-           .name = "BackgroundParams", .sampler_binding = std::nullopt},
-          {.binding = 3, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "scratch_texture", .sampler_binding = 1},
+          {.binding = 2,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::UniformBuffer,
+           .name = "BackgroundParams",
+           .sampler_binding = std::nullopt},
+          {.binding = 3,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "scratch_texture",
+           .sampler_binding = 1},
       },
   });
   sampler_ = device.create_sampler(gpu::SamplerDescriptor{
@@ -90,10 +102,10 @@ BackgroundPipeline::BackgroundPipeline(const gpu::Device& device, gpu::TextureFo
 
 gpu::BindGroup BackgroundPipeline::bind_group(const gpu::Device& device, const gpu::TextureView& grain_tile,
                                               const gpu::TextureView& scratch_sheet) const {
-  return device.create_bind_group({"kavra-render background bind group",
-                                   group_layout_,
-                                   {{0, grain_tile}, {1, sampler_}, {2, params_.as_entire_binding()},
-                                    {3, scratch_sheet}}});
+  return device.create_bind_group(
+      {"kavra-render background bind group",
+       group_layout_,
+       {{0, grain_tile}, {1, sampler_}, {2, params_.as_entire_binding()}, {3, scratch_sheet}}});
 }
 
 void BackgroundPipeline::set_params(const gpu::Queue& queue, const BackgroundInputs& inputs) const {

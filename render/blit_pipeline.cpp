@@ -56,12 +56,21 @@ BlitPipeline::BlitPipeline(const gpu::Device& device, const gpu::Queue& queue, g
   group_layout_ = device.create_bind_group_layout({
       "kavra-render blit bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "world_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = "",
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "world_texture",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = "",
            .sampler_binding = std::nullopt},
-          {.binding = 2, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::UniformBuffer,
-           .name = "BlitParams", .sampler_binding = std::nullopt},
+          {.binding = 2,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::UniformBuffer,
+           .name = "BlitParams",
+           .sampler_binding = std::nullopt},
       },
   });
   sampler_ = device.create_sampler(gpu::SamplerDescriptor{

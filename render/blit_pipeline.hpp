@@ -26,8 +26,7 @@ class BlitPipeline {
   // An empty pipeline that draws nothing, to be replaced by a made one.
   BlitPipeline() = default;
   // The filter is written once here and never changes.
-  BlitPipeline(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat target_format,
-               BlitFilter filter);
+  BlitPipeline(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat target_format, BlitFilter filter);
 
   // "kavra-render blit bind group" for a world target's view; make a new one whenever the
   // target is recreated.

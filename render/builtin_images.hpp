@@ -26,12 +26,15 @@ std::span<const std::uint8_t> background_tile_png();
 std::span<const std::uint8_t> scratch_sheet_png();
 
 enum class IconFamily : std::uint8_t {
-    SlotPlaceholder, // 10 at 34 x 34: inventory slots 0..9 (head, necklace, backpack, armour, right hand, left hand, legs, feet, ring, ammunition)
-    Condition,       // 8 at 18 x 18: poisoned, burning, energy, drunk, mana shield, paralysed, haste, in combat
-    MinimapFlag,     // 10 at 11 x 11: marker icons 0..9
-    CombatControl,   // 12 at 32 x 32: (normal, selected) for full attack, balanced, full defence, stand ground, chase, attack unmarked
-    Vip,             // 10 at 64 x 64: VIP icons 1..10
-    CreatureMarker,  // 15 at 11 x 11: skulls 1..4, then party shields 1..11 (shields 9 and 10 are the pictures of 7 and 8)
+  SlotPlaceholder,  // 10 at 34 x 34: inventory slots 0..9 (head, necklace, backpack, armour, right hand, left hand,
+                    // legs, feet, ring, ammunition)
+  Condition,        // 8 at 18 x 18: poisoned, burning, energy, drunk, mana shield, paralysed, haste, in combat
+  MinimapFlag,      // 10 at 11 x 11: marker icons 0..9
+  CombatControl,    // 12 at 32 x 32: (normal, selected) for full attack, balanced, full defence, stand ground, chase,
+                    // attack unmarked
+  Vip,              // 10 at 64 x 64: VIP icons 1..10
+  CreatureMarker,   // 15 at 11 x 11: skulls 1..4, then party shields 1..11 (shields 9 and 10 are the pictures of 7 and
+                    // 8)
 };
 
 // PNG images of one family, in the order the client indexes them.
@@ -44,4 +47,4 @@ std::span<const BuiltinImage> shield_icons();
 std::span<const BuiltinImage> builtin_images();
 std::optional<std::span<const std::uint8_t>> find_builtin_image(std::string_view name);
 
-} // namespace kavra::render
+}  // namespace kavra::render

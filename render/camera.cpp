@@ -8,10 +8,22 @@ CameraUniform camera_uniform(std::array<float, 2> position, std::array<float, 2>
   const float extent_y = viewport[1] * 0.5f / zoom;
   CameraUniform uniform;
   uniform.view_proj = {
-      1.0f / extent_x, 0.0f, 0.0f, 0.0f,   //
-      0.0f, -1.0f / extent_y, 0.0f, 0.0f,  // world y grows downwards on screen
-      0.0f, 0.0f, 1.0f, 0.0f,              //
-      0.0f, 0.0f, 0.0f, 1.0f,              //
+      1.0f / extent_x,
+      0.0f,
+      0.0f,
+      0.0f,  //
+      0.0f,
+      -1.0f / extent_y,
+      0.0f,
+      0.0f,  // world y grows downwards on screen
+      0.0f,
+      0.0f,
+      1.0f,
+      0.0f,  //
+      0.0f,
+      0.0f,
+      0.0f,
+      1.0f,  //
   };
   uniform.center = {position[0], position[1], 0.0f, 0.0f};
   return uniform;
@@ -20,8 +32,11 @@ CameraUniform camera_uniform(std::array<float, 2> position, std::array<float, 2>
 gpu::BindGroupLayout camera_bind_group_layout(const gpu::Device& device) {
   return device.create_bind_group_layout({
       "kavra-render camera bind group layout",
-      {{.binding = 0, .visibility = gpu::ShaderStage::Vertex, .type = gpu::BindingType::UniformBuffer,
-        .name = "Camera", .sampler_binding = std::nullopt}},
+      {{.binding = 0,
+        .visibility = gpu::ShaderStage::Vertex,
+        .type = gpu::BindingType::UniformBuffer,
+        .name = "Camera",
+        .sampler_binding = std::nullopt}},
   });
 }
 

@@ -32,9 +32,9 @@ CameraUniform camera_uniform(std::array<float, 2> position, std::array<float, 2>
 gpu::BindGroupLayout camera_bind_group_layout(const gpu::Device& device);
 
 struct Camera {
-  gpu::Buffer uniform_buffer;  // "kavra-render camera uniform", 80 bytes
-  gpu::BindGroup bind_group;   // "kavra-render camera bind group"
-  std::array<float, 2> position = {0.0f, 0.0f};    // world point shown at the target's centre
+  gpu::Buffer uniform_buffer;                        // "kavra-render camera uniform", 80 bytes
+  gpu::BindGroup bind_group;                         // "kavra-render camera bind group"
+  std::array<float, 2> position = {0.0f, 0.0f};      // world point shown at the target's centre
   std::array<float, 2> viewport = {800.0f, 600.0f};  // target size in pixels
   float zoom = 1.0f;                                 // target pixels per world unit
 

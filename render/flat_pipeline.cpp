@@ -28,7 +28,6 @@ void fs_main() { out_color = v_tint; }
 #endif
 )";
 
-
 constexpr const char* k_instance_buffer_label = "kavra-render flat quad instance buffer";
 constexpr gpu::BufferUsages k_instance_usage = gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst;
 
@@ -72,8 +71,8 @@ void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue
   count_ = static_cast<std::uint32_t>(instances.size());
   if (instances.empty()) return;
   if (capacity_ < count_) {
-    instances_ = device.create_buffer(
-        {k_instance_buffer_label, std::uint64_t{count_} * sizeof(FlatInstance), k_instance_usage});
+    instances_ =
+        device.create_buffer({k_instance_buffer_label, std::uint64_t{count_} * sizeof(FlatInstance), k_instance_usage});
     capacity_ = count_;
   }
   queue.write_buffer(instances_, 0, gpu::cast_bytes(instances));

@@ -20,7 +20,7 @@ inline constexpr float k_flat_overscan = 4.0f;
 
 // One square, read per instance from vertex buffer slot 1 (locations 1 and 2).
 struct FlatInstance {
-  std::array<float, 2> world_pos = {0.0f, 0.0f};  // the tile's top-left corner in world units
+  std::array<float, 2> world_pos = {0.0f, 0.0f};         // the tile's top-left corner in world units
   std::array<float, 4> tint = {0.0f, 0.0f, 0.0f, 1.0f};  // written to the target as it is
   friend bool operator==(const FlatInstance&, const FlatInstance&) = default;
 };

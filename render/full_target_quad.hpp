@@ -24,9 +24,8 @@ vec2 full_target_uv(vec2 p) { return vec2((p.x + 1.0) * 0.5, (1.0 - p.y) * 0.5);
 // Entries "vs_main" and "fs_main", no vertex buffers, one colour target of `format` writing
 // every channel, triangle list, counter-clockwise front, no culling, filled, one sample.
 inline gpu::RenderPipeline make_bufferless_pipeline(const gpu::Device& device, std::string label,
-                                                     const gpu::PipelineLayout& layout,
-                                                     const gpu::ShaderModule& module,
-                                                     gpu::TextureFormat format, gpu::BlendState blend) {
+                                                    const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+                                                    gpu::TextureFormat format, gpu::BlendState blend) {
   return device.create_render_pipeline(gpu::RenderPipelineDescriptor{
       .label = std::move(label),
       .layout = layout,

@@ -60,8 +60,8 @@ LightParams light_params(std::array<float, 4> uv_rect, LightShading shading) {
   return params;
 }
 
-LightPipeline::LightPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
-                             std::uint32_t grid_width, std::uint32_t grid_height)
+LightPipeline::LightPipeline(const gpu::Device& device, gpu::TextureFormat target_format, std::uint32_t grid_width,
+                             std::uint32_t grid_height)
     : grid_width_(grid_width), grid_height_(grid_height) {
   grid_ = device.create_texture(gpu::TextureDescriptor{
       .label = "kavra-render light grid",
@@ -84,17 +84,26 @@ LightPipeline::LightPipeline(const gpu::Device& device, gpu::TextureFormat targe
   });
   // Starts as the whole grid, smooth, until the first set_params.
   const LightParams initial = light_params({0.0f, 0.0f, 1.0f, 1.0f}, LightShading::Smooth);
-  params_ = device.create_buffer_init({"kavra-render light params", gpu::bytes_of(initial),
-                                       gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  params_ = device.create_buffer_init(
+      {"kavra-render light params", gpu::bytes_of(initial), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   const gpu::BindGroupLayout group_layout = device.create_bind_group_layout({
       "kavra-render light bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "light_grid", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = "",
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "light_grid",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = "",
            .sampler_binding = std::nullopt},
-          {.binding = 2, .visibility = gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::UniformBuffer, .name = "LightParams", .sampler_binding = std::nullopt},
+          {.binding = 2,
+           .visibility = gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::UniformBuffer,
+           .name = "LightParams",
+           .sampler_binding = std::nullopt},
       },
   });
   bind_group_ = device.create_bind_group({"kavra-render light bind group",
@@ -104,8 +113,8 @@ LightPipeline::LightPipeline(const gpu::Device& device, gpu::TextureFormat targe
       device.create_pipeline_layout({"kavra-render light pipeline layout", {group_layout}});
   const gpu::ShaderModule module = device.create_shader_module(
       {"kavra-render light shader", std::string(k_full_target_quad_glsl) + k_light_shader_body});
-  pipeline_ = make_bufferless_pipeline(device, "kavra-render light pipeline", layout, module, target_format,
-                                       k_multiply);
+  pipeline_ =
+      make_bufferless_pipeline(device, "kavra-render light pipeline", layout, module, target_format, k_multiply);
 }
 
 void LightPipeline::upload_grid(const gpu::Queue& queue, std::span<const std::uint8_t> grid) const {
@@ -114,8 +123,8 @@ void LightPipeline::upload_grid(const gpu::Queue& queue, std::span<const std::ui
     core::fatal(fmt::format("light grid upload of {} bytes for a {} x {} grid, which needs {}", grid.size(),
                             grid_width_, grid_height_, needed));
   }
-  queue.write_texture({grid_, 0, {}, gpu::TextureAspect::All}, grid.first(needed),
-                      {0, grid_width_ * 4, grid_height_}, {grid_width_, grid_height_, 1});
+  queue.write_texture({grid_, 0, {}, gpu::TextureAspect::All}, grid.first(needed), {0, grid_width_ * 4, grid_height_},
+                      {grid_width_, grid_height_, 1});
 }
 
 void LightPipeline::set_params(const gpu::Queue& queue, std::array<float, 4> uv_rect, LightShading shading) const {

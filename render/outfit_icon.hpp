@@ -37,10 +37,8 @@ struct OutfitHsv {
 
 // The outfit colour word: four palette indices, byte 0 (least significant) head, then body,
 // legs and feet. An index above 132 reads as 132.
-constexpr std::uint32_t outfit_colour_word(std::uint8_t head, std::uint8_t body, std::uint8_t legs,
-                                           std::uint8_t feet) {
-  return std::uint32_t{head} | (std::uint32_t{body} << 8) | (std::uint32_t{legs} << 16) |
-         (std::uint32_t{feet} << 24);
+constexpr std::uint32_t outfit_colour_word(std::uint8_t head, std::uint8_t body, std::uint8_t legs, std::uint8_t feet) {
+  return std::uint32_t{head} | (std::uint32_t{body} << 8) | (std::uint32_t{legs} << 16) | (std::uint32_t{feet} << 24);
 }
 
 // The palette colour of an index (clamped to 132) as HSV.

@@ -136,7 +136,6 @@ void fs_main() {
 #endif
 )";
 
-
 gpu::VertexAttribute attribute(gpu::VertexFormat format, std::size_t offset, std::uint32_t location) {
   return {format, offset, location};
 }
@@ -149,9 +148,15 @@ OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat tar
   page_layout_ = device.create_bind_group_layout({
       "kavra-render outfit atlas page bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "atlas_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = "",
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "atlas_texture",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = "",
            .sampler_binding = std::nullopt},
       },
   });

@@ -63,8 +63,8 @@ class OutfitPipeline {
   void draw(gpu::RenderPass& pass, const Camera& camera, const PageRange& range) const;
 
   // Uploads the lists, then draws every non-empty list whole, in page order.
-  void prepare_and_draw(const gpu::Device& device, const gpu::Queue& queue, gpu::RenderPass& pass,
-                        const Camera& camera, std::span<const std::vector<OutfitInstance>> lists);
+  void prepare_and_draw(const gpu::Device& device, const gpu::Queue& queue, gpu::RenderPass& pass, const Camera& camera,
+                        std::span<const std::vector<OutfitInstance>> lists);
 
   std::uint32_t page_count() const { return pages_.page_count(); }
   // How many instances page `page`'s buffer holds.

@@ -14,12 +14,12 @@ constexpr std::array<std::uint16_t, 6> k_quad_indices = {0, 1, 2, 0, 2, 3};
 }  // namespace
 
 UnitQuad UnitQuad::create(const gpu::Device& device, std::string_view label_prefix) {
-  return {device.create_buffer_init({fmt::format("{} quad vertex buffer", label_prefix),
-                                     gpu::cast_bytes(std::span<const float>(k_quad_corners)),
-                                     gpu::BufferUsage::Vertex}),
-          device.create_buffer_init({fmt::format("{} quad index buffer", label_prefix),
-                                     gpu::cast_bytes(std::span<const std::uint16_t>(k_quad_indices)),
-                                     gpu::BufferUsage::Index})};
+  return {
+      device.create_buffer_init({fmt::format("{} quad vertex buffer", label_prefix),
+                                 gpu::cast_bytes(std::span<const float>(k_quad_corners)), gpu::BufferUsage::Vertex}),
+      device.create_buffer_init({fmt::format("{} quad index buffer", label_prefix),
+                                 gpu::cast_bytes(std::span<const std::uint16_t>(k_quad_indices)),
+                                 gpu::BufferUsage::Index})};
 }
 
 void PageInstanceBuffers::set_pages(const gpu::Device& device, std::vector<gpu::BindGroup> groups) {
@@ -34,9 +34,10 @@ void PageInstanceBuffers::set_pages(const gpu::Device& device, std::vector<gpu::
 
 void PageInstanceBuffers::check_list_count(std::size_t lists) const {
   if (lists > buffers_.size()) {
-    core::fatal(fmt::format("{}: {} instance lists for {} atlas pages (set_pages not run, or lists made for another "
-                            "atlas)",
-                            owner_, lists, buffers_.size()));
+    core::fatal(
+        fmt::format("{}: {} instance lists for {} atlas pages (set_pages not run, or lists made for another "
+                    "atlas)",
+                    owner_, lists, buffers_.size()));
   }
 }
 

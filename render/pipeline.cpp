@@ -57,7 +57,6 @@ void fs_main() {
 #endif
 )";
 
-
 }  // namespace
 
 SpritePipeline::SpritePipeline(const gpu::Device& device, gpu::TextureFormat target_format,
@@ -66,9 +65,15 @@ SpritePipeline::SpritePipeline(const gpu::Device& device, gpu::TextureFormat tar
   page_layout_ = device.create_bind_group_layout({
       "kavra-render atlas page bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "atlas_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = "",
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "atlas_texture",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = "",
            .sampler_binding = std::nullopt},
       },
   });
@@ -107,8 +112,8 @@ SpritePipeline::SpritePipeline(const gpu::Device& device, gpu::TextureFormat tar
 gpu::BindGroup SpritePipeline::page_bind_group(const gpu::Device& device, const SpriteAtlas& atlas,
                                                std::uint32_t page) const {
   if (page >= atlas.pages.size()) {
-    core::fatal(fmt::format("sprite pipeline: atlas page {} does not exist (the atlas has {})", page,
-                            atlas.pages.size()));
+    core::fatal(
+        fmt::format("sprite pipeline: atlas page {} does not exist (the atlas has {})", page, atlas.pages.size()));
   }
   return device.create_bind_group({fmt::format("kavra-render atlas page {} bind group", page),
                                    page_layout_,

@@ -38,7 +38,8 @@ class SpritePipeline {
   SpritePipeline() = default;
   // A pipeline drawing into targets of `target_format`, blending premultiplied alpha. It draws
   // nothing until set_pages has run.
-  SpritePipeline(const gpu::Device& device, gpu::TextureFormat target_format, const gpu::BindGroupLayout& camera_layout);
+  SpritePipeline(const gpu::Device& device, gpu::TextureFormat target_format,
+                 const gpu::BindGroupLayout& camera_layout);
 
   // (Re)builds one bind group and one empty instance buffer per atlas page.
   void set_pages(const gpu::Device& device, const SpriteAtlas& atlas);

@@ -43,8 +43,8 @@ std::vector<std::uint8_t> half_level(const std::vector<std::uint8_t>& source, st
       const std::size_t a = at(sx0, sy0), b = at(sx1, sy0), c = at(sx0, sy1), d = at(sx1, sy1);
       std::uint8_t* out = &level[(std::size_t{y} * nw + x) * 4];
       for (std::size_t channel = 0; channel < 4; ++channel) {
-        const unsigned sum = unsigned{source[a + channel]} + source[b + channel] + source[c + channel] +
-                             source[d + channel] + 2;
+        const unsigned sum =
+            unsigned{source[a + channel]} + source[b + channel] + source[c + channel] + source[d + channel] + 2;
         out[channel] = static_cast<std::uint8_t>(sum / 4);
       }
     }
@@ -75,8 +75,7 @@ TitleMips build_title_mips(std::uint32_t width, std::uint32_t height, std::vecto
   return mips;
 }
 
-std::array<float, 4> title_uv_transform(float art_width, float art_height, float target_width,
-                                        float target_height) {
+std::array<float, 4> title_uv_transform(float art_width, float art_height, float target_width, float target_height) {
   const float art = std::max(art_width, 1.0f) / std::max(art_height, 1.0f);
   const float target = std::max(target_width, 1.0f) / std::max(target_height, 1.0f);
   const float sx = art < target ? 1.0f : target / art;
@@ -99,8 +98,8 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
   for (std::uint32_t m = 0; m < level_count; ++m) {
     const std::uint32_t w = std::max(mips.width >> m, 1u);
     const std::uint32_t h = std::max(mips.height >> m, 1u);
-    queue.write_texture({.texture = texture, .mip_level = m, .origin = {}, .aspect = gpu::TextureAspect::All}, mips.levels[m],
-                        {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = h}, {w, h, 1});
+    queue.write_texture({.texture = texture, .mip_level = m, .origin = {}, .aspect = gpu::TextureAspect::All},
+                        mips.levels[m], {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = h}, {w, h, 1});
   }
   const gpu::Sampler sampler = device.create_sampler({
       .label = "kavra-render title sampler",
@@ -111,16 +110,26 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
       .lod_max_clamp = 32.0f,
       .anisotropy_clamp = 1,
   });
-  params_ = device.create_buffer(
-      {"kavra-render title params", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  params_ =
+      device.create_buffer({"kavra-render title params", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   const gpu::BindGroupLayout layout = device.create_bind_group_layout({
       "kavra-render title bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "art", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = {}, .sampler_binding = {}},
-          {.binding = 2, .visibility = gpu::ShaderStage::Vertex, .type = gpu::BindingType::UniformBuffer,
-           .name = "TitleParams", .sampler_binding = {}},
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "art",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = {},
+           .sampler_binding = {}},
+          {.binding = 2,
+           .visibility = gpu::ShaderStage::Vertex,
+           .type = gpu::BindingType::UniformBuffer,
+           .name = "TitleParams",
+           .sampler_binding = {}},
       },
   });
   bind_group_ = device.create_bind_group({
@@ -135,10 +144,10 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
       .vertex = {module, "vs_main", {}},
       .primitive = {},
       .multisample = {},
-      .fragment = gpu::FragmentState{module,
-                                     "fs_main",
-                                     {gpu::ColorTargetState{target_format, gpu::BlendState::replace(),
-                                                            gpu::color_writes_all}}},
+      .fragment =
+          gpu::FragmentState{module,
+                             "fs_main",
+                             {gpu::ColorTargetState{target_format, gpu::BlendState::replace(), gpu::color_writes_all}}},
   });
   art_size_ = {static_cast<float>(mips.width), static_cast<float>(mips.height)};
 }

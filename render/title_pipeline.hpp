@@ -29,8 +29,7 @@ TitleMips build_title_mips(std::uint32_t width, std::uint32_t height, std::vecto
 // The texture-coordinate offset (x, y) and scale (z, w) that make art of size (art_width,
 // art_height) cover a target of size (target_width, target_height), cropped and centred. Zero
 // sides count as 1.
-std::array<float, 4> title_uv_transform(float art_width, float art_height, float target_width,
-                                        float target_height);
+std::array<float, 4> title_uv_transform(float art_width, float art_height, float target_width, float target_height);
 
 class TitlePipeline {
  public:

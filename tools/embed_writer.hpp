@@ -15,8 +15,8 @@
 namespace kavra::tools {
 
 struct EmbedInput {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::vector<std::uint8_t> bytes;
 };
 
 std::string embedded_source(std::string_view cpp_namespace, std::string_view symbol,
@@ -25,4 +25,4 @@ std::string embedded_source(std::string_view cpp_namespace, std::string_view sym
 std::expected<std::vector<std::uint8_t>, std::string> read_binary_file(const std::filesystem::path& path);
 std::expected<void, std::string> write_binary_file(const std::filesystem::path& path, std::string_view contents);
 
-} // namespace kavra::tools
+}  // namespace kavra::tools

@@ -13,4 +13,4 @@ namespace kavra::tools {
 // four-byte aligned and in the order of the tables' offsets in the WOFF file.
 std::expected<std::vector<std::uint8_t>, std::string> woff_to_sfnt(std::span<const std::uint8_t> woff);
 
-} // namespace kavra::tools
+}  // namespace kavra::tools

@@ -13,9 +13,9 @@
 namespace kavra::ui {
 
 struct BuiltinFont {
-    std::string_view name; // font-data name: "Oldenburg" or "Lato"
-    std::span<const std::uint8_t> ttf;
-    std::string_view licence;
+  std::string_view name;  // font-data name: "Oldenburg" or "Lato"
+  std::span<const std::uint8_t> ttf;
+  std::string_view licence;
 };
 
 // Oldenburg Regular, the display face.
@@ -23,4 +23,4 @@ BuiltinFont oldenburg_font();
 // Lato Regular, the body face.
 BuiltinFont lato_font();
 
-} // namespace kavra::ui
+}  // namespace kavra::ui

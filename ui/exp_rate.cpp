@@ -7,9 +7,7 @@ namespace kavra::ui {
 
 namespace {
 
-std::int64_t whole_seconds(ExpClock::duration d) {
-  return std::chrono::duration_cast<std::chrono::seconds>(d).count();
-}
+std::int64_t whole_seconds(ExpClock::duration d) { return std::chrono::duration_cast<std::chrono::seconds>(d).count(); }
 
 void restart(ExpHistory& history, std::uint64_t experience, ExpClock::time_point now) {
   history.samples.clear();

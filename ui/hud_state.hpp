@@ -137,8 +137,8 @@ struct GameHud {
 
   // --- Fight settings: kept across sessions and sent on every entry into the world.
   bool chase = false;
-  bool attack_unmarked = false;   // sent inverted, as the secure flag
-  std::uint8_t attack_mode = 0;   // 0..2, sent plus one
+  bool attack_unmarked = false;  // sent inverted, as the secure flag
+  std::uint8_t attack_mode = 0;  // 0..2, sent plus one
 
   // --- Hotkey bar, replaced from the character's .hotkeys file on entry.
   HotkeyBar hotkey_bar{};

@@ -53,36 +53,43 @@ ImguiRenderer::ImguiRenderer(gpu::Device device, gpu::Queue queue, gpu::TextureF
     : device_(std::move(device)), queue_(std::move(queue)) {
   projection_layout_ = device_.create_bind_group_layout({
       "kavra-ui projection bind group layout",
-      {{.binding = 0, .visibility = gpu::ShaderStage::Vertex, .type = gpu::BindingType::UniformBuffer,
-        .name = "Projection", .sampler_binding = std::nullopt}},
+      {{.binding = 0,
+        .visibility = gpu::ShaderStage::Vertex,
+        .type = gpu::BindingType::UniformBuffer,
+        .name = "Projection",
+        .sampler_binding = std::nullopt}},
   });
   texture_layout_ = device_.create_bind_group_layout({
       "kavra-ui texture bind group layout",
       {
-          {.binding = 0, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Texture,
-           .name = "ui_texture", .sampler_binding = 1},
-          {.binding = 1, .visibility = gpu::ShaderStage::Fragment, .type = gpu::BindingType::Sampler, .name = {},
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "ui_texture",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = {},
            .sampler_binding = std::nullopt},
       },
   });
-  projection_buffer_ = device_.create_buffer(
-      {"kavra-ui projection", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  projection_buffer_ =
+      device_.create_buffer({"kavra-ui projection", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   projection_group_ = device_.create_bind_group(
       {"kavra-ui projection bind group", projection_layout_, {{0, projection_buffer_.as_entire_binding()}}});
 
   const auto module = device_.create_shader_module({"kavra-ui shader", kShader});
   pipeline_ = device_.create_render_pipeline(gpu::RenderPipelineDescriptor{
       .label = "kavra-ui pipeline",
-      .layout = device_.create_pipeline_layout(
-          {"kavra-ui pipeline layout", {projection_layout_, texture_layout_}}),
+      .layout = device_.create_pipeline_layout({"kavra-ui pipeline layout", {projection_layout_, texture_layout_}}),
       .vertex = {module,
                  "vs_main",
-                 {gpu::VertexBufferLayout{
-                     sizeof(ImDrawVert),
-                     gpu::VertexStepMode::Vertex,
-                     {{gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, pos), 0},
-                      {gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, uv), 1},
-                      {gpu::VertexFormat::Unorm8x4, offsetof(ImDrawVert, col), 2}}}}},
+                 {gpu::VertexBufferLayout{sizeof(ImDrawVert),
+                                          gpu::VertexStepMode::Vertex,
+                                          {{gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, pos), 0},
+                                           {gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, uv), 1},
+                                           {gpu::VertexFormat::Unorm8x4, offsetof(ImDrawVert, col), 2}}}}},
       .primitive = {},
       .multisample = {},
       .fragment = gpu::FragmentState{module,
@@ -134,7 +141,8 @@ void ImguiRenderer::upload_fonts() {
   std::vector<std::uint8_t> premultiplied(pixels, pixels + std::size_t(width) * std::size_t(height) * 4);
   for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
     const unsigned a = premultiplied[i + 3];
-    for (std::size_t c = 0; c < 3; ++c) premultiplied[i + c] = static_cast<std::uint8_t>((premultiplied[i + c] * a + 127) / 255);
+    for (std::size_t c = 0; c < 3; ++c)
+      premultiplied[i + c] = static_cast<std::uint8_t>((premultiplied[i + c] * a + 127) / 255);
   }
   const auto w = static_cast<std::uint32_t>(width);
   const auto h = static_cast<std::uint32_t>(height);
@@ -145,8 +153,7 @@ void ImguiRenderer::upload_fonts() {
       .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
   });
   queue_.write_texture({.texture = texture, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All},
-                       premultiplied, {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = std::nullopt},
-                       {w, h, 1});
+                       premultiplied, {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = std::nullopt}, {w, h, 1});
   if (font_id_ != 0) textures_.erase(font_id_);
   font_id_ = key(add_texture(texture.create_view(), linear_, "kavra-ui font atlas bind group"));
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(font_id_));
@@ -158,12 +165,12 @@ void ImguiRenderer::prepare(const ImDrawData& draw_data) {
   const std::uint64_t index_bytes = padded(std::uint64_t(draw_data.TotalIdxCount) * sizeof(ImDrawIdx));
   // Buffers grow to the frame's high-water mark and are then reused.
   if (!vertex_buffer_ || vertex_buffer_.size() < vertex_bytes) {
-    vertex_buffer_ = device_.create_buffer({"kavra-ui vertex buffer", grown_size(vertex_bytes),
-                                            gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+    vertex_buffer_ = device_.create_buffer(
+        {"kavra-ui vertex buffer", grown_size(vertex_bytes), gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
   }
   if (!index_buffer_ || index_buffer_.size() < index_bytes) {
-    index_buffer_ = device_.create_buffer({"kavra-ui index buffer", grown_size(index_bytes),
-                                           gpu::BufferUsage::Index | gpu::BufferUsage::CopyDst});
+    index_buffer_ = device_.create_buffer(
+        {"kavra-ui index buffer", grown_size(index_bytes), gpu::BufferUsage::Index | gpu::BufferUsage::CopyDst});
   }
   std::uint64_t vertex_offset = 0;
   std::uint64_t index_offset = 0;
@@ -239,8 +246,8 @@ void ImguiRenderer::render(gpu::RenderPass& pass, const ImDrawData& draw_data) c
       }
       pass.set_scissor_rect(left, top, right - left, bottom - top);
       const std::uint32_t first = index_base + command.IdxOffset;
-      pass.draw_indexed({first, first + command.ElemCount},
-                        static_cast<std::int32_t>(vertex_base + command.VtxOffset), {0, 1});
+      pass.draw_indexed({first, first + command.ElemCount}, static_cast<std::int32_t>(vertex_base + command.VtxOffset),
+                        {0, 1});
     }
     vertex_base += static_cast<std::uint32_t>(list.VtxBuffer.Size);
     index_base += static_cast<std::uint32_t>(list.IdxBuffer.Size);

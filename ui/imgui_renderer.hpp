@@ -32,8 +32,7 @@ class ImguiRenderer {
   // free_texture. The sampler clamps to the edge; the filter applies to magnification,
   // minification and mip levels alike.
   ImTextureID register_native_texture(const gpu::TextureView& view, gpu::FilterMode filter);
-  ImTextureID register_native_texture_with_sampler(const gpu::TextureView& view,
-                                                   const gpu::SamplerDescriptor& sampler);
+  ImTextureID register_native_texture_with_sampler(const gpu::TextureView& view, const gpu::SamplerDescriptor& sampler);
   void free_texture(ImTextureID id);
   bool has_texture(ImTextureID id) const { return textures_.contains(key(id)); }
 

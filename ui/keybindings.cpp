@@ -21,9 +21,7 @@ namespace {
 constexpr std::size_t index_of(BindableKey k) { return static_cast<std::size_t>(k); }
 constexpr std::size_t index_of(KeyAction a) { return static_cast<std::size_t>(a); }
 
-BindableKey key_at(std::size_t first, std::size_t offset) {
-  return static_cast<BindableKey>(first + offset);
-}
+BindableKey key_at(std::size_t first, std::size_t offset) { return static_cast<BindableKey>(first + offset); }
 
 }  // namespace
 
@@ -34,29 +32,156 @@ BindableKey key_at(std::size_t first, std::size_t offset) {
 namespace {
 
 constexpr std::array<std::string_view, kBindableKeyCount> kKeyNames = {
-    "Down", "Left", "Right", "Up",
-    "Escape", "Tab", "Backspace", "Enter", "Space", "Insert", "Delete", "Home", "End", "PageUp", "PageDown",
-    "Copy", "Cut", "Paste",
-    "Colon", "Comma", "Backslash", "Slash", "Pipe", "Questionmark", "Exclamationmark", "OpenBracket",
-    "CloseBracket", "OpenCurlyBracket", "CloseCurlyBracket", "Backtick", "Minus", "Period", "Plus", "Equals",
-    "Semicolon", "Quote",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14", "F15", "F16",
-    "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24", "F25", "F26", "F27", "F28", "F29", "F30", "F31",
-    "F32", "F33", "F34", "F35",
-    "BrowserBack", "BrowserForward", "BrowserRefresh", "BrowserSearch", "BrowserHome", "BrowserFavorites",
-    "BrowserStop", "MediaPlayPause", "MediaTrackNext", "MediaTrackPrevious", "MediaStop", "AudioVolumeMute",
-    "AudioVolumeDown", "AudioVolumeUp", "LaunchMail", "LaunchApp1", "LaunchApp2", "ShiftLeft", "ShiftRight",
-    "ControlLeft", "ControlRight", "AltLeft", "AltRight", "SuperLeft", "SuperRight", "IntlBackslash",
-    "CapsLock", "NumLock", "ScrollLock", "PrintScreen", "Pause", "Menu", "Fn", "Eject", "Help", "Power",
-    "Sleep", "Clear",
+    "Down",
+    "Left",
+    "Right",
+    "Up",
+    "Escape",
+    "Tab",
+    "Backspace",
+    "Enter",
+    "Space",
+    "Insert",
+    "Delete",
+    "Home",
+    "End",
+    "PageUp",
+    "PageDown",
+    "Copy",
+    "Cut",
+    "Paste",
+    "Colon",
+    "Comma",
+    "Backslash",
+    "Slash",
+    "Pipe",
+    "Questionmark",
+    "Exclamationmark",
+    "OpenBracket",
+    "CloseBracket",
+    "OpenCurlyBracket",
+    "CloseCurlyBracket",
+    "Backtick",
+    "Minus",
+    "Period",
+    "Plus",
+    "Equals",
+    "Semicolon",
+    "Quote",
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "F1",
+    "F2",
+    "F3",
+    "F4",
+    "F5",
+    "F6",
+    "F7",
+    "F8",
+    "F9",
+    "F10",
+    "F11",
+    "F12",
+    "F13",
+    "F14",
+    "F15",
+    "F16",
+    "F17",
+    "F18",
+    "F19",
+    "F20",
+    "F21",
+    "F22",
+    "F23",
+    "F24",
+    "F25",
+    "F26",
+    "F27",
+    "F28",
+    "F29",
+    "F30",
+    "F31",
+    "F32",
+    "F33",
+    "F34",
+    "F35",
+    "BrowserBack",
+    "BrowserForward",
+    "BrowserRefresh",
+    "BrowserSearch",
+    "BrowserHome",
+    "BrowserFavorites",
+    "BrowserStop",
+    "MediaPlayPause",
+    "MediaTrackNext",
+    "MediaTrackPrevious",
+    "MediaStop",
+    "AudioVolumeMute",
+    "AudioVolumeDown",
+    "AudioVolumeUp",
+    "LaunchMail",
+    "LaunchApp1",
+    "LaunchApp2",
+    "ShiftLeft",
+    "ShiftRight",
+    "ControlLeft",
+    "ControlRight",
+    "AltLeft",
+    "AltRight",
+    "SuperLeft",
+    "SuperRight",
+    "IntlBackslash",
+    "CapsLock",
+    "NumLock",
+    "ScrollLock",
+    "PrintScreen",
+    "Pause",
+    "Menu",
+    "Fn",
+    "Eject",
+    "Help",
+    "Power",
+    "Sleep",
+    "Clear",
 };
 static_assert(kKeyNames.size() == kBindableKeyCount);
 static_assert(index_of(BindableKey::Clear) + 1 == kBindableKeyCount, "the key list and its count disagree");
-static_assert(index_of(BindableKey::Num0) == 36 && index_of(BindableKey::A) == 46 &&
-              index_of(BindableKey::F1) == 72 && index_of(BindableKey::BrowserBack) == 107);
+static_assert(index_of(BindableKey::Num0) == 36 && index_of(BindableKey::A) == 46 && index_of(BindableKey::F1) == 72 &&
+              index_of(BindableKey::BrowserBack) == 107);
 
 struct KeyAlias {
   std::string_view name;
@@ -169,90 +294,164 @@ std::optional<BindableKey> bindable_key_from_sdl(std::int32_t sdl_keycode, std::
     return key_at(index_of(K::F13), static_cast<std::size_t>(sym - SDLK_F13));
   }
   switch (sym) {
-    case SDLK_DOWN: return K::Down;
-    case SDLK_LEFT: return K::Left;
-    case SDLK_RIGHT: return K::Right;
-    case SDLK_UP: return K::Up;
-    case SDLK_ESCAPE: return K::Escape;
-    case SDLK_TAB: return K::Tab;
-    case SDLK_BACKSPACE: return K::Backspace;
+    case SDLK_DOWN:
+      return K::Down;
+    case SDLK_LEFT:
+      return K::Left;
+    case SDLK_RIGHT:
+      return K::Right;
+    case SDLK_UP:
+      return K::Up;
+    case SDLK_ESCAPE:
+      return K::Escape;
+    case SDLK_TAB:
+      return K::Tab;
+    case SDLK_BACKSPACE:
+      return K::Backspace;
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return K::Enter;
-    case SDLK_SPACE: return K::Space;
-    case SDLK_INSERT: return K::Insert;
-    case SDLK_DELETE: return K::Delete;
-    case SDLK_HOME: return K::Home;
-    case SDLK_END: return K::End;
-    case SDLK_PAGEUP: return K::PageUp;
-    case SDLK_PAGEDOWN: return K::PageDown;
-    case SDLK_COPY: return K::Copy;
-    case SDLK_CUT: return K::Cut;
-    case SDLK_PASTE: return K::Paste;
-    case SDLK_COLON: return K::Colon;
+    case SDLK_KP_ENTER:
+      return K::Enter;
+    case SDLK_SPACE:
+      return K::Space;
+    case SDLK_INSERT:
+      return K::Insert;
+    case SDLK_DELETE:
+      return K::Delete;
+    case SDLK_HOME:
+      return K::Home;
+    case SDLK_END:
+      return K::End;
+    case SDLK_PAGEUP:
+      return K::PageUp;
+    case SDLK_PAGEDOWN:
+      return K::PageDown;
+    case SDLK_COPY:
+      return K::Copy;
+    case SDLK_CUT:
+      return K::Cut;
+    case SDLK_PASTE:
+      return K::Paste;
+    case SDLK_COLON:
+      return K::Colon;
     case SDLK_COMMA:
-    case SDLK_KP_COMMA: return K::Comma;
-    case SDLK_BACKSLASH: return K::Backslash;
+    case SDLK_KP_COMMA:
+      return K::Comma;
+    case SDLK_BACKSLASH:
+      return K::Backslash;
     case SDLK_SLASH:
-    case SDLK_KP_DIVIDE: return K::Slash;
-    case '|': return K::Pipe;
-    case SDLK_QUESTION: return K::Questionmark;
-    case SDLK_EXCLAIM: return K::Exclamationmark;
-    case SDLK_LEFTBRACKET: return K::OpenBracket;
-    case SDLK_RIGHTBRACKET: return K::CloseBracket;
-    case '{': return K::OpenCurlyBracket;
-    case '}': return K::CloseCurlyBracket;
-    case SDLK_BACKQUOTE: return K::Backtick;
+    case SDLK_KP_DIVIDE:
+      return K::Slash;
+    case '|':
+      return K::Pipe;
+    case SDLK_QUESTION:
+      return K::Questionmark;
+    case SDLK_EXCLAIM:
+      return K::Exclamationmark;
+    case SDLK_LEFTBRACKET:
+      return K::OpenBracket;
+    case SDLK_RIGHTBRACKET:
+      return K::CloseBracket;
+    case '{':
+      return K::OpenCurlyBracket;
+    case '}':
+      return K::CloseCurlyBracket;
+    case SDLK_BACKQUOTE:
+      return K::Backtick;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: return K::Minus;
+    case SDLK_KP_MINUS:
+      return K::Minus;
     case SDLK_PERIOD:
-    case SDLK_KP_PERIOD: return K::Period;
+    case SDLK_KP_PERIOD:
+      return K::Period;
     case SDLK_PLUS:
-    case SDLK_KP_PLUS: return K::Plus;
+    case SDLK_KP_PLUS:
+      return K::Plus;
     case SDLK_EQUALS:
-    case SDLK_KP_EQUALS: return K::Equals;
-    case SDLK_SEMICOLON: return K::Semicolon;
-    case SDLK_QUOTE: return K::Quote;
-    case SDLK_KP_0: return K::Num0;
-    case SDLK_AC_BACK: return K::BrowserBack;
-    case SDLK_AC_FORWARD: return K::BrowserForward;
-    case SDLK_AC_REFRESH: return K::BrowserRefresh;
-    case SDLK_AC_SEARCH: return K::BrowserSearch;
-    case SDLK_AC_HOME: return K::BrowserHome;
-    case SDLK_AC_BOOKMARKS: return K::BrowserFavorites;
-    case SDLK_AC_STOP: return K::BrowserStop;
-    case SDLK_AUDIOPLAY: return K::MediaPlayPause;
-    case SDLK_AUDIONEXT: return K::MediaTrackNext;
-    case SDLK_AUDIOPREV: return K::MediaTrackPrevious;
-    case SDLK_AUDIOSTOP: return K::MediaStop;
+    case SDLK_KP_EQUALS:
+      return K::Equals;
+    case SDLK_SEMICOLON:
+      return K::Semicolon;
+    case SDLK_QUOTE:
+      return K::Quote;
+    case SDLK_KP_0:
+      return K::Num0;
+    case SDLK_AC_BACK:
+      return K::BrowserBack;
+    case SDLK_AC_FORWARD:
+      return K::BrowserForward;
+    case SDLK_AC_REFRESH:
+      return K::BrowserRefresh;
+    case SDLK_AC_SEARCH:
+      return K::BrowserSearch;
+    case SDLK_AC_HOME:
+      return K::BrowserHome;
+    case SDLK_AC_BOOKMARKS:
+      return K::BrowserFavorites;
+    case SDLK_AC_STOP:
+      return K::BrowserStop;
+    case SDLK_AUDIOPLAY:
+      return K::MediaPlayPause;
+    case SDLK_AUDIONEXT:
+      return K::MediaTrackNext;
+    case SDLK_AUDIOPREV:
+      return K::MediaTrackPrevious;
+    case SDLK_AUDIOSTOP:
+      return K::MediaStop;
     case SDLK_AUDIOMUTE:
-    case SDLK_MUTE: return K::AudioVolumeMute;
-    case SDLK_VOLUMEDOWN: return K::AudioVolumeDown;
-    case SDLK_VOLUMEUP: return K::AudioVolumeUp;
-    case SDLK_MAIL: return K::LaunchMail;
-    case SDLK_COMPUTER: return K::LaunchApp1;
-    case SDLK_CALCULATOR: return K::LaunchApp2;
-    case SDLK_LSHIFT: return K::ShiftLeft;
-    case SDLK_RSHIFT: return K::ShiftRight;
-    case SDLK_LCTRL: return K::ControlLeft;
-    case SDLK_RCTRL: return K::ControlRight;
-    case SDLK_LALT: return K::AltLeft;
-    case SDLK_RALT: return K::AltRight;
-    case SDLK_LGUI: return K::SuperLeft;
-    case SDLK_RGUI: return K::SuperRight;
-    case SDLK_CAPSLOCK: return K::CapsLock;
-    case SDLK_NUMLOCKCLEAR: return K::NumLock;
-    case SDLK_SCROLLLOCK: return K::ScrollLock;
-    case SDLK_PRINTSCREEN: return K::PrintScreen;
-    case SDLK_PAUSE: return K::Pause;
+    case SDLK_MUTE:
+      return K::AudioVolumeMute;
+    case SDLK_VOLUMEDOWN:
+      return K::AudioVolumeDown;
+    case SDLK_VOLUMEUP:
+      return K::AudioVolumeUp;
+    case SDLK_MAIL:
+      return K::LaunchMail;
+    case SDLK_COMPUTER:
+      return K::LaunchApp1;
+    case SDLK_CALCULATOR:
+      return K::LaunchApp2;
+    case SDLK_LSHIFT:
+      return K::ShiftLeft;
+    case SDLK_RSHIFT:
+      return K::ShiftRight;
+    case SDLK_LCTRL:
+      return K::ControlLeft;
+    case SDLK_RCTRL:
+      return K::ControlRight;
+    case SDLK_LALT:
+      return K::AltLeft;
+    case SDLK_RALT:
+      return K::AltRight;
+    case SDLK_LGUI:
+      return K::SuperLeft;
+    case SDLK_RGUI:
+      return K::SuperRight;
+    case SDLK_CAPSLOCK:
+      return K::CapsLock;
+    case SDLK_NUMLOCKCLEAR:
+      return K::NumLock;
+    case SDLK_SCROLLLOCK:
+      return K::ScrollLock;
+    case SDLK_PRINTSCREEN:
+      return K::PrintScreen;
+    case SDLK_PAUSE:
+      return K::Pause;
     case SDLK_APPLICATION:
-    case SDLK_MENU: return K::Menu;
-    case SDLK_EJECT: return K::Eject;
-    case SDLK_HELP: return K::Help;
-    case SDLK_POWER: return K::Power;
-    case SDLK_SLEEP: return K::Sleep;
-    case SDLK_CLEAR: return K::Clear;
-    default: return std::nullopt;
+    case SDLK_MENU:
+      return K::Menu;
+    case SDLK_EJECT:
+      return K::Eject;
+    case SDLK_HELP:
+      return K::Help;
+    case SDLK_POWER:
+      return K::Power;
+    case SDLK_SLEEP:
+      return K::Sleep;
+    case SDLK_CLEAR:
+      return K::Clear;
+    default:
+      return std::nullopt;
   }
 }
 

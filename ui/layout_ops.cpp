@@ -44,8 +44,7 @@ bool ImGuiWindowAreas::move_area(WindowId id, Vec2f pos) {
 
 Rect ImGuiWindowAreas::screen_rect() const {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  return Rect{viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x,
-              viewport->Pos.y + viewport->Size.y};
+  return Rect{viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y};
 }
 
 // -----------------------------------------------------------------------------
@@ -90,8 +89,7 @@ WindowLayout capture_window_layout(const GameHud& hud, const WindowAreas& areas)
   layout.options = capture_hud_window(hud.options, kOptionsWindow, CaptureSize::Never, areas);
 
   // The game view is always open and opaque; the HUD's own stored position wins over the area's.
-  layout.game = capture_hud_window(default_hud_window(true), kGameViewWindow,
-                                   CaptureSize::FromArea, areas);
+  layout.game = capture_hud_window(default_hud_window(true), kGameViewWindow, CaptureSize::FromArea, areas);
   if (hud.game_view_pos) layout.game.pos = hud.game_view_pos;
 
   // The application's own windows are closed here; it completes them from what it keeps.
@@ -140,8 +138,8 @@ void apply_window_layout(GameHud& hud, WindowAreas& areas, const WindowLayout& l
 
   // The minimap and the game view are placed by the HUD from its own fields.
   const std::pair<const WindowGeometry*, std::string_view> moved[] = {
-      {&layout.stats, kStatsWindow},     {&layout.inventory, kInventoryWindow}, {&layout.skills, kSkillsWindow},
-      {&layout.chat, kChatWindow},       {&layout.hotkeys, kHotkeysWindow},     {&layout.options, kOptionsWindow},
+      {&layout.stats, kStatsWindow}, {&layout.inventory, kInventoryWindow}, {&layout.skills, kSkillsWindow},
+      {&layout.chat, kChatWindow},   {&layout.hotkeys, kHotkeysWindow},     {&layout.options, kOptionsWindow},
   };
   for (const auto& [geometry, id_source] : moved) {
     // A window that the toolkit has not laid out yet is skipped: the HUD places it from its stored position.
@@ -175,9 +173,9 @@ void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {
     pos->y = place(pos->y, fy, limit_y);
   };
 
-  for (WindowGeometry* g : {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap,
-                            &layout.hotkeys, &layout.options, &layout.game, &layout.battle, &layout.tracker,
-                            &layout.quest_tracker}) {
+  for (WindowGeometry* g :
+       {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap, &layout.hotkeys,
+        &layout.options, &layout.game, &layout.battle, &layout.tracker, &layout.quest_tracker}) {
     rescale(g->pos);
   }
   for (ContainerLayout& container : layout.containers) rescale(container.pos);

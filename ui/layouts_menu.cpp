@@ -208,8 +208,8 @@ std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> prese
   return names;
 }
 
-std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas,
-                                                std::span<const LayoutPreset> presets, std::string_view name) {
+std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas, std::span<const LayoutPreset> presets,
+                                                std::string_view name) {
   const LayoutPreset* preset = find_layout_preset(presets, name);
   if (preset == nullptr) return std::nullopt;
   WindowLayout layout = parse_window_layout(preset->text);

@@ -51,8 +51,8 @@ std::weak_ordering compare_case_insensitive(std::string_view a, std::string_view
 
 // One header cell: its title and the sort column it stands for.
 struct HeaderColumn {
-    std::string_view title;
-    std::uint8_t column;
+  std::string_view title;
+  std::uint8_t column;
 };
 
 // The guild member table's header, left to right.
@@ -125,15 +125,15 @@ std::vector<std::size_t> filter_house_indices(std::span<const HouseEntry> houses
 
 // Sorts indices into `houses` (given in list order) stably by house_row_order;
 // the elapsed seconds are read once by the caller for the whole sort.
-void sort_house_indices(std::vector<std::size_t>& indices, std::span<const HouseEntry> houses,
-                        const TableSort& sort, std::uint64_t elapsed_seconds);
+void sort_house_indices(std::vector<std::size_t>& indices, std::span<const HouseEntry> houses, const TableSort& sort,
+                        std::uint64_t elapsed_seconds);
 
 // One row of the house table: a copy of the house and its seconds left now.
 struct HouseRow {
-    HouseEntry house;
-    std::uint64_t seconds_left = 0;
+  HouseEntry house;
+  std::uint64_t seconds_left = 0;
 
-    friend bool operator==(const HouseRow&, const HouseRow&) = default;
+  friend bool operator==(const HouseRow&, const HouseRow&) = default;
 };
 
 // The display rows for the sorted indices, in their order.
@@ -161,12 +161,12 @@ std::vector<std::size_t> quest_order_indices(std::span<const QuestEntry> quests)
 // HUD's set of ignored names.
 template <class Names>
 std::vector<std::string> sorted_ignored_names(const Names& names) {
-    std::vector<std::string> out;
-    for (const auto& name : names) out.emplace_back(std::string_view(name));
-    // std::string compares its chars as unsigned bytes, a prefix first.
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+  std::vector<std::string> out;
+  for (const auto& name : names) out.emplace_back(std::string_view(name));
+  // std::string compares its chars as unsigned bytes, a prefix first.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,16 +190,16 @@ std::vector<ReleaseNotesEntry> translated_release_notes(std::span<const ReleaseN
 
 // A text laid out in one font, size and colour, wrapped at a width.
 struct LaidOutText {
-    std::string text;
-    const ImFont* font = nullptr;
-    float font_size = 0.0f;
-    std::uint32_t colour = 0;   // packed premultiplied RGBA, red in the lowest byte
-    float wrap_width = 0.0f;
-    float width = 0.0f;         // the laid-out size in points
-    float height = 0.0f;
+  std::string text;
+  const ImFont* font = nullptr;
+  float font_size = 0.0f;
+  std::uint32_t colour = 0;  // packed premultiplied RGBA, red in the lowest byte
+  float wrap_width = 0.0f;
+  float width = 0.0f;  // the laid-out size in points
+  float height = 0.0f;
 
-    // Paints the text with its top-left corner at (x, y).
-    void paint(ImDrawList& painter, float x, float y) const;
+  // Paints the text with its top-left corner at (x, y).
+  void paint(ImDrawList& painter, float x, float y) const;
 };
 
 // Text colour of the store's text lines: RGB (214, 214, 214).
@@ -208,8 +208,8 @@ inline constexpr std::uint32_t kStoreTextColour = 0xffd6d6d6u;
 // Lays out each text, in order, in the given font and size in the store's
 // text colour, wrapped at the column width less 14 points (at least 1 point,
 // so that a very narrow column still wraps rather than running on one line).
-std::vector<LaidOutText> layout_text_lines(std::span<const std::string> texts, const ImFont& font,
-                                           float font_size, float column_width);
+std::vector<LaidOutText> layout_text_lines(std::span<const std::string> texts, const ImFont& font, float font_size,
+                                           float column_width);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Forge slot tracking
@@ -217,10 +217,10 @@ std::vector<LaidOutText> layout_text_lines(std::span<const std::string> texts, c
 
 // How many entries just before a position equal the entry at the position.
 struct EqualRun {
-    std::size_t count = 0;
-    bool stopped_at_difference = false;   // false when the walk reached the start
+  std::size_t count = 0;
+  bool stopped_at_difference = false;  // false when the walk reached the start
 
-    friend bool operator==(const EqualRun&, const EqualRun&) = default;
+  friend bool operator==(const EqualRun&, const EqualRun&) = default;
 };
 
 // Walks from the entry just before `position` towards the start of `items`,
@@ -228,17 +228,17 @@ struct EqualRun {
 // differs. A position past the end has nothing to compare: {0, false}.
 template <class Item>
 EqualRun count_equal_before(std::span<const Item> items, std::size_t position) {
-    EqualRun run;
-    if (position >= items.size()) return run;
-    const Item& wanted = items[position];
-    for (std::size_t i = position; i > 0; --i) {
-        if (!(items[i - 1] == wanted)) {
-            run.stopped_at_difference = true;
-            break;
-        }
-        ++run.count;
+  EqualRun run;
+  if (position >= items.size()) return run;
+  const Item& wanted = items[position];
+  for (std::size_t i = position; i > 0; --i) {
+    if (!(items[i - 1] == wanted)) {
+      run.stopped_at_difference = true;
+      break;
     }
-    return run;
+    ++run.count;
+  }
+  return run;
 }
 
 // ---------------------------------------------------------------------------

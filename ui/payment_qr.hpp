@@ -29,10 +29,10 @@ enum class QrErrorCorrection : std::uint8_t { L, M, Q, H };
 // A QR symbol: `side` modules per side (21 to 177) and one flag per module,
 // row by row from the top-left, 1 for dark.
 struct QrSymbol {
-    int side = 0;
-    std::vector<std::uint8_t> dark;
+  int side = 0;
+  std::vector<std::uint8_t> dark;
 
-    bool is_dark(int x, int y) const { return dark[static_cast<std::size_t>(y) * side + x] != 0; }
+  bool is_dark(int x, int y) const { return dark[static_cast<std::size_t>(y) * side + x] != 0; }
 };
 
 // Encodes the payload at the given level in the smallest version that holds
@@ -45,13 +45,13 @@ std::optional<QrSymbol> make_qr_code(std::span<const std::uint8_t> payload, QrEr
 // ---------------------------------------------------------------------------
 
 inline constexpr int kQrModulePixels = 4;
-inline constexpr int kQrQuietZonePixels = 16;   // 4 modules
+inline constexpr int kQrQuietZonePixels = 16;  // 4 modules
 
 // RGBA pixels, 4 bytes each, row by row from the top-left.
 struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
 };
 
 // A square image of side 4 * N + 32: opaque white, every dark module a block
@@ -66,51 +66,51 @@ RgbaImage pix_qr_image(const QrSymbol& symbol);
 // image asks for nearest-neighbour filtering both ways, clamped edges and no
 // mipmaps.
 class UiTextureHost {
-public:
-    virtual ~UiTextureHost() = default;
-    // Loads the image as a named texture; nothing when it cannot be made.
-    virtual std::optional<ImTextureID> load_texture(std::string_view name, const RgbaImage& image) = 0;
-    virtual void release_texture(ImTextureID texture) = 0;
+ public:
+  virtual ~UiTextureHost() = default;
+  // Loads the image as a named texture; nothing when it cannot be made.
+  virtual std::optional<ImTextureID> load_texture(std::string_view name, const RgbaImage& image) = 0;
+  virtual void release_texture(ImTextureID texture) = 0;
 };
 
 // Owns one texture of a UiTextureHost, which must outlive it.
 class UiTexture {
-public:
-    UiTexture() = default;
-    UiTexture(UiTextureHost& host, ImTextureID id) : host_(&host), id_(id) {}
-    UiTexture(UiTexture&& other) noexcept : host_(other.host_), id_(other.id_) { other.host_ = nullptr; }
-    UiTexture& operator=(UiTexture&& other) noexcept;
-    UiTexture(const UiTexture&) = delete;
-    UiTexture& operator=(const UiTexture&) = delete;
-    ~UiTexture() { reset(); }
+ public:
+  UiTexture() = default;
+  UiTexture(UiTextureHost& host, ImTextureID id) : host_(&host), id_(id) {}
+  UiTexture(UiTexture&& other) noexcept : host_(other.host_), id_(other.id_) { other.host_ = nullptr; }
+  UiTexture& operator=(UiTexture&& other) noexcept;
+  UiTexture(const UiTexture&) = delete;
+  UiTexture& operator=(const UiTexture&) = delete;
+  ~UiTexture() { reset(); }
 
-    void reset();
-    explicit operator bool() const { return host_ != nullptr; }
-    ImTextureID id() const { return id_; }
+  void reset();
+  explicit operator bool() const { return host_ != nullptr; }
+  ImTextureID id() const { return id_; }
 
-private:
-    UiTextureHost* host_ = nullptr;
-    ImTextureID id_{};
+ private:
+  UiTextureHost* host_ = nullptr;
+  ImTextureID id_{};
 };
 
 inline constexpr std::string_view kPixQrTextureName = "store_pix_qr";
 
 enum class PixQrImage : std::uint8_t {
-    NotMadeYet,   // nothing encoded since the cache started or was cleared
-    NoImage,      // the payload was empty or fits no QR version at level M
-    Made,         // `texture` holds the image of `payload`
+  NotMadeYet,  // nothing encoded since the cache started or was cleared
+  NoImage,     // the payload was empty or fits no QR version at level M
+  Made,        // `texture` holds the image of `payload`
 };
 
 // The QR image of the current payment's code, kept from frame to frame in the
 // store's state. A failure is remembered like an image, so the encoder is not
 // asked again while the code text stays the same.
 struct PixQrCache {
-    std::string payload;
-    PixQrImage image = PixQrImage::NotMadeYet;
-    UiTexture texture;
+  std::string payload;
+  PixQrImage image = PixQrImage::NotMadeYet;
+  UiTexture texture;
 
-    // The store cleared its payment: drop the texture, back to not made yet.
-    void clear();
+  // The store cleared its payment: drop the texture, back to not made yet.
+  void clear();
 };
 
 // Brings the cache up to date with the payment's code text. The same text as

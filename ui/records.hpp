@@ -39,10 +39,10 @@ using HouseList = net::HouseList;
 
 // Rows of the houses tab's SHOW filter (the byte the cyclopedia keeps).
 enum class HouseShowFilter : std::uint8_t {
-    All = 0,
-    WithoutOwner = 1,     // every status but Owned
-    AuctionsRunning = 2,
-    Owned = 3,
+  All = 0,
+  WithoutOwner = 1,  // every status but Owned
+  AuctionsRunning = 2,
+  Owned = 3,
 };
 
 // ---------------------------------------------------------------------------
@@ -79,10 +79,10 @@ enum class HouseColumn : std::uint8_t { House = 0, Sqm = 1, Status = 2, Bid = 3,
 // Sort state of a sortable table, kept in the window's state. It changes only
 // through clicks on the table's header (click_sort_header in list_orders.hpp).
 struct TableSort {
-    std::uint8_t sort_column = 0;   // a GuildColumn or HouseColumn value
-    bool sort_descending = false;
+  std::uint8_t sort_column = 0;  // a GuildColumn or HouseColumn value
+  bool sort_descending = false;
 
-    friend bool operator==(const TableSort&, const TableSort&) = default;
+  friend bool operator==(const TableSort&, const TableSort&) = default;
 };
 
 }  // namespace kavra::ui

@@ -13,19 +13,19 @@ namespace kavra::ui {
 
 // The language the release notes are shown in (one byte in the preferences).
 enum class ReleaseNotesLanguage : std::uint8_t {
-    PortugueseBrazil = 0,
-    English = 1,
-    Spanish = 2,
+  PortugueseBrazil = 0,
+  English = 1,
+  Spanish = 2,
 };
 
 // One entry of the release notes: a version such as "0.9.5", its date and
 // its change lines, in text order.
 struct ReleaseNotesEntry {
-    std::string version;
-    std::string date;
-    std::vector<std::string> lines;
+  std::string version;
+  std::string date;
+  std::vector<std::string> lines;
 
-    friend bool operator==(const ReleaseNotesEntry&, const ReleaseNotesEntry&) = default;
+  friend bool operator==(const ReleaseNotesEntry&, const ReleaseNotesEntry&) = default;
 };
 
 // One release of the notes; its change lines are its items.
@@ -33,16 +33,16 @@ using ReleaseNote = ReleaseNotesEntry;
 
 // The open "What's new" window. Exists only while there is something to show.
 struct ChangelogState {
-    // The English notes selected for this run, newest first.
-    std::vector<ReleaseNote> source;
-    // The same releases in `language` (English where a translation is missing);
-    // never empty.
-    std::vector<ReleaseNote> shown;
-    // A language was picked in the window since the frame last looked; the
-    // frame clears it and saves the choice.
-    bool language_chosen = false;
-    bool open = true;
-    ReleaseNotesLanguage language = ReleaseNotesLanguage::English;
+  // The English notes selected for this run, newest first.
+  std::vector<ReleaseNote> source;
+  // The same releases in `language` (English where a translation is missing);
+  // never empty.
+  std::vector<ReleaseNote> shown;
+  // A language was picked in the window since the frame last looked; the
+  // frame clears it and saves the choice.
+  bool language_chosen = false;
+  bool open = true;
+  ReleaseNotesLanguage language = ReleaseNotesLanguage::English;
 };
 
 }  // namespace kavra::ui

@@ -12,8 +12,7 @@ constexpr std::uint64_t kHour = 3'600;
 constexpr std::uint64_t kMinute = 60;
 
 std::uint64_t seconds_left(std::uint32_t moment, std::chrono::system_clock::time_point now) {
-  const std::int64_t since_1970 =
-      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const std::int64_t since_1970 = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   const std::int64_t now_seconds = std::max<std::int64_t>(since_1970, 0);
   const std::int64_t left = static_cast<std::int64_t>(moment) - now_seconds;
   return left > 0 ? static_cast<std::uint64_t>(left) : 0;

@@ -57,8 +57,8 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
       io.AddInputCharactersUTF8(text->text.c_str());
       continue;
     }
-    const KeyInput& key = std::holds_alternative<KeyInput>(event) ? std::get<KeyInput>(event)
-                                                                   : std::get<ClipboardInput>(event).key;
+    const KeyInput& key =
+        std::holds_alternative<KeyInput>(event) ? std::get<KeyInput>(event) : std::get<ClipboardInput>(event).key;
     const bool in_range = key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys;
     if (in_range && key.pressed) {
       // Pressed again before its held-back release: the key simply stays down.

@@ -27,24 +27,24 @@ namespace kavra::ui {
 
 // A widget's rectangle in logical points (screen coordinates).
 struct WidgetRect {
-    float min_x = 0.0f;
-    float min_y = 0.0f;
-    float max_x = 0.0f;
-    float max_y = 0.0f;
+  float min_x = 0.0f;
+  float min_y = 0.0f;
+  float max_x = 0.0f;
+  float max_y = 0.0f;
 };
 
 // A name for a widget id, written in the program's source. The constructor
 // takes only string literals (or constexpr char arrays), so text that comes
 // from the server or the user cannot become part of an id.
 class WidgetName {
-public:
-    template <std::size_t N>
-    consteval WidgetName(const char (&text)[N]) : text_(text, N - 1) {}   // NOLINT: implicit by design
+ public:
+  template <std::size_t N>
+  consteval WidgetName(const char (&text)[N]) : text_(text, N - 1) {}  // NOLINT: implicit by design
 
-    constexpr std::string_view text() const { return text_; }
+  constexpr std::string_view text() const { return text_; }
 
-private:
-    std::string_view text_;
+ private:
+  std::string_view text_;
 };
 
 // The identifier source of a widget: a name, two names, a name and a number
@@ -54,38 +54,38 @@ private:
 // id hashing inside the current window's id scope, so the same source in two
 // windows gives two ids.
 class WidgetId {
-public:
-    template <std::size_t N>
-    consteval WidgetId(const char (&name)[N]) : name_(name) {}   // NOLINT: implicit by design
-    constexpr WidgetId(WidgetName name) : name_(name) {}          // NOLINT: implicit by design
-    constexpr WidgetId(WidgetName name, WidgetName detail) : name_(name), detail_(detail.text()), kind_(Kind::Name) {}
-    constexpr WidgetId(WidgetName name, std::uint64_t number) : name_(name), number_(number), kind_(Kind::Number) {}
-    // A name, a word and a number: one of many widgets of a kind inside a
-    // caller's widget ("market", "tab", 2).
-    constexpr WidgetId(WidgetName name, WidgetName detail, std::uint64_t number)
-        : name_(name), detail_(detail.text()), number_(number), kind_(Kind::NameAndNumber) {}
+ public:
+  template <std::size_t N>
+  consteval WidgetId(const char (&name)[N]) : name_(name) {}  // NOLINT: implicit by design
+  constexpr WidgetId(WidgetName name) : name_(name) {}        // NOLINT: implicit by design
+  constexpr WidgetId(WidgetName name, WidgetName detail) : name_(name), detail_(detail.text()), kind_(Kind::Name) {}
+  constexpr WidgetId(WidgetName name, std::uint64_t number) : name_(name), number_(number), kind_(Kind::Number) {}
+  // A name, a word and a number: one of many widgets of a kind inside a
+  // caller's widget ("market", "tab", 2).
+  constexpr WidgetId(WidgetName name, WidgetName detail, std::uint64_t number)
+      : name_(name), detail_(detail.text()), number_(number), kind_(Kind::NameAndNumber) {}
 
-    // The ImGui id in the current window's id scope.
-    ImGuiID resolve() const;
+  // The ImGui id in the current window's id scope.
+  ImGuiID resolve() const;
 
-private:
-    enum class Kind : std::uint8_t { None, Name, Number, NameAndNumber };
-    WidgetName name_;
-    std::string_view detail_;
-    std::uint64_t number_ = 0;
-    Kind kind_ = Kind::None;
+ private:
+  enum class Kind : std::uint8_t { None, Name, Number, NameAndNumber };
+  WidgetName name_;
+  std::string_view detail_;
+  std::uint64_t number_ = 0;
+  Kind kind_ = Kind::None;
 };
 
 // What the pointer did to a widget in this frame.
 struct WidgetResponse {
-    bool hovered = false;   // the pointer is over the widget (also when it is disabled)
-    bool clicked = false;   // primary click or keyboard activation; never when disabled
-    bool secondary_clicked = false;   // secondary button pressed on it; never when disabled
+  bool hovered = false;            // the pointer is over the widget (also when it is disabled)
+  bool clicked = false;            // primary click or keyboard activation; never when disabled
+  bool secondary_clicked = false;  // secondary button pressed on it; never when disabled
 };
 
 struct TabButtonState {
-    bool selected = false;
-    bool enabled = true;
+  bool selected = false;
+  bool enabled = true;
 };
 
 // Font sizes the windows pass to tab_button.
@@ -101,15 +101,15 @@ inline constexpr float kTabFontTitle = 16.0f;
 // senses the pointer only, never clicks or takes the focus, and draws its
 // not-hovered colours faded. The id may be a name with a word (a window's
 // close button: {window, "close"}) or with a number (one button per offer).
-WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::string_view label,
-                          TabButtonState state, float font_size);
+WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::string_view label, TabButtonState state,
+                          float font_size);
 
 // A row of a filter or category list: the label at 13 points on the left, the
 // count at 12 points right-aligned 8 points inside the right edge. The
 // selected row is filled; another row is filled while hovered. Returns true
 // when the row was clicked with the primary button or activated from the
 // keyboard in this frame.
-bool list_row_with_count(const WidgetRect& rect, const WidgetId& id, std::string_view label,
-                         std::uint64_t count, bool selected);
+bool list_row_with_count(const WidgetRect& rect, const WidgetId& id, std::string_view label, std::uint64_t count,
+                         bool selected);
 
 }  // namespace kavra::ui

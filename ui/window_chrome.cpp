@@ -27,8 +27,8 @@ ImU32 col(std::uint32_t argb) { return imgui_color(argb); }
 
 }  // namespace
 
-TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title,
-                                std::string_view subtitle, const std::optional<TitleIcon>& icon) {
+TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title, std::string_view subtitle,
+                                const std::optional<TitleIcon>& icon) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = (bar.min_y + bar.max_y) * 0.5f;
   painter.AddRectFilled(ImVec2(bar.min_x, bar.min_y), ImVec2(bar.max_x, bar.max_y), col(kBarFill), 6.0f,

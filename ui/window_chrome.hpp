@@ -34,8 +34,8 @@ struct TitleBarResult {
 // square at min x + 24 (hover shows its tooltip) and the title from min x + 46. The title at 14
 // points, the subtitle (not drawn when empty) at 12 points 10 points after it, and a 22 × 22 "x"
 // button centred 23 points from the right edge.
-TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title,
-                                std::string_view subtitle, const std::optional<TitleIcon>& icon);
+TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title, std::string_view subtitle,
+                                const std::optional<TitleIcon>& icon);
 
 // One tab: its label and a count text drawn in gold right after it (empty for none; it carries
 // its own punctuation, "(12)").

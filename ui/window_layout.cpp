@@ -23,8 +23,8 @@ namespace {
 
 constexpr std::array<std::string_view, kVocationCount> kVocationNames = {"none", "sorcerer", "druid", "paladin",
                                                                          "knight"};
-constexpr std::array<std::string_view, kSkillCount> kSkillNames = {"magic",    "fist",      "club",   "sword",
-                                                                   "axe",      "distance",  "shielding", "fishing"};
+constexpr std::array<std::string_view, kSkillCount> kSkillNames = {"magic", "fist",     "club",      "sword",
+                                                                   "axe",   "distance", "shielding", "fishing"};
 constexpr std::array<std::string_view, 3> kSortKeyNames = {"health", "distance", "name"};
 constexpr std::array<std::string_view, 3> kSkullNames = {"any", "with", "without"};
 

@@ -141,8 +141,7 @@ std::optional<Vec2f> parse_size_pair(std::string_view value);
 
 // Writes the layout file through the settings guard (core/settings_file.hpp); the error text names
 // the file.
-std::expected<void, std::string> save_window_layout_file(const std::filesystem::path& path,
-                                                         const WindowLayout& layout);
+std::expected<void, std::string> save_window_layout_file(const std::filesystem::path& path, const WindowLayout& layout);
 // Reads a layout file under the settings-file rules; the error text names the file. The caller decides
 // what a missing file means. Lines of no use are noted in `unused` when given.
 std::expected<WindowLayout, std::string> load_window_layout_file(const std::filesystem::path& path,

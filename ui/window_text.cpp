@@ -148,14 +148,24 @@ ImVec2 paint_text(ImDrawList& painter, const WidgetRect& rect, TextAnchor anchor
 
   ImVec2 pos(rect.min_x, rect.min_y);
   switch (anchor.h) {
-  case HAlign::Left: break;
-  case HAlign::Centre: pos.x = (rect.min_x + rect.max_x - shown.x) * 0.5f; break;
-  case HAlign::Right: pos.x = rect.max_x - shown.x; break;
+    case HAlign::Left:
+      break;
+    case HAlign::Centre:
+      pos.x = (rect.min_x + rect.max_x - shown.x) * 0.5f;
+      break;
+    case HAlign::Right:
+      pos.x = rect.max_x - shown.x;
+      break;
   }
   switch (anchor.v) {
-  case VAlign::Top: break;
-  case VAlign::Centre: pos.y = (rect.min_y + rect.max_y - shown.y) * 0.5f; break;
-  case VAlign::Bottom: pos.y = rect.max_y - shown.y; break;
+    case VAlign::Top:
+      break;
+    case VAlign::Centre:
+      pos.y = (rect.min_y + rect.max_y - shown.y) * 0.5f;
+      break;
+    case VAlign::Bottom:
+      pos.y = rect.max_y - shown.y;
+      break;
   }
 
   const ImU32 colour = imgui_color(argb);
@@ -168,8 +178,12 @@ float paint_text_at(ImDrawList& painter, ImVec2 point, TextAnchor anchor, std::s
                     std::uint32_t argb) {
   const ImFont& font = proportional_font();
   const float width = row_width(font, size, text);
-  const float x = anchor.h == HAlign::Left ? point.x : anchor.h == HAlign::Centre ? point.x - width * 0.5f : point.x - width;
-  const float y = anchor.v == VAlign::Top ? point.y : anchor.v == VAlign::Centre ? point.y - size * 0.5f : point.y - size;
+  const float x = anchor.h == HAlign::Left     ? point.x
+                  : anchor.h == HAlign::Centre ? point.x - width * 0.5f
+                                               : point.x - width;
+  const float y = anchor.v == VAlign::Top      ? point.y
+                  : anchor.v == VAlign::Centre ? point.y - size * 0.5f
+                                               : point.y - size;
   return paint_row(painter, font, size, ImVec2(x, y), imgui_color(argb), text);
 }
 

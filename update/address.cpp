@@ -46,9 +46,7 @@ std::expected<std::string, std::string> resolve_address(std::string_view base, s
   return part(url.get(), CURLUPART_URL);
 }
 
-std::string address_for_display(std::string_view address) {
-  return without_userinfo(std::string(address), address);
-}
+std::string address_for_display(std::string_view address) { return without_userinfo(std::string(address), address); }
 
 std::string without_userinfo(std::string text, std::string_view address) {
   const std::string userinfo = userinfo_of(address);

@@ -9,8 +9,8 @@ namespace kavra::update::detail {
 
 enum class PointCheck {
   Valid,
-  NotOnCurve,   // y not below p, or no x for that y (also "-0")
-  SmallOrder,   // eight times the point is the neutral element
+  NotOnCurve,  // y not below p, or no x for that y (also "-0")
+  SmallOrder,  // eight times the point is the neutral element
 };
 
 // Decodes the 32-byte encoding and checks its order.

@@ -35,8 +35,7 @@ std::expected<void, std::string> finish_patch_update(const StagedPatch& staged, 
     }
     if (have_mode) ::chmod(staged.exe.c_str(), old_mode.st_mode & 07777);
   }
-  std::expected<void, std::string> launched =
-      services.launch(staged.exe, {"--apply-staged", staged.staging.string()});
+  std::expected<void, std::string> launched = services.launch(staged.exe, {"--apply-staged", staged.staging.string()});
   if (!launched) return std::unexpected("could not start the updated client: " + launched.error());
   services.end_process();
   return {};

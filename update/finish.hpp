@@ -15,7 +15,7 @@ namespace kavra::update {
 
 // The installer's arguments for a silent installation, in order.
 inline constexpr const char* k_installer_arguments[] = {"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
-                                                       "/CLOSEAPPLICATIONS", "/SP-"};
+                                                        "/CLOSEAPPLICATIONS", "/SP-"};
 
 // Sets the running executable aside as "<exe>.old", moves the staged one into its place
 // (keeping the old one's mode) and relaunches it with "--apply-staged <staging>"; on

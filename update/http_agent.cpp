@@ -122,8 +122,8 @@ std::expected<void, TransferError> HttpAgent::download(std::string_view address,
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                    std::max<long>(1, static_cast<long>((settings_.stall_limit.count() + 999) / 1000)));
   if (settings_.deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*settings_.deadline -
-                                                                            std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*settings_.deadline - std::chrono::steady_clock::now());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, milliseconds(left));
   }
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_transfer_buffer));

@@ -16,8 +16,7 @@ namespace kavra::update {
 // temporary folder and checks its size and digest. The error is the player's message; a
 // failed or damaged download leaves no file behind.
 std::expected<std::filesystem::path, std::string> download_to_file(const HttpAgent& agent, const std::string& address,
-                                                                   const UpdateManifest& manifest,
-                                                                   SharedStatus& status,
+                                                                   const UpdateManifest& manifest, SharedStatus& status,
                                                                    const UpdateServices& services);
 
 // Deletes a downloaded installer together with its private folder.

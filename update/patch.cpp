@@ -84,9 +84,8 @@ std::expected<ByteCount, std::string> inflate_file(const fs::path& source, const
 
 // Downloads one entry's compressed file into `compressed` and inflates it to `target`.
 std::expected<void, std::string> stage_entry(const HttpAgent& agent, const std::string& base, const PatchEntry& entry,
-                                             const fs::path& compressed, const fs::path& target,
-                                             std::uint64_t& done, std::uint64_t total, const std::string& version,
-                                             SharedStatus& status) {
+                                             const fs::path& compressed, const fs::path& target, std::uint64_t& done,
+                                             std::uint64_t total, const std::string& version, SharedStatus& status) {
   std::expected<std::string, std::string> address = resolve_address(base, entry.url);
   if (!address) return std::unexpected("download failed: " + address.error());
   std::expected<NewFile, std::string> file = NewFile::create(compressed, 0600);
@@ -95,14 +94,14 @@ std::expected<void, std::string> stage_entry(const HttpAgent& agent, const std::
   std::uint64_t received = 0;
   const ChunkSink sink = [&](std::span<const std::uint8_t> chunk) -> std::expected<void, std::string> {
     sha.update(chunk);
-    if (std::expected<void, std::string> w = file->write(chunk); !w) return std::unexpected("could not save: " + w.error());
+    if (std::expected<void, std::string> w = file->write(chunk); !w)
+      return std::unexpected("could not save: " + w.error());
     received += chunk.size();
     done = saturating_add(done, chunk.size());
     status.set(status::Downloading{done, total, version});
     return {};
   };
-  std::expected<void, TransferError> fetched =
-      agent.download(*address, saturating_add(entry.gz_size, 1), sink);
+  std::expected<void, TransferError> fetched = agent.download(*address, saturating_add(entry.gz_size, 1), sink);
   if (!fetched) {
     switch (fetched.error().kind) {
       case TransferError::Kind::Request:

@@ -13,7 +13,8 @@ std::optional<UpdatePrompt> update_prompt(const UpdaterHandle& handle) {
     if (std::holds_alternative<status::Checking>(s)) shown = prompt::Checking{};
     if (const auto* a = std::get_if<status::Available>(&s)) shown = prompt::Available{a->manifest.version};
     if (const auto* n = std::get_if<status::Needed>(&s)) shown = prompt::Needed{n->manifest.version};
-    if (const auto* d = std::get_if<status::Downloading>(&s)) shown = prompt::Downloading{d->done, d->total, d->version};
+    if (const auto* d = std::get_if<status::Downloading>(&s))
+      shown = prompt::Downloading{d->done, d->total, d->version};
     if (const auto* i = std::get_if<status::Installing>(&s)) shown = prompt::Installing{i->version};
     if (const auto* f = std::get_if<status::Failed>(&s)) shown = prompt::Failed{f->version, f->message};
   });

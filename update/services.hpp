@@ -34,8 +34,7 @@ struct UpdateServices {
   std::function<std::expected<std::filesystem::path, std::string>()> current_exe;
   std::function<std::filesystem::path()> temp_dir;
   // Starts a program with an argument vector (argv[0] is the program), no shell.
-  std::function<std::expected<void, std::string>(const std::filesystem::path&, const std::vector<std::string>&)>
-      launch;
+  std::function<std::expected<void, std::string>(const std::filesystem::path&, const std::vector<std::string>&)> launch;
   // The hand-over: flush the log and end the process with 0 at once.
   std::function<void()> end_process;
 };

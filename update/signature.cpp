@@ -34,8 +34,7 @@ ReleaseKey release_key_from_words(const std::array<std::uint64_t, 4>& words) {
   return key;
 }
 
-std::expected<void, std::string> verify_manifest_signature(std::string_view manifest,
-                                                           std::string_view signature_text,
+std::expected<void, std::string> verify_manifest_signature(std::string_view manifest, std::string_view signature_text,
                                                            const ReleaseKey& key) {
   std::optional<std::vector<std::uint8_t>> signature = decode_hex(core::trim(signature_text));
   if (!signature) return std::unexpected(std::string("signature is not hex"));
@@ -62,9 +61,8 @@ std::expected<void, std::string> verify_manifest_signature(std::string_view mani
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
     return std::unexpected(std::string(k_mismatch));
   }
-  const int verdict =
-      EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
-                       reinterpret_cast<const unsigned char*>(manifest.data()), manifest.size());
+  const int verdict = EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
+                                       reinterpret_cast<const unsigned char*>(manifest.data()), manifest.size());
   if (verdict != 1) return std::unexpected(std::string(k_mismatch));
   return {};
 }

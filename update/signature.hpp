@@ -20,8 +20,7 @@ ReleaseKey release_key_from_words(const std::array<std::uint64_t, 4>& words);
 // small order and an R that differs from the recomputed one are all refused. Errors:
 // "signature is not hex", "signature is not 64 bytes", "release key: <reason>",
 // "manifest signature does not match the release key".
-std::expected<void, std::string> verify_manifest_signature(std::string_view manifest,
-                                                           std::string_view signature_text,
+std::expected<void, std::string> verify_manifest_signature(std::string_view manifest, std::string_view signature_text,
                                                            const ReleaseKey& key);
 
 }  // namespace kavra::update

@@ -132,10 +132,11 @@ std::expected<std::string, std::string> check_update_once(std::string_view addre
       download_to_file(agent, std::string(address), *manifest, unread, services);
   if (!installer) return std::unexpected(std::move(installer.error()));
   remove_installer(*installer);
-  return fmt::format("manifest signed by the release key; {} ({} bytes) downloaded and matches its SHA-256; "
-                     "this client is {}, {}",
-                     manifest->file, manifest->size, core::k_version,
-                     is_newer_version(manifest->version) ? "so it would update" : "so it is up to date");
+  return fmt::format(
+      "manifest signed by the release key; {} ({} bytes) downloaded and matches its SHA-256; "
+      "this client is {}, {}",
+      manifest->file, manifest->size, core::k_version,
+      is_newer_version(manifest->version) ? "so it would update" : "so it is up to date");
 }
 
 }  // namespace kavra::update

@@ -42,7 +42,8 @@ void apply_lootbox_event(std::optional<LootboxOpening>& opening, const net::NetE
   if (const auto* reward = std::get_if<net::ev::LootboxReward>(&event)) {
     if (opening) client.lootbox_done();
     opening = start_lootbox_opening(reward->roll, wall_now);
-  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) || std::holds_alternative<net::ev::Disconnected>(event)) {
+  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) ||
+             std::holds_alternative<net::ev::Disconnected>(event)) {
     opening.reset();
   }
 }

@@ -20,10 +20,10 @@ class NetClient;
 namespace kavra::app {
 
 struct LootboxOpening {
-  std::uint8_t phase = 0;     // 0: not shown yet; 1: rolling since start_time
-  double start_time = 0.0;    // seconds of the toolkit's clock
+  std::uint8_t phase = 0;   // 0: not shown yet; 1: rolling since start_time
+  double start_time = 0.0;  // seconds of the toolkit's clock
   net::LootboxRoll reward;
-  float reel_offset = 0.0f;   // where inside the won card the reel stops, in points
+  float reel_offset = 0.0f;  // where inside the won card the reel stops, in points
   bool skipped = false;
   friend bool operator==(const LootboxOpening&, const LootboxOpening&) = default;
 };

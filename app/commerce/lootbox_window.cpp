@@ -11,9 +11,9 @@
 #include "app/hud/slot_colours.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_text.hpp"
-#include "ui/widgets.hpp"
 
 namespace kavra::app {
 
@@ -128,7 +128,8 @@ bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, f
     if (const std::optional<ui::IconTexture> picture = icons(k_lootbox_item)) mark = ui::TitleIcon{*picture, "Lootbox"};
   }
   const ui::WidgetRect bar{origin.x, origin.y, right, origin.y + k_title_height};
-  if (ui::window_title_bar(bar, "lootbox", opening.reward.title, done ? "Your prize" : "Opening...", mark).close_clicked) {
+  if (ui::window_title_bar(bar, "lootbox", opening.reward.title, done ? "Your prize" : "Opening...", mark)
+          .close_clicked) {
     stays_open = false;
   }
 
@@ -158,7 +159,7 @@ bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, f
   // The rarity colour is in the toolkit's byte order; swapping red and blue gives it back as ARGB.
   centred_text(painter, centre_x, reel_bottom + 48.0f, prize.name, 18.0f, rarity ? ui::imgui_color(*rarity) : k_name);
   const std::string tier = opening.reward.text.empty() ? fmt::format("Tier {}", prize.tier)
-                                                        : fmt::format("Tier {}: {}", prize.tier, opening.reward.text);
+                                                       : fmt::format("Tier {}: {}", prize.tier, opening.reward.text);
   centred_text(painter, centre_x, reel_bottom + 70.0f, tier, 13.0f, k_tier);
   centred_text(painter, centre_x, button.min_y - 12.0f - 5.5f, k_collect_note, 11.0f, k_note);
   if (ui::tab_button(button, "lootbox_collect", "Collect", selected, ui::kTabFontLarge).clicked) stays_open = false;
@@ -186,9 +187,10 @@ bool show_lootbox_window(LootboxOpening& opening, const ItemIconLookup& icons) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(k_window_fill));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(k_window_border));
   bool stays_open = true;
-  const bool shown = ImGui::Begin(k_lootbox_window_name, nullptr,
-                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const bool shown =
+      ImGui::Begin(k_lootbox_window_name, nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   if (shown) stays_open = lootbox_window_body(opening, icons, progress);
   ImGui::End();

@@ -1,7 +1,7 @@
 #include "app/commerce/store_state.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <utility>
 
 #include "app/hud/hud_texts.hpp"

@@ -39,7 +39,7 @@ struct StoreStatusLine {
 // The send-coins dialog, open exactly while the store's `send_form` is present.
 struct SendCoinsForm {
   std::string name;
-  std::string amount_text;  // digits only
+  std::string amount_text;                    // digits only
   std::optional<std::string> confirmed_name;  // present while the dialog asks for confirmation
   std::uint32_t confirmed_amount = 0;
   std::optional<std::string> error;

@@ -1,8 +1,8 @@
 #include "app/commerce/store_texts.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "core/text.hpp"
 

@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <fmt/format.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +44,9 @@ using ui::WidgetRect;
 float text_at(ImDrawList& painter, ImVec2 point, ui::TextAnchor anchor, std::string_view text, float size,
               std::uint32_t argb) {
   const float width = ui::paint_text_at(painter, point, anchor, text, size, argb);
-  const float left = anchor.h == ui::HAlign::Left ? point.x : anchor.h == ui::HAlign::Right ? point.x - width : point.x - width / 2;
+  const float left = anchor.h == ui::HAlign::Left    ? point.x
+                     : anchor.h == ui::HAlign::Right ? point.x - width
+                                                     : point.x - width / 2;
   ui::note_rect(text, ImVec2(left, point.y - size / 2), ImVec2(left + width, point.y + size / 2));
   return width;
 }
@@ -68,9 +70,7 @@ void card_frame(ImDrawList& painter, const WidgetRect& card, bool armed) {
 
 // Wrapped text of `size` in `width`; its height.
 float wrapped_height(std::string_view text, float size, float width) {
-  return ui::proportional_font()
-      .CalcTextSizeA(size, FLT_MAX, width, text.data(), text.data() + text.size())
-      .y;
+  return ui::proportional_font().CalcTextSizeA(size, FLT_MAX, width, text.data(), text.data() + text.size()).y;
 }
 
 void wrapped_text(ImDrawList& painter, ImVec2 at, std::string_view text, float size, float width, std::uint32_t argb) {
@@ -369,14 +369,14 @@ void pix_panel(Frame& f, const WidgetRect& content) {
   if (payment.state == net::PixState::Confirmed) {
     ui::draw_coin_badge(painter, WidgetRect{cx - 24, cy - 100, cx + 24, cy - 52});
     text_at(painter, ImVec2(cx, cy - 34), ui::kCentre, outcome->text.text, 18, k_good);
-    text_at(painter, ImVec2(cx, cy - 8), ui::kCentre, fmt::format("+{} Pelmora Coins", format_coin_amount(payment.coins)),
-            15, k_gold);
+    text_at(painter, ImVec2(cx, cy - 8), ui::kCentre,
+            fmt::format("+{} Pelmora Coins", format_coin_amount(payment.coins)), 15, k_gold);
     text_at(painter, ImVec2(cx, cy + 16), ui::kCentre, fmt::format("New balance: {}", store_coin_value(state)), 13,
             k_text);
   } else {
     const float wrap = std::min(content.max_x - content.min_x - 80, 460.0f);
     const ImVec2 size = ui::proportional_font().CalcTextSizeA(14, FLT_MAX, wrap, outcome->text.text.data(),
-                                                             outcome->text.text.data() + outcome->text.text.size());
+                                                              outcome->text.text.data() + outcome->text.text.size());
     const ImVec2 at(cx - size.x / 2, cy + 10 - size.y);
     wrapped_text(painter, at, outcome->text.text, 14, wrap, outcome->text.argb);
     ui::note_rect(outcome->text.text, at, ImVec2(at.x + size.x, at.y + size.y));
@@ -423,7 +423,8 @@ void store_window_body(Frame& f) {
 
   std::optional<ui::TitleIcon> icon;
   if (f.icons) {
-    if (const std::optional<ui::IconTexture> picture = f.icons(k_store_icon_item)) icon = ui::TitleIcon{*picture, "Store"};
+    if (const std::optional<ui::IconTexture> picture = f.icons(k_store_icon_item))
+      icon = ui::TitleIcon{*picture, "Store"};
   }
   const ui::TitleBarResult bar =
       ui::window_title_bar(title, "store", "Store", "Pelmora Coins, training and services", icon);
@@ -529,8 +530,9 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   SendCoinsAnswer answer = SendCoinsAnswer::None;
   bool close_asked = false;
-  if (ImGui::BeginPopupModal(k_dialog, nullptr,
-                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+  if (ImGui::BeginPopupModal(
+          k_dialog, nullptr,
+          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
     const ImVec2 dialog_min = ImGui::GetWindowPos();
     const ImVec2 dialog_max(dialog_min.x + ImGui::GetWindowSize().x, dialog_min.y + ImGui::GetWindowSize().y);
     answer = send_coins_dialog_body(*state.send_form, store_coins(state));

@@ -31,16 +31,19 @@ bool apply_trade_event(std::optional<TradeState>& trade, const net::NetEventPayl
 
 void act_on_trade_action(const TradeAction& action, std::optional<TradeState>& trade, net::NetClient& client) {
   switch (action.kind) {
-  case TradeActionKind::LookOwn:
-  case TradeActionKind::LookPartner:
-    client.look_in_trade(static_cast<std::uint8_t>(action.kind), action.index);
-    break;
-  case TradeActionKind::Accept: client.accept_trade(); break;
-  case TradeActionKind::Close:
-    client.close_trade();
-    trade.reset();
-    break;
-  case TradeActionKind::None: break;
+    case TradeActionKind::LookOwn:
+    case TradeActionKind::LookPartner:
+      client.look_in_trade(static_cast<std::uint8_t>(action.kind), action.index);
+      break;
+    case TradeActionKind::Accept:
+      client.accept_trade();
+      break;
+    case TradeActionKind::Close:
+      client.close_trade();
+      trade.reset();
+      break;
+    case TradeActionKind::None:
+      break;
   }
 }
 

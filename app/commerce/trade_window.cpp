@@ -50,9 +50,11 @@ struct SlotLabel {
       size += part.size();
     };
     put(prefix);
-    size = static_cast<std::size_t>(std::to_chars(text.data() + size, text.data() + text.size(), side).ptr - text.data());
+    size =
+        static_cast<std::size_t>(std::to_chars(text.data() + size, text.data() + text.size(), side).ptr - text.data());
     put(".");
-    size = static_cast<std::size_t>(std::to_chars(text.data() + size, text.data() + text.size(), index).ptr - text.data());
+    size =
+        static_cast<std::size_t>(std::to_chars(text.data() + size, text.data() + text.size(), index).ptr - text.data());
   }
   std::string_view view() const { return std::string_view(text.data(), size); }
 };

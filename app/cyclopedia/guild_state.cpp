@@ -16,11 +16,16 @@ concept WithGuildId = requires(const T& t) {
 // The text field of the kinds that carry one, whatever its name.
 template <class T>
 const std::string* action_text(const T& action) {
-  if constexpr (requires { action.guild_name; }) return &action.guild_name;
-  else if constexpr (requires { action.character_name; }) return &action.character_name;
-  else if constexpr (requires { action.member_name; }) return &action.member_name;
-  else if constexpr (requires { action.text; }) return &action.text;
-  else return nullptr;
+  if constexpr (requires { action.guild_name; })
+    return &action.guild_name;
+  else if constexpr (requires { action.character_name; })
+    return &action.character_name;
+  else if constexpr (requires { action.member_name; })
+    return &action.member_name;
+  else if constexpr (requires { action.text; })
+    return &action.text;
+  else
+    return nullptr;
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ void apply_hint_event(HintsPanel& panel, const net::NetEventPayload& event) {
     core::upsert_hint(panel.hints, shown->hint_id, shown->title, shown->text);
   } else if (const auto* removed = std::get_if<net::ev::HintRemoved>(&event)) {
     core::remove_hint(panel.hints, removed->hint_id);
-  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) || std::holds_alternative<net::ev::Disconnected>(event)) {
+  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) ||
+             std::holds_alternative<net::ev::Disconnected>(event)) {
     reset_hints(panel);
   }
 }
@@ -152,10 +153,10 @@ void draw_hint_button(HintsPanel& panel, const ui::Rect& anchor) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  const bool shown = ImGui::Begin(k_hint_button_area_name, nullptr,
-                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  const bool shown =
+      ImGui::Begin(k_hint_button_area_name, nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   ImGui::PopStyleVar(3);
   if (shown) {
     ImGui::SetCursorScreenPos(im(layout.area.left, layout.area.top));
@@ -169,11 +170,12 @@ void draw_hint_button(HintsPanel& panel, const ui::Rect& anchor) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     // The halo reaches past the area.
     painter.PushClipRectFullScreen();
-    const ImVec2 centre = im((layout.button.left + layout.button.right) * 0.5f,
-                             (layout.button.top + layout.button.bottom) * 0.5f);
+    const ImVec2 centre =
+        im((layout.button.left + layout.button.right) * 0.5f, (layout.button.top + layout.button.bottom) * 0.5f);
     if (unread >= 1) {
       const std::array<std::uint32_t, 4> halo = hint_halo_colours(ImGui::GetTime());
-      for (std::size_t i = 0; i < k_halo.size(); ++i) painter.AddCircleFilled(centre, k_radius + k_halo[i].grow, halo[i]);
+      for (std::size_t i = 0; i < k_halo.size(); ++i)
+        painter.AddCircleFilled(centre, k_radius + k_halo[i].grow, halo[i]);
     }
     painter.AddCircleFilled(centre, k_radius, hovered ? k_disc_hovered : k_disc);
     painter.AddCircle(centre, k_radius, unread >= 1 ? k_accent : k_idle_outline, 0, 1.5f);
@@ -181,7 +183,8 @@ void draw_hint_button(HintsPanel& panel, const ui::Rect& anchor) {
     const ImVec2 glyph = font->CalcTextSizeA(17.0f, FLT_MAX, 0.0f, "!");
     const ImU32 glyph_colour = unread >= 1 ? k_accent : k_idle_glyph;
     for (const float dx : {-0.4f, 0.4f}) {
-      painter.AddText(font, 17.0f, im(centre.x + dx - glyph.x * 0.5f, centre.y + 0.5f - glyph.y * 0.5f), glyph_colour, "!");
+      painter.AddText(font, 17.0f, im(centre.x + dx - glyph.x * 0.5f, centre.y + 0.5f - glyph.y * 0.5f), glyph_colour,
+                      "!");
     }
     if (layout.badge) {
       const ui::Rect& badge = *layout.badge;
@@ -236,7 +239,8 @@ std::vector<std::uint16_t> draw_hint_window(HintsPanel& panel, const std::option
     ImGui::SetNextWindowPos(im(anchor->right - 8.0f, anchor->top + 36.0f), ImGuiCond_Appearing, ImVec2(1.0f, 0.0f));
   } else {
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(im(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(im(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
   }
   bool close = false;
   std::vector<std::uint16_t> clicked;

@@ -25,7 +25,8 @@ constexpr float k_box_max_height = 260.0f;
 constexpr int k_box_rows = 10;
 
 std::string author_line(std::string_view writer, std::string_view date) {
-  if (!writer.empty() && !date.empty()) return fmt::format("You read the following, written by\n{}\non {}.", writer, date);
+  if (!writer.empty() && !date.empty())
+    return fmt::format("You read the following, written by\n{}\non {}.", writer, date);
   if (!writer.empty()) return fmt::format("You read the following, written by\n{}.", writer);
   if (!date.empty()) return fmt::format("You read the following, written on\n{}.", date);
   return {};
@@ -162,7 +163,8 @@ void apply_text_window_event(std::optional<TextWindowState>& window, const net::
   if (const auto* request = std::get_if<net::ev::TextWindow>(&event)) {
     window = open_text_window(request->window_id, request->item_id, request->max_length, request->writable,
                               request->text, request->writer, request->date);
-  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) || std::holds_alternative<net::ev::Disconnected>(event)) {
+  } else if (std::holds_alternative<net::ev::EnteredWorld>(event) ||
+             std::holds_alternative<net::ev::Disconnected>(event)) {
     window.reset();
   }
 }

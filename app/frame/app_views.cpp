@@ -10,8 +10,8 @@ const assets::DatFile& app_thing_types(const App& app) {
 }
 
 DrawInputs app_draw_inputs(App& app) {
-  return DrawInputs{app_thing_types(app), app.atlas,  app.item_augment, app.world_map,
-                    app.frame,            app.game_frame.outfit_warnings};
+  return DrawInputs{app_thing_types(app), app.atlas, app.item_augment,
+                    app.world_map,        app.frame, app.game_frame.outfit_warnings};
 }
 
 }  // namespace kavra::app

@@ -36,8 +36,8 @@ PortraitPlan plan_character_portraits(std::span<const net::CharacterEntry> chara
     if (outfit == nullptr) continue;
     const std::uint32_t tiles = portrait_tiles(outfit->width, outfit->height);
     const auto [corner_x, corner_y] = portrait_cell_corner(slot);
-    const std::uint32_t colours = render::outfit_colour_word(entry.details->head, entry.details->body,
-                                                             entry.details->legs, entry.details->feet);
+    const std::uint32_t colours =
+        render::outfit_colour_word(entry.details->head, entry.details->body, entry.details->legs, entry.details->feet);
     for (std::uint32_t ty = 0; ty < tiles; ++ty) {
       for (std::uint32_t tx = 0; tx < tiles; ++tx) {
         const std::array<float, 2> at{corner_x - 32.0f * static_cast<float>(tx + 1),
@@ -75,8 +75,8 @@ void hand_over_portraits(Screen& screen, std::map<std::string, ui::IconTexture> 
 bool character_portraits_phase(App& app) {
   const CharacterScreen* characters = std::get_if<CharacterScreen>(&app.screen);
   if (characters == nullptr || !characters->portraits_dirty || !app.thing_types) return false;
-  PortraitPlan plan = plan_character_portraits(characters->characters, *app.thing_types, app.atlas,
-                                               app.portrait_texture);
+  PortraitPlan plan =
+      plan_character_portraits(characters->characters, *app.thing_types, app.atlas, app.portrait_texture);
   const PortraitTarget target{app.device, app.queue, app.gpu.outfit_pipeline, app.gpu.portrait_camera,
                               app.gpu.portrait_view};
   render_character_portraits(target, plan);

@@ -15,7 +15,8 @@ constexpr std::string_view k_log = "kavra_app";
 
 SessionData session_data_for(const App& app) {
   SessionData data;
-  if (app.thing_types) data.item_types = std::shared_ptr<const net::ItemTypeList>(app.thing_types, &app.thing_types->items);
+  if (app.thing_types)
+    data.item_types = std::shared_ptr<const net::ItemTypeList>(app.thing_types, &app.thing_types->items);
   if (app.augment_thing_types) {
     data.fallback_item_types =
         std::shared_ptr<const net::ItemTypeList>(app.augment_thing_types, &app.augment_thing_types->items);

@@ -26,7 +26,8 @@ void apply_chat_event(App& app, const net::ev::CreatureSpeech& speech, Clock::ti
   // FIXME: speech of an NPC whose window is open, and the echo of a line said from an NPC window,
   // go to that window once NPC windows exist; until then all speech goes to the chat.
   if (ui::ChatState* chat = game_chat(app)) hud::push_speech(*chat, speech.speaker, speech.text, speech.kind);
-  app.speech_texts.push_back({speech.speaker, speech.text, now, speech.position, static_cast<std::uint8_t>(speech.kind)});
+  app.speech_texts.push_back(
+      {speech.speaker, speech.text, now, speech.position, static_cast<std::uint8_t>(speech.kind)});
 }
 
 void apply_chat_event(App& app, const net::ev::PrivateSpeech& speech, Clock::time_point now) {
@@ -104,7 +105,8 @@ void apply_chat_event(App& app, const net::ev::TextMessage& message, Clock::time
   if (message.text == "You are dead.") start_death_hold(app, now);
   // FIXME: the trade answers of an NPC ("Bought ...", "Sold ...", "... gold.") also go to the greeted
   // NPC's window once NPC windows exist.
-  if (ui::GameHud* hud = screen_hud(app.screen)) hud::push_server_message(*hud, message.message_type, message.text, now);
+  if (ui::GameHud* hud = screen_hud(app.screen))
+    hud::push_server_message(*hud, message.message_type, message.text, now);
 }
 
 }  // namespace kavra::app

@@ -27,8 +27,8 @@ constexpr std::string_view k_log = "kavra_app";
 // The tile of the visible floors that a click on the viewed floor reaches.
 core::Position reached_tile(const App& app, const FrameScratch& scratch, core::Position clicked) {
   return click_target_tile(app.world_map, app_thing_types(app), app.item_augment.on_bottom,
-                           static_cast<std::int8_t>(scratch.viewed_floor), static_cast<std::int8_t>(scratch.floor_cutoff),
-                           clicked);
+                           static_cast<std::int8_t>(scratch.viewed_floor),
+                           static_cast<std::int8_t>(scratch.floor_cutoff), clicked);
 }
 
 // Uses the item a use on the tile means: a use-with item waits for its target, anything else is
@@ -39,8 +39,7 @@ bool use_on_tile(App& app, core::Position tile, bool force_use_only) {
   const assets::ThingType* type = target->item_id >= 100 ? app_thing_types(app).item(target->item_id) : nullptr;
   if (force_use_only && (type == nullptr || !type->force_use)) return false;
   if (type != nullptr && type->multi_use) {
-    app.interaction.pending_use_with =
-        PendingThing{net::ItemLocation::ground(tile, target->stackpos), target->item_id};
+    app.interaction.pending_use_with = PendingThing{net::ItemLocation::ground(tile, target->stackpos), target->item_id};
   } else {
     app.net->use_ground_item(tile, target->item_id, target->stackpos);
   }
@@ -147,13 +146,15 @@ void apply_targeting_results(App& app, FrameScratch& scratch, SessionServices& s
 void apply_menu_results(App& app, FrameScratch& scratch, SessionServices& services) {
   UiResults& results = scratch.results;
   if (results.look_click) {
-    const std::vector<ContextMenuEntry> entries = build_context_menu(app, reached_tile(app, scratch, *results.look_click));
+    const std::vector<ContextMenuEntry> entries =
+        build_context_menu(app, reached_tile(app, scratch, *results.look_click));
     const auto look = std::find_if(entries.begin(), entries.end(),
                                    [](const ContextMenuEntry& entry) { return entry.label == "Look"; });
     if (look != entries.end()) dispatch_context_action(app, services, look->action, scratch.now);
   }
   if (results.menu_click) {
-    std::vector<ContextMenuEntry> entries = build_context_menu(app, reached_tile(app, scratch, results.menu_click->tile));
+    std::vector<ContextMenuEntry> entries =
+        build_context_menu(app, reached_tile(app, scratch, results.menu_click->tile));
     if (!entries.empty()) {
       app.interaction.open_context_menu = ContextMenu{std::move(entries), results.menu_click->x, results.menu_click->y};
     }

@@ -27,7 +27,8 @@ std::optional<net::ItemLocation> item_location(const ContextAction& action) {
   return std::visit(
       [](const auto& a) -> std::optional<net::ItemLocation> {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, ca::UseWith> || std::is_same_v<A, ca::UseAt> || std::is_same_v<A, ca::TradeWith>) {
+        if constexpr (std::is_same_v<A, ca::UseWith> || std::is_same_v<A, ca::UseAt> ||
+                      std::is_same_v<A, ca::TradeWith>) {
           return a.location;
         } else if constexpr (std::is_same_v<A, ca::OpenInSameWindow> || std::is_same_v<A, ca::MoveInContainer>) {
           return net::ItemLocation::container(a.container, a.slot);

@@ -92,9 +92,7 @@ std::span<const CreatureEntry> FloorCreatureMap::take(core::Position tile) {
 
 namespace {
 
-float srgb_to_linear(float c) {
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 // Where a look's picture is drawn from its tile corner: (8, 8) for look type 0, else the
 // outfit's displacement.
@@ -201,8 +199,7 @@ void collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const Til
   out.seal();
 }
 
-FloorCreatureMap collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const TileArea& area,
-                                         float offset) {
+FloorCreatureMap collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const TileArea& area, float offset) {
   FloorCreatureMap map;
   collect_floor_creatures(in, floor, area, offset, map);
   return map;
@@ -245,14 +242,18 @@ namespace {
 // The pattern x of a direction: north 0, east 1, south 2, west 3; diagonals face east or west.
 std::size_t direction_pattern(core::Direction direction) {
   switch (direction) {
-    case core::Direction::North: return 0;
+    case core::Direction::North:
+      return 0;
     case core::Direction::East:
     case core::Direction::NorthEast:
-    case core::Direction::SouthEast: return 1;
-    case core::Direction::South: return 2;
+    case core::Direction::SouthEast:
+      return 1;
+    case core::Direction::South:
+      return 2;
     case core::Direction::West:
     case core::Direction::SouthWest:
-    case core::Direction::NorthWest: return 3;
+    case core::Direction::NorthWest:
+      return 3;
   }
   return 2;
 }
@@ -300,14 +301,16 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
   if (outfit == nullptr) {
     // Once per look type: a creature standing in view would otherwise repeat it every frame.
     if (in.outfit_warnings.missing.insert(entry.look_type).second) {
-      log::warn("kavra_app", "push_outfit_instance: no outfit entry for id={} (asset pack has {} outfits) — drawing nothing",
+      log::warn("kavra_app",
+                "push_outfit_instance: no outfit entry for id={} (asset pack has {} outfits) — drawing nothing",
                 entry.look_type, in.things.outfits.size());
     }
     return;
   }
   if (outfit->sprite_ids.empty()) {
     if (in.outfit_warnings.without_sprites.insert(entry.look_type).second) {
-      log::warn("kavra_app", "push_outfit_instance: outfit id={} has zero sprite_ids — drawing nothing", entry.look_type);
+      log::warn("kavra_app", "push_outfit_instance: outfit id={} has zero sprite_ids — drawing nothing",
+                entry.look_type);
     }
     return;
   }
@@ -343,8 +346,8 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
 }
 
 std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
-    std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx,
-    std::uint8_t cy, std::uint32_t colour_word, std::array<float, 2> position) {
+    std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx, std::uint8_t cy,
+    std::uint32_t colour_word, std::array<float, 2> position) {
   const std::size_t width = outfit.width;
   const std::size_t height = outfit.height;
   const std::size_t layers = outfit.layers;

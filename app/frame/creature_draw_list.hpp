@@ -20,12 +20,12 @@ namespace kavra::app {
 
 // One creature to draw.
 struct CreatureEntry {
-  bool walking = false;    // gliding between two tiles (step progress below 1)
-  float progress = 0.0f;   // step progress 0..1; meaningful only while walking
+  bool walking = false;   // gliding between two tiles (step progress below 1)
+  float progress = 0.0f;  // step progress 0..1; meaningful only while walking
   bool has_square = false;
   std::array<float, 4> square_colour = {0.0f, 0.0f, 0.0f, 0.0f};  // linear RGBA, premultiplied
   std::array<float, 2> square_offset = {0.0f, 0.0f};              // subtracted from position
-  bool shows_item = false;  // drawn as the item item_look
+  bool shows_item = false;                                        // drawn as the item item_look
   std::uint16_t item_look = 0;
   std::uint32_t colours = 0;  // outfit colour word: head, body, legs, feet from the lowest byte
   // Pixel position of the creature's tile corner, walk glide and floor offset included.
@@ -67,7 +67,8 @@ class FloorCreatureMap {
   // Every tile and its entries, in the map's order.
   template <class F>
   void for_each(F&& f) const {
-    for (const Group& group : groups_) f(group.key, std::span<const CreatureEntry>(entries_.data() + group.first, group.count));
+    for (const Group& group : groups_)
+      f(group.key, std::span<const CreatureEntry>(entries_.data() + group.first, group.count));
   }
 
  private:
@@ -99,8 +100,7 @@ const assets::ThingType* find_outfit(const assets::DatFile& things, std::uint16_
 // inside `area`, keyed by the tile they are drawn on. Squares only on the camera floor.
 void collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const TileArea& area, float offset,
                              FloorCreatureMap& out);
-FloorCreatureMap collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const TileArea& area,
-                                         float offset);
+FloorCreatureMap collect_floor_creatures(const DrawInputs& in, std::uint8_t floor, const TileArea& area, float offset);
 
 // Draws one tile's entries in order at the tile's elevation: nothing for hidden creatures; the
 // square beneath; the marker alone for invisible ones; the item look at the tile's corner; else
@@ -117,7 +117,7 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
 // at world position `position` (directions wrapped as above): its atlas page and instance. None
 // when the sprite is missing.
 std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
-    std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx,
-    std::uint8_t cy, std::uint32_t colour_word, std::array<float, 2> position);
+    std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx, std::uint8_t cy,
+    std::uint32_t colour_word, std::array<float, 2> position);
 
 }  // namespace kavra::app

@@ -23,13 +23,9 @@ std::string ms_text(Clock::duration duration) {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()) + "ms";
 }
 std::string instant_text(Clock::time_point instant) { return ms_text(instant.time_since_epoch()); }
-std::string point_text(const std::array<float, 2>& p) {
-  return fmt::format("[{}, {}]", p[0], p[1]);
-}
+std::string point_text(const std::array<float, 2>& p) { return fmt::format("[{}, {}]", p[0], p[1]); }
 
-Clock::duration from_seconds(double seconds) {
-  return std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
-}
+Clock::duration from_seconds(double seconds) { return std::chrono::duration_cast<Clock::duration>(Seconds(seconds)); }
 
 }  // namespace
 
@@ -82,8 +78,8 @@ void apply_creature_steps(CreatureAnims& anims, CreatureSteps& steps, const Crea
     const core::Position to_tile = creature.position;
     const auto old = previous.find(creature.id);
     if (old == previous.end()) {
-      log::debug(k_log, "CreaturesUpdated: id={} name={} just-appeared (no previous entity) -> new_pos={}",
-                 creature.id, creature.name, core::debug_text(to_tile));
+      log::debug(k_log, "CreaturesUpdated: id={} name={} just-appeared (no previous entity) -> new_pos={}", creature.id,
+                 creature.name, core::debug_text(to_tile));
       continue;
     }
     const core::Position from_tile = old->second.position;
@@ -172,13 +168,12 @@ void tick_creature_anims(CreatureAnims& anims, CreatureSteps& steps, Clock::time
         log::debug(k_log,
                    "creature_anims chain (queued leg): id={} from={} to={} duration={} backlog={} "
                    "started_at_prev_end={}",
-                   it->first, point_text(leg.from), point_text(leg.to), ms_text(leg.duration), 0,
-                   instant_text(end));
+                   it->first, point_text(leg.from), point_text(leg.to), ms_text(leg.duration), 0, instant_text(end));
         continue;
       }
-      log::debug(k_log, "creature_anims remove (finished): id={} from={} to={} duration={} elapsed={} at={}",
-                 it->first, point_text(anim.from), point_text(anim.to), ms_text(anim.duration),
-                 ms_text(now - anim.start), instant_text(now));
+      log::debug(k_log, "creature_anims remove (finished): id={} from={} to={} duration={} elapsed={} at={}", it->first,
+                 point_text(anim.from), point_text(anim.to), ms_text(anim.duration), ms_text(now - anim.start),
+                 instant_text(now));
       removed = true;
       break;
     }
@@ -201,9 +196,10 @@ std::optional<std::uint32_t> creature_at_tile(const CreatureRegistry& registry, 
         creature.outfit.looktype == 0 ? std::array<std::int32_t, 2>{8, 8} : displacement(creature.outfit.looktype);
     std::array<std::int32_t, 2> drawn_tile{};
     for (int axis = 0; axis < 2; ++axis) {
-      const float point = std::round(anim->second.from[axis] + (anim->second.to[axis] - anim->second.from[axis]) * progress);
-      drawn_tile[axis] = static_cast<std::int32_t>(
-          std::floor((point - static_cast<float>(std::max(shift[axis], 0)) + 31.0f) / 32.0f));
+      const float point =
+          std::round(anim->second.from[axis] + (anim->second.to[axis] - anim->second.from[axis]) * progress);
+      drawn_tile[axis] =
+          static_cast<std::int32_t>(std::floor((point - static_cast<float>(std::max(shift[axis], 0)) + 31.0f) / 32.0f));
     }
     if (drawn_tile[0] == tile.x && drawn_tile[1] == tile.y) return id;
   }

@@ -61,25 +61,23 @@ bool dump_frame(const gpu::Device& device, const gpu::Queue& queue, gpu::Texture
 }
 
 bool dump_frame_into(const std::filesystem::path& folder, const gpu::Device& device, const gpu::Queue& queue,
-                     gpu::TextureFormat surface_format, const gpu::Texture& texture,
-                     std::array<std::uint32_t, 2> size, std::string_view stem) {
+                     gpu::TextureFormat surface_format, const gpu::Texture& texture, std::array<std::uint32_t, 2> size,
+                     std::string_view stem) {
   const auto [width, height] = size;
   if (width == 0 || height == 0) return false;
 
   const std::uint32_t pitch = row_pitch(width);
-  const gpu::Buffer readback = device.create_buffer({"kavra-app frame dump readback",
-                                                     std::uint64_t{pitch} * height,
+  const gpu::Buffer readback = device.create_buffer({"kavra-app frame dump readback", std::uint64_t{pitch} * height,
                                                      gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
   gpu::CommandEncoder encoder = device.create_command_encoder({"kavra-app frame dump encoder"});
-  encoder.copy_texture_to_buffer({texture, 0, {0, 0, 0}, gpu::TextureAspect::All},
-                                 {readback, {0, pitch, height}}, {width, height, 1});
+  encoder.copy_texture_to_buffer({texture, 0, {0, 0, 0}, gpu::TextureAspect::All}, {readback, {0, pitch, height}},
+                                 {width, height, 1});
   queue.submit(encoder.finish());
 
   // The map's completion arrives inside the poll; no message at all counts as a failure.
   auto completion = std::make_shared<std::optional<std::expected<void, std::string>>>();
-  readback.map_async(gpu::MapMode::Read, [completion](std::expected<void, std::string> result) {
-    *completion = std::move(result);
-  });
+  readback.map_async(gpu::MapMode::Read,
+                     [completion](std::expected<void, std::string> result) { *completion = std::move(result); });
   device.poll(gpu::Maintain::Wait);
   if (!completion->has_value() || !completion->value().has_value()) {
     log::warn(k_target, "frame dump: buffer map failed");

@@ -6,8 +6,8 @@
 // logged as warnings (target kavra_app) and change nothing else.
 
 #include <array>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,8 +33,8 @@ bool dump_frame(const gpu::Device& device, const gpu::Queue& queue, gpu::Texture
 // core::sanitize_file_stem, and an empty stem is written as "_", so the file stays inside the
 // folder and is never hidden.
 bool dump_frame_into(const std::filesystem::path& folder, const gpu::Device& device, const gpu::Queue& queue,
-                     gpu::TextureFormat surface_format, const gpu::Texture& texture,
-                     std::array<std::uint32_t, 2> size, std::string_view stem);
+                     gpu::TextureFormat surface_format, const gpu::Texture& texture, std::array<std::uint32_t, 2> size,
+                     std::string_view stem);
 
 // ---------------------------------------------------------------------------------------------
 // The dump step of a frame

@@ -51,7 +51,8 @@ std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, c
   const double zoom = panel.zoom > 0.0f ? panel.zoom : 1.0;
   const double world_x = (pointer[0] - x - w / 2.0) / zoom + panel.view_centre[0];
   const double world_y = (pointer[1] - y - h / 2.0) / zoom + panel.view_centre[1];
-  return core::Position{floor_to_i32(world_x / 32.0), floor_to_i32(world_y / 32.0), static_cast<std::int8_t>(panel.floor)};
+  return core::Position{floor_to_i32(world_x / 32.0), floor_to_i32(world_y / 32.0),
+                        static_cast<std::int8_t>(panel.floor)};
 }
 
 bool walk_keys_blocked(bool keyboard_wanted, bool npc_window_active, bool hud_allows, bool dialog_open) {
@@ -123,10 +124,10 @@ SyncFacts sync_facts(App& app) {
   facts.queued = walk.server_step_queue.size();
   facts.speed = app.player_speed;
   facts.ground = tile_ground_speed(app.world_map, things, walk.player_position);
-  facts.step_ms = static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          Clock::duration(player_step_duration(walk.facing, facts.ground, app.player_speed)))
-          .count());
+  facts.step_ms =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     Clock::duration(player_step_duration(walk.facing, facts.ground, app.player_speed)))
+                                     .count());
   return facts;
 }
 
@@ -156,8 +157,8 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   }
 
   // The creatures' marks, made anew; the world drawing frames the creatures with them.
-  const HighlightInputs marks{scratch.viewed_floor, scratch.hovered_creature, app.attack_target, app.follow_target,
-                              &app.creature_square_times, scratch.now};
+  const HighlightInputs marks{scratch.viewed_floor, scratch.hovered_creature,   app.attack_target,
+                              app.follow_target,    &app.creature_square_times, scratch.now};
   app.creature_highlights = creature_highlights_for_frame(app.world_map.creatures, marks);
   app.frame.creature_squares.clear();
   for (const auto& [id, colour] : app.creature_highlights) app.frame.creature_squares.emplace(id, colour);

@@ -1,11 +1,11 @@
 #include "app/frame/frame_stand_in.hpp"
 
 #include "app/frame/app_views.hpp"
-#include "app/shell/character_files.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
 #include "app/shell/boot.hpp"
+#include "app/shell/character_files.hpp"
 #include "app/shell/window_state.hpp"
 
 namespace kavra::app {
@@ -35,8 +35,8 @@ void save_app_on_exit(App& app) {
     bool move_area(ui::WindowId, ui::Vec2f) override { return false; }
     ui::Rect screen_rect() const override { return {}; }
   } no_areas;
-  const HudSave save{.character_name = {}, .hud = nullptr, .hotkeys = k_no_hotkeys, .panels = k_no_panels,
-                     .areas = no_areas};
+  const HudSave save{
+      .character_name = {}, .hud = nullptr, .hotkeys = k_no_hotkeys, .panels = k_no_panels, .areas = no_areas};
   save_on_exit(save, window_placement(app.window.get()));
 }
 

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "app/shell/app_state.hpp"
 #include "app/frame/frame_update.hpp"
+#include "app/shell/app_state.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/shell/workers.hpp"
 

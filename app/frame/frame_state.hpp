@@ -67,7 +67,9 @@ inline StepProgress step_progress_of(const StepAnimation& step, Clock::time_poin
   const double raw = elapsed / divisor;
   return {static_cast<float>(std::min(1.0, raw)), static_cast<float>(raw)};
 }
-inline float step_progress(const StepAnimation& step, Clock::time_point now) { return step_progress_of(step, now).clamped; }
+inline float step_progress(const StepAnimation& step, Clock::time_point now) {
+  return step_progress_of(step, now).clamped;
+}
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Floor tile index
@@ -96,8 +98,8 @@ constexpr ChunkKey chunk_of(std::int32_t x, std::int32_t y) { return {x >> 5, y 
 
 struct ChunkKeyHash {
   std::size_t operator()(const ChunkKey& key) const noexcept {
-    const std::uint64_t packed = (std::uint64_t{static_cast<std::uint32_t>(key.x)} << 32) |
-                                 static_cast<std::uint32_t>(key.y);
+    const std::uint64_t packed =
+        (std::uint64_t{static_cast<std::uint32_t>(key.x)} << 32) | static_cast<std::uint32_t>(key.y);
     return std::hash<std::uint64_t>{}(packed);
   }
 };
@@ -120,9 +122,8 @@ inline const IndexedTile* find_indexed_tile(const FloorTileIndex& index, core::P
   const auto chunk = floor->second.find(chunk_of(position.x, position.y));
   if (chunk == floor->second.end()) return nullptr;
   const ChunkTiles& tiles = chunk->second;
-  const auto it = std::lower_bound(tiles.begin(), tiles.end(), position, [](const IndexedTile& t, core::Position p) {
-    return tile_before(t, p.x, p.y);
-  });
+  const auto it = std::lower_bound(tiles.begin(), tiles.end(), position,
+                                   [](const IndexedTile& t, core::Position p) { return tile_before(t, p.x, p.y); });
   if (it == tiles.end() || it->position.x != position.x || it->position.y != position.y) return nullptr;
   return &*it;
 }

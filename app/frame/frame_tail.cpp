@@ -70,11 +70,11 @@ void frame_tail(App& app, Clock::time_point now, ui::ReleaseNotesLanguage* optio
     save_bindings_if_dirty(*hud);
   }
   ui::GameHud* hud = screen_hud(app.screen);
-  release_notes_language_step(app.release_notes_language, app.whats_new,
-                              hud != nullptr && options_language != nullptr
-                                  ? std::optional<OptionsNotesLanguage>(std::in_place, *options_language,
-                                                                        hud->language_changed)
-                                  : std::nullopt);
+  release_notes_language_step(
+      app.release_notes_language, app.whats_new,
+      hud != nullptr && options_language != nullptr
+          ? std::optional<OptionsNotesLanguage>(std::in_place, *options_language, hud->language_changed)
+          : std::nullopt);
 }
 
 }  // namespace kavra::app

@@ -1,32 +1,32 @@
 #include "app/frame/frame_update.hpp"
 
-#include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <mutex>
 #include <vector>
 
+#include "app/frame/character_portraits.hpp"
+#include "app/frame/chat_keys.hpp"
+#include "app/frame/dialog_results.hpp"
+#include "app/frame/frame_facts.hpp"
+#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/hud_statistics.hpp"
+#include "app/frame/intents.hpp"
+#include "app/frame/minimap_bake.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/frame/render_passes.hpp"
+#include "app/frame/ui_context_services.hpp"
 #include "app/hud/game_hud.hpp"
 #include "app/hud/game_viewport.hpp"
 #include "app/screens/draw_screen.hpp"
 #include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
-#include "app/frame/character_portraits.hpp"
 #include "app/shell/boot.hpp"
-#include "app/shell/process_exit.hpp"
-#include "app/frame/frame_facts.hpp"
-#include "app/frame/frame_stand_in.hpp"
-#include "app/frame/hud_statistics.hpp"
-#include "app/frame/chat_keys.hpp"
-#include "app/frame/dialog_results.hpp"
-#include "app/windows/game_view_app_layer.hpp"
-#include "app/frame/intents.hpp"
-#include "app/frame/minimap_bake.hpp"
 #include "app/shell/keyboard_focus.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/windows/container_windows.hpp"
-#include "app/frame/player_walking_app.hpp"
-#include "app/frame/render_passes.hpp"
-#include "app/frame/ui_context_services.hpp"
+#include "app/windows/game_view_app_layer.hpp"
 
 namespace kavra::app {
 
@@ -36,25 +36,44 @@ namespace kavra::app {
 
 std::string_view frame_phase_name(FramePhase phase) {
   switch (phase) {
-    case FramePhase::KeyboardFocus: return "keyboard focus";
-    case FramePhase::AnimatedIcons: return "animated icons";
-    case FramePhase::CharacterPortraits: return "character portraits";
-    case FramePhase::RememberedLogin: return "remembered login";
-    case FramePhase::AutoDumpDeadline: return "automatic dump deadline";
-    case FramePhase::FrameClockAndInput: return "frame clock and input";
-    case FramePhase::DiagnosticsAndFacts: return "diagnostics and facts";
-    case FramePhase::Minimap: return "minimap";
-    case FramePhase::WindowDataAndCaches: return "window data and caches";
-    case FramePhase::UiPass: return "ui pass";
-    case FramePhase::WindowSnapping: return "window snapping";
-    case FramePhase::DialogResults: return "dialog results";
-    case FramePhase::Clicks: return "clicks";
-    case FramePhase::Intents: return "intents";
-    case FramePhase::Walking: return "walking";
-    case FramePhase::NetworkEvents: return "network events";
-    case FramePhase::FrameTail: return "frame tail";
-    case FramePhase::RenderPasses: return "render passes";
-    case FramePhase::FrameDump: return "frame dump";
+    case FramePhase::KeyboardFocus:
+      return "keyboard focus";
+    case FramePhase::AnimatedIcons:
+      return "animated icons";
+    case FramePhase::CharacterPortraits:
+      return "character portraits";
+    case FramePhase::RememberedLogin:
+      return "remembered login";
+    case FramePhase::AutoDumpDeadline:
+      return "automatic dump deadline";
+    case FramePhase::FrameClockAndInput:
+      return "frame clock and input";
+    case FramePhase::DiagnosticsAndFacts:
+      return "diagnostics and facts";
+    case FramePhase::Minimap:
+      return "minimap";
+    case FramePhase::WindowDataAndCaches:
+      return "window data and caches";
+    case FramePhase::UiPass:
+      return "ui pass";
+    case FramePhase::WindowSnapping:
+      return "window snapping";
+    case FramePhase::DialogResults:
+      return "dialog results";
+    case FramePhase::Clicks:
+      return "clicks";
+    case FramePhase::Intents:
+      return "intents";
+    case FramePhase::Walking:
+      return "walking";
+    case FramePhase::NetworkEvents:
+      return "network events";
+    case FramePhase::FrameTail:
+      return "frame tail";
+    case FramePhase::RenderPasses:
+      return "render passes";
+    case FramePhase::FrameDump:
+      return "frame dump";
   }
   return "unknown phase";
 }
@@ -123,25 +142,63 @@ void drop_release_notes_if_closed(std::optional<Window>& window) {
 void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
   App& app = app_;
   switch (phase) {
-    case FramePhase::KeyboardFocus: take_keyboard_focus(app.window.get()); break;
-    case FramePhase::AnimatedIcons: stand_in_animated_icons(app, scratch); break;
-    case FramePhase::CharacterPortraits: character_portraits_phase(app); break;
-    case FramePhase::RememberedLogin: fill_login_form_once(app.screen, [] { return load_remembered_login(); }); break;
-    case FramePhase::AutoDumpDeadline: auto_dump_deadline_phase(app, scratch); break;
-    case FramePhase::FrameClockAndInput: frame_clock_and_input(app, scratch); break;
-    case FramePhase::DiagnosticsAndFacts: frame_facts_phase(app, scratch); break;
-    case FramePhase::Minimap: update_minimap(app, scratch); break;
-    case FramePhase::WindowDataAndCaches: stand_in_window_data(app, scratch); break;
-    case FramePhase::UiPass: run_ui_pass(app, scratch); break;
-    case FramePhase::WindowSnapping: after_ui_pass(app, scratch); break;
-    case FramePhase::DialogResults: dialog_results_phase(app, scratch); break;
-    case FramePhase::Clicks: clicks_phase(app, scratch); break;
-    case FramePhase::Intents: intents_phase(app, scratch); break;
-    case FramePhase::Walking: walking_phase(app, scratch); break;
-    case FramePhase::NetworkEvents: network_events_phase(app, scratch); break;
-    case FramePhase::FrameTail: frame_tail_phase(app, scratch); break;
-    case FramePhase::RenderPasses: render_passes_phase(app, scratch); break;
-    case FramePhase::FrameDump: frame_dump_phase(app, scratch); break;
+    case FramePhase::KeyboardFocus:
+      take_keyboard_focus(app.window.get());
+      break;
+    case FramePhase::AnimatedIcons:
+      stand_in_animated_icons(app, scratch);
+      break;
+    case FramePhase::CharacterPortraits:
+      character_portraits_phase(app);
+      break;
+    case FramePhase::RememberedLogin:
+      fill_login_form_once(app.screen, [] { return load_remembered_login(); });
+      break;
+    case FramePhase::AutoDumpDeadline:
+      auto_dump_deadline_phase(app, scratch);
+      break;
+    case FramePhase::FrameClockAndInput:
+      frame_clock_and_input(app, scratch);
+      break;
+    case FramePhase::DiagnosticsAndFacts:
+      frame_facts_phase(app, scratch);
+      break;
+    case FramePhase::Minimap:
+      update_minimap(app, scratch);
+      break;
+    case FramePhase::WindowDataAndCaches:
+      stand_in_window_data(app, scratch);
+      break;
+    case FramePhase::UiPass:
+      run_ui_pass(app, scratch);
+      break;
+    case FramePhase::WindowSnapping:
+      after_ui_pass(app, scratch);
+      break;
+    case FramePhase::DialogResults:
+      dialog_results_phase(app, scratch);
+      break;
+    case FramePhase::Clicks:
+      clicks_phase(app, scratch);
+      break;
+    case FramePhase::Intents:
+      intents_phase(app, scratch);
+      break;
+    case FramePhase::Walking:
+      walking_phase(app, scratch);
+      break;
+    case FramePhase::NetworkEvents:
+      network_events_phase(app, scratch);
+      break;
+    case FramePhase::FrameTail:
+      frame_tail_phase(app, scratch);
+      break;
+    case FramePhase::RenderPasses:
+      render_passes_phase(app, scratch);
+      break;
+    case FramePhase::FrameDump:
+      frame_dump_phase(app, scratch);
+      break;
   }
 }
 

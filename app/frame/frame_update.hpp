@@ -66,12 +66,24 @@ inline constexpr std::size_t k_frame_phase_count = 19;
 
 // Every phase, in the order one frame runs them.
 inline constexpr std::array<FramePhase, k_frame_phase_count> k_frame_phase_order = {
-    FramePhase::KeyboardFocus,      FramePhase::AnimatedIcons,     FramePhase::CharacterPortraits,
-    FramePhase::RememberedLogin,    FramePhase::AutoDumpDeadline,  FramePhase::FrameClockAndInput,
-    FramePhase::DiagnosticsAndFacts, FramePhase::Minimap,          FramePhase::WindowDataAndCaches,
-    FramePhase::UiPass,             FramePhase::WindowSnapping,    FramePhase::DialogResults,
-    FramePhase::Clicks,             FramePhase::Intents,           FramePhase::Walking,
-    FramePhase::NetworkEvents,      FramePhase::FrameTail,         FramePhase::RenderPasses,
+    FramePhase::KeyboardFocus,
+    FramePhase::AnimatedIcons,
+    FramePhase::CharacterPortraits,
+    FramePhase::RememberedLogin,
+    FramePhase::AutoDumpDeadline,
+    FramePhase::FrameClockAndInput,
+    FramePhase::DiagnosticsAndFacts,
+    FramePhase::Minimap,
+    FramePhase::WindowDataAndCaches,
+    FramePhase::UiPass,
+    FramePhase::WindowSnapping,
+    FramePhase::DialogResults,
+    FramePhase::Clicks,
+    FramePhase::Intents,
+    FramePhase::Walking,
+    FramePhase::NetworkEvents,
+    FramePhase::FrameTail,
+    FramePhase::RenderPasses,
     FramePhase::FrameDump,
 };
 

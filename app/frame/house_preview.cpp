@@ -4,12 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "app/shell/app_state.hpp"
 #include "app/frame/app_views.hpp"
-#include "app/shell/env.hpp"
 #include "app/frame/frame_stand_in.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_geometry.hpp"
+#include "app/shell/app_state.hpp"
+#include "app/shell/env.hpp"
 
 namespace kavra::app {
 
@@ -62,9 +62,7 @@ void remake_preview_texture(App& app, HousePreviewState& state, std::array<std::
 // [SECTION] Keys and areas
 // ---------------------------------------------------------------------------------------------
 
-HouseArea house_area(const HousePreviewKey& key) {
-  return {key.min_x, key.min_y, key.max_x, key.max_y, key.floor};
-}
+HouseArea house_area(const HousePreviewKey& key) { return {key.min_x, key.min_y, key.max_x, key.max_y, key.floor}; }
 
 HousePreviewArea house_preview_area(const HousePreviewKey& key) {
   HousePreviewArea area;
@@ -93,8 +91,7 @@ HousePreviewArea house_preview_area(const HousePreviewKey& key) {
 
 TileArea house_preview_floor_tiles(const HousePreviewArea& area, std::uint8_t floor, std::uint8_t house_floor) {
   const auto shift = static_cast<std::int32_t>(std::round(floor_pixel_offset(floor, house_floor) / 32.0f));
-  return {area.tiles.x0 - 1 - shift, area.tiles.x1 + 1 - shift, area.tiles.y0 - 1 - shift,
-          area.tiles.y1 + 1 - shift};
+  return {area.tiles.x0 - 1 - shift, area.tiles.x1 + 1 - shift, area.tiles.y0 - 1 - shift, area.tiles.y1 + 1 - shift};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +180,8 @@ void apply_house_on_map_request(App& app) {
   const std::array<float, 2> camera = app.frame.player.camera_centre;
   const float centre_x = (static_cast<float>(request->min_x) + static_cast<float>(request->max_x) + 1.0f) / 2.0f;
   const float centre_y = (static_cast<float>(request->min_y) + static_cast<float>(request->max_y) + 1.0f) / 2.0f;
-  app.minimap_pan = std::array<float, 2>{centre_x * 32.0f - (camera[0] + 16.0f), centre_y * 32.0f - (camera[1] + 16.0f)};
+  app.minimap_pan =
+      std::array<float, 2>{centre_x * 32.0f - (camera[0] + 16.0f), centre_y * 32.0f - (camera[1] + 16.0f)};
   app.pan_player_position = app.frame.player.position;
   app.highlight_area = *request;
 }

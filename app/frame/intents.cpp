@@ -6,8 +6,8 @@
 #include "app/frame/character_select.hpp"
 #include "app/frame/context_actions.hpp"
 #include "app/frame/frame_helpers.hpp"
-#include "app/hud/chat_model.hpp"
 #include "app/frame/player_walking_app.hpp"
+#include "app/hud/chat_model.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/log.hpp"
 #include "platform/url.hpp"
@@ -172,7 +172,8 @@ struct IntentRunner {
 
   void operator()(intent::ToggleCyclopedia&) {
     if (!in_game()) return;
-    for (net::CyclopediaQuery& request : toggle_cyclopedia(app.cyclopedia)) net().cyclopedia_request(std::move(request));
+    for (net::CyclopediaQuery& request : toggle_cyclopedia(app.cyclopedia))
+      net().cyclopedia_request(std::move(request));
   }
 
   void operator()(intent::ToggleGuild&) {
@@ -209,18 +210,21 @@ struct IntentRunner {
   // -- Minimap and speech ------------------------------------------------------------------------
 
   void operator()(intent::MinimapZoom& zoom) {
-    app.minimap_zoom = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{app.minimap_zoom} + zoom.delta, -5, 5));
+    app.minimap_zoom =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{app.minimap_zoom} + zoom.delta, -5, 5));
   }
 
   void operator()(intent::MinimapFloor& floor) {
     PlayerWalk& walk = app_walk(app);
-    walk.minimap_floor = static_cast<std::uint8_t>(std::clamp<std::int64_t>(std::int64_t{walk.minimap_floor} + floor.delta, 0, 15));
+    walk.minimap_floor =
+        static_cast<std::uint8_t>(std::clamp<std::int64_t>(std::int64_t{walk.minimap_floor} + floor.delta, 0, 15));
     publish_walk(app);
   }
 
   void operator()(intent::DismissOldestSpeech&) {
-    const auto oldest = std::min_element(app.speech_texts.begin(), app.speech_texts.end(),
-                                         [](const SpeechBubble& a, const SpeechBubble& b) { return a.created < b.created; });
+    const auto oldest =
+        std::min_element(app.speech_texts.begin(), app.speech_texts.end(),
+                         [](const SpeechBubble& a, const SpeechBubble& b) { return a.created < b.created; });
     if (oldest != app.speech_texts.end()) app.speech_texts.erase(oldest);
   }
 
@@ -260,7 +264,8 @@ struct IntentRunner {
     panels.battle_show_monsters = layout.battle_show_monsters;
     panels.battle_skull = layout.battle_skull;
     panels.battle_vocations = layout.battle_vocations;
-    app.battle_filter = {layout.battle_show_players, layout.battle_show_monsters, layout.battle_vocations, layout.battle_skull};
+    app.battle_filter = {layout.battle_show_players, layout.battle_show_monsters, layout.battle_vocations,
+                         layout.battle_skull};
     app.battle_sort.key = layout.battle_sort ? static_cast<std::uint8_t>(*layout.battle_sort) : k_no_battle_sort;
     app.battle_sort.direction = layout.battle_sort_ascending ? 0 : 1;
     const auto take = [&](SidePanelWindow& window, const ui::WindowGeometry& geometry, std::string_view id) {

@@ -21,11 +21,11 @@ void note_creature_square(CreatureSquareTimes& squares, std::uint32_t creature_i
 }
 
 void expire_creature_squares(CreatureSquareTimes& squares, KeyedClock::time_point now) {
-  std::erase_if(squares, [&](const auto& entry) { return square_age(entry.second, now) >= k_creature_square_lifetime; });
+  std::erase_if(squares,
+                [&](const auto& entry) { return square_age(entry.second, now) >= k_creature_square_lifetime; });
 }
 
-bool creature_square_recent(const CreatureSquareTimes& squares, std::uint32_t creature_id,
-                            KeyedClock::time_point now) {
+bool creature_square_recent(const CreatureSquareTimes& squares, std::uint32_t creature_id, KeyedClock::time_point now) {
   const auto it = squares.find(creature_id);
   // Counted in whole seconds, an age below 2 is an age below 2 s.
   return it != squares.end() && square_age(it->second, now) < k_creature_square_lifetime;

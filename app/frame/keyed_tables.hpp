@@ -23,8 +23,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/shell/character_files.hpp"
 #include "app/frame/ui_context_services.hpp"
+#include "app/shell/character_files.hpp"
 #include "assets/world_map.hpp"
 #include "core/types.hpp"
 #include "net/session_model.hpp"
@@ -60,8 +60,7 @@ void note_creature_square(CreatureSquareTimes& squares, std::uint32_t creature_i
 // Removes every square 2 s old or older. Once per frame.
 void expire_creature_squares(CreatureSquareTimes& squares, KeyedClock::time_point now);
 // The square is younger than 2 s (a square from the future counts as new).
-bool creature_square_recent(const CreatureSquareTimes& squares, std::uint32_t creature_id,
-                            KeyedClock::time_point now);
+bool creature_square_recent(const CreatureSquareTimes& squares, std::uint32_t creature_id, KeyedClock::time_point now);
 
 // What the highlights depend on besides the creatures.
 struct HighlightInputs {
@@ -144,8 +143,7 @@ struct PlayerPortraitKey {
 
 struct PortraitKeyHash {
   std::size_t operator()(const PortraitKey& key) const noexcept {
-    return std::hash<std::uint64_t>{}((std::uint64_t{key.first} << 32) | (std::uint64_t{key.second} << 16) |
-                                      key.third);
+    return std::hash<std::uint64_t>{}((std::uint64_t{key.first} << 32) | (std::uint64_t{key.second} << 16) | key.third);
   }
   std::size_t operator()(const PlayerPortraitKey& key) const noexcept {
     return std::hash<std::uint64_t>{}((std::uint64_t{key.first} << 32) | key.second);

@@ -97,8 +97,8 @@ void write_light_grid_bytes(const TintGrid& grid, std::span<std::uint8_t> out) {
   }
 }
 
-void collect_light_floors(const LightInputs& in, std::array<std::int32_t, 2> origin,
-                          std::array<std::uint8_t, 2> range, std::vector<FloorLightInput>& out) {
+void collect_light_floors(const LightInputs& in, std::array<std::int32_t, 2> origin, std::array<std::uint8_t, 2> range,
+                          std::vector<FloorLightInput>& out) {
   const std::size_t count = range[1] >= range[0] ? std::size_t{range[1]} - range[0] + 1 : 0;
   out.resize(count);
   const auto player_floor = in.frame.player.position.z;

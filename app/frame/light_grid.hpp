@@ -34,8 +34,8 @@ void write_light_grid_bytes(const TintGrid& grid, std::span<std::uint8_t> out);
 
 // The records of floors `range[1]` down to `range[0]` (deepest first) for the grid whose camera-
 // floor origin tile is `origin`; `out` is resized and its records reused.
-void collect_light_floors(const LightInputs& in, std::array<std::int32_t, 2> origin,
-                          std::array<std::uint8_t, 2> range, std::vector<FloorLightInput>& out);
+void collect_light_floors(const LightInputs& in, std::array<std::int32_t, 2> origin, std::array<std::uint8_t, 2> range,
+                          std::vector<FloorLightInput>& out);
 
 // What the frame's light grid step reads besides the light sources.
 struct LightGridView {

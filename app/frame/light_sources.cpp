@@ -50,8 +50,8 @@ bool changes_floor(const assets::DatFile& things, std::uint16_t id) {
 
 std::size_t cell_index(std::int32_t column, std::int32_t row) {
   if (column < 0 || column >= k_light_grid_columns || row < 0 || row >= k_light_grid_rows) {
-    core::fatal(fmt::format("light grid cell ({}, {}) is outside the {} x {} grid", column, row,
-                            k_light_grid_columns, k_light_grid_rows));
+    core::fatal(fmt::format("light grid cell ({}, {}) is outside the {} x {} grid", column, row, k_light_grid_columns,
+                            k_light_grid_rows));
   }
   return static_cast<std::size_t>(row * k_light_grid_columns + column);
 }
@@ -91,7 +91,8 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
   // The player.
   const PlayerState& player = frame.player;
   if (player.position.z == floor && !player.dead) {
-    if (player.light_level != 0) lights.add(player.camera_centre, light_colour_rgb(player.light_colour), player.light_level);
+    if (player.light_level != 0)
+      lights.add(player.camera_centre, light_colour_rgb(player.light_colour), player.light_level);
     if (player.light_level <= 1) lights.add(player.camera_centre, {255.0f, 255.0f, 255.0f}, 2);
   }
 
@@ -134,8 +135,9 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
           frame.now > shot.start ? std::chrono::duration<double, std::milli>(frame.now - shot.start).count() : 0.0;
       t = std::min(1.0, elapsed_ms / flight_ms);
     }
-    lights.add({static_cast<float>((shot.from_x + dx * t) * k_tile), static_cast<float>((shot.from_y + dy * t) * k_tile)},
-               *light);
+    lights.add(
+        {static_cast<float>((shot.from_x + dx * t) * k_tile), static_cast<float>((shot.from_y + dy * t) * k_tile)},
+        *light);
   }
 
   // Tiles of the grid, column by column, each column top to bottom.

@@ -119,8 +119,8 @@ std::pair<const Marker*, std::int32_t> nearest_on_floor_within(std::span<const M
 // The marker of `floor` nearest to (x, y), the earliest of equally near ones, with its distance.
 template <class Marker>
 std::optional<std::pair<std::size_t, std::int32_t>> nearest_marker_on_floor(std::span<const Marker> markers,
-                                                                             std::uint8_t floor, std::int32_t x,
-                                                                             std::int32_t y) {
+                                                                            std::uint8_t floor, std::int32_t x,
+                                                                            std::int32_t y) {
   const auto first = std::ranges::find_if(markers, [&](const Marker& m) { return m.z == floor; });
   if (first == markers.end()) return std::nullopt;
   const auto rest = markers.subspan(static_cast<std::size_t>(first - markers.begin()) + 1);
@@ -155,8 +155,7 @@ inline constexpr std::int32_t kNpcShopReach = 3;
 // Closes every shop window whose NPC is not in the table, is on another floor or farther than 3 tiles.
 // The first creature of that name in the table's order decides.
 template <class ShopWindow, class Table>
-void retain_npc_shops_in_reach(std::vector<ShopWindow>& windows, const Table& creatures,
-                               const core::Position& player) {
+void retain_npc_shops_in_reach(std::vector<ShopWindow>& windows, const Table& creatures, const core::Position& player) {
   std::erase_if(windows, [&](const ShopWindow& window) {
     for (const auto& [id, creature] : creatures) {
       if (creature.name != window.npc_name) continue;

@@ -16,11 +16,10 @@ ChunkTiles chunk_tiles(const assets::TileMap& tiles, std::uint8_t floor, std::in
   static_assert(assets::TileMap::k_sector_side == k_chunk_side, "a chunk is one sector of the map store");
   ChunkTiles out;
   // The sector's slots run x outer and y inner, the order of a chunk.
-  tiles.for_each_in_sector(static_cast<std::int8_t>(floor), static_cast<std::int32_t>(std::int64_t{cx} * k_chunk_side),
-                           static_cast<std::int32_t>(std::int64_t{cy} * k_chunk_side),
-                           [&](core::Position position, const assets::TileView& tile) {
-                             out.push_back(copy_tile(position, tile));
-                           });
+  tiles.for_each_in_sector(
+      static_cast<std::int8_t>(floor), static_cast<std::int32_t>(std::int64_t{cx} * k_chunk_side),
+      static_cast<std::int32_t>(std::int64_t{cy} * k_chunk_side),
+      [&](core::Position position, const assets::TileView& tile) { out.push_back(copy_tile(position, tile)); });
   return out;
 }
 
@@ -42,9 +41,8 @@ void patch_chunk_tile(FloorTileIndex& index, core::Position position, const asse
   const auto chunk = floor->second.find(chunk_of(position.x, position.y));
   if (chunk == floor->second.end()) return;
   ChunkTiles& list = chunk->second;
-  const auto at = std::lower_bound(list.begin(), list.end(), position, [](const IndexedTile& t, core::Position p) {
-    return tile_before(t, p.x, p.y);
-  });
+  const auto at = std::lower_bound(list.begin(), list.end(), position,
+                                   [](const IndexedTile& t, core::Position p) { return tile_before(t, p.x, p.y); });
   if (at != list.end() && at->position.x == position.x && at->position.y == position.y) {
     *at = copy_tile(position, tile);
   } else {

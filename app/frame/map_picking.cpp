@@ -24,8 +24,8 @@ std::optional<std::size_t> top_entry(const assets::TileView& tile, const assets:
 
 std::size_t top_count_of(const assets::TileView& tile, const assets::ItemsKvx* kvx) {
   if (kvx == nullptr) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(tile.items.begin(), tile.items.end(), [&](const assets::TileItem& item) { return on_top(kvx, item.item_id); }));
+  return static_cast<std::size_t>(std::count_if(
+      tile.items.begin(), tile.items.end(), [&](const assets::TileItem& item) { return on_top(kvx, item.item_id); }));
 }
 
 std::size_t creature_count(const WorldMap& map, core::Position player, core::Position tile) {
@@ -85,12 +85,13 @@ std::optional<GroundThing> top_moveable_item_at(const WorldMap& map, const asset
   const assets::TileItem& item = tile->items[*top];
   if (moveable_type(things, item.item_id) == nullptr) return std::nullopt;
   const std::size_t has_ground = tile->ground ? 1 : 0;
-  const std::uint8_t stackpos = clamp_stackpos(has_ground + creature_count(map, player, tile_pos) + top_count_of(*tile, kvx));
+  const std::uint8_t stackpos =
+      clamp_stackpos(has_ground + creature_count(map, player, tile_pos) + top_count_of(*tile, kvx));
   return GroundThing{net::ItemLocation::ground(tile_pos, stackpos), item.item_id, item.count.value_or(1)};
 }
 
-std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things,
-                                       const assets::ItemsKvx* kvx, core::Position player, core::Position tile_pos) {
+std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things, const assets::ItemsKvx* kvx,
+                                       core::Position player, core::Position tile_pos) {
   const assets::TileRef tile = map.tile_at(tile_pos);
   if (!tile) return std::nullopt;
   const std::size_t has_ground = tile->ground ? 1 : 0;

@@ -46,8 +46,8 @@ std::optional<GroundThing> top_moveable_item_at(const WorldMap& map, const asset
 
 // The item a "use" on the tile refers to: the first force-use item, else the top item, else the
 // last always-on-top item, else the ground.
-std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things,
-                                       const assets::ItemsKvx* kvx, core::Position player, core::Position tile);
+std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things, const assets::ItemsKvx* kvx,
+                                       core::Position player, core::Position tile);
 std::optional<UseTarget> use_target_at(const App& app, core::Position tile);
 
 }  // namespace kavra::app

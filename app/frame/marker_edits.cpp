@@ -25,7 +25,8 @@ std::optional<MarkersSave> apply_marker_editor_clicks(std::optional<windows::Mar
   if (!(clicks.ok || clicks.remove) || !editor) return std::nullopt;
   const windows::MarkerEditorState taken = *std::exchange(editor, std::nullopt);
   retain_not_at_position(markers, core::Position{taken.x, taken.y, taken.z});
-  if (clicks.ok) markers.push_back({taken.description, taken.x, taken.y, taken.z, std::min<std::uint8_t>(taken.icon, 9)});
+  if (clicks.ok)
+    markers.push_back({taken.description, taken.x, taken.y, taken.z, std::min<std::uint8_t>(taken.icon, 9)});
   return save_minimap_markers(markers, file.character_name, file.unreadable);
 }
 

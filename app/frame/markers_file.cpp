@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "app/shell/character_files.hpp"
-#include "core/atomic_file.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/settings_file.hpp"
+#include "core/atomic_file.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 

@@ -122,8 +122,8 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
   cache.emplace(floor, std::move(entry));
 }
 
-void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources,
-                         core::Position position, const MinimapInstanceWriter& write_in_place) {
+void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources, core::Position position,
+                         const MinimapInstanceWriter& write_in_place) {
   if (position.z < 0) return;
   const auto floor = static_cast<std::uint8_t>(position.z);
   const auto found = cache.find(floor);
@@ -137,9 +137,9 @@ void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSo
   const auto at = std::lower_bound(entry.instances.begin(), entry.instances.end(), wanted,
                                    [](const render::FlatInstance& i, const TileXY& t) { return instance_tile(i) < t; });
   if (at != entry.instances.end() && instance_tile(*at) == wanted) {
-    const std::array<float, 4> tint = colour ? std::array<float, 4>{(*colour)[0], (*colour)[1], (*colour)[2], 1.0f}
-                                             : std::array<float, 4>{k_minimap_background[0], k_minimap_background[1],
-                                                                    k_minimap_background[2], 1.0f};
+    const std::array<float, 4> tint =
+        colour ? std::array<float, 4>{(*colour)[0], (*colour)[1], (*colour)[2], 1.0f}
+               : std::array<float, 4>{k_minimap_background[0], k_minimap_background[1], k_minimap_background[2], 1.0f};
     if (colour && at->tint == tint) return;
     at->tint = tint;
     if (view.uploaded_floor == floor) {
@@ -190,9 +190,8 @@ std::optional<std::array<float, 2>> minimap_tile_to_point(const MinimapCache& ca
   const std::array<std::int32_t, 2> tile = {x, y};
   std::array<float, 2> point{};
   for (int axis = 0; axis < 2; ++axis) {
-    const float t = ((static_cast<float>(tile[axis]) + 0.5f) * k_tile - view.texture_origin[axis]) * s /
-                        k_texture_span +
-                    0.5f;
+    const float t =
+        ((static_cast<float>(tile[axis]) + 0.5f) * k_tile - view.texture_origin[axis]) * s / k_texture_span + 0.5f;
     const float uv = (t - (c[axis] - 0.25f)) * 2.0f;
     if (!(uv >= 0.0f && uv <= 1.0f)) return std::nullopt;
     point[axis] = uv * w;

@@ -44,12 +44,12 @@ struct MinimapView {
   std::uint8_t floor = 7;         // the floor the minimap shows
   std::uint8_t camera_floor = 7;  // the floor the view follows
   std::int32_t zoom_level = 0;
-  float widget_side = 0.0f;  // pixels
+  float widget_side = 0.0f;                            // pixels
   std::array<float, 2> texture_origin = {0.0f, 0.0f};  // world pixels at the baked texture's centre
   std::array<float, 2> pan = {0.0f, 0.0f};             // world pixels
   std::array<float, 2> camera_centre = {0.0f, 0.0f};   // world pixels of the player's glide position
-  std::optional<std::uint8_t> uploaded_floor;  // whose squares are in the flat-quad instance buffer
-  std::optional<std::uint8_t> baked_floor;     // whose texture is up to date
+  std::optional<std::uint8_t> uploaded_floor;          // whose squares are in the flat-quad instance buffer
+  std::optional<std::uint8_t> baked_floor;             // whose texture is up to date
 };
 
 // Where the colours come from: the world map's tiles, the item thing types and the item
@@ -79,8 +79,8 @@ using MinimapInstanceWriter = std::function<void(std::uint32_t, const render::Fl
 // Brings the square of `position` in line with the world map after its tile changed. When the
 // floor is the uploaded one, a changed square goes straight to the GPU through `write_in_place`
 // (FlatQuadPipeline::write_instance) instead of dirtying the list.
-void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources,
-                         core::Position position, const MinimapInstanceWriter& write_in_place);
+void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources, core::Position position,
+                         const MinimapInstanceWriter& write_in_place);
 
 // The zoom scale s for a floor's fit scale.
 float minimap_zoom_scale(const MinimapView& view, float fit_scale);

@@ -81,8 +81,8 @@ void update_minimap(App& app, FrameScratch& scratch) {
       .dragging = minimap.window.dragging,
       .drag_delta = minimap.window.drag_delta,
   };
-  const MinimapStepResult step =
-      step_minimap_view(minimap.follow, MinimapPanState{pan, app.pan_player_position, app.highlight_area}, floor, input);
+  const MinimapStepResult step = step_minimap_view(
+      minimap.follow, MinimapPanState{pan, app.pan_player_position, app.highlight_area}, floor, input);
   app.minimap_pan = pan == std::array<float, 2>{0.0f, 0.0f} ? std::nullopt : std::optional(pan);
 
   if (step.bake) {

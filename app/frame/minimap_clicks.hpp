@@ -2,9 +2,9 @@
 // After the UI pass: the marker editor's buttons, and the clicks on the minimap picture (a primary
 // click walks there, a secondary click opens the marker editor on the clicked tile).
 
+#include "app/frame/frame_state.hpp"
 #include "app/frame/ui_handoff.hpp"
 #include "app/windows/marker_editor.hpp"
-#include "app/frame/frame_state.hpp"
 
 namespace kavra::app {
 

@@ -8,20 +8,20 @@
 #include <string>
 #include <variant>
 
+#include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/character_select.hpp"
-#include "app/frame/commerce_windows.hpp"
 #include "app/frame/chat_events.hpp"
+#include "app/frame/commerce_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/player_walking_app.hpp"
-#include "app/cyclopedia/extra_windows.hpp"
-#include "app/hud/chat_model.hpp"
-#include "app/frame/world_events.hpp"
 #include "app/frame/window_state_events.hpp"
-#include "app/windows/sort_orders.hpp"
+#include "app/frame/world_events.hpp"
+#include "app/hud/chat_model.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
+#include "app/windows/sort_orders.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -205,7 +205,8 @@ struct EventRunner {
   void operator()(const net::ev::CharacterCreationFailed&) { apply_login_event(app.screen, event); }
 
   void operator()(const net::ev::EnteredWorld& entered) {
-    log::info(k_log, "entered world: player_id={} position={}", entered.creature_id, core::debug_text(entered.position));
+    log::info(k_log, "entered world: player_id={} position={}", entered.creature_id,
+              core::debug_text(entered.position));
     app.session_starting = false;
     app.game_frame.player_id = entered.creature_id;
     AppWalkWorld world(app);
@@ -244,7 +245,9 @@ struct EventRunner {
   }
 
   template <WorldEvent Event>
-  void operator()(const Event& world_event) { apply_world_event(app, world_event, now); }
+  void operator()(const Event& world_event) {
+    apply_world_event(app, world_event, now);
+  }
   void operator()(const net::ev::CoinBalance& balance) {
     app.coin_balances = CoinBalances{balance.coins, balance.reserved_coins};
     if (app.store) app.store->balances = app.coin_balances;
@@ -276,8 +279,11 @@ void save_character_files(App& app) {
   const ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr) return;
   with_window_areas(app, [&](ui::WindowAreas& areas) {
-    save_hud_layout(HudSave{.character_name = app.character_name, .hud = hud, .hotkeys = app.hotkeys,
-                            .panels = app.panels, .areas = areas});
+    save_hud_layout(HudSave{.character_name = app.character_name,
+                            .hud = hud,
+                            .hotkeys = app.hotkeys,
+                            .panels = app.panels,
+                            .areas = areas});
   });
 }
 

@@ -1,7 +1,7 @@
 #include "app/frame/outfit_preview.hpp"
 
-#include "app/shell/app_state.hpp"
 #include "app/frame/creature_draw_list.hpp"
+#include "app/shell/app_state.hpp"
 
 namespace kavra::app {
 

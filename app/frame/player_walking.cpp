@@ -16,8 +16,8 @@ std::int32_t chebyshev(core::Position a, core::Position b) {
   return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
-StepAnimation make_glide(Clock::time_point now, Clock::duration duration, std::array<float, 2> from,
-                         core::Position to, core::Direction direction) {
+StepAnimation make_glide(Clock::time_point now, Clock::duration duration, std::array<float, 2> from, core::Position to,
+                         core::Direction direction) {
   return StepAnimation{now, duration, from, world_pixels(to), static_cast<std::uint8_t>(direction)};
 }
 
@@ -41,9 +41,7 @@ core::Direction direction_of_step(std::int32_t dx, std::int32_t dy) {
   return dy < 0 ? core::Direction::NorthWest : core::Direction::SouthWest;
 }
 
-bool is_neighbour(core::Position a, core::Position b) {
-  return a.z == b.z && chebyshev(a, b) == 1;
-}
+bool is_neighbour(core::Position a, core::Position b) { return a.z == b.z && chebyshev(a, b) == 1; }
 
 std::array<float, 2> world_pixels(core::Position position) {
   return {static_cast<float>(position.x) * 32.0f, static_cast<float>(position.y) * 32.0f};
@@ -53,8 +51,7 @@ std::array<float, 2> world_pixels(core::Position position) {
 // Prediction
 // ---------------------------------------------------------------------------------------------
 
-void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direction direction,
-                          Clock::time_point now) {
+void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direction direction, Clock::time_point now) {
   walk.facing = direction;
   const core::Position destination = step_destination(walk.player_position, direction);
   const Clock::duration duration = world.step_duration(direction, destination);
@@ -62,8 +59,8 @@ void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direct
   walk.prewalk = Prewalk{destination, now};
 }
 
-bool step_elapsed(const PlayerWalk& walk, const WalkWorld& world, core::Direction direction,
-                  const BlockedStep& last, Clock::time_point now) {
+bool step_elapsed(const PlayerWalk& walk, const WalkWorld& world, core::Direction direction, const BlockedStep& last,
+                  Clock::time_point now) {
   if (direction != last.direction) return true;
   return now - last.at >= world.step_duration(direction, walk.player_position);
 }
@@ -76,8 +73,7 @@ bool prewalk_tick(PlayerWalk& walk, Clock::time_point now) {
   }
   if (!walk.prewalk) return true;
   if (now - walk.prewalk->sent_at < k_prewalk_timeout) return false;
-  log::debug(k_log, "prewalk to {} unanswered for {} — dropping it", core::debug_text(walk.prewalk->destination),
-             "1s");
+  log::debug(k_log, "prewalk to {} unanswered for {} — dropping it", core::debug_text(walk.prewalk->destination), "1s");
   walk.prewalk.reset();
   return true;
 }
@@ -187,8 +183,8 @@ void handle_cancel_walk(PlayerWalk& walk, WalkWorld& world, net::NetClient& net,
     if (walk.replan_origin == position) {
       walk.replan_tries += 1;
       if (walk.replan_tries > k_max_replans) {
-        log::info(k_log, "0xB5 re-plan budget spent at {} toward {} ({} tries) — stopping",
-                  core::debug_text(position), core::debug_text(goal), walk.replan_tries);
+        log::info(k_log, "0xB5 re-plan budget spent at {} toward {} ({} tries) — stopping", core::debug_text(position),
+                  core::debug_text(goal), walk.replan_tries);
         walk.replan_tries = 0;
         walk.replan_origin.reset();
         return;
@@ -197,8 +193,8 @@ void handle_cancel_walk(PlayerWalk& walk, WalkWorld& world, net::NetClient& net,
       walk.replan_origin = position;
       walk.replan_tries = 1;
     }
-    log::debug(k_log, "0xB5 at {}: re-planning toward {} (try {})", core::debug_text(position),
-               core::debug_text(goal), walk.replan_tries);
+    log::debug(k_log, "0xB5 at {}: re-planning toward {} (try {})", core::debug_text(position), core::debug_text(goal),
+               walk.replan_tries);
     walk_to(walk, world, net, goal, walk.goal_from_minimap, now);
     return;
   }

@@ -149,12 +149,11 @@ std::array<float, 2> world_pixels(core::Position position);
 // ---------------------------------------------------------------------------------------------
 
 // Starts the predicted glide of one step from the confirmed position.
-void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direction direction,
-                          Clock::time_point now);
+void begin_predicted_step(PlayerWalk& walk, const WalkWorld& world, core::Direction direction, Clock::time_point now);
 
 // Whether a refused step in `direction` may be sent again.
-bool step_elapsed(const PlayerWalk& walk, const WalkWorld& world, core::Direction direction,
-                  const BlockedStep& last, Clock::time_point now);
+bool step_elapsed(const PlayerWalk& walk, const WalkWorld& world, core::Direction direction, const BlockedStep& last,
+                  Clock::time_point now);
 
 // Whether a new step may be sent now; drops a prediction left unanswered for a second.
 bool prewalk_tick(PlayerWalk& walk, Clock::time_point now);

@@ -6,16 +6,16 @@
 #include <variant>
 
 #include "app/frame/app_views.hpp"
-#include "app/frame/container_restore.hpp"
 #include "app/frame/clicks.hpp"
+#include "app/frame/container_restore.hpp"
 #include "app/frame/frame_tail.hpp"
 #include "app/frame/minimap_clicks.hpp"
 #include "app/frame/net_events.hpp"
-#include "app/frame/session_services.hpp"
-#include "app/shell/initial_screen.hpp"
 #include "app/frame/roof_cut.hpp"
+#include "app/frame/session_services.hpp"
 #include "app/frame/step_timing.hpp"
 #include "app/frame/tile_rules.hpp"
+#include "app/shell/initial_screen.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -129,8 +129,7 @@ void clicks_phase(App& app, FrameScratch& scratch) {
       app.frame.map_effects.push_back({scratch.now, at, 3});
     }
     if (frame_key_pressed(app, SDL_SCANCODE_N)) {
-      app.frame.projectiles.push_back(
-          {scratch.now, at.x, at.y, static_cast<std::uint8_t>(at.z), at.x + 3, at.y, 1});
+      app.frame.projectiles.push_back({scratch.now, at.x, at.y, static_cast<std::uint8_t>(at.z), at.x + 3, at.y, 1});
     }
     if (frame_key_pressed(app, SDL_SCANCODE_SPACE)) {
       const DrawInputs in = app_draw_inputs(app);

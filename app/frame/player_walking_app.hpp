@@ -6,9 +6,9 @@
 //
 // The event drain itself is app/frame/net_events; it calls the walking operations here.
 
-#include "app/shell/app_state.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/player_walking.hpp"
+#include "app/shell/app_state.hpp"
 
 namespace kavra::app {
 

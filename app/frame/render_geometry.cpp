@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace kavra::app {
 
 ViewGeometry view_geometry(std::array<float, 2> panel_min, std::array<float, 2> panel_max, float pixels_per_point) {
@@ -87,14 +86,22 @@ std::array<float, 2> missile_position(core::Position origin, core::Position dest
 
 std::array<std::uint32_t, 2> missile_pattern(core::Direction direction) {
   switch (direction) {
-    case core::Direction::North: return {1, 0};
-    case core::Direction::East: return {2, 1};
-    case core::Direction::South: return {1, 2};
-    case core::Direction::West: return {0, 1};
-    case core::Direction::NorthEast: return {2, 0};
-    case core::Direction::SouthEast: return {2, 2};
-    case core::Direction::SouthWest: return {0, 2};
-    case core::Direction::NorthWest: return {0, 0};
+    case core::Direction::North:
+      return {1, 0};
+    case core::Direction::East:
+      return {2, 1};
+    case core::Direction::South:
+      return {1, 2};
+    case core::Direction::West:
+      return {0, 1};
+    case core::Direction::NorthEast:
+      return {2, 0};
+    case core::Direction::SouthEast:
+      return {2, 2};
+    case core::Direction::SouthWest:
+      return {0, 2};
+    case core::Direction::NorthWest:
+      return {0, 0};
   }
   return {1, 1};
 }

@@ -1,16 +1,13 @@
 #include "app/frame/render_passes.hpp"
 
-#include <imgui.h>
 #include <SDL.h>
+#include <imgui.h>
 
 #include <cmath>
 
-#include "app/shell/app_state.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/house_preview.hpp"
-#include "app/shell/initial_screen.hpp"
-#include "app/shell/process_exit.hpp"
 #include "app/frame/light_grid.hpp"
 #include "app/frame/map_chunks.hpp"
 #include "app/frame/outfit_preview.hpp"
@@ -18,6 +15,9 @@
 #include "app/frame/render_geometry.hpp"
 #include "app/frame/render_targets.hpp"
 #include "app/frame/ui_context_services.hpp"
+#include "app/shell/app_state.hpp"
+#include "app/shell/initial_screen.hpp"
+#include "app/shell/process_exit.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -55,17 +55,17 @@ void push_missiles(const DrawInputs& in, WorldDrawList& list, std::span<const Pr
     if (missile.missile_id == 0 || type == nullptr) continue;
     const core::Position from{missile.from_x, missile.from_y, static_cast<std::int8_t>(missile.floor)};
     const core::Position to{missile.to_x, missile.to_y, static_cast<std::int8_t>(missile.floor)};
-    const double elapsed =
-        in.frame.now > missile.start ? std::chrono::duration<double, std::milli>(in.frame.now - missile.start).count()
-                                     : 0.0;
+    const double elapsed = in.frame.now > missile.start
+                               ? std::chrono::duration<double, std::milli>(in.frame.now - missile.start).count()
+                               : 0.0;
     const std::array<float, 2> at = missile_position(from, to, elapsed);
     const auto pattern = missile_pattern(core::direction_from_delta(to.x - from.x, to.y - from.y));
     const std::uint32_t layers = std::max<std::uint32_t>(type->layers, 1);
     for (std::uint32_t layer = 0; layer < layers; ++layer) {
       for (std::uint32_t row = 0; row < type->height; ++row) {
         for (std::uint32_t column = 0; column < type->width; ++column) {
-          const std::size_t index = missile_sprite_index(pattern, type->pattern_x, layers, layer, type->height, row,
-                                                         type->width, column);
+          const std::size_t index =
+              missile_sprite_index(pattern, type->pattern_x, layers, layer, type->height, row, type->width, column);
           if (index >= type->sprite_ids.size()) continue;
           const render::AtlasEntry* entry = atlas_entry(in.atlas, type->sprite_ids[index]);
           if (entry == nullptr || type->sprite_ids[index] == 0) continue;
@@ -196,7 +196,8 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   const std::uint8_t z = app.frame.camera_floor;
   const core::Position player = app.frame.player.position;
   app.gpu.camera.position = state.world_camera;
-  app.gpu.camera.viewport = {static_cast<float>(app.world_target_size[0]), static_cast<float>(app.world_target_size[1])};
+  app.gpu.camera.viewport = {static_cast<float>(app.world_target_size[0]),
+                             static_cast<float>(app.world_target_size[1])};
   app.gpu.camera.zoom = state.game_view_visible ? state.view.render_zoom : 1.0f;
   app.gpu.camera.write(app.queue);
   for (const std::uint8_t floor : prepared_floors(z)) {
@@ -228,9 +229,8 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
     const LightInputs light_in{app_thing_types(app), app.world_map, app.frame};
     const auto uv_rect = build_frame_light_grid(light_in, view, state.light_floors, app.light_grid);
     app.gpu.light_pipeline.upload_grid(app.queue, app.light_grid);
-    app.gpu.light_pipeline.set_params(app.queue, uv_rect,
-                                  app.ui_options.light_effects ? render::LightShading::Smooth
-                                                               : render::LightShading::Blocky);
+    app.gpu.light_pipeline.set_params(
+        app.queue, uv_rect, app.ui_options.light_effects ? render::LightShading::Smooth : render::LightShading::Blocky);
   }
 
   gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app frame encoder"});
@@ -309,7 +309,8 @@ void frame_dump_phase(App& app, FrameScratch& scratch) {
   facts.camera_centre = app.frame.player.camera_centre;
   facts.viewed_floor = app.frame.camera_floor;
   switch (dump_step(schedule, scratch.now, world, copyable ? &screen : nullptr, facts)) {
-    case DumpOutcome::ExitWritten: end_process_now(0);
+    case DumpOutcome::ExitWritten:
+      end_process_now(0);
     case DumpOutcome::ExitFailed:
       log::error(k_log, "frame dump could not be written; exiting with a failure code");
       end_process_now(1);

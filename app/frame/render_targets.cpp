@@ -41,8 +41,8 @@ WorldViewLayout world_view_layout(std::array<float, 2> panel_position, std::arra
   const std::array<float, 2> size = {panel_size[0] * pixels_per_point, panel_size[1] * pixels_per_point};
   // fmin takes the other ratio when one is not a number; a panel with no size at all gets the
   // smallest scale.
-  float scale = std::fmin(size[0] / static_cast<float>(k_world_view_width),
-                          size[1] / static_cast<float>(k_world_view_height));
+  float scale =
+      std::fmin(size[0] / static_cast<float>(k_world_view_width), size[1] / static_cast<float>(k_world_view_height));
   if (std::isnan(scale)) scale = 0.1f;
   scale = std::clamp(scale, 0.1f, 8.0f);
 
@@ -71,9 +71,9 @@ std::unordered_map<std::uint8_t, UiIcon> load_slot_ghost_icons(const gpu::Device
                                                                ui::ImguiRenderer& renderer) {
   std::unordered_map<std::uint8_t, UiIcon> icons;
   std::uint8_t slot = 0;
-  for (const UiIcon& icon : load_icon_family(device, queue, renderer,
-                                             render::icon_family(render::IconFamily::SlotPlaceholder),
-                                             k_slot_placeholder_icons)) {
+  for (const UiIcon& icon :
+       load_icon_family(device, queue, renderer, render::icon_family(render::IconFamily::SlotPlaceholder),
+                        k_slot_placeholder_icons)) {
     icons.emplace(slot++, icon);
   }
   return icons;

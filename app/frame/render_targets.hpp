@@ -39,8 +39,8 @@ WorldTarget resize_world_target(const gpu::Device& device, gpu::TextureFormat su
 
 // Where the world view goes in the window for one frame.
 struct WorldViewLayout {
-  float scale = 1.0f;                                   // display scale, 0.1 .. 8
-  std::uint32_t target_scale = 1;                       // N, 1 .. 8
+  float scale = 1.0f;              // display scale, 0.1 .. 8
+  std::uint32_t target_scale = 1;  // N, 1 .. 8
   std::array<std::uint32_t, 2> target_size = {k_world_view_width, k_world_view_height};
   std::array<float, 2> viewport_position = {0.0f, 0.0f};  // whole pixels, may be negative
   std::array<std::uint32_t, 2> viewport_size = {k_world_view_width, k_world_view_height};

@@ -26,11 +26,10 @@ class SystemSessionServices final : public SessionServices {
   }
   void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, std::string password,
                               std::string name, std::uint8_t sex) override {
-    spawn_create_character_thread(net, at.host, at.port, std::move(email), std::move(password), std::move(name),
-                                  sex);
+    spawn_create_character_thread(net, at.host, at.port, std::move(email), std::move(password), std::move(name), sex);
   }
-  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account,
-                     std::string password, std::string character, SessionData data) override {
+  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account, std::string password,
+                     std::string character, SessionData data) override {
     spawn_session_thread(net, std::move(host), port, std::move(account), std::move(password), std::move(character),
                          std::move(data));
   }

@@ -29,8 +29,8 @@ class SessionServices {
   virtual void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, std::string password) = 0;
   virtual void spawn_refresh_characters(NetClient& net, const LoginEndpoint& at, std::string account,
                                         std::string password) = 0;
-  virtual void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email,
-                                      std::string password, std::string name, std::uint8_t sex) = 0;
+  virtual void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, std::string password,
+                                      std::string name, std::uint8_t sex) = 0;
   virtual void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account,
                              std::string password, std::string character, SessionData data) = 0;
 

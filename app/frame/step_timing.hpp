@@ -33,8 +33,14 @@ struct StepOffset {
 // Indexed by the direction's code; a code past 7 (never produced by the client) gives no offset.
 constexpr StepOffset step_offset(core::Direction direction) {
   constexpr std::array<StepOffset, 8> k_offsets = {{
-      {0, -1}, {1, 0}, {0, 1}, {-1, 0},  // North, East, South, West
-      {1, -1}, {1, 1}, {-1, 1}, {-1, -1},  // NorthEast, SouthEast, SouthWest, NorthWest
+      {0, -1},
+      {1, 0},
+      {0, 1},
+      {-1, 0},  // North, East, South, West
+      {1, -1},
+      {1, 1},
+      {-1, 1},
+      {-1, -1},  // NorthEast, SouthEast, SouthWest, NorthWest
   }};
   const auto code = static_cast<std::uint8_t>(direction);
   return code < k_offsets.size() ? k_offsets[code] : StepOffset{};
@@ -58,8 +64,7 @@ StepDuration step_duration(core::Direction direction, std::uint32_t ground_speed
 inline StepDuration player_step_duration(core::Direction direction, std::uint32_t ground_speed, std::uint16_t speed) {
   return step_duration(direction, ground_speed, speed, Walker::Player);
 }
-inline StepDuration creature_step_duration(core::Direction direction, std::uint32_t ground_speed,
-                                           std::uint16_t speed) {
+inline StepDuration creature_step_duration(core::Direction direction, std::uint32_t ground_speed, std::uint16_t speed) {
   return step_duration(direction, ground_speed, speed, Walker::Creature);
 }
 

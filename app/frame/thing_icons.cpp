@@ -21,8 +21,9 @@ std::optional<std::vector<std::uint8_t>> thing_icon_rgba(const assets::SpriteShe
   std::vector<std::uint8_t> out(std::size_t{edge} * edge * 4, 0);
   bool written = false;
   for (std::size_t layer = 0; layer < type.layers; ++layer) {
-    const std::size_t index = (std::size_t{frame} * type.pattern_x * type.pattern_y * type.pattern_z * type.layers + layer) *
-                              type.width * type.height;
+    const std::size_t index =
+        (std::size_t{frame} * type.pattern_x * type.pattern_y * type.pattern_z * type.layers + layer) * type.width *
+        type.height;
     if (index >= type.sprite_ids.size() || type.sprite_ids[index] == 0) continue;
     const auto pixels = sprite_rgba(sheet, type.sprite_ids[index], edge);
     if (!pixels) continue;

@@ -6,9 +6,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/frame/frame_collections.hpp"
 #include "app/shell/env.hpp"
 #include "app/shell/sdl_input.hpp"
-#include "app/frame/frame_collections.hpp"
 #include "core/fatal.hpp"
 #include "ui/imgui_renderer.hpp"
 

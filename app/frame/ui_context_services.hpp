@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
-#include "ui/layout_ops.hpp"
 #include "ui/input_events.hpp"
+#include "ui/layout_ops.hpp"
 #include "ui/payment_qr.hpp"
 #include "ui/toolkit_input.hpp"
 

@@ -237,17 +237,18 @@ struct DismissOldestSpeech {
 
 }  // namespace intent
 
-using UiIntent = std::variant<
-    intent::Login, intent::OpenAccountPage, intent::CancelLogin, intent::SelectCharacter, intent::BackToLogin,
-    intent::CreateCharacter, intent::KeyboardWalk, intent::KeyboardTurn, intent::Say, intent::SayOnChannel,
-    intent::RequestChannels, intent::OpenChannel, intent::CloseChannel, intent::OpenPrivateChat,
-    intent::CreatePrivateChannel, intent::InviteToChannel, intent::ExcludeFromChannel, intent::ProcessReport,
-    intent::CloseReport, intent::CancelReport, intent::Logout, intent::LookItem, intent::Quit, intent::ToggleStore,
-    intent::ToggleCyclopedia, intent::ToggleGuild, intent::SaveLayoutPreset, intent::ApplyLayoutPreset,
-    intent::DeleteLayoutPreset, intent::OpenBackpack, intent::MoveItem, intent::UseItem, intent::ItemClick,
-    intent::ItemMenu, intent::Attack, intent::StopActions, intent::ToggleBattleList, intent::MinimapZoom,
-    intent::MinimapFloor, intent::SetFightModes, intent::ToggleVipList, intent::ToggleIgnoreList,
-    intent::DismissOldestSpeech>;
+using UiIntent =
+    std::variant<intent::Login, intent::OpenAccountPage, intent::CancelLogin, intent::SelectCharacter,
+                 intent::BackToLogin, intent::CreateCharacter, intent::KeyboardWalk, intent::KeyboardTurn, intent::Say,
+                 intent::SayOnChannel, intent::RequestChannels, intent::OpenChannel, intent::CloseChannel,
+                 intent::OpenPrivateChat, intent::CreatePrivateChannel, intent::InviteToChannel,
+                 intent::ExcludeFromChannel, intent::ProcessReport, intent::CloseReport, intent::CancelReport,
+                 intent::Logout, intent::LookItem, intent::Quit, intent::ToggleStore, intent::ToggleCyclopedia,
+                 intent::ToggleGuild, intent::SaveLayoutPreset, intent::ApplyLayoutPreset, intent::DeleteLayoutPreset,
+                 intent::OpenBackpack, intent::MoveItem, intent::UseItem, intent::ItemClick, intent::ItemMenu,
+                 intent::Attack, intent::StopActions, intent::ToggleBattleList, intent::MinimapZoom,
+                 intent::MinimapFloor, intent::SetFightModes, intent::ToggleVipList, intent::ToggleIgnoreList,
+                 intent::DismissOldestSpeech>;
 
 inline constexpr std::size_t k_ui_intent_count = 43;
 static_assert(std::variant_size_v<UiIntent> == k_ui_intent_count, "one alternative per kind of intent");

@@ -20,7 +20,9 @@ struct WindowStateRunner {
     apply_containers_changed(states().containers, app.interaction.pending_container_open, changed.containers, now);
     // FIXME: the forge window re-checks its slots against the new containers here once it exists.
   }
-  void operator()(const net::ev::HintShown& hint) { core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text); }
+  void operator()(const net::ev::HintShown& hint) {
+    core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text);
+  }
   void operator()(const net::ev::HintRemoved& hint) { core::remove_hint(states().hints, hint.hint_id); }
   void operator()(const net::ev::OutfitWindow& outfit) {
     states().outfit_window.offered = outfit;

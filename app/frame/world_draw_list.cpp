@@ -48,12 +48,13 @@ void WorldDrawList::finish() {
 namespace {
 
 template <class Instance>
-void push_instance(WorldDrawList& list, std::vector<std::vector<Instance>>& pages, BatchKind kind,
-                   std::uint32_t page, const Instance& instance) {
+void push_instance(WorldDrawList& list, std::vector<std::vector<Instance>>& pages, BatchKind kind, std::uint32_t page,
+                   const Instance& instance) {
   if (page >= pages.size()) {
-    core::fatal(fmt::format("world draw list: instance for atlas page {}, but the list has {} pages (made for "
-                            "another atlas?)",
-                            page, pages.size()));
+    core::fatal(
+        fmt::format("world draw list: instance for atlas page {}, but the list has {} pages (made for "
+                    "another atlas?)",
+                    page, pages.size()));
   }
   std::vector<Instance>& target = pages[page];
   if (list.open.kind == kind && list.open.page == page) {
@@ -198,8 +199,8 @@ std::array<std::size_t, 3> thing_pattern(const assets::ThingType& type, core::Po
                                          std::optional<std::uint8_t> count) {
   const std::uint32_t v = count.value_or(0);
   if (type.fluid_container) {
-    return {(v & 3u) % std::max<std::uint32_t>(type.pattern_x, 1), (v >> 2) % std::max<std::uint32_t>(type.pattern_y, 1),
-            0};
+    return {(v & 3u) % std::max<std::uint32_t>(type.pattern_x, 1),
+            (v >> 2) % std::max<std::uint32_t>(type.pattern_y, 1), 0};
   }
   if (type.stackable) {
     if (count && v != 0 && type.pattern_x == 4 && type.pattern_y == 2) {
@@ -250,8 +251,8 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
         float radius;
         float opacity;
       };
-      static constexpr std::array<Ring, 5> k_rings = {{{1.0f, 0.38f}, {2.0f, 0.24f}, {3.2f, 0.15f}, {4.6f, 0.09f},
-                                                       {6.5f, 0.05f}}};
+      static constexpr std::array<Ring, 5> k_rings = {
+          {{1.0f, 0.38f}, {2.0f, 0.24f}, {3.2f, 0.15f}, {4.6f, 0.09f}, {6.5f, 0.05f}}};
       const auto since = in.frame.now > in.frame.clock_start ? in.frame.now - in.frame.clock_start : Clock::duration{};
       const auto whole = std::chrono::duration_cast<std::chrono::seconds>(since);
       const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole);
@@ -294,8 +295,8 @@ float floor_offset(std::uint8_t floor, std::uint8_t camera_floor) {
 namespace {
 
 std::int32_t clamp_i32(std::int64_t value) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 // The player's position ± 12 x ± 10 tiles, moved by the floor difference (offset ÷ 32).
@@ -412,8 +413,7 @@ void push_floor_effects(const DrawInputs& in, WorldDrawList& list, std::uint8_t 
   }
 }
 
-void push_invisible_marker(const DrawInputs& in, WorldDrawList& list, std::array<float, 2> position,
-                           float elevation) {
+void push_invisible_marker(const DrawInputs& in, WorldDrawList& list, std::array<float, 2> position, float elevation) {
   const assets::ThingType* type = in.things.effect(k_invisible_marker_effect);
   if (type == nullptr || type->width == 0 || type->height == 0) return;
   const std::uint64_t f = type->frames;

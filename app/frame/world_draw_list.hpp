@@ -179,8 +179,7 @@ TileArea build_floor_draw_list(const DrawInputs& in, WorldDrawList& list, std::u
 void push_floor_effects(const DrawInputs& in, WorldDrawList& list, std::uint8_t floor, float offset);
 
 // Appends the animated marker of an invisible creature at pixel `position` lifted by `elevation`.
-void push_invisible_marker(const DrawInputs& in, WorldDrawList& list, std::array<float, 2> position,
-                           float elevation);
+void push_invisible_marker(const DrawInputs& in, WorldDrawList& list, std::array<float, 2> position, float elevation);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Queries

@@ -31,7 +31,8 @@ PlayerOutfit outfit_copy(const net::Outfit& outfit) {
 }
 
 void outfit_arrived(App& app) {
-  if (app.world_events.outfit_refresh == OutfitRefresh::Waiting) app.world_events.outfit_refresh = OutfitRefresh::Arrived;
+  if (app.world_events.outfit_refresh == OutfitRefresh::Waiting)
+    app.world_events.outfit_refresh = OutfitRefresh::Arrived;
 }
 
 void set_own_skull(App& app, std::uint8_t skull) {
@@ -265,8 +266,8 @@ void apply_world_event(App& app, const net::ev::MagicEffect& event, Clock::time_
 }
 
 void apply_world_event(App& app, const net::ev::DistanceEffect& event, Clock::time_point now) {
-  app.frame.projectiles.push_back({now, event.from.x, event.from.y, static_cast<std::uint8_t>(event.from.z),
-                                   event.to.x, event.to.y, event.missile});
+  app.frame.projectiles.push_back({now, event.from.x, event.from.y, static_cast<std::uint8_t>(event.from.z), event.to.x,
+                                   event.to.y, event.missile});
 }
 
 void apply_world_event(App& app, const net::ev::TileItemsChanged& event, Clock::time_point) {

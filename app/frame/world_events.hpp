@@ -52,9 +52,8 @@ void apply_world_event(App& app, const net::ev::Latency& event, Clock::time_poin
 
 // The events above, for the drain's dispatch.
 template <class Event>
-concept WorldEvent = requires(App& app, const Event& event, Clock::time_point now) {
-  apply_world_event(app, event, now);
-};
+concept WorldEvent =
+    requires(App& app, const Event& event, Clock::time_point now) { apply_world_event(app, event, now); };
 
 // The world light's colour for a colour-cube byte at an intensity, each channel at most 255.
 std::array<float, 3> world_light_colour(std::uint8_t intensity, std::uint8_t colour);

@@ -16,8 +16,8 @@ struct PrivatePrefix {
   char mark;
   net::SpeakType kind;
 };
-constexpr std::array<PrivatePrefix, 2> k_private_prefixes = {{{'*', net::SpeakType::PrivateTo},
-                                                              {'@', net::SpeakType::PrivateRed}}};
+constexpr std::array<PrivatePrefix, 2> k_private_prefixes = {
+    {{'*', net::SpeakType::PrivateTo}, {'@', net::SpeakType::PrivateRed}}};
 
 struct SpeechPrefix {
   std::string_view prefix;
@@ -62,7 +62,8 @@ std::optional<UiIntent> by_shown_tab(const ui::ChatState& chat, const std::strin
         if constexpr (std::is_same_v<Kind, ui::chat_tab::Private>) {
           return intent::Say{net::SpeakType::PrivateTo, kind.player, line};
         } else if constexpr (std::is_same_v<Kind, ui::chat_tab::Channel>) {
-          if (auto red = after_prefix(line, "#c")) return intent::SayOnChannel{net::SpeakType::ChannelRed, kind.id, *red};
+          if (auto red = after_prefix(line, "#c"))
+            return intent::SayOnChannel{net::SpeakType::ChannelRed, kind.id, *red};
           if (auto anonymous = after_prefix(line, "#d")) {
             return intent::SayOnChannel{net::SpeakType::ChannelRedAnonymous, kind.id, *anonymous};
           }
@@ -86,18 +87,24 @@ std::optional<UiIntent> by_shown_tab(const ui::ChatState& chat, const std::strin
 
 net::SpeakType speak_mode_kind(ui::SpeakMode mode) {
   switch (mode) {
-    case ui::SpeakMode::Whisper: return net::SpeakType::Whisper;
-    case ui::SpeakMode::Yell: return net::SpeakType::Yell;
-    case ui::SpeakMode::Say: break;
+    case ui::SpeakMode::Whisper:
+      return net::SpeakType::Whisper;
+    case ui::SpeakMode::Yell:
+      return net::SpeakType::Yell;
+    case ui::SpeakMode::Say:
+      break;
   }
   return net::SpeakType::Say;
 }
 
 ui::SpeakMode next_speak_mode(ui::SpeakMode mode) {
   switch (mode) {
-    case ui::SpeakMode::Say: return ui::SpeakMode::Whisper;
-    case ui::SpeakMode::Whisper: return ui::SpeakMode::Yell;
-    case ui::SpeakMode::Yell: break;
+    case ui::SpeakMode::Say:
+      return ui::SpeakMode::Whisper;
+    case ui::SpeakMode::Whisper:
+      return ui::SpeakMode::Yell;
+    case ui::SpeakMode::Yell:
+      break;
   }
   return ui::SpeakMode::Say;
 }

@@ -54,16 +54,20 @@ std::uint32_t speak_color(net::SpeakType kind) {
     case SpeakType::Yell:
     case SpeakType::ChannelYellow:
     case SpeakType::ReportChannel:
-    case SpeakType::ReportContinue: return kChatYellow;
-    case SpeakType::PrivateTo: return chat_rgb(95, 247, 247);
+    case SpeakType::ReportContinue:
+      return kChatYellow;
+    case SpeakType::PrivateTo:
+      return chat_rgb(95, 247, 247);
     case SpeakType::PrivateRed:
     case SpeakType::Broadcast:
     case SpeakType::ChannelRed:
-    case SpeakType::ChannelRedAnonymous: return kChatRed;
+    case SpeakType::ChannelRedAnonymous:
+      return kChatRed;
     case SpeakType::MonsterSay:
     case SpeakType::MonsterYell:
     case SpeakType::ChannelOrange:
-    case SpeakType::ReportAnswer: return chat_rgb(254, 101, 0);
+    case SpeakType::ReportAnswer:
+      return chat_rgb(254, 101, 0);
   }
   return kChatYellow;
 }
@@ -189,10 +193,18 @@ void push_private_message(ui::ChatState& chat, std::string_view sender, std::str
   ui::ChatLine line = make_chat_line(sender, text, speak_color(kind));
   std::size_t i = 0;
   switch (kind) {
-    case net::SpeakType::Broadcast: chat.local_lines.push_back(std::move(line)); return;
-    case net::SpeakType::ReportAnswer: i = report_tab(chat); break;
-    case net::SpeakType::ReportContinue: i = report_conversation_tab(chat, sender); break;
-    default: i = tab_for(chat, sender); break;
+    case net::SpeakType::Broadcast:
+      chat.local_lines.push_back(std::move(line));
+      return;
+    case net::SpeakType::ReportAnswer:
+      i = report_tab(chat);
+      break;
+    case net::SpeakType::ReportContinue:
+      i = report_conversation_tab(chat, sender);
+      break;
+    default:
+      i = tab_for(chat, sender);
+      break;
   }
   chat.tabs[i].lines.push_back(std::move(line));
   mark_unread_unless_shown(chat, i);

@@ -1,9 +1,9 @@
 #include "app/hud/chat_window.hpp"
 
+#include <SDL_scancode.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
-#include <SDL_scancode.h>
 
 #include <algorithm>
 #include <optional>
@@ -53,7 +53,6 @@ bool noted_menu_item(const char* label) {
   ui::note_item(label);
   return chosen;
 }
-
 
 // Refuses typed characters once the field holds the limit; `used` counts the characters of the
 // text as of the frame's start and those accepted since.
@@ -105,9 +104,12 @@ bool shown_tab_is_rule_violations(const ui::ChatState& chat) {
 
 const char* speak_mode_label(ui::SpeakMode mode) {
   switch (mode) {
-    case ui::SpeakMode::Whisper: return "Whisper";
-    case ui::SpeakMode::Yell: return "Yell";
-    case ui::SpeakMode::Say: break;
+    case ui::SpeakMode::Whisper:
+      return "Whisper";
+    case ui::SpeakMode::Yell:
+      return "Yell";
+    case ui::SpeakMode::Say:
+      break;
   }
   return "Say";
 }
@@ -305,10 +307,10 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   }
   // Taking the focus asked for selects the whole text; the cursor goes to its end instead, so that
   // typing goes on from what is there.
-  bool focus_arrives = ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) ==
-                       ImGui::GetFrameCount() - 1;
-  ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0,
-                   cursor_to_end, &focus_arrives);
+  bool focus_arrives =
+      ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) == ImGui::GetFrameCount() - 1;
+  ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
+                   &focus_arrives);
   ui::note_item("chat_draft");
   if (ImGui::IsItemActivated() && dialogs_absent) chat.chat_on = true;
   if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();

@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
-#include "app/hud/chat_window.hpp"
 #include "app/hud/chat_views.hpp"
+#include "app/hud/chat_window.hpp"
 #include "app/hud/game_viewport.hpp"
 #include "app/hud/hotkey_keys.hpp"
 #include "app/hud/hotkeys_window.hpp"
+#include "app/hud/hud_widgets.hpp"
+#include "app/hud/key_actions.hpp"
 #include "app/hud/key_capture.hpp"
 #include "app/hud/keybindings_grid.hpp"
-#include "app/hud/key_actions.hpp"
-#include "app/hud/hud_widgets.hpp"
 #include "app/hud/menu_bar.hpp"
 #include "app/hud/minimap_window.hpp"
 #include "app/hud/options_window.hpp"
@@ -192,8 +192,8 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
 
   // 5. The side windows, in their fixed order.
   bool hotkey_field_focused = false;
-  side_window(stats_spec(),
-              geometry_of(hud.stats, &hud.stats_size, &hud.apply_stats_size), [&](float& opacity, bool& close) {
+  side_window(stats_spec(), geometry_of(hud.stats, &hud.stats_size, &hud.apply_stats_size),
+              [&](float& opacity, bool& close) {
                 draw_title_only("HP/MP", "stats_opacity_menu", opacity, close);
                 ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
                 draw_hp_mp_body(hud.hp_mp_skills, data.statistics);
@@ -207,11 +207,10 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
                 ImGui::PopStyleVar();
               });
   hud.hotkey_field_focused = hotkey_field_focused;
-  side_window(spec("Options", ui::kOptionsWindow, Resizable::No), geometry_of(hud.options),
-              [&](float& opacity, bool& close) {
-                draw_options_window(hud.ui, {data.notes_language, hud.language_changed, hud.open_key_bindings},
-                                    opacity, close);
-              });
+  side_window(
+      spec("Options", ui::kOptionsWindow, Resizable::No), geometry_of(hud.options), [&](float& opacity, bool& close) {
+        draw_options_window(hud.ui, {data.notes_language, hud.language_changed, hud.open_key_bindings}, opacity, close);
+      });
   keyboard_shortcuts_window(hud);
   ui::exp_history_push(hud.exp_history, data.statistics.stats.experience, data.now);
   side_window(spec("Skills", ui::kSkillsWindow, Resizable::Yes),
@@ -230,8 +229,8 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   }
   const bool chat_turns_on = data.chat_enter && !chat.chat_on;
   if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
-  side_window(chat_spec(),
-              geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size), [&](float& opacity, bool& close) {
+  side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
+              [&](float& opacity, bool& close) {
                 const ChatWindowResult result = draw_chat_window_body(chat, {death_dialog_open, &opacity}, intents);
                 if (result.title.close_clicked) close = true;
               });
@@ -248,8 +247,9 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   }
   minimap_window(hud, data.minimap, intents);
   // FIXME: the cell of an item being moved out of the inventory is shown empty here.
-  side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
-              [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });
+  side_window(
+      spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
+      [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });
 
   // 6.
   if (!hud.chat.open) chat.chat_on = false;

@@ -1,7 +1,7 @@
 #include "app/hud/hud_texts.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace kavra::app::hud {
 

@@ -37,8 +37,8 @@ inline constexpr std::array<StatusBadge, 8> k_status_badges = {{
 
 // In the order of the skills panel's hidden-skill flags.
 inline constexpr std::array<std::string_view, 8> k_skill_names = {
-    "Magic Level",    "Fist Fighting",     "Club Fighting", "Sword Fighting",
-    "Axe Fighting",   "Distance Fighting", "Shielding",     "Fishing",
+    "Magic Level",  "Fist Fighting",     "Club Fighting", "Sword Fighting",
+    "Axe Fighting", "Distance Fighting", "Shielding",     "Fishing",
 };
 
 }  // namespace kavra::app::hud

@@ -8,28 +8,43 @@ namespace kavra::app::hud {
 
 std::string_view party_shield_text(std::uint8_t shield) {
   switch (shield) {
-    case 1: return "Invited to a party";
-    case 2: return "You invited a player";
-    case 3: return "Party member";
-    case 4: return "Party leader";
-    case 5: return "Party member - Shared Experience active";
-    case 6: return "Party leader - Shared Experience active";
+    case 1:
+      return "Invited to a party";
+    case 2:
+      return "You invited a player";
+    case 3:
+      return "Party member";
+    case 4:
+      return "Party leader";
+    case 5:
+      return "Party member - Shared Experience active";
+    case 6:
+      return "Party leader - Shared Experience active";
     case 7:
-    case 9: return "Party member - Shared Experience inactive";
+    case 9:
+      return "Party member - Shared Experience inactive";
     case 8:
-    case 10: return "Party leader - Shared Experience inactive";
-    case 11: return "Member of another party";
-    default: return "Party";
+    case 10:
+      return "Party leader - Shared Experience inactive";
+    case 11:
+      return "Member of another party";
+    default:
+      return "Party";
   }
 }
 
 std::string_view skull_text(std::uint8_t skull) {
   switch (skull) {
-    case 1: return "Yellow skull - this player has attacked you";
-    case 2: return "Green skull - ally";
-    case 3: return "White skull - you attacked an unmarked player";
-    case 4: return "Red skull - player killer";
-    default: return "Skull";
+    case 1:
+      return "Yellow skull - this player has attacked you";
+    case 2:
+      return "Green skull - ally";
+    case 3:
+      return "White skull - you attacked an unmarked player";
+    case 4:
+      return "Red skull - player killer";
+    default:
+      return "Skull";
   }
 }
 

@@ -77,7 +77,8 @@ void draw_badges(ImDrawList& painter, ImVec2 origin, const std::vector<Badge>& b
       const ui::IconTexture& p = *badge.picture;
       painter.AddImage(p.texture_id, min, max, ImVec2(p.uv[0], p.uv[1]), ImVec2(p.uv[2], p.uv[3]));
     } else {
-      painter.AddRectFilled(min, max, ImGui::GetColorU32(IM_COL32(badge.rgb[0], badge.rgb[1], badge.rgb[2], 255)), 2.0f);
+      painter.AddRectFilled(min, max, ImGui::GetColorU32(IM_COL32(badge.rgb[0], badge.rgb[1], badge.rgb[2], 255)),
+                            2.0f);
       ImFont* font = ImGui::GetFont();
       const char* begin = badge.letter.data();
       const char* end = begin + badge.letter.size();
@@ -119,10 +120,13 @@ void draw_combat_buttons(ui::GameHud& hud, ImVec2 origin, std::vector<UiIntent>&
     ui::note_rect(label, min, ImVec2(min.x + 25.0f, min.y + 25.0f));
     return clicked;
   };
-  if (button("Full Attack", 159, 10, hud.attack_mode == 0, icon_pair(icons.full_attack, icons.full_attack_selected))) mode = 0;
+  if (button("Full Attack", 159, 10, hud.attack_mode == 0, icon_pair(icons.full_attack, icons.full_attack_selected)))
+    mode = 0;
   if (button("Balanced", 159, 38, hud.attack_mode == 1, icon_pair(icons.balanced, icons.balanced_selected))) mode = 1;
-  if (button("Full Defense", 159, 66, hud.attack_mode == 2, icon_pair(icons.full_defence, icons.full_defence_selected))) mode = 2;
-  if (button("Stand Ground", 187, 10, !hud.chase, icon_pair(icons.stand_ground, icons.stand_ground_selected))) chase = false;
+  if (button("Full Defense", 159, 66, hud.attack_mode == 2, icon_pair(icons.full_defence, icons.full_defence_selected)))
+    mode = 2;
+  if (button("Stand Ground", 187, 10, !hud.chase, icon_pair(icons.stand_ground, icons.stand_ground_selected)))
+    chase = false;
   if (button("Chase Opponent", 187, 38, hud.chase, icon_pair(icons.chase, icons.chase_selected))) chase = true;
   if (button("Attack Unmarked (PK)", 187, 66, hud.attack_unmarked,
              icon_pair(icons.attack_unmarked, icons.attack_unmarked_selected))) {
@@ -164,11 +168,10 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
     ImGui::SetCursorScreenPos(min);
     const auto tier = view.tiers.find(place.slot);
     const bool in_forge = std::ranges::find(view.in_forge, place.slot) != view.in_forge.end();
-    const HudResponse response =
-        draw_inventory_slot(pictures, hud.slot_placeholders, min, ImVec2(min.x + k_slot, min.y + k_slot), place.slot,
-                            view.cells[place.slot],
-                            tier == view.tiers.end() ? std::nullopt : std::optional<std::uint32_t>(tier->second),
-                            in_forge, chord, intents);
+    const HudResponse response = draw_inventory_slot(
+        pictures, hud.slot_placeholders, min, ImVec2(min.x + k_slot, min.y + k_slot), place.slot,
+        view.cells[place.slot], tier == view.tiers.end() ? std::nullopt : std::optional<std::uint32_t>(tier->second),
+        in_forge, chord, intents);
     // The backpack opens on a plain secondary click; with Ctrl the slot has opened the item's menu.
     if (place.slot == 2 && response.secondary_clicked && !ImGui::GetIO().KeyCtrl) {
       intents.push_back(intent::OpenBackpack{});

@@ -41,9 +41,16 @@ struct SlotPlace {
 };
 // Column by column (middle, left, right), top to bottom: the order the slots are drawn in.
 inline constexpr std::array<SlotPlace, k_equipment_slots> k_equipment_grid = {{
-    {0, 53, 0}, {3, 53, 50}, {6, 53, 100}, {7, 53, 150},
-    {1, 0, 10}, {5, 0, 60},  {8, 0, 110},
-    {2, 106, 10}, {4, 106, 60}, {9, 106, 110},
+    {0, 53, 0},
+    {3, 53, 50},
+    {6, 53, 100},
+    {7, 53, 150},
+    {1, 0, 10},
+    {5, 0, 60},
+    {8, 0, 110},
+    {2, 106, 10},
+    {4, 106, 60},
+    {9, 106, 110},
 }};
 
 // The body; reads the fight settings, pictures and look-chord flag of the HUD and writes them back.

@@ -24,8 +24,8 @@ struct SlotItem {
   bool has_count = false;  // the item carries a count byte: a stack count or a subtype (fluid kind)
   std::uint8_t count = 0;
   std::uint16_t item_id = 0;
-  bool imbued = false;     // kept on the next death
-  bool highlight = false;  // drawn with the running gold border
+  bool imbued = false;      // kept on the next death
+  bool highlight = false;   // drawn with the running gold border
   std::uint8_t rarity = 0;  // 0..5; 0 has no colour
   friend bool operator==(const SlotItem&, const SlotItem&) = default;
 };

@@ -37,30 +37,56 @@ void run(ui::KeyAction action, ui::GameHud& hud, KeyActionChat& chat, std::vecto
   using A = ui::KeyAction;
   const std::size_t shown_tabs = chat.tab_count + 2;
   switch (action) {
-    case A::Hotkeys: hud.hotkeys.open = !hud.hotkeys.open; break;
-    case A::BattleList: intents.push_back(intent::ToggleBattleList{}); break;
-    case A::VipList: intents.push_back(intent::ToggleVipList{}); break;
-    case A::IgnoreList: intents.push_back(intent::ToggleIgnoreList{}); break;
-    case A::Skills: hud.skills.open = !hud.skills.open; break;
-    case A::Inventory: hud.inventory.open = !hud.inventory.open; break;
-    case A::Minimap: hud.minimap.open = !hud.minimap.open; break;
-    case A::Stats: hud.stats.open = !hud.stats.open; break;
-    case A::Chat: chat.window_open = !chat.window_open; break;
-    case A::Options: hud.options.open = !hud.options.open; break;
-    case A::OpenChannels: intents.push_back(intent::RequestChannels{}); break;
+    case A::Hotkeys:
+      hud.hotkeys.open = !hud.hotkeys.open;
+      break;
+    case A::BattleList:
+      intents.push_back(intent::ToggleBattleList{});
+      break;
+    case A::VipList:
+      intents.push_back(intent::ToggleVipList{});
+      break;
+    case A::IgnoreList:
+      intents.push_back(intent::ToggleIgnoreList{});
+      break;
+    case A::Skills:
+      hud.skills.open = !hud.skills.open;
+      break;
+    case A::Inventory:
+      hud.inventory.open = !hud.inventory.open;
+      break;
+    case A::Minimap:
+      hud.minimap.open = !hud.minimap.open;
+      break;
+    case A::Stats:
+      hud.stats.open = !hud.stats.open;
+      break;
+    case A::Chat:
+      chat.window_open = !chat.window_open;
+      break;
+    case A::Options:
+      hud.options.open = !hud.options.open;
+      break;
+    case A::OpenChannels:
+      intents.push_back(intent::RequestChannels{});
+      break;
     case A::CloseChannel:
       if (chat.selected_tab >= 2 && chat.close_tab) {
         if (auto request = chat.close_tab(chat.selected_tab - 2)) intents.push_back(std::move(*request));
       }
       break;
-    case A::HelpChannel: intents.push_back(intent::OpenChannel{k_help_channel}); break;
+    case A::HelpChannel:
+      intents.push_back(intent::OpenChannel{k_help_channel});
+      break;
     case A::NextChannel:
       if (chat.window_open) select_tab(chat, (chat.selected_tab + 1) % shown_tabs);
       break;
     case A::PreviousChannel:
       if (chat.window_open) select_tab(chat, (chat.selected_tab + shown_tabs - 1) % shown_tabs);
       break;
-    case A::DefaultChannel: chat.selected_tab = 0; break;
+    case A::DefaultChannel:
+      chat.selected_tab = 0;
+      break;
     case A::ReportViolation:
       if (chat.report_tab) {
         select_tab(chat, chat.report_tab() + 2);
@@ -68,11 +94,20 @@ void run(ui::KeyAction action, ui::GameHud& hud, KeyActionChat& chat, std::vecto
         chat.window_open = true;
       }
       break;
-    case A::CreatureInfo: hud.ui.creature_info = static_cast<std::uint8_t>((hud.ui.creature_info + 1) % 3); break;
-    case A::DismissSpeech: intents.push_back(intent::DismissOldestSpeech{}); break;
-    case A::Logout: intents.push_back(intent::Logout{}); break;
-    case A::Quit: intents.push_back(intent::Quit{}); break;
-    default: break;  // walking and turning belong to the keyboard matcher
+    case A::CreatureInfo:
+      hud.ui.creature_info = static_cast<std::uint8_t>((hud.ui.creature_info + 1) % 3);
+      break;
+    case A::DismissSpeech:
+      intents.push_back(intent::DismissOldestSpeech{});
+      break;
+    case A::Logout:
+      intents.push_back(intent::Logout{});
+      break;
+    case A::Quit:
+      intents.push_back(intent::Quit{});
+      break;
+    default:
+      break;  // walking and turning belong to the keyboard matcher
   }
 }
 

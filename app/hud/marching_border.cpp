@@ -32,7 +32,8 @@ std::array<BorderSegment, k_border_segments> border_segments(float perimeter, do
   std::array<BorderSegment, k_border_segments> segments{};
   for (int k = 0; k < k_border_segments; ++k) {
     const auto kf = static_cast<float>(k);
-    segments[static_cast<std::size_t>(k)] = {wrap(head - kf * step, perimeter), wrap(head - (kf + 1.0f) * step, perimeter),
+    segments[static_cast<std::size_t>(k)] = {wrap(head - kf * step, perimeter),
+                                             wrap(head - (kf + 1.0f) * step, perimeter),
                                              1.0f - kf / static_cast<float>(k_border_segments)};
   }
   return segments;

@@ -49,8 +49,8 @@ void draw_layouts_button(ui::GameHud& hud, bool death_dialog_open, std::vector<U
       ImGui::OpenPopup(popup);
     }
   }
-  if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                     ImGuiWindowFlags_NoSavedSettings)) {
+  if (ImGui::BeginPopupEx(
+          popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
     ui::draw_layouts_menu(hud.layout_preset_names, hud.layout_preset_name_input, hud.text_focus,
                           [&](ui::LayoutPresetIntent chosen) {
                             std::visit(
@@ -155,8 +155,8 @@ void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiInt
   const float height = ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y * 2.0f;
   ImGui::SetNextWindowPos(ImVec2(screen->Pos.x, screen->Pos.y + screen->Size.y - height), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(screen->Size.x, height), ImGuiCond_Always);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings;
+  const ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
   ImGui::Begin("###game_hud_bottom_bar", nullptr, flags);
   draw_menu_bar(hud, death_dialog_open, intents);
   ImGui::End();

@@ -64,11 +64,15 @@ HandleState resize_handle(const char* word, const ImRect& bb) {
 }
 
 void resize_handles(const ImRect& r, float& side, std::optional<float>& resize_start) {
-  const HandleState corner = resize_handle("corner", ImRect(r.Max.x - 8.0f, r.Max.y - 8.0f, r.Max.x + 8.0f, r.Max.y + 8.0f));
+  const HandleState corner =
+      resize_handle("corner", ImRect(r.Max.x - 8.0f, r.Max.y - 8.0f, r.Max.x + 8.0f, r.Max.y + 8.0f));
   const HandleState right = resize_handle("right", ImRect(r.Max.x - 4.0f, r.Min.y, r.Max.x + 8.0f, r.Max.y));
   const HandleState bottom = resize_handle("bottom", ImRect(r.Min.x, r.Max.y - 4.0f, r.Max.x, r.Max.y + 8.0f));
 
-  const Handle dragged = corner.held ? Handle::Corner : right.held ? Handle::Right : bottom.held ? Handle::Bottom : Handle::None;
+  const Handle dragged = corner.held   ? Handle::Corner
+                         : right.held  ? Handle::Right
+                         : bottom.held ? Handle::Bottom
+                                       : Handle::None;
   if (dragged == Handle::None) {
     resize_start.reset();
   } else {

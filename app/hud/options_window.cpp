@@ -35,8 +35,8 @@ void check_box(const char* label, bool& value, std::string_view hover) {
 
 // A label and a drop-down list on one row; the row's hover text covers both.
 template <class Entries, class Text>
-bool combo_row(const char* label, const char* combo_id, const char* id, auto& value, const Entries& entries, const Text& text,
-               std::string_view hover) {
+bool combo_row(const char* label, const char* combo_id, const char* id, auto& value, const Entries& entries,
+               const Text& text, std::string_view hover) {
   ImGui::BeginGroup();
   ImGui::TextUnformatted(label);
   ImGui::SameLine();
@@ -69,23 +69,24 @@ std::string fps_limit_text(std::uint16_t fps_limit) {
 std::string ui_scale_text(std::uint16_t scale) { return fmt::format("{}%", scale); }
 
 void draw_options_fps_limit(std::uint16_t& fps_limit) {
-  combo_row("Frame rate limit", "##options_fps_limit", "options_fps_limit", fps_limit, k_fps_limit_entries, fps_limit_text,
-            k_fps_limit_hover);
+  combo_row("Frame rate limit", "##options_fps_limit", "options_fps_limit", fps_limit, k_fps_limit_entries,
+            fps_limit_text, k_fps_limit_hover);
 }
 
 void draw_options_ui_scale(std::uint16_t& scale) {
-  combo_row("Interface size", "##options_ui_scale", "options_ui_scale", scale, k_ui_scale_entries, ui_scale_text, k_ui_scale_hover);
+  combo_row("Interface size", "##options_ui_scale", "options_ui_scale", scale, k_ui_scale_entries, ui_scale_text,
+            k_ui_scale_hover);
 }
 
 void draw_options_notes_language(ui::ReleaseNotesLanguage& language, bool& language_changed) {
-  constexpr std::array<ui::ReleaseNotesLanguage, 3> entries = {ui::ReleaseNotesLanguage::PortugueseBrazil,
-                                                               ui::ReleaseNotesLanguage::English,
-                                                               ui::ReleaseNotesLanguage::Spanish};
+  constexpr std::array<ui::ReleaseNotesLanguage, 3> entries = {
+      ui::ReleaseNotesLanguage::PortugueseBrazil, ui::ReleaseNotesLanguage::English, ui::ReleaseNotesLanguage::Spanish};
   const auto name = [](ui::ReleaseNotesLanguage l) {
     const auto index = static_cast<std::size_t>(l);
     return std::string(index < k_language_names.size() ? k_language_names[index] : k_language_names[1]);
   };
-  if (combo_row("Release notes", "##options_notes_language", "options_notes_language", language, entries, name, k_notes_language_hover)) {
+  if (combo_row("Release notes", "##options_notes_language", "options_notes_language", language, entries, name,
+                k_notes_language_hover)) {
     language_changed = true;
   }
 }

@@ -14,18 +14,29 @@ constexpr std::uint32_t k_white = chat_rgb(255, 255, 255);
 ServerMessageClass server_message_class(std::uint8_t message_class) {
   using enum ServerMessageLine;
   switch (message_class) {
-    case 1: return {chat_rgb(255, 255, 0), Local, std::nullopt};
-    case 4: return {chat_rgb(159, 157, 253), Local, std::nullopt};
-    case 17: return {chat_rgb(243, 101, 0), Local, std::nullopt};
-    case 18: return {chat_rgb(245, 94, 94), ServerLog, 2};
-    case 19: return {k_white, ServerLog, 1};
+    case 1:
+      return {chat_rgb(255, 255, 0), Local, std::nullopt};
+    case 4:
+      return {chat_rgb(159, 157, 253), Local, std::nullopt};
+    case 17:
+      return {chat_rgb(243, 101, 0), Local, std::nullopt};
+    case 18:
+      return {chat_rgb(245, 94, 94), ServerLog, 2};
+    case 19:
+      return {k_white, ServerLog, 1};
     case 20:
-    case 21: return {k_white, ServerLog, 3};
-    case 22: return {chat_rgb(0, 235, 0), ServerLog, 0};
-    case 23: return {k_white, None, 3};
-    case 24: return {chat_rgb(159, 157, 253), Local, std::nullopt};
-    case 25: return {chat_rgb(245, 94, 94), Local, std::nullopt};
-    default: return {k_white, ServerLog, std::nullopt};
+    case 21:
+      return {k_white, ServerLog, 3};
+    case 22:
+      return {chat_rgb(0, 235, 0), ServerLog, 0};
+    case 23:
+      return {k_white, None, 3};
+    case 24:
+      return {chat_rgb(159, 157, 253), Local, std::nullopt};
+    case 25:
+      return {chat_rgb(245, 94, 94), Local, std::nullopt};
+    default:
+      return {k_white, ServerLog, std::nullopt};
   }
 }
 

@@ -3,9 +3,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
-#include <array>
 
 #include <fmt/format.h>
 
@@ -107,8 +107,6 @@ void end_side_window(const SideWindowGeometry& geometry, bool close_requested) {
   if (close_requested) geometry.open = false;
 }
 
-void draw_opacity_menu(float& opacity) {
-  ImGui::SliderFloat("Opacity", &opacity, 0.2f, 1.0f);
-}
+void draw_opacity_menu(float& opacity) { ImGui::SliderFloat("Opacity", &opacity, 0.2f, 1.0f); }
 
 }  // namespace kavra::app::hud

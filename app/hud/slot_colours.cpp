@@ -32,12 +32,18 @@ std::uint32_t scale_premultiplied(std::uint32_t colour, float factor) {
 
 std::optional<std::array<float, 3>> rarity_color(std::uint8_t tier) {
   switch (tier) {
-    case 1: return std::array<float, 3>{0.33f, 0.80f, 0.36f};
-    case 2: return std::array<float, 3>{0.30f, 0.56f, 0.95f};
-    case 3: return std::array<float, 3>{0.64f, 0.38f, 0.92f};
-    case 4: return std::array<float, 3>{0.95f, 0.55f, 0.20f};
-    case 5: return std::array<float, 3>{1.0f, 0.82f, 0.25f};
-    default: return std::nullopt;
+    case 1:
+      return std::array<float, 3>{0.33f, 0.80f, 0.36f};
+    case 2:
+      return std::array<float, 3>{0.30f, 0.56f, 0.95f};
+    case 3:
+      return std::array<float, 3>{0.64f, 0.38f, 0.92f};
+    case 4:
+      return std::array<float, 3>{0.95f, 0.55f, 0.20f};
+    case 5:
+      return std::array<float, 3>{1.0f, 0.82f, 0.25f};
+    default:
+      return std::nullopt;
   }
 }
 

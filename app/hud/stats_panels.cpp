@@ -28,12 +28,30 @@ struct BonusKind {
 // Kinds 1 to 24; 7 and 8 go beside Armor and Defense instead of getting a row.
 constexpr std::array<BonusKind, 25> k_bonus_kinds = {{
     {},
-    {"Sword Fighting", ""},   {"Axe Fighting", ""},    {"Club Fighting", ""},  {"Distance Fighting", ""},
-    {"Shielding", ""},        {"Magic Level", ""},     {},                     {},
-    {"Attack Speed", "%"},    {"Critical Chance", "%"}, {"Life Leech", "%"},   {"Mana Leech", "%"},
-    {"Experience", "%"},      {"Loot", "%"},           {"Max Health", "%"},    {"Max Mana", "%"},
-    {"Move Speed", "%"},      {"Health Regen", "%"},   {"Mana Regen", "%"},    {"Capacity", "%"},
-    {"Damage Reduction", "%"}, {"Block Chance", "%"},  {"Parry Chance", "%"},  {"Evasion", "%"},
+    {"Sword Fighting", ""},
+    {"Axe Fighting", ""},
+    {"Club Fighting", ""},
+    {"Distance Fighting", ""},
+    {"Shielding", ""},
+    {"Magic Level", ""},
+    {},
+    {},
+    {"Attack Speed", "%"},
+    {"Critical Chance", "%"},
+    {"Life Leech", "%"},
+    {"Mana Leech", "%"},
+    {"Experience", "%"},
+    {"Loot", "%"},
+    {"Max Health", "%"},
+    {"Max Mana", "%"},
+    {"Move Speed", "%"},
+    {"Health Regen", "%"},
+    {"Mana Regen", "%"},
+    {"Capacity", "%"},
+    {"Damage Reduction", "%"},
+    {"Block Chance", "%"},
+    {"Parry Chance", "%"},
+    {"Evasion", "%"},
 }};
 
 const ImVec4 k_bonus_green{90 / 255.0f, 200 / 255.0f, 90 / 255.0f, 1.0f};
@@ -81,14 +99,22 @@ Rgb health_colour(std::uint16_t health, std::uint16_t max_health) {
 
 net::SkillValue skill_row_value(const HudStatistics& s, std::size_t index) {
   switch (index) {
-    case 0: return {s.stats.magic_level, s.stats.magic_level_progress};
-    case 1: return s.skills.fist;
-    case 2: return s.skills.club;
-    case 3: return s.skills.sword;
-    case 4: return s.skills.axe;
-    case 5: return s.skills.distance;
-    case 6: return s.skills.shielding;
-    default: return s.skills.fishing;
+    case 0:
+      return {s.stats.magic_level, s.stats.magic_level_progress};
+    case 1:
+      return s.skills.fist;
+    case 2:
+      return s.skills.club;
+    case 3:
+      return s.skills.sword;
+    case 4:
+      return s.skills.axe;
+    case 5:
+      return s.skills.distance;
+    case 6:
+      return s.skills.shielding;
+    default:
+      return s.skills.fishing;
   }
 }
 

@@ -35,9 +35,12 @@ constexpr std::array<LanguageLabel, 3> k_labels_from_right = {{
 
 const char* language_hover_text(ReleaseNotesLanguage language) {
   switch (language) {
-    case ReleaseNotesLanguage::PortugueseBrazil: return "Idioma das notas de versão";
-    case ReleaseNotesLanguage::Spanish: return "Idioma de las notas de versión";
-    case ReleaseNotesLanguage::English: break;
+    case ReleaseNotesLanguage::PortugueseBrazil:
+      return "Idioma das notas de versão";
+    case ReleaseNotesLanguage::Spanish:
+      return "Idioma de las notas de versión";
+    case ReleaseNotesLanguage::English:
+      break;
   }
   return "Language of the release notes";
 }
@@ -128,9 +131,12 @@ void release_list(const ui::ChangelogState& state) {
 
 std::string_view changelog_title(ReleaseNotesLanguage language) {
   switch (language) {
-    case ReleaseNotesLanguage::PortugueseBrazil: return "Novidades";
-    case ReleaseNotesLanguage::Spanish: return "Novedades";
-    case ReleaseNotesLanguage::English: break;
+    case ReleaseNotesLanguage::PortugueseBrazil:
+      return "Novidades";
+    case ReleaseNotesLanguage::Spanish:
+      return "Novedades";
+    case ReleaseNotesLanguage::English:
+      break;
   }
   return "What's new";
 }

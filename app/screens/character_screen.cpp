@@ -1,7 +1,7 @@
 #include "app/screens/character_screen.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace kavra::app {
 

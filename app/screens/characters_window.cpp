@@ -64,8 +64,7 @@ bool draw_row(CharacterScreen& screen, std::size_t index, const UiFonts& fonts, 
     const auto& uv = portrait->second.uv;
     list.AddImage(portrait->second.texture_id, box_min, box_max, ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]));
   }
-  paint_text(fonts, 18.0f, ImVec2(box_max.x + 14.0f, centre_y - 11.0f), screen_colour_u32(238, 226, 200),
-             entry.name);
+  paint_text(fonts, 18.0f, ImVec2(box_max.x + 14.0f, centre_y - 11.0f), screen_colour_u32(238, 226, 200), entry.name);
   paint_text(fonts, 14.0f, ImVec2(box_max.x + 14.0f, centre_y + 13.0f), screen_colour_u32(176, 160, 132),
              character_row_detail(entry));
   ImGui::Dummy(ImVec2(0.0f, k_row_gap));
@@ -79,11 +78,11 @@ bool draw_row(CharacterScreen& screen, std::size_t index, const UiFonts& fonts, 
 bool draw_character_list(CharacterScreen& screen, const UiFonts& fonts, bool enabled) {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float text_height = ImGui::GetTextLineHeight();
-  const float content = screen.characters.empty()
-                            ? 48.0f + text_height + 2.0f * spacing
-                            : static_cast<float>(screen.characters.size()) * (k_row_height + k_row_gap + 2.0f * spacing);
-  const float height = std::min(content + ImGui::GetStyle().WindowPadding.y * 2.0f,
-                                character_list_height(ImGui::GetIO().DisplaySize.y));
+  const float content = screen.characters.empty() ? 48.0f + text_height + 2.0f * spacing
+                                                  : static_cast<float>(screen.characters.size()) *
+                                                        (k_row_height + k_row_gap + 2.0f * spacing);
+  const float height =
+      std::min(content + ImGui::GetStyle().WindowPadding.y * 2.0f, character_list_height(ImGui::GetIO().DisplaySize.y));
   ImGui::BeginChild("##character_list", ImVec2(std::max(k_body_width, 382.0f), height), false);
   ui::note_item("##character_list");
   bool login = false;

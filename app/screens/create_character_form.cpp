@@ -73,9 +73,9 @@ void draw_panel_heading(const char* text, const UiFonts& fonts, float body_width
   ImGui::SetCursorPosX(left + (body_width - size.x) * 0.5f);
   ImGui::Dummy(size);
   const ImVec2 at = ImGui::GetItemRectMin();
-  const ImU32 colour = screen_colour_u32(static_cast<int>((title.argb >> 16) & 0xFF),
-                                         static_cast<int>((title.argb >> 8) & 0xFF),
-                                         static_cast<int>(title.argb & 0xFF), static_cast<int>(title.argb >> 24));
+  const ImU32 colour =
+      screen_colour_u32(static_cast<int>((title.argb >> 16) & 0xFF), static_cast<int>((title.argb >> 8) & 0xFF),
+                        static_cast<int>(title.argb & 0xFF), static_cast<int>(title.argb >> 24));
   ImGui::GetWindowDrawList()->AddText(font, title.size, at, colour, title.text.c_str());
   ui::note_rect(title.text, at, ImGui::GetItemRectMax());
 }
@@ -133,8 +133,8 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   ImGui::EndDisabled();
 
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  panel_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176,
-                160, 132);
+  panel_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176, 160,
+             132);
   if (form.creating) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
     panel_text("Creating...", 176, 160, 132);

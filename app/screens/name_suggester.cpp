@@ -9,38 +9,38 @@ namespace kavra::app {
 namespace {
 
 constexpr std::string_view k_heads[] = {
-    "Ael", "Aer", "Ald",  "Bal", "Bel", "Bor",  "Bran", "Bryn", "Cael", "Cal",  "Cor", "Dain", "Dar", "Del",
-    "Dor", "Drav", "Eld", "Fael", "Fen", "Fin",  "Gael", "Gar", "Gor",  "Hal",  "Har", "Jor",  "Kael", "Kal",
-    "Keld", "Kor", "Kyr", "Lan", "Lor", "Lun",  "Lys",  "Mal", "Mer",  "Mor",  "Myr", "Nal",  "Ner", "Nor",
-    "Orl", "Quel", "Ral", "Rav", "Ren", "Sar",  "Sel",  "Syl", "Tal",  "Tar",  "Thal", "Thor", "Tor", "Uld",
-    "Vael", "Val", "Vel", "Vor", "Wyn", "Xal",  "Yor",  "Zal", "Zan",  "Zeph", "Zor"};
-constexpr std::string_view k_female_endings[] = {"a",   "ia",  "ara", "ana", "ena",  "ina",  "ira",
-                                                 "ora", "essa", "elle", "ella", "iel", "ith", "yn",
-                                                 "ine", "una", "enya", "anna", "alia", "andra"};
-constexpr std::string_view k_male_endings[] = {"an", "en", "in",  "on",  "or",  "us",   "ic",
-                                               "ik", "ek", "os",  "ir",  "ion", "ian",  "ius",
+    "Ael",  "Aer",  "Ald", "Bal",  "Bel", "Bor", "Bran", "Bryn", "Cael", "Cal",  "Cor",  "Dain", "Dar",  "Del",
+    "Dor",  "Drav", "Eld", "Fael", "Fen", "Fin", "Gael", "Gar",  "Gor",  "Hal",  "Har",  "Jor",  "Kael", "Kal",
+    "Keld", "Kor",  "Kyr", "Lan",  "Lor", "Lun", "Lys",  "Mal",  "Mer",  "Mor",  "Myr",  "Nal",  "Ner",  "Nor",
+    "Orl",  "Quel", "Ral", "Rav",  "Ren", "Sar", "Sel",  "Syl",  "Tal",  "Tar",  "Thal", "Thor", "Tor",  "Uld",
+    "Vael", "Val",  "Vel", "Vor",  "Wyn", "Xal", "Yor",  "Zal",  "Zan",  "Zeph", "Zor"};
+constexpr std::string_view k_female_endings[] = {"a",   "ia",   "ara",  "ana",  "ena",  "ina",  "ira",
+                                                 "ora", "essa", "elle", "ella", "iel",  "ith",  "yn",
+                                                 "ine", "una",  "enya", "anna", "alia", "andra"};
+constexpr std::string_view k_male_endings[] = {"an",  "en",  "in",  "on",  "or",   "us",    "ic",
+                                               "ik",  "ek",  "os",  "ir",  "ion",  "ian",   "ius",
                                                "ald", "orn", "ath", "oth", "imir", "arion", "eon"};
 constexpr std::string_view k_surname_fronts[] = {
-    "Storm", "Iron",  "Shadow", "Dawn",  "Night",  "Frost", "Fire",   "Stone", "Oak",   "Raven", "Wolf",
-    "Dragon", "Moon", "Star",   "Sun",   "Wind",   "Thunder", "Silver", "Gold", "Steel", "Ash",  "Blood",
-    "Bright", "Dark", "Swift",  "Strong", "Winter", "Ember", "Thorn",  "Hawk",  "Bear",  "Lion",  "Grim",
-    "Battle", "War",  "Wild",   "Mist",  "Rune",   "Spell", "Light",  "Gloom", "Sea",   "Flame", "Dusk",
-    "Elder", "Amber", "Crow",   "Falcon", "Fox",   "Stag",  "Grey"};
+    "Storm",  "Iron",  "Shadow", "Dawn",   "Night",  "Frost",   "Fire",   "Stone", "Oak",   "Raven", "Wolf",
+    "Dragon", "Moon",  "Star",   "Sun",    "Wind",   "Thunder", "Silver", "Gold",  "Steel", "Ash",   "Blood",
+    "Bright", "Dark",  "Swift",  "Strong", "Winter", "Ember",   "Thorn",  "Hawk",  "Bear",  "Lion",  "Grim",
+    "Battle", "War",   "Wild",   "Mist",   "Rune",   "Spell",   "Light",  "Gloom", "Sea",   "Flame", "Dusk",
+    "Elder",  "Amber", "Crow",   "Falcon", "Fox",    "Stag",    "Grey"};
 constexpr std::string_view k_surname_backs[] = {
-    "blade",  "heart",  "fist",   "shield", "hammer", "bane",    "born",  "breaker", "walker", "rider",
-    "seeker", "song",   "wood",   "brook",  "fall",   "forge",   "helm",  "mane",    "claw",   "fang",
-    "hand",   "foot",   "strider", "runner", "caller", "weaver", "binder", "keeper", "watcher", "slayer",
-    "hunter", "bringer", "singer", "whisper", "veil",  "spear",   "bow",   "sword",   "leaf",   "peak",
-    "vale",   "ridge",  "crest",  "brand",  "mark",   "scar"};
+    "blade",  "heart",   "fist",    "shield",  "hammer", "bane",   "born",   "breaker", "walker",  "rider",
+    "seeker", "song",    "wood",    "brook",   "fall",   "forge",  "helm",   "mane",    "claw",    "fang",
+    "hand",   "foot",    "strider", "runner",  "caller", "weaver", "binder", "keeper",  "watcher", "slayer",
+    "hunter", "bringer", "singer",  "whisper", "veil",   "spear",  "bow",    "sword",   "leaf",    "peak",
+    "vale",   "ridge",   "crest",   "brand",   "mark",   "scar"};
 constexpr std::string_view k_epithets[] = {
-    "Bold",     "Brave",    "Wise",     "Swift",     "Strong",    "Silent",    "Grim",      "Just",
-    "Fearless", "Valiant",  "Wanderer", "Hunter",    "Seeker",    "Unbroken",  "Steadfast", "Cunning",
-    "Mighty",   "Young",    "Elder",    "Tall",      "Grey",      "Fair",      "Kind",      "Loyal",
-    "Proud",    "Patient",  "Watchful", "Wild",      "Lucky",     "Lost",      "Lone",      "Stout",
-    "Sly",      "Wary",     "Bright",   "Dauntless", "Tireless",  "Vigilant",  "Gallant",   "Humble",
-    "Stubborn", "Restless", "Quiet",    "Faithful",  "Fierce",    "Noble",     "Merciful",  "Relentless",
-    "Unyielding", "Wayfarer", "Exile",  "Pilgrim",   "Nomad",     "Sage",      "Stranger"};
-constexpr std::string_view k_blocked[] = {"anus",   "anal",     "moron",       "koran",     "coran",     "malandr",
+    "Bold",       "Brave",    "Wise",     "Swift",     "Strong",   "Silent",   "Grim",      "Just",
+    "Fearless",   "Valiant",  "Wanderer", "Hunter",    "Seeker",   "Unbroken", "Steadfast", "Cunning",
+    "Mighty",     "Young",    "Elder",    "Tall",      "Grey",     "Fair",     "Kind",      "Loyal",
+    "Proud",      "Patient",  "Watchful", "Wild",      "Lucky",    "Lost",     "Lone",      "Stout",
+    "Sly",        "Wary",     "Bright",   "Dauntless", "Tireless", "Vigilant", "Gallant",   "Humble",
+    "Stubborn",   "Restless", "Quiet",    "Faithful",  "Fierce",   "Noble",    "Merciful",  "Relentless",
+    "Unyielding", "Wayfarer", "Exile",    "Pilgrim",   "Nomad",    "Sage",     "Stranger"};
+constexpr std::string_view k_blocked[] = {"anus",   "anal",      "moron",        "koran",     "coran",      "malandr",
                                           "aerith", "warhammer", "battlehammer", "ravenclaw", "windbreaker"};
 
 static_assert(std::size(k_heads) == 67 && std::size(k_female_endings) == 20 && std::size(k_male_endings) == 21);
@@ -75,8 +75,7 @@ bool is_blocked(std::string_view name, std::span<const std::string_view> blocked
 // One attempt; the state advances whether or not it yields a name.
 std::optional<std::string> attempt(std::uint8_t sex, std::uint32_t& state, const NameTables& tables) {
   const std::string_view head = pick(tables.heads, next_name_draw(state));
-  const std::string_view ending =
-      pick(sex == 1 ? tables.male_endings : tables.female_endings, next_name_draw(state));
+  const std::string_view ending = pick(sex == 1 ? tables.male_endings : tables.female_endings, next_name_draw(state));
   const std::uint32_t choice = next_name_draw(state);
   bool clash = given_name_clashes(head, ending);
   std::string name = std::string(head) + std::string(ending);
@@ -97,8 +96,8 @@ std::optional<std::string> attempt(std::uint8_t sex, std::uint32_t& state, const
 }  // namespace
 
 const NameTables& game_name_tables() {
-  static const NameTables tables{k_heads,    k_female_endings, k_male_endings, k_surname_fronts,
-                                 k_surname_backs, k_epithets,   k_town_names,   k_blocked};
+  static const NameTables tables{k_heads,         k_female_endings, k_male_endings, k_surname_fronts,
+                                 k_surname_backs, k_epithets,       k_town_names,   k_blocked};
   return tables;
 }
 
@@ -110,7 +109,9 @@ std::uint32_t next_name_draw(std::uint32_t& state) {
   return z ^ (z >> 14);
 }
 
-std::string suggest_name(std::uint8_t sex, std::uint32_t& state) { return suggest_name(sex, state, game_name_tables()); }
+std::string suggest_name(std::uint8_t sex, std::uint32_t& state) {
+  return suggest_name(sex, state, game_name_tables());
+}
 
 std::string suggest_name(std::uint8_t sex, std::uint32_t& state, const NameTables& tables) {
   for (int i = 0; i < k_attempts; ++i) {

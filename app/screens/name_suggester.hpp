@@ -12,9 +12,9 @@ namespace kavra::app {
 
 // The game world's towns, in the order the suggester picks them by index.
 inline constexpr std::string_view k_town_names[] = {
-    "Ashvale",   "Brackenford", "Corvath",   "Dunhollow",  "Eldermere", "Fallowmist",
-    "Gildenreach", "Hollowmere", "Ironcliff", "Kestrelby", "Lowmarsh",  "Mirrowdeep",
-    "Northwold", "Quillstone",  "Saltmere",  "Thornwick",  "Umberglen", "Yarrowby"};
+    "Ashvale",     "Brackenford", "Corvath",   "Dunhollow", "Eldermere", "Fallowmist",
+    "Gildenreach", "Hollowmere",  "Ironcliff", "Kestrelby", "Lowmarsh",  "Mirrowdeep",
+    "Northwold",   "Quillstone",  "Saltmere",  "Thornwick", "Umberglen", "Yarrowby"};
 
 // Where every new character starts.
 inline constexpr std::string_view k_starting_town = k_town_names[0];

@@ -19,9 +19,9 @@ struct OptionsNotesLanguage {
 // Takes a choice from the options (first) or the window (when the options made none), clearing both
 // flags; a choice other than `current` becomes `current` and is returned for saving. Then hands
 // `current` to the options and the window, changed or not.
-std::optional<ui::ReleaseNotesLanguage> settle_release_notes_language(ui::ReleaseNotesLanguage& current,
-                                                                      std::optional<ui::ChangelogState>& notes,
-                                                                      const std::optional<OptionsNotesLanguage>& options);
+std::optional<ui::ReleaseNotesLanguage> settle_release_notes_language(
+    ui::ReleaseNotesLanguage& current, std::optional<ui::ChangelogState>& notes,
+    const std::optional<OptionsNotesLanguage>& options);
 
 // The frame tail's language step: settles the application's language `current` with the open window
 // and, in game, the Options window's language, and saves a new choice to preferences.cfg.

@@ -9,8 +9,8 @@
 #include <optional>
 #include <variant>
 
-#include "app/screens/login_form.hpp"
 #include "app/screens/character_screen.hpp"
+#include "app/screens/login_form.hpp"
 #include "ui/hud_state.hpp"
 
 namespace kavra::net {

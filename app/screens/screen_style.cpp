@@ -126,8 +126,8 @@ TextFieldColours::~TextFieldColours() { ImGui::PopStyleColor(3); }
 
 void outline_hot_item() {
   if (!ImGui::IsItemHovered() && !ImGui::IsItemActive()) return;
-  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                      screen_colour_u32(201, 158, 74), 4.0f, 0, 1.0f);
+  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), screen_colour_u32(201, 158, 74),
+                                      4.0f, 0, 1.0f);
 }
 
 ImU32 widget_fill(bool hovered, bool held) {

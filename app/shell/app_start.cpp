@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "app/screens/whats_new_check.hpp"
 #include "app/shell/asset_loading.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "app/shell/item_augment_loading.hpp"
 #include "app/shell/preferences.hpp"
-#include "app/screens/whats_new_check.hpp"
 #include "app/shell/workers.hpp"
 #include "core/log.hpp"
 #include "platform/wipe.hpp"

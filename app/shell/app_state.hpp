@@ -30,30 +30,30 @@
 #include "app/cyclopedia/cyclopedia_state.hpp"
 #include "app/cyclopedia/extra_windows_state.hpp"
 #include "app/cyclopedia/guild_state.hpp"
-#include "app/frame/list_lifetimes.hpp"
-#include "app/shell/character_files.hpp"
-#include "app/windows/game_view_layer_state.hpp"
-#include "app/windows/side_window_flags.hpp"
 #include "app/frame/frame_state.hpp"
-#include "app/shell/gpu_resources.hpp"
-#include "app/shell/graphics.hpp"
 #include "app/frame/house_preview.hpp"
 #include "app/frame/interaction_state.hpp"
 #include "app/frame/item_augment.hpp"
 #include "app/frame/keyed_tables.hpp"
+#include "app/frame/list_lifetimes.hpp"
 #include "app/frame/markers_file.hpp"
 #include "app/frame/minimap_state.hpp"
 #include "app/frame/outfit_preview.hpp"
 #include "app/frame/render_passes_state.hpp"
-#include "app/shell/event_loop_clock.hpp"
-#include "app/screens/screen.hpp"
-#include "app/shell/switches.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_handoff.hpp"
-#include "app/frame/world_events_state.hpp"
 #include "app/frame/window_states.hpp"
+#include "app/frame/world_events_state.hpp"
+#include "app/screens/screen.hpp"
+#include "app/shell/character_files.hpp"
+#include "app/shell/event_loop_clock.hpp"
+#include "app/shell/gpu_resources.hpp"
+#include "app/shell/graphics.hpp"
+#include "app/shell/switches.hpp"
 #include "app/shell/ui_setup.hpp"
 #include "app/shell/workers.hpp"
+#include "app/windows/game_view_layer_state.hpp"
+#include "app/windows/side_window_flags.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/items_kvx.hpp"
 #include "assets/sprite_sheet.hpp"
@@ -183,9 +183,9 @@ struct App {
   std::vector<core::Position> pending_positions;
 
   // --- Built-in icons.
-  std::vector<IconTexture> vip_icons;      // 10
-  std::vector<IconTexture> skull_icons;    // 4
-  std::vector<IconTexture> shield_icons;   // 11
+  std::vector<IconTexture> vip_icons;           // 10
+  std::vector<IconTexture> skull_icons;         // 4
+  std::vector<IconTexture> shield_icons;        // 11
   std::vector<IconTexture> minimap_flag_icons;  // 10
 
   // --- Light.

@@ -57,8 +57,7 @@ assets::AssetResult<assets::ItemsKvx> load_items_kvx(const std::filesystem::path
 // with it before reading them.
 bool metadata_readable(const std::filesystem::path& path);
 // `items` is needed for a map of the oldest dialect and ignored otherwise.
-assets::AssetResult<assets::KvxwMap> load_with_kvx(const std::filesystem::path& path,
-                                                   const assets::ItemsKvx* items);
+assets::AssetResult<assets::KvxwMap> load_with_kvx(const std::filesystem::path& path, const assets::ItemsKvx* items);
 
 // The older dialect carries no light for its light sources; this gives the known ones theirs
 // (replacing any light read), skipping ids the item list does not reach.

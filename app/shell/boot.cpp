@@ -27,8 +27,7 @@ CommandLine scan_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
-int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check,
-                   std::FILE* out, std::FILE* err) {
+int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check, std::FILE* out, std::FILE* err) {
   if (!url) {
     std::fprintf(err, "%.*s\n", static_cast<int>(k_no_update_url.size()), k_no_update_url.data());
     std::fflush(err);
@@ -86,12 +85,11 @@ int run_client(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   CommandLine line = scan_command_line(args);
   if (line.staged_update_folder) update::apply_staged_update(*line.staged_update_folder);
-  auto services = std::make_shared<const update::UpdateServices>(
-      update::system_update_services(update::built_in_trust()));
+  auto services =
+      std::make_shared<const update::UpdateServices>(update::system_update_services(update::built_in_trust()));
   if (line.check_update) {
     return run_check_mode(
-        update_url(), [&](std::string_view url) { return update::check_update_once(url, *services); }, stdout,
-        stderr);
+        update_url(), [&](std::string_view url) { return update::check_update_once(url, *services); }, stdout, stderr);
   }
 
   if (std::optional<std::string> url = update_url()) {

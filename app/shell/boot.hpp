@@ -27,14 +27,12 @@ CommandLine scan_command_line(const std::vector<std::string>& args);
 
 using UpdateCheck = std::function<std::expected<std::string, std::string>(std::string_view url)>;
 
-inline constexpr std::string_view k_no_update_url =
-    "no update URL (client.cfg update= or PELMORA_UPDATE_URL)";
+inline constexpr std::string_view k_no_update_url = "no update URL (client.cfg update= or PELMORA_UPDATE_URL)";
 
 // The "--check-update" mode; returns the exit code: 2 without an update address (only a
 // line on `err`), 0 with "update check OK: <report>" on `out`, 1 with
 // "update check FAILED: <error>" on `err`. Both outcomes are logged (kavra_app).
-int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check,
-                   std::FILE* out, std::FILE* err);
+int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check, std::FILE* out, std::FILE* err);
 
 // The process-wide updater slot, set once at start-up; a second handle is dropped.
 bool set_updater_handle(UpdaterHandle handle);

@@ -60,8 +60,7 @@ void crash_hook(const core::FatalHook& previous, const std::string& text) {
 
 void install_crash_hook() {
   auto previous = std::make_shared<core::FatalHook>();
-  *previous = core::replace_fatal_hook(
-      [previous](const std::string& text) { crash_hook(*previous, text); });
+  *previous = core::replace_fatal_hook([previous](const std::string& text) { crash_hook(*previous, text); });
 }
 
 }  // namespace kavra::app

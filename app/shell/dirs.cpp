@@ -17,9 +17,7 @@ std::optional<fs::path> portable_data_dir_beside(const fs::path& executable_dir)
   return data;
 }
 
-std::optional<fs::path> portable_data_dir() {
-  return portable_data_dir_beside(platform::executable_dir());
-}
+std::optional<fs::path> portable_data_dir() { return portable_data_dir_beside(platform::executable_dir()); }
 
 std::optional<fs::path> app_data_dir() {
   if (!portable_data_dir()) return std::nullopt;

@@ -18,8 +18,7 @@ namespace kavra::app {
 // The folder "data" next to the running executable when it is an existing directory.
 std::optional<std::filesystem::path> portable_data_dir();
 // The same test for an executable living in `executable_dir`.
-std::optional<std::filesystem::path> portable_data_dir_beside(
-    const std::filesystem::path& executable_dir);
+std::optional<std::filesystem::path> portable_data_dir_beside(const std::filesystem::path& executable_dir);
 
 // The per-user folder of an installed client; not created here.
 std::optional<std::filesystem::path> app_data_dir();

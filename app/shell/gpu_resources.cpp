@@ -41,13 +41,11 @@ gpu::Texture upload_background_image(const gpu::Device& device, const gpu::Queue
   auto decoded = decode_builtin_png(png, channels);
   if (!decoded) core::fatal(fmt::format("{}: {}", broken_text, decoded.error()));
   const std::uint32_t bytes_per_pixel = channels == PngChannels::Rgba ? 4 : 1;
-  gpu::Texture texture =
-      make_target(device, label, decoded->width, decoded->height,
-                  channels == PngChannels::Rgba ? gpu::TextureFormat::Rgba8Unorm : gpu::TextureFormat::R8Unorm,
-                  k_upload_usage);
+  gpu::Texture texture = make_target(
+      device, label, decoded->width, decoded->height,
+      channels == PngChannels::Rgba ? gpu::TextureFormat::Rgba8Unorm : gpu::TextureFormat::R8Unorm, k_upload_usage);
   queue.write_texture({texture, 0, {}, gpu::TextureAspect::All}, decoded->pixels,
-                      {0, bytes_per_pixel * decoded->width, decoded->height},
-                      {decoded->width, decoded->height, 1});
+                      {0, bytes_per_pixel * decoded->width, decoded->height}, {decoded->width, decoded->height, 1});
   decoded_out = std::move(*decoded);
   return texture;
 }
@@ -112,8 +110,8 @@ BackdropTone backdrop_tone(std::span<const std::uint8_t> tile_rgba, const std::o
 }
 
 std::string backdrop_tone_line(const BackdropTone& tone) {
-  return fmt::format("backdrop tone #{:02x}{:02x}{:02x} ({}), offset {:+.3f} {:+.3f} {:+.3f}", tone_byte(tone.target[0]),
-                     tone_byte(tone.target[1]), tone_byte(tone.target[2]),
+  return fmt::format("backdrop tone #{:02x}{:02x}{:02x} ({}), offset {:+.3f} {:+.3f} {:+.3f}",
+                     tone_byte(tone.target[0]), tone_byte(tone.target[1]), tone_byte(tone.target[2]),
                      tone.from_switch ? "KAVRA_BG_COLOR" : "default", tone.offset[0], tone.offset[1], tone.offset[2]);
 }
 
@@ -182,13 +180,13 @@ GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& que
 
   out.background_pipeline = render::BackgroundPipeline(device, surface_format);
   DecodedPng tile;
-  const gpu::Texture tile_texture =
-      upload_background_image(device, queue, render::background_tile_png(), PngChannels::Rgba,
-                              "kavra-app desktop background tile", "bundled desktop background PNG should decode", tile);
+  const gpu::Texture tile_texture = upload_background_image(device, queue, render::background_tile_png(),
+                                                            PngChannels::Rgba, "kavra-app desktop background tile",
+                                                            "bundled desktop background PNG should decode", tile);
   DecodedPng scratch;
-  const gpu::Texture scratch_texture =
-      upload_background_image(device, queue, render::scratch_sheet_png(), PngChannels::Grey,
-                              "kavra-app desktop scratch sheet", "bundled desktop scratch sheet should decode", scratch);
+  const gpu::Texture scratch_texture = upload_background_image(device, queue, render::scratch_sheet_png(),
+                                                               PngChannels::Grey, "kavra-app desktop scratch sheet",
+                                                               "bundled desktop scratch sheet should decode", scratch);
   out.scratch_strength = bg_scratches_setting() / 3.0f;
   out.background_bind_group =
       out.background_pipeline.bind_group(device, tile_texture.create_view(), scratch_texture.create_view());

@@ -35,7 +35,7 @@ namespace kavra::app {
 // [SECTION] Sizes
 // ---------------------------------------------------------------------------------------------
 
-inline constexpr std::uint32_t k_world_target_width = 480;  // 15 tiles of 32 pixels
+inline constexpr std::uint32_t k_world_target_width = 480;   // 15 tiles of 32 pixels
 inline constexpr std::uint32_t k_world_target_height = 352;  // 11 tiles of 32 pixels
 inline constexpr std::uint32_t k_minimap_target_side = 1024;
 inline constexpr std::uint32_t k_preview_target_side = 96;

@@ -21,7 +21,7 @@ WindowHandle make_window_handle(SDL_Window* window);
 struct Graphics {
   WindowHandle window;
   gpu::Surface surface;
-  gpu::Device device;       // "kavra-app device"
+  gpu::Device device;  // "kavra-app device"
   gpu::Queue queue;
   gpu::SurfaceConfiguration surface_config;
   gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;

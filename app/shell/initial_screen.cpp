@@ -103,7 +103,8 @@ void log_player_outfit(std::uint16_t looktype, std::span<const assets::ThingType
   if (outfit->layers >= 2 && mask_index < outfit->sprite_ids.size()) mask_id = outfit->sprite_ids[mask_index];
   std::optional<std::uint32_t> mask_slot;
   if (mask_id) mask_slot = sprite_page(atlas, *mask_id);
-  log::info("kavra_app", "player outfit: outfit={} layers={} sprite_ids.len()={} pos={} base_id={} base_slot={} "
+  log::info("kavra_app",
+            "player outfit: outfit={} layers={} sprite_ids.len()={} pos={} base_id={} base_slot={} "
             "mask_id={} mask_slot={}",
             looktype, outfit->layers, outfit->sprite_ids.size(), core::debug_text(position),
             core::debug_optional(base_id), core::debug_optional(base_slot), core::debug_optional(mask_id),

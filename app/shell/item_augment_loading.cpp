@@ -15,9 +15,7 @@ namespace {
 
 constexpr std::string_view k_target = "kavra_app";
 
-FloatPair to_floats(const assets::ThingDisplacement& d) {
-  return {static_cast<float>(d.x), static_cast<float>(d.y)};
-}
+FloatPair to_floats(const assets::ThingDisplacement& d) { return {static_cast<float>(d.x), static_cast<float>(d.y)}; }
 
 }  // namespace
 
@@ -58,7 +56,8 @@ ItemAugment load_item_augment(const assets::ItemsKvx& own_items) {
   // The augment is optional, so a Kavra.dat that neither dialect reads only turns it off.
   auto aug_things = load_dat_detected(dat_path);
   if (!aug_things) {
-    log::warn(k_target, "failed to parse KAVRA_AUGMENT_ASSETS_DIR={}'s Kavra.dat as either Kavra740 ({}) or Kavra772 ({})",
+    log::warn(k_target,
+              "failed to parse KAVRA_AUGMENT_ASSETS_DIR={}'s Kavra.dat as either Kavra740 ({}) or Kavra772 ({})",
               *dir_value, aug_things.error().older.display_text(), aug_things.error().later.display_text());
     return new_item_augment();
   }

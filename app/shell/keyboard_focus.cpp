@@ -60,8 +60,8 @@ bool x11_is_active(Display* display, Window window) {
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
   constexpr Atom k_window_type = 33;  // XA_WINDOW
-  const int status = x.get_window_property(display, x.default_root_window(display), active, 0, 1, False,
-                                           k_window_type, &type, &format, &count, &remaining, &data);
+  const int status = x.get_window_property(display, x.default_root_window(display), active, 0, 1, False, k_window_type,
+                                           &type, &format, &count, &remaining, &data);
   bool is_active = false;
   if (status == Success && data != nullptr && format == 32 && count == 1) {
     is_active = *reinterpret_cast<const unsigned long*>(data) == window;

@@ -60,8 +60,7 @@ bool covers(std::string_view directive, std::string_view target) {
 
 }  // namespace
 
-LogFilter::LogFilter(log::Level default_level)
-    : default_threshold_(static_cast<int>(default_level)) {}
+LogFilter::LogFilter(log::Level default_level) : default_threshold_(static_cast<int>(default_level)) {}
 
 LogFilter LogFilter::parse(std::string_view directives) {
   LogFilter filter;
@@ -109,22 +108,32 @@ namespace {
 
 spdlog::level::level_enum to_spdlog(log::Level level) {
   switch (level) {
-    case log::Level::Trace: return spdlog::level::trace;
-    case log::Level::Debug: return spdlog::level::debug;
-    case log::Level::Info: return spdlog::level::info;
-    case log::Level::Warn: return spdlog::level::warn;
-    case log::Level::Error: return spdlog::level::err;
+    case log::Level::Trace:
+      return spdlog::level::trace;
+    case log::Level::Debug:
+      return spdlog::level::debug;
+    case log::Level::Info:
+      return spdlog::level::info;
+    case log::Level::Warn:
+      return spdlog::level::warn;
+    case log::Level::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::err;
 }
 
 log::Level from_spdlog(spdlog::level::level_enum level) {
   switch (level) {
-    case spdlog::level::trace: return log::Level::Trace;
-    case spdlog::level::debug: return log::Level::Debug;
-    case spdlog::level::info: return log::Level::Info;
-    case spdlog::level::warn: return log::Level::Warn;
-    default: return log::Level::Error;
+    case spdlog::level::trace:
+      return log::Level::Trace;
+    case spdlog::level::debug:
+      return log::Level::Debug;
+    case spdlog::level::info:
+      return log::Level::Info;
+    case spdlog::level::warn:
+      return log::Level::Warn;
+    default:
+      return log::Level::Error;
   }
 }
 
@@ -141,9 +150,7 @@ class RecordFormatter final : public spdlog::formatter {
     msg.color_range_end = 22 + name.size();
     dest.append(line.data(), line.data() + line.size());
   }
-  std::unique_ptr<spdlog::formatter> clone() const override {
-    return std::make_unique<RecordFormatter>();
-  }
+  std::unique_ptr<spdlog::formatter> clone() const override { return std::make_unique<RecordFormatter>(); }
 };
 
 class SpdlogSink final : public log::Sink {
@@ -152,13 +159,10 @@ class SpdlogSink final : public log::Sink {
     out_->set_formatter(std::make_unique<RecordFormatter>());
     out_->set_level(spdlog::level::trace);
   }
-  bool enabled(log::Level level, std::string_view target) const override {
-    return filter_.enabled(level, target);
-  }
+  bool enabled(log::Level level, std::string_view target) const override { return filter_.enabled(level, target); }
   void write(log::Level level, std::string_view target, std::string_view message) override {
     spdlog::details::log_msg msg(spdlog::source_loc{}, spdlog::string_view_t(target.data(), target.size()),
-                                 to_spdlog(level),
-                                 spdlog::string_view_t(message.data(), message.size()));
+                                 to_spdlog(level), spdlog::string_view_t(message.data(), message.size()));
     out_->log(msg);
     // A crash may follow any record: keep the file complete.
     out_->flush();

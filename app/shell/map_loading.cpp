@@ -64,9 +64,11 @@ assets::TileMap load_world_tiles() {
     return demo_world_tiles();
   }
 
-  log::info(k_target, "loaded real server map from {}: {} tiles, KVXW_{} dialect (items.kvx {}.{}; {} entries in the loaded items.kvx)",
-            data.string(), map->tiles.size(), std::uint64_t{map->version} + 1, map->items_major, map->items_minor,
-            items->by_server_id.size());
+  log::info(
+      k_target,
+      "loaded real server map from {}: {} tiles, KVXW_{} dialect (items.kvx {}.{}; {} entries in the loaded items.kvx)",
+      data.string(), map->tiles.size(), std::uint64_t{map->version} + 1, map->items_major, map->items_minor,
+      items->by_server_id.size());
   if (items->major_version != map->items_major || items->minor_version != map->items_minor) {
     log::warn(k_target, "items.kvx generation {}.{} does not match the one this map was saved against ({}.{}){}",
               items->major_version, items->minor_version, map->items_major, map->items_minor,

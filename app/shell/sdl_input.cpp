@@ -10,15 +10,20 @@ std::optional<ui::ClipboardCommand> clipboard_command(const ui::KeyInput& key) {
   const bool ctrl_only = mods.ctrl && !mods.alt && !mods.shift;
   const bool shift_only = mods.shift && !mods.ctrl && !mods.alt;
   switch (key.scancode) {
-    case SDL_SCANCODE_C: return ctrl_only ? std::optional(ui::ClipboardCommand::Copy) : std::nullopt;
-    case SDL_SCANCODE_X: return ctrl_only ? std::optional(ui::ClipboardCommand::Cut) : std::nullopt;
-    case SDL_SCANCODE_V: return ctrl_only ? std::optional(ui::ClipboardCommand::Paste) : std::nullopt;
-    case SDL_SCANCODE_DELETE: return shift_only ? std::optional(ui::ClipboardCommand::Cut) : std::nullopt;
+    case SDL_SCANCODE_C:
+      return ctrl_only ? std::optional(ui::ClipboardCommand::Copy) : std::nullopt;
+    case SDL_SCANCODE_X:
+      return ctrl_only ? std::optional(ui::ClipboardCommand::Cut) : std::nullopt;
+    case SDL_SCANCODE_V:
+      return ctrl_only ? std::optional(ui::ClipboardCommand::Paste) : std::nullopt;
+    case SDL_SCANCODE_DELETE:
+      return shift_only ? std::optional(ui::ClipboardCommand::Cut) : std::nullopt;
     case SDL_SCANCODE_INSERT:
       if (ctrl_only) return ui::ClipboardCommand::Copy;
       if (shift_only) return ui::ClipboardCommand::Paste;
       return std::nullopt;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -124,8 +124,8 @@ std::optional<DumpClock::time_point> autodump_ms_setting() {
   const std::optional<std::uint64_t> ms = core::parse_u64(core::trim(*value));
   if (!ms) return std::nullopt;
   using std::chrono::milliseconds;
-  constexpr auto kMaxMs = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<milliseconds>(DumpClock::duration::max()).count());
+  constexpr auto kMaxMs =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(DumpClock::duration::max()).count());
   if (*ms > kMaxMs) return std::nullopt;
   return deadline_after(now, std::chrono::duration_cast<DumpClock::duration>(milliseconds(*ms)));
 }

@@ -26,8 +26,8 @@ ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float 
   const std::size_t name_size = std::min(font.name.size(), sizeof(config.Name) - 1);
   std::copy_n(font.name.data(), name_size, config.Name);
   config.Name[name_size] = '\0';
-  return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.ttf.data()), static_cast<int>(font.ttf.size()),
-                                    size, &config, k_glyph_ranges);
+  return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.ttf.data()), static_cast<int>(font.ttf.size()), size,
+                                    &config, k_glyph_ranges);
 }
 
 IconTexture whole_texture(ImTextureID id) { return IconTexture{id, {0.0f, 0.0f, 1.0f, 1.0f}}; }
@@ -171,8 +171,8 @@ std::vector<IconTexture> load_icon_family(const gpu::Device& device, const gpu::
 }
 
 UiIcons load_ui_icons(const gpu::Device& device, const gpu::Queue& queue, ui::ImguiRenderer& renderer) {
-  using render::IconFamily;
   using render::icon_family;
+  using render::IconFamily;
   UiIcons icons;
 
   icons.slot_placeholders.reserve(10);
@@ -186,16 +186,16 @@ UiIcons load_ui_icons(const gpu::Device& device, const gpu::Queue& queue, ui::Im
       load_icon_family(device, queue, renderer, icon_family(IconFamily::Condition), k_condition_icons);
   std::copy_n(conditions.begin(), std::min(conditions.size(), icons.conditions.size()), icons.conditions.begin());
 
-  icons.minimap_flags = load_icon_family(device, queue, renderer, icon_family(IconFamily::MinimapFlag),
-                                         k_minimap_flag_icons);
+  icons.minimap_flags =
+      load_icon_family(device, queue, renderer, icon_family(IconFamily::MinimapFlag), k_minimap_flag_icons);
 
   const std::vector<IconTexture> combat =
       load_icon_family(device, queue, renderer, icon_family(IconFamily::CombatControl), k_combat_control_icons);
   ui::CombatControlIcons& cc = icons.combat_controls;
-  IconTexture* combat_fields[] = {&cc.full_attack,     &cc.full_attack_selected,     &cc.balanced,
+  IconTexture* combat_fields[] = {&cc.full_attack,       &cc.full_attack_selected,  &cc.balanced,
                                   &cc.balanced_selected, &cc.full_defence,          &cc.full_defence_selected,
-                                  &cc.stand_ground,    &cc.stand_ground_selected,    &cc.chase,
-                                  &cc.chase_selected,  &cc.attack_unmarked,          &cc.attack_unmarked_selected};
+                                  &cc.stand_ground,      &cc.stand_ground_selected, &cc.chase,
+                                  &cc.chase_selected,    &cc.attack_unmarked,       &cc.attack_unmarked_selected};
   for (std::size_t i = 0; i < combat.size() && i < std::size(combat_fields); ++i) *combat_fields[i] = combat[i];
 
   icons.vip = load_icon_family(device, queue, renderer, icon_family(IconFamily::Vip), k_vip_icons);
@@ -253,8 +253,8 @@ ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items, 
   for (const assets::ThingType& item : items) {
     if (item.frames <= 1) continue;
     // A list with a hole would draw nothing for that frame: an item animates fully or not at all.
-    const std::size_t per_frame = std::size_t{item.width} * item.height * item.layers * item.pattern_x *
-                                  item.pattern_y * item.pattern_z;
+    const std::size_t per_frame =
+        std::size_t{item.width} * item.height * item.layers * item.pattern_x * item.pattern_y * item.pattern_z;
     std::vector<render::AtlasEntry> entries;
     entries.reserve(item.frames);
     for (std::size_t frame = 0; frame < item.frames; ++frame) {

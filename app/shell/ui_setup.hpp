@@ -116,9 +116,8 @@ struct IconFamilySpec {
   bool premultiply = false;
 };
 
-inline constexpr IconFamilySpec k_slot_placeholder_icons{"kavra-app inventory slot ghost icon",
-                                                         gpu::FilterMode::Nearest,
-                                                         "bundled slot placeholder PNG should decode"};
+inline constexpr IconFamilySpec k_slot_placeholder_icons{
+    "kavra-app inventory slot ghost icon", gpu::FilterMode::Nearest, "bundled slot placeholder PNG should decode"};
 inline constexpr IconFamilySpec k_condition_icons{"kavra-app condition icon", gpu::FilterMode::Linear,
                                                   "bundled condition icon PNG should decode"};
 inline constexpr IconFamilySpec k_minimap_flag_icons{"kavra-app minimap flag icon", gpu::FilterMode::Nearest,
@@ -149,8 +148,8 @@ struct UiIcons {
   std::array<IconTexture, 8> conditions{};
   std::vector<IconTexture> minimap_flags;  // 10
   ui::CombatControlIcons combat_controls;
-  std::vector<IconTexture> vip;     // 10
-  std::vector<IconTexture> skulls;  // 4
+  std::vector<IconTexture> vip;      // 10
+  std::vector<IconTexture> skulls;   // 4
   std::vector<IconTexture> shields;  // 11
 };
 
@@ -191,8 +190,7 @@ ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingT
 
 // Item id -> the first sprite of pattern column 2 (pattern x 2, pattern y 0).
 ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType> items,
-                                               const render::SpriteAtlas& atlas,
-                                               std::span<const ImTextureID> page_ids);
+                                               const render::SpriteAtlas& atlas, std::span<const ImTextureID> page_ids);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Toolkit set-up

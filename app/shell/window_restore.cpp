@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view k_target = "kavra_app::boot";
 }  // namespace
 
-
 namespace {
 
 bool monitor_accepts(const MonitorRect& m, const WindowPosition& position) {
@@ -56,7 +55,8 @@ WindowAttributes apply_window_state(WindowAttributes attributes, const WindowSta
       max_width = std::min(max_width, home->width);
       max_height = std::min(max_height, home->height);
     }
-    attributes.inner_size = WindowSize{std::min(state.size->width, max_width), std::min(state.size->height, max_height)};
+    attributes.inner_size =
+        WindowSize{std::min(state.size->width, max_width), std::min(state.size->height, max_height)};
   }
   if (state.fullscreen) {
     attributes.fullscreen = true;

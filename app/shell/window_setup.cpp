@@ -50,11 +50,16 @@ std::optional<gpu::Backend> gpu_backend_choice() { return parse_gpu_backend(env_
 
 int adapter_rank(gpu::DeviceType type) {
   switch (type) {
-    case gpu::DeviceType::DiscreteGpu: return 0;
-    case gpu::DeviceType::IntegratedGpu: return 1;
-    case gpu::DeviceType::VirtualGpu: return 2;
-    case gpu::DeviceType::Other: return 3;
-    case gpu::DeviceType::Cpu: return 4;
+    case gpu::DeviceType::DiscreteGpu:
+      return 0;
+    case gpu::DeviceType::IntegratedGpu:
+      return 1;
+    case gpu::DeviceType::VirtualGpu:
+      return 2;
+    case gpu::DeviceType::Other:
+      return 3;
+    case gpu::DeviceType::Cpu:
+      return 4;
   }
   return 3;
 }
@@ -142,9 +147,7 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-[[noreturn]] void jpeg_error_exit(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
+[[noreturn]] void jpeg_error_exit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
 void jpeg_quiet(j_common_ptr) {}
 
@@ -258,9 +261,9 @@ namespace {
 
 // The window shell has one icon for the title bar and the task bar.
 void set_window_icon(SDL_Window* window, RgbaImage& icon) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      icon.pixels.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
-      static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), static_cast<int>(icon.width),
+                                                            static_cast<int>(icon.height), 32,
+                                                            static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -300,8 +303,7 @@ Graphics create_graphics() {
   std::optional<RgbaImage> icon = load_window_icon();
   WindowAttributes attributes;
   attributes = apply_window_state(std::move(attributes), load_window_state_or_warn(), list_monitors());
-  if (std::optional<WindowPosition> position =
-          monitor_override(env_text("PELMORA_WINDOW_MONITOR"), list_monitors())) {
+  if (std::optional<WindowPosition> position = monitor_override(env_text("PELMORA_WINDOW_MONITOR"), list_monitors())) {
     attributes.position = position;
   }
 

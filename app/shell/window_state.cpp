@@ -140,8 +140,7 @@ void save_window_state(const WindowState& state) {
               path.string(), old.error());
     return;
   }
-  if (auto written = replace_settings_file(path, rewrite_window_state(old->value_or(std::string{}), state));
-      !written) {
+  if (auto written = replace_settings_file(path, rewrite_window_state(old->value_or(std::string{}), state)); !written) {
     log::warn(kLogTarget, "couldn't save the window state: {}", written.error());
   }
 }
@@ -168,8 +167,8 @@ WindowPlacement window_placement(SDL_Window* window) {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(window, &width, &height);
-  placement.inner_size = WindowSize{static_cast<std::uint32_t>(std::max(width, 0)),
-                                    static_cast<std::uint32_t>(std::max(height, 0))};
+  placement.inner_size =
+      WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
   int x = 0;
   int y = 0;
   SDL_GetWindowPosition(window, &x, &y);

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "core/fatal.hpp"
 #include "app/shell/map_loading.hpp"
 #include "app/shell/server_key.hpp"
+#include "core/fatal.hpp"
 #include "core/log.hpp"
 #include "platform/wipe.hpp"
 
@@ -57,9 +57,7 @@ AssetThread::~AssetThread() {
   if (thread_.joinable()) thread_.detach();
 }
 
-bool AssetThread::is_finished() const {
-  return shared_ && shared_->finished.load(std::memory_order_acquire);
-}
+bool AssetThread::is_finished() const { return shared_ && shared_->finished.load(std::memory_order_acquire); }
 
 std::optional<LoadedAssets> AssetThread::join() {
   if (!thread_.joinable()) return std::nullopt;
@@ -73,9 +71,8 @@ void game_session_thread(SessionStart start) {
   net::run_game_session(std::move(start.session), std::move(start.commands), std::move(start.events));
 }
 
-void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
-                          std::string account, std::string password, std::string character,
-                          SessionData data, SessionBody body) {
+void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                          std::string password, std::string character, SessionData data, SessionBody body) {
   net::SessionChannels channels = client.start_session();
   net::SessionStart session;
   session.host = std::move(host);
@@ -86,8 +83,8 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
   session.character = std::move(character);
   session.inputs = std::move(data);
   session.rsa_modulus = server_rsa_modulus();
-  auto start = std::make_shared<SessionStart>(SessionStart{std::move(session), std::move(channels.commands),
-                                                           std::move(channels.events), channels.generation});
+  auto start = std::make_shared<SessionStart>(
+      SessionStart{std::move(session), std::move(channels.commands), std::move(channels.events), channels.generation});
   spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });
 }
 
@@ -99,38 +96,35 @@ LoginRequest login_request(NetClient& client, net::EventSource source, std::stri
   server.host = std::move(host);
   server.port = port;
   server.rsa_modulus = server_rsa_modulus();
-  LoginRequest request{client.begin_login_attempt(source), std::move(server), std::move(account),
-                       std::move(password)};
+  LoginRequest request{client.begin_login_attempt(source), std::move(server), std::move(account), std::move(password)};
   platform::wipe(password);  // a short text leaves its bytes behind when moved
   return request;
 }
 
 }  // namespace
 
-void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
-                        std::string account, std::string password, LoginBody body) {
-  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::LogIn, std::move(host),
+void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                        std::string password, LoginBody body) {
+  auto request = std::make_shared<LoginRequest>(
+      login_request(client, net::EventSource::LogIn, std::move(host), port, std::move(account), std::move(password)));
+  platform::wipe(password);
+  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
+}
+
+void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                                     std::string password, LoginBody body) {
+  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList, std::move(host),
                                                               port, std::move(account), std::move(password)));
   platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
-void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
-                                     std::string account, std::string password, LoginBody body) {
-  auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList,
-                                                              std::move(host), port, std::move(account),
-                                                              std::move(password)));
-  platform::wipe(password);
-  spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
-}
-
-void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
-                                   std::string account, std::string password, std::string name,
-                                   std::uint8_t sex, CreateCharacterBody body) {
-  auto request = std::make_shared<CreateCharacterRequest>(CreateCharacterRequest{
-      login_request(client, net::EventSource::CreateCharacter, std::move(host), port, std::move(account),
-                    std::move(password)),
-      net::NewCharacter{std::move(name), sex}});
+void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                                   std::string password, std::string name, std::uint8_t sex, CreateCharacterBody body) {
+  auto request = std::make_shared<CreateCharacterRequest>(
+      CreateCharacterRequest{login_request(client, net::EventSource::CreateCharacter, std::move(host), port,
+                                           std::move(account), std::move(password)),
+                             net::NewCharacter{std::move(name), sex}});
   platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }

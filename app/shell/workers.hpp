@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/asset_loading.hpp"
 #include "app/frame/frame_state.hpp"
+#include "app/shell/asset_loading.hpp"
 #include "core/channel.hpp"
 #include "net/client.hpp"
 #include "net/login.hpp"
@@ -94,21 +94,18 @@ using CreateCharacterBody = std::function<void(CreateCharacterRequest)>;
 // Gives `client` the command sender of a new command channel (the previous session's
 // receiver sees its channel closed) and starts a detached session thread holding the
 // receiving end, a clone of the event sender and the rest.
-void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port,
-                          std::string account, std::string password, std::string character,
-                          SessionData data, SessionBody body = game_session_thread);
+void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                          std::string password, std::string character, SessionData data,
+                          SessionBody body = game_session_thread);
 
-void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port,
-                        std::string account, std::string password,
-                        LoginBody body = net::login_thread);
+void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                        std::string password, LoginBody body = net::login_thread);
 
-void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port,
-                                     std::string account, std::string password,
-                                     LoginBody body = net::refresh_characters_thread);
+void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                                     std::string password, LoginBody body = net::refresh_characters_thread);
 
-void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port,
-                                   std::string account, std::string password, std::string name,
-                                   std::uint8_t sex,
+void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
+                                   std::string password, std::string name, std::uint8_t sex,
                                    CreateCharacterBody body = net::create_character_thread);
 
 }  // namespace kavra::app

@@ -34,8 +34,7 @@ std::optional<hud::ItemDrag> released_drag() {
 }
 
 void open_in_place(ContainerSlotContext& context, std::uint8_t container, std::uint8_t slot, std::uint16_t item_id) {
-  context.last_action =
-      PendingContainerOpen{true, net::ItemLocation::container(container, slot), item_id, context.now};
+  context.last_action = PendingContainerOpen{true, net::ItemLocation::container(container, slot), item_id, context.now};
   context.net.open_container_in_window(container, slot, item_id);
 }
 
@@ -68,8 +67,8 @@ void act_on_slot(const net::OpenContainer& container, std::uint8_t s, const net:
   if (!ImGui::IsMouseReleased(ImGuiMouseButton_Right)) return;
   if (io.KeyCtrl) {
     if (!ImGui::IsMousePosValid()) return;
-    context.context_menu = ContextMenu{container_slot_menu(container, s, cell, flags, in_forge), io.MousePos.x,
-                                       io.MousePos.y};
+    context.context_menu =
+        ContextMenu{container_slot_menu(container, s, cell, flags, in_forge), io.MousePos.x, io.MousePos.y};
     return;
   }
   if (context.forge != nullptr) {

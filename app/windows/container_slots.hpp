@@ -64,8 +64,7 @@ SlotItemFlags slot_item_flags(const assets::DatFile& things, std::uint16_t item_
 
 // The slot's Ctrl + right-click menu, in display order (a separator has no label).
 std::vector<ContextMenuEntry> container_slot_menu(const net::OpenContainer& container, std::uint8_t slot,
-                                                  const net::SlotItem& cell, const SlotItemFlags& flags,
-                                                  bool in_forge);
+                                                  const net::SlotItem& cell, const SlotItemFlags& flags, bool in_forge);
 
 // Draws and runs every slot of the container into the current window.
 void container_item_slots(const net::OpenContainer& container, ContainerSlotContext& context);

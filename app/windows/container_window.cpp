@@ -44,8 +44,7 @@ ContainerWindowHeights container_window_heights(std::uint8_t capacity, float chr
   return heights;
 }
 
-std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& container,
-                                                    const assets::DatFile& things,
+std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& container, const assets::DatFile& things,
                                                     const std::map<std::uint8_t, ContainerPath>& paths) {
   if (!slot_item_flags(things, container.container_item_id).pickupable) return std::nullopt;
   if (!paths.contains(container.index)) return std::nullopt;
@@ -92,8 +91,8 @@ void container_window_body(ContainerWindowInputs& inputs) {
   const float body_top = ImGui::GetCursorScreenPos().y;
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(std::isnan(inputs.opacity) ? 0.0f : inputs.opacity, 0.0f, 1.0f));
 
-  const PanelTitleBar bar = panel_title_bar(inputs.icons ? inputs.icons(container.container_item_id) : std::nullopt,
-                                            container.name);
+  const PanelTitleBar bar =
+      panel_title_bar(inputs.icons ? inputs.icons(container.container_item_id) : std::nullopt, container.name);
   if (const auto badge = container_number_badge(container, inputs.slots.things, inputs.paths)) {
     const ImVec2 at(bar.bar.min.x - 4.0f, bar.bar.min.y - 3.0f);
     hud::draw_tier_badge(*ImGui::GetWindowDrawList(), at, *badge);
@@ -122,8 +121,7 @@ void container_window_body(ContainerWindowInputs& inputs) {
 }
 
 std::optional<ContainerWindowSnapshot> container_window_snapshot(const ContainerRecords& records,
-                                                                 const ui::WindowAreas& areas,
-                                                                 std::uint8_t index) {
+                                                                 const ui::WindowAreas& areas, std::uint8_t index) {
   const auto path = records.paths.find(index);
   if (path == records.paths.end()) return std::nullopt;
   ContainerWindowSnapshot snapshot{path->second, std::nullopt, std::nullopt, index};

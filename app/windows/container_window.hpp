@@ -41,8 +41,7 @@ using ItemIconLookup = std::function<std::optional<ui::IconTexture>(std::uint16_
 
 // The number badge of a container window: its number + 1 (255 stays), shown only for a pickupable
 // container item whose path is known.
-std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& container,
-                                                    const assets::DatFile& things,
+std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& container, const assets::DatFile& things,
                                                     const std::map<std::uint8_t, ContainerPath>& paths);
 
 // Per container slot that holds a container open in its own window: that window's badge number.
@@ -77,7 +76,6 @@ struct ContainerWindowSnapshot {
   friend bool operator==(const ContainerWindowSnapshot&, const ContainerWindowSnapshot&) = default;
 };
 std::optional<ContainerWindowSnapshot> container_window_snapshot(const ContainerRecords& records,
-                                                                 const ui::WindowAreas& areas,
-                                                                 std::uint8_t index);
+                                                                 const ui::WindowAreas& areas, std::uint8_t index);
 
 }  // namespace kavra::app

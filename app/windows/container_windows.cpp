@@ -81,9 +81,9 @@ void show_container_windows(App& app, Clock::time_point now) {
     }
     const auto restored = app.container_restore_slots.find(container.index);
     const bool has_restored = restored != app.container_restore_slots.end();
-    const ContainerWindowHeights heights = container_window_heights(
-        container.capacity, container_chrome(ImGui::GetStyle(), header),
-        has_restored ? restored->second.height : std::nullopt);
+    const ContainerWindowHeights heights =
+        container_window_heights(container.capacity, container_chrome(ImGui::GetStyle(), header),
+                                 has_restored ? restored->second.height : std::nullopt);
 
     if (has_restored && restored->second.pos) {
       ImGui::SetNextWindowPos(im(*restored->second.pos), ImGuiCond_FirstUseEver);
@@ -116,7 +116,8 @@ void show_container_windows(App& app, Clock::time_point now) {
 
   for (const net::OpenContainer& container : open) {
     if (const auto snapshot = container_window_snapshot(records, areas, container.index)) {
-      snapshots.push_back({snapshot->index, snapshot->path.root, snapshot->path.steps, snapshot->pos, snapshot->height});
+      snapshots.push_back(
+          {snapshot->index, snapshot->path.root, snapshot->path.steps, snapshot->pos, snapshot->height});
     }
   }
   app.panels.open_containers = std::move(snapshots);

@@ -44,8 +44,7 @@ PerfOverlayText perf_overlay_text(bool fps_valid, std::uint32_t fps, const std::
                                   DebugClock::time_point now) {
   PerfOverlayText text;
   text.fps_text = fps_valid ? std::to_string(fps) : "--";
-  const bool stale =
-      !latency || std::chrono::duration_cast<std::chrono::seconds>(now - latency->arrived).count() > 5;
+  const bool stale = !latency || std::chrono::duration_cast<std::chrono::seconds>(now - latency->arrived).count() > 5;
   if (stale) {
     text.ping_text = "--";
     text.ping_class = k_ping_unknown;
@@ -58,10 +57,14 @@ PerfOverlayText perf_overlay_text(bool fps_valid, std::uint32_t fps, const std::
 
 std::uint32_t ping_colour(std::uint8_t ping_class) {
   switch (ping_class) {
-    case 0: return 0xFF6ED26E;
-    case 1: return 0xFFEBC846;
-    case 2: return 0xFFEB5A4B;
-    default: return 0xFFFFFFFF;
+    case 0:
+      return 0xFF6ED26E;
+    case 1:
+      return 0xFFEBC846;
+    case 2:
+      return 0xFFEB5A4B;
+    default:
+      return 0xFFFFFFFF;
   }
 }
 

@@ -4,11 +4,20 @@ namespace kavra::app::windows {
 
 void answer_update(UpdateOperations& updater, update::UpdateAction answer, bool& quit) {
   switch (answer) {
-    case update::UpdateAction::None: break;
-    case update::UpdateAction::TryAgain: updater.retry_check(); break;
-    case update::UpdateAction::Download: updater.start_download(); break;
-    case update::UpdateAction::Decline: updater.decline(); break;
-    case update::UpdateAction::Quit: quit = true; break;
+    case update::UpdateAction::None:
+      break;
+    case update::UpdateAction::TryAgain:
+      updater.retry_check();
+      break;
+    case update::UpdateAction::Download:
+      updater.start_download();
+      break;
+    case update::UpdateAction::Decline:
+      updater.decline();
+      break;
+    case update::UpdateAction::Quit:
+      quit = true;
+      break;
   }
 }
 

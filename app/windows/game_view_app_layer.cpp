@@ -81,22 +81,54 @@ class AppLayerBodies final : public LayerBodies {
 
   void run(LayerStep step) override {
     switch (step) {
-      case LayerStep::UpdateWindow: update_window(); break;
-      case LayerStep::Screen: screen(); break;
-      case LayerStep::ReleaseNotes: draw_changelog_window(*app_.whats_new, app_.ui_context->fonts); break;
-      case LayerStep::PointerInput: game_view_pointer_input(app_, scratch_); break;
-      case LayerStep::ContextMenu: context_menu(); break;
-      case LayerStep::GameViewOverlays: draw_game_view_overlays(app_, scratch_); break;
-      case LayerStep::TileGrid: tile_grid(); break;
-      case LayerStep::PerfReadout: perf_readout(); break;
-      case LayerStep::FloorIndicator: floor_indicator(); break;
-      case LayerStep::TradeWindow: show_trade_of(app_); break;
-      case LayerStep::StoreWindow: show_store_of(app_, scratch_.now); break;
-      case LayerStep::Market: show_market_of(app_); break;
-      case LayerStep::Containers: show_container_windows(app_, scratch_.now); break;
-      case LayerStep::TextWindow: show_text_window_of(app_); break;
-      case LayerStep::Hints: show_hints_of(app_); break;
-      case LayerStep::Lootbox: show_lootbox_of(app_); break;
+      case LayerStep::UpdateWindow:
+        update_window();
+        break;
+      case LayerStep::Screen:
+        screen();
+        break;
+      case LayerStep::ReleaseNotes:
+        draw_changelog_window(*app_.whats_new, app_.ui_context->fonts);
+        break;
+      case LayerStep::PointerInput:
+        game_view_pointer_input(app_, scratch_);
+        break;
+      case LayerStep::ContextMenu:
+        context_menu();
+        break;
+      case LayerStep::GameViewOverlays:
+        draw_game_view_overlays(app_, scratch_);
+        break;
+      case LayerStep::TileGrid:
+        tile_grid();
+        break;
+      case LayerStep::PerfReadout:
+        perf_readout();
+        break;
+      case LayerStep::FloorIndicator:
+        floor_indicator();
+        break;
+      case LayerStep::TradeWindow:
+        show_trade_of(app_);
+        break;
+      case LayerStep::StoreWindow:
+        show_store_of(app_, scratch_.now);
+        break;
+      case LayerStep::Market:
+        show_market_of(app_);
+        break;
+      case LayerStep::Containers:
+        show_container_windows(app_, scratch_.now);
+        break;
+      case LayerStep::TextWindow:
+        show_text_window_of(app_);
+        break;
+      case LayerStep::Hints:
+        show_hints_of(app_);
+        break;
+      case LayerStep::Lootbox:
+        show_lootbox_of(app_);
+        break;
       // One call draws whichever of the three dialogs the state calls for.
       case LayerStep::DeathDialog:
       case LayerStep::LogoutConfirm:
@@ -104,9 +136,15 @@ class AppLayerBodies final : public LayerBodies {
         if (!dialogs_shown_) show_game_dialogs(app_, scratch_);
         dialogs_shown_ = true;
         break;
-      case LayerStep::Crosshair: crosshair(); break;
-      case LayerStep::MinimapMarkers: minimap_markers(); break;
-      case LayerStep::MarkerEditor: marker_editor(); break;
+      case LayerStep::Crosshair:
+        crosshair();
+        break;
+      case LayerStep::MinimapMarkers:
+        minimap_markers();
+        break;
+      case LayerStep::MarkerEditor:
+        marker_editor();
+        break;
       // The windows of these steps join the layer here as they are built.
       case LayerStep::NpcShops:
       case LayerStep::BattleList:
@@ -118,7 +156,8 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
       case LayerStep::Forge:
-      case LayerStep::OutfitWindow: break;
+      case LayerStep::OutfitWindow:
+        break;
     }
   }
 
@@ -162,7 +201,8 @@ class AppLayerBodies final : public LayerBodies {
   void perf_readout() {
     const GameViewLayerState& state = app_.game_view_layer;
     std::optional<LatencySample> sample;
-    if (app_.world_events.latency) sample = LatencySample{app_.world_events.latency->milliseconds, app_.world_events.latency->read_at};
+    if (app_.world_events.latency)
+      sample = LatencySample{app_.world_events.latency->milliseconds, app_.world_events.latency->read_at};
     draw_perf_readout(perf_overlay_text(state.fps_meter.valid, state.fps_meter.fps, sample, scratch_.now));
   }
 

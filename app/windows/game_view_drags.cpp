@@ -22,7 +22,9 @@ bool info_enabled() { return log::enabled(log::Level::Info, k_log); }
 
 DragOffer ground_drag_offer(const DragOfferInput& in) {
   if (in.player_dead || !in.tile) return {};
-  const auto as_drag = [](const GroundThing& thing) { return hud::ItemDrag{thing.location, thing.item_id, thing.count}; };
+  const auto as_drag = [](const GroundThing& thing) {
+    return hud::ItemDrag{thing.location, thing.item_id, thing.count};
+  };
   if (in.tile_item) return as_drag(*in.tile_item);
   if (in.picked_item) return as_drag(*in.picked_item);
   for (const std::uint32_t id : in.creatures_on_tile) {
@@ -54,14 +56,14 @@ bool push_creature(net::NetClient& net, const CreatureDrag& drag, const std::opt
                    const std::optional<core::Position>& current) {
   if (info_enabled()) {
     log::info(k_log, "creature-push: drag released, entity={} from={} pointer_tile={}", drag.creature_id,
-                 tile_text(drag.from), tile_text(drop_tile));
+              tile_text(drag.from), tile_text(drop_tile));
   }
   if (!drop_tile) return false;
   const bool adjacent = adjacent_tiles(drag.from, *drop_tile);
   const bool still_valid = current && *current == drag.from;
   if (info_enabled()) {
-    log::info(k_log, "creature-push: drop_tile={} adjacent={} still_valid={} current_entity_pos={}", tile_text(drop_tile),
-                 adjacent, still_valid, tile_text(current));
+    log::info(k_log, "creature-push: drop_tile={} adjacent={} still_valid={} current_entity_pos={}",
+              tile_text(drop_tile), adjacent, still_valid, tile_text(current));
   }
   if (!adjacent || !still_valid) return false;
   net.move_creature(drag.from, *drop_tile);

@@ -84,14 +84,15 @@ struct Painter {
   float pulse = 1.0f;
   std::uint8_t info = 2;
 
-  void creature(ImVec2 anchor, bool is_player, std::uint32_t id, double fraction, std::uint32_t max_hp,
-                bool grey, std::uint8_t shield, std::uint8_t skull, std::string_view name) {
+  void creature(ImVec2 anchor, bool is_player, std::uint32_t id, double fraction, std::uint32_t max_hp, bool grey,
+                std::uint8_t shield, std::uint8_t skull, std::string_view name) {
     const OverlayParts parts = overlay_parts(is_player, id, max_hp, info);
     const std::uint32_t colour = grey ? k_grey_bar : health_bar_colour(fraction);
     const float x = anchor.x;
     const float y = anchor.y;
     if (parts.bar) {
-      list.AddRectFilled(ImVec2(x - 16.2f, y), ImVec2(x - 16.2f + k_bar_width, y + k_bar_height), IM_COL32(0, 0, 0, 255));
+      list.AddRectFilled(ImVec2(x - 16.2f, y), ImVec2(x - 16.2f + k_bar_width, y + k_bar_height),
+                         IM_COL32(0, 0, 0, 255));
       const float fill = health_bar_fill(fraction);
       list.AddRectFilled(ImVec2(x - 14.7f, y + 1.5f), ImVec2(x - 14.7f + fill, y + 3.3f), toolkit_colour(colour));
     }
@@ -99,8 +100,8 @@ struct Painter {
       const IconPlaces places = icon_places(shield, skull, blink, shields.size(), skulls.size());
       const auto icon = [&](const ui::IconTexture& tex, std::array<float, 2> at) {
         const ImVec2 min(x + at[0], y + at[1]);
-        list.AddImage(tex.texture_id, min, ImVec2(min.x + k_icon_size, min.y + k_icon_size), ImVec2(tex.uv[0], tex.uv[1]),
-                      ImVec2(tex.uv[2], tex.uv[3]));
+        list.AddImage(tex.texture_id, min, ImVec2(min.x + k_icon_size, min.y + k_icon_size),
+                      ImVec2(tex.uv[0], tex.uv[1]), ImVec2(tex.uv[2], tex.uv[3]));
       };
       if (places.shield) icon(shields[places.shield_index], *places.shield);
       if (places.skull) icon(skulls[places.skull_index], *places.skull);
@@ -135,12 +136,13 @@ void paint_creature_name(ImDrawList& painter, ImFont* font, std::string_view nam
   const ImVec2 size = font->CalcTextSizeA(k_name_size, FLT_MAX, 0.0f, name.data(), name.data() + name.size());
   const ImVec2 at(bottom_centre.x - size.x / 2.0f, bottom_centre.y - size.y);
   if (tier_colour) {
-    static constexpr std::array<std::array<float, 2>, 12> k_glow = {{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {2, -1},
-                                                                     {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}}};
+    static constexpr std::array<std::array<float, 2>, 12> k_glow = {
+        {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}}};
     const ImU32 glow = with_alpha_zero(*tier_colour, pulse);
     additive(painter, glow, [&](ImU32 visible) {
       for (const auto& [dx, dy] : k_glow) {
-        painter.AddText(font, k_name_size, ImVec2(at.x + dx, at.y + dy), visible, name.data(), name.data() + name.size());
+        painter.AddText(font, k_name_size, ImVec2(at.x + dx, at.y + dy), visible, name.data(),
+                        name.data() + name.size());
       }
     });
     const float r = std::max(0.22f * size.y, 2.5f);
@@ -202,7 +204,8 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
     if (id >= 0x40000000u && creature.outfit.invisible) continue;
     const std::array<float, 2> world = creature_world(app, creature, scratch.now);
     if (!map.inside(map.to_points({world[0] + 16.0f, world[1] + 16.0f}))) continue;
-    const ImVec2 anchor = map.to_points(creature_anchor_world(world, displacement_of(things, creature.outfit.looktype), 0.0f));
+    const ImVec2 anchor =
+        map.to_points(creature_anchor_world(world, displacement_of(things, creature.outfit.looktype), 0.0f));
     painter.creature(anchor, false, id, creature.health / 100.0, 0, false, creature.shield, creature.skull,
                      creature.name);
   }

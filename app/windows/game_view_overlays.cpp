@@ -97,18 +97,27 @@ SpeechStyle speech_style(net::SpeakType kind) {
     case SpeakType::Say:
     case SpeakType::ChannelYellow:
     case SpeakType::ReportChannel:
-    case SpeakType::ReportContinue: return {yellow, "says"};
-    case SpeakType::Whisper: return {yellow, "whispers"};
-    case SpeakType::Yell: return {yellow, "yells"};
-    case SpeakType::PrivateTo: return {cyan, "tells you"};
-    case SpeakType::PrivateRed: return {red, "tells you"};
-    case SpeakType::Broadcast: return {red, "broadcasts"};
+    case SpeakType::ReportContinue:
+      return {yellow, "says"};
+    case SpeakType::Whisper:
+      return {yellow, "whispers"};
+    case SpeakType::Yell:
+      return {yellow, "yells"};
+    case SpeakType::PrivateTo:
+      return {cyan, "tells you"};
+    case SpeakType::PrivateRed:
+      return {red, "tells you"};
+    case SpeakType::Broadcast:
+      return {red, "broadcasts"};
     case SpeakType::ChannelRed:
-    case SpeakType::ChannelRedAnonymous: return {red, "says"};
+    case SpeakType::ChannelRedAnonymous:
+      return {red, "says"};
     case SpeakType::MonsterSay:
     case SpeakType::ChannelOrange:
-    case SpeakType::ReportAnswer: return {orange, "says"};
-    case SpeakType::MonsterYell: return {orange, "yells"};
+    case SpeakType::ReportAnswer:
+      return {orange, "says"};
+    case SpeakType::MonsterYell:
+      return {orange, "yells"};
   }
   return {yellow, "says"};
 }
@@ -140,8 +149,7 @@ std::vector<SpeechLine> speech_lines(std::string_view header, std::span<const st
 
 std::array<float, 2> creature_anchor_world(std::array<float, 2> position, std::array<float, 2> displacement,
                                            float elevation) {
-  return {position[0] + 16.0f - displacement[0] - elevation - 1.0f,
-          position[1] - displacement[1] - elevation - 3.0f};
+  return {position[0] + 16.0f - displacement[0] - elevation - 1.0f, position[1] - displacement[1] - elevation - 3.0f};
 }
 
 }  // namespace kavra::app::windows

@@ -67,8 +67,7 @@ struct AnimatedTextLook {
 std::uint8_t animated_text_alpha(double age_seconds);
 // The colour cube's entry `index` at `alpha`, premultiplied when alpha is 1 to 254.
 std::array<std::uint8_t, 4> cube_colour(std::uint8_t index, std::uint8_t alpha);
-AnimatedTextLook animated_text_look(std::string_view text, double age_seconds, std::uint8_t colour,
-                                    std::uint8_t stack);
+AnimatedTextLook animated_text_look(std::string_view text, double age_seconds, std::uint8_t colour, std::uint8_t stack);
 
 // The colour and the verb of a speech group.
 struct SpeechStyle {

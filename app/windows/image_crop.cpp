@@ -23,7 +23,8 @@ RgbaImage crop_to_opaque(const RgbaImage& image) {
   out.height = max_y - min_y + 1;
   out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height * 4);
   for (std::uint32_t y = min_y; y <= max_y; ++y) {
-    const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * image.width + min_x) * 4);
+    const auto row =
+        image.pixels.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * image.width + min_x) * 4);
     out.pixels.insert(out.pixels.end(), row, row + static_cast<std::ptrdiff_t>(out.width) * 4);
   }
   return out;

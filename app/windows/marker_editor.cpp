@@ -77,9 +77,9 @@ void draw_marker_editor(MarkerEditorState& state, std::span<const ui::IconTextur
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowFocus();
-  const ImGuiWindowFlags flags = ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                                                       ImGuiWindowFlags_AlwaysAutoResize);
+  const ImGuiWindowFlags flags =
+      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
   if (ImGui::Begin("minimap_marker_editor", nullptr, flags)) marker_editor_body(state, icons, clicks);
   ImGui::End();
 }

@@ -29,8 +29,8 @@ struct MinimapTileRect {
 };
 
 struct MinimapOverlay {
-  hud::MinimapHover minimap;      // the picture's rectangle and window
-  float view_span_tiles = 1.0f;   // tiles across the picture
+  hud::MinimapHover minimap;     // the picture's rectangle and window
+  float view_span_tiles = 1.0f;  // tiles across the picture
   std::optional<MinimapTileRect> highlight;
   std::span<const MinimapMarkerPoint> markers;
   std::span<const ui::IconTexture> icons;

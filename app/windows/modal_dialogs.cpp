@@ -123,7 +123,8 @@ void show_death_dialog(bool& ok) {
 }
 
 void show_logout_confirm(bool quit, bool& yes, bool& no) {
-  if (begin_modal_dialog("logout_confirm", 240.0f)) logout_confirm_body(quit ? k_quit_question : k_logout_question, yes, no);
+  if (begin_modal_dialog("logout_confirm", 240.0f))
+    logout_confirm_body(quit ? k_quit_question : k_logout_question, yes, no);
   ImGui::End();
 }
 

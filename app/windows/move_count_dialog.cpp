@@ -51,19 +51,17 @@ void amount_control(MoveCountPrompt& prompt) {
     ImGui::SetKeyboardFocusHere();
     prompt.focus_done = true;
   }
-  const bool text_changed =
-      ImGui::InputText("##move_amount", prompt.amount_text.data(), prompt.amount_text.capacity() + 1,
-                       ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackResize, grow_text,
-                       &prompt.amount_text);
+  const bool text_changed = ImGui::InputText(
+      "##move_amount", prompt.amount_text.data(), prompt.amount_text.capacity() + 1,
+      ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackResize, grow_text, &prompt.amount_text);
   const bool lost_focus = ImGui::IsItemDeactivated();
   ui::note_item("move_amount");
 
   ImGui::SetCursorPosX(row_x);
   ImGui::SetNextItemWidth(k_amount_slider_width);
   int amount = prompt.amount;
-  const bool slider_changed =
-      ImGui::SliderInt("##move_amount_slider", &amount, 1, std::max<int>(prompt.stack_count, 1), "",
-                       ImGuiSliderFlags_AlwaysClamp);
+  const bool slider_changed = ImGui::SliderInt("##move_amount_slider", &amount, 1, std::max<int>(prompt.stack_count, 1),
+                                               "", ImGuiSliderFlags_AlwaysClamp);
   // The keyboard goes back to the field once the slider is let go, not while it is dragged: the
   // field taking the keyboard would end the drag.
   const bool slider_released = ImGui::IsItemDeactivatedAfterEdit();

@@ -20,21 +20,21 @@ std::uint64_t appearance(const AppearanceTable& table, std::uint32_t id) {
   return found == table.end() ? std::numeric_limits<std::uint64_t>::max() : found->second;
 }
 
-std::strong_ordering directed(std::strong_ordering order, bool ascending) {
-  return ascending ? order : 0 <=> order;
-}
+std::strong_ordering directed(std::strong_ordering order, bool ascending) { return ascending ? order : 0 <=> order; }
 
 }  // namespace
 
 std::strong_ordering battle_order(const net::CreatureInfo& a, const net::CreatureInfo& b,
-                                  std::optional<ui::BattleSortKey> key, bool ascending,
-                                  const core::Position& player, const AppearanceTable& appearances) {
+                                  std::optional<ui::BattleSortKey> key, bool ascending, const core::Position& player,
+                                  const AppearanceTable& appearances) {
   std::strong_ordering order = std::strong_ordering::equal;
   if (!key) {
     order = appearance(appearances, a.id) <=> appearance(appearances, b.id);
   } else {
     switch (*key) {
-      case ui::BattleSortKey::Health: order = directed(a.health <=> b.health, ascending); break;
+      case ui::BattleSortKey::Health:
+        order = directed(a.health <=> b.health, ascending);
+        break;
       case ui::BattleSortKey::Distance: {
         const bool a_here = a.position.z == player.z;
         const bool b_here = b.position.z == player.z;
@@ -47,7 +47,7 @@ std::strong_ordering battle_order(const net::CreatureInfo& a, const net::Creatur
         const std::string bn = core::to_lower(b.name);
         // Byte by byte, unsigned: a prefix comes first.
         const int c = an.compare(bn);
-        order = directed(c < 0 ? std::strong_ordering::less
+        order = directed(c < 0   ? std::strong_ordering::less
                          : c > 0 ? std::strong_ordering::greater
                                  : std::strong_ordering::equal,
                          ascending);

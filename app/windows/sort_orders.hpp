@@ -20,8 +20,8 @@ using AppearanceTable = std::unordered_map<std::uint32_t, std::uint64_t>;
 // The battle list's order of two candidates by the sort key (none: appearance order, which has no
 // descending form) and direction; every tie goes to the lower creature id.
 std::strong_ordering battle_order(const net::CreatureInfo& a, const net::CreatureInfo& b,
-                                  std::optional<ui::BattleSortKey> key, bool ascending,
-                                  const core::Position& player, const AppearanceTable& appearances);
+                                  std::optional<ui::BattleSortKey> key, bool ascending, const core::Position& player,
+                                  const AppearanceTable& appearances);
 
 // Saved container windows are reopened shortest path first, equal lengths by window index.
 bool reopen_before(const ui::ContainerLayout& a, const ui::ContainerLayout& b);

@@ -20,9 +20,9 @@ class DemoAppGlTest : public ::testing::Test {
     auto created = test::GpuTestContext::create();
     ASSERT_TRUE(created.has_value()) << created.error();
     gpu_ = std::move(*created);
-    for (const char* name : {"PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD",
-                             "KAVRA_AUTO_DUMP_SECS", "KAVRA_ASSETS_DIR", "KAVRA_AUGMENT_ITEMS_KVX",
-                             "KAVRA_AUGMENT_ASSETS_DIR", "PELMORA_AUTOOPEN"}) {
+    for (const char* name :
+         {"PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD", "KAVRA_AUTO_DUMP_SECS",
+          "KAVRA_ASSETS_DIR", "KAVRA_AUGMENT_ITEMS_KVX", "KAVRA_AUGMENT_ASSETS_DIR", "PELMORA_AUTOOPEN"}) {
       env_.unset(name);
     }
     env_.set("PELMORA_DATA_DIR", data_.path().string());

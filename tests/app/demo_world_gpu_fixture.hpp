@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "app/shell/demo_assets.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/frame/item_augment.hpp"
-#include "app/shell/map_loading.hpp"
 #include "app/frame/world_draw_list.hpp"
+#include "app/shell/demo_assets.hpp"
+#include "app/shell/map_loading.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
 #include "render/outfit_pipeline.hpp"

@@ -88,9 +88,7 @@ struct DrawWorld {
 
   void at_ms(std::int64_t ms) { frame.now = frame.clock_start + std::chrono::milliseconds(ms); }
 
-  DrawInputs inputs() {
-    return DrawInputs{things, atlas, augment, world, frame, warnings, &frame_ms};
-  }
+  DrawInputs inputs() { return DrawInputs{things, atlas, augment, world, frame, warnings, &frame_ms}; }
 };
 
 inline TileItem item(std::uint16_t id, std::optional<std::uint8_t> count = std::nullopt, std::uint8_t tier = 0) {
@@ -117,8 +115,8 @@ inline std::vector<Drawn> replay(WorldDrawList list) {
     for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
       if (batch.kind == BatchKind::Sprite) {
         const render::SpriteInstance& s = list.sprite_pages.at(batch.page).at(i);
-        out.push_back({batch.kind, batch.page, static_cast<int>(s.uv_offset[0]), s.world_pos[0], s.world_pos[1],
-                       s.tint, false});
+        out.push_back(
+            {batch.kind, batch.page, static_cast<int>(s.uv_offset[0]), s.world_pos[0], s.world_pos[1], s.tint, false});
       } else {
         const render::OutfitInstance& o = list.outfit_pages.at(batch.page).at(i);
         out.push_back({batch.kind, batch.page, static_cast<int>(o.base_uv_offset[0]), o.world_pos[0], o.world_pos[1],

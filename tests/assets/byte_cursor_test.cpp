@@ -44,11 +44,21 @@ TEST(ByteCursorTest, short_reads_fail_where_they_began_and_do_not_advance) {
     ByteCursor cursor(bytes, c.start);
     std::optional<AssetError> error;
     switch (c.read) {
-      case 0: error = error_of(cursor.read_u8()); break;
-      case 1: error = error_of(cursor.read_u16()); break;
-      case 2: error = error_of(cursor.read_u32()); break;
-      case 3: error = error_of(cursor.skip(2)); break;
-      default: error = error_of(cursor.take(2)); break;
+      case 0:
+        error = error_of(cursor.read_u8());
+        break;
+      case 1:
+        error = error_of(cursor.read_u16());
+        break;
+      case 2:
+        error = error_of(cursor.read_u32());
+        break;
+      case 3:
+        error = error_of(cursor.skip(2));
+        break;
+      default:
+        error = error_of(cursor.take(2));
+        break;
     }
     EXPECT_EQ(error, c.expected);
     EXPECT_EQ(cursor.position(), c.start);

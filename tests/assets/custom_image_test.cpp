@@ -99,7 +99,8 @@ TEST(CustomImageTest, load_pack_image_errors_name_the_file_and_the_pack_folder) 
   CustomPackWriter pack;
   auto missing = load_pack_image(pack.dir(), "gone.png", false);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), AssetError(AssetError::CustomPack{pack.dir().string(), "gone.png: No such file or directory"}));
+  EXPECT_EQ(missing.error(),
+            AssetError(AssetError::CustomPack{pack.dir().string(), "gone.png: No such file or directory"}));
 }
 
 TEST(CustomImageTest, check_pack_scale_takes_one_and_two_only) {
@@ -150,17 +151,26 @@ struct Block {
 
 TEST(CustomImageTest, two_by_two_reduction_follows_the_alpha_rule) {
   const std::vector<Block> blocks = {
-      {"hard: two opaque pixels (sum 510) are opaque", false,
-       {Rgba{200, 0, 0, 255}, Rgba{100, 0, 0, 255}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}}, Rgba{150, 0, 0, 255}},
-      {"hard: sum 509 is transparent", false,
-       {Rgba{200, 0, 0, 255}, Rgba{100, 0, 0, 254}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}}, Rgba{0, 0, 0, 0}},
-      {"hard: one opaque pixel is transparent", false,
-       {Rgba{200, 0, 0, 255}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}}, Rgba{0, 0, 0, 0}},
-      {"soft: alpha is the mean, colour alpha-weighted", true,
+      {"hard: two opaque pixels (sum 510) are opaque",
+       false,
+       {Rgba{200, 0, 0, 255}, Rgba{100, 0, 0, 255}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}},
+       Rgba{150, 0, 0, 255}},
+      {"hard: sum 509 is transparent",
+       false,
+       {Rgba{200, 0, 0, 255}, Rgba{100, 0, 0, 254}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}},
+       Rgba{0, 0, 0, 0}},
+      {"hard: one opaque pixel is transparent",
+       false,
+       {Rgba{200, 0, 0, 255}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}},
+       Rgba{0, 0, 0, 0}},
+      {"soft: alpha is the mean, colour alpha-weighted",
+       true,
        {Rgba{200, 40, 0, 100}, Rgba{100, 40, 0, 50}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}},
        Rgba{166, 40, 0, 37}},
-      {"soft: fully transparent block stays transparent", true,
-       {Rgba{200, 0, 0, 0}, Rgba{100, 0, 0, 0}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}}, Rgba{0, 0, 0, 0}},
+      {"soft: fully transparent block stays transparent",
+       true,
+       {Rgba{200, 0, 0, 0}, Rgba{100, 0, 0, 0}, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 0}},
+       Rgba{0, 0, 0, 0}},
   };
   for (const Block& block : blocks) {
     Picture picture = Picture::filled(64, 64, 0, 0, 0, 0);

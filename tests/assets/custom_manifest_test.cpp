@@ -112,10 +112,10 @@ display_scale = 1
   EXPECT_EQ(item.article, "an");
   EXPECT_EQ(item.weight, 4294967295u);
   EXPECT_EQ(item.description, "It glows.");
-  for (const bool flag : {item.pickupable, item.stackable, item.container, item.multi_use, item.force_use,
-                          item.not_walkable, item.not_moveable, item.block_projectile, item.avoid, item.on_top,
-                          item.on_bottom, item.hangable, item.rotatable, item.full_ground, item.floor_change,
-                          item.lying_corpse, item.soft_alpha}) {
+  for (const bool flag :
+       {item.pickupable, item.stackable, item.container, item.multi_use, item.force_use, item.not_walkable,
+        item.not_moveable, item.block_projectile, item.avoid, item.on_top, item.on_bottom, item.hangable,
+        item.rotatable, item.full_ground, item.floor_change, item.lying_corpse, item.soft_alpha}) {
     EXPECT_TRUE(flag);
   }
   EXPECT_EQ(item.animate_always, false);
@@ -203,8 +203,8 @@ level = 3
   EXPECT_EQ(*attributes.find("word"), AttributeValue{std::string("sharp")});
   EXPECT_EQ(*attributes.find("ratio"), AttributeValue{0.5});
   EXPECT_EQ(*attributes.find("magic"), AttributeValue{true});
-  EXPECT_EQ(*attributes.find("tags"), (AttributeValue{std::vector<AttributeValue>{
-                                          AttributeValue{std::string("a")}, AttributeValue{std::string("b")}}}));
+  EXPECT_EQ(*attributes.find("tags"), (AttributeValue{std::vector<AttributeValue>{AttributeValue{std::string("a")},
+                                                                                  AttributeValue{std::string("b")}}}));
   const auto* when = std::get_if<AttributeDatetime>(&attributes.find("when")->value);
   ASSERT_NE(when, nullptr);
   EXPECT_EQ(when->text, "1979-05-27T07:32:00Z");
@@ -245,8 +245,7 @@ TEST(CustomManifestTest, the_first_offending_key_in_the_file_is_reported_not_the
 
   const auto root_order = parse_manifest("zebra = 1\n[[item]]\nbad = 1\n");
   ASSERT_FALSE(root_order);
-  EXPECT_EQ(last_line(root_order.error()),
-            "unknown key `zebra`, expected one of `item`, `creature`, `override`");
+  EXPECT_EQ(last_line(root_order.error()), "unknown key `zebra`, expected one of `item`, `creature`, `override`");
 }
 
 struct Refusal {
@@ -281,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type: array, expected a `CreatureDef` table"},
         Refusal{"item without sprite", "[[item]]\nclient_id = 600\n", "missing key `sprite`"},
         Refusal{"item without client_id and sprite", "[[item]]\nframes = 2\n", "missing key `client_id`"},
-        Refusal{"creature without looktype and sprite", "[[creature]]\nwalk_frames = 2\n",
-                "missing key `looktype`"},
+        Refusal{"creature without looktype and sprite", "[[creature]]\nwalk_frames = 2\n", "missing key `looktype`"},
         Refusal{"override without sprite", "[[override]]\nclient_id = 100\n", "missing key `sprite`"},
         Refusal{"creature key unknown", "[[creature]]\nlooktype = 3\nsprite = \"c.png\"\nframes = 2\n",
                 "unknown key `frames`, expected one of `looktype`, `sprite`, `mask`, `walk_frames`, "
@@ -300,10 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid value: integer 4294967296, expected an unsigned 32-bit integer (0 to 4294967295)"},
         Refusal{"frames as a float", "[[item]]\nframes = 2.0\n",
                 "invalid type: floating point 2.0, expected an unsigned 8-bit integer (0 to 255)"},
-        Refusal{"tiles of one element", "[[item]]\ntiles = [2]\n",
-                "invalid length 1, expected an array of length 2"},
-        Refusal{"tiles as a number", "[[item]]\ntiles = 2\n",
-                "invalid type: integer 2, expected an array of length 2"},
+        Refusal{"tiles of one element", "[[item]]\ntiles = [2]\n", "invalid length 1, expected an array of length 2"},
+        Refusal{"tiles as a number", "[[item]]\ntiles = 2\n", "invalid type: integer 2, expected an array of length 2"},
         Refusal{"tiles element too large", "[[item]]\ntiles = [1, 300]\n",
                 "invalid value: integer 300, expected an unsigned 8-bit integer (0 to 255)"},
         Refusal{"light element not a number", "[[item]]\nlight = [\"x\", 1]\n",
@@ -315,8 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type: date, expected an unsigned 16-bit integer (0 to 65535)"},
         Refusal{"display_scale as a string", "[[item]]\ndisplay_scale = \"half\"\n",
                 "invalid type: string \"half\", expected a 32-bit float"},
-        Refusal{"attributes as a number", "[[item]]\nattributes = 5\n",
-                "invalid type: integer 5, expected a map"},
+        Refusal{"attributes as a number", "[[item]]\nattributes = 5\n", "invalid type: integer 5, expected a map"},
         Refusal{"attributes as a bare datetime", "[[item]]\nattributes = 1979-05-27T07:32:00Z\n",
                 "invalid type: datetime, expected a map"},
         Refusal{"scale 300", "[[item]]\nscale = 300\n",

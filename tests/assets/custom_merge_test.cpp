@@ -104,9 +104,7 @@ struct Merged {
   AssetResult<void> merge(const CustomPack& pack) { return merge_custom_pack(pack, items, outfits, sheet); }
 };
 
-AssetError pack_error(std::string message) {
-  return AssetError::CustomPack{"/srv/data/custom", std::move(message)};
-}
+AssetError pack_error(std::string message) { return AssetError::CustomPack{"/srv/data/custom", std::move(message)}; }
 
 TEST(CustomMergeTest, item_at_the_first_free_id_needs_no_placeholder) {
   Merged m;
@@ -150,8 +148,12 @@ TEST(CustomMergeTest, new_ids_below_the_first_free_one_collide) {
 
 TEST(CustomMergeTest, items_and_creatures_are_added_by_ascending_id_keeping_manifest_order_for_ties) {
   Merged m;
-  ASSERT_TRUE(m.merge(PackBuilder().item(item_def(610), 50).item(item_def(605), 60).creature(6, false, 70)
-                          .creature(4, false, 80).build()));
+  ASSERT_TRUE(m.merge(PackBuilder()
+                          .item(item_def(610), 50)
+                          .item(item_def(605), 60)
+                          .creature(6, false, 70)
+                          .creature(4, false, 80)
+                          .build()));
   ASSERT_EQ(m.items.size(), 511u);
   // Sprite ids follow the sorted order: 605 first.
   EXPECT_EQ(m.items[605 - 100].sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 1}));

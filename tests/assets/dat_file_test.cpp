@@ -42,15 +42,15 @@ TEST(DatAttributesTest, each_flag_byte_sets_only_its_flag_in_each_layout) {
     int byte_772;
   };
   const Row rows[] = {
-      {&ThingType::on_bottom, 0x01, 0x02},     {&ThingType::on_top, 0x02, 0x03},
-      {&ThingType::container, 0x03, 0x04},     {&ThingType::stackable, 0x04, 0x05},
-      {&ThingType::multi_use, 0x05, 0x07},     {&ThingType::force_use, 0x06, 0x06},
-      {&ThingType::not_walkable, 0x0B, 0x0C},  {&ThingType::not_moveable, 0x0C, 0x0D},
+      {&ThingType::on_bottom, 0x01, 0x02},        {&ThingType::on_top, 0x02, 0x03},
+      {&ThingType::container, 0x03, 0x04},        {&ThingType::stackable, 0x04, 0x05},
+      {&ThingType::multi_use, 0x05, 0x07},        {&ThingType::force_use, 0x06, 0x06},
+      {&ThingType::not_walkable, 0x0B, 0x0C},     {&ThingType::not_moveable, 0x0C, 0x0D},
       {&ThingType::block_projectile, 0x0D, 0x0E}, {&ThingType::avoid, 0x0E, 0x0F},
-      {&ThingType::pickupable, 0x0F, 0x10},    {&ThingType::floor_change, 0x11, 0x17},
-      {&ThingType::full_ground, 0x12, 0x1E},   {&ThingType::rotatable, 0x17, 0x14},
-      {&ThingType::lying_corpse, 0x18, 0x1A},  {&ThingType::hangable, 0x19, 0x11},
-      {&ThingType::animate_always, 0x1C, 0x1B}, {&ThingType::dont_hide, -1, 0x16},
+      {&ThingType::pickupable, 0x0F, 0x10},       {&ThingType::floor_change, 0x11, 0x17},
+      {&ThingType::full_ground, 0x12, 0x1E},      {&ThingType::rotatable, 0x17, 0x14},
+      {&ThingType::lying_corpse, 0x18, 0x1A},     {&ThingType::hangable, 0x19, 0x11},
+      {&ThingType::animate_always, 0x1C, 0x1B},   {&ThingType::dont_hide, -1, 0x16},
   };
   for (const Row& row : rows) {
     for (const ClientVersion version : {k740, k772}) {
@@ -83,13 +83,36 @@ TEST(DatAttributesTest, values_payloads_and_passed_over_bytes) {
       {"splash then fluid clears splash", k740, {0x0A, 0x09}, [](ThingType& t) { t.fluid_container = true; }},
       {"splash then fluid clears splash", k772, {0x0B, 0, 0x0A, 0}, [](ThingType& t) { t.fluid_container = true; }},
       {"fluid then splash keeps both", k740, {0x09, 0x0A}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
-      {"fluid then splash keeps both", k772, {0x0A, 0, 0x0B, 0}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
-      {"light", k740, {0x10, 7, 0, 215, 0}, [](ThingType& t) { t.light = ThingLight{7, 215}; }},
-      {"light", k772, {0x15, 3, 0, 0x34, 0x12}, [](ThingType& t) { t.light = ThingLight{3, 0x1234}; }},
+      {"fluid then splash keeps both",
+       k772,
+       {0x0A, 0, 0x0B, 0},
+       [](ThingType& t) { t.fluid_container = t.splash = true; }},
+      {"light",
+       k740,
+       {0x10, 7, 0, 215, 0},
+       [](ThingType& t) {
+         t.light = ThingLight{7, 215};
+       }},
+      {"light",
+       k772,
+       {0x15, 3, 0, 0x34, 0x12},
+       [](ThingType& t) {
+         t.light = ThingLight{3, 0x1234};
+       }},
       {"elevation", k740, {0x13, 8, 0}, [](ThingType& t) { t.elevation = 8; }},
       {"elevation", k772, {0x19, 16, 0}, [](ThingType& t) { t.elevation = 16; }},
-      {"displacement without payload", k740, {0x14}, [](ThingType& t) { t.displacement = ThingDisplacement{8, 8}; }},
-      {"displacement with payload", k772, {0x18, 4, 0, 6, 0}, [](ThingType& t) { t.displacement = ThingDisplacement{4, 6}; }},
+      {"displacement without payload",
+       k740,
+       {0x14},
+       [](ThingType& t) {
+         t.displacement = ThingDisplacement{8, 8};
+       }},
+      {"displacement with payload",
+       k772,
+       {0x18, 4, 0, 6, 0},
+       [](ThingType& t) {
+         t.displacement = ThingDisplacement{4, 6};
+       }},
       {"minimap colour", k740, {0x16, 0xD2, 0}, [](ThingType& t) { t.minimap_color = 210; }},
       {"minimap colour", k772, {0x1C, 0x81, 0}, [](ThingType& t) { t.minimap_color = 129; }},
       {"passed over", k740, {0x07, 1, 2, 0x08, 3, 4, 0x1A, 0x1B, 0x1D, 5, 6}, [](ThingType&) {}},
@@ -126,8 +149,7 @@ TEST(DatAttributesTest, unknown_attribute_names_the_thing_being_read) {
   auto things = parse_things(cursor, ThingCategory::Item, 2001, 2001, k772);
   ASSERT_FALSE(things);
   EXPECT_EQ(things.error(), AssetError(AssetError::UnknownAttribute{0x20, 2001}));
-  EXPECT_EQ(things.error().display_text(),
-            "unsupported/unrecognized attribute id 0x20 for thing 2001 in .dat");
+  EXPECT_EQ(things.error().display_text(), "unsupported/unrecognized attribute id 0x20 for thing 2001 in .dat");
 }
 
 TEST(DatAttributesTest, payload_running_past_the_end_fails_at_the_missing_value) {
@@ -143,10 +165,10 @@ TEST(DatAttributesTest, payload_running_past_the_end_fails_at_the_missing_value)
       {k772, {0x18, 1, 0}, Eof{"u16", 15}},     // displacement: y is missing
       {k772, {0x0A}, Eof{"skip", 13}},
       {k740, {0x07, 1}, Eof{"skip", 13}},
-      {k740, {0xFF, 1}, Eof{"u8", 14}},                 // height
-      {k740, {0xFF, 2, 1}, Eof{"skip", 15}},            // exact size
-      {k772, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},     // pattern z
-      {k740, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},     // frames
+      {k740, {0xFF, 1}, Eof{"u8", 14}},                     // height
+      {k740, {0xFF, 2, 1}, Eof{"skip", 15}},                // exact size
+      {k772, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},         // pattern z
+      {k740, {0xFF, 1, 1, 1, 1, 1}, Eof{"u8", 18}},         // frames
       {k740, {0xFF, 1, 1, 1, 1, 1, 1, 5}, Eof{"u16", 19}},  // the only sprite id is cut
   };
   for (const Case& c : cases) {
@@ -164,7 +186,7 @@ TEST(DatFileTest, header_cut_short_fails_at_the_missing_field) {
     std::size_t length;
     AssetError expected;
   };
-  const Case cases[] = {{0, Eof{"u32", 0}}, {3, Eof{"u32", 0}},  {5, Eof{"u16", 4}},
+  const Case cases[] = {{0, Eof{"u32", 0}}, {3, Eof{"u32", 0}}, {5, Eof{"u16", 4}},
                         {6, Eof{"u16", 6}}, {9, Eof{"u16", 8}}, {11, Eof{"u16", 10}}};
   for (const Case& c : cases) {
     auto dat = parse_dat(std::span(header).first(c.length), k772);
@@ -228,8 +250,8 @@ TEST(DatFileTest, frame_block_geometry) {
     DatRecord still;  // frames 0: no sprite ids at all
     still.frame.frames = 0;
     DatRecord patterned;
-    patterned.frame = {.width = 1, .height = 1, .layers = 2, .pattern_x = 2, .pattern_y = 1,
-                       .pattern_z = 2, .frames = 3};
+    patterned.frame = {
+        .width = 1, .height = 1, .layers = 2, .pattern_x = 2, .pattern_y = 1, .pattern_z = 2, .frames = 3};
     const std::size_t n = version == k772 ? 2 * 2 * 2 * 3 : 2 * 2 * 3;
     for (std::size_t i = 0; i < n; ++i) patterned.sprite_ids.push_back(static_cast<std::uint16_t>(100 + i));
 
@@ -269,8 +291,14 @@ TEST(DatFileTest, truncated_sprite_list_fails_at_the_first_missing_id) {
 
 TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
   DatRecord record;
-  record.frame = {.width = 255, .height = 255, .exact_size = 255, .layers = 255, .pattern_x = 255,
-                  .pattern_y = 255, .pattern_z = 255, .frames = 255};
+  record.frame = {.width = 255,
+                  .height = 255,
+                  .exact_size = 255,
+                  .layers = 255,
+                  .pattern_x = 255,
+                  .pattern_y = 255,
+                  .pattern_z = 255,
+                  .frames = 255};
   record.sprite_ids = {1, 2, 3};  // far fewer than the 255^7 claimed
   for (const ClientVersion version : {k740, k772}) {
     auto bytes = DatWriter(version).add_item(record).declare_highest(ThingCategory::Item, 65535).bytes();

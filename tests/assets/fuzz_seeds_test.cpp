@@ -28,9 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-fs::path seed_dir(const std::string& target) {
-  return fs::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / target;
-}
+fs::path seed_dir(const std::string& target) { return fs::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / target; }
 
 Bytes read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,8 +97,13 @@ std::map<std::string, Bytes> items_kvx_seeds() {
   torch.always_on_top = true;
   torch.top_order = 2;
   torch.extra = {{0x2C, {1, 2, 3}}};
-  seeds["versioned_table"] =
-      test::KvxWriter().version(3, 57, 62).add(ground).add(coins).add(torch).add(test::kvx_item(2016, 2016, 11)).bytes();
+  seeds["versioned_table"] = test::KvxWriter()
+                                 .version(3, 57, 62)
+                                 .add(ground)
+                                 .add(coins)
+                                 .add(torch)
+                                 .add(test::kvx_item(2016, 2016, 11))
+                                 .bytes();
   return seeds;
 }
 

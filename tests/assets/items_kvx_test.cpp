@@ -96,7 +96,7 @@ TEST(ItemsKvxTest, entries_and_queries) {
 TEST(ItemsKvxTest, duplicates_and_missing_ids) {
   KvxItem first = kvx_item(500, 600);
   first.top_order = 1;
-  KvxItem second = kvx_item(500, 601);  // same server id: this one wins
+  KvxItem second = kvx_item(500, 601);       // same server id: this one wins
   KvxItem same_client = kvx_item(502, 600);  // same client id: this pair wins
   same_client.always_on_top = true;
   same_client.top_order = 3;

@@ -206,7 +206,7 @@ TEST(KvxwMapTest, reading_stops_at_the_first_node_that_is_not_a_tile_area) {
   KvxwWriter writer;
   writer.tree().attribute(0x01, std::string_view("description"));  // map-data attributes
   writer.begin_area(0, 0, 7).begin_tile(1, 1).end_tile().end_area();
-  writer.tree().start_node(0x0C).u8(0xEE).end_node();  // towns: ends the reading
+  writer.tree().start_node(0x0C).u8(0xEE).end_node();                 // towns: ends the reading
   writer.begin_area(0, 0, 7).begin_tile(2, 2).end_tile().end_area();  // not read
   Bytes bytes = writer.finish();
   EXPECT_EQ(parse_ok(bytes).tiles.size(), 1u);
@@ -238,7 +238,9 @@ TEST(KvxwMapTest, malformed_structure_fails_at_the_offending_byte) {
          at = w.tree().tree_offset();
          w.item_value(5).end_item().end_tile().end_area();
        },
-       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0x04, at}); }},
+       [](std::size_t at) {
+         return AssetError(Malformed{"node end (0xFF)", 0x04, at});
+       }},
       {"node of another type in a tile area",
        [](KvxwWriter& w, std::size_t& at) {
          w.begin_area(0, 0, 7);
@@ -246,7 +248,9 @@ TEST(KvxwMapTest, malformed_structure_fails_at_the_offending_byte) {
          w.tree().start_node(0x07).end_node();
          w.end_area();
        },
-       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0xFE, at}); }},
+       [](std::size_t at) {
+         return AssetError(Malformed{"node end (0xFF)", 0xFE, at});
+       }},
       {"node of another type in a tile",
        [](KvxwWriter& w, std::size_t& at) {
          w.begin_area(0, 0, 7).begin_tile(0, 0);
@@ -254,7 +258,9 @@ TEST(KvxwMapTest, malformed_structure_fails_at_the_offending_byte) {
          w.tree().start_node(0x05).end_node();
          w.end_tile().end_area();
        },
-       [](std::size_t at) { return AssetError(Malformed{"node end (0xFF)", 0xFE, at}); }},
+       [](std::size_t at) {
+         return AssetError(Malformed{"node end (0xFF)", 0xFE, at});
+       }},
   };
   for (const Case& c : cases) {
     KvxwWriter writer;
@@ -292,14 +298,13 @@ TEST(KvxwMapTest, load_reads_the_file_or_names_it_in_the_error) {
   std::filesystem::remove(missing);
   auto none = KvxwMap::load_with_kvx(missing, nullptr);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().display_text(),
-            "I/O error reading " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(none.error().display_text(), "I/O error reading " + missing.string() + ": No such file or directory");
 
   const KvxwTileSpec tiles[] = {{.x = 5, .y = 6, .z = 7, .ground = 100, .items = {}}};
   const Bytes bytes = test::write_kvxw(tiles);
   const std::filesystem::path file = dir / "small.kvxw";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   auto loaded = KvxwMap::load_with_kvx(file, nullptr);
   ASSERT_TRUE(loaded) << loaded.error().debug_text();
   EXPECT_EQ(*loaded, parse_ok(bytes));

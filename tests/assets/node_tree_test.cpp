@@ -41,12 +41,24 @@ TEST(TreeCursorTest, missing_data_fails_where_the_byte_was_missing) {
     TreeCursor cursor(c.bytes);
     std::optional<AssetError> error;
     switch (c.read) {
-      case 0: if (auto r = cursor.read_tree_byte(); !r) error = r.error(); break;
-      case 1: if (auto r = cursor.read_tree_u16(); !r) error = r.error(); break;
-      case 2: if (auto r = cursor.read_tree_u32(); !r) error = r.error(); break;
-      case 3: if (auto r = cursor.skip_tree_bytes(3); !r) error = r.error(); break;
-      case 4: if (auto r = cursor.expect_node_start(); !r) error = r.error(); break;
-      default: if (auto r = cursor.expect_node_end(); !r) error = r.error(); break;
+      case 0:
+        if (auto r = cursor.read_tree_byte(); !r) error = r.error();
+        break;
+      case 1:
+        if (auto r = cursor.read_tree_u16(); !r) error = r.error();
+        break;
+      case 2:
+        if (auto r = cursor.read_tree_u32(); !r) error = r.error();
+        break;
+      case 3:
+        if (auto r = cursor.skip_tree_bytes(3); !r) error = r.error();
+        break;
+      case 4:
+        if (auto r = cursor.expect_node_start(); !r) error = r.error();
+        break;
+      default:
+        if (auto r = cursor.expect_node_end(); !r) error = r.error();
+        break;
     }
     EXPECT_EQ(error, c.expected) << c.expected.debug_text();
   }
@@ -82,12 +94,11 @@ TEST(TreeCursorTest, property_payloads_by_type) {
     std::uint8_t type;
     std::size_t fixed;  // 0: length-prefixed
   };
-  const Case cases[] = {{0x03, 4}, {0x04, 2}, {0x05, 2}, {0x06, 0}, {0x07, 0}, {0x08, 5},
-                        {0x09, 2}, {0x0A, 2}, {0x0B, 0}, {0x0C, 1}, {0x0D, 0}, {0x0E, 1},
-                        {0x0F, 1}, {0x10, 4}, {0x11, 1}, {0x12, 4}, {0x13, 0}, {0x14, 4},
-                        {0x15, 4}, {0x16, 2}, {0x17, 0}, {0x18, 0}, {0x19, 0}, {0x1A, 0},
-                        {0x1B, 4}, {0x1C, 4}, {0x1D, 4}, {0x1E, 4}, {0x1F, 4}, {0x20, 1},
-                        {0x21, 1}, {0x00, 0}, {0x01, 0}, {0x02, 0}, {0x22, 0}, {0xFF, 0}};
+  const Case cases[] = {{0x03, 4}, {0x04, 2}, {0x05, 2}, {0x06, 0}, {0x07, 0}, {0x08, 5}, {0x09, 2}, {0x0A, 2},
+                        {0x0B, 0}, {0x0C, 1}, {0x0D, 0}, {0x0E, 1}, {0x0F, 1}, {0x10, 4}, {0x11, 1}, {0x12, 4},
+                        {0x13, 0}, {0x14, 4}, {0x15, 4}, {0x16, 2}, {0x17, 0}, {0x18, 0}, {0x19, 0}, {0x1A, 0},
+                        {0x1B, 4}, {0x1C, 4}, {0x1D, 4}, {0x1E, 4}, {0x1F, 4}, {0x20, 1}, {0x21, 1}, {0x00, 0},
+                        {0x01, 0}, {0x02, 0}, {0x22, 0}, {0xFF, 0}};
   for (const Case& c : cases) {
     test::NodeTreeWriter writer;
     if (c.fixed != 0) {

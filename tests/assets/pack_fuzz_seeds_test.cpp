@@ -53,17 +53,18 @@ TEST(PackFuzzSeeds, DISABLED_write_pack_fuzz_seeds) {
                          {"rgb", png_seed(0x04, Picture::tiles(1, 2, 32), PngLayout::Rgb8)},
                          {"deep_soft", png_seed(0x09, Picture::tiles(2, 2, 32), PngLayout::Rgba16)},
                      });
-  write_seeds("custom_pack",
-              {
-                  {"item", pack_seed("[[item]]\nclient_id = 600\nsprite = \"a.png\"\nframes = 2\nname = \"axe\"\n",
-                                     Picture::tiles(2, 1, 32))},
-                  {"scale2", pack_seed("[[item]]\nclient_id = 604\nsprite = \"a.png\"\nscale = 2\ndisplay_scale = 0.75\n",
-                                       Picture::tiles(1, 1, 64))},
-                  {"creature", pack_seed("[[creature]]\nlooktype = 5\nsprite = \"a.png\"\nmask = \"a.png\"\n"
-                                         "walk_frames = 1\n",
-                                         Picture::tiles(1, 4, 32))},
-                  {"override", pack_seed("[[override]]\nclient_id = 100\nsprite = \"a.png\"\n", Picture::tiles(1, 1, 32))},
-              });
+  write_seeds(
+      "custom_pack",
+      {
+          {"item", pack_seed("[[item]]\nclient_id = 600\nsprite = \"a.png\"\nframes = 2\nname = \"axe\"\n",
+                             Picture::tiles(2, 1, 32))},
+          {"scale2", pack_seed("[[item]]\nclient_id = 604\nsprite = \"a.png\"\nscale = 2\ndisplay_scale = 0.75\n",
+                               Picture::tiles(1, 1, 64))},
+          {"creature", pack_seed("[[creature]]\nlooktype = 5\nsprite = \"a.png\"\nmask = \"a.png\"\n"
+                                 "walk_frames = 1\n",
+                                 Picture::tiles(1, 4, 32))},
+          {"override", pack_seed("[[override]]\nclient_id = 100\nsprite = \"a.png\"\n", Picture::tiles(1, 1, 32))},
+      });
   fs::create_directories(seed_dir("dat_layout"));
   for (const auto& entry : fs::directory_iterator(seed_dir("dat"))) {
     fs::copy_file(entry.path(), seed_dir("dat_layout") / entry.path().filename(), fs::copy_options::overwrite_existing);

@@ -8,8 +8,8 @@ namespace kavra::assets {
 namespace {
 
 using test::Rgb;
-using test::SprWriter;
 using test::SpriteRun;
+using test::SprWriter;
 using Eof = AssetError::UnexpectedEof;
 
 SpriteSheet parse_ok(std::vector<std::uint8_t> bytes) {

@@ -26,10 +26,9 @@ using Key = std::tuple<std::int32_t, std::int32_t, std::int8_t>;
 std::map<Key, Tile> contents(const TileMap& map) {
   std::map<Key, Tile> out;
   for (const auto& [position, view] : map) {
-    const bool fresh =
-        out.emplace(Key{position.x, position.y, position.z},
-                    Tile{{view.items.begin(), view.items.end()}, view.ground, view.top_count})
-            .second;
+    const bool fresh = out.emplace(Key{position.x, position.y, position.z},
+                                   Tile{{view.items.begin(), view.items.end()}, view.ground, view.top_count})
+                           .second;
     EXPECT_TRUE(fresh) << "a position came twice";
   }
   return out;
@@ -38,9 +37,18 @@ std::map<Key, Tile> contents(const TileMap& map) {
 TEST(TileMap, AgreesWithAPlainMapThroughPutsReplacementsAndRemovals) {
   // Positions spread over sector edges, negative coordinates, far-apart sectors and odd floors.
   const std::vector<Position> spots = {
-      {0, 0, 7},          {31, 31, 7},          {32, 0, 7},      {-1, -1, 7},   {-32, 5, 7},
-      {-33, 5, 7},        {65535, 65535, 15},   {100, 200, -2},  {100, 200, 8}, {2147483647, -2147483647 - 1, 0},
-      {-2147483647 - 1, 2147483647, 127}, {5, 6, -128},
+      {0, 0, 7},
+      {31, 31, 7},
+      {32, 0, 7},
+      {-1, -1, 7},
+      {-32, 5, 7},
+      {-33, 5, 7},
+      {65535, 65535, 15},
+      {100, 200, -2},
+      {100, 200, 8},
+      {2147483647, -2147483647 - 1, 0},
+      {-2147483647 - 1, 2147483647, 127},
+      {5, 6, -128},
   };
   std::mt19937 random(7);
   TileMap map;

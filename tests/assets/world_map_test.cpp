@@ -50,8 +50,8 @@ Tile tile(std::optional<std::uint16_t> ground, std::vector<std::uint16_t> items 
 
 TEST(FloorChangeKind, AnswersTheClassOfListedIdsAnd255ForOthers) {
   const std::vector<std::pair<std::uint16_t, std::uint8_t>> cases = {
-      {5081, 0}, {3688, 4}, {3312, 255}, {293, 0},  {294, 0},   {292, 255}, {295, 255}, {411, 0},
-      {1385, 1}, {1392, 2}, {1388, 3},   {1390, 4}, {3687, 1},  {3686, 255}, {0, 255},  {65535, 255},
+      {5081, 0}, {3688, 4}, {3312, 255}, {293, 0},  {294, 0},  {292, 255},  {295, 255}, {411, 0},
+      {1385, 1}, {1392, 2}, {1388, 3},   {1390, 4}, {3687, 1}, {3686, 255}, {0, 255},   {65535, 255},
   };
   for (auto [id, kind] : cases) EXPECT_EQ(floor_change_kind(id), kind) << id;
 }
@@ -126,8 +126,14 @@ TEST(TileQueries, ACreatureMakesItsTileUnwalkable) {
 TEST(TileQueries, GroundSpeedFallsBackTo250) {
   const DatFile things = test_things();
   const std::vector<std::pair<std::optional<Tile>, std::uint32_t>> cases = {
-      {tile(100), 150},  {tile(107), 10},   {tile(101), 250}, {tile(108), 250},
-      {tile(99), 250},   {tile(110), 250},  {tile(std::nullopt, {100}), 250}, {std::nullopt, 250},
+      {tile(100), 150},
+      {tile(107), 10},
+      {tile(101), 250},
+      {tile(108), 250},
+      {tile(99), 250},
+      {tile(110), 250},
+      {tile(std::nullopt, {100}), 250},
+      {std::nullopt, 250},
   };
   for (const auto& [t, speed] : cases) {
     EXPECT_EQ(tile_ground_speed(t ? &*t : nullptr, things), speed);
@@ -150,14 +156,21 @@ DrawnMap draw(const std::vector<std::string>& rows) {
     for (std::int32_t x = 0; x < std::int32_t(rows[y].size()); ++x) {
       const Position p{x, y, 7};
       switch (rows[y][x]) {
-        case '.': d.map.tiles[p] = tile(100); break;
-        case '#': d.map.tiles[p] = tile(100, {103}); break;
-        case 'x': d.map.tiles[p] = tile(100, {293}); break;
+        case '.':
+          d.map.tiles[p] = tile(100);
+          break;
+        case '#':
+          d.map.tiles[p] = tile(100, {103});
+          break;
+        case 'x':
+          d.map.tiles[p] = tile(100, {293});
+          break;
         case 'c':
           d.map.tiles[p] = tile(100);
           d.map.creatures[next_creature++] = TestCreature{p};
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -175,14 +188,22 @@ TEST(WorldPath, RoutesGoRoundCreaturesWallsAndFloorChanges) {
   // From (0, 1) to (2, 1).
   const std::vector<Case> cases = {
       {"open", {"...", "...", "..."}, core::GoalRule::Walkable, core::Route{D::East, D::East}},
-      {"creature in the way", {"...", ".c.", "###"}, core::GoalRule::Walkable,
+      {"creature in the way",
+       {"...", ".c.", "###"},
+       core::GoalRule::Walkable,
        core::Route{D::North, D::East, D::East, D::South}},
-      {"floor change in the way", {"...", ".x.", "###"}, core::GoalRule::Walkable,
+      {"floor change in the way",
+       {"...", ".x.", "###"},
+       core::GoalRule::Walkable,
        core::Route{D::North, D::East, D::East, D::South}},
       {"creature on the goal", {"...", "..c", "###"}, core::GoalRule::Walkable, core::Route{D::East}},
-      {"floor change on the goal, lenient", {"...", "..x", "###"}, core::GoalRule::Walkable,
+      {"floor change on the goal, lenient",
+       {"...", "..x", "###"},
+       core::GoalRule::Walkable,
        core::Route{D::East, D::East}},
-      {"floor change on the goal, strict", {"...", "..x", "###"}, core::GoalRule::WalkablePassable,
+      {"floor change on the goal, strict",
+       {"...", "..x", "###"},
+       core::GoalRule::WalkablePassable,
        core::Route{D::East}},
   };
   for (const auto& c : cases) {
@@ -190,7 +211,6 @@ TEST(WorldPath, RoutesGoRoundCreaturesWallsAndFloorChanges) {
     EXPECT_EQ(find_path(Position{0, 1, 7}, Position{2, 1, 7}, d.map, d.things, c.rule), c.expected) << c.name;
   }
 }
-
 
 // Answers tile by tile only, through the three plain tile questions, so that the search can
 // neither read the map's blocks nor the terrain's combined answer.
@@ -226,12 +246,14 @@ TEST(WorldPath, RoutesReadFromMapBlocksEqualTheTileByTileRoutes) {
         if (roll % 7 == 0) items.push_back(105);
         if (roll % 17 == 0) items.push_back(105);
         map.tiles[Position{x0 + x, y0 + y, 7}] = tile(ground, items);
-        if (roll % 23 == 0) map.creatures[static_cast<std::uint32_t>(map.creatures.size() + 1)] =
-                                TestCreature{Position{x0 + x, y0 + y, 7}};
+        if (roll % 23 == 0)
+          map.creatures[static_cast<std::uint32_t>(map.creatures.size() + 1)] =
+              TestCreature{Position{x0 + x, y0 + y, 7}};
       }
     }
     for (int search = 0; search < 8; ++search) {
-      const Position start{x0 + static_cast<std::int32_t>(random() % 90), y0 + static_cast<std::int32_t>(random() % 70), 7};
+      const Position start{x0 + static_cast<std::int32_t>(random() % 90), y0 + static_cast<std::int32_t>(random() % 70),
+                           7};
       const Position goal{x0 - 5 + static_cast<std::int32_t>(random() % 100),
                           y0 - 5 + static_cast<std::int32_t>(random() % 80), 7};
       const core::GoalRule rule = search % 2 ? core::GoalRule::Walkable : core::GoalRule::WalkablePassable;
@@ -337,7 +359,10 @@ TEST(BuildWorldMap, ALongTopListKeepsEqualOrdersInFileOrder) {
 
 TEST(BuildWorldMap, GroundsComeFromTheGroundPropertyOrTheFirstGroundItem) {
   const ItemsKvx table = items_table({
-      {1100, 100, 1}, {1101, 101, 1}, {1102, 102}, {1150, 0},
+      {1100, 100, 1},
+      {1101, 101, 1},
+      {1102, 102},
+      {1150, 0},
   });
   struct Case {
     const char* name;

@@ -16,7 +16,9 @@ TEST(ShopPrice, IsTheFirstEntryMatchingItemAndSubtype) {
 }
 
 TEST(FindNameIgnoreCase, FoldsOnlyAsciiLetters) {
-  const std::vector<std::string> names{"Cave Rat", "\xC3\x9C" "ber"};  // "Über"
+  const std::vector<std::string> names{"Cave Rat",
+                                       "\xC3\x9C"
+                                       "ber"};  // "Über"
   struct Case {
     const char* name;
     bool found;
@@ -28,8 +30,12 @@ TEST(FindNameIgnoreCase, FoldsOnlyAsciiLetters) {
       {"Cave  Rat", false},  // an extra blank
       {"Cave Rat ", false},
       {"Cave", false},
-      {"\xC3\x9C" "BER", true},
-      {"\xC3\xBC" "ber", false},  // "über": the case of a non-ASCII letter differs
+      {"\xC3\x9C"
+       "BER",
+       true},
+      {"\xC3\xBC"
+       "ber",
+       false},  // "über": the case of a non-ASCII letter differs
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(find_name_ignore_case(names, c.name), c.found) << c.name;

@@ -73,8 +73,7 @@ std::vector<std::string> open_square(int side) { return std::vector<std::string>
 TEST(FindPath, SameAndDifferentFloorAreRefusedBeforeSearching) {
   const GridTerrain terrain(open_square(5));
   EXPECT_EQ(find_path(at(2, 2), at(2, 2), terrain, GoalRule::Walkable).error(), PathError::SamePosition);
-  EXPECT_EQ(find_path(at(2, 2), Position{2, 2, 6}, terrain, GoalRule::Walkable).error(),
-            PathError::DifferentFloor);
+  EXPECT_EQ(find_path(at(2, 2), Position{2, 2, 6}, terrain, GoalRule::Walkable).error(), PathError::DifferentFloor);
 }
 
 TEST(FindPath, ErrorsHaveTheirVariantNamesAsDebugText) {
@@ -98,14 +97,23 @@ TEST(FindPath, AGoalThatCannotBeEnteredEndsTheRouteBesideIt) {
   const std::vector<BlockedGoalCase> cases = {
       {"wall one step away", {".#.."}, at(1, 0), GoalRule::Walkable, std::unexpected(PathError::GoalBlocked)},
       {"missing tile one step away", {". .."}, at(1, 0), GoalRule::Walkable, std::unexpected(PathError::GoalBlocked)},
-      {"avoided tile one step away, strict", {".~.."}, at(1, 0), GoalRule::WalkablePassable,
+      {"avoided tile one step away, strict",
+       {".~.."},
+       at(1, 0),
+       GoalRule::WalkablePassable,
        std::unexpected(PathError::GoalBlocked)},
       {"avoided tile one step away, lenient", {".~.."}, at(1, 0), GoalRule::Walkable, Route{D::East}},
       {"wall three steps away", {"...#"}, at(3, 0), GoalRule::Walkable, Route{D::East, D::East}},
-      {"avoided tile three steps away, strict", {"...~"}, at(3, 0), GoalRule::WalkablePassable,
+      {"avoided tile three steps away, strict",
+       {"...~"},
+       at(3, 0),
+       GoalRule::WalkablePassable,
        Route{D::East, D::East}},
       // The goal is entered whatever the tile queries say, even when it blocks routes.
-      {"avoided tile three steps away, lenient", {"...~"}, at(3, 0), GoalRule::Walkable,
+      {"avoided tile three steps away, lenient",
+       {"...~"},
+       at(3, 0),
+       GoalRule::Walkable,
        Route{D::East, D::East, D::East}},
   };
   for (const auto& c : cases) {
@@ -202,7 +210,10 @@ TEST(FindPath, TiesGoToTheLargerCostSoFarThenLargerXThenLargerY) {
       // and claims the goal.
       {"larger x first", {"...", "...", "..."}, at(0, 0), at(1, 1), {D::East, D::South}},
       // Round a wall: the detours by row 0 and by row 2 cost the same; (1, 2) has the larger y.
-      {"larger y first", {".....", ".....", "..#..", ".....", "....."}, at(1, 2), at(3, 2),
+      {"larger y first",
+       {".....", ".....", "..#..", ".....", "....."},
+       at(1, 2),
+       at(3, 2),
        {D::South, D::East, D::East, D::North}},
   };
   for (const auto& c : cases) {

@@ -28,7 +28,7 @@ TEST(Trim, RemovesUnicodeWhiteSpaceButNotZeroWidthSpace) {
       {"\u200Babc\u200B", "\u200Babc\u200B"},
       {"", ""},
       {" \u3000 ", ""},
-      {"abc\xFF", "abc\xFF"sv},  // invalid bytes are not white space
+      {"abc\xFF", "abc\xFF"sv},    // invalid bytes are not white space
       {"\xE3\x80", "\xE3\x80"sv},  // a truncated U+3000 is not white space
   };
   for (const Case& c : cases) {
@@ -91,11 +91,26 @@ TEST(ParseFloat, AcceptsDecimalNumbersOnly) {
     std::optional<double> expected;
   };
   const std::vector<Case> cases = {
-      {"1", 1.0},         {"-2.5", -2.5},          {"+0.25", 0.25},      {".5", 0.5},
-      {"5.", 5.0},        {"1e3", 1000.0},         {"1E-2", 0.01},       {"1e-400", 0.0},
-      {"", std::nullopt}, {".", std::nullopt},     {"NaN", std::nullopt}, {"nan", std::nullopt},
-      {"inf", std::nullopt}, {"-infinity", std::nullopt}, {"1e400", std::nullopt}, {" 1", std::nullopt},
-      {"1 ", std::nullopt}, {"0x1p3", std::nullopt}, {"1e", std::nullopt},  {"+-1", std::nullopt},
+      {"1", 1.0},
+      {"-2.5", -2.5},
+      {"+0.25", 0.25},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e3", 1000.0},
+      {"1E-2", 0.01},
+      {"1e-400", 0.0},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"NaN", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"-infinity", std::nullopt},
+      {"1e400", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x1p3", std::nullopt},
+      {"1e", std::nullopt},
+      {"+-1", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_f64(c.input), c.expected) << "input: '" << c.input << "'";
@@ -130,11 +145,11 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpartOnce) {
   const std::vector<Case> cases = {
       {"\x66\xFF\x6F"sv, "f\uFFFDo"},
       {"caf\xC3\xA9", "caf\u00E9"},
-      {"a\xE2\x82", "a\uFFFD"},               // truncated three-byte sequence: one replacement
-      {"a\xF0\x9F\x98", "a\uFFFD"},           // truncated four-byte sequence: one replacement
+      {"a\xE2\x82", "a\uFFFD"},      // truncated three-byte sequence: one replacement
+      {"a\xF0\x9F\x98", "a\uFFFD"},  // truncated four-byte sequence: one replacement
       {"\xF0\x9F\x98x", "\uFFFDx"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},           // overlong: each byte on its own
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate: each byte on its own
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong: each byte on its own
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate: each byte on its own
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
       {"\x80\x80", "\uFFFD\uFFFD"},
       {"\xF0\x9F\x98\x80", "\U0001F600"},

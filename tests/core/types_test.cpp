@@ -46,13 +46,12 @@ TEST(DirectionTest, direction_from_delta_picks_the_sector) {
       {0, 0, Direction::East},  // atan2(-0.0, 0.0) is -0.0, not below zero
       {1, 0, Direction::East},       {0, -1, Direction::North},     {-1, 0, Direction::West},
       {0, 1, Direction::South},      {1, -1, Direction::NorthEast}, {-1, -1, Direction::NorthWest},
-      {-1, 1, Direction::SouthWest}, {1, 1, Direction::SouthEast},
-      {2, -1, Direction::NorthEast},  // 26.57 degrees
-      {3, -1, Direction::East},       // 18.43 degrees
-      {-5, 1, Direction::West},       // 191.3 degrees
-      {3, 1, Direction::East},        // 341.57 degrees, past 337.5
-      {1, 3, Direction::South},       // 288.4 degrees
-      {1, 2, Direction::SouthEast},   // 296.6 degrees
+      {-1, 1, Direction::SouthWest}, {1, 1, Direction::SouthEast},  {2, -1, Direction::NorthEast},  // 26.57 degrees
+      {3, -1, Direction::East},                                                                     // 18.43 degrees
+      {-5, 1, Direction::West},                                                                     // 191.3 degrees
+      {3, 1, Direction::East},       // 341.57 degrees, past 337.5
+      {1, 3, Direction::South},      // 288.4 degrees
+      {1, 2, Direction::SouthEast},  // 296.6 degrees
   };
   for (const Case& c : cases) {
     EXPECT_EQ(direction_from_delta(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;

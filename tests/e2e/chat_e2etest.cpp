@@ -84,7 +84,11 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
                   .str("Mind the sewers, friend, they are deep")
                   .take());
     game.send(test::WireBuilder().u8(0xAA).u32(2).str("Bo").u8(wire(net::SpeakType::PrivateTo)).str("psst").take());
-    game.send(test::WireBuilder().u8(0xB4).u8(19).str("Welcome to the chat test world, Ana. Mind the rats below the old town square.").take());
+    game.send(test::WireBuilder()
+                  .u8(0xB4)
+                  .u8(19)
+                  .str("Welcome to the chat test world, Ana. Mind the rats below the old town square.")
+                  .take());
     // Dumps until both texts have shown (the session and the frame apply them in their own time, and
     // the status text leaves after its time).
     keyboard.point_at_centre();

@@ -30,10 +30,10 @@ class ClientRunTest : public ::testing::Test {
   ProgramOptions client_options() const {
     ProgramOptions o;
     o.working_dir = root_ / "work";
-    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR",
-                             "PELMORA_WINDOW_MONITOR", "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS",
-                             "KAVRA_AUTO_DUMP_SECS", "SDL_VIDEODRIVER", "PELMORA_MAP_PREVIEW",
-                             "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD"}) {
+    for (const char* name :
+         {"PELMORA_UPDATE_URL", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR", "PELMORA_WINDOW_MONITOR",
+          "PELMORA_GPU_BACKEND", "KAVRA_AUTODUMP_MS", "KAVRA_AUTO_DUMP_SECS", "SDL_VIDEODRIVER", "PELMORA_MAP_PREVIEW",
+          "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD"}) {
       o.env[name] = std::nullopt;
     }
     o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();

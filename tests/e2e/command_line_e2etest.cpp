@@ -48,9 +48,8 @@ class CommandLine : public ::testing::Test {
     ProgramOptions o;
     o.args = std::move(args);
     o.working_dir = root_ / "work";
-    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG", "PELMORA_LOG_STYLE",
-                             "PELMORA_DATA_DIR", "KAVRA_ASSETS_DIR", "KAVRA_LAYOUT_DIR",
-                             "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name : {"PELMORA_UPDATE_URL", "PELMORA_LOG", "PELMORA_LOG_STYLE", "PELMORA_DATA_DIR",
+                             "KAVRA_ASSETS_DIR", "KAVRA_LAYOUT_DIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
       o.env[name] = std::nullopt;
     }
     o.env["XDG_DATA_HOME"] = (root_ / "xdg").string();
@@ -60,9 +59,7 @@ class CommandLine : public ::testing::Test {
     return o;
   }
 
-  ProgramRun run(const ProgramOptions& o, const fs::path& exe = k_pelmora) const {
-    return run_program(exe, o, root_);
-  }
+  ProgramRun run(const ProgramOptions& o, const fs::path& exe = k_pelmora) const { return run_program(exe, o, root_); }
 
   // A copy of the program with a "data" folder beside it: an installed client.
   fs::path install(std::string_view client_cfg) const {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "game_session_run.hpp"
 #include "display_session.hpp"
+#include "game_session_run.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -23,7 +23,6 @@ namespace kavra::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 struct Image {
   std::uint32_t width = 0;

@@ -124,7 +124,7 @@ class PrivateDisplay {
     std::string screen_flag = "-screen";
     std::string screen_number = "0";
     std::string screen_size = "1280x800x24";
-    std::vector<char*> argv = {exe.data(), fd_flag.data(), fd_value.data(), screen_flag.data(),
+    std::vector<char*> argv = {exe.data(),           fd_flag.data(),     fd_value.data(), screen_flag.data(),
                                screen_number.data(), screen_size.data(), nullptr};
     const int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -159,7 +159,7 @@ class PrivateDisplay {
 // error.
 template <class Script>
 std::string run_while(const std::filesystem::path& exe_path, const ProgramOptions& options,
-                     const std::filesystem::path& root, Script&& script) {
+                      const std::filesystem::path& root, Script&& script) {
   std::vector<std::string> env_entries;
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {

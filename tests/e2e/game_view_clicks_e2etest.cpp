@@ -43,15 +43,36 @@ std::pair<int, int> auto_walk_offset(const test::ByteVec& request) {
   int dy = 0;
   for (std::size_t i = 2; i < request.size(); ++i) {
     switch (request[i]) {
-      case 1: dx += 1; break;
-      case 2: dx += 1; dy -= 1; break;
-      case 3: dy -= 1; break;
-      case 4: dx -= 1; dy -= 1; break;
-      case 5: dx -= 1; break;
-      case 6: dx -= 1; dy += 1; break;
-      case 7: dy += 1; break;
-      case 8: dx += 1; dy += 1; break;
-      default: break;
+      case 1:
+        dx += 1;
+        break;
+      case 2:
+        dx += 1;
+        dy -= 1;
+        break;
+      case 3:
+        dy -= 1;
+        break;
+      case 4:
+        dx -= 1;
+        dy -= 1;
+        break;
+      case 5:
+        dx -= 1;
+        break;
+      case 6:
+        dx -= 1;
+        dy += 1;
+        break;
+      case 7:
+        dy += 1;
+        break;
+      case 8:
+        dx += 1;
+        dy += 1;
+        break;
+      default:
+        break;
     }
   }
   return {dx, dy};

@@ -32,7 +32,8 @@ struct Shot {
   int height = 0;
   std::vector<std::uint8_t> rgba;
   bool blue(int x, int y) const {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return button_blue(rgba[at], rgba[at + 1], rgba[at + 2]);
   }
 };
@@ -185,7 +186,8 @@ TEST_F(Logout, yes_on_the_confirmation_logs_out_and_the_characters_screen_fetche
       const int cy = shot.height / 2;
       return blue_middle(shot, cx - 120, cy, cx - 2, cy + 60);
     };
-    const std::optional<Shot> dialog = wait_for_shot(pointer, [&](const Shot& shot) { return yes_in(shot).has_value(); });
+    const std::optional<Shot> dialog =
+        wait_for_shot(pointer, [&](const Shot& shot) { return yes_in(shot).has_value(); });
     if (!dialog) return;
     yes_button = yes_in(*dialog);
     click_at(pointer, left, top, *yes_button);

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "game_session_run.hpp"
 #include "display_session.hpp"
+#include "game_session_run.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -26,13 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 struct Png {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
   std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
   // Pixels inside [x0, x1) × [y0, y1) that pass `test`.
@@ -121,7 +121,8 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
     before = latest();
     game.send(test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take());
     // Longer than its maximum length: read-only.
-    game.send(test::WireBuilder().u8(0x96).u32(77).u16(2818).u16(5).str("An old letter").str("Wenna").str("12 Mar").take());
+    game.send(
+        test::WireBuilder().u8(0x96).u32(77).u16(2818).u16(5).str("An old letter").str("Wenna").str("12 Mar").take());
     if (!wait_for_text(err_path, "text window 77: ", 30s)) return;
     // The program draws frames on input, and a window that sizes itself to its contents shows from
     // its second frame on: keys are pressed until a dump shows it.

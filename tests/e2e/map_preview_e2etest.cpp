@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "client_run_fixture.hpp"
-#include "tests/render/builtin_test_codec.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
 
 namespace kavra::e2e {
 namespace {

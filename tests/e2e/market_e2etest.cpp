@@ -73,7 +73,8 @@ class MarketRun : public ClientRunTest {
     FakeKeyboard keyboard(display.name());
     if (!keyboard.ready()) return {};
     test::FakeGameServer game(demo_world());
-    test::FakeLoginServer login([&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
+    test::FakeLoginServer login(
+        [&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
     ProgramOptions o = client_options();
     o.env["DISPLAY"] = display.name();
     o.env["PELMORA_LOG"] = "debug";
@@ -125,7 +126,8 @@ class MarketRun : public ClientRunTest {
     const PrivateDisplay display;
     if (display.name().empty()) return {};
     test::FakeGameServer game(demo_world());
-    test::FakeLoginServer login([&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
+    test::FakeLoginServer login(
+        [&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
     ProgramOptions o = client_options();
     o.env["DISPLAY"] = display.name();
     o.env["PELMORA_LOG"] = "debug";

@@ -79,8 +79,9 @@ TEST_F(UpdateRun, check_update_reports_and_exits_with_its_code) {
 
   ProgramRun ok = run_program(k_variant, options({"--check-update"}, server_.url("/rel/manifest.txt")), root_);
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
-  EXPECT_EQ(ok.out, "update check OK: manifest signed by the release key; setup.exe (40000 bytes) downloaded and "
-                    "matches its SHA-256; this client is 0.9.5, so it would update\n");
+  EXPECT_EQ(ok.out,
+            "update check OK: manifest signed by the release key; setup.exe (40000 bytes) downloaded and "
+            "matches its SHA-256; this client is 0.9.5, so it would update\n");
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
   const std::vector<std::string> fetched = server_.requests();
   EXPECT_EQ(fetched, (std::vector<std::string>{"/rel/manifest.txt", "/rel/manifest.txt.sig", "/rel/setup.exe"}));
@@ -88,8 +89,7 @@ TEST_F(UpdateRun, check_update_reports_and_exits_with_its_code) {
   ProgramRun bad = run_program(k_variant, options({"--check-update"}, server_.url("/bad/manifest.txt")), root_);
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
-  EXPECT_TRUE(bad.err.ends_with("update check FAILED: manifest signature does not match the release key\n"))
-      << bad.err;
+  EXPECT_TRUE(bad.err.ends_with("update check FAILED: manifest signature does not match the release key\n")) << bad.err;
   EXPECT_EQ(server_.requests().size(), 5u);
 }
 
@@ -116,8 +116,8 @@ TEST_F(UpdateRun, a_staged_update_is_applied_before_the_check_mode_and_an_outsid
   EXPECT_NE(log_text(run).find("staged update applied from " + (inst / ".update-0.9.6").string()), std::string::npos)
       << log_text(run);
 
-  ProgramRun refused =
-      run_program(inst / "pelmora", options({"--apply-staged", outside.string(), "--check-update"}, std::nullopt), root_);
+  ProgramRun refused = run_program(
+      inst / "pelmora", options({"--apply-staged", outside.string(), "--check-update"}, std::nullopt), root_);
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_EQ(read_all(outside / "data" / "Kavra.spr"), "planted");
   EXPECT_EQ(read_all(inst / "data" / "Kavra.spr"), "new sprites");

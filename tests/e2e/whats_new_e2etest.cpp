@@ -42,8 +42,10 @@ class WhatsNewRun : public ClientRunTest {
     ProgramOptions options = client_options();
     options.env["PELMORA_LOG"] = "info";
     options.env["KAVRA_AUTO_DUMP_SECS"] = "1";
-    if (show_every_release) options.env["PELMORA_SHOW_WHATS_NEW"] = "";
-    else options.env["PELMORA_SHOW_WHATS_NEW"] = std::nullopt;
+    if (show_every_release)
+      options.env["PELMORA_SHOW_WHATS_NEW"] = "";
+    else
+      options.env["PELMORA_SHOW_WHATS_NEW"] = std::nullopt;
     fs::remove_all(root_ / "work" / "frame-dumps");
     const ProgramRun run = run_program(install(), options, root_);
     EXPECT_FALSE(run.timed_out) << run.err;

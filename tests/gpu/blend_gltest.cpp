@@ -13,8 +13,8 @@ using testing::GpuTest;
 struct BlendCase {
   const char* name;
   BlendState blend;
-  Color destination;              // what the target is cleared to
-  std::array<float, 4> source;    // what the fragment stage writes
+  Color destination;               // what the target is cleared to
+  std::array<float, 4> source;     // what the fragment stage writes
   std::array<double, 4> expected;  // 0..1
 };
 
@@ -26,10 +26,16 @@ constexpr BlendState kMultiply = {
 
 const BlendCase kCases[] = {
     // colour = src + dst × (1 − src alpha), alpha likewise
-    {"premultiplied_over", BlendState::premultiplied_alpha_blending(), {0.2, 0.4, 0.6, 1.0}, {0.5f, 0.25f, 0.0f, 0.5f},
+    {"premultiplied_over",
+     BlendState::premultiplied_alpha_blending(),
+     {0.2, 0.4, 0.6, 1.0},
+     {0.5f, 0.25f, 0.0f, 0.5f},
      {0.6, 0.45, 0.3, 1.0}},
     // colour = src × src alpha + dst × (1 − src alpha), alpha = src alpha + dst alpha × (1 − src alpha)
-    {"straight_alpha", BlendState::alpha_blending(), {0.2, 0.4, 0.6, 0.5}, {1.0f, 0.5f, 0.0f, 0.5f},
+    {"straight_alpha",
+     BlendState::alpha_blending(),
+     {0.2, 0.4, 0.6, 0.5},
+     {1.0f, 0.5f, 0.0f, 0.5f},
      {0.6, 0.45, 0.3, 0.75}},
     {"replace", BlendState::replace(), {0.2, 0.4, 0.6, 1.0}, {0.1f, 0.9f, 0.3f, 0.25f}, {0.1, 0.9, 0.3, 0.25}},
     {"multiply", kMultiply, {0.4, 0.8, 0.6, 0.7}, {0.5f, 0.5f, 1.0f, 1.0f}, {0.2, 0.4, 0.6, 0.7}},
@@ -39,9 +45,12 @@ class Blending : public GpuTest, public ::testing::WithParamInterface<BlendCase>
 
 TEST_P(Blending, gives_the_expected_pixels_on_a_2x2_target) {
   const BlendCase& c = GetParam();
-  const auto layout = device.create_bind_group_layout(
-      {"colour", {{.binding = 0, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Source",
-                   .sampler_binding = std::nullopt}}});
+  const auto layout = device.create_bind_group_layout({"colour",
+                                                       {{.binding = 0,
+                                                         .visibility = ShaderStage::Fragment,
+                                                         .type = BindingType::UniformBuffer,
+                                                         .name = "Source",
+                                                         .sampler_binding = std::nullopt}}});
   Buffer source = device.create_buffer({"source", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
   queue.write_buffer(source, 0, bytes_of(c.source));
   const BindGroup group = device.create_bind_group({"colour", layout, {{0, source.as_entire_binding()}}});
@@ -65,8 +74,8 @@ TEST_P(Blending, gives_the_expected_pixels_on_a_2x2_target) {
       const auto p = pixel(pixels, 2, x, y);
       for (int i = 0; i < 4; ++i) {
         const int expected = static_cast<int>(std::lround(c.expected[i] * 255.0));
-        EXPECT_LE(std::abs(p[i] - expected), 1) << c.name << " (" << x << ", " << y << ") channel " << i << ": "
-                                                << p[i] << " instead of " << expected;
+        EXPECT_LE(std::abs(p[i] - expected), 1)
+            << c.name << " (" << x << ", " << y << ") channel " << i << ": " << p[i] << " instead of " << expected;
       }
     }
   }

@@ -65,7 +65,8 @@ void vs_main() {
 #ifdef KAVRA_FRAGMENT_STAGE
 layout(location = 0) out vec4 out_color;
 void fs_main() {
-)" + fragment_body + R"(
+)" + fragment_body +
+         R"(
 }
 #endif
 )";

@@ -50,9 +50,9 @@ TEST_F(ObjectCountTest, recorded_commands_keep_their_objects_until_they_ran) {
     const Texture target = make_target(4, 4);
     auto encoder = device.create_command_encoder();
     {
-      const RenderPipeline pipeline = testing::make_pipeline(
-          device, testing::full_target_shader("", "out_color = vec4(0.0, 1.0, 0.0, 1.0);"),
-          device.create_pipeline_layout({"green", {}}), TextureFormat::Rgba8Unorm, std::nullopt);
+      const RenderPipeline pipeline =
+          testing::make_pipeline(device, testing::full_target_shader("", "out_color = vec4(0.0, 1.0, 0.0, 1.0);"),
+                                 device.create_pipeline_layout({"green", {}}), TextureFormat::Rgba8Unorm, std::nullopt);
       RenderPass pass = encoder.begin_render_pass({"green", {{target.create_view(), {LoadOp::load()}}}});
       pass.set_pipeline(pipeline);
       pass.draw({0, 6}, {0, 1});

@@ -49,16 +49,15 @@ TEST_F(RenderPassTest, clear_viewport_and_instanced_draw_from_a_first_instance) 
   Buffer quad = device.create_buffer_init({"quad", cast_bytes(std::span<const float>(corners)), BufferUsage::Vertex});
   Buffer index = device.create_buffer_init(
       {"quad indices", cast_bytes(std::span<const std::uint16_t>(indices)), BufferUsage::Index});
-  Buffer instances = device.create_buffer(
-      {"cells", sizeof(cells), BufferUsage::Vertex | BufferUsage::CopyDst});
+  Buffer instances = device.create_buffer({"cells", sizeof(cells), BufferUsage::Vertex | BufferUsage::CopyDst});
   queue.write_buffer(instances, 0, cast_bytes(std::span<const CellInstance>(cells)));
 
   const PipelineLayout layout = device.create_pipeline_layout({"cells", {}});
   const RenderPipeline pipeline = testing::make_pipeline(
       device, kCellShader, layout, TextureFormat::Rgba8Unorm, BlendState::replace(),
       {VertexBufferLayout{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}},
-       VertexBufferLayout{12, VertexStepMode::Instance,
-                          {{VertexFormat::Float32x2, 0, 1}, {VertexFormat::Unorm8x4, 8, 2}}}});
+       VertexBufferLayout{
+           12, VertexStepMode::Instance, {{VertexFormat::Float32x2, 0, 1}, {VertexFormat::Unorm8x4, 8, 2}}}});
 
   auto encoder = device.create_command_encoder({"cells"});
   {
@@ -89,13 +88,13 @@ TEST_F(RenderPassTest, clear_viewport_and_instanced_draw_from_a_first_instance) 
 TEST_F(RenderPassTest, read_back_of_a_100_by_10_target_uses_a_512_byte_pitch_rows_top_down) {
   const Texture target = make_target(100, 10);
   const PipelineLayout layout = device.create_pipeline_layout({"gradient", {}});
-  const RenderPipeline pipeline = testing::make_pipeline(
-      device,
-      testing::full_target_shader("", "out_color = vec4(floor(v_uv.x * 100.0) / 255.0, "
-                                      "floor(v_uv.y * 10.0) / 255.0, 0.5, 1.0);"),
-      layout, TextureFormat::Rgba8Unorm, std::nullopt);
-  Buffer readback = device.create_buffer(
-      {"readback", 512 * 10, BufferUsage::MapRead | BufferUsage::CopyDst});
+  const RenderPipeline pipeline =
+      testing::make_pipeline(device,
+                             testing::full_target_shader("",
+                                                         "out_color = vec4(floor(v_uv.x * 100.0) / 255.0, "
+                                                         "floor(v_uv.y * 10.0) / 255.0, 0.5, 1.0);"),
+                             layout, TextureFormat::Rgba8Unorm, std::nullopt);
+  Buffer readback = device.create_buffer({"readback", 512 * 10, BufferUsage::MapRead | BufferUsage::CopyDst});
 
   auto encoder = device.create_command_encoder({"gradient"});
   {
@@ -104,9 +103,9 @@ TEST_F(RenderPassTest, read_back_of_a_100_by_10_target_uses_a_512_byte_pitch_row
     pass.set_pipeline(pipeline);
     pass.draw({0, 6}, {0, 1});
   }
-  encoder.copy_texture_to_buffer({target, 0, {}, TextureAspect::All},
-                                 {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 512, .rows_per_image = 10}},
-                                 {100, 10, 1});
+  encoder.copy_texture_to_buffer(
+      {target, 0, {}, TextureAspect::All},
+      {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 512, .rows_per_image = 10}}, {100, 10, 1});
   queue.submit(encoder.finish());
 
   std::optional<std::expected<void, std::string>> status;
@@ -138,12 +137,13 @@ TEST_F(RenderPassTest, written_texels_read_back_unchanged_rows_top_down) {
   });
   // Rows of 16 bytes: 12 of texels and 4 of padding that must not land anywhere.
   const std::array<std::uint8_t, 32> data = {
-      1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 99, 99, 99,
+      1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 99, 99, 99, 99,
       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 99, 99, 99, 99,
   };
-  queue.write_texture({texture, 0, {}, TextureAspect::All}, data, {.offset = 0, .bytes_per_row = 16, .rows_per_image = 2}, {3, 2, 1});
+  queue.write_texture({texture, 0, {}, TextureAspect::All}, data,
+                      {.offset = 0, .bytes_per_row = 16, .rows_per_image = 2}, {3, 2, 1});
   const auto pixels = read(texture);
-  const std::vector<std::uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+  const std::vector<std::uint8_t> expected = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                               13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   EXPECT_EQ(pixels, expected);
 }
@@ -151,9 +151,9 @@ TEST_F(RenderPassTest, written_texels_read_back_unchanged_rows_top_down) {
 TEST_F(RenderPassTest, bgra_texels_keep_their_byte_order) {
   const Texture texture = make_target(1, 1, TextureFormat::Bgra8Unorm);
   const PipelineLayout layout = device.create_pipeline_layout({"red", {}});
-  const RenderPipeline pipeline = testing::make_pipeline(
-      device, testing::full_target_shader("", "out_color = vec4(1.0, 0.0, 0.0, 1.0);"), layout,
-      TextureFormat::Bgra8Unorm, std::nullopt);
+  const RenderPipeline pipeline =
+      testing::make_pipeline(device, testing::full_target_shader("", "out_color = vec4(1.0, 0.0, 0.0, 1.0);"), layout,
+                             TextureFormat::Bgra8Unorm, std::nullopt);
   auto encoder = device.create_command_encoder();
   {
     RenderPass pass = encoder.begin_render_pass({"red", {{texture.create_view(), {LoadOp::load()}}}});
@@ -178,9 +178,10 @@ TEST_F(RenderPassTest, copy_rows_must_be_256_byte_aligned) {
   const Texture target = make_target(100, 10);
   Buffer readback = device.create_buffer({"readback", 400 * 10, BufferUsage::MapRead | BufferUsage::CopyDst});
   auto encoder = device.create_command_encoder();
-  EXPECT_DEATH(encoder.copy_texture_to_buffer({target, 0, {}, TextureAspect::All},
-                                              {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 400, .rows_per_image = std::nullopt}},
-                                              {100, 10, 1}),
+  EXPECT_DEATH(encoder.copy_texture_to_buffer(
+                   {target, 0, {}, TextureAspect::All},
+                   {.buffer = readback, .layout = {.offset = 0, .bytes_per_row = 400, .rows_per_image = std::nullopt}},
+                   {100, 10, 1}),
                "multiple of 256");
 }
 

@@ -48,9 +48,9 @@ TEST_F(SurfaceTest, frame_renders_reads_back_and_presents) {
   EXPECT_EQ(texture.texture.height(), 64u);
 
   // Clear to dark grey, then fill the top half red.
-  const RenderPipeline pipeline = testing::make_pipeline(
-      device, testing::full_target_shader("", "out_color = vec4(1.0, 0.0, 0.0, 1.0);"),
-      device.create_pipeline_layout({"red", {}}), config.format, std::nullopt);
+  const RenderPipeline pipeline =
+      testing::make_pipeline(device, testing::full_target_shader("", "out_color = vec4(1.0, 0.0, 0.0, 1.0);"),
+                             device.create_pipeline_layout({"red", {}}), config.format, std::nullopt);
   auto encoder = device.create_command_encoder({"frame"});
   {
     RenderPass pass = encoder.begin_render_pass(

@@ -32,11 +32,20 @@ class SamplingTest : public GpuTest {
     layout_ = device.create_bind_group_layout({
         "sampling layout",
         {
-            {.binding = 0, .visibility = ShaderStage::Fragment, .type = BindingType::Texture, .name = "tex",
+            {.binding = 0,
+             .visibility = ShaderStage::Fragment,
+             .type = BindingType::Texture,
+             .name = "tex",
              .sampler_binding = 1},
-            {.binding = 1, .visibility = ShaderStage::Fragment, .type = BindingType::Sampler, .name = {},
+            {.binding = 1,
+             .visibility = ShaderStage::Fragment,
+             .type = BindingType::Sampler,
+             .name = {},
              .sampler_binding = std::nullopt},
-            {.binding = 2, .visibility = ShaderStage::Fragment, .type = BindingType::UniformBuffer, .name = "Params",
+            {.binding = 2,
+             .visibility = ShaderStage::Fragment,
+             .type = BindingType::UniformBuffer,
+             .name = "Params",
              .sampler_binding = std::nullopt},
         },
     });
@@ -102,8 +111,7 @@ TEST_F(SamplingTest, twelve_mip_levels_written_level_by_level_sample_through_nea
     const auto color = level_color(level);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(color[i % 4]);
     queue.write_texture({texture, level, {}, TextureAspect::All}, pixels,
-                        {.offset = 0, .bytes_per_row = 4 * side, .rows_per_image = std::nullopt},
-                        {side, side, 1});
+                        {.offset = 0, .bytes_per_row = 4 * side, .rows_per_image = std::nullopt}, {side, side, 1});
   }
   const Sampler nearest = device.create_sampler({
       .label = "kavra-render sprite sampler (nearest, for crisp pixel art)",
@@ -151,8 +159,8 @@ TEST_F(SamplingTest, address_modes_and_magnification_filters) {
   const Sampler clamp_nearest = device.create_sampler({.label = "clamp"});
   const Sampler repeat_nearest = device.create_sampler(
       {.label = "repeat", .address_mode_u = AddressMode::Repeat, .address_mode_v = AddressMode::Repeat});
-  const Sampler clamp_linear = device.create_sampler(
-      {.label = "linear", .mag_filter = FilterMode::Linear, .min_filter = FilterMode::Linear});
+  const Sampler clamp_linear =
+      device.create_sampler({.label = "linear", .mag_filter = FilterMode::Linear, .min_filter = FilterMode::Linear});
 
   const std::vector<int> left = {200, 0, 0, 255};
   const std::vector<int> right = {0, 0, 200, 255};

@@ -59,9 +59,7 @@ TEST(NetClient, OnlyTheNewestSessionReceivesCommands) {
 
 TEST(NetClient, RequestsAfterTheSessionEndedAreDropped) {
   NetClient client;
-  {
-    auto session = client.start_session();
-  }  // the session releases its receiver when it ends
+  { auto session = client.start_session(); }  // the session releases its receiver when it ends
   EXPECT_FALSE(client.send_command(cmd::Logout{}));
 }
 

@@ -160,9 +160,9 @@ TEST(KillTasks, StateBytesOtherThanActiveOrDoneReadAsAvailable) {
     std::uint8_t byte;
     KillTaskState state;
   };
-  for (const Case c : {Case{0, KillTaskState::Available}, Case{1, KillTaskState::Active},
-                       Case{2, KillTaskState::Done}, Case{3, KillTaskState::Available},
-                       Case{5, KillTaskState::Available}, Case{255, KillTaskState::Available}}) {
+  for (const Case c :
+       {Case{0, KillTaskState::Available}, Case{1, KillTaskState::Active}, Case{2, KillTaskState::Done},
+        Case{3, KillTaskState::Available}, Case{5, KillTaskState::Available}, Case{255, KillTaskState::Available}}) {
     auto tasks = read_payload<ev::KillTasks>(parse_kill_tasks, test::kill_tasks_body(c.byte));
     ASSERT_TRUE(tasks) << int(c.byte);
     EXPECT_EQ(tasks->tasks.at(0).state, c.state) << int(c.byte);
@@ -189,8 +189,8 @@ TEST(HouseList, ReadsTheAuctionStateTownsAndHouses) {
   EXPECT_EQ(h.towns, (std::vector<HouseTown>{{3, "Vessa", 14, 99}}));
   EXPECT_EQ(h.town, 3u);
   ASSERT_EQ(h.houses.size(), 1u);
-  HouseEntry expected{17,  "Harbour Lane 2", 48,     2,      900, 100,    200, 105, 206, 6,
-                      7,   7,                "",     HouseStatus::Auction, 52'000, 53'000, 86'400, true};
+  HouseEntry expected{17, "Harbour Lane 2",     48,     2,      900,    100, 200, 105, 206, 6, 7, 7,
+                      "", HouseStatus::Auction, 52'000, 53'000, 86'400, true};
   EXPECT_EQ(h.houses[0], expected);
 }
 
@@ -213,8 +213,8 @@ TEST(TitleList, ReadsTheCurrentTitleAndTheTitles) {
   auto list = read_payload<ev::TitleList>(parse_title_list, test::title_list_body());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->titles.current, 0);  // no title shown
-  EXPECT_EQ(list->titles.titles,
-            (std::vector<TitleEntry>{{1, "Rat Slayer", "Kill 100 rats.", true}, {2, "Explorer", "Visit every town.", false}}));
+  EXPECT_EQ(list->titles.titles, (std::vector<TitleEntry>{{1, "Rat Slayer", "Kill 100 rats.", true},
+                                                          {2, "Explorer", "Visit every town.", false}}));
 }
 
 TEST(QuestLog, ReadsQuestsWithTheirMissions) {

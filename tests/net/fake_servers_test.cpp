@@ -78,8 +78,8 @@ TEST(FakeMap, ThingsAreWrittenInTheirWireForms) {
   EXPECT_EQ(out.bytes(), (Bytes{0x02, 0x01, 0x05, 0xC5}));
   WireBuilder creature;
   FakeMap::write_thing(creature, test::FakeCreature{.id = 7, .name = "A", .looktype = 0, .item_look = 9});
-  EXPECT_EQ(creature.bytes(), (Bytes{0x61, 0x00, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 'A', 100, 2, 0, 0, 9, 0, 0, 0,
-                                     220, 0, 0, 0, 0}));
+  EXPECT_EQ(creature.bytes(),
+            (Bytes{0x61, 0x00, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 'A', 100, 2, 0, 0, 9, 0, 0, 0, 220, 0, 0, 0, 0}));
 }
 
 TEST(FakeGameServer, ReadsTheLoginSendsTheBurstAndAnswersWalks) {

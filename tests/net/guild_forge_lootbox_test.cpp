@@ -116,7 +116,7 @@ TEST(ForgeResult, KindTwoCutInsideItsTailYieldsNothing) {
 
 TEST(ForgeResult, AnOutOfRangeStateIsStoredUnchanged) {
   WireBuilder w;
-  w.u8(1).u32(0).u64(0).u8(9).u8(0);                    // kind 1, dust, gold, operation 9, no lines
+  w.u8(1).u32(0).u64(0).u8(9).u8(0);                   // kind 1, dust, gold, operation 9, no lines
   w.u8(0).u16(0).u32(0).u16(0).u8(0).str("").str("");  // available .. status text
   w.u8(42).u8(0).u16(0).u8(0).str("").str("");         // state 42, reveal .. result texts
   auto result = read_payload<ev::ForgeResult>(parse_forge_result, w);
@@ -130,8 +130,7 @@ TEST(ForgeResult, AnOutOfRangeStateIsStoredUnchanged) {
 TEST(LootboxReward, ReadsTheRoll) {
   auto reward = read_payload<ev::LootboxReward>(parse_lootbox_reward, test::lootbox_body(1));
   ASSERT_TRUE(reward);
-  EXPECT_EQ(reward->roll,
-            (LootboxRoll{"Summer box", {{3264, 1, "sword"}, {3031, 0, "gold coin"}}, 1, "Well done"}));
+  EXPECT_EQ(reward->roll, (LootboxRoll{"Summer box", {{3264, 1, "sword"}, {3031, 0, "gold coin"}}, 1, "Well done"}));
 }
 
 TEST(LootboxReward, APrizeEqualToTheReelLengthIsDelivered) {

@@ -44,13 +44,12 @@ TEST(LoginFuzzSeeds, DISABLED_write_login_fuzz_seeds) {
 
   FakeGameServer::Options options;
   FakeGameServer server(options);
-  write_seeds("login_burst",
-              {
-                  {"self_and_map", server.default_burst()},
-                  {"rejected", WireBuilder().u8(0x14).str("Too many players online.")},
-                  {"self_without_map", WireBuilder().u8(0x0A).u32(42).u8(0).u8(0).u8(0).u8(0x65)},
-                  {"other_opcode", ByteVec{0x1E}},
-              });
+  write_seeds("login_burst", {
+                                 {"self_and_map", server.default_burst()},
+                                 {"rejected", WireBuilder().u8(0x14).str("Too many players online.")},
+                                 {"self_without_map", WireBuilder().u8(0x0A).u32(42).u8(0).u8(0).u8(0).u8(0x65)},
+                                 {"other_opcode", ByteVec{0x1E}},
+                             });
 }
 
 }  // namespace

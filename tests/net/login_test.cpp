@@ -77,9 +77,8 @@ TEST(LoginEmail, AccountNumbersAndAddressesAreAccepted) {
     bool accepted;
   };
   const Case cases[] = {
-      {"12345", true}, {"4294967295", true}, {"+5", true},       {"a@b", true},   {"@", true},
-      {"4294967296", false}, {"abc", false}, {"+", false},       {"", false},     {" \t ", false},
-      {"-5", false},  {"12a", false},
+      {"12345", true}, {"4294967295", true}, {"+5", true}, {"a@b", true},   {"@", true},   {"4294967296", false},
+      {"abc", false},  {"+", false},         {"", false},  {" \t ", false}, {"-5", false}, {"12a", false},
   };
   for (const auto& c : cases) {
     auto result = validate_login_email(c.email);
@@ -117,12 +116,12 @@ TEST(LoginEmail, InvalidEmailDoesNotConnect) {
 // ---- Reply over the wire --------------------------------------------------------------------
 
 TEST(LoginReply, CarriesMotdAccountIdAndCharactersInOrder) {
-  auto fake = replying(LoginReplyBuilder()
-                           .motd("1\nWelcome")
-                           .account_id(4242)
-                           .characters({{"Ana", "Aurora", {10, 0, 0, 2}, 7172}, {"Bo", "Borealis", {127, 0, 0, 1}, 7173}},
-                                       30)
-                           .details({{"Bo", 55, "Knight", 131, 1, 2, 3, 4}}));
+  auto fake =
+      replying(LoginReplyBuilder()
+                   .motd("1\nWelcome")
+                   .account_id(4242)
+                   .characters({{"Ana", "Aurora", {10, 0, 0, 2}, 7172}, {"Bo", "Borealis", {127, 0, 0, 1}, 7173}}, 30)
+                   .details({{"Bo", 55, "Knight", 131, 1, 2, 3, 4}}));
   auto reply = fetch_character_list(server_at(fake), "1", "pw");
   ASSERT_TRUE(reply.has_value()) << reply.error().display();
   EXPECT_EQ(reply->motd, "1\nWelcome");
@@ -233,11 +232,14 @@ TEST(LoginRecords, Edges) {
       {"error with text", {0x0A, 0x02, 0x00, 'n', 'o'}, LoginError{LoginErrorKind::Server, "no"}},
       {"list without count", {0x64}, std::nullopt},
       {"empty payload", {}, std::nullopt},
-      {"entry cut in its address", {0x64, 0x01, 0x01, 0x00, 'A', 0x00, 0x00, 127, 0},
+      {"entry cut in its address",
+       {0x64, 0x01, 0x01, 0x00, 'A', 0x00, 0x00, 127, 0},
        LoginError{LoginErrorKind::Protocol, "truncated character entry"}},
-      {"entry with an unreadable world", {0x64, 0x01, 0x01, 0x00, 'A', 0x09, 0x00},
+      {"entry with an unreadable world",
+       {0x64, 0x01, 0x01, 0x00, 'A', 0x09, 0x00},
        LoginError{LoginErrorKind::Protocol, "truncated character entry"}},
-      {"details cut short", {0x29, 0x01, 0x01, 0x00, 'A', 0x01},
+      {"details cut short",
+       {0x29, 0x01, 0x01, 0x00, 'A', 0x01},
        LoginError{LoginErrorKind::Protocol, "truncated character details"}},
       {"unknown opcode", {0x14, 0x00, 0x00, 0xFF}, LoginError{LoginErrorKind::Protocol, "unexpected opcode 0xFF"}},
   };

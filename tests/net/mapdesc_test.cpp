@@ -73,7 +73,7 @@ TEST(MapdescVisitList, FloorsAndShiftsFollowTheViewersFloor) {
     std::vector<int> floors;
   };
   const std::vector<Case> cases{{7, {7, 6, 5, 4, 3, 2, 1, 0}}, {0, {7, 6, 5, 4, 3, 2, 1, 0}}, {8, {6, 7, 8, 9, 10}},
-                                {13, {11, 12, 13, 14, 15}},   {14, {12, 13, 14, 15}},       {15, {13, 14, 15}}};
+                                {13, {11, 12, 13, 14, 15}},    {14, {12, 13, 14, 15}},        {15, {13, 14, 15}}};
   for (const auto& c : cases) {
     const auto z = static_cast<std::int8_t>(c.z);
     const auto positions = area_positions(92, 94, z, 18, 14);
@@ -100,10 +100,10 @@ TEST(MapdescArea, SkipCountsPassPositionsAndRunOutAtTheEnd) {
   for (int i = 0; i < 6; ++i) list.push_back({100 + i, 100, 7});
   WireBuilder msg;
   msg.u16(kPlainA).u8(0);
-  end_tile(msg, 2);      // position 0, then 1 and 2 skipped
-  end_tile(msg, 0);      // position 3
-  end_tile(msg, 200);    // position 4; the skip runs past the end and is simply used up
-  msg.u8(0x42);          // not read: the list is done
+  end_tile(msg, 2);    // position 0, then 1 and 2 skipped
+  end_tile(msg, 0);    // position 3
+  end_tile(msg, 200);  // position 4; the skip runs past the end and is simply used up
+  msg.u8(0x42);        // not read: the list is done
   const ByteVec bytes = msg;
   MessageReader r(bytes);
   parse_area(r, f.model, list);
@@ -185,8 +185,9 @@ TEST(MapdescThing, UnknownItemIdTakesOneAttributeByteAndLogs) {
   ASSERT_TRUE(thing);
   EXPECT_EQ(*thing, Thing(ThingItem{500, std::nullopt, 5}));
   EXPECT_EQ(debug_text(*thing), "Item(500, None, 5)");
-  EXPECT_TRUE(log.contains("tile-description item id 500 at Position { x: 100, y: 100, z: 7 } not found in .dat; "
-                           "assuming no trailing count/fluid byte"));
+  EXPECT_TRUE(
+      log.contains("tile-description item id 500 at Position { x: 100, y: 100, z: 7 } not found in .dat; "
+                   "assuming no trailing count/fluid byte"));
   EXPECT_EQ(log.records().at(0).target, "kavra_net::mapdesc");
   EXPECT_EQ(debug_text(Thing(ThingItem{101, 3, 0})), "Item(101, Some(3), 0)");
   EXPECT_EQ(debug_text(Thing(ThingCreature{77})), "Creature(77)");
@@ -217,8 +218,9 @@ TEST(MapdescCreature, NewCreatureIsWrittenWithEveryField) {
   expected.creature_flag = 5;
   EXPECT_EQ(f.model.creatures.at(6), expected);
   EXPECT_EQ(f.model.identity_cache.at(6), "Rat");
-  EXPECT_TRUE(log.contains("apply_creature_tail: id=6 name=\"Rat\" Position { x: 100, y: 100, z: 7 } -> Position { "
-                           "x: 100, y: 100, z: 7 } step_speed=220 health_percent=100"));
+  EXPECT_TRUE(
+      log.contains("apply_creature_tail: id=6 name=\"Rat\" Position { x: 100, y: 100, z: 7 } -> Position { "
+                   "x: 100, y: 100, z: 7 } step_speed=220 health_percent=100"));
 }
 
 TEST(MapdescCreature, RemovalIdDropsTheOldCreatureAndItsName) {
@@ -285,9 +287,10 @@ TEST(MapdescCreature, UnseenKnownIdWarnsWithNearbyBytes) {
   MessageReader r(bytes);
   log::CaptureLog log;
   ASSERT_TRUE(parse_tile(r, f.model, kTile));
-  EXPECT_TRUE(log.contains("parse_thing: known-creature form for id=9 at Position { x: 100, y: 100, z: 7 } with no "
-                           "prior registry *or* identity-cache entry (name will be empty) — reader pos=6, bytes[0..22]=" +
-                           dump));
+  EXPECT_TRUE(
+      log.contains("parse_thing: known-creature form for id=9 at Position { x: 100, y: 100, z: 7 } with no "
+                   "prior registry *or* identity-cache entry (name will be empty) — reader pos=6, bytes[0..22]=" +
+                   dump));
   EXPECT_EQ(f.model.creatures.at(9).name, "");
 }
 
@@ -382,10 +385,10 @@ TEST(MapdescArea, CutShortInputKeepsWhatWasRead) {
   f.model.creatures[1] = creature(1, {100, 100, 7});
   const Position list[] = {{100, 100, 7}, {100, 101, 7}, {100, 102, 7}};
   WireBuilder msg;
-  end_tile(msg);                      // prunes creature 1
+  end_tile(msg);  // prunes creature 1
   msg.u16(kPlainB).u8(0);
   end_tile(msg);
-  msg.u16(kStackable);                // cut short
+  msg.u16(kStackable);  // cut short
   const ByteVec bytes = msg;
   MessageReader r(bytes);
   parse_area(r, f.model, list);
@@ -463,12 +466,34 @@ TEST_P(MapdescFloorChange, ReadsTheFloorsThatComeIntoView) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MapdescFloorChange,
     ::testing::Values(
-        FloorChangeCase{"up_to_7", {100, 100, 8}, {100, 100, 7}, {{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}},
-                        92, 95, 1, 14, 92, 94, 18, 1, true},
+        FloorChangeCase{"up_to_7",
+                        {100, 100, 8},
+                        {100, 100, 7},
+                        {{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}},
+                        92,
+                        95,
+                        1,
+                        14,
+                        92,
+                        94,
+                        18,
+                        1,
+                        true},
         FloorChangeCase{"up_to_6", {100, 100, 7}, {100, 100, 6}, {}, 92, 95, 1, 14, 92, 94, 18, 1, true},
         FloorChangeCase{"up_to_9", {100, 100, 10}, {100, 100, 9}, {{7, 3}}, 92, 95, 1, 14, 92, 94, 18, 1, true},
-        FloorChangeCase{"down_to_8", {100, 100, 7}, {100, 100, 8}, {{8, -1}, {9, -2}, {10, -3}}, 109, 93, 1, 14, 92,
-                        107, 18, 1, false},
+        FloorChangeCase{"down_to_8",
+                        {100, 100, 7},
+                        {100, 100, 8},
+                        {{8, -1}, {9, -2}, {10, -3}},
+                        109,
+                        93,
+                        1,
+                        14,
+                        92,
+                        107,
+                        18,
+                        1,
+                        false},
         FloorChangeCase{"down_to_10", {100, 100, 9}, {100, 100, 10}, {{12, -3}}, 109, 93, 1, 14, 92, 107, 18, 1, false},
         FloorChangeCase{"down_to_14", {100, 100, 13}, {100, 100, 14}, {}, 109, 93, 1, 14, 92, 107, 18, 1, false},
         FloorChangeCase{"down_not_below", {100, 100, 11}, {100, 100, 10}, {}, 109, 93, 1, 14, 92, 107, 18, 1, false}),
@@ -525,7 +550,7 @@ TEST(MapdescFullMap, DescriptionFillsItemsOrdersAndRegistry) {
       .put({101, 100, 7}, FakeItem{kPlainA, std::nullopt, 0})
       .put({101, 100, 7}, FakeCreature{.id = 20, .name = "Rat", .direction = 1})
       .put({101, 100, 7}, FakeCreature{.id = 21, .name = "Cat"})
-      .put({95, 97, 5}, FakeItem{kPlainB, std::nullopt, 0})    // floor 5, seen shifted by 2
+      .put({95, 97, 5}, FakeItem{kPlainB, std::nullopt, 0})     // floor 5, seen shifted by 2
       .put({109, 107, 7}, FakeItem{kPlainB, std::nullopt, 0});  // the last position of floor 7
   const ByteVec bytes = map.describe_full({100, 100, 7});
 
@@ -537,8 +562,7 @@ TEST(MapdescFullMap, DescriptionFillsItemsOrdersAndRegistry) {
   EXPECT_FALSE(r.has_remaining());
 
   EXPECT_EQ(*f.model.tile_items.find({100, 100, 7}), std::vector<TileItem>{item(kTop1)});
-  EXPECT_EQ(*f.model.tile_items.find({101, 100, 7}),
-            (std::vector<TileItem>{item(kStackable, 5, 2), item(kPlainA)}));
+  EXPECT_EQ(*f.model.tile_items.find({101, 100, 7}), (std::vector<TileItem>{item(kStackable, 5, 2), item(kPlainA)}));
   EXPECT_EQ(*f.model.tile_items.find({95, 97, 5}), std::vector<TileItem>{item(kPlainB)});
   EXPECT_EQ(*f.model.tile_items.find({109, 107, 7}), std::vector<TileItem>{item(kPlainB)});
   EXPECT_EQ(f.model.creature_order.at({101, 100, 7}), (std::vector<std::uint32_t>{20, 21}));
@@ -642,12 +666,26 @@ TEST(MapdescFuzzSeeds, EverySeedReadsWithoutFault) {
       SessionFixture f;
       MessageReader r(body);
       switch (op) {
-        case 0: parse_map_description(r, f.model, centre); break;
-        case 1: parse_strip(r, f.model, 92, 94, centre.z, 18, 1); break;
-        case 2: parse_move_up(r, f.model, centre, {100, 100, static_cast<std::int8_t>(centre.z - 1)}); break;
-        case 3: parse_move_down(r, f.model, centre, {100, 100, static_cast<std::int8_t>(centre.z + 1)}); break;
-        case 4: while (r.has_remaining() && parse_tile(r, f.model, centre)) {} break;
-        default: while (r.has_remaining() && parse_thing(r, f.model, centre)) {} break;
+        case 0:
+          parse_map_description(r, f.model, centre);
+          break;
+        case 1:
+          parse_strip(r, f.model, 92, 94, centre.z, 18, 1);
+          break;
+        case 2:
+          parse_move_up(r, f.model, centre, {100, 100, static_cast<std::int8_t>(centre.z - 1)});
+          break;
+        case 3:
+          parse_move_down(r, f.model, centre, {100, 100, static_cast<std::int8_t>(centre.z + 1)});
+          break;
+        case 4:
+          while (r.has_remaining() && parse_tile(r, f.model, centre)) {
+          }
+          break;
+        default:
+          while (r.has_remaining() && parse_thing(r, f.model, centre)) {
+          }
+          break;
       }
       EXPECT_LE(r.pos(), r.size());
     }

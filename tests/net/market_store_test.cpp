@@ -86,8 +86,7 @@ TEST(StoreOffers, KindsAboveThreeReadAsZero) {
   ASSERT_TRUE(store);
   EXPECT_EQ(store->offers.vip_until, 1'800'000'000u);
   ASSERT_EQ(store->offers.offers.size(), 2u);
-  EXPECT_EQ(store->offers.offers[0],
-            (StoreOffer{"Services", "Name change", "A new name.", 250, 5, 3043, 2}));
+  EXPECT_EQ(store->offers.offers[0], (StoreOffer{"Services", "Name change", "A new name.", 250, 5, 3043, 2}));
   EXPECT_EQ(store->offers.offers[1].kind, 0);  // sent as 7
 }
 

@@ -87,16 +87,31 @@ const std::vector<std::string> kCreatureEvent{"CreaturesUpdated"};
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionModelRemoval,
     ::testing::Values(
-        RemovalCase{"ground", TopOrders::Known, 0, {kA, kX, kB}, false, {},
+        RemovalCase{"ground",
+                    TopOrders::Known,
+                    0,
+                    {kA, kX, kB},
+                    false,
+                    {},
                     "0x6C at Position { x: 100, y: 100, z: 7 } stackpos 0 is below the ground prefix (1); ignoring as "
                     "an item removal"},
         RemovalCase{"top_item", TopOrders::Known, 1, {kA, kB}, false, kTileEvent, ""},
-        RemovalCase{"creature", TopOrders::Known, 2, {kA, kX, kB}, true, kCreatureEvent,
+        RemovalCase{"creature",
+                    TopOrders::Known,
+                    2,
+                    {kA, kX, kB},
+                    true,
+                    kCreatureEvent,
                     "0x6C at Position { x: 100, y: 100, z: 7 } stackpos 2: removed creature 7 (resolved via tracked "
                     "stack order)"},
         RemovalCase{"newest_down_item", TopOrders::Known, 3, {kX, kB}, false, kTileEvent, ""},
         RemovalCase{"oldest_down_item", TopOrders::Known, 4, {kA, kX}, false, kTileEvent, ""},
-        RemovalCase{"past_the_down_items", TopOrders::Known, 5, {kA, kX, kB}, false, {},
+        RemovalCase{"past_the_down_items",
+                    TopOrders::Known,
+                    5,
+                    {kA, kX, kB},
+                    false,
+                    {},
                     "0x6C at Position { x: 100, y: 100, z: 7 } stackpos 5: computed down-item index 2 is out of range "
                     "for tracked down-items in [(100, None, 0), (111, None, 0), (105, None, 0)]; leaving tile_items "
                     "untouched"},
@@ -139,8 +154,9 @@ TEST(SessionModelStack, MismatchedOrderFallsBackToAnUnorderedGuess) {
   log::CaptureLog log;
   EXPECT_EQ(f.model.creature_at_stackpos(kTile, 0), std::nullopt);
   f.model.remove_at_stackpos(kTile, 0);
-  EXPECT_TRUE(log.contains("0x6C at Position { x: 100, y: 100, z: 7 } stackpos 0: tracked creature_order (2 id(s)) "
-                           "doesn't match live creature_count (3) at this tile; falling back to an unordered guess"));
+  EXPECT_TRUE(
+      log.contains("0x6C at Position { x: 100, y: 100, z: 7 } stackpos 0: tracked creature_order (2 id(s)) "
+                   "doesn't match live creature_count (3) at this tile; falling back to an unordered guess"));
   EXPECT_EQ(f.model.creatures.size(), 2u);
   EXPECT_EQ(f.event_names(), kCreatureEvent);
 }
@@ -151,8 +167,9 @@ TEST(SessionModelStack, CreatureRangeWithNothingToRemoveOnlyWarns) {
   f.model.tracked_position = kTile;  // counts one creature, but the own id is in no order
   log::CaptureLog log;
   f.model.remove_at_stackpos(kTile, 0);
-  EXPECT_TRUE(log.contains("0x6C at Position { x: 100, y: 100, z: 7 } stackpos 0: resolved within the creature range "
-                           "but no creature found to remove"));
+  EXPECT_TRUE(
+      log.contains("0x6C at Position { x: 100, y: 100, z: 7 } stackpos 0: resolved within the creature range "
+                   "but no creature found to remove"));
   EXPECT_TRUE(f.events().empty());
 }
 
@@ -194,14 +211,17 @@ TEST_P(SessionModelInsert, PutsTheItemWhereItsKindBelongs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionModelInsert,
-    ::testing::Values(
-        InsertCase{"top_in_front_of_equal_order", {item(kTop1), item(kTop2), kA}, kTop2b,
-                   {item(kTop1), item(kTop2b), item(kTop2), kA}},
-        InsertCase{"top_after_last_lower_order", {item(kTop1), kA, item(kTop2)}, kTop3,
-                   {item(kTop1), kA, item(kTop2), item(kTop3)}},
-        InsertCase{"top_into_tile_without_tops", {kA, kB}, kTop3, {item(kTop3), kA, kB}},
-        InsertCase{"down_item_first", {item(kTop1), kA}, kPlainB, {kB, item(kTop1), kA}},
-        InsertCase{"into_empty_tile", {}, kPlainA, {kA}}),
+    ::testing::Values(InsertCase{"top_in_front_of_equal_order",
+                                 {item(kTop1), item(kTop2), kA},
+                                 kTop2b,
+                                 {item(kTop1), item(kTop2b), item(kTop2), kA}},
+                      InsertCase{"top_after_last_lower_order",
+                                 {item(kTop1), kA, item(kTop2)},
+                                 kTop3,
+                                 {item(kTop1), kA, item(kTop2), item(kTop3)}},
+                      InsertCase{"top_into_tile_without_tops", {kA, kB}, kTop3, {item(kTop3), kA, kB}},
+                      InsertCase{"down_item_first", {item(kTop1), kA}, kPlainB, {kB, item(kTop1), kA}},
+                      InsertCase{"into_empty_tile", {}, kPlainA, {kA}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionModelInsert, WithoutKvxEveryItemGoesFirst) {
@@ -227,8 +247,8 @@ TEST_P(SessionModelReplace, OverwritesTheResolvedItemOnly) {
   SessionFixture f(stacked_tile());
   place(f.model, creature(kOther, kTile));
   log::CaptureLog log;
-  f.model.replace_tile_item(kTile, c.stackpos, f.model.top_prefix(kTile), f.model.creature_count(kTile), kStackable,
-                            9, 4);
+  f.model.replace_tile_item(kTile, c.stackpos, f.model.top_prefix(kTile), f.model.creature_count(kTile), kStackable, 9,
+                            4);
   EXPECT_EQ(*f.model.tile_items.find(kTile), c.after);
   EXPECT_EQ(log.contains("no tracked item resolves to this position"), c.warns);
   EXPECT_TRUE(f.events().empty());
@@ -249,9 +269,10 @@ TEST(SessionModelReplace, WarningNamesPrefixCountAndList) {
   SessionFixture f(stacked_tile());
   log::CaptureLog log;
   f.model.replace_tile_item(kTile, 9, 2, 0, kPlainA, std::nullopt, 0);
-  EXPECT_TRUE(log.contains("0x6B tile item update at Position { x: 100, y: 100, z: 7 } stackpos 9: no tracked item "
-                           "resolves to this position (top_prefix=2, creature_count=0, tracked=[(100, None, 0), (111, "
-                           "None, 0), (105, None, 0)]); ignoring update"));
+  EXPECT_TRUE(
+      log.contains("0x6B tile item update at Position { x: 100, y: 100, z: 7 } stackpos 9: no tracked item "
+                   "resolves to this position (top_prefix=2, creature_count=0, tracked=[(100, None, 0), (111, "
+                   "None, 0), (105, None, 0)]); ignoring update"));
 }
 
 // [SECTION] Tile items over the shared initial table
@@ -288,10 +309,10 @@ TEST(SessionModelCreatures, StepDirections) {
     int dx, dy;
     std::optional<Direction> expected;
   };
-  const Case cases[] = {{0, -1, Direction::North},     {0, 1, Direction::South},     {1, -1, Direction::NorthEast},
-                        {1, 0, Direction::East},       {1, 1, Direction::SouthEast}, {-1, -1, Direction::NorthWest},
-                        {-1, 0, Direction::West},      {-1, 1, Direction::SouthWest}, {0, 0, std::nullopt},
-                        {2, 0, std::nullopt},          {0, -2, std::nullopt},        {-1, 5, std::nullopt}};
+  const Case cases[] = {{0, -1, Direction::North}, {0, 1, Direction::South},      {1, -1, Direction::NorthEast},
+                        {1, 0, Direction::East},   {1, 1, Direction::SouthEast},  {-1, -1, Direction::NorthWest},
+                        {-1, 0, Direction::West},  {-1, 1, Direction::SouthWest}, {0, 0, std::nullopt},
+                        {2, 0, std::nullopt},      {0, -2, std::nullopt},         {-1, 5, std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(step_direction(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
 }
 

@@ -127,8 +127,8 @@ TEST(GameLogin, NameAndPasswordMayTogetherHold102Bytes) {
     bool ok;
   };
   for (auto c : {Case{60, 42, true}, Case{61, 42, false}, Case{60, 43, false}, Case{0, 102, true}}) {
-    auto message = build_game_login(1, std::string(c.name, 'n'), std::string(c.password, 'p'), key,
-                                    test::test_rsa_modulus());
+    auto message =
+        build_game_login(1, std::string(c.name, 'n'), std::string(c.password, 'p'), key, test::test_rsa_modulus());
     EXPECT_EQ(message.has_value(), c.ok) << c.name << " + " << c.password;
     if (!c.ok) {
       EXPECT_EQ(message.error(), kLoginTooLong);
@@ -295,8 +295,7 @@ TEST(GameSessionLoop, ServerKeepAliveIsAnsweredAndProbeFollowsReceivedMessages) 
   ASSERT_TRUE(latency.has_value());
   EXPECT_GE(latency->milliseconds, 250u);
   ASSERT_TRUE(run->marker_reached(server));
-  EXPECT_EQ(server.client_messages(),
-            (std::vector<test::ByteVec>{{0x1E}, {0x14}, {0x14}, {0x1D}, {0x14}}));
+  EXPECT_EQ(server.client_messages(), (std::vector<test::ByteVec>{{0x1E}, {0x14}, {0x14}, {0x1D}, {0x14}}));
   server.close_connection();
   run->finish();
 }

@@ -165,8 +165,8 @@ TEST(MessageReader, Strings) {
       {{0x00, 0x00}, std::string(), 2},
       {{0x02, 0x00, 'h', 'i'}, std::string("hi"), 4},
       {{0x03, 0x00, 0x66, 0xFF, 0x6F}, std::string("f\xEF\xBF\xBDo"), 5},  // lossy UTF-8
-      {{0x05, 0x00, 'a', 'b'}, std::nullopt, 2},                            // runs past the end
-      {{0x05}, std::nullopt, 0},                                            // length field cut short
+      {{0x05, 0x00, 'a', 'b'}, std::nullopt, 2},                           // runs past the end
+      {{0x05}, std::nullopt, 0},                                           // length field cut short
   };
   for (const auto& c : cases) {
     MessageReader r(c.data);

@@ -17,9 +17,17 @@ TEST(UiLanguage, TurnsLocaleNamesIntoLanguageTags) {
     const char* tag;
   };
   const std::vector<Case> cases = {
-      {"pt_BR.UTF-8", "pt-BR"}, {"en_US", "en-US"},   {"es_ES@euro", "es-ES"}, {"de", "de"},
-      {"C", ""},                {"C.UTF-8", ""},      {"POSIX", ""},           {"", ""},
-      {"../x", ""},             {"_US", ""},          {"sr_RS.UTF-8@latin", "sr-RS"},
+      {"pt_BR.UTF-8", "pt-BR"},
+      {"en_US", "en-US"},
+      {"es_ES@euro", "es-ES"},
+      {"de", "de"},
+      {"C", ""},
+      {"C.UTF-8", ""},
+      {"POSIX", ""},
+      {"", ""},
+      {"../x", ""},
+      {"_US", ""},
+      {"sr_RS.UTF-8@latin", "sr-RS"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(language_tag_from_locale(c.locale), c.tag) << c.locale;

@@ -158,8 +158,8 @@ TEST(AtlasHiResTest, size_classes_never_share_a_page_and_only_128_and_256_are_hd
   EXPECT_EQ(layout.entries[4], (AtlasEntry{{0.03125f, 0.0f}, {0.03125f, 0.03125f}, 1}));
   EXPECT_EQ(layout.entries[5], (AtlasEntry{{0.0f, 0.0f}, {0.0625f, 0.0625f}, 2}));
   EXPECT_EQ(layout.entries[7], (AtlasEntry{{0.0f, 0.0f}, {0.125f, 0.125f}, 3}));
-  EXPECT_EQ(layout.hi_res, (std::vector<HiResPlacement>{
-                               {3, 64, 1, 0, 0}, {4, 64, 1, 64, 0}, {5, 128, 2, 0, 0}, {7, 256, 3, 0, 0}}));
+  EXPECT_EQ(layout.hi_res,
+            (std::vector<HiResPlacement>{{3, 64, 1, 0, 0}, {4, 64, 1, 64, 0}, {5, 128, 2, 0, 0}, {7, 256, 3, 0, 0}}));
 }
 
 TEST(AtlasHiResTest, image_of_an_id_past_the_sprite_count_is_ignored) {
@@ -274,10 +274,10 @@ TEST(AtlasPixelsTest, hi_res_images_are_copied_row_by_row_to_their_squares) {
 
 TEST(AtlasPremultiplyTest, colour_is_scaled_by_alpha_with_rounding) {
   std::vector<std::uint8_t> pixels = {
-      200, 100, 50, 128,  // → (100, 50, 25, 128)
-      200, 100, 50, 255,  // opaque: unchanged
-      200, 100, 50, 0,    // transparent: all zero
-      255, 255, 255, 1,   // (255 + 127) / 255 = 1
+      200, 100, 50,  128,  // → (100, 50, 25, 128)
+      200, 100, 50,  255,  // opaque: unchanged
+      200, 100, 50,  0,    // transparent: all zero
+      255, 255, 255, 1,    // (255 + 127) / 255 = 1
   };
   premultiply_alpha(pixels);
   EXPECT_EQ(pixels, (std::vector<std::uint8_t>{100, 50, 25, 128, 200, 100, 50, 255, 0, 0, 0, 0, 1, 1, 1, 1}));
@@ -286,8 +286,8 @@ TEST(AtlasPremultiplyTest, colour_is_scaled_by_alpha_with_rounding) {
 TEST(AtlasMipTest, each_texel_is_the_rounded_average_of_its_four_sources) {
   // A 2x2 level: channel values a, b, c, d per channel.
   const std::vector<std::uint8_t> level = {
-      10, 0, 255, 1,  11, 0, 255, 2,  //
-      12, 1, 255, 2,  13, 0, 254, 2,  //
+      10, 0, 255, 1, 11, 0, 255, 2,  //
+      12, 1, 255, 2, 13, 0, 254, 2,  //
   };
   std::vector<std::uint8_t> next(4);
   next_mip_level(level, 2, next);
@@ -313,8 +313,8 @@ TEST(AtlasMipTest, odd_sides_round_down_and_a_one_texel_level_clamps_to_itself) 
 TEST(AtlasMipTest, premultiplied_transparent_texels_do_not_darken_their_neighbours) {
   // Two opaque red texels beside two transparent ones: the average is half-covered pure red.
   std::vector<std::uint8_t> level = {
-      255, 0, 0, 255,  0, 0, 0, 0,  //
-      255, 0, 0, 255,  0, 0, 0, 0,  //
+      255, 0, 0, 255, 0, 0, 0, 0,  //
+      255, 0, 0, 255, 0, 0, 0, 0,  //
   };
   std::vector<std::uint8_t> next(4);
   next_mip_level(level, 2, next);
@@ -347,8 +347,8 @@ TEST(ItemFrameSpriteTest, picks_the_pattern_of_the_position_with_non_negative_re
   const Case cases[] = {
       {100, {5, 5, 7}, "100(sprite 42)"},
       {101, {0, 0, 7}, "101(sprite 1000)"},
-      {101, {1, 0, 7}, "101(sprite 1002)"},   // px 1: index 1 × 2 cells
-      {101, {1, 2, 7}, "101(sprite 1010)"},   // (2 × 2 + 1) × 2
+      {101, {1, 0, 7}, "101(sprite 1002)"},    // px 1: index 1 × 2 cells
+      {101, {1, 2, 7}, "101(sprite 1010)"},    // (2 × 2 + 1) × 2
       {101, {-1, -1, 7}, "101(sprite 1010)"},  // −1 mod 2 = 1, −1 mod 3 = 2
       {102, {0, 1, 7}, "102(?)"},              // index 4 is past the three sprites
       {99, {0, 0, 7}, "99(?)"},

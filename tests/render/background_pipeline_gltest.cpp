@@ -53,8 +53,12 @@ TEST_F(BackgroundPipelineTest, TilesTheGrainAcrossTheSurfaceOpaque) {
   const auto tile = texture(2, 1, gpu::TextureFormat::Rgba8Unorm, {255, 0, 0, 0, 0, 0, 255, 0});
   const auto scratch = texture(1, 1, gpu::TextureFormat::R8Unorm, {128});
   const gpu::BindGroup group = pipeline->bind_group(device, tile, scratch);
-  pipeline->set_params(queue, {.surface_size = {8, 2}, .tile_size = {2, 1}, .scratch_size = {1, 1},
-                               .tone = {0, 0, 0}, .scratch_factor = 1.0f, .flat_colour = {0, 0, 0},
+  pipeline->set_params(queue, {.surface_size = {8, 2},
+                               .tile_size = {2, 1},
+                               .scratch_size = {1, 1},
+                               .tone = {0, 0, 0},
+                               .scratch_factor = 1.0f,
+                               .flat_colour = {0, 0, 0},
                                .texture_mix = 1.0f});
   const auto pixels = draw(group, 8, 2);
   for (std::uint32_t x = 0; x < 8; ++x) {
@@ -69,9 +73,13 @@ TEST_F(BackgroundPipelineTest, FlatFillAddsScratchesAndToneAndNeverGoesBelowBlac
   const auto tile = texture(1, 1, gpu::TextureFormat::Rgba8Unorm, {255, 0, 0, 255});
   const auto scratch = texture(2, 1, gpu::TextureFormat::R8Unorm, {128, 179});  // 0 and +51/255
   const gpu::BindGroup group = pipeline->bind_group(device, tile, scratch);
-  pipeline->set_params(queue, {.surface_size = {2, 1}, .tile_size = {1, 1}, .scratch_size = {2, 1},
-                               .tone = {0.1f, -0.5f, 0.0f}, .scratch_factor = 1.0f,
-                               .flat_colour = {0.2f, 0.2f, 0.2f}, .texture_mix = 0.0f});
+  pipeline->set_params(queue, {.surface_size = {2, 1},
+                               .tile_size = {1, 1},
+                               .scratch_size = {2, 1},
+                               .tone = {0.1f, -0.5f, 0.0f},
+                               .scratch_factor = 1.0f,
+                               .flat_colour = {0.2f, 0.2f, 0.2f},
+                               .texture_mix = 0.0f});
   const auto pixels = draw(group, 2, 1);
   const auto plain = pixel(pixels, 2, 0, 0);
   EXPECT_NEAR(plain[0], 77, 1);  // 0.3
@@ -88,8 +96,12 @@ TEST_F(BackgroundPipelineTest, ZeroTileSizeIsTakenAsOnePixel) {
   const auto tile = texture(1, 1, gpu::TextureFormat::Rgba8Unorm, {0, 255, 0, 255});
   const auto scratch = texture(1, 1, gpu::TextureFormat::R8Unorm, {128});
   const gpu::BindGroup group = pipeline->bind_group(device, tile, scratch);
-  pipeline->set_params(queue, {.surface_size = {4, 4}, .tile_size = {0, 0}, .scratch_size = {0, 0},
-                               .tone = {0, 0, 0}, .scratch_factor = 1.0f, .flat_colour = {0, 0, 0},
+  pipeline->set_params(queue, {.surface_size = {4, 4},
+                               .tile_size = {0, 0},
+                               .scratch_size = {0, 0},
+                               .tone = {0, 0, 0},
+                               .scratch_factor = 1.0f,
+                               .flat_colour = {0, 0, 0},
                                .texture_mix = 1.0f});
   const auto pixels = draw(group, 4, 4);
   EXPECT_EQ(pixel(pixels, 4, 3, 3), (std::vector<int>{0, 255, 0, 255}));

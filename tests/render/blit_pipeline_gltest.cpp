@@ -21,10 +21,9 @@ class BlitPipelineTest : public gpu::testing::GpuTest {
     source_texels.clear();
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        source_texels.insert(source_texels.end(),
-                             {static_cast<std::uint8_t>((x * 37 + y * 11) % 256),
-                              static_cast<std::uint8_t>((x + y) % 2 == 0 ? 255 : 0),
-                              static_cast<std::uint8_t>((y * 53 + x * 3) % 256), 255});
+        source_texels.insert(source_texels.end(), {static_cast<std::uint8_t>((x * 37 + y * 11) % 256),
+                                                   static_cast<std::uint8_t>((x + y) % 2 == 0 ? 255 : 0),
+                                                   static_cast<std::uint8_t>((y * 53 + x * 3) % 256), 255});
       }
     }
     const gpu::Texture t = device.create_texture(gpu::TextureDescriptor{
@@ -33,8 +32,7 @@ class BlitPipelineTest : public gpu::testing::GpuTest {
         .format = gpu::TextureFormat::Rgba8Unorm,
         .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
     });
-    queue.write_texture({t, 0, {}, gpu::TextureAspect::All}, source_texels, {0, width * 4, height},
-                        {width, height, 1});
+    queue.write_texture({t, 0, {}, gpu::TextureAspect::All}, source_texels, {0, width * 4, height}, {width, height, 1});
     return t;
   }
 

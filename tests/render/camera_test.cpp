@@ -31,7 +31,11 @@ const ClipCase k_cases[] = {
     {"top_left_corner_of_the_view", {100.0f, 100.0f}, {800.0f, 600.0f}, 1.0f, {-300.0f, -200.0f}, {-1.0f, 1.0f}},
     {"zoom_2_halves_the_visible_extent", {0.0f, 0.0f}, {960.0f, 704.0f}, 2.0f, {240.0f, 176.0f}, {1.0f, -1.0f}},
     // Around a million units the subtraction keeps the result exact.
-    {"far_from_the_origin", {1048576.0f, 1048576.0f}, {800.0f, 600.0f}, 1.0f, {1048608.0f, 1048608.0f},
+    {"far_from_the_origin",
+     {1048576.0f, 1048576.0f},
+     {800.0f, 600.0f},
+     1.0f,
+     {1048608.0f, 1048608.0f},
      {0.08f, -0.106667f}},
 };
 

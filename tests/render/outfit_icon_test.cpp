@@ -29,11 +29,11 @@ Pixel pixel_at(const std::vector<std::uint8_t>& bytes, std::size_t i) {
 }
 
 // Palette indices of pure colours (row 4, value 1).
-constexpr std::uint8_t k_red = 94;      // FF0000
-constexpr std::uint8_t k_yellow = 79;   // FFFF00
-constexpr std::uint8_t k_cyan = 85;     // 00FFFF
-constexpr std::uint8_t k_blue = 88;     // 0000FF
-constexpr std::uint8_t k_green = 82;    // 00FF00
+constexpr std::uint8_t k_red = 94;     // FF0000
+constexpr std::uint8_t k_yellow = 79;  // FFFF00
+constexpr std::uint8_t k_cyan = 85;    // 00FFFF
+constexpr std::uint8_t k_blue = 88;    // 0000FF
+constexpr std::uint8_t k_green = 82;   // 00FF00
 
 TEST(OutfitColours, word_zero_is_white_for_every_part) {
   const OutfitHsv hsv = outfit_colours_hsv(0);
@@ -67,10 +67,9 @@ TEST(OutfitMaskPart, hues_pick_parts_with_ties_to_head_feet_body_legs) {
     OutfitPart part;
   };
   const Case cases[] = {
-      {0.0f, OutfitPart::Body},    {60.0f, OutfitPart::Head},  {120.0f, OutfitPart::Legs},
-      {240.0f, OutfitPart::Feet},  {30.0f, OutfitPart::Head},  {180.0f, OutfitPart::Feet},
-      {90.0f, OutfitPart::Head},   {350.0f, OutfitPart::Body}, {-360.0f, OutfitPart::Body},
-      {300.0f, OutfitPart::Feet},  {150.0f, OutfitPart::Legs},
+      {0.0f, OutfitPart::Body},    {60.0f, OutfitPart::Head},  {120.0f, OutfitPart::Legs}, {240.0f, OutfitPart::Feet},
+      {30.0f, OutfitPart::Head},   {180.0f, OutfitPart::Feet}, {90.0f, OutfitPart::Head},  {350.0f, OutfitPart::Body},
+      {-360.0f, OutfitPart::Body}, {300.0f, OutfitPart::Feet}, {150.0f, OutfitPart::Legs},
   };
   for (const Case& c : cases) EXPECT_EQ(outfit_mask_part(c.hue), c.part) << "hue " << c.hue;
 }
@@ -119,8 +118,7 @@ TEST(OutfitRecolour, mask_alpha_below_one_hundredth_leaves_the_pixel) {
 TEST(OutfitRecolour, base_brightness_carries_the_shading) {
   const auto base = picture({{128, 64, 0, 255}});
   const auto mask = picture({{255, 0, 0, 255}});
-  const auto out = recolour_outfit_rgba(base, std::span<const std::uint8_t>(mask),
-                                        outfit_colour_word(0, k_blue, 0, 0));
+  const auto out = recolour_outfit_rgba(base, std::span<const std::uint8_t>(mask), outfit_colour_word(0, k_blue, 0, 0));
   EXPECT_EQ(pixel_at(out, 0), (Pixel{0, 0, 128, 255}));
 }
 

@@ -101,7 +101,8 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
     return read(target);
   }
 
-  std::vector<std::uint8_t> draw_one(const SpriteInstance& sprite, std::uint32_t width = 32, std::uint32_t height = 32) {
+  std::vector<std::uint8_t> draw_one(const SpriteInstance& sprite, std::uint32_t width = 32,
+                                     std::uint32_t height = 32) {
     return draw({{sprite}}, {{0, 0, 1}}, width, height);
   }
 
@@ -189,8 +190,8 @@ TEST_F(SpritePipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(SpritePipelineTest, sprite_is_32_units_square_with_its_top_left_quarter_at_the_top_left) {
-  use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue,
-                               sheet_of({quartered({255, 0, 0, 255}, {0, 0, 255, 255})})));
+  use_atlas(
+      SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({quartered({255, 0, 0, 255}, {0, 0, 255, 255})})));
   // A 64x64 target at zoom 1: the sprite at world (16, 16) covers pixels 16..47.
   const auto pixels = draw({{instance(atlas, 1, 16, 16)}}, {{0, 0, 1}}, 64, 64);
   expect_pixel(pixels, 64, 15, 15, {0, 0, 0, 0}, 0);

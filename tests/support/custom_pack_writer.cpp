@@ -13,8 +13,8 @@ namespace kavra::test {
 
 namespace fs = std::filesystem;
 
-Picture Picture::filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                        std::uint8_t b, std::uint8_t a) {
+Picture Picture::filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                        std::uint8_t a) {
   Picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
   for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
     picture.rgba[i] = r;
@@ -40,8 +40,7 @@ Picture Picture::tiles(std::uint32_t across, std::uint32_t down, std::uint32_t e
   return picture;
 }
 
-void Picture::set(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                  std::uint8_t a) {
+void Picture::set(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   std::uint8_t* p = rgba.data() + (std::size_t{y} * width + x) * 4;
   p[0] = r;
   p[1] = g;

@@ -19,14 +19,16 @@ struct Picture {
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
 
-  static Picture filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                        std::uint8_t b, std::uint8_t a);
+  static Picture filled(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                        std::uint8_t a);
   // Every tile of `edge` pixels gets its own opaque colour: red = tile column, green = tile row,
   // blue = `tag`. So a cut sprite tells which tile it came from (see tile_colour).
   static Picture tiles(std::uint32_t across, std::uint32_t down, std::uint32_t edge, std::uint8_t tag = 7);
 
   void set(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const { return rgba.data() + (std::size_t{y} * width + x) * 4; }
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+    return rgba.data() + (std::size_t{y} * width + x) * 4;
+  }
 };
 
 // The colour Picture::tiles gives the tile at (column, row).
@@ -92,8 +94,7 @@ inline assets::PackImageSource sheets_sized_by_name() {
     const auto width = core::parse_u32(size.substr(0, x));
     const auto height = core::parse_u32(size.substr(x + 1));
     if (!width || !height || std::uint64_t{*width} * *height > 4096) return refuse();
-    assets::PackImage image{std::vector<std::uint8_t>(std::size_t{*width} * *height * 4), *width, *height,
-                            soft_alpha};
+    assets::PackImage image{std::vector<std::uint8_t>(std::size_t{*width} * *height * 4), *width, *height, soft_alpha};
     for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>(i * 37 + i / 4);
     return image;
   };

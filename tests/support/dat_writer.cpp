@@ -16,15 +16,15 @@ struct FlagBytes {
 };
 
 constexpr FlagBytes k_flags[] = {
-    {&ThingType::on_bottom, 0x01, 0x02},     {&ThingType::on_top, 0x02, 0x03},
-    {&ThingType::container, 0x03, 0x04},     {&ThingType::stackable, 0x04, 0x05},
-    {&ThingType::multi_use, 0x05, 0x07},     {&ThingType::force_use, 0x06, 0x06},
-    {&ThingType::not_walkable, 0x0B, 0x0C},  {&ThingType::not_moveable, 0x0C, 0x0D},
+    {&ThingType::on_bottom, 0x01, 0x02},        {&ThingType::on_top, 0x02, 0x03},
+    {&ThingType::container, 0x03, 0x04},        {&ThingType::stackable, 0x04, 0x05},
+    {&ThingType::multi_use, 0x05, 0x07},        {&ThingType::force_use, 0x06, 0x06},
+    {&ThingType::not_walkable, 0x0B, 0x0C},     {&ThingType::not_moveable, 0x0C, 0x0D},
     {&ThingType::block_projectile, 0x0D, 0x0E}, {&ThingType::avoid, 0x0E, 0x0F},
-    {&ThingType::pickupable, 0x0F, 0x10},    {&ThingType::floor_change, 0x11, 0x17},
-    {&ThingType::full_ground, 0x12, 0x1E},   {&ThingType::rotatable, 0x17, 0x14},
-    {&ThingType::lying_corpse, 0x18, 0x1A},  {&ThingType::hangable, 0x19, 0x11},
-    {&ThingType::animate_always, 0x1C, 0x1B}, {&ThingType::dont_hide, -1, 0x16},
+    {&ThingType::pickupable, 0x0F, 0x10},       {&ThingType::floor_change, 0x11, 0x17},
+    {&ThingType::full_ground, 0x12, 0x1E},      {&ThingType::rotatable, 0x17, 0x14},
+    {&ThingType::lying_corpse, 0x18, 0x1A},     {&ThingType::hangable, 0x19, 0x11},
+    {&ThingType::animate_always, 0x1C, 0x1B},   {&ThingType::dont_hide, -1, 0x16},
 };
 
 std::size_t list_index(ThingCategory category) { return static_cast<std::size_t>(category); }

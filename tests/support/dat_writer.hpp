@@ -36,8 +36,7 @@ struct DatRecord {
 
 // The attribute bytes that give a thing its flags and values in a layout. What a layout cannot
 // say is left out (dont_hide in the older one; its displacement is always (8, 8)).
-std::vector<std::uint8_t> encode_thing_attributes(const assets::ThingType& thing,
-                                                  core::ClientVersion version);
+std::vector<std::uint8_t> encode_thing_attributes(const assets::ThingType& thing, core::ClientVersion version);
 
 // A thing's full record: its attributes, frame geometry and sprite ids.
 DatRecord dat_record(const assets::ThingType& thing, core::ClientVersion version);

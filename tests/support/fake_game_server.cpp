@@ -135,29 +135,47 @@ namespace {
 
 std::optional<std::pair<int, int>> walk_delta(std::uint8_t opcode) {
   switch (opcode) {
-    case 0x65: return std::pair{0, -1};
-    case 0x66: return std::pair{1, 0};
-    case 0x67: return std::pair{0, 1};
-    case 0x68: return std::pair{-1, 0};
-    case 0x6A: return std::pair{1, -1};
-    case 0x6B: return std::pair{1, 1};
-    case 0x6C: return std::pair{-1, 1};
-    case 0x6D: return std::pair{-1, -1};
-    default: return std::nullopt;
+    case 0x65:
+      return std::pair{0, -1};
+    case 0x66:
+      return std::pair{1, 0};
+    case 0x67:
+      return std::pair{0, 1};
+    case 0x68:
+      return std::pair{-1, 0};
+    case 0x6A:
+      return std::pair{1, -1};
+    case 0x6B:
+      return std::pair{1, 1};
+    case 0x6C:
+      return std::pair{-1, 1};
+    case 0x6D:
+      return std::pair{-1, -1};
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::pair<int, int>> step_delta(std::uint8_t step) {
   switch (step) {
-    case 1: return std::pair{1, 0};
-    case 2: return std::pair{1, -1};
-    case 3: return std::pair{0, -1};
-    case 4: return std::pair{-1, -1};
-    case 5: return std::pair{-1, 0};
-    case 6: return std::pair{-1, 1};
-    case 7: return std::pair{0, 1};
-    case 8: return std::pair{1, 1};
-    default: return std::nullopt;
+    case 1:
+      return std::pair{1, 0};
+    case 2:
+      return std::pair{1, -1};
+    case 3:
+      return std::pair{0, -1};
+    case 4:
+      return std::pair{-1, -1};
+    case 5:
+      return std::pair{-1, 0};
+    case 6:
+      return std::pair{-1, 1};
+    case 7:
+      return std::pair{0, 1};
+    case 8:
+      return std::pair{1, 1};
+    default:
+      return std::nullopt;
   }
 }
 

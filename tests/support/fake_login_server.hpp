@@ -31,8 +31,8 @@ namespace kavra::test {
 
 // What the server read from one request.
 struct LoginRequestSeen {
-  ByteVec raw;               // the whole request, outer length included
-  std::string marker;        // "CR" (log in) or "DR" (create a character)
+  ByteVec raw;         // the whole request, outer length included
+  std::string marker;  // "CR" (log in) or "DR" (create a character)
   std::uint16_t version = 0;
   std::optional<std::string> name;  // creation only
   std::optional<std::uint8_t> sex;  // creation only

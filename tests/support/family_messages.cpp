@@ -23,7 +23,7 @@ ByteVec kill_tasks_body(std::uint8_t state) {
   look(w.str("Rat hunt"));
   w.u8(2).str("Rat").str("Cave Rat");
   w.u32(100).u32(2000);  // required kills, reward experience
-  w.u8(state).u32(37);  // state (1 active), current kills
+  w.u8(state).u32(37);   // state (1 active), current kills
   w.str("5 gold + a cheese");
   return w;
 }
@@ -34,7 +34,7 @@ ByteVec house_list_body(std::uint8_t status) {
   WireBuilder w;
   w.u64(1'000'000).u32(0).u32(17).u64(52'000).u8(1);  // bank, owned, leading auction, leading bid, rent charged
   w.u8(1).u32(3).str("Vessa").u16(14).u16(99);        // one town
-  w.u32(3);                                            // the town whose houses follow
+  w.u32(3);                                           // the town whose houses follow
   w.u16(1);
   w.u32(17).str("Harbour Lane 2").u16(48).u8(2).u32(900);
   w.u16(100).u16(200).u16(105).u16(206);  // area corners

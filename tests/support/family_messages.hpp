@@ -15,8 +15,8 @@
 namespace kavra::test {
 
 struct FamilyMessage {
-  std::string name;      // a file-name-safe label
-  std::uint8_t opcode;   // the opcode the body follows
+  std::string name;     // a file-name-safe label
+  std::uint8_t opcode;  // the opcode the body follows
   ByteVec body;
 };
 

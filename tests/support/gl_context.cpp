@@ -73,8 +73,8 @@ std::expected<GpuTestContext, std::string> GpuTestContext::create() {
   return context;
 }
 
-std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Queue& queue,
-                                       const gpu::Texture& texture, std::uint32_t level) {
+std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Queue& queue, const gpu::Texture& texture,
+                                       std::uint32_t level) {
   const std::uint32_t width = std::max(texture.width() >> level, 1u);
   const std::uint32_t height = std::max(texture.height() >> level, 1u);
   const std::uint32_t texel = gpu::block_size(texture.format());
@@ -87,11 +87,10 @@ std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Que
       .usage = gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst,
   });
   auto encoder = device.create_command_encoder({"test read-back encoder"});
-  encoder.copy_texture_to_buffer(gpu::ImageCopyTexture{.texture = texture, .mip_level = level, .origin = {},
-                                                                       .aspect = gpu::TextureAspect::All},
-                                 gpu::ImageCopyBuffer{.buffer = buffer, .layout = {.offset = 0, .bytes_per_row = pitch,
-                                                                                   .rows_per_image = height}},
-                                 gpu::Extent3d{width, height, 1});
+  encoder.copy_texture_to_buffer(
+      gpu::ImageCopyTexture{.texture = texture, .mip_level = level, .origin = {}, .aspect = gpu::TextureAspect::All},
+      gpu::ImageCopyBuffer{.buffer = buffer, .layout = {.offset = 0, .bytes_per_row = pitch, .rows_per_image = height}},
+      gpu::Extent3d{width, height, 1});
   queue.submit(encoder.finish());
   bool mapped = false;
   buffer.map_async(gpu::MapMode::Read, [&](std::expected<void, std::string> result) { mapped = result.has_value(); });

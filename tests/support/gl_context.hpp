@@ -50,7 +50,7 @@ struct GpuTestContext {
 
 // Copies mip level `level` of a texture (which needs CopySrc usage) into a buffer with the
 // 256-byte row pitch, maps it and returns the texels packed tightly, rows top to bottom.
-std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Queue& queue,
-                                       const gpu::Texture& texture, std::uint32_t level = 0);
+std::vector<std::uint8_t> read_texture(const gpu::Device& device, const gpu::Queue& queue, const gpu::Texture& texture,
+                                       std::uint32_t level = 0);
 
 }  // namespace kavra::test

@@ -27,8 +27,7 @@ KvxwWriter& KvxwWriter::begin_tile(std::uint8_t x_offset, std::uint8_t y_offset)
   return *this;
 }
 
-KvxwWriter& KvxwWriter::begin_house_tile(std::uint8_t x_offset, std::uint8_t y_offset,
-                                         std::uint32_t house_id) {
+KvxwWriter& KvxwWriter::begin_house_tile(std::uint8_t x_offset, std::uint8_t y_offset, std::uint32_t house_id) {
   tree_.start_node(0x0E).u8(x_offset).u8(y_offset).u32(house_id);
   return *this;
 }

@@ -10,10 +10,10 @@
 namespace kavra::test {
 
 struct LogLine {
-  std::string time;    // "2026-12-12T00:40:59Z"
-  std::string level;   // "INFO", "WARN", ... (without the padding)
-  std::string target;  // "kavra_app::boot"
-  std::string message; // the first line of the message
+  std::string time;     // "2026-12-12T00:40:59Z"
+  std::string level;    // "INFO", "WARN", ... (without the padding)
+  std::string target;   // "kavra_app::boot"
+  std::string message;  // the first line of the message
 };
 
 // True for "YYYY-MM-DDTHH:MM:SSZ" with digits where the digits go.

@@ -15,7 +15,8 @@ FakeGameServer::Options demo_world_options() {
 }
 
 LoginAction single_character_reply(std::uint16_t game_port) {
-  return LoginAction::reply(LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game_port}}));
+  return LoginAction::reply(
+      LoginReplyBuilder().account_id(7).characters({{"Ana", "Aurora", {127, 0, 0, 1}, game_port}}));
 }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> automatic_login_env(std::uint16_t login_port) {

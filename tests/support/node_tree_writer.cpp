@@ -47,8 +47,8 @@ NodeTreeWriter& NodeTreeWriter::attribute(std::uint8_t type, std::span<const std
 }
 
 NodeTreeWriter& NodeTreeWriter::attribute(std::uint8_t type, std::string_view text) {
-  return attribute(type, std::span<const std::uint8_t>(
-                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return attribute(type,
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 NodeTreeWriter& NodeTreeWriter::raw(std::span<const std::uint8_t> bytes) {

@@ -6,9 +6,7 @@
 #include "core/le_bytes.hpp"
 
 namespace kavra::test {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::uint8_t> encode_sprite_data(std::span<const SpriteRun> runs, Rgb key) {
   std::vector<std::uint8_t> runs_bytes;
@@ -66,13 +64,9 @@ assets::SpritePixels pixels_from_runs(std::span<const SpriteRun> runs) {
   return out;
 }
 
-std::uint16_t SprWriter::add_runs(std::vector<SpriteRun> runs) {
-  return add_data(encode_sprite_data(runs));
-}
+std::uint16_t SprWriter::add_runs(std::vector<SpriteRun> runs) { return add_data(encode_sprite_data(runs)); }
 
-std::uint16_t SprWriter::add_pixels(const assets::SpritePixels& pixels) {
-  return add_runs(runs_from_pixels(pixels));
-}
+std::uint16_t SprWriter::add_pixels(const assets::SpritePixels& pixels) { return add_runs(runs_from_pixels(pixels)); }
 
 std::uint16_t SprWriter::add_data(std::vector<std::uint8_t> block) {
   entries_.push_back(Entry{Entry::Kind::Data, std::move(block), 0});
@@ -113,8 +107,12 @@ std::vector<std::uint8_t> SprWriter::bytes() const {
         core::append_le32(out, offset);
         offset += static_cast<std::uint32_t>(e.block.size());
         break;
-      case Entry::Kind::Empty: core::append_le32(out, 0); break;
-      case Entry::Kind::Fixed: core::append_le32(out, e.fixed_offset); break;
+      case Entry::Kind::Empty:
+        core::append_le32(out, 0);
+        break;
+      case Entry::Kind::Fixed:
+        core::append_le32(out, e.fixed_offset);
+        break;
     }
   }
   for (const Entry& e : entries_) out.insert(out.end(), e.block.begin(), e.block.end());

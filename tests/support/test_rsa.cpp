@@ -67,8 +67,7 @@ std::string test_rsa_modulus() {
 std::array<std::uint8_t, 128> test_rsa_decrypt(std::span<const std::uint8_t> block) {
   if (block.size() != 128) throw std::invalid_argument("an RSA block is 128 bytes");
   std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(test_key(), nullptr));
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING) != 1) {
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING) != 1) {
     throw std::runtime_error("cannot set up raw RSA decryption");
   }
   std::array<std::uint8_t, 128> out{};

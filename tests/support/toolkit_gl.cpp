@@ -50,8 +50,8 @@ std::vector<std::uint8_t> ToolkitGlTest::render_frame(gpu::Color clear) {
   });
   auto encoder = gpu->device.create_command_encoder({"window read-back"});
   {
-    gpu::RenderPass pass = encoder.begin_render_pass(
-        {"window read-back pass", {{target.create_view(), {gpu::LoadOp::clear(clear)}}}});
+    gpu::RenderPass pass =
+        encoder.begin_render_pass({"window read-back pass", {{target.create_view(), {gpu::LoadOp::clear(clear)}}}});
     renderer->render(pass, *data);
   }
   gpu->queue.submit(encoder.finish());

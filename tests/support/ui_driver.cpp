@@ -18,13 +18,20 @@ SDL_Keycode default_keycode(int scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return SDLK_a + (scancode - SDL_SCANCODE_A);
   if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return SDLK_1 + (scancode - SDL_SCANCODE_1);
   switch (scancode) {
-    case SDL_SCANCODE_0: return SDLK_0;
-    case SDL_SCANCODE_RETURN: return SDLK_RETURN;
-    case SDL_SCANCODE_ESCAPE: return SDLK_ESCAPE;
-    case SDL_SCANCODE_BACKSPACE: return SDLK_BACKSPACE;
-    case SDL_SCANCODE_TAB: return SDLK_TAB;
-    case SDL_SCANCODE_SPACE: return SDLK_SPACE;
-    default: return SDL_SCANCODE_TO_KEYCODE(scancode);
+    case SDL_SCANCODE_0:
+      return SDLK_0;
+    case SDL_SCANCODE_RETURN:
+      return SDLK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+      return SDLK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+      return SDLK_BACKSPACE;
+    case SDL_SCANCODE_TAB:
+      return SDLK_TAB;
+    case SDL_SCANCODE_SPACE:
+      return SDLK_SPACE;
+    default:
+      return SDL_SCANCODE_TO_KEYCODE(scancode);
   }
 }
 
@@ -137,7 +144,8 @@ void UiDriver::item(unsigned id, std::string_view label, const ImVec2& min, cons
 }
 
 WidgetRect UiDriver::widget(std::string_view label) const {
-  const auto count = std::count_if(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });
+  const auto count =
+      std::count_if(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });
   if (count != 1) {
     ADD_FAILURE() << "expected one widget \"" << label << "\" in the last frame, found " << count;
     return {};

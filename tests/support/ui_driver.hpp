@@ -12,8 +12,8 @@
 
 #include <array>
 #include <cfloat>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

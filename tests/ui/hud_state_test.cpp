@@ -24,8 +24,8 @@ TEST(NewGameHud, owns_the_item_lookups_and_starts_as_listed) {
     HudWindow window;
     bool open;
   };
-  const Window windows[] = {{"stats", hud.stats, true},       {"hotkeys", hud.hotkeys, true},
-                            {"chat", hud.chat, true},         {"minimap", hud.minimap, true},
+  const Window windows[] = {{"stats", hud.stats, true},         {"hotkeys", hud.hotkeys, true},
+                            {"chat", hud.chat, true},           {"minimap", hud.minimap, true},
                             {"inventory", hud.inventory, true}, {"options", hud.options, false},
                             {"skills", hud.skills, false}};
   for (const Window& w : windows) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/gl_context.hpp"
 
@@ -47,8 +47,8 @@ class ImguiRendererTest : public ::testing::Test {
     });
     auto encoder = gpu_.device.create_command_encoder({"ui"});
     {
-      gpu::RenderPass pass = encoder.begin_render_pass(
-          {"ui pass", {{target_.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
+      gpu::RenderPass pass =
+          encoder.begin_render_pass({"ui pass", {{target_.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
       renderer_->render(pass, *data);
     }
     gpu_.queue.submit(encoder.finish());
@@ -106,7 +106,12 @@ TEST_F(ImguiRendererTest, draws_a_window_with_text_and_a_registered_image_blendi
   background.PopClipRect();
 
   const auto pixels = render_frame();
-  { FILE* f = fopen("/tmp/ui.ppm", "wb"); fprintf(f, "P6 128 128 255\n"); for (size_t i = 0; i < pixels.size(); i += 4) fwrite(&pixels[i], 1, 3, f); fclose(f); }
+  {
+    FILE* f = fopen("/tmp/ui.ppm", "wb");
+    fprintf(f, "P6 128 128 255\n");
+    for (size_t i = 0; i < pixels.size(); i += 4) fwrite(&pixels[i], 1, 3, f);
+    fclose(f);
+  }
 
   for (int c = 0; c < 3; ++c) {
     EXPECT_LE(std::abs(pixel(pixels, 20, 80)[c] - 128), 1) << "half white over black, channel " << c;

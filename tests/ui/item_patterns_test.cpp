@@ -11,7 +11,9 @@ IconTexture picture(std::uint16_t id, int x, int y) {
   return IconTexture{reinterpret_cast<ImTextureID>(std::uintptr_t{id}),
                      {static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f}};
 }
-IconTexture plain_picture(std::uint16_t id) { return IconTexture{reinterpret_cast<ImTextureID>(std::uintptr_t{id}), {9, 9, 9, 9}}; }
+IconTexture plain_picture(std::uint16_t id) {
+  return IconTexture{reinterpret_cast<ImTextureID>(std::uintptr_t{id}), {9, 9, 9, 9}};
+}
 
 constexpr std::uint16_t kCoins = 3031;      // stackable, 4 x 2
 constexpr std::uint16_t kVial = 2874;       // fluid, 4 x 2

@@ -98,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"walk_north=Ctrl+Grave,MetaLeft", KeyAction::WalkNorth, "Ctrl+Backtick", "SuperLeft"},
         ParseCase{"walk_north=Unknown,F13", KeyAction::WalkNorth, "W", "F13"},
         ParseCase{"no_such_action=X,Y", KeyAction::WalkNorth, "W", ""},
-        ParseCase{"=X,Y", KeyAction::WalkNorth, "W", ""},
-        ParseCase{"walk_north", KeyAction::WalkNorth, "W", ""}));
+        ParseCase{"=X,Y", KeyAction::WalkNorth, "W", ""}, ParseCase{"walk_north", KeyAction::WalkNorth, "W", ""}));
 
 TEST(KeyBindingsFile, LowerCaseLetterIsWrittenBackUpperCase) {
   const auto lines = lines_of(serialize_key_bindings(parse_key_bindings("walk_north=q,")));
@@ -163,12 +162,15 @@ TEST(KeyNames, EveryKeyHasOneDistinctNameThatReadsBack) {
 
 TEST(KeyNames, OtherSpellingsAreAcceptedCaseSensitively) {
   const std::pair<std::string_view, std::optional<BindableKey>> cases[] = {
-      {"a", BindableKey::A},           {"z", BindableKey::Z},          {"KeyM", BindableKey::M},
-      {"Digit7", BindableKey::Num7},   {"Numpad0", BindableKey::Num0}, {"NumpadEnter", BindableKey::Enter},
-      {"|", BindableKey::Pipe},        {"\\", BindableKey::Backslash}, {"\u23F7", BindableKey::Down},
-      {"Standby", BindableKey::Sleep}, {"FnLock", BindableKey::Fn},    {"ContextMenu", BindableKey::Menu},
-      {"up", std::nullopt},            {"Keya", std::nullopt},         {"F36", std::nullopt},
-      {"", std::nullopt},              {"A ", std::nullopt},           {"esc", std::nullopt},
+      {"a", BindableKey::A},          {"z", BindableKey::Z},
+      {"KeyM", BindableKey::M},       {"Digit7", BindableKey::Num7},
+      {"Numpad0", BindableKey::Num0}, {"NumpadEnter", BindableKey::Enter},
+      {"|", BindableKey::Pipe},       {"\\", BindableKey::Backslash},
+      {"\u23F7", BindableKey::Down},  {"Standby", BindableKey::Sleep},
+      {"FnLock", BindableKey::Fn},    {"ContextMenu", BindableKey::Menu},
+      {"up", std::nullopt},           {"Keya", std::nullopt},
+      {"F36", std::nullopt},          {"", std::nullopt},
+      {"A ", std::nullopt},           {"esc", std::nullopt},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(parse_key_name(name), key) << name;
 }
@@ -258,15 +260,39 @@ TEST(MatchBindings, HeldKeysAgainstWalkAndTurnBindings) {
       {"plain W walks north", "", {K::W}, false, false, std::nullopt, R{"W", Direction::North}, std::nullopt},
       {"W with Shift held matches nothing", "", {K::W}, false, true, std::nullopt, std::nullopt, std::nullopt},
       {"Ctrl+W turns", "", {K::W}, true, false, std::nullopt, std::nullopt, R{"Ctrl+W", Direction::North}},
-      {"Ctrl+Down is a secondary turn", "", {K::Down}, true, false, std::nullopt, std::nullopt,
+      {"Ctrl+Down is a secondary turn",
+       "",
+       {K::Down},
+       true,
+       false,
+       std::nullopt,
+       std::nullopt,
        R{"Ctrl+Down", Direction::South}},
-      {"first action in slot order wins", "", {K::D, K::Q}, false, false, std::nullopt,
-       R{"D", Direction::East}, std::nullopt},
-      {"duplicates: the lower slot wins", "walk_south_east=X,\nwalk_west=X,", {K::X}, false, false,
-       std::nullopt, R{"X", Direction::West}, std::nullopt},
+      {"first action in slot order wins",
+       "",
+       {K::D, K::Q},
+       false,
+       false,
+       std::nullopt,
+       R{"D", Direction::East},
+       std::nullopt},
+      {"duplicates: the lower slot wins",
+       "walk_south_east=X,\nwalk_west=X,",
+       {K::X},
+       false,
+       false,
+       std::nullopt,
+       R{"X", Direction::West},
+       std::nullopt},
       {"excluded key matches nothing", "", {K::W}, false, false, K::W, std::nullopt, std::nullopt},
-      {"secondary on another key still matches", "walk_north=W,Up", {K::W, K::Up}, false, false, K::W,
-       R{"Up", Direction::North}, std::nullopt},
+      {"secondary on another key still matches",
+       "walk_north=W,Up",
+       {K::W, K::Up},
+       false,
+       false,
+       K::W,
+       R{"Up", Direction::North},
+       std::nullopt},
       {"nothing held", "", {}, false, false, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const MatchCase& c : cases) {
@@ -286,12 +312,28 @@ TEST(MatchBindings, HeldKeysAgainstWalkAndTurnBindings) {
 
 TEST(SdlKeys, KeySymbolsMapToTheirNames) {
   const std::pair<SDL_Keycode, std::string_view> cases[] = {
-      {SDLK_w, "W"},           {SDLK_a, "A"},           {SDLK_0, "0"},          {SDLK_KP_5, "5"},
-      {SDLK_KP_0, "0"},        {SDLK_UP, "Up"},         {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Enter"},
-      {SDLK_KP_ENTER, "Enter"}, {SDLK_F1, "F1"},        {SDLK_F24, "F24"},      {SDLK_QUESTION, "Questionmark"},
-      {'|', "Pipe"},           {'{', "OpenCurlyBracket"}, {SDLK_BACKQUOTE, "Backtick"},
-      {SDLK_KP_PLUS, "Plus"},  {SDLK_KP_DIVIDE, "Slash"}, {SDLK_LGUI, "SuperLeft"}, {SDLK_APPLICATION, "Menu"},
-      {SDLK_NUMLOCKCLEAR, "NumLock"}, {SDLK_AC_BOOKMARKS, "BrowserFavorites"}, {SDLK_AUDIOPLAY, "MediaPlayPause"},
+      {SDLK_w, "W"},
+      {SDLK_a, "A"},
+      {SDLK_0, "0"},
+      {SDLK_KP_5, "5"},
+      {SDLK_KP_0, "0"},
+      {SDLK_UP, "Up"},
+      {SDLK_ESCAPE, "Escape"},
+      {SDLK_RETURN, "Enter"},
+      {SDLK_KP_ENTER, "Enter"},
+      {SDLK_F1, "F1"},
+      {SDLK_F24, "F24"},
+      {SDLK_QUESTION, "Questionmark"},
+      {'|', "Pipe"},
+      {'{', "OpenCurlyBracket"},
+      {SDLK_BACKQUOTE, "Backtick"},
+      {SDLK_KP_PLUS, "Plus"},
+      {SDLK_KP_DIVIDE, "Slash"},
+      {SDLK_LGUI, "SuperLeft"},
+      {SDLK_APPLICATION, "Menu"},
+      {SDLK_NUMLOCKCLEAR, "NumLock"},
+      {SDLK_AC_BOOKMARKS, "BrowserFavorites"},
+      {SDLK_AUDIOPLAY, "MediaPlayPause"},
   };
   for (const auto& [sym, name] : cases) {
     const auto key = bindable_key_from_sdl(sym, SDL_SCANCODE_UNKNOWN);

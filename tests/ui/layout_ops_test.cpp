@@ -92,9 +92,9 @@ TEST(RescaleLayout, PositionsFollowTheScreenAndStayInside) {
 TEST(RescaleLayout, EveryPositionMovesAndNothingElse) {
   WindowLayout layout;
   layout.screen_size = Vec2f{1920, 1080};
-  for (WindowGeometry* g : {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap,
-                            &layout.hotkeys, &layout.options, &layout.game, &layout.battle, &layout.tracker,
-                            &layout.quest_tracker}) {
+  for (WindowGeometry* g :
+       {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap, &layout.hotkeys,
+        &layout.options, &layout.game, &layout.battle, &layout.tracker, &layout.quest_tracker}) {
     g->pos = Vec2f{960, 540};
     g->size = Vec2f{300, 200};
   }
@@ -106,9 +106,9 @@ TEST(RescaleLayout, EveryPositionMovesAndNothingElse) {
   layout.containers.push_back(unplaced);
 
   rescale_layout_to_screen(layout, 1280, 720);
-  for (const WindowGeometry* g : {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap,
-                                  &layout.hotkeys, &layout.options, &layout.game, &layout.battle, &layout.tracker,
-                                  &layout.quest_tracker}) {
+  for (const WindowGeometry* g :
+       {&layout.stats, &layout.inventory, &layout.skills, &layout.chat, &layout.minimap, &layout.hotkeys,
+        &layout.options, &layout.game, &layout.battle, &layout.tracker, &layout.quest_tracker}) {
     EXPECT_EQ(g->pos, (Vec2f{640, 360}));
     EXPECT_EQ(g->size, (Vec2f{300, 200}));
   }
@@ -131,15 +131,24 @@ TEST(SnapWindowRect, FlushAgainstNeighboursAndScreenEdges) {
   const SnapCase cases[] = {
       {"right of a neighbour", {0, 0, 1920, 1080}, {{0, 150, 100, 450}}, {105, 200, 305, 400}, Vec2f{100, 200}},
       {"13 points away: nothing", {0, 0, 1920, 1080}, {{0, 150, 100, 450}}, {113, 200, 313, 400}, std::nullopt},
-      {"equal offers: the neighbour's came first", {0, 0, 1000, 800}, {{0, 100, 200, 500}}, {203, 150, 997, 300},
+      {"equal offers: the neighbour's came first",
+       {0, 0, 1000, 800},
+       {{0, 100, 200, 500}},
+       {203, 150, 997, 300},
        Vec2f{200, 150}},
       {"top edge of the screen", {0, 0, 1920, 1080}, {}, {400, 8, 600, 108}, Vec2f{400, 0}},
       {"bottom-right corner", {0, 0, 1920, 1080}, {}, {1715, 975, 1915, 1075}, Vec2f{1720, 980}},
       {"far from everything", {0, 0, 1920, 1080}, {{0, 0, 100, 100}}, {500, 500, 700, 700}, std::nullopt},
-      {"below a neighbour with left edges aligned", {0, 0, 1920, 1080}, {{500, 100, 700, 300}},
-       {505, 310, 705, 410}, Vec2f{500, 300}},
-      {"the smaller offer wins", {0, 0, 1920, 1080}, {{0, 100, 300, 400}, {0, 100, 306, 400}},
-       {310, 150, 410, 250}, Vec2f{306, 150}},
+      {"below a neighbour with left edges aligned",
+       {0, 0, 1920, 1080},
+       {{500, 100, 700, 300}},
+       {505, 310, 705, 410},
+       Vec2f{500, 300}},
+      {"the smaller offer wins",
+       {0, 0, 1920, 1080},
+       {{0, 100, 300, 400}, {0, 100, 306, 400}},
+       {310, 150, 410, 250},
+       Vec2f{306, 150}},
   };
   for (const SnapCase& c : cases) {
     EXPECT_EQ(snap_window_rect(c.moved, c.others, c.screen), c.expected) << c.name;
@@ -245,7 +254,7 @@ TEST(ApplyWindowLayout, MovesOnlyWindowsTheToolkitHasShown) {
   layout.chat.pos = Vec2f{10, 800};
   layout.chat.size = Vec2f{500, 250};
   layout.stats.pos = Vec2f{5, 5};
-  layout.skills.pos = Vec2f{600, 30};  // never shown: only the HUD's stored position changes
+  layout.skills.pos = Vec2f{600, 30};   // never shown: only the HUD's stored position changes
   layout.minimap.pos = Vec2f{1700, 0};  // placed by the HUD itself
   layout.game.size = Vec2f{800, 600};
   apply_window_layout(hud, areas, layout);

@@ -266,7 +266,7 @@ TEST_F(LayoutsMenu, TakesAtMostThirtyTwoCharacters) {
   row_frame();
   click(centre(box_min, box_max), [&] { row_frame(); });
   type("abcdefghijklmnopqrstuvwxyz12345");  // 31
-  type("\xC3\xA9\xC3\xA9");                   // two more, of two bytes each
+  type("\xC3\xA9\xC3\xA9");                 // two more, of two bytes each
   EXPECT_EQ(name_input, "abcdefghijklmnopqrstuvwxyz12345\xC3\xA9");
   type("x");
   EXPECT_EQ(core::char_count(name_input), 32u);

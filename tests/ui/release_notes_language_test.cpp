@@ -17,8 +17,9 @@ TEST(ReleaseNotesLanguage, CodesAreTrimmedAndCaseInsensitive) {
     std::optional<L> language;
   };
   const std::vector<Case> cases = {
-      {" PT-br ", L::PortugueseBrazil}, {"EN", L::English}, {"es", L::Spanish}, {"\tEs\r", L::Spanish},
-      {"pt", std::nullopt},             {"", std::nullopt}, {"en-US", std::nullopt}, {"fr", std::nullopt},
+      {" PT-br ", L::PortugueseBrazil}, {"EN", L::English},   {"es", L::Spanish},
+      {"\tEs\r", L::Spanish},           {"pt", std::nullopt}, {"", std::nullopt},
+      {"en-US", std::nullopt},          {"fr", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(release_notes_language_from_code(c.code), c.language) << c.code;
@@ -40,9 +41,15 @@ TEST(ReleaseNotesLanguage, LocaleNamesMapByTheirLanguagePart) {
     L language;
   };
   const std::vector<Case> cases = {
-      {"pt-BR", L::PortugueseBrazil}, {"pt_PT", L::PortugueseBrazil}, {"PT", L::PortugueseBrazil},
-      {"es-419", L::Spanish},         {"es_MX", L::Spanish},          {"en-US", L::English},
-      {"de-DE", L::English},          {"", L::English},               {"-BR", L::English},
+      {"pt-BR", L::PortugueseBrazil},
+      {"pt_PT", L::PortugueseBrazil},
+      {"PT", L::PortugueseBrazil},
+      {"es-419", L::Spanish},
+      {"es_MX", L::Spanish},
+      {"en-US", L::English},
+      {"de-DE", L::English},
+      {"", L::English},
+      {"-BR", L::English},
       {" pt ", L::PortugueseBrazil},
   };
   for (const Case& c : cases) {
@@ -68,8 +75,8 @@ TEST(NotesVersion, EntriesAfterPreviousUpToCurrentAreInRange) {
     bool in_range;
   };
   const std::vector<Case> cases = {
-      {"0.9.5", true},  {" 0.9.5.0 ", true}, {"0.9.4.1", true},  {"0.9.4", false},
-      {"0.9.4.0", false}, {"0.9.6", false},  {"0.9.x", false},   {"0.9.5.1", false},
+      {"0.9.5", true},    {" 0.9.5.0 ", true}, {"0.9.4.1", true}, {"0.9.4", false},
+      {"0.9.4.0", false}, {"0.9.6", false},    {"0.9.x", false},  {"0.9.5.1", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(notes_version_in_range(previous, current, ReleaseNotesEntry{c.version, "", {"x"}}), c.in_range)
@@ -82,10 +89,7 @@ TEST(NotesVersion, NextEntrySkipsEntriesWithoutLinesAndOutOfRange) {
   const NotesVersion current{0, 9, 6};
   const std::vector<ReleaseNotesEntry> entries = {
       {"0.9.6", "2025-03-01", {}},  // in range but without lines
-      {"0.9.7", "", {"future"}},
-      {"0.9.6", "2025-03-02", {"a", "b"}},
-      {"0.9.3", "", {"old"}},
-      {"0.9.5", "", {"c"}},
+      {"0.9.7", "", {"future"}},   {"0.9.6", "2025-03-02", {"a", "b"}}, {"0.9.3", "", {"old"}}, {"0.9.5", "", {"c"}},
   };
   std::span<const ReleaseNotesEntry> rest(entries);
   EXPECT_EQ(next_notes_entry_in_range(rest, previous, current), entries[2]);
@@ -96,8 +100,8 @@ TEST(NotesVersion, NextEntrySkipsEntriesWithoutLinesAndOutOfRange) {
 
 TEST(NotesBetweenVersions, KeepsReleasesWithItemsAfterLastUpToCurrent) {
   const std::vector<ReleaseNote> notes = {
-      {"0.9.6", "", {"future"}}, {"0.9.5", "", {"a"}}, {"0.9.5", "", {}}, {"0.9.4", "", {"b"}},
-      {"x.y", "", {"unreadable"}},
+      {"0.9.6", "", {"future"}}, {"0.9.5", "", {"a"}},        {"0.9.5", "", {}},
+      {"0.9.4", "", {"b"}},      {"x.y", "", {"unreadable"}},
   };
   struct Case {
     std::string last;

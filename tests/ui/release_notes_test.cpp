@@ -30,9 +30,11 @@ TEST(ReleaseNotesText, ParsesHeadingsAndItemsAndIgnoresEverythingElse) {
       {"trimmed item", "## 1.0\n  - item  \r\n", {{"1.0", "", {"item"}}}},
       {"a bare dash is no item", "## 1.0\n-\n  -  \r\n- x", {{"1.0", "", {"x"}}}},
       {"items before the first heading", "- early\n## 1.0\n- late", {{"1.0", "", {"late"}}}},
-      {"other lines", "# Title\nSome text.\n\n### 1.1\n-no space\n* star\n## 1.0\n- a\nparagraph\n- b",
+      {"other lines",
+       "# Title\nSome text.\n\n### 1.1\n-no space\n* star\n## 1.0\n- a\nparagraph\n- b",
        {{"1.0", "", {"a", "b"}}}},
-      {"releases in text order", "## 2.0 - d2\n- two\n## 1.0 - d1\n- one\n- uno\n",
+      {"releases in text order",
+       "## 2.0 - d2\n- two\n## 1.0 - d1\n- one\n- uno\n",
        {{"2.0", "d2", {"two"}}, {"1.0", "d1", {"one", "uno"}}}},
       {"empty text", "", {}},
   };
@@ -42,10 +44,10 @@ TEST(ReleaseNotesText, ParsesHeadingsAndItemsAndIgnoresEverythingElse) {
 }
 
 TEST(BuiltInReleaseNotes, ThreeDocumentsWithTheSameTwentyFiveReleases) {
-  const std::vector<std::string> expected_versions = {
-      "0.9.5", "0.9.4", "0.9.3", "0.9.2", "0.9.1", "0.9.0", "0.8.2", "0.8.1", "0.8.0",
-      "0.7.2", "0.7.1", "0.7.0", "0.6.1", "0.6.0", "0.5.1", "0.5.0", "0.4.2", "0.4.1",
-      "0.4.0", "0.3.2", "0.3.1", "0.3.0", "0.2.2", "0.2.1", "0.2.0"};
+  const std::vector<std::string> expected_versions = {"0.9.5", "0.9.4", "0.9.3", "0.9.2", "0.9.1", "0.9.0", "0.8.2",
+                                                      "0.8.1", "0.8.0", "0.7.2", "0.7.1", "0.7.0", "0.6.1", "0.6.0",
+                                                      "0.5.1", "0.5.0", "0.4.2", "0.4.1", "0.4.0", "0.3.2", "0.3.1",
+                                                      "0.3.0", "0.2.2", "0.2.1", "0.2.0"};
   const std::vector<ReleaseNote> english = built_in_release_notes(L::English);
   EXPECT_EQ(versions_of(english), expected_versions);
   for (L language : {L::English, L::PortugueseBrazil, L::Spanish}) {

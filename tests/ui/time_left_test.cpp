@@ -23,9 +23,9 @@ struct TimeCase {
 
 TEST(TimeLeft, DaysAndHoursOrHoursAndMinutesRoundedDown) {
   const TimeCase cases[] = {
-      {90'061, "1d 1h", "1d"}, {86'400, "1d 0h", "1d"}, {86'399, "23h 59m", "23h"}, {3'661, "1h 1m", "1h"},
-      {3'600, "1h 0m", "1h"},  {3'599, "0h 59m", "59m"}, {119, "0h 1m", "1m"},     {60, "0h 1m", "1m"},
-      {59, "0h 0m", "1m"},     {1, "0h 0m", "1m"},       {0, "ended", "ended"},    {-5'000, "ended", "ended"},
+      {90'061, "1d 1h", "1d"}, {86'400, "1d 0h", "1d"},  {86'399, "23h 59m", "23h"}, {3'661, "1h 1m", "1h"},
+      {3'600, "1h 0m", "1h"},  {3'599, "0h 59m", "59m"}, {119, "0h 1m", "1m"},       {60, "0h 1m", "1m"},
+      {59, "0h 0m", "1m"},     {1, "0h 0m", "1m"},       {0, "ended", "ended"},      {-5'000, "ended", "ended"},
   };
   for (const TimeCase& c : cases) {
     const auto moment = static_cast<std::uint32_t>(kNow + c.left);
@@ -40,9 +40,7 @@ TEST(TimeLeft, AClockBefore1970CountsAsTheStartOf1970) {
   EXPECT_EQ(format_time_left(0, at(-1)), "ended");
 }
 
-TEST(TimeLeft, TheLatestMomentFarAheadStaysInDays) {
-  EXPECT_EQ(format_time_left(0xffffffffu, at(0)), "49710d 6h");
-}
+TEST(TimeLeft, TheLatestMomentFarAheadStaysInDays) { EXPECT_EQ(format_time_left(0xffffffffu, at(0)), "49710d 6h"); }
 
 }  // namespace
 }  // namespace kavra::ui

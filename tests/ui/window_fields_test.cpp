@@ -57,8 +57,8 @@ TEST(HorizontalFmt, KeyAtTheLeftValueAgainstTheRightEdge) {
   window.driver.frame(2);
   EXPECT_EQ(window.driver.widget("Balance").min.x, 20.0f);
   EXPECT_FLOAT_EQ(window.driver.widget("1,250").max.x, 220.0f);
-  EXPECT_NEAR(window.driver.widget("1,250").max.x - window.driver.widget("1,250").min.x,
-              text_width("1,250", 12.0f), 0.01f);
+  EXPECT_NEAR(window.driver.widget("1,250").max.x - window.driver.widget("1,250").min.x, text_width("1,250", 12.0f),
+              0.01f);
 }
 
 class BoxedTextField : public ::testing::Test {

@@ -34,9 +34,9 @@ TEST(WindowLayoutFile, DefaultsWriteFortyTwoLines) {
   EXPECT_EQ(lines[1], "stats.opacity=1");
   EXPECT_EQ(lines.back(), "quest_tracker.quests=");
   for (std::string_view expected :
-       {"skills.hidden=", "skills.open=false", "game.open=true", "ui.scale=100", "ui.creature_info=2",
-        "ui.fps_limit=0", "battle.sort=none,asc", "battle.skull=any",
-        "battle.vocations=none,sorcerer,druid,paladin,knight", "tracker.creatures=", "tracker.task=false"}) {
+       {"skills.hidden=", "skills.open=false", "game.open=true", "ui.scale=100", "ui.creature_info=2", "ui.fps_limit=0",
+        "battle.sort=none,asc", "battle.skull=any", "battle.vocations=none,sorcerer,druid,paladin,knight",
+        "tracker.creatures=", "tracker.task=false"}) {
     EXPECT_TRUE(has_line(lines, expected)) << expected;
   }
   EXPECT_EQ(text.find("screen.size="), std::string::npos);
@@ -107,7 +107,8 @@ TEST(WindowLayoutFile, AValidLayoutReadsBackEqual) {
   EXPECT_TRUE(has_line(lines, "screen.size=1920,1080"));
   EXPECT_TRUE(has_line(lines, "skills.hidden=magic,sword,fishing"));
   EXPECT_TRUE(has_line(lines, "quest_tracker.quests=The Way, of Stone|Deep Well"));
-  const auto big = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("skills.pos="); });
+  const auto big =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("skills.pos="); });
   ASSERT_NE(big, lines.end());
   EXPECT_EQ(big->find_first_of("eE"), std::string::npos) << "floats are written without an exponent: " << *big;
   EXPECT_TRUE(has_line(lines, "stats.size=300,0.1"));
@@ -148,19 +149,31 @@ TEST(WindowLayoutFile, ReadingRulesAndRefusals) {
       {"ui.snap_windows=false", [&](const WindowLayout& l) { return !l.ui.snap_windows; }},
       {"ui.lock_windows=true", [&](const WindowLayout& l) { return l.ui.lock_windows; }},
       {"chat.size=300,200\nchat.size=300,0", [&](const WindowLayout& l) { return !l.chat.size; }},
-      {"chat.size= 300 , 200 ", [&](const WindowLayout& l) { return l.chat.size == Vec2f{300, 200}; }},
-      {"chat.pos=-20,5", [&](const WindowLayout& l) { return l.chat.pos == Vec2f{-20, 5}; }},
+      {"chat.size= 300 , 200 ",
+       [&](const WindowLayout& l) {
+         return l.chat.size == Vec2f{300, 200};
+       }},
+      {"chat.pos=-20,5",
+       [&](const WindowLayout& l) {
+         return l.chat.pos == Vec2f{-20, 5};
+       }},
       {"chat.pos=inf,5", [&](const WindowLayout& l) { return !l.chat.pos; }},
       {"chat.pos=5,NaN", [&](const WindowLayout& l) { return !l.chat.pos; }},
       {"chat.pos=1e39,5", [&](const WindowLayout& l) { return !l.chat.pos; }},
       {"chat.pos=5", [&](const WindowLayout& l) { return !l.chat.pos; }},
-      {"chat.pos=1,2\nchat.pos=x,3", [&](const WindowLayout& l) { return l.chat.pos == Vec2f{1, 2}; }},
+      {"chat.pos=1,2\nchat.pos=x,3",
+       [&](const WindowLayout& l) {
+         return l.chat.pos == Vec2f{1, 2};
+       }},
       {"stats.opacity=2.5", [&](const WindowLayout& l) { return l.stats.opacity == 2.5f; }},
       {"stats.opacity=nan", [&](const WindowLayout& l) { return l.stats.opacity == 1.0f; }},
       {"stats.opacity= 0.5", [&](const WindowLayout& l) { return l.stats.opacity == 1.0f; }},
       {"stats.open=yes", [&](const WindowLayout& l) { return !l.stats.open; }},
       {"battle.open=true", [&](const WindowLayout& l) { return l.battle.open; }},
-      {"battle.pos=7,8", [&](const WindowLayout& l) { return l.battle.pos == Vec2f{7, 8}; }},
+      {"battle.pos=7,8",
+       [&](const WindowLayout& l) {
+         return l.battle.pos == Vec2f{7, 8};
+       }},
       {"battle.sort=level,desc", [&](const WindowLayout& l) { return !l.battle_sort && l.battle_sort_ascending; }},
       {"battle.sort=name,DESC",
        [&](const WindowLayout& l) { return l.battle_sort == BattleSortKey::Name && l.battle_sort_ascending; }},
@@ -181,14 +194,20 @@ TEST(WindowLayoutFile, ReadingRulesAndRefusals) {
          return l.skills_hidden == std::array<bool, 8>{false, true, false, false, true, false, false, false};
        }},
       {"tracker.creatures=rat, ,cave rat,",
-       [&](const WindowLayout& l) { return l.tracker_creatures == std::vector<std::string>{"rat", "cave rat"}; }},
+       [&](const WindowLayout& l) {
+         return l.tracker_creatures == std::vector<std::string>{"rat", "cave rat"};
+       }},
       {"quest_tracker.quests=a|b, c| |",
-       [&](const WindowLayout& l) { return l.quest_tracker_quests == std::vector<std::string>{"a", "b, c"}; }},
+       [&](const WindowLayout& l) {
+         return l.quest_tracker_quests == std::vector<std::string>{"a", "b, c"};
+       }},
       {"tracker.task=true", [&](const WindowLayout& l) { return l.tracker_task; }},
-      {"screen.size=1920,1080\r\n", [&](const WindowLayout& l) { return l.screen_size == Vec2f{1920, 1080}; }},
+      {"screen.size=1920,1080\r\n",
+       [&](const WindowLayout& l) {
+         return l.screen_size == Vec2f{1920, 1080};
+       }},
       {"screen.size=0,1080", [&](const WindowLayout& l) { return !l.screen_size; }},
-      {"ui=1\n=stats.open=false\nui.=3\n.x=1",
-       [&](const WindowLayout& l) { return l == d; }},
+      {"ui=1\n=stats.open=false\nui.=3\n.x=1", [&](const WindowLayout& l) { return l == d; }},
       {"  stats.open=false  \r\n", [&](const WindowLayout& l) { return !l.stats.open; }},
       {"unknown.open=false\nstats.bogus=1", [&](const WindowLayout& l) { return l == d; }},
   };

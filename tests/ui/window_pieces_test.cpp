@@ -68,7 +68,8 @@ TEST(CaptionLabel, ElevenAndAHalfPointsInGrey) {
 
 TEST(DropTextBlockSet, EmptiesAllFourMessageSlots) {
   std::array<std::optional<ScreenMessage>, kScreenMessageSlots> slots;
-  for (auto& slot : slots) slot = ScreenMessage{"You are dead.", std::chrono::steady_clock::now(), std::chrono::seconds(3), 0xffffffff};
+  for (auto& slot : slots)
+    slot = ScreenMessage{"You are dead.", std::chrono::steady_clock::now(), std::chrono::seconds(3), 0xffffffff};
   drop_text_block_set(slots);
   for (const auto& slot : slots) EXPECT_FALSE(slot.has_value());
 }

@@ -22,8 +22,7 @@ class WindowText : public ::testing::Test {
 TEST_F(WindowText, ARectangleFourPointsWideOrLessGetsNothing) {
   ImVec2 painted(-1.0f, -1.0f);
   window.show([&] {
-    painted = paint_text(*ImGui::GetWindowDrawList(), WidgetRect{10, 10, 14, 40}, kLeftCentre, "Seller", 13.0f,
-                         kWhite);
+    painted = paint_text(*ImGui::GetWindowDrawList(), WidgetRect{10, 10, 14, 40}, kLeftCentre, "Seller", 13.0f, kWhite);
   });
   window.driver.frame();
   EXPECT_EQ(painted.x, 0.0f);
@@ -68,9 +67,8 @@ TEST_F(WindowText, ACutThroughTwoByteCharactersLeavesValidUtf8) {
 TEST_F(WindowText, ALineBreakStaysOnOneRow) {
   const WidgetRect rect{10, 100, 400, 140};
   ImVec2 painted;
-  window.show([&] {
-    painted = paint_text(*ImGui::GetWindowDrawList(), rect, kLeftCentre, "first\nsecond", 13.0f, kWhite);
-  });
+  window.show(
+      [&] { painted = paint_text(*ImGui::GetWindowDrawList(), rect, kLeftCentre, "first\nsecond", 13.0f, kWhite); });
   window.driver.frame();
   EXPECT_EQ(painted.x, text_width("first second", 13.0f));
   EXPECT_EQ(painted.y, 13.0f);
@@ -86,7 +84,8 @@ TEST_F(WindowText, AnchorsPlaceTheTextInsideTheRectangle) {
     TextAnchor anchor;
     float left;
   };
-  for (const Case& c : {Case{kLeftCentre, 100.0f}, Case{kCentre, 200.0f - width / 2}, Case{kRightCentre, 300.0f - width}}) {
+  for (const Case& c :
+       {Case{kLeftCentre, 100.0f}, Case{kCentre, 200.0f - width / 2}, Case{kRightCentre, 300.0f - width}}) {
     window.show([&] { paint_text(*ImGui::GetWindowDrawList(), rect, c.anchor, "Price", 13.0f, kWhite); });
     window.driver.frame();
     const auto [min, max] = window.bounds_of(kWhite);
@@ -102,10 +101,16 @@ TEST(HeaderLabelSize, UpperCaseGreyTitlesAreSmaller) {
     float size;
   };
   const Case cases[] = {
-      {"SELLER", kHeaderGrey, 11.0f},      {"PRICE / UNIT", kHeaderGrey, 11.0f},
-      {"Seller", kHeaderGrey, 13.0f},      {"SELL\xC3\xA9R", kHeaderGrey, 13.0f},
-      {"STRA\xC3\x9F" "E", kHeaderGrey, 13.0f}, {"\xC3\x89T\xC3\x89", kHeaderGrey, 11.0f},
-      {"SELLER", 0xffefe6c8, 13.0f},       {"Seller", 0xffefe6c8, 13.0f},
+      {"SELLER", kHeaderGrey, 11.0f},
+      {"PRICE / UNIT", kHeaderGrey, 11.0f},
+      {"Seller", kHeaderGrey, 13.0f},
+      {"SELL\xC3\xA9R", kHeaderGrey, 13.0f},
+      {"STRA\xC3\x9F"
+       "E",
+       kHeaderGrey, 13.0f},
+      {"\xC3\x89T\xC3\x89", kHeaderGrey, 11.0f},
+      {"SELLER", 0xffefe6c8, 13.0f},
+      {"Seller", 0xffefe6c8, 13.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(header_label_size(c.text, c.argb), c.size) << c.text;
 }

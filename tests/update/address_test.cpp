@@ -11,11 +11,12 @@ TEST(ResolveAddress, ReferencesResolveAgainstTheManifestsFolder) {
     const char* reference;
     const char* resolved;
   };
-  for (const Case& c : {Case{"https://host/dir/manifest.txt", "x.gz", "https://host/dir/x.gz"},
-                        Case{"https://host/dir/manifest.txt", "files/0.9.6/setup.exe", "https://host/dir/files/0.9.6/setup.exe"},
-                        Case{"https://host/manifest.txt", "data/Kavra.spr.gz", "https://host/data/Kavra.spr.gz"},
-                        Case{"https://host:8443/a/b/manifest.txt?v=1/2", "setup.exe", "https://host:8443/a/b/setup.exe"},
-                        Case{"https://host/dir/", "x.gz", "https://host/dir/x.gz"}}) {
+  for (const Case& c :
+       {Case{"https://host/dir/manifest.txt", "x.gz", "https://host/dir/x.gz"},
+        Case{"https://host/dir/manifest.txt", "files/0.9.6/setup.exe", "https://host/dir/files/0.9.6/setup.exe"},
+        Case{"https://host/manifest.txt", "data/Kavra.spr.gz", "https://host/data/Kavra.spr.gz"},
+        Case{"https://host:8443/a/b/manifest.txt?v=1/2", "setup.exe", "https://host:8443/a/b/setup.exe"},
+        Case{"https://host/dir/", "x.gz", "https://host/dir/x.gz"}}) {
     EXPECT_EQ(resolve_address(c.base, c.reference), c.resolved) << c.base << " + " << c.reference;
   }
 }

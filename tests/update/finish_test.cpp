@@ -100,7 +100,8 @@ TEST(InstallerStart, TheInstallerReceivesExactlyItsArgumentsWithoutAShell) {
   SharedStatus status;
   start_installer(script, manifest, status, services);
   ASSERT_TRUE(testing::wait_until([&] { return fs::exists(record); }));
-  EXPECT_EQ(UpdateEnv::read(record), script.string() + "\n/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n/SP-\n");
+  EXPECT_EQ(UpdateEnv::read(record),
+            script.string() + "\n/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n/SP-\n");
   EXPECT_EQ(env.ended, 1);
 
   // A program that cannot be started.
@@ -111,8 +112,8 @@ TEST(InstallerStart, TheInstallerReceivesExactlyItsArgumentsWithoutAShell) {
   EXPECT_TRUE(std::get<status::Failed>(*now).message.starts_with("Could not start the installer: "));
   ASSERT_EQ(log.records().size(), 1u);
   EXPECT_EQ(log.records()[0].level, log::Level::Error);
-  EXPECT_TRUE(log.records()[0].message.starts_with("could not start the installer " + (dir / "missing.exe").string() +
-                                                   ": "));
+  EXPECT_TRUE(
+      log.records()[0].message.starts_with("could not start the installer " + (dir / "missing.exe").string() + ": "));
 }
 
 }  // namespace

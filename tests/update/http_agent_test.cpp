@@ -62,9 +62,9 @@ TEST_F(HttpAgentTest, OnlyHttpsAddressesAndRedirectsAreFollowed) {
     std::string url;
     bool ok;
   };
-  for (const Case& c : {Case{server_.url("/r3"), true}, Case{server_.url("/r4"), false},
-                        Case{server_.url("/to-http"), false}, Case{"http://127.0.0.1:" + port() + "/text", false},
-                        Case{server_.url("/missing"), false}}) {
+  for (const Case& c :
+       {Case{server_.url("/r3"), true}, Case{server_.url("/r4"), false}, Case{server_.url("/to-http"), false},
+        Case{"http://127.0.0.1:" + port() + "/text", false}, Case{server_.url("/missing"), false}}) {
     const std::string result = fetch(c.url);
     EXPECT_EQ(result.starts_with("body:"), c.ok) << c.url << " -> " << result;
   }

@@ -53,8 +53,8 @@ TEST_F(Installer, LandsVerifiedInAPrivateFolderAndIsStartedSilently) {
   struct stat folder {};
   ASSERT_EQ(::stat(installer.parent_path().c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
-  EXPECT_EQ(env_.launches[0].args, (std::vector<std::string>{"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
-                                                             "/CLOSEAPPLICATIONS", "/SP-"}));
+  EXPECT_EQ(env_.launches[0].args,
+            (std::vector<std::string>{"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS", "/SP-"}));
   EXPECT_EQ(env_.ended, 1);
   EXPECT_TRUE(std::holds_alternative<status::Installing>(*status.copy()));
 }
@@ -66,10 +66,10 @@ TEST_F(Installer, DamagedOrInterruptedDownloadsFailAndLeaveNoFile) {
     test::HttpReply reply;
     std::string message;
   };
-  for (const Case& c : {Case{test::HttpReply::ok(k_installer + "x"), "The downloaded file is damaged. Try again."},
-                        Case{test::HttpReply::ok(std::string(k_installer.size(), 'j')),
-                             "The downloaded file is damaged. Try again."},
-                        Case{cut, "Download interrupted: "}}) {
+  for (const Case& c :
+       {Case{test::HttpReply::ok(k_installer + "x"), "The downloaded file is damaged. Try again."},
+        Case{test::HttpReply::ok(std::string(k_installer.size(), 'j')), "The downloaded file is damaged. Try again."},
+        Case{cut, "Download interrupted: "}}) {
     env_.server.route("/rel/setup.exe", c.reply);
     SharedStatus status;
     log::CaptureLog log;
@@ -77,7 +77,8 @@ TEST_F(Installer, DamagedOrInterruptedDownloadsFailAndLeaveNoFile) {
     const std::optional<UpdateStatus> now = status.copy();
     ASSERT_TRUE(std::holds_alternative<status::Failed>(*now));
     EXPECT_EQ(std::get<status::Failed>(*now).version, "0.9.6");
-    EXPECT_TRUE(std::get<status::Failed>(*now).message.starts_with(c.message)) << std::get<status::Failed>(*now).message;
+    EXPECT_TRUE(std::get<status::Failed>(*now).message.starts_with(c.message))
+        << std::get<status::Failed>(*now).message;
     EXPECT_TRUE(log.contains("update download failed: " + c.message));
     EXPECT_TRUE(fs::is_empty(env_.temp()));
     EXPECT_TRUE(env_.launches.empty());

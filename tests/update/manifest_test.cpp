@@ -13,8 +13,10 @@ const std::string k_sha(64, 'a');
 const std::string k_gz_sha(64, 'B');
 
 // A manifest with every installer field valid; `extra` lines come after them.
-std::string manifest_with(const std::string& extra, const std::string& head = "version=0.9.6\nfile=setup.exe\n"
-                                                                                "size=12\nsha256=" + k_sha + "\n") {
+std::string manifest_with(const std::string& extra, const std::string& head =
+                                                        "version=0.9.6\nfile=setup.exe\n"
+                                                        "size=12\nsha256=" +
+                                                        k_sha + "\n") {
   return head + extra;
 }
 
@@ -28,17 +30,18 @@ std::string error_of(const std::string& text) {
 }
 
 TEST(ParseManifest, ReadsTrimmedKeysAndValuesWithTheLastOccurrenceWinningExceptPatch) {
-  const std::string text = "comment line without equals\n"
-                           "  version  =  0.9.1  \n"
-                           "file=first.exe\n"
-                           "size=+1\n"
-                           "version = 0.9.6\r\n"
-                           "unknown=ignored\n"
-                           "file = client-1.2_setup.exe\n"
-                           "size = 12\n"
-                           "sha256 = " + k_sha + "\n" +
-                           patch_line("pelmora", "pelmora.gz") + "patch = data/Kavra.spr | 5 | " + k_sha +
-                           " | data/Kavra.spr.gz | 7 | " + k_gz_sha + "\n";
+  const std::string text =
+      "comment line without equals\n"
+      "  version  =  0.9.1  \n"
+      "file=first.exe\n"
+      "size=+1\n"
+      "version = 0.9.6\r\n"
+      "unknown=ignored\n"
+      "file = client-1.2_setup.exe\n"
+      "size = 12\n"
+      "sha256 = " +
+      k_sha + "\n" + patch_line("pelmora", "pelmora.gz") + "patch = data/Kavra.spr | 5 | " + k_sha +
+      " | data/Kavra.spr.gz | 7 | " + k_gz_sha + "\n";
   std::expected<UpdateManifest, std::string> m = parse_manifest(text);
   ASSERT_TRUE(m) << m.error();
   EXPECT_EQ(m->version, "0.9.6");

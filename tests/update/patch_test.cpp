@@ -73,8 +73,7 @@ TEST_F(PatchRun, BrokenOrMisdescribedFilesEndTheAttemptAndRemoveTheStaging) {
                   env_.server.route("/rel/pelmora.gz", test::HttpReply::ok(test::gzip_bytes(client) + "x"));
                 },
                 "pelmora: the downloaded file is damaged"},
-           Case{"a file that inflates past its size",
-                [](UpdateManifest& m) { m.patches[0].size -= 1; },
+           Case{"a file that inflates past its size", [](UpdateManifest& m) { m.patches[0].size -= 1; },
                 "pelmora: the inflated file does not match the manifest"},
            Case{"a missing compressed file",
                 [&](UpdateManifest&) { env_.server.route("/rel/pelmora.gz", test::HttpReply::redirect("/gone")); },
@@ -144,9 +143,10 @@ TEST_F(PatchRun, AFailedPatchFallsBackToTheInstaller) {
   for (const log::Record& r : log.records()) lines.push_back(r.message);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "updating client 0.9.5 -> 0.9.6");
-  EXPECT_EQ(lines[1], "patch update: 1 of 1 files changed (" + std::to_string(m.patches[0].gz_size) +
-                          " bytes compressed)");
-  EXPECT_EQ(lines[2], "patch update not possible (pelmora: the downloaded file is damaged), falling back to the installer");
+  EXPECT_EQ(lines[1],
+            "patch update: 1 of 1 files changed (" + std::to_string(m.patches[0].gz_size) + " bytes compressed)");
+  EXPECT_EQ(lines[2],
+            "patch update not possible (pelmora: the downloaded file is damaged), falling back to the installer");
   ASSERT_EQ(env_.launches.size(), 1u);
   EXPECT_EQ(env_.launches[0].exe.filename(), "setup.exe");
   EXPECT_FALSE(fs::exists(staging()));

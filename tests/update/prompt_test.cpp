@@ -14,12 +14,12 @@ TEST(UpdatePromptCopy, ShowsEveryStateButUpToDateAndNothingWhenBroken) {
     UpdateStatus status;
     std::optional<UpdatePrompt> prompt;
   };
-  for (const Case& c : {Case{status::Checking{}, prompt::Checking{}}, Case{status::UpToDate{}, std::nullopt},
-                        Case{status::Available{m}, prompt::Available{"0.9.6"}},
-                        Case{status::Needed{m}, prompt::Needed{"0.9.6"}},
-                        Case{status::Downloading{5, 10, "0.9.6"}, prompt::Downloading{5, 10, "0.9.6"}},
-                        Case{status::Installing{"0.9.6"}, prompt::Installing{"0.9.6"}},
-                        Case{status::Failed{"0.9.6", "Oops"}, prompt::Failed{"0.9.6", "Oops"}}}) {
+  for (const Case& c :
+       {Case{status::Checking{}, prompt::Checking{}}, Case{status::UpToDate{}, std::nullopt},
+        Case{status::Available{m}, prompt::Available{"0.9.6"}}, Case{status::Needed{m}, prompt::Needed{"0.9.6"}},
+        Case{status::Downloading{5, 10, "0.9.6"}, prompt::Downloading{5, 10, "0.9.6"}},
+        Case{status::Installing{"0.9.6"}, prompt::Installing{"0.9.6"}},
+        Case{status::Failed{"0.9.6", "Oops"}, prompt::Failed{"0.9.6", "Oops"}}}) {
     h.status->set(c.status);
     std::optional<UpdatePrompt> shown = update_prompt(h);
     ASSERT_EQ(shown.has_value(), c.prompt.has_value());

@@ -57,9 +57,10 @@ TEST_F(Signature, SignatureTextMustBe128HexDigits) {
     std::string text;
     std::string error;
   };
-  for (const Case& c : {Case{good.substr(1), "signature is not hex"}, Case{"zz" + good.substr(2), "signature is not hex"},
-                        Case{"", "signature is not 64 bytes"}, Case{good + "00", "signature is not 64 bytes"},
-                        Case{good.substr(2), "signature is not 64 bytes"}}) {
+  for (const Case& c :
+       {Case{good.substr(1), "signature is not hex"}, Case{"zz" + good.substr(2), "signature is not hex"},
+        Case{"", "signature is not 64 bytes"}, Case{good + "00", "signature is not 64 bytes"},
+        Case{good.substr(2), "signature is not 64 bytes"}}) {
     EXPECT_EQ(verify_text(manifest_, c.text, public_), c.error) << c.text;
   }
 }
@@ -107,8 +108,7 @@ TEST_F(Signature, AKeyOffTheCurveIsAReleaseKeyError) {
 TEST(ReleaseKeyWords, ReadStraightAcrossTheFourConstants) {
   const ReleaseKey key = release_key_from_words(
       {0x0011223344556677ULL, 0x8899aabbccddeeffULL, 0x0102030405060708ULL, 0xf0e0d0c0b0a09080ULL});
-  EXPECT_EQ(test::hex_text(key.data(), key.size()),
-            "00112233445566778899aabbccddeeff0102030405060708f0e0d0c0b0a09080");
+  EXPECT_EQ(test::hex_text(key.data(), key.size()), "00112233445566778899aabbccddeeff0102030405060708f0e0d0c0b0a09080");
 }
 
 }  // namespace

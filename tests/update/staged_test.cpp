@@ -56,9 +56,9 @@ TEST_F(ApplyStaged, RefusesEverythingButAStagingFolderDirectlyInsideTheInstallat
   fs::create_directories(inst() / "other");
   UpdateEnv::write(inst() / ".update-x" / "f", "x");
   fs::create_directory_symlink(outside, inst() / ".update-0.9.7");
-  for (const fs::path& given : {outside, inst(), inst() / "..", inst() / ".." / "x", inst() / "other",
-                                inst() / ".update-x", inst() / ".update-0.9.7", inst() / "data" / ".." / ".." /
-                                                                                   ".update-0.9.6"}) {
+  for (const fs::path& given :
+       {outside, inst(), inst() / "..", inst() / ".." / "x", inst() / "other", inst() / ".update-x",
+        inst() / ".update-0.9.7", inst() / "data" / ".." / ".." / ".update-0.9.6"}) {
     const std::vector<std::string> before = tree(env_.root);
     log::CaptureLog log;
     apply_staged_update(given, env_.exe());

@@ -10,10 +10,10 @@ TEST(IsNewerVersion, ComparesNumberByNumberAgainstTheClient) {
     const char* version;
     bool newer;
   };
-  for (const Case& c : {Case{"0.9.6", true}, Case{"0.10", true}, Case{"1", true}, Case{" 0.9.6 ", true},
-                        Case{"0.9.5", false}, Case{"0.9.5.0", false}, Case{"0.9", false}, Case{"0.9.4.9", false},
-                        Case{"v1.0", false}, Case{"1.0-rc1", false}, Case{"1..0", false}, Case{"1.", false},
-                        Case{"", false}}) {
+  for (const Case& c :
+       {Case{"0.9.6", true}, Case{"0.10", true}, Case{"1", true}, Case{" 0.9.6 ", true}, Case{"0.9.5", false},
+        Case{"0.9.5.0", false}, Case{"0.9", false}, Case{"0.9.4.9", false}, Case{"v1.0", false}, Case{"1.0-rc1", false},
+        Case{"1..0", false}, Case{"1.", false}, Case{"", false}}) {
     EXPECT_EQ(is_newer_version(c.version), c.newer) << c.version;
   }
 }

@@ -72,11 +72,11 @@ TEST(LootboxState, CardsSlideWithTheEaseAndTheWonCardStopsOffsetLeftOfTheMarker)
   };
   constexpr float kMid = 400.0f;
   for (const Case c : {
-           Case{3, 12.0f, 0.0f, 0, kMid},                           // at rest: card k at 98k
+           Case{3, 12.0f, 0.0f, 0, kMid},  // at rest: card k at 98k
            Case{3, 12.0f, 0.0f, 2, kMid + 196.0f},
-           Case{3, 12.0f, 1.0f, 3, kMid - 12.0f},                   // the won card, offset left of the marker
-           Case{3, 0.0f, 1.0f, 3, kMid},                            // no offset: dead centre
-           Case{3, -20.5f, 1.0f, 4, kMid + 98.0f + 20.5f},          // its neighbour one card right
+           Case{3, 12.0f, 1.0f, 3, kMid - 12.0f},                       // the won card, offset left of the marker
+           Case{3, 0.0f, 1.0f, 3, kMid},                                // no offset: dead centre
+           Case{3, -20.5f, 1.0f, 4, kMid + 98.0f + 20.5f},              // its neighbour one card right
            Case{2, 10.0f, 0.5f, 0, kMid - 0.9375f * (196.0f + 10.0f)},  // e = 1 − 0.5⁴
        }) {
     LootboxOpening opening = start_lootbox_opening(roll(c.prize), at_ns(0));

@@ -45,13 +45,13 @@ TEST_F(LootboxWindowGl, TheRollEndsWithTheWonCardItsOffsetLeftOfTheMarker) {
 
   // The window is centred: (20, 35) to (780, 365); the reel from (40, 97) to (760, 209), its
   // marker at x = 400. The won card stops centred 40 points left of it, at x = 360.
-  EXPECT_EQ(pixel(400, 120), kGold);                                  // the marker line
-  EXPECT_EQ(pixel(360, 149), (std::array<int, 3>{230, 0, 0}));        // the prize's picture
-  EXPECT_EQ(pixel(394, 149), (std::array<int, 3>{0x23, 0x23, 0x23})); // the card beside it
-  EXPECT_EQ(pixel(403, 153), kGold);                                  // the won card's border
+  EXPECT_EQ(pixel(400, 120), kGold);                                   // the marker line
+  EXPECT_EQ(pixel(360, 149), (std::array<int, 3>{230, 0, 0}));         // the prize's picture
+  EXPECT_EQ(pixel(394, 149), (std::array<int, 3>{0x23, 0x23, 0x23}));  // the card beside it
+  EXPECT_EQ(pixel(403, 153), kGold);                                   // the won card's border
   EXPECT_EQ(pixel(316, 153), kGold);
-  EXPECT_EQ(pixel(262, 149), (std::array<int, 3>{0x23, 0x23, 0x23})); // the card before it
-  EXPECT_EQ(pixel(262, 200), (std::array<int, 3>{0x16, 0x16, 0x16})); // the reel below the cards
+  EXPECT_EQ(pixel(262, 149), (std::array<int, 3>{0x23, 0x23, 0x23}));  // the card before it
+  EXPECT_EQ(pixel(262, 200), (std::array<int, 3>{0x16, 0x16, 0x16}));  // the reel below the cards
 }
 
 }  // namespace

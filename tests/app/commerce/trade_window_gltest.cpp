@@ -45,7 +45,9 @@ TEST_F(TradeWindowGl, SlotsShowTheirFillAndTheOfferedItemsPicture) {
     ui::set_item_rect_sink(nullptr);
   }
   const std::vector<std::uint8_t> frame = render_frame();
-  const auto pixel = [&](ImVec2 at) { return ToolkitGlTest::pixel(frame, static_cast<int>(at.x), static_cast<int>(at.y)); };
+  const auto pixel = [&](ImVec2 at) {
+    return ToolkitGlTest::pixel(frame, static_cast<int>(at.x), static_cast<int>(at.y));
+  };
 
   // The window opens with its top-left corner at the screen's centre.
   ASSERT_TRUE(rects.centres.contains("slot 1.4"));

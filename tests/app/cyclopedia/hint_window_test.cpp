@@ -42,7 +42,7 @@ TEST(HintNotice, IsTheButtonAndItsBadgeWhileTheButtonShows) {
            {0, false, std::nullopt},
            {0, true, box},
            {1, false, box},
-           {2, false, ui::Rect{850.0f, 58.0f, 892.0f, 80.0f}},   // badge 16 wide, 4 left of the box
+           {2, false, ui::Rect{850.0f, 58.0f, 892.0f, 80.0f}},  // badge 16 wide, 4 left of the box
            {9, true, ui::Rect{850.0f, 58.0f, 892.0f, 80.0f}},
            {10, false, ui::Rect{842.0f, 58.0f, 892.0f, 80.0f}},  // badge 24 wide
            {12, false, ui::Rect{842.0f, 58.0f, 892.0f, 80.0f}},  // 8 + 22 + 4 + 24 = 58 from the right edge
@@ -67,7 +67,8 @@ TEST(HintEvents, ShownHintsAreStoredRemovedAndResetWithTheSession) {
   apply_hint_event(panel, net::ev::HintShown{8, "Talking", "Press Enter."});
   ASSERT_TRUE(core::mark_hint_read(panel.hints, 7));
   apply_hint_event(panel, net::ev::HintShown{7, "Walking again", "Or click."});
-  EXPECT_EQ(panel.hints, (core::HintStore{{"Walking again", "Or click.", 7, false}, {"Talking", "Press Enter.", 8, false}}));
+  EXPECT_EQ(panel.hints,
+            (core::HintStore{{"Walking again", "Or click.", 7, false}, {"Talking", "Press Enter.", 8, false}}));
   apply_hint_event(panel, net::ev::HintRemoved{7});
   EXPECT_EQ(panel.hints.size(), 1u);
 
@@ -116,7 +117,8 @@ class HintUi : public ::testing::Test {
   static void game_view_window() {
     ImGui::SetNextWindowPos(ImVec2(kAnchor.left, kAnchor.top));
     ImGui::SetNextWindowSize(ImVec2(kAnchor.width(), kAnchor.height()));
-    ImGui::Begin("Game###game_viewport_window", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::Begin("Game###game_viewport_window", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::End();
   }
 

@@ -35,8 +35,7 @@ TEST(TextWindowHeader, NamesTheWriterAndDateAndSaysWhatTheWindowIsFor) {
            Case{false, "", "", "", "It is empty."},
            Case{false, "", "Wenna", "12 Mar", "It is empty."},
            Case{true, "", "", "", "You can enter new text."},
-           Case{true, "Hello", "Wenna", "",
-                "You read the following, written by\nWenna.\nYou can enter new text."},
+           Case{true, "Hello", "Wenna", "", "You read the following, written by\nWenna.\nYou can enter new text."},
        }) {
     const TextWindowState state = open_text_window(9, 2818, 100, c.writable, c.text, c.writer, c.date);
     EXPECT_EQ(state.header, c.header) << c.writable << " '" << c.text << "' '" << c.writer << "' '" << c.date << "'";
@@ -47,8 +46,8 @@ TEST(TextWindowHeader, NamesTheWriterAndDateAndSaysWhatTheWindowIsFor) {
 }
 
 TEST(TextWindowLimit, IsOneBelowTheMaximumLength) {
-  for (const auto& [max_length, limit] : std::vector<std::pair<std::uint16_t, std::size_t>>{
-           {0, 0}, {1, 0}, {2, 1}, {101, 100}, {65535, 65534}}) {
+  for (const auto& [max_length, limit] :
+       std::vector<std::pair<std::uint16_t, std::size_t>>{{0, 0}, {1, 0}, {2, 1}, {101, 100}, {65535, 65534}}) {
     EXPECT_EQ(text_length_limit(max_length), limit) << max_length;
   }
 }
@@ -62,12 +61,12 @@ TEST(TextWindowLimit, AnInsertionKeepsWhatFitsUpToAWholeCharacter) {
   };
   for (const Case c : {
            Case{8, 10, "abcde", "ab"},
-           Case{9, 10, "x\xC3\xA9", "x"},         // one byte free: the letter, not the two-byte é
+           Case{9, 10, "x\xC3\xA9", "x"},  // one byte free: the letter, not the two-byte é
            Case{7, 10, "x\xC3\xA9y", "x\xC3\xA9"},
            Case{0, 3, "\xC3\xA9\xC3\xA9", "\xC3\xA9"},
-           Case{0, 2, "\xE2\x82\xAC", ""},        // a three-byte character does not fit two
+           Case{0, 2, "\xE2\x82\xAC", ""},  // a three-byte character does not fit two
            Case{10, 10, "a", ""},
-           Case{300, 100, "a", ""},               // a server text over the limit takes nothing
+           Case{300, 100, "a", ""},  // a server text over the limit takes nothing
            Case{0, 0, "abc", ""},
        }) {
     EXPECT_EQ(limited_insertion(c.text_bytes, c.limit, c.inserted), c.kept) << c.text_bytes << " " << c.inserted;
@@ -220,7 +219,8 @@ TEST_F(TextWindowUi, OkSendsAChangedTextOnlyAndEveryOtherWayOutSendsNothing) {
   EXPECT_EQ(sent_messages(net), (Messages{expected}));
 
   enum class Way { OkUnchanged, OkEditedBack, OkReadOnly, Cancel, Escape, TitleClose };
-  for (const Way way : {Way::OkUnchanged, Way::OkEditedBack, Way::OkReadOnly, Way::Cancel, Way::Escape, Way::TitleClose}) {
+  for (const Way way :
+       {Way::OkUnchanged, Way::OkEditedBack, Way::OkReadOnly, Way::Cancel, Way::Escape, Way::TitleClose}) {
     open("Note", 50, way != Way::OkReadOnly);
     if (way != Way::OkUnchanged) {
       driver.type_text("x");

@@ -47,8 +47,10 @@ TEST_F(ChatEvents, PrivateSpeechBubblesAtThePlayerBelowTheReportKinds) {
     SpeakType kind;
     bool bubble;
   };
-  const std::vector<Case> cases = {{SpeakType::PrivateTo, true},     {SpeakType::Broadcast, true},
-                                   {SpeakType::ReportChannel, true}, {SpeakType::ReportAnswer, false},
+  const std::vector<Case> cases = {{SpeakType::PrivateTo, true},
+                                   {SpeakType::Broadcast, true},
+                                   {SpeakType::ReportChannel, true},
+                                   {SpeakType::ReportAnswer, false},
                                    {SpeakType::ReportContinue, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -94,8 +96,7 @@ TEST_F(ChatEvents, ChannelAndReportEventsReachTheChat) {
   EXPECT_EQ(chat().tabs[4].lines[0].display, "Your request has been closed.");
   EXPECT_TRUE(chat().chat_on);
   ASSERT_TRUE(chat().channel_dialog.has_value());
-  EXPECT_EQ(chat().channel_dialog->channels,
-            (std::vector<ui::ChannelEntry>{{"Help", 7}, {"Own", 0xFFFF}}));
+  EXPECT_EQ(chat().channel_dialog->channels, (std::vector<ui::ChannelEntry>{{"Help", 7}, {"Own", 0xFFFF}}));
 }
 
 TEST_F(ChatEvents, OutsideTheGameChatEventsAreDroppedButBubblesStay) {

@@ -92,12 +92,37 @@ TEST_F(Clicks, a_secondary_click_uses_force_use_items_before_creatures_and_the_t
   };
   const core::Position at{101, 100, 7};
   const Case cases[] = {
-      {"force-use item under a creature", {k_force_use}, k_rat, {"use 151 at Position { x: 101, y: 100, z: 7 } stack 2"}, std::nullopt, std::nullopt},
-      {"force-use use-with item under a creature", {k_force_multi_use}, k_rat, {}, PendingThing{ItemLocation::ground(at, 2), k_force_multi_use}, std::nullopt},
+      {"force-use item under a creature",
+       {k_force_use},
+       k_rat,
+       {"use 151 at Position { x: 101, y: 100, z: 7 } stack 2"},
+       std::nullopt,
+       std::nullopt},
+      {"force-use use-with item under a creature",
+       {k_force_multi_use},
+       k_rat,
+       {},
+       PendingThing{ItemLocation::ground(at, 2), k_force_multi_use},
+       std::nullopt},
       {"ordinary item under a creature", {k_plain}, k_rat, {"attack 1073741825"}, std::nullopt, k_rat},
-      {"ordinary item alone", {k_plain}, std::nullopt, {"use 150 at Position { x: 101, y: 100, z: 7 } stack 1"}, std::nullopt, std::nullopt},
-      {"use-with item alone", {k_multi_use}, std::nullopt, {}, PendingThing{ItemLocation::ground(at, 1), k_multi_use}, std::nullopt},
-      {"bare ground", {}, std::nullopt, {"use 100 at Position { x: 101, y: 100, z: 7 } stack 0"}, std::nullopt, std::nullopt},
+      {"ordinary item alone",
+       {k_plain},
+       std::nullopt,
+       {"use 150 at Position { x: 101, y: 100, z: 7 } stack 1"},
+       std::nullopt,
+       std::nullopt},
+      {"use-with item alone",
+       {k_multi_use},
+       std::nullopt,
+       {},
+       PendingThing{ItemLocation::ground(at, 1), k_multi_use},
+       std::nullopt},
+      {"bare ground",
+       {},
+       std::nullopt,
+       {"use 100 at Position { x: 101, y: 100, z: 7 } stack 0"},
+       std::nullopt,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     tile(at, c.items);
@@ -118,8 +143,9 @@ TEST_F(Clicks, an_empty_tile_logs_the_known_creatures_then_uses_the_tile) {
   creature(k_rat, "Rat", {105, 105, 7});
   log::CaptureLog log(log::Level::Info);
   right_click({102, 100, 7});
-  EXPECT_TRUE(log.contains("handle_secondary_click: no entity at Position { x: 102, y: 100, z: 7 } (known entities: "
-                           "[1073741825 Rat])"));
+  EXPECT_TRUE(
+      log.contains("handle_secondary_click: no entity at Position { x: 102, y: 100, z: 7 } (known entities: "
+                   "[1073741825 Rat])"));
   EXPECT_EQ(sent_texts(sent()), Texts{"use 150 at Position { x: 102, y: 100, z: 7 } stack 1"});
   // A place with no tile at all has nothing to use.
   right_click({300, 300, 7});

@@ -118,7 +118,7 @@ TEST_F(ContainerRestoreTest, ASecondEntryWithTheSameIndexIsDropped) {
   EXPECT_EQ(frame(), (Sent{"use 2854 into 0"}));
   records.open = {window(0, k_backpack)};
   frame();
-  frame();  // the first finishes
+  frame();                     // the first finishes
   EXPECT_EQ(frame(), Sent{});  // the second finds its window open
   EXPECT_TRUE(queue.empty());
   EXPECT_FALSE(records.restore.has_value());

@@ -28,7 +28,8 @@ class ContextMenuTest : public ::testing::Test {
   std::optional<std::uint32_t> attack_target;
 
   std::vector<ContextMenuEntry> menu(Position tile) {
-    return build_context_menu(ContextMenuWorld{w.map, w.things, &w.kvx, player, order, own_shield, attack_target, {}}, tile);
+    return build_context_menu(ContextMenuWorld{w.map, w.things, &w.kvx, player, order, own_shield, attack_target, {}},
+                              tile);
   }
 };
 
@@ -36,15 +37,15 @@ TEST_F(ContextMenuTest, OwnTileOfAPartyLeaderWithSharedExperienceOn) {
   w.tile(player, 100, {150});
   own_shield = 6;
   const auto entries = menu(player);
-  EXPECT_EQ(labels(entries), (std::vector<std::string>{"Look", "Use", "Set Outfit", "-", "Disable Shared Experience",
-                                                       "Leave Party"}));
+  EXPECT_EQ(labels(entries),
+            (std::vector<std::string>{"Look", "Use", "Set Outfit", "-", "Disable Shared Experience", "Leave Party"}));
   EXPECT_EQ(entries[0].action, (ContextAction{ca::LookOnGround{0, 0, player}}));
   EXPECT_EQ(entries[1].action, (ContextAction{ca::UseOnGround{2, 150, player}}));  // ground, player
   EXPECT_EQ(entries[4].action, ContextAction{ca::SetSharedExperience{false}});
 
   own_shield = 4;
-  EXPECT_EQ(labels(menu(player)), (std::vector<std::string>{"Look", "Use", "Set Outfit", "-", "Enable Shared Experience",
-                                                            "Leave Party"}));
+  EXPECT_EQ(labels(menu(player)),
+            (std::vector<std::string>{"Look", "Use", "Set Outfit", "-", "Enable Shared Experience", "Leave Party"}));
   own_shield = 3;
   EXPECT_EQ(labels(menu(player)), (std::vector<std::string>{"Look", "Use", "Set Outfit", "-", "Leave Party"}));
   own_shield = 0;
@@ -59,7 +60,8 @@ TEST_F(ContextMenuTest, TheFirstCreatureInSnapshotOrderDecides) {
   order = {7, 5};
   auto entries = menu(tile);
   EXPECT_EQ(entries.back().action, ContextAction{ca::CopyName{7}});
-  EXPECT_NE(std::find(entries.begin(), entries.end(), ContextMenuEntry{"Message to Zed", ca::MessageTo{7}}), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), ContextMenuEntry{"Message to Zed", ca::MessageTo{7}}),
+            entries.end());
   order = {5, 7};
   EXPECT_EQ(menu(tile).back().action, ContextAction{ca::CopyName{5}});
 }
@@ -146,10 +148,8 @@ TEST(ItemMenu, EntriesByItemKind) {
     std::vector<std::string> labels;
   };
   const Case cases[] = {
-      {150, {"Look", "Open"}},
-      {151, {"Look", "Use with ..."}},
-      {152, {"Look", "Use"}},
-      {153, {"Look", "Use", "-", "Trade with ..."}},
+      {150, {"Look", "Open"}}, {151, {"Look", "Use with ..."}},
+      {152, {"Look", "Use"}},  {153, {"Look", "Use", "-", "Trade with ..."}},
       {50, {"Look", "Use"}},
   };
   for (const Case& c : cases) {

@@ -11,8 +11,8 @@
 namespace kavra::app {
 namespace {
 
-using testing::DrawWorld;
 using testing::Drawn;
+using testing::DrawWorld;
 using testing::replay;
 using testing::sprites_of;
 using testing::thing;
@@ -177,9 +177,9 @@ TEST(WalkFrames, frames_follow_the_pixels_still_ahead) {
     int frame;
   };
   // 32 px ahead: frame 1; 24..31: 2; 16..23: 1; 8..15: 2; 0..7: 1; standing: 0.
-  const Case cases[] = {{0.0f, true, 1},   {0.03125f, true, 2}, {0.25f, true, 2}, {0.28125f, true, 1},
-                        {0.5f, true, 1},   {0.53125f, true, 2}, {0.75f, true, 2}, {0.78125f, true, 1},
-                        {0.99f, true, 1},  {1.0f, false, 0},    {0.5f, false, 0}};
+  const Case cases[] = {{0.0f, true, 1},  {0.03125f, true, 2}, {0.25f, true, 2}, {0.28125f, true, 1},
+                        {0.5f, true, 1},  {0.53125f, true, 2}, {0.75f, true, 2}, {0.78125f, true, 1},
+                        {0.99f, true, 1}, {1.0f, false, 0},    {0.5f, false, 0}};
   for (const Case& c : cases) {
     CreatureEntry e;
     e.look_type = 1;
@@ -227,8 +227,8 @@ TEST(WalkFrames, outfits_with_fewer_directions_wrap_them_within_the_frame) {
     int sprite;
   };
   const Case cases[] = {
-      {1, core::Direction::South, false, 1000}, {1, core::Direction::West, true, 1001},
-      {2, core::Direction::South, false, 1100}, {2, core::Direction::West, false, 1101},
+      {1, core::Direction::South, false, 1000},    {1, core::Direction::West, true, 1001},
+      {2, core::Direction::South, false, 1100},    {2, core::Direction::West, false, 1101},
       {2, core::Direction::SouthWest, true, 1103},
   };
   for (const Case& c : cases) {

@@ -63,11 +63,10 @@ TEST(CollectVisibleWindowRects, KeepsOrdinaryWindowsThatHaveARectangle) {
   areas.rects[3] = rc;
   areas.rects[5] = rc;
   const std::vector<VisibleWindow> visible = {
-      {1, WindowLayer::Middle},     {3, WindowLayer::Background}, {4, WindowLayer::Middle},
-      {5, WindowLayer::Tooltip},    {2, WindowLayer::Middle},     {6, WindowLayer::Debug},
+      {1, WindowLayer::Middle},  {3, WindowLayer::Background}, {4, WindowLayer::Middle},
+      {5, WindowLayer::Tooltip}, {2, WindowLayer::Middle},     {6, WindowLayer::Debug},
   };
-  EXPECT_EQ(collect_visible_window_rects(visible, areas),
-            (std::vector<VisibleWindowRect>{{1, ra}, {2, rb}}));
+  EXPECT_EQ(collect_visible_window_rects(visible, areas), (std::vector<VisibleWindowRect>{{1, ra}, {2, rb}}));
 }
 
 TEST(CollectEntriesExcept, DropsEveryEntryOfTheMovedWindow) {
@@ -100,8 +99,8 @@ TEST(CollectPlayerCreatures, PlayersAreIdsBelow0x40000000) {
 TEST(CollectFromMapRecords, EveryCreatureByNameAndPosition) {
   auto records = collect_from_map_records(creature_table());
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  EXPECT_EQ(records, (std::vector<NamedPosition>{
-                         {"Ann", {3, 10, 7}}, {"Highest Player", {1, 10, 7}}, {"Rat", {2, 10, 7}}}));
+  EXPECT_EQ(records,
+            (std::vector<NamedPosition>{{"Ann", {3, 10, 7}}, {"Highest Player", {1, 10, 7}}, {"Rat", {2, 10, 7}}}));
 }
 
 struct Marker {
@@ -184,7 +183,9 @@ TEST(DigitsOnly, KeepsAsciiDigitsOnly) {
       {"abc", ""},
       {"", ""},
       {" 1 000 ", "1000"},
-      {"\xd9\xa3" "4", "4"},  // ARABIC-INDIC DIGIT THREE, then 4
+      {"\xd9\xa3"
+       "4",
+       "4"},  // ARABIC-INDIC DIGIT THREE, then 4
       {"-5.0", "50"},
   };
   for (const auto& [text, digits] : cases) EXPECT_EQ(digits_only(text), digits) << text;

@@ -101,8 +101,7 @@ TEST_F(FrameDumpTest, RedOfABgraSurfaceStaysRed) {
   dump_frame_into(folder, device, queue, gpu::TextureFormat::Bgra8Unorm, target, {3, 2}, "screen-5");
   const ReadPng png = read_png(folder / "screen-5.png");
   ASSERT_EQ(png.rgba.size(), 3u * 2u * 4u);
-  EXPECT_EQ((std::vector<int>{png.rgba[0], png.rgba[1], png.rgba[2], png.rgba[3]}),
-            (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ((std::vector<int>{png.rgba[0], png.rgba[1], png.rgba[2], png.rgba[3]}), (std::vector<int>{255, 0, 0, 255}));
 }
 
 TEST_F(FrameDumpTest, ZeroSizeWritesNothingAndLogsNothing) {

@@ -34,7 +34,6 @@ TEST(FrameDumpMillis, IsTodayInMilliseconds) {
   EXPECT_GT(frame_dump_millis(), 1'577'836'800'000u);
 }
 
-
 // [Dump step] ----------------------------------------------------------------------------------
 
 struct DumpRecorder {
@@ -96,8 +95,7 @@ TEST(DumpStep, OneShotDeadlineFiresOnceAndWithoutScreenOnlyTheWorldIsWritten) {
             DumpOutcome::NotDumped);
   EXPECT_EQ(dump_step(schedule, k_t0, recorder.world(), nullptr, {}), DumpOutcome::Dumped);
   EXPECT_FALSE(schedule.autodump_ms_deadline);
-  EXPECT_EQ(dump_step(schedule, k_t0 + std::chrono::seconds(1), recorder.world(), nullptr, {}),
-            DumpOutcome::NotDumped);
+  EXPECT_EQ(dump_step(schedule, k_t0 + std::chrono::seconds(1), recorder.world(), nullptr, {}), DumpOutcome::NotDumped);
   EXPECT_EQ(recorder.stems.size(), 1u);
 }
 

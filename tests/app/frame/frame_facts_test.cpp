@@ -41,11 +41,11 @@ TEST(FrameFacts, TheWalkKeyGateAsATruthTable) {
     bool keyboard, npc, hud, dialog, blocked;
   };
   const std::vector<Row> rows = {
-      {false, false, false, false, false}, {false, false, false, true, true},  {false, false, true, false, false},
-      {false, false, true, true, true},    {false, true, false, false, true},  {false, true, false, true, true},
-      {false, true, true, false, true},    {false, true, true, true, true},    {true, false, false, false, true},
-      {true, false, false, true, true},    {true, false, true, false, false},  {true, false, true, true, true},
-      {true, true, false, false, true},    {true, true, false, true, true},    {true, true, true, false, true},
+      {false, false, false, false, false}, {false, false, false, true, true}, {false, false, true, false, false},
+      {false, false, true, true, true},    {false, true, false, false, true}, {false, true, false, true, true},
+      {false, true, true, false, true},    {false, true, true, true, true},   {true, false, false, false, true},
+      {true, false, false, true, true},    {true, false, true, false, false}, {true, false, true, true, true},
+      {true, true, false, false, true},    {true, true, false, true, true},   {true, true, true, false, true},
       {true, true, true, true, true},
   };
   for (const Row& r : rows) {
@@ -58,9 +58,9 @@ TEST(FrameFacts, EscapeActsOnlyWhenNothingElseTakesIt) {
   const EscapeGate pressed{.pressed = true};
   EXPECT_TRUE(escape_acts(pressed));
   EXPECT_FALSE(escape_acts(EscapeGate{}));
-  for (bool EscapeGate::*blocker : {&EscapeGate::keyboard_wanted, &EscapeGate::death_dialog_open,
-                                    &EscapeGate::context_menu_open, &EscapeGate::use_with_pending,
-                                    &EscapeGate::modal_open, &EscapeGate::hud_popup_open}) {
+  for (bool EscapeGate::*blocker :
+       {&EscapeGate::keyboard_wanted, &EscapeGate::death_dialog_open, &EscapeGate::context_menu_open,
+        &EscapeGate::use_with_pending, &EscapeGate::modal_open, &EscapeGate::hud_popup_open}) {
     EscapeGate gate = pressed;
     gate.*blocker = true;
     EXPECT_FALSE(escape_acts(gate));
@@ -84,7 +84,8 @@ TEST(FrameFacts, TheSyncTextListsPlayerCreaturesByAscendingId) {
 }
 
 TEST(FrameFacts, TheFocusLine) {
-  EXPECT_EQ(focus_disagreement_line(true, false), "keyboard focus: toolkit true but window false; following the window");
+  EXPECT_EQ(focus_disagreement_line(true, false),
+            "keyboard focus: toolkit true but window false; following the window");
 }
 
 class FrameFactsPhase : public ::testing::Test {

@@ -137,7 +137,11 @@ TEST(NewWindowPlace, BelowTheRightColumnThenBesideThenAtTheBottom) {
     std::optional<std::array<float, 2>> at;
   };
   const Case cases[] = {
-      {"left edges 10 and 12 are one column", {{10, 0, 110, 100}, {12, 100, 112, 300}}, 100, {}, std::array{12.0f, 302.0f}},
+      {"left edges 10 and 12 are one column",
+       {{10, 0, 110, 100}, {12, 100, 112, 300}},
+       100,
+       {},
+       std::array{12.0f, 302.0f}},
       {"beside when the column is full", {{10, 0, 110, 750}}, 100, {}, std::array{112.0f, 0.0f}},
       {"at the bottom when nothing fits", {{10, 0, 110, 750}, {890, 0, 990, 750}}, 100, {}, std::array{890.0f, 700.0f}},
       {"no windows, no anchor", {}, 100, {}, std::nullopt},

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/shell/event_loop.hpp"
 #include "app/frame/frame_update.hpp"
+#include "app/shell/event_loop.hpp"
 
 namespace kavra::app {
 namespace {

@@ -38,8 +38,7 @@ TEST_F(FrameTail, ASpeechBubbleLivesSixtyMillisecondsPerCodePointButAtLeastFourS
   };
   const std::string sixty_six(66, 'a');
   for (const Case& c : {Case{"", 4000ms}, Case{sixty_six, 4000ms}, Case{sixty_six + "a", 4020ms},
-                        Case{std::string(65, 'a') + "\xC3\xA9", 4000ms},
-                        Case{sixty_six + "\xC3\xA9", 4020ms}}) {
+                        Case{std::string(65, 'a') + "\xC3\xA9", 4000ms}, Case{sixty_six + "\xC3\xA9", 4020ms}}) {
     const auto add = [&](Clock::time_point at) { app.speech_texts.push_back({"Ana", c.text, at, {}, 1}); };
     const auto count = [&] { return app.speech_texts.size(); };
     EXPECT_TRUE(alive_after(c.lifetime - 1ms, add, count)) << c.text.size();

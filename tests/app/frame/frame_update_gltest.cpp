@@ -5,9 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/frame/frame_stand_in.hpp"
 #include "app/shell/app_start.hpp"
 #include "app/shell/demo_assets.hpp"
-#include "app/frame/frame_stand_in.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/gl_context.hpp"
 

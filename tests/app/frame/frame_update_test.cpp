@@ -36,12 +36,24 @@ TEST(FrameUpdate, runs_every_phase_once_in_order) {
   FrameScratch scratch;
   run_frame(recorder, scratch);
   const std::vector<FramePhase> expected = {
-      FramePhase::KeyboardFocus,      FramePhase::AnimatedIcons,       FramePhase::CharacterPortraits,
-      FramePhase::RememberedLogin,    FramePhase::AutoDumpDeadline,    FramePhase::FrameClockAndInput,
-      FramePhase::DiagnosticsAndFacts, FramePhase::Minimap,            FramePhase::WindowDataAndCaches,
-      FramePhase::UiPass,             FramePhase::WindowSnapping,      FramePhase::DialogResults,
-      FramePhase::Clicks,             FramePhase::Intents,             FramePhase::Walking,
-      FramePhase::NetworkEvents,      FramePhase::FrameTail,           FramePhase::RenderPasses,
+      FramePhase::KeyboardFocus,
+      FramePhase::AnimatedIcons,
+      FramePhase::CharacterPortraits,
+      FramePhase::RememberedLogin,
+      FramePhase::AutoDumpDeadline,
+      FramePhase::FrameClockAndInput,
+      FramePhase::DiagnosticsAndFacts,
+      FramePhase::Minimap,
+      FramePhase::WindowDataAndCaches,
+      FramePhase::UiPass,
+      FramePhase::WindowSnapping,
+      FramePhase::DialogResults,
+      FramePhase::Clicks,
+      FramePhase::Intents,
+      FramePhase::Walking,
+      FramePhase::NetworkEvents,
+      FramePhase::FrameTail,
+      FramePhase::RenderPasses,
       FramePhase::FrameDump,
   };
   EXPECT_EQ(recorder.ran, expected);

@@ -33,9 +33,7 @@ class HousePreviewGl : public testing::DemoAppGlTest {
   App& app() { return *app_; }
   const HousePreviewState& state() { return app_->house_preview; }
 
-  std::vector<std::uint8_t> read_preview() {
-    return test::read_texture(gpu_.device, gpu_.queue, *state().texture, 0);
-  }
+  std::vector<std::uint8_t> read_preview() { return test::read_texture(gpu_.device, gpu_.queue, *state().texture, 0); }
 
   void expect_pixel(const std::vector<std::uint8_t>& pixels, std::uint32_t x, std::uint32_t y,
                     std::array<int, 3> expected, const char* what) {

@@ -108,7 +108,8 @@ TEST_F(Intents, MinimapZoomAndFloorStayInTheirRanges) {
     std::int32_t zoom;
     std::int32_t floor;
   };
-  const Case cases[] = {{3, 10, 5, 13}, {1, -3, -2, 0}, {-5, -1, -5, 0}, {0, 2147483647, 5, 15}, {2, -2147483647 - 1, -5, 0}};
+  const Case cases[] = {
+      {3, 10, 5, 13}, {1, -3, -2, 0}, {-5, -1, -5, 0}, {0, 2147483647, 5, 15}, {2, -2147483647 - 1, -5, 0}};
   for (const Case& c : cases) {
     app.minimap_zoom = c.start;
     app_walk(app).minimap_floor = static_cast<std::uint8_t>(c.start < 0 ? 0 : c.start);
@@ -143,13 +144,28 @@ TEST_F(Intents, InGameIntentsSendNothingOnTheLoginScreen) {
   game_session = app.net->start_session();
   app.store = new_store_state(now);
   const std::vector<UiIntent> in_game = {
-      intent::KeyboardWalk{Direction::North}, intent::KeyboardTurn{Direction::South},
-      intent::Say{net::SpeakType::Say, std::nullopt, "hi"}, intent::SayOnChannel{net::SpeakType::ChannelYellow, 5, "hi"},
-      intent::RequestChannels{}, intent::OpenChannel{5}, intent::CloseChannel{5}, intent::OpenPrivateChat{"Bo"},
-      intent::CreatePrivateChannel{}, intent::InviteToChannel{"Bo"}, intent::ExcludeFromChannel{"Bo"},
-      intent::ProcessReport{"Bo"}, intent::CloseReport{"Bo"}, intent::CancelReport{}, intent::Logout{},
-      intent::LookItem{}, intent::ToggleStore{}, intent::ToggleCyclopedia{}, intent::ToggleGuild{},
-      intent::Attack{7}, intent::StopActions{}, intent::SetFightModes{1, true, false},
+      intent::KeyboardWalk{Direction::North},
+      intent::KeyboardTurn{Direction::South},
+      intent::Say{net::SpeakType::Say, std::nullopt, "hi"},
+      intent::SayOnChannel{net::SpeakType::ChannelYellow, 5, "hi"},
+      intent::RequestChannels{},
+      intent::OpenChannel{5},
+      intent::CloseChannel{5},
+      intent::OpenPrivateChat{"Bo"},
+      intent::CreatePrivateChannel{},
+      intent::InviteToChannel{"Bo"},
+      intent::ExcludeFromChannel{"Bo"},
+      intent::ProcessReport{"Bo"},
+      intent::CloseReport{"Bo"},
+      intent::CancelReport{},
+      intent::Logout{},
+      intent::LookItem{},
+      intent::ToggleStore{},
+      intent::ToggleCyclopedia{},
+      intent::ToggleGuild{},
+      intent::Attack{7},
+      intent::StopActions{},
+      intent::SetFightModes{1, true, false},
   };
   run(in_game);
   EXPECT_TRUE(sent().empty());

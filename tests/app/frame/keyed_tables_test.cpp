@@ -50,7 +50,7 @@ TEST(CreatureHighlights, ColourRulesInPriorityOrder) {
 TEST(CreatureHighlights, RebuiltFromTheShownFloorsCreaturesOnly) {
   const Creatures creatures = {{1, {{5, 5, 7}}}, {2, {{6, 5, 6}}}, {3, {{7, 5, 7}}}};
   CreatureSquareTimes squares;
-  note_creature_square(squares, 2, t0);  // on another floor
+  note_creature_square(squares, 2, t0);       // on another floor
   note_creature_square(squares, 3, t0 - 2s);  // arrived 2 s ago
   HighlightInputs in{7, std::nullopt, std::nullopt, std::nullopt, &squares, t0};
   EXPECT_TRUE(creature_highlights_for_frame(creatures, in).empty());
@@ -121,7 +121,10 @@ TEST(PortraitCaches, EmptiedWholeWhenANewEntryArrivesAtTheLimit) {
   EXPECT_EQ(portraits.size(), 512u);
   // A key it holds is found without making anything.
   int made = 0;
-  portraits.get_or_make(portrait(3), [&] { ++made; return UiTextureHandle{}; });
+  portraits.get_or_make(portrait(3), [&] {
+    ++made;
+    return UiTextureHandle{};
+  });
   EXPECT_EQ(made, 0);
   EXPECT_EQ(portraits.size(), 512u);
   portraits.get_or_make(portrait(9999), [] { return UiTextureHandle{}; });

@@ -19,8 +19,8 @@ std::size_t cell(std::int32_t column, std::int32_t row) {
 
 // A light centred on tile (column, row).
 LightSource light_at(std::int32_t column, std::int32_t row, Rgb colour, std::uint16_t radius) {
-  return {static_cast<float>(column) * 32 + 16, static_cast<float>(row) * 32 + 16, colour[0], colour[1], colour[2],
-          radius};
+  return {
+      static_cast<float>(column) * 32 + 16, static_cast<float>(row) * 32 + 16, colour[0], colour[1], colour[2], radius};
 }
 
 FloorLightInput all_ground() {

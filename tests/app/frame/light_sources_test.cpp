@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 
 enum : std::uint16_t {
   kPlainGround = 100,
-  kStairs = 101,      // floor change
-  kTorch = 102,       // light 6, colour 215
-  kLitStairs = 103,   // floor change and light 3, colour 30
+  kStairs = 101,     // floor change
+  kTorch = 102,      // light 6, colour 215
+  kLitStairs = 103,  // floor change and light 3, colour 30
 };
 
 constexpr std::uint8_t kFlameEffect = 2;  // light 4, colour 180
@@ -118,12 +118,12 @@ TEST_F(LightSourcesTest, PlayerGetsAWhiteLightOfTwoAtLevelsZeroAndOne) {
 }
 
 TEST_F(LightSourcesTest, CreaturesLightOnlyInsideTheGrid) {
-  world.creatures[1] = creature(1, {x0, y0, 7}, 3, 215);               // top-left cell
-  world.creatures[2] = creature(2, {x0 + 17, y0 + 13, 7}, 4, 30);      // bottom-right cell
-  world.creatures[3] = creature(3, {x0 + 18, y0, 7}, 9, 215);          // one beyond the right edge
-  world.creatures[4] = creature(4, {x0 - 1, y0 + 5, 7}, 9, 215);       // one beyond the left edge
-  world.creatures[5] = creature(5, {x0 + 3, y0 + 3, 6}, 9, 215);       // another floor
-  world.creatures[6] = creature(6, {x0 + 2, y0 + 2, 7}, 0, 215);       // no light
+  world.creatures[1] = creature(1, {x0, y0, 7}, 3, 215);           // top-left cell
+  world.creatures[2] = creature(2, {x0 + 17, y0 + 13, 7}, 4, 30);  // bottom-right cell
+  world.creatures[3] = creature(3, {x0 + 18, y0, 7}, 9, 215);      // one beyond the right edge
+  world.creatures[4] = creature(4, {x0 - 1, y0 + 5, 7}, 9, 215);   // one beyond the left edge
+  world.creatures[5] = creature(5, {x0 + 3, y0 + 3, 6}, 9, 215);   // another floor
+  world.creatures[6] = creature(6, {x0 + 2, y0 + 2, 7}, 0, 215);   // no light
   const auto lights = collect(7).lights;
   ASSERT_EQ(lights.size(), 2u);
   const auto has = [&](const LightSource& l) { return std::find(lights.begin(), lights.end(), l) != lights.end(); };
@@ -157,8 +157,8 @@ TEST_F(LightSourcesTest, WalkingCreatureLightsFromItsRoundedGlide) {
 
 TEST_F(LightSourcesTest, MapEffectsLightAnywhereOnTheFloor) {
   frame.map_effects.push_back({frame.now, {x0 + 500, y0 - 3, 7}, kFlameEffect});
-  frame.map_effects.push_back({frame.now, {x0, y0, 7}, 0});       // no effect 0
-  frame.map_effects.push_back({frame.now, {x0, y0, 7}, 9});       // beyond the table
+  frame.map_effects.push_back({frame.now, {x0, y0, 7}, 0});             // no effect 0
+  frame.map_effects.push_back({frame.now, {x0, y0, 7}, 9});             // beyond the table
   frame.map_effects.push_back({frame.now, {x0, y0, 6}, kFlameEffect});  // another floor
   const auto [x, y] = at_tile(x0 + 500, y0 - 3);
   EXPECT_EQ(collect(7).lights, (std::vector<LightSource>{{x, y, 255, 0, 0, 4}}));
@@ -167,9 +167,9 @@ TEST_F(LightSourcesTest, MapEffectsLightAnywhereOnTheFloor) {
 TEST_F(LightSourcesTest, ProjectileHalfwayLightsTheMiddleOfItsFlight) {
   // 16 tiles: √16 = 4, the flight takes 600 ms; 300 ms in it is halfway.
   frame.projectiles.push_back({frame.now - 300ms, x0, y0, 7, x0 + 16, y0, kFireball});
-  frame.projectiles.push_back({frame.now - 300ms, x0, y0, 7, x0 + 16, y0, kArrow});  // no light
+  frame.projectiles.push_back({frame.now - 300ms, x0, y0, 7, x0 + 16, y0, kArrow});             // no light
   frame.projectiles.push_back({frame.now - 900ms, x0, y0 + 1, 7, x0 + 16, y0 + 1, kFireball});  // arrived
-  frame.projectiles.push_back({frame.now, x0 + 3, y0 + 3, 7, x0 + 3, y0 + 3, kFireball});  // no distance
+  frame.projectiles.push_back({frame.now, x0 + 3, y0 + 3, 7, x0 + 3, y0 + 3, kFireball});       // no distance
   const auto lights = collect(7).lights;
   ASSERT_EQ(lights.size(), 3u);
   EXPECT_EQ(lights[0], (LightSource{at_tile(x0 + 8, y0)[0], at_tile(x0 + 8, y0)[1], 51, 51, 51, 5}));

@@ -57,8 +57,8 @@ TEST(Lifetimes, SpeechBubbleLivesByTheCharactersOfItsText) {
   const std::vector<Case> cases = {
       {"", std::string(66, 'a'), 4000ms},
       {"", std::string(67, 'a'), 4020ms},
-      {std::string(500, 'n'), "hi", 4000ms},        // the speaker's name does not count
-      {"", two_byte_ten, 4000ms},                   // characters, not bytes
+      {std::string(500, 'n'), "hi", 4000ms},  // the speaker's name does not count
+      {"", two_byte_ten, 4000ms},             // characters, not bytes
       {"", std::string(100, 'a'), 6000ms},
   };
   std::string many;
@@ -82,14 +82,12 @@ TEST(Lifetimes, SpeechBubbleLivesByTheCharactersOfItsText) {
 TEST(Lifetimes, EffectLivesByItsTypesFrameCount) {
   const std::vector<EffectType> types = {{0}, {1}, {3}, {255}};
   std::vector<MapEffect> effects = {
-      {kNow, {}, 0},              // id 0: removed at once
-      {kNow, {}, 5},              // beyond the list: removed at once
-      {kNow - 74ms, {}, 1},       // 0 frames: 75 ms
-      {kNow - 75ms, {}, 1},
-      {kNow - 74ms, {}, 2},       // 1 frame: 75 ms
-      {kNow - 224ms, {}, 3},      // 3 frames: 225 ms
-      {kNow - 225ms, {}, 3},
-      {kNow - 19124ms, {}, 4},    // 255 frames: 19,125 ms
+      {kNow, {}, 0},                                   // id 0: removed at once
+      {kNow, {}, 5},                                   // beyond the list: removed at once
+      {kNow - 74ms, {}, 1},                            // 0 frames: 75 ms
+      {kNow - 75ms, {}, 1},  {kNow - 74ms, {}, 2},     // 1 frame: 75 ms
+      {kNow - 224ms, {}, 3},                           // 3 frames: 225 ms
+      {kNow - 225ms, {}, 3}, {kNow - 19124ms, {}, 4},  // 255 frames: 19,125 ms
   };
   retain_running_effects(effects, std::span<const EffectType>(types), kNow);
   std::vector<std::uint8_t> ids;
@@ -168,7 +166,7 @@ TEST(NpcShops, CloseWhenTheirNpcIsGoneOnAnotherFloorOrBeyondThreeTiles) {
     bool stays;
   };
   const std::vector<Case> cases = {
-      {core::Position{103, 103, 7}, true},   // three tiles diagonally
+      {core::Position{103, 103, 7}, true},  // three tiles diagonally
       {core::Position{97, 100, 7}, true},
       {core::Position{104, 100, 7}, false},  // four tiles in x alone
       {core::Position{100, 100, 6}, false},  // one floor up

@@ -40,8 +40,8 @@ TEST(ChunkTiles, copies_the_chunks_tiles_sorted_by_x_then_y) {
   put(tiles, {0, -5, 7}, 104);   // chunk (0, -1)
   put(tiles, {-5, -5, 6}, 105);  // another floor
   const ChunkTiles list = chunk_tiles(tiles, 7, -1, -1);
-  EXPECT_EQ(order_of(list), (std::vector<std::pair<std::int32_t, std::int32_t>>{
-                                {-32, -32}, {-32, -1}, {-1, -32}, {-1, -5}}));
+  EXPECT_EQ(order_of(list),
+            (std::vector<std::pair<std::int32_t, std::int32_t>>{{-32, -32}, {-32, -1}, {-1, -32}, {-1, -5}}));
   EXPECT_EQ(list[3].position.z, 7);
   EXPECT_EQ(list[3].ground, std::optional<std::uint16_t>{100});
   ASSERT_EQ(list[3].items.size(), 1u);
@@ -91,8 +91,8 @@ TEST(PatchChunkTile, keeps_the_x_then_y_order) {
   patch_chunk_tile(index, {31, 0, 7}, changed);  // new, after everything
   patch_chunk_tile(index, {5, 0, 7}, changed);   // replaced
   const ChunkTiles& list = index[7][(ChunkKey{0, 0})];
-  EXPECT_EQ(order_of(list), (std::vector<std::pair<std::int32_t, std::int32_t>>{
-                                {0, 31}, {1, 1}, {1, 5}, {1, 9}, {5, 0}, {31, 0}}));
+  EXPECT_EQ(order_of(list),
+            (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 31}, {1, 1}, {1, 5}, {1, 9}, {5, 0}, {31, 0}}));
   EXPECT_EQ(find_indexed_tile(index, {5, 0, 7})->ground, std::optional<std::uint16_t>{200});
   EXPECT_TRUE(find_indexed_tile(index, {5, 0, 7})->items.empty());
 }

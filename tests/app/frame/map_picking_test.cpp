@@ -115,7 +115,8 @@ TEST_F(MapPicking, StackPositionsStopAt255) {
   w.on_top(120);
   w.map.tiles.insert_or_assign(base, t);
   EXPECT_EQ(use(base), (UseTarget{150, 255}));
-  EXPECT_EQ(top_moveable_item_at(w.map, w.things, &w.kvx, player, base)->location, net::ItemLocation::ground(base, 255));
+  EXPECT_EQ(top_moveable_item_at(w.map, w.things, &w.kvx, player, base)->location,
+            net::ItemLocation::ground(base, 255));
 }
 
 }  // namespace

@@ -100,9 +100,8 @@ TEST_F(MinimapTest, TileColourFollowsClassesThenLastOfEqualClass) {
 
 TEST(MinimapIndexRgb, ColourCubeWithTwoSpecialCases) {
   const std::vector<std::pair<std::uint16_t, MinimapRgb>> cases = {
-      {0, {0, 0, 0}},          {30, {0.6f, 1.0f, 0.4f}}, {215, {1, 1, 1}},
-      {216, {0, 0, 0}},        {999, {0, 0, 0}},         {1, {0, 0, 0.2f}},
-      {43, {0.2f, 0.2f, 0.2f}}, {180, {1, 0, 0}},
+      {0, {0, 0, 0}},   {30, {0.6f, 1.0f, 0.4f}}, {215, {1, 1, 1}},         {216, {0, 0, 0}},
+      {999, {0, 0, 0}}, {1, {0, 0, 0.2f}},        {43, {0.2f, 0.2f, 0.2f}}, {180, {1, 0, 0}},
   };
   for (const auto& [index, rgb] : cases) expect_rgb(minimap_index_rgb(index), rgb, std::to_string(index));
 }
@@ -264,8 +263,8 @@ TEST_F(MinimapMappingTest, WidgetPointsMapToTilesOfTheCameraFloorClampedToTheEdg
     std::int32_t x, y;
   };
   const std::vector<Case> cases = {
-      {{80, 80}, 0, 0},     {{0, 0}, -80, -80},   {{-50, 0}, -80, -80},  // left of the widget: its edge
-      {{160, 160}, 80, 80}, {{500, 80}, 80, 0},   {{80.5f, 79.5f}, 0, -1},
+      {{80, 80}, 0, 0},     {{0, 0}, -80, -80}, {{-50, 0}, -80, -80},  // left of the widget: its edge
+      {{160, 160}, 80, 80}, {{500, 80}, 80, 0}, {{80.5f, 79.5f}, 0, -1},
   };
   for (const Case& c : cases) {
     const auto tile = minimap_point_to_tile(cache, view, sources(), c.point);

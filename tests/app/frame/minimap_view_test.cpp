@@ -26,8 +26,8 @@ class MinimapViewStep : public ::testing::Test {
   std::array<float, 2> pan = {0.0f, 0.0f};
   std::optional<core::Position> pan_player;
   std::optional<HouseArea> highlight;
-  MinimapStepInput input{.zoom = 3, .scale_hint = 180.0f, .camera_centre = {3200.0f, 3200.0f},
-                         .player_position = {100, 100, 7}};
+  MinimapStepInput input{
+      .zoom = 3, .scale_hint = 180.0f, .camera_centre = {3200.0f, 3200.0f}, .player_position = {100, 100, 7}};
 };
 
 TEST_F(MinimapViewStep, WalkingBakesOnlyWhenTheTargetLeavesTheDeadZone) {

@@ -346,7 +346,8 @@ TEST_F(EventDrain, EnteringWithoutFilesUsesTheDefaults) {
   EXPECT_TRUE(app.container_restore_queue.empty());
   EXPECT_FALSE(app.panels.kill_tracker.open);
   std::size_t requests = 0;
-  for (const net::ClientCommand& c : sent(services.sessions[0])) requests += std::holds_alternative<net::cmd::SetFightModes>(c) ? 1 : 0;
+  for (const net::ClientCommand& c : sent(services.sessions[0]))
+    requests += std::holds_alternative<net::cmd::SetFightModes>(c) ? 1 : 0;
   EXPECT_EQ(requests, 1u);
 }
 

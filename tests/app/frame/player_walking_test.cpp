@@ -23,7 +23,9 @@ class TableWorld : public WalkWorld {
  public:
   bool in_game() const override { return game; }
   bool tile_exists(Position p) const override { return !unloaded.contains(key(p)); }
-  bool can_step_to(Position from, Direction d) const override { return !walls.contains(key(step_destination(from, d))); }
+  bool can_step_to(Position from, Direction d) const override {
+    return !walls.contains(key(step_destination(from, d)));
+  }
   Clock::duration step_duration(Direction d, Position) const override {
     return static_cast<std::uint8_t>(d) >= 4 ? milliseconds(1250) : milliseconds(500);
   }
@@ -81,8 +83,7 @@ TEST_F(PlayerWalking, WalkToRefusalsShowTheirStatusTexts) {
       {"111 tiles north", {100, -11, 7}, false, core::Route{Direction::East}, "Destination is out of range."},
       {"unloaded tile", {105, 100, 7}, true, core::Route{Direction::East}, "Sorry, not possible."},
       {"floor above", {105, 100, 6}, false, std::unexpected(core::PathError::DifferentFloor), "First go upstairs."},
-      {"floor below", {105, 100, 8}, false, std::unexpected(core::PathError::DifferentFloor),
-       "First go downstairs."},
+      {"floor below", {105, 100, 8}, false, std::unexpected(core::PathError::DifferentFloor), "First go downstairs."},
       {"no path", {105, 100, 7}, false, std::unexpected(core::PathError::NoPath), "There is no way."},
       {"too far", {105, 100, 7}, false, std::unexpected(core::PathError::TooFar), "There is no way."},
   };
@@ -103,8 +104,9 @@ TEST_F(PlayerWalking, WalkToWithoutRouteLogsTheErrorName) {
   log::CaptureLog capture;
   world.route = std::unexpected(core::PathError::NoPath);
   walk_to(walk, world, net, {103, 100, 7}, false, t0);
-  EXPECT_TRUE(capture.contains("walk_to(Position { x: 103, y: 100, z: 7 }) from Position { x: 100, y: 100, z: 7 }: "
-                               "no route (NoPath)"));
+  EXPECT_TRUE(
+      capture.contains("walk_to(Position { x: 103, y: 100, z: 7 }) from Position { x: 100, y: 100, z: 7 }: "
+                       "no route (NoPath)"));
 }
 
 TEST_F(PlayerWalking, SamePositionAndBlockedGoalAreSilent) {
@@ -240,8 +242,9 @@ TEST_F(PlayerWalking, FourRefusalsGiveThreeReplansThenTheBudgetLine) {
     }
   }
   EXPECT_EQ(world.searches, 4);
-  EXPECT_TRUE(capture.contains("0xB5 re-plan budget spent at Position { x: 100, y: 100, z: 7 } toward "
-                               "Position { x: 103, y: 100, z: 7 } (4 tries) — stopping"));
+  EXPECT_TRUE(
+      capture.contains("0xB5 re-plan budget spent at Position { x: 100, y: 100, z: 7 } toward "
+                       "Position { x: 103, y: 100, z: 7 } (4 tries) — stopping"));
   EXPECT_EQ(walk.replan_tries, 0u);
 }
 

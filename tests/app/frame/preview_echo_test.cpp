@@ -35,9 +35,9 @@ class PreviewEchoTest : public ::testing::Test {
 };
 
 TEST_F(PreviewEchoTest, StepsAreConfirmedUntilTheGridEdgeRefusesThem) {
-  const std::vector<net::NetEventPayload> expected = {
-      net::ev::MapChanged{{6, 5, 7}}, net::ev::MapChanged{{7, 5, 7}}, net::ev::MapChanged{{8, 5, 7}},
-      net::ev::MapChanged{{9, 5, 7}}, net::ev::WalkCancelled{{9, 5, 7}}};
+  const std::vector<net::NetEventPayload> expected = {net::ev::MapChanged{{6, 5, 7}}, net::ev::MapChanged{{7, 5, 7}},
+                                                      net::ev::MapChanged{{8, 5, 7}}, net::ev::MapChanged{{9, 5, 7}},
+                                                      net::ev::WalkCancelled{{9, 5, 7}}};
   for (const net::NetEventPayload& answer : expected) {
     net.walk(Direction::East);
     echo.pump(on_grid, false);

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/shell/demo_assets.hpp"
 #include "app/frame/light_grid.hpp"
 #include "app/frame/map_chunks.hpp"
-#include "app/shell/map_loading.hpp"
 #include "app/frame/render_geometry.hpp"
+#include "app/shell/demo_assets.hpp"
+#include "app/shell/map_loading.hpp"
 #include "render/camera.hpp"
 #include "render/light_pipeline.hpp"
 #include "render/outfit_pipeline.hpp"
@@ -29,8 +29,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
   // With `world_light`, the light grid of that world light is drawn over the world as well.
   std::vector<std::uint8_t> draw_world(std::optional<std::array<float, 3>> world_light = std::nullopt) {
     for (const std::uint8_t floor : prepared_floors(7)) {
-      make_chunks_present(frame.floor_tiles, world.tiles, floor, chunk_range_around(5, 19),
-                          chunk_range_around(5, 17));
+      make_chunks_present(frame.floor_tiles, world.tiles, floor, chunk_range_around(5, 19), chunk_range_around(5, 17));
     }
     const DrawInputs in{demo.things, atlas, augment, world, frame, warnings};
     WorldDrawList list = WorldDrawList::with_pages(static_cast<std::uint32_t>(atlas.pages.size()));

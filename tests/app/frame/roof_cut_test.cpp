@@ -9,13 +9,13 @@ namespace {
 
 using core::Position;
 
-constexpr std::uint16_t k_floor = 100;       // plain ground
-constexpr std::uint16_t k_awning = 101;      // see-through ground
-constexpr std::uint16_t k_wall = 102;        // on bottom, blocking
-constexpr std::uint16_t k_border = 103;      // on bottom, not blocking
-constexpr std::uint16_t k_grate = 104;       // on bottom, blocking, see-through
-constexpr std::uint16_t k_table = 105;       // nothing special
-constexpr std::uint16_t k_augmented = 106;   // on bottom and blocking only through the augment sets
+constexpr std::uint16_t k_floor = 100;      // plain ground
+constexpr std::uint16_t k_awning = 101;     // see-through ground
+constexpr std::uint16_t k_wall = 102;       // on bottom, blocking
+constexpr std::uint16_t k_border = 103;     // on bottom, not blocking
+constexpr std::uint16_t k_grate = 104;      // on bottom, blocking, see-through
+constexpr std::uint16_t k_table = 105;      // nothing special
+constexpr std::uint16_t k_augmented = 106;  // on bottom and blocking only through the augment sets
 
 constexpr Position k_player{100, 100, 7};
 

@@ -16,8 +16,8 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/shell/app_state.hpp"
-#include "ui/layout_ops.hpp"
 #include "tests/app/settings_dir.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app::testing {
 
@@ -97,7 +97,9 @@ class SessionTest : public SettingsDir {
     while (auto command = session.commands.try_recv()) out.push_back(std::move(*command));
     return out;
   }
-  std::vector<net::ClientCommand> sent() { return game_session ? sent(*game_session) : std::vector<net::ClientCommand>{}; }
+  std::vector<net::ClientCommand> sent() {
+    return game_session ? sent(*game_session) : std::vector<net::ClientCommand>{};
+  }
 
   static net::CharacterEntry character(std::string name, std::uint16_t port = 7172) {
     net::CharacterEntry entry;

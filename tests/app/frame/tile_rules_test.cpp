@@ -11,15 +11,15 @@ using core::Direction;
 using core::Position;
 
 // Item ids of the fixture's table (100 and up).
-constexpr std::uint16_t k_grass = 100;      // ground speed 150
-constexpr std::uint16_t k_road = 101;       // ground speed 100
-constexpr std::uint16_t k_wall = 102;       // not walkable
-constexpr std::uint16_t k_box = 103;        // elevated
-constexpr std::uint16_t k_bush = 104;       // avoid
-constexpr std::uint16_t k_plain = 105;      // nothing special
-constexpr std::uint16_t k_stairs = 1385;    // leads to another floor (kept inside the table)
-constexpr std::uint16_t k_no_speed = 106;   // a ground without a ground speed
-constexpr std::uint16_t k_zero_speed = 107; // a ground with ground speed 0
+constexpr std::uint16_t k_grass = 100;       // ground speed 150
+constexpr std::uint16_t k_road = 101;        // ground speed 100
+constexpr std::uint16_t k_wall = 102;        // not walkable
+constexpr std::uint16_t k_box = 103;         // elevated
+constexpr std::uint16_t k_bush = 104;        // avoid
+constexpr std::uint16_t k_plain = 105;       // nothing special
+constexpr std::uint16_t k_stairs = 1385;     // leads to another floor (kept inside the table)
+constexpr std::uint16_t k_no_speed = 106;    // a ground without a ground speed
+constexpr std::uint16_t k_zero_speed = 107;  // a ground with ground speed 0
 constexpr std::uint16_t k_past_table = 5000;
 
 struct TileWorld {

@@ -25,8 +25,8 @@ class UiContextTest : public ::testing::Test {
     const ui::BuiltinFont lato = ui::lato_font();
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
-    font_ = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(lato.ttf.data()), static_cast<int>(lato.ttf.size()),
-                                           16.0f, &config);
+    font_ = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(lato.ttf.data()),
+                                           static_cast<int>(lato.ttf.size()), 16.0f, &config);
     build_atlas();
   }
   void TearDown() override { ImGui::DestroyContext(context_); }

@@ -26,8 +26,8 @@ TEST(UiResults, reset_empties_every_slot) {
   r.reset();
   const UiResults empty;
   EXPECT_TRUE(r.intents.empty());
-  EXPECT_FALSE(r.pending_context_action || r.new_context_menu || r.primary_click || r.secondary_click ||
-               r.look_click || r.menu_click);
+  EXPECT_FALSE(r.pending_context_action || r.new_context_menu || r.primary_click || r.secondary_click || r.look_click ||
+               r.menu_click);
   EXPECT_TRUE(r.npc_lines.empty());
   EXPECT_FALSE(r.close_context_menu || r.cancel_targeting || r.death_dialog_dismissed || r.confirm_yes ||
                r.confirm_no || r.move_count_confirm || r.move_count_cancel || r.marker_save || r.marker_delete ||
@@ -89,8 +89,8 @@ TEST(WindowSnapping, dropped_window_snaps_to_its_neighbour) {
   ASSERT_TRUE(snap);
   EXPECT_EQ(snap->id, k_b);
   EXPECT_EQ(snap->pos, (ui::Vec2f{300.0f, 100.0f}));
-  EXPECT_EQ(snap->pos, *ui::snap_window_rect({305, 105, 505, 305}, std::vector<ui::Rect>{{100, 100, 300, 300}},
-                                             k_screen));
+  EXPECT_EQ(snap->pos,
+            *ui::snap_window_rect({305, 105, 505, 305}, std::vector<ui::Rect>{{100, 100, 300, 300}}, k_screen));
   // The remembered rectangles were taken: a second release snaps nothing.
   EXPECT_FALSE(d.frame(false, true));
 }

@@ -65,9 +65,8 @@ TEST_F(UiTextureStoreTest, EmptyingAPortraitCacheFreesTexturesNothingElseHolds) 
   UiTextureHandle kept;
   std::vector<ImTextureID> ids;
   for (std::uint32_t i = 0; i < k_player_portrait_cache_limit; ++i) {
-    const UiTextureHandle& texture = cache.get_or_make({1, i}, [&] {
-      return store_->register_ui_texture("battle-player-1-" + std::to_string(i), image(1, 1));
-    });
+    const UiTextureHandle& texture = cache.get_or_make(
+        {1, i}, [&] { return store_->register_ui_texture("battle-player-1-" + std::to_string(i), image(1, 1)); });
     ids.push_back(texture.id());
     if (i == 0) kept = texture;
   }
@@ -89,9 +88,7 @@ TEST_F(UiTextureStoreTest, HostsTheTexturesOfUiTextureOwners) {
   std::optional<ImTextureID> id = store_->load_texture("store_pix_qr", image(8, 8));
   ASSERT_TRUE(id.has_value());
   EXPECT_TRUE(renderer_->has_texture(*id));
-  {
-    ui::UiTexture owned(*store_, *id);
-  }
+  { ui::UiTexture owned(*store_, *id); }
   EXPECT_FALSE(renderer_->has_texture(*id));
 }
 

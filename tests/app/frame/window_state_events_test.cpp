@@ -61,8 +61,7 @@ TEST_F(WindowStateEvents, IdValuesReplaceOlderOnesAndTheOutfitOfferResetsTheBrow
 }
 
 TEST_F(WindowStateEvents, OpenContainersSettleThePlayersPendingOpening) {
-  app.interaction.pending_container_open =
-      PendingContainerOpen{false, net::ItemLocation::inventory(2), 2854, now};
+  app.interaction.pending_container_open = PendingContainerOpen{false, net::ItemLocation::inventory(2), 2854, now};
   net::OpenContainer backpack;
   backpack.index = 0;
   backpack.container_item_id = 2854;

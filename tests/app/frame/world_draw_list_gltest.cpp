@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/frame/creature_draw_list.hpp"
+#include "app/frame/world_draw_list.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "app/shell/map_loading.hpp"
-#include "app/frame/world_draw_list.hpp"
 #include "render/camera.hpp"
 #include "render/outfit_icon.hpp"
 #include "render/outfit_pipeline.hpp"
@@ -35,9 +35,8 @@ FloorTileIndex index_of(const assets::TileMap& tiles) {
   }
   for (auto& [floor, chunks] : index) {
     for (auto& [key, list] : chunks) {
-      std::sort(list.begin(), list.end(), [](const IndexedTile& a, const IndexedTile& b) {
-        return tile_before(a, b.position.x, b.position.y);
-      });
+      std::sort(list.begin(), list.end(),
+                [](const IndexedTile& a, const IndexedTile& b) { return tile_before(a, b.position.x, b.position.y); });
     }
   }
   return index;

@@ -11,8 +11,8 @@
 namespace kavra::app {
 namespace {
 
-using testing::DrawWorld;
 using testing::Drawn;
+using testing::DrawWorld;
 using testing::item;
 using testing::replay;
 using testing::sprites_of;
@@ -295,8 +295,8 @@ TEST(MapEffects, only_the_floors_effects_with_known_ids_are_drawn_wherever_they_
   w.set_effect(flat);
   const auto now = w.frame.now;
   w.frame.map_effects = {
-      {now, {100, 100, 7}, 1},  {now, {100, 100, 6}, 1},   {now, {100, 100, 7}, 0},
-      {now, {100, 100, 7}, 2},  {now, {100, 100, 7}, 9},   {now, {-5000, 90000, 7}, 1},
+      {now, {100, 100, 7}, 1}, {now, {100, 100, 6}, 1}, {now, {100, 100, 7}, 0},
+      {now, {100, 100, 7}, 2}, {now, {100, 100, 7}, 9}, {now, {-5000, 90000, 7}, 1},
   };
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_floor_effects(w.inputs(), list, 7, -32.0f);
@@ -437,7 +437,7 @@ TEST(Floors, grounds_first_then_tiles_column_by_column_top_to_bottom) {
   w.index_tile({97, 96, 7}, 100, {item(303)});
   w.index_tile({97, 95, 7}, 100, {item(301)});
   w.index_tile({95, 110, 7}, 100, {item(300)});
-  w.index_tile({95, 111, 7}, 100, {item(302)});  // outside: y1 is 110
+  w.index_tile({95, 111, 7}, 100, {item(302)});   // outside: y1 is 110
   w.index_tile({113, 100, 7}, 100, {item(302)});  // outside: x1 is 112
   const auto drawn = w.draw_floor();
   EXPECT_EQ(sprites_of(drawn), (std::vector<int>{10, 10, 10, 30, 31, 33}));

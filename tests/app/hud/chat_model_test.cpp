@@ -182,8 +182,8 @@ TEST(ChatModel, OnlyTheFirstOwnReportMessageGetsTheWaitingNotice) {
   echo_own_report_message(chat, std::nullopt, "still there", "Ana");
   ASSERT_EQ(chat.tabs.size(), 1u);
   EXPECT_EQ(chat.tabs[0].name, "Report Rule");
-  EXPECT_EQ(displays(chat.tabs[0].lines),
-            (std::vector<std::string>{"Please wait patiently for a gamemaster to reply.", "Ana: a bot", "Ana: still there"}));
+  EXPECT_EQ(displays(chat.tabs[0].lines), (std::vector<std::string>{"Please wait patiently for a gamemaster to reply.",
+                                                                    "Ana: a bot", "Ana: still there"}));
   EXPECT_EQ(chat.tabs[0].lines[0].color, chat_rgb(245, 94, 94));
   EXPECT_EQ(chat.tabs[0].lines[0].speaker, std::nullopt);
   EXPECT_EQ(chat.tabs[0].lines[1].color, chat_rgb(255, 255, 0));

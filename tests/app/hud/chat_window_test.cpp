@@ -249,9 +249,29 @@ TEST_F(ChatWindow, TheChannelsDialogOpensJoinsSelectsAndCloses) {
     std::size_t selected_after;
   };
   const std::vector<Case> cases = {
-      {"existing tab", [&] { driver.click("Trade"); driver.click("Open"); }, {}, false, 2},
-      {"new channel", [&] { driver.click("Help"); driver.click("Open"); }, {intent::OpenChannel{7}}, false, 0},
-      {"own channel", [&] { driver.click("Private"); driver.click("Open"); }, {intent::CreatePrivateChannel{}}, false,
+      {"existing tab",
+       [&] {
+         driver.click("Trade");
+         driver.click("Open");
+       },
+       {},
+       false,
+       2},
+      {"new channel",
+       [&] {
+         driver.click("Help");
+         driver.click("Open");
+       },
+       {intent::OpenChannel{7}},
+       false,
+       0},
+      {"own channel",
+       [&] {
+         driver.click("Private");
+         driver.click("Open");
+       },
+       {intent::CreatePrivateChannel{}},
+       false,
        0},
       {"double click", [&] { double_click("Help"); }, {intent::OpenChannel{7}}, false, 0},
       {"blank private name",
@@ -261,7 +281,9 @@ TEST_F(ChatWindow, TheChannelsDialogOpensJoinsSelectsAndCloses) {
          driver.press_key(SDL_SCANCODE_RETURN);
          driver.frame(2);
        },
-       {}, true, 0},
+       {},
+       true,
+       0},
       {"private name",
        [&] {
          driver.click("private_name");
@@ -269,14 +291,18 @@ TEST_F(ChatWindow, TheChannelsDialogOpensJoinsSelectsAndCloses) {
          driver.press_key(SDL_SCANCODE_RETURN);
          driver.frame(2);
        },
-       {intent::OpenPrivateChat{"Bo"}}, false, 0},
+       {intent::OpenPrivateChat{"Bo"}},
+       false,
+       0},
       {"escape",
        [&] {
          driver.click("Help");
          driver.press_key(SDL_SCANCODE_ESCAPE);
          driver.frame(2);
        },
-       {}, false, 0},
+       {},
+       false,
+       0},
       {"cancel", [&] { driver.click("Cancel"); }, {}, false, 0},
   };
   for (const Case& c : cases) {

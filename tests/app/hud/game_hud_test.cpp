@@ -33,10 +33,9 @@ TEST_F(GameHudPass, draws_the_bar_then_the_side_windows_in_their_order_then_the_
   hud.stats.open = hud.hotkeys.open = hud.options.open = hud.skills.open = hud.chat.open = hud.minimap.open =
       hud.inventory.open = hud.open_key_bindings = true;
   driver.frame(2);
-  const char* order[] = {"###game_hud_bottom_bar", "###stats_window",  "###hotkeys_window",
-                         "###options_window",      "###keybindings_window", "###skills_window",
-                         "###chat_window",         "###minimap_window", "###inventory_window",
-                         "###game_viewport_window"};
+  const char* order[] = {"###game_hud_bottom_bar", "###stats_window",        "###hotkeys_window", "###options_window",
+                         "###keybindings_window",  "###skills_window",       "###chat_window",    "###minimap_window",
+                         "###inventory_window",    "###game_viewport_window"};
   int previous = -1;
   for (const char* id : order) {
     const ImGuiWindow* window = ImGui::FindWindowByID(ImHashStr(id));

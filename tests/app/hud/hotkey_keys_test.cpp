@@ -50,8 +50,8 @@ TEST(CollectHotkeySlots, ModifiersPickTheGroupAndOtherMixesFireNothing) {
 }
 
 TEST(CollectHotkeySlots, KeepsEventOrderAndIgnoresOtherKeys) {
-  const auto events = events_of({press(BindableKey::F12), press(BindableKey::A), press(BindableKey::F1, {.shift = true}),
-                                 press(BindableKey::F13)});
+  const auto events = events_of({press(BindableKey::F12), press(BindableKey::A),
+                                 press(BindableKey::F1, {.shift = true}), press(BindableKey::F13)});
   EXPECT_EQ(collect_hotkey_slots(events), (std::vector<std::size_t>{11, 12}));
 }
 

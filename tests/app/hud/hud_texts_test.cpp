@@ -22,10 +22,8 @@ TEST(FormatThousands, groups_digits_by_three_from_the_right) {
 
 TEST(SkillPercentText, shows_done_and_left_in_hundredths_capped_at_a_whole_level) {
   const std::pair<std::uint16_t, const char*> cases[] = {
-      {4567, "45.67% (54.33% to next level)"},
-      {0, "0.00% (100.00% to next level)"},
-      {5, "0.05% (99.95% to next level)"},
-      {10000, "100.00% (0.00% to next level)"},
+      {4567, "45.67% (54.33% to next level)"},  {0, "0.00% (100.00% to next level)"},
+      {5, "0.05% (99.95% to next level)"},      {10000, "100.00% (0.00% to next level)"},
       {12000, "100.00% (0.00% to next level)"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(skill_percent_text(value), text) << value;
@@ -38,10 +36,9 @@ TEST(StatusBadges, letters_colours_and_names_in_flag_order) {
     const char* name;
   };
   const Row expected[] = {
-      {"P", {40, 160, 40}, "Poisoned"},      {"B", {200, 90, 20}, "Burning"},
-      {"E", {200, 200, 40}, "Energy"},       {"D", {150, 90, 180}, "Drunk"},
-      {"M", {60, 90, 220}, "Mana Shield"},   {"Z", {130, 130, 130}, "Paralyzed"},
-      {"H", {60, 200, 200}, "Haste"},        {"C", {180, 30, 30}, "In Combat"},
+      {"P", {40, 160, 40}, "Poisoned"}, {"B", {200, 90, 20}, "Burning"},     {"E", {200, 200, 40}, "Energy"},
+      {"D", {150, 90, 180}, "Drunk"},   {"M", {60, 90, 220}, "Mana Shield"}, {"Z", {130, 130, 130}, "Paralyzed"},
+      {"H", {60, 200, 200}, "Haste"},   {"C", {180, 30, 30}, "In Combat"},
   };
   ASSERT_EQ(std::size(expected), k_status_badges.size());
   for (std::size_t i = 0; i < k_status_badges.size(); ++i) {

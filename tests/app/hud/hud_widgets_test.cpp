@@ -26,12 +26,15 @@ TEST(StatBar, fills_its_share_and_names_current_and_maximum) {
     float fraction;
     const char* text;
   };
-  const Case cases[] = {{0, 0, 0.0f, "HP: 0/0"}, {50, 200, 0.25f, "HP: 50/200"}, {300, 200, 1.0f, "HP: 300/200"},
+  const Case cases[] = {{0, 0, 0.0f, "HP: 0/0"},
+                        {50, 200, 0.25f, "HP: 50/200"},
+                        {300, 200, 1.0f, "HP: 300/200"},
                         {7, 0, 0.0f, "HP: 7/0"}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(stat_bar_fraction(c.current, c.maximum), c.fraction) << c.text;
     test::UiDriver driver;
-    driver.set_body([&] { in_window("bars", [&] { draw_stat_bar("HP", c.current, c.maximum, IM_COL32(200, 0, 0, 255)); }); });
+    driver.set_body(
+        [&] { in_window("bars", [&] { draw_stat_bar("HP", c.current, c.maximum, IM_COL32(200, 0, 0, 255)); }); });
     driver.frame();
     ASSERT_TRUE(driver.has_widget(c.text)) << c.text;
     // The bar's fill, when there is one, is the second rectangle and spans its share of the row.
@@ -40,7 +43,8 @@ TEST(StatBar, fills_its_share_and_names_current_and_maximum) {
     const float row_width = bar.max.x - bar.min.x;
     float widest_red = 0.0f;
     for (int i = 0; i + 3 < list->VtxBuffer.Size; ++i) {
-      if (list->VtxBuffer[i].col == IM_COL32(200, 0, 0, 255)) widest_red = std::max(widest_red, list->VtxBuffer[i].pos.x - bar.min.x);
+      if (list->VtxBuffer[i].col == IM_COL32(200, 0, 0, 255))
+        widest_red = std::max(widest_red, list->VtxBuffer[i].pos.x - bar.min.x);
     }
     EXPECT_NEAR(widest_red, row_width * c.fraction, 0.6f) << c.text;
   }

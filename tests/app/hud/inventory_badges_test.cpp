@@ -54,8 +54,9 @@ TEST(InventoryBadges, shield_and_skull_need_a_picture_and_conditions_follow_in_t
       {0, 0, {"P Poisoned", "C In Combat"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(letters_and_texts(inventory_badges(c.shield, c.skull, conditions, shields, skulls, no_condition_pictures)),
-              c.badges);
+    EXPECT_EQ(
+        letters_and_texts(inventory_badges(c.shield, c.skull, conditions, shields, skulls, no_condition_pictures)),
+        c.badges);
   }
   // No picture for the shield or the skull: no badge for either.
   EXPECT_EQ(letters_and_texts(inventory_badges(12, 5, conditions, {}, {}, no_condition_pictures)),
@@ -71,9 +72,14 @@ TEST(InventoryBadges, shield_and_skull_need_a_picture_and_conditions_follow_in_t
 
 TEST(InventoryBadges, party_hover_texts_cover_every_shield) {
   const std::pair<std::uint8_t, const char*> cases[] = {
-      {1, "Invited to a party"}, {2, "You invited a player"}, {4, "Party leader"},
-      {7, "Party member - Shared Experience inactive"}, {9, "Party member - Shared Experience inactive"},
-      {10, "Party leader - Shared Experience inactive"}, {11, "Member of another party"}, {200, "Party"},
+      {1, "Invited to a party"},
+      {2, "You invited a player"},
+      {4, "Party leader"},
+      {7, "Party member - Shared Experience inactive"},
+      {9, "Party member - Shared Experience inactive"},
+      {10, "Party leader - Shared Experience inactive"},
+      {11, "Member of another party"},
+      {200, "Party"},
   };
   for (const auto& [shield, text] : cases) EXPECT_EQ(party_shield_text(shield), text) << int(shield);
 }

@@ -25,8 +25,8 @@ class Inventory : public ::testing::Test {
     view.cells[4] = SlotItem{false, 0, 3357, false, false, 0};
     driver.set_body([this] {
       ImGui::SetNextWindowPos(ImVec2(100, 100));
-      ImGui::Begin("inventory", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                             ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::Begin("inventory", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
       draw_inventory_window(hud, view, opacity, close, intents);
       ImGui::End();
     });
@@ -67,7 +67,8 @@ TEST_F(Inventory, slots_lie_on_the_equipment_grid_with_capacity_under_the_right_
   }
   const std::pair<int, ImVec2> spot_checks[] = {{1, {0, 10}}, {9, {106, 110}}, {7, {53, 150}}};
   for (const auto& [slot, at] : spot_checks) {
-    EXPECT_EQ(test::pt(driver.widget("inventory_slot " + std::to_string(slot)).min), test::pt(ImVec2(o.x + at.x, o.y + at.y)));
+    EXPECT_EQ(test::pt(driver.widget("inventory_slot " + std::to_string(slot)).min),
+              test::pt(ImVec2(o.x + at.x, o.y + at.y)));
   }
   const test::WidgetRect capacity = driver.widget("Cap:\n400");
   EXPECT_NEAR((capacity.min.x + capacity.max.x) / 2.0f, o.x + 128.0f, 0.5f);
@@ -89,7 +90,8 @@ TEST_F(Inventory, combat_buttons_push_fight_modes_only_when_something_changes) {
 
   driver.click("Full Defense");
   driver.click("Stand Ground");
-  EXPECT_EQ(take(), (std::vector<UiIntent>{intent::SetFightModes{2, true, false}, intent::SetFightModes{2, false, false}}));
+  EXPECT_EQ(take(),
+            (std::vector<UiIntent>{intent::SetFightModes{2, true, false}, intent::SetFightModes{2, false, false}}));
   EXPECT_EQ(hud.attack_mode, 2);
   EXPECT_FALSE(hud.chase);
   EXPECT_FALSE(hud.attack_unmarked);

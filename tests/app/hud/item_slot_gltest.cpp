@@ -14,7 +14,8 @@ namespace {
 constexpr std::uint32_t kSize = 96;
 
 int channel(const std::vector<std::uint8_t>& pixels, int x, int y, int c) {
-  return pixels.at((static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c));
+  return pixels.at((static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 +
+                   static_cast<std::size_t>(c));
 }
 
 class ItemSlotGl : public test::ToolkitGlTest {};
@@ -37,7 +38,8 @@ TEST_F(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
       texels[at + 3] = 255;
     }
   }
-  gpu->queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels, {}, {4, 4, 1});
+  gpu->queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texels,
+                           {}, {4, 4, 1});
   ui::ItemSpriteIndex plain;
   plain[3264] = ui::IconTexture{renderer->register_native_texture(sprite.create_view(), gpu::FilterMode::Nearest)};
   const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
@@ -53,7 +55,8 @@ TEST_F(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
   const std::pair<int, int> edges[] = {{20, 40}, {59, 40}, {40, 20}, {40, 59}};
   const int orange[] = {242, 140, 51};
   for (const auto& [x, y] : edges) {
-    for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(channel(pixels, x, y, c) - orange[c]), 12) << x << "," << y << " c" << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_LE(std::abs(channel(pixels, x, y, c) - orange[c]), 12) << x << "," << y << " c" << c;
   }
   // Inside the edge the 18 % fill over black; in the middle the picture.
   const int fill[] = {44, 25, 9};

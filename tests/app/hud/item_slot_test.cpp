@@ -14,8 +14,8 @@
 namespace kavra::app::hud {
 namespace {
 
-constexpr std::uint16_t kVial = 2874;   // a fluid container
-constexpr std::uint16_t kArrows = 3447; // stackable
+constexpr std::uint16_t kVial = 2874;    // a fluid container
+constexpr std::uint16_t kArrows = 3447;  // stackable
 
 struct Pictures {
   ui::ItemSpriteIndex plain;
@@ -161,11 +161,12 @@ using net::ItemLocation;
 
 TEST_F(InventorySlots, dropping_moves_the_item_except_onto_its_own_or_a_forge_slot) {
   drag(0, 3);
-  EXPECT_EQ(take(), (std::vector<UiIntent>{intent::MoveItem{13, kArrows, ItemLocation::inventory(0),
-                                                            ItemLocation::inventory(3)}}));
+  EXPECT_EQ(
+      take(),
+      (std::vector<UiIntent>{intent::MoveItem{13, kArrows, ItemLocation::inventory(0), ItemLocation::inventory(3)}}));
   drag(1, 6);  // no count byte: one item
-  EXPECT_EQ(take(), (std::vector<UiIntent>{intent::MoveItem{1, 3264, ItemLocation::inventory(1),
-                                                            ItemLocation::inventory(6)}}));
+  EXPECT_EQ(take(),
+            (std::vector<UiIntent>{intent::MoveItem{1, 3264, ItemLocation::inventory(1), ItemLocation::inventory(6)}}));
   drag(0, 0);
   EXPECT_EQ(take(), std::vector<UiIntent>{});
   in_forge[7] = true;

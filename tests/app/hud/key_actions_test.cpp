@@ -45,8 +45,8 @@ TEST(TakeBoundKeyActions, WhatCountsWhileTyping) {
     events.push(ui::TextInput{"x"});
     std::vector<KeyAction> actions;
     take_bound_key_actions(events, c.typing, bindings, actions);
-    EXPECT_EQ(actions, c.actions) << ui::format_key_combo(ui::KeyCombo{c.key.modifiers.ctrl, c.key.modifiers.alt,
-                                                                          c.key.modifiers.shift, *c.key.key});
+    EXPECT_EQ(actions, c.actions) << ui::format_key_combo(
+        ui::KeyCombo{c.key.modifiers.ctrl, c.key.modifiers.alt, c.key.modifiers.shift, *c.key.key});
     // A taken press takes its typed text with it; an untaken one leaves both.
     EXPECT_EQ(events.size(), c.actions.empty() ? 2u : 0u);
   }
@@ -66,7 +66,10 @@ TEST(TakeBoundKeyActions, HeldKeyActsOnceAndItsRepeatsAreSwallowed) {
 class KeyActionDispatch : public ::testing::Test {
  protected:
   void run(std::vector<KeyAction> actions) {
-    KeyActionChat chat{chat_on, window_open, selected_tab, tabs.size(),
+    KeyActionChat chat{chat_on,
+                       window_open,
+                       selected_tab,
+                       tabs.size(),
                        [this](std::size_t t) { tabs[t].second = false; },
                        [this](std::size_t t) -> std::optional<UiIntent> {
                          closed.push_back(t);

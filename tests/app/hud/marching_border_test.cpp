@@ -9,9 +9,8 @@ namespace {
 TEST(BorderPoint, walks_the_edge_clockwise_from_the_top_left_corner) {
   // A 30 x 10 rectangle at (5, 7): perimeter 80.
   const std::pair<float, BorderPoint> cases[] = {
-      {0, {5, 7}},     {12, {17, 7}},   {30, {35, 7}},   {34, {35, 11}},
-      {40, {35, 17}},  {50, {25, 17}},  {70, {5, 17}},   {75, {5, 12}},
-      {80, {5, 7}},    {-10, {5, 17}},  {110, {35, 7}},
+      {0, {5, 7}},   {12, {17, 7}}, {30, {35, 7}}, {34, {35, 11}}, {40, {35, 17}}, {50, {25, 17}},
+      {70, {5, 17}}, {75, {5, 12}}, {80, {5, 7}},  {-10, {5, 17}}, {110, {35, 7}},
   };
   for (const auto& [position, point] : cases) EXPECT_EQ(border_point(5, 7, 30, 10, position), point) << position;
 }

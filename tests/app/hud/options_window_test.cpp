@@ -17,8 +17,8 @@ class Options : public ::testing::Test {
   Options() {
     driver.set_body([this] {
       ImGui::SetNextWindowPos(ImVec2(100, 100));
-      ImGui::Begin("options", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                           ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::Begin("options", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
       draw_options_window(options, OptionsEdits{language, language_changed, open_key_bindings}, 1.0f, close);
       closed_in_some_frame = closed_in_some_frame || close;
       ImGui::End();
@@ -102,8 +102,8 @@ TEST_F(Options, hover_texts_are_exact_with_their_runs_of_22_spaces) {
   const std::pair<const char*, std::string> cases[] = {
       {"Textured background",
        "Grain and scratches on the desktop behind the windows." + spaces + "Off leaves the same colour, flat."},
-      {"Minimal UI",
-       "The plain near-black desktop the client had before the" + spaces + "backdrop existed. Overrides the texture above."},
+      {"Minimal UI", "The plain near-black desktop the client had before the" + spaces +
+                         "backdrop existed. Overrides the texture above."},
       {"Auto Chase Off", "While chasing the creature you attack, walking yourself" + spaces +
                              "switches to Stand While Fighting: you stop following it" + spaces +
                              "and go where you walk, and keep attacking."},

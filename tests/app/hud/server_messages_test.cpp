@@ -25,19 +25,26 @@ TEST(ServerMessages, EachClassReachesItsTabAndSlotInItsColour) {
   };
   using enum ServerMessageLine;
   const std::vector<Case> cases = {
-      {1, Local, std::nullopt, chat_rgb(255, 255, 0)},     {4, Local, std::nullopt, chat_rgb(159, 157, 253)},
-      {17, Local, std::nullopt, chat_rgb(243, 101, 0)},    {18, ServerLog, 2, chat_rgb(245, 94, 94)},
-      {19, ServerLog, 1, chat_rgb(255, 255, 255)},         {20, ServerLog, 3, chat_rgb(255, 255, 255)},
-      {21, ServerLog, 3, chat_rgb(255, 255, 255)},         {22, ServerLog, 0, chat_rgb(0, 235, 0)},
-      {23, None, 3, chat_rgb(255, 255, 255)},              {24, Local, std::nullopt, chat_rgb(159, 157, 253)},
-      {25, Local, std::nullopt, chat_rgb(245, 94, 94)},    {0, ServerLog, std::nullopt, chat_rgb(255, 255, 255)},
+      {1, Local, std::nullopt, chat_rgb(255, 255, 0)},
+      {4, Local, std::nullopt, chat_rgb(159, 157, 253)},
+      {17, Local, std::nullopt, chat_rgb(243, 101, 0)},
+      {18, ServerLog, 2, chat_rgb(245, 94, 94)},
+      {19, ServerLog, 1, chat_rgb(255, 255, 255)},
+      {20, ServerLog, 3, chat_rgb(255, 255, 255)},
+      {21, ServerLog, 3, chat_rgb(255, 255, 255)},
+      {22, ServerLog, 0, chat_rgb(0, 235, 0)},
+      {23, None, 3, chat_rgb(255, 255, 255)},
+      {24, Local, std::nullopt, chat_rgb(159, 157, 253)},
+      {25, Local, std::nullopt, chat_rgb(245, 94, 94)},
+      {0, ServerLog, std::nullopt, chat_rgb(255, 255, 255)},
       {200, ServerLog, std::nullopt, chat_rgb(255, 255, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.cls});
     ui::GameHud hud;
     push_server_message(hud, c.cls, "%s %n {} ##x", t0);
-    const std::vector<ui::ChatLine>& lines = c.line == Local ? hud.chat_state.local_lines : hud.chat_state.server_log_lines;
+    const std::vector<ui::ChatLine>& lines =
+        c.line == Local ? hud.chat_state.local_lines : hud.chat_state.server_log_lines;
     EXPECT_EQ(hud.chat_state.local_lines.size() + hud.chat_state.server_log_lines.size(), c.line == None ? 0u : 1u);
     if (c.line != None) {
       ASSERT_EQ(lines.size(), 1u);
@@ -76,8 +83,11 @@ TEST(ServerMessages, ATextStaysATenthOfASecondPerByteButAtLeastFourSeconds) {
   // "é" is two bytes: 20 of them are 40 bytes.
   std::string accents;
   for (int i = 0; i < 20; ++i) accents += "\xC3\xA9";
-  const std::vector<Case> cases = {{std::string(39, 'a'), 4000ms}, {std::string(41, 'a'), 4100ms},
-                                   {std::string(50, 'a'), 5000ms}, {accents + "a", 4100ms}, {"", 4000ms}};
+  const std::vector<Case> cases = {{std::string(39, 'a'), 4000ms},
+                                   {std::string(41, 'a'), 4100ms},
+                                   {std::string(50, 'a'), 5000ms},
+                                   {accents + "a", 4100ms},
+                                   {"", 4000ms}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
     EXPECT_EQ(screen_message_duration(c.text), c.stays);

@@ -23,8 +23,12 @@ TEST(HudWindowFrame, scales_every_premultiplied_channel_by_the_opacity_saturatin
     std::uint8_t scaled;
   };
   const Case cases[] = {
-      {200, 0.5f, 100}, {255, 1.0f, 255}, {1, 0.5f, 1},  // 0.5 + 0.5 truncates to 1
-      {200, 2.0f, 255}, {200, -1.0f, 0},  {200, std::numeric_limits<float>::quiet_NaN(), 0},
+      {200, 0.5f, 100},
+      {255, 1.0f, 255},
+      {1, 0.5f, 1},  // 0.5 + 0.5 truncates to 1
+      {200, 2.0f, 255},
+      {200, -1.0f, 0},
+      {200, std::numeric_limits<float>::quiet_NaN(), 0},
       {200, std::numeric_limits<float>::infinity(), 255},
   };
   for (const Case& c : cases) {

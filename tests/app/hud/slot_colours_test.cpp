@@ -10,14 +10,8 @@ namespace {
 
 TEST(RarityColor32, tiers_one_to_five_have_opaque_colours_and_others_none) {
   const std::pair<std::uint8_t, std::optional<std::uint32_t>> cases[] = {
-      {0, std::nullopt},
-      {1, rgba32(84, 204, 91)},
-      {2, rgba32(76, 142, 242)},
-      {3, rgba32(163, 96, 234)},
-      {4, rgba32(242, 140, 51)},
-      {5, rgba32(255, 209, 63)},
-      {6, std::nullopt},
-      {255, std::nullopt},
+      {0, std::nullopt},         {1, rgba32(84, 204, 91)},  {2, rgba32(76, 142, 242)}, {3, rgba32(163, 96, 234)},
+      {4, rgba32(242, 140, 51)}, {5, rgba32(255, 209, 63)}, {6, std::nullopt},         {255, std::nullopt},
   };
   for (const auto& [tier, colour] : cases) EXPECT_EQ(rarity_color32(tier), colour) << int(tier);
 }

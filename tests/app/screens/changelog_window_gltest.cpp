@@ -59,8 +59,7 @@ class ChangelogReadBack : public testing::DemoAppGlTest {
     {
       gpu::RenderPass pass = encoder.begin_render_pass({
           .label = "changelog read-back pass",
-          .color_attachments = {{target.create_view(),
-                                 {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
+          .color_attachments = {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
       });
       app.ui_renderer->render(pass, *ui_draw);
       pass.end();
@@ -116,8 +115,8 @@ TEST_F(ChangelogReadBack, HeadingsAreGoldAndTheCurrentLanguageIsFilled) {
   const std::array<int, 3> selected = {104, 76, 38};
   const auto portuguese = rects.rects.at("Português");
   const auto english = rects.rects.at("English");
-  const int area = static_cast<int>((portuguese.second.x - portuguese.first.x) *
-                                    (portuguese.second.y - portuguese.first.y));
+  const int area =
+      static_cast<int>((portuguese.second.x - portuguese.first.x) * (portuguese.second.y - portuguese.first.y));
   EXPECT_GT(count_near(drawn, portuguese, selected, 3), area / 2);
   EXPECT_EQ(count_near(drawn, english, selected, 3), 0);
 }

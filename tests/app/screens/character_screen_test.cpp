@@ -37,9 +37,9 @@ struct ReplaceCase {
 TEST(ReplaceCharacterList, TheSelectionFollowsTheSelectedNameByteForByte) {
   const ReplaceCase cases[] = {
       {{"Ann", "Bob", "Cid"}, 1, {"Cid", "Ann", "Bob"}, 2},
-      {{"Ann", "Bob"}, 1, {"Ann", "bob", "Bob "}, 0},   // no exact match
-      {{"Ann", "Bob"}, 1, {"Ann", "Bob", "Bob"}, 1},    // the first match
-      {{"Ann", "Bob"}, 7, {"Ann", "Bob"}, 0},           // selection outside the old list
+      {{"Ann", "Bob"}, 1, {"Ann", "bob", "Bob "}, 0},  // no exact match
+      {{"Ann", "Bob"}, 1, {"Ann", "Bob", "Bob"}, 1},   // the first match
+      {{"Ann", "Bob"}, 7, {"Ann", "Bob"}, 0},          // selection outside the old list
       {{}, 0, {"Ann"}, 0},
       {{"Ann"}, 0, {}, 0},
   };
@@ -101,11 +101,8 @@ TEST(CharacterRowDetail, ReadsVocationAndLevelOrTheWorld) {
     std::optional<std::string> vocation;
     std::string expected;
   } cases[] = {
-      {"Knight", "Knight level 8"},
-      {"", "No vocation level 8"},
-      {"None", "No vocation level 8"},
-      {"none", "none level 8"},
-      {std::nullopt, "Zoruvi"},
+      {"Knight", "Knight level 8"}, {"", "No vocation level 8"}, {"None", "No vocation level 8"},
+      {"none", "none level 8"},     {std::nullopt, "Zoruvi"},
   };
   for (const auto& c : cases) {
     net::CharacterEntry entry;
@@ -129,7 +126,7 @@ TEST(MoveCharacterSelection, StopsAtTheEndsAndBothKeysCancel) {
     std::size_t to;
     bool scrolled;
   } cases[] = {
-      {1, true, true, 1, true}, {0, true, false, 0, false}, {2, false, true, 2, false},
+      {1, true, true, 1, true},  {0, true, false, 0, false}, {2, false, true, 2, false},
       {1, true, false, 0, true}, {1, false, true, 2, true},  {0, true, true, 1, true},
   };
   for (const auto& c : cases) {

@@ -45,8 +45,7 @@ class LoginWindowReadBack : public testing::DemoAppGlTest {
     {
       gpu::RenderPass pass = encoder.begin_render_pass({
           .label = "login read-back pass",
-          .color_attachments = {{target.create_view(),
-                                 {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
+          .color_attachments = {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
       });
       title_.set_viewport(gpu_.queue, static_cast<float>(k_width), static_cast<float>(k_height));
       title_.draw(pass);

@@ -20,7 +20,9 @@ class LoginWindow : public ::testing::Test {
  protected:
   explicit LoginWindow(float width = 1920.0f, float height = 1080.0f) : driver(width, height) {}
 
-  void SetUp() override { driver.set_body([this] { draw_login_window(form, driver.fonts(), intents); }); }
+  void SetUp() override {
+    driver.set_body([this] { draw_login_window(form, driver.fonts(), intents); });
+  }
 
   // The first frames, once the test has filled the form: while a field is being edited the
   // toolkit keeps its own copy of the text.

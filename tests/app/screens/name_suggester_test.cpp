@@ -78,11 +78,10 @@ struct RefusedCase {
 
 TEST(SuggestName, GivenNamesThatClashOrHoldABlockedWordFallBackAfter64Attempts) {
   const RefusedCase cases[] = {
-      {"Lan", "an", 1, "Kaelan"},   // the same last two letters
-      {"Dar", "ara", 0, "Kaela"},   // the head's last letter is the ending's second
-      {"Mor", "on", 1, "Kaelan", "moron"},
-      {"Kor", "an", 1, "Kaelan", "koran"},  // whatever the case
-      {"Ald", "anus", 0, "Kaela", "anus"},  // inside a longer word
+      {"Lan", "an", 1, "Kaelan"},  // the same last two letters
+      {"Dar", "ara", 0, "Kaela"},  // the head's last letter is the ending's second
+      {"Mor", "on", 1, "Kaelan", "moron"}, {"Kor", "an", 1, "Kaelan", "koran"},  // whatever the case
+      {"Ald", "anus", 0, "Kaela", "anus"},                                       // inside a longer word
   };
   for (const RefusedCase& c : cases) {
     OneWordTables words = one_word(c.head, c.ending);
@@ -131,20 +130,13 @@ struct Golden {
 TEST(SuggestName, MatchesTheIndependentReference) {
   // Printed by name_suggester_reference.py.
   const Golden golden[] = {
-      {0x00000000u, 0, "Faela Stonefoot", 0x21D961C9u},
-      {0x00000001u, 1, "Orlan Greymark", 0x21D961CAu},
-      {0x00000002u, 0, "Sylira Embervale", 0x21D961CBu},
-      {0x00000007u, 1, "Aelen of Northwold", 0xB4ADE7DBu},
-      {0x0000002Au, 0, "Neressa of Northwold", 0xB4ADE7FEu},
-      {0x000003E8u, 1, "Thoroth the Unyielding", 0xB4ADEBBCu},
-      {0xDEADBEEFu, 0, "Zalina the Tall", 0x935BA6C3u},
-      {0x12345678u, 1, "Brynarion of Eldermere", 0xC6E23E4Cu},
-      {0x7FFFFFFFu, 0, "Keldara Ashbane", 0xA1D961C8u},
-      {0x80000000u, 1, "Toros the Lucky", 0x34ADE7D4u},
-      {0xFFFFFFFFu, 0, "Calandra of Dunhollow", 0x1E09B77Bu},
-      {0xFFFFFFFFu, 1, "Vaelion the Watchful", 0x695BCFA7u},
-      {0xBB40E64Du, 0, "Faelyn Shadowhand", 0xDD1A4816u},
-      {0xBB40E64Du, 1, "Caelir Flamebringer", 0xFEF3A9DFu},
+      {0x00000000u, 0, "Faela Stonefoot", 0x21D961C9u},       {0x00000001u, 1, "Orlan Greymark", 0x21D961CAu},
+      {0x00000002u, 0, "Sylira Embervale", 0x21D961CBu},      {0x00000007u, 1, "Aelen of Northwold", 0xB4ADE7DBu},
+      {0x0000002Au, 0, "Neressa of Northwold", 0xB4ADE7FEu},  {0x000003E8u, 1, "Thoroth the Unyielding", 0xB4ADEBBCu},
+      {0xDEADBEEFu, 0, "Zalina the Tall", 0x935BA6C3u},       {0x12345678u, 1, "Brynarion of Eldermere", 0xC6E23E4Cu},
+      {0x7FFFFFFFu, 0, "Keldara Ashbane", 0xA1D961C8u},       {0x80000000u, 1, "Toros the Lucky", 0x34ADE7D4u},
+      {0xFFFFFFFFu, 0, "Calandra of Dunhollow", 0x1E09B77Bu}, {0xFFFFFFFFu, 1, "Vaelion the Watchful", 0x695BCFA7u},
+      {0xBB40E64Du, 0, "Faelyn Shadowhand", 0xDD1A4816u},     {0xBB40E64Du, 1, "Caelir Flamebringer", 0xFEF3A9DFu},
   };
   for (const Golden& g : golden) {
     std::uint32_t state = g.seed;

@@ -20,7 +20,7 @@ TEST(ReleaseNotesLanguageStep, ChoicesAreTakenOnceAndTheCurrentLanguageReachesBo
     const char* name;
     L current;
     bool window_open;
-    std::optional<L> window_pick;   // the window's language with `language_chosen` set
+    std::optional<L> window_pick;  // the window's language with `language_chosen` set
     bool in_game;
     std::optional<L> options_pick;  // the options' language with `changed` set
     L after;

@@ -1,7 +1,7 @@
 #include "app/screens/remembered_login.hpp"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -31,8 +31,8 @@ class LoginDat : public ::testing::Test {
 
   // The sealed form of `plain` under the test's key, as the file's second line.
   std::string sealed_hex(std::string_view plain, const fs::path& key_dir) const {
-    const auto sealed = platform::protect_data(
-        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), key_dir);
+    const auto sealed =
+        platform::protect_data(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), key_dir);
     EXPECT_TRUE(sealed.has_value());
     std::string hex;
     for (const std::uint8_t byte : *sealed) hex += fmt::format("{:02x}", byte);
@@ -48,8 +48,7 @@ TEST_F(LoginDat, SavesTheTrimmedEMailAndTheSealedPasswordAsLowerCaseHexPrivately
   const std::string text = contents();
   ASSERT_TRUE(text.starts_with("ann@x.com\n") && text.ends_with("\n")) << text;
   const std::string hex = text.substr(10, text.size() - 11);
-  EXPECT_TRUE(!hex.empty() && hex.size() % 2 == 0 &&
-              hex.find_first_not_of("0123456789abcdef") == std::string::npos)
+  EXPECT_TRUE(!hex.empty() && hex.size() % 2 == 0 && hex.find_first_not_of("0123456789abcdef") == std::string::npos)
       << text;
   EXPECT_EQ(contents().find("pass word"), std::string::npos);
   struct stat info {};

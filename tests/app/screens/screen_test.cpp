@@ -67,10 +67,8 @@ TEST(ApplyLoginEvent, ADisconnectionInTheGameReturnsToAFreshLoginFormWithTheText
 
 TEST(ApplyLoginEvent, EventsThatDoNotFitTheScreenChangeNothing) {
   const std::vector<net::NetEventPayload> login_screen_ignores = {
-      net::ev::CharacterListRefreshed{{character("Ann")}},
-      net::ev::CharacterCreated{{character("Ann")}},
-      net::ev::CharacterCreationFailed{"Name taken."},
-      net::ev::AccountId{7},
+      net::ev::CharacterListRefreshed{{character("Ann")}}, net::ev::CharacterCreated{{character("Ann")}},
+      net::ev::CharacterCreationFailed{"Name taken."},     net::ev::AccountId{7},
       net::ev::EnteredWorld{0x10000001, {100, 100, 7}},
   };
   for (const net::NetEventPayload& payload : login_screen_ignores) {

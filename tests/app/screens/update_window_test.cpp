@@ -69,9 +69,9 @@ TEST_F(UpdateWindow, NothingToSayNoUpdaterOrAnotherScreenLeavesTheLoginPanel) {
     bool with_handle;
     bool login_screen;
   };
-  for (const Case& c : {Case{"up to date", status::UpToDate{}, true, true},
-                        Case{"no updater", status::Checking{}, false, true},
-                        Case{"characters screen", status::Checking{}, true, false}}) {
+  for (const Case& c :
+       {Case{"up to date", status::UpToDate{}, true, true}, Case{"no updater", status::Checking{}, false, true},
+        Case{"characters screen", status::Checking{}, true, false}}) {
     SCOPED_TRACE(c.name);
     handle_ptr = c.with_handle ? &handle : nullptr;
     screen = c.login_screen ? Screen{LoginForm{}} : Screen{CharacterScreen{}};

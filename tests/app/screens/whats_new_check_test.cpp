@@ -105,8 +105,7 @@ TEST_F(WhatsNewCheck, ShowEveryReleaseLeavesTheRecordAlone) {
   EXPECT_FALSE(fs::exists(user_dir()));
 
   // Not installed: the switch still shows every release.
-  EXPECT_EQ(versions_of(check_whats_new(WhatsNewInputs{true, std::nullopt, "0.9.5"}, L::English)),
-            built_in_versions());
+  EXPECT_EQ(versions_of(check_whats_new(WhatsNewInputs{true, std::nullopt, "0.9.5"}, L::English)), built_in_versions());
 }
 
 TEST_F(WhatsNewCheck, NotInstalledShowsNothingAndWritesNothing) {

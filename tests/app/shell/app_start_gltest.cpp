@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/shell/demo_assets.hpp"
 #include "app/frame/frame_stand_in.hpp"
+#include "app/shell/demo_assets.hpp"
 #include "core/log.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/gl_context.hpp"
@@ -25,10 +25,10 @@ class AppStartGl : public ::testing::Test {
     auto created = test::GpuTestContext::create();
     ASSERT_TRUE(created.has_value()) << created.error();
     gpu_ = std::move(*created);
-    for (const char* name : {"PELMORA_MAP_PREVIEW", "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT",
-                             "PELMORA_AUTOLOGIN_PASSWORD", "KAVRA_AUTO_DUMP_SECS", "KAVRA_BG_COLOR",
-                             "KAVRA_BG_SCRATCHES", "KAVRA_BLIT_FILTER", "KAVRA_ASSETS_DIR", "KAVRA_CLIENT_VERSION",
-                             "KAVRA_AUGMENT_ITEMS_KVX", "KAVRA_AUGMENT_ASSETS_DIR", "KAVRA_VIP_ICON_FILE"}) {
+    for (const char* name :
+         {"PELMORA_MAP_PREVIEW", "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD",
+          "KAVRA_AUTO_DUMP_SECS", "KAVRA_BG_COLOR", "KAVRA_BG_SCRATCHES", "KAVRA_BLIT_FILTER", "KAVRA_ASSETS_DIR",
+          "KAVRA_CLIENT_VERSION", "KAVRA_AUGMENT_ITEMS_KVX", "KAVRA_AUGMENT_ASSETS_DIR", "KAVRA_VIP_ICON_FILE"}) {
       env_.unset(name);
     }
     env_.set("PELMORA_DATA_DIR", data_.path().string());
@@ -75,8 +75,7 @@ TEST_F(AppStartGl, targets_cameras_and_background_are_made_with_their_labels_and
   EXPECT_TRUE(r.world_target.usage().contains(gpu::TextureUsage::CopySrc));
   expect_target(r.minimap_target, "kavra-app minimap render target", 1024, 1024, gpu::TextureFormat::Rgba8Unorm);
   expect_target(r.preview_target, "kavra-app outfit preview render target", 96, 96, gpu::TextureFormat::Rgba8Unorm);
-  expect_target(r.portrait_view.texture(), "kavra-app character portraits", 1024, 1024,
-                gpu::TextureFormat::Rgba8Unorm);
+  expect_target(r.portrait_view.texture(), "kavra-app character portraits", 1024, 1024, gpu::TextureFormat::Rgba8Unorm);
   EXPECT_EQ(r.world_view.texture().impl(), r.world_target.impl());
   EXPECT_EQ(r.minimap_view.texture().impl(), r.minimap_target.impl());
   EXPECT_EQ(r.preview_view.texture().impl(), r.preview_target.impl());
@@ -120,8 +119,9 @@ TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_logi
   EXPECT_EQ(std::get<LoginForm>(app.screen).email, "");
   EXPECT_EQ(app.pending_login, std::nullopt);
   ASSERT_TRUE(app.reserved_hud.has_value());
-  EXPECT_TRUE(log.contains("player outfit: outfit=1 layers=1 sprite_ids.len()=1 pos=Position { x: 5, y: 5, z: 7 } "
-                           "base_id=Some(4) base_slot=Some(0) mask_id=None mask_slot=None"));
+  EXPECT_TRUE(
+      log.contains("player outfit: outfit=1 layers=1 sprite_ids.len()=1 pos=Position { x: 5, y: 5, z: 7 } "
+                   "base_id=Some(4) base_slot=Some(0) mask_id=None mask_slot=None"));
   EXPECT_TRUE(log.contains("elevation augment: failed to reload "));
   EXPECT_EQ(app.frame.player.position, (core::Position{5, 5, 7}));
   EXPECT_EQ(app.gpu.camera.viewport, (std::array<float, 2>{1280.0f, 720.0f}));

@@ -121,10 +121,10 @@ assets::ThingType outfit(std::uint16_t id, std::uint8_t layers, std::size_t spri
 class AppStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"PELMORA_MAP_PREVIEW", "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT",
-                             "PELMORA_AUTOLOGIN_PASSWORD", "PELMORA_AUTOLOGIN_NOSELECT", "PELMORA_LOGIN_HOST",
-                             "PELMORA_LOGIN_PORT", "KAVRA_AUTO_DUMP_SECS", "KAVRA_AUTODUMP_MS", "KAVRA_LIGHT",
-                             "KAVRA_LIGHT_AMBIENT"}) {
+    for (const char* name :
+         {"PELMORA_MAP_PREVIEW", "PELMORA_MAP_PREVIEW_POS", "PELMORA_AUTOLOGIN_ACCOUNT", "PELMORA_AUTOLOGIN_PASSWORD",
+          "PELMORA_AUTOLOGIN_NOSELECT", "PELMORA_LOGIN_HOST", "PELMORA_LOGIN_PORT", "KAVRA_AUTO_DUMP_SECS",
+          "KAVRA_AUTODUMP_MS", "KAVRA_LIGHT", "KAVRA_LIGHT_AMBIENT"}) {
       env.unset(name);
     }
     env.set("PELMORA_DATA_DIR", data.path().string());
@@ -133,8 +133,8 @@ class AppStart : public ::testing::Test {
   App start(WorldMap map = {}, std::vector<assets::ThingType> outfits = {outfit(1, 1, 1)}) {
     auto things = std::make_shared<assets::DatFile>();
     things->outfits = std::move(outfits);
-    return app_new_with(AppStartInput{.sprites = {}, .graphics = {}, .thing_types = things, .world_map = std::move(map)},
-                        steps);
+    return app_new_with(
+        AppStartInput{.sprites = {}, .graphics = {}, .thing_types = things, .world_map = std::move(map)}, steps);
   }
 
   ScopedEnv env;
@@ -145,9 +145,8 @@ class AppStart : public ::testing::Test {
 TEST_F(AppStart, steps_run_once_in_the_fixed_order) {
   env.set("PELMORA_AUTOLOGIN_ACCOUNT", "a@b.c").set("PELMORA_AUTOLOGIN_PASSWORD", "pw");
   const App app = start();
-  const std::vector<std::string> expected = {"augment", "atlas",    "gpu",         "toolkit",   "lookups",
-                                             "hud",     "net",      "endpoint",    "login",     "preferences",
-                                             "whats_new", "vip_icons"};
+  const std::vector<std::string> expected = {"augment", "atlas",    "gpu",   "toolkit",     "lookups",   "hud",
+                                             "net",     "endpoint", "login", "preferences", "whats_new", "vip_icons"};
   EXPECT_EQ(steps.calls, expected);
   EXPECT_LT(steps.index_of("atlas"), steps.index_of("toolkit"));
   EXPECT_LT(steps.index_of("toolkit"), steps.index_of("hud"));
@@ -214,8 +213,9 @@ TEST_F(AppStart, map_preview_starts_in_the_game_without_login_even_with_autologi
     EXPECT_EQ(app.pending_login, std::nullopt) << value;
     EXPECT_EQ(app.login_email, "") << value;
     EXPECT_EQ(std::getenv("PELMORA_AUTOLOGIN_PASSWORD"), nullptr) << value;
-    EXPECT_TRUE(log.contains("PELMORA_MAP_PREVIEW set — skipping login, rendering Position { x: 116, y: 206, z: 7 } "
-                             "directly (no server connection; WASD/QEZC + PageUp/PageDown still work)"))
+    EXPECT_TRUE(
+        log.contains("PELMORA_MAP_PREVIEW set — skipping login, rendering Position { x: 116, y: 206, z: 7 } "
+                     "directly (no server connection; WASD/QEZC + PageUp/PageDown still work)"))
         << value;
     EXPECT_FALSE(log.contains("PELMORA_AUTOLOGIN")) << value;
   }
@@ -321,7 +321,9 @@ TEST_F(AppStart, automatic_login_goes_to_the_configured_login_server) {
 }
 
 TEST_F(AppStart, noselect_turns_off_the_automatic_character_choice) {
-  env.set("PELMORA_AUTOLOGIN_ACCOUNT", "a").set("PELMORA_AUTOLOGIN_PASSWORD", "b").set("PELMORA_AUTOLOGIN_NOSELECT", "");
+  env.set("PELMORA_AUTOLOGIN_ACCOUNT", "a")
+      .set("PELMORA_AUTOLOGIN_PASSWORD", "b")
+      .set("PELMORA_AUTOLOGIN_NOSELECT", "");
   const App app = start();
   EXPECT_FALSE(app.auto_select_character);
 }
@@ -364,8 +366,9 @@ TEST_F(AppStart, a_fixed_ambient_light_is_kept_raw_and_not_free) {
 TEST_F(AppStart, the_outfit_of_the_start_look_is_logged) {
   log::CaptureLog log;
   start({}, {outfit(128, 2, 4)});
-  EXPECT_TRUE(log.contains("player outfit: outfit=128 layers=2 sprite_ids.len()=4 pos=Position { x: 5, y: 5, z: 7 } "
-                           "base_id=Some(7) base_slot=None mask_id=Some(7) mask_slot=None"));
+  EXPECT_TRUE(
+      log.contains("player outfit: outfit=128 layers=2 sprite_ids.len()=4 pos=Position { x: 5, y: 5, z: 7 } "
+                   "base_id=Some(7) base_slot=None mask_id=Some(7) mask_slot=None"));
 }
 
 TEST_F(AppStart, without_outfits_the_start_look_is_missing_and_warned_about) {

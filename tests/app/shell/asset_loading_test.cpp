@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell/dirs.hpp"
-#include "tests/app/asset_test_support.hpp"
 #include "core/log.hpp"
+#include "tests/app/asset_test_support.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/spr_writer.hpp"
@@ -91,15 +91,16 @@ TEST_F(AssetLoading, AFolderLackingEitherFileFallsBackToTheDemoAssets) {
     bool spr;
     bool dat;
   };
-  for (const Case& c : {Case{"sprites only", true, false}, Case{"thing types only", false, true},
-                        Case{"neither", false, false}}) {
+  for (const Case& c :
+       {Case{"sprites only", true, false}, Case{"thing types only", false, true}, Case{"neither", false, false}}) {
     TempDir dir;
     if (c.spr) write_bytes(dir.path() / "Kavra.spr", one_sprite_spr());
     if (c.dat) write_bytes(dir.path() / "Kavra.dat", later_only_dat());
     env.set("KAVRA_ASSETS_DIR", dir.path().string());
     log::CaptureLog log;
     const AssetSet set = load_assets();
-    EXPECT_TRUE(log.contains(dir.path().string() + " does not contain Kavra.spr/Kavra.dat, falling back to demo assets"))
+    EXPECT_TRUE(
+        log.contains(dir.path().string() + " does not contain Kavra.spr/Kavra.dat, falling back to demo assets"))
         << c.name;
     EXPECT_EQ(set.sprites.sprite_count(), 4u) << c.name;
     EXPECT_EQ(set.things.items.size(), 3u) << c.name;
@@ -108,9 +109,17 @@ TEST_F(AssetLoading, AFolderLackingEitherFileFallsBackToTheDemoAssets) {
 
 TEST(ClientVersionSwitch, OnlyExactlyTheTwoNumbersForceADialect) {
   const std::vector<std::pair<std::optional<std::string>, std::optional<ClientVersion>>> cases = {
-      {"772", ClientVersion::Kavra772}, {"740", ClientVersion::Kavra740}, {"7.72", std::nullopt},
-      {" 772", std::nullopt},           {"772\n", std::nullopt},          {"", std::nullopt},
-      {"Kavra772", std::nullopt},       {"\xff" "772", std::nullopt},     {std::nullopt, std::nullopt},
+      {"772", ClientVersion::Kavra772},
+      {"740", ClientVersion::Kavra740},
+      {"7.72", std::nullopt},
+      {" 772", std::nullopt},
+      {"772\n", std::nullopt},
+      {"", std::nullopt},
+      {"Kavra772", std::nullopt},
+      {"\xff"
+       "772",
+       std::nullopt},
+      {std::nullopt, std::nullopt},
   };
   for (const auto& [value, expected] : cases) {
     ScopedEnv env;
@@ -203,8 +212,8 @@ TEST_F(AssetLoading, Item2173IsMadeMultiUseWhenTheListReachesIt) {
     put("Kavra.dat", later_only_dat(count));
     const AssetSet set = load_assets();
     ASSERT_EQ(set.things.items.size(), count);
-    const bool any_multi_use = std::any_of(set.things.items.begin(), set.things.items.end(),
-                                           [](const ThingType& t) { return t.multi_use; });
+    const bool any_multi_use =
+        std::any_of(set.things.items.begin(), set.things.items.end(), [](const ThingType& t) { return t.multi_use; });
     if (count == 2074) {
       EXPECT_TRUE(set.things.item(2173)->multi_use);
       EXPECT_EQ(std::count_if(set.things.items.begin(), set.things.items.end(),
@@ -234,10 +243,9 @@ TEST(BuiltinLights, TheOlderDialectGetsTheKnownLightsReplacingTheFilesOwn) {
   const auto older = load_dat(dir.path() / "Kavra.dat", ClientVersion::Kavra740);
   ASSERT_TRUE(older.has_value()) << older.error().display_text();
   const std::vector<std::pair<std::uint16_t, assets::ThingLight>> cases = {
-      {2353, {1, 193}}, {2269, {1, 215}}, {2284, {1, 215}}, {2285, {9, 9}},   {389, {3, 215}},
-      {518, {3, 215}},  {529, {3, 215}},  {1196, {2, 199}}, {1204, {2, 199}}, {1205, {9, 9}},
-      {1497, {3, 5}},   {598, {4, 193}},  {2163, {8, 209}}, {2699, {6, 143}}, {2700, {9, 9}},
-      {100, {9, 9}},    {2602, {8, 206}}, {1480, {7, 207}},
+      {2353, {1, 193}}, {2269, {1, 215}}, {2284, {1, 215}}, {2285, {9, 9}}, {389, {3, 215}},  {518, {3, 215}},
+      {529, {3, 215}},  {1196, {2, 199}}, {1204, {2, 199}}, {1205, {9, 9}}, {1497, {3, 5}},   {598, {4, 193}},
+      {2163, {8, 209}}, {2699, {6, 143}}, {2700, {9, 9}},   {100, {9, 9}},  {2602, {8, 206}}, {1480, {7, 207}},
   };
   for (const auto& [id, light] : cases) EXPECT_EQ(older->item(id)->light, light) << id;
   const std::size_t changed = std::count_if(older->items.begin(), older->items.end(), [](const ThingType& t) {

@@ -55,7 +55,8 @@ TEST(CheckMode, without_an_update_address_only_one_line_on_stderr_and_code_2) {
   Streams streams;
   bool checked = false;
   int code = run_check_mode(
-      std::nullopt, [&](std::string_view) -> std::expected<std::string, std::string> {
+      std::nullopt,
+      [&](std::string_view) -> std::expected<std::string, std::string> {
         checked = true;
         return "x";
       },
@@ -80,14 +81,12 @@ TEST(CheckMode, success_reports_on_stdout_and_the_log_with_code_0) {
       streams.out, streams.err);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(asked, "https://u.example/m");
-  EXPECT_EQ(Streams::text(streams.out),
-            "update check OK: manifest signed by the release key; up to date\n");
+  EXPECT_EQ(Streams::text(streams.out), "update check OK: manifest signed by the release key; up to date\n");
   EXPECT_EQ(Streams::text(streams.err), "");
   ASSERT_EQ(capture.records().size(), 1u);
   EXPECT_EQ(capture.records()[0].level, log::Level::Info);
   EXPECT_EQ(capture.records()[0].target, "kavra_app");
-  EXPECT_EQ(capture.records()[0].message,
-            "update check OK: manifest signed by the release key; up to date");
+  EXPECT_EQ(capture.records()[0].message, "update check OK: manifest signed by the release key; up to date");
 }
 
 TEST(CheckMode, failure_reports_on_stderr_and_the_log_with_code_1) {

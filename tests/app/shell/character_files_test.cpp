@@ -267,7 +267,9 @@ TEST(PanelWindows, TakeTheToolkitAreaElseTheApplicationRecord) {
 
 class HudSaving : public testing::SettingsDir {
  protected:
-  HudSave save_for(std::string_view name, const ui::GameHud* hud) { return HudSave{name, hud, hotkeys_, panels_, areas_}; }
+  HudSave save_for(std::string_view name, const ui::GameHud* hud) {
+    return HudSave{name, hud, hotkeys_, panels_, areas_};
+  }
   ui::GameHud hud_;
   HotkeyBar hotkeys_;
   PanelWindows panels_;

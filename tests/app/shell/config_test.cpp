@@ -62,9 +62,10 @@ TEST(ClientCfg, port_takes_an_optional_plus_and_digits_up_to_65535) {
     std::string_view value;
     std::optional<std::uint16_t> port;
   } cases[] = {
-      {"+7172", 7172}, {"7172", 7172}, {"65535", 65535}, {"0", 0},        {"70000", std::nullopt},
-      {"65536", std::nullopt}, {"-1", std::nullopt}, {"1 2", std::nullopt}, {"", std::nullopt},
-      {"+", std::nullopt},     {"-", std::nullopt},  {"++1", std::nullopt}, {"0x10", std::nullopt},
+      {"+7172", 7172},         {"7172", 7172},          {"65535", 65535},     {"0", 0},
+      {"70000", std::nullopt}, {"65536", std::nullopt}, {"-1", std::nullopt}, {"1 2", std::nullopt},
+      {"", std::nullopt},      {"+", std::nullopt},     {"-", std::nullopt},  {"++1", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_client_cfg("port=" + std::string(c.value)).port, c.port) << c.value;
@@ -164,12 +165,10 @@ TEST(UpdateUrl, only_https_addresses_are_used_and_a_bad_variable_hides_the_file)
 TEST(SiteUrl, trailing_slashes_go_and_the_account_page_is_appended) {
   ScopedEnv env;
   env.unset("PELMORA_SITE_URL");
-  EXPECT_EQ(resolve_site_url(parse_client_cfg("site=https://a.example///")),
-            "https://a.example/en/conta/criar");
+  EXPECT_EQ(resolve_site_url(parse_client_cfg("site=https://a.example///")), "https://a.example/en/conta/criar");
   EXPECT_EQ(resolve_site_url(ClientConfig{}), std::string(k_default_site) + "/en/conta/criar");
   env.set("PELMORA_SITE_URL", "https://b.example//");
-  EXPECT_EQ(resolve_site_url(parse_client_cfg("site=https://a.example")),
-            "https://b.example/en/conta/criar");
+  EXPECT_EQ(resolve_site_url(parse_client_cfg("site=https://a.example")), "https://b.example/en/conta/criar");
   env.set("PELMORA_SITE_URL", "");
   EXPECT_EQ(resolve_site_url(parse_client_cfg("site=https://a.example")), "/en/conta/criar");
 }

@@ -15,11 +15,11 @@ TEST(DemoAssets, TheSpriteFileIsLaidOutByteForByte) {
   const std::vector<std::uint8_t> header(spr.begin(), spr.begin() + 22);
   EXPECT_EQ(header, (std::vector<std::uint8_t>{
                         0x5A, 0x5A, 0x00, 0x00,  // signature
-                        4, 0,                    // sprite count
-                        22, 0, 0, 0,             // offsets: 22, 3103, 6184, 9265
-                        0x1F, 0x0C, 0, 0,        //
-                        0x28, 0x18, 0, 0,        //
-                        0x31, 0x24, 0, 0,        //
+                        4,    0,                 // sprite count
+                        22,   0,    0,    0,     // offsets: 22, 3103, 6184, 9265
+                        0x1F, 0x0C, 0,    0,     //
+                        0x28, 0x18, 0,    0,     //
+                        0x31, 0x24, 0,    0,     //
                     }));
   // Sprite 2's block: colour key 0, 0, 0; data size 3076; 0 transparent, 1024 coloured; brown.
   const std::vector<std::uint8_t> block(spr.begin() + 3103, spr.begin() + 3103 + 12);
@@ -29,7 +29,8 @@ TEST(DemoAssets, TheSpriteFileIsLaidOutByteForByte) {
 TEST(DemoAssets, EverySpriteDecodesToASolidSquareOfItsColour) {
   const AssetSet set = build_demo_assets();
   ASSERT_EQ(set.sprites.sprite_count(), 4u);
-  const std::array<std::array<std::uint8_t, 3>, 4> colours = {{{60, 140, 60}, {120, 90, 60}, {200, 60, 60}, {60, 60, 200}}};
+  const std::array<std::array<std::uint8_t, 3>, 4> colours = {
+      {{60, 140, 60}, {120, 90, 60}, {200, 60, 60}, {60, 60, 200}}};
   for (std::uint16_t id = 1; id <= 4; ++id) {
     const auto pixels = set.sprites.decode_sprite(id);
     ASSERT_TRUE(pixels.has_value()) << id;

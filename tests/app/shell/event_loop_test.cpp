@@ -295,7 +295,7 @@ struct RedrawCase {
   std::optional<LoopClock::duration> deadline;  // next_frame_at relative to now
   bool frame_runs;
   std::optional<LoopClock::duration> deadline_after;
-  std::optional<WakeMode::Kind> mode;  // none: unchanged
+  std::optional<WakeMode::Kind> mode;    // none: unchanged
   LoopClock::duration wait_until = 0ms;  // for WaitUntil, relative to now
   int redraws;
 };
@@ -309,11 +309,11 @@ TEST_F(EventLoopHandlers, redraw_pacing) {
        thirtieth - 10ms, WakeMode::Kind::WaitUntil, thirtieth - 10ms, 0},
       {"cap 30, a deadline equal to now has passed", 30, false, 0ms, true, thirtieth, WakeMode::Kind::WaitUntil,
        thirtieth, 0},
-      {"cap 0: a frame per redraw and a new redraw at once", 0, false, std::nullopt, true, std::nullopt,
-       std::nullopt, 0ms, 1},
+      {"cap 0: a frame per redraw and a new redraw at once", 0, false, std::nullopt, true, std::nullopt, std::nullopt,
+       0ms, 1},
       {"cap 0 ignores a pending deadline", 0, false, 100ms, true, std::nullopt, std::nullopt, 0ms, 1},
-      {"minimised: no frame, a wait of 250 ms", 60, true, std::nullopt, false, 250ms, WakeMode::Kind::WaitUntil,
-       250ms, 0},
+      {"minimised: no frame, a wait of 250 ms", 60, true, std::nullopt, false, 250ms, WakeMode::Kind::WaitUntil, 250ms,
+       0},
       {"minimised with cap 0: no frame either", 0, true, 5ms, false, 250ms, WakeMode::Kind::WaitUntil, 250ms, 0},
   };
   for (const RedrawCase& c : cases) {

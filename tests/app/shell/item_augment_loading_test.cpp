@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/shell/asset_loading.hpp"
-#include "tests/app/asset_test_support.hpp"
 #include "core/log.hpp"
+#include "tests/app/asset_test_support.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/kvx_writer.hpp"
@@ -116,10 +116,11 @@ TEST_F(ItemAugmentLoading, ValuesAreTakenOverThroughTheSharedServerIds) {
   EXPECT_EQ(augment.outfit_elevation, (std::unordered_map<std::uint16_t, float>{{1, 5.0f}}));
   ASSERT_TRUE(augment.augment_things.has_value());
   EXPECT_EQ(augment.augment_things->items.size(), 22u);
-  EXPECT_TRUE(log.contains("elevation augment: 1 elevation + 1 displacement + 1 minimap_color item overrides, "
-                           "1 outfit displacement + 1 outfit elevation overrides, 1 on_bottom + 1 dont_hide + "
-                           "1 block_projectile overrides, recovered from " +
-                           folder.path().string()));
+  EXPECT_TRUE(
+      log.contains("elevation augment: 1 elevation + 1 displacement + 1 minimap_color item overrides, "
+                   "1 outfit displacement + 1 outfit elevation overrides, 1 on_bottom + 1 dont_hide + "
+                   "1 block_projectile overrides, recovered from " +
+                   folder.path().string()));
 }
 
 TEST_F(ItemAugmentLoading, EveryFaultLeavesTheAugmentEmpty) {
@@ -133,8 +134,9 @@ TEST_F(ItemAugmentLoading, EveryFaultLeavesTheAugmentEmpty) {
   const std::vector<Case> cases = {
       {"items variable unset", [](ScopedEnv& e) { e.unset("KAVRA_AUGMENT_ITEMS_KVX"); },
        [] {
-         return std::string("KAVRA_AUGMENT_ITEMS_KVX/KAVRA_AUGMENT_ASSETS_DIR not set — elevation/displacement "
-                            "recovery stays off, furniture may draw flush with the floor");
+         return std::string(
+             "KAVRA_AUGMENT_ITEMS_KVX/KAVRA_AUGMENT_ASSETS_DIR not set — elevation/displacement "
+             "recovery stays off, furniture may draw flush with the floor");
        },
        log::Level::Info},
       {"folder variable not text", [](ScopedEnv& e) { e.set("KAVRA_AUGMENT_ASSETS_DIR", "\xff\xfe"); },
@@ -145,7 +147,10 @@ TEST_F(ItemAugmentLoading, EveryFaultLeavesTheAugmentEmpty) {
                 load_items_kvx(kvx_path()).error().display_text();
        },
        log::Level::Warn},
-      {"Kavra.dat missing", [this](ScopedEnv&) { write_bytes(kvx_path(), kvx_bytes({{500, 120}})); },
+      {"Kavra.dat missing",
+       [this](ScopedEnv&) {
+         write_bytes(kvx_path(), kvx_bytes({{500, 120}}));
+       },
        [dir] { return "KAVRA_AUGMENT_ASSETS_DIR=" + dir + " has no Kavra.dat"; }, log::Level::Warn},
       {"Kavra.dat unreadable in both dialects",
        [this](ScopedEnv&) {
@@ -174,8 +179,8 @@ TEST_F(ItemAugmentLoading, EveryFaultLeavesTheAugmentEmpty) {
 
 TEST(AugmentCounts, DifferByAtMostATenthOfTheLargerPlus50) {
   const std::vector<std::tuple<std::size_t, std::size_t, bool>> cases = {
-      {1000, 1140, true}, {1000, 1200, false}, {1140, 1000, true}, {1200, 1000, false},
-      {1000, 1167, false}, {1000, 1166, true}, {0, 55, true},       {0, 56, false},
+      {1000, 1140, true},  {1000, 1200, false}, {1140, 1000, true}, {1200, 1000, false},
+      {1000, 1167, false}, {1000, 1166, true},  {0, 55, true},      {0, 56, false},
   };
   for (auto [a, b, match] : cases) EXPECT_EQ(augment_counts_match(a, b), match) << a << " " << b;
 }

@@ -43,8 +43,8 @@ TEST(TakeKeyboardFocus, does_nothing_in_every_other_case) {
     bool focused;
     bool null_window;
   };
-  for (const Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, true, false},
-                       Case{true, false, true}}) {
+  for (const Case c :
+       {Case{false, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
     FakeFocus platform;
     platform.foreground = c.foreground;
     platform.focused = c.focused;

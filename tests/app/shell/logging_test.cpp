@@ -62,9 +62,7 @@ TEST(Logging, installed_client_writes_this_runs_records_to_client_log_without_co
   TempDir home;
   std::filesystem::path user_dir = home.path() / "share" / "Pelmora Zoruvi";
   std::filesystem::create_directories(user_dir);
-  {
-    std::ofstream(user_dir / "client.log") << "a record of the last run\n";
-  }
+  { std::ofstream(user_dir / "client.log") << "a record of the last run\n"; }
   ScopedEnv env;
   env.unset("PELMORA_LOG").set("PELMORA_LOG_STYLE", "always");
   {
@@ -96,15 +94,19 @@ TEST(Logging, the_per_user_folder_and_the_log_are_the_users_alone) {
   fs::permissions(old, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
   { std::ofstream(old / "client.log") << "last run\n"; }
-  fs::permissions(old / "client.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                          fs::perms::others_read);
+  fs::permissions(old / "client.log",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   ScopedEnv env;
   env.unset("PELMORA_LOG");
   for (const fs::path& dir : {fresh, old}) {
-    { InstalledLogger logger(dir); log::info("kavra_app", "started"); }
+    {
+      InstalledLogger logger(dir);
+      log::info("kavra_app", "started");
+    }
     EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all) << dir;
     EXPECT_EQ(fs::status(dir / "client.log").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write) << dir;
+              fs::perms::owner_read | fs::perms::owner_write)
+        << dir;
     EXPECT_NE(read_text(dir / "client.log").find("started"), std::string::npos) << dir;
   }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/asset_test_support.hpp"
 #include "assets/items_kvx.hpp"
 #include "assets/kvxw_map.hpp"
 #include "core/log.hpp"
+#include "tests/app/asset_test_support.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/kvx_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"

@@ -39,18 +39,12 @@ TEST(Switches, BackgroundColourIsHexRrggbbAfterHashes) {
     bool warns;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, false},
-      {"  ##1A2b3C ", rgb(26, 43, 60), false},
-      {"000000", rgb(0, 0, 0), false},
-      {"+12345", rgb(1, 35, 69), false},
-      {"#", std::nullopt, false},
-      {" ## ", std::nullopt, false},
-      {"", std::nullopt, false},
-      {"12345", std::nullopt, true},
-      {"1234567", std::nullopt, true},
-      {"12 456", std::nullopt, true},
-      {"-12345", std::nullopt, true},
-      {"12345g", std::nullopt, true},
+      {std::nullopt, std::nullopt, false}, {"  ##1A2b3C ", rgb(26, 43, 60), false},
+      {"000000", rgb(0, 0, 0), false},     {"+12345", rgb(1, 35, 69), false},
+      {"#", std::nullopt, false},          {" ## ", std::nullopt, false},
+      {"", std::nullopt, false},           {"12345", std::nullopt, true},
+      {"1234567", std::nullopt, true},     {"12 456", std::nullopt, true},
+      {"-12345", std::nullopt, true},      {"12345g", std::nullopt, true},
       {"1#2345", std::nullopt, true},
   };
   for (const Case& c : cases) {
@@ -74,9 +68,10 @@ TEST(Switches, ScratchStrengthIsAFiniteNumberNotBelowZero) {
     bool warns;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, 1.0f, false}, {"0.5", 0.5f, false}, {" 2 ", 2.0f, false}, {"-0", 0.0f, false},
-      {"0", 0.0f, false},          {"-1", 1.0f, true},   {"inf", 1.0f, true},  {"NaN", 1.0f, true},
-      {"", 1.0f, true},            {"1e39", 1.0f, true}, {"x", 1.0f, true},
+      {std::nullopt, 1.0f, false}, {"0.5", 0.5f, false}, {" 2 ", 2.0f, false},
+      {"-0", 0.0f, false},         {"0", 0.0f, false},   {"-1", 1.0f, true},
+      {"inf", 1.0f, true},         {"NaN", 1.0f, true},  {"", 1.0f, true},
+      {"1e39", 1.0f, true},        {"x", 1.0f, true},
   };
   for (const Case& c : cases) {
     EnvGuard env;
@@ -104,8 +99,7 @@ TEST(Switches, BlitFilterNamesAreTrimmedAndLowered) {
       {"LINEAR", BlitFilter::Linear, std::nullopt},
       {"sharp", BlitFilter::Sharp, std::nullopt},
       {"  ", BlitFilter::Sharp, std::nullopt},
-      {" Bilinear ", BlitFilter::Sharp,
-       "KAVRA_BLIT_FILTER=bilinear is not one of sharp/linear/nearest - using sharp"},
+      {" Bilinear ", BlitFilter::Sharp, "KAVRA_BLIT_FILTER=bilinear is not one of sharp/linear/nearest - using sharp"},
   };
   for (const Case& c : cases) {
     EnvGuard env;
@@ -137,8 +131,9 @@ TEST(Switches, AmbientLightIsTwoBytes) {
     std::optional<AmbientLight> ambient;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt}, {" 128 , 215 ", AmbientLight{128, 215}}, {"0,0", AmbientLight{0, 0}},
-      {"256,1", std::nullopt},      {"128", std::nullopt},                   {"1,2,3", std::nullopt},
+      {std::nullopt, std::nullopt}, {" 128 , 215 ", AmbientLight{128, 215}},
+      {"0,0", AmbientLight{0, 0}},  {"256,1", std::nullopt},
+      {"128", std::nullopt},        {"1,2,3", std::nullopt},
       {"-1,2", std::nullopt},       {",", std::nullopt},
   };
   for (const Case& c : cases) {

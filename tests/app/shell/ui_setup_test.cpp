@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,9 +103,9 @@ TEST(UiIconsTest, shield_entries_8_and_9_show_the_pictures_of_6_and_7) {
 }
 
 TEST(PremultiplyRgba, scales_colour_by_alpha_rounded_to_nearest) {
-  std::vector<std::uint8_t> pixels = {200, 100, 0, 128,  255, 255, 255, 0,  1, 1, 2, 128,  9, 8, 7, 255};
+  std::vector<std::uint8_t> pixels = {200, 100, 0, 128, 255, 255, 255, 0, 1, 1, 2, 128, 9, 8, 7, 255};
   premultiply_rgba(pixels);
-  EXPECT_EQ(pixels, (std::vector<std::uint8_t>{100, 50, 0, 128,  0, 0, 0, 0,  1, 1, 1, 128,  9, 8, 7, 255}));
+  EXPECT_EQ(pixels, (std::vector<std::uint8_t>{100, 50, 0, 128, 0, 0, 0, 0, 1, 1, 1, 128, 9, 8, 7, 255}));
 }
 
 // Runs `body` on a thread of its own, where a fatal error ends only that thread, and returns the
@@ -140,8 +140,8 @@ render::SpriteAtlas fake_atlas(std::size_t sprites) {
   render::SpriteAtlas atlas;
   atlas.entries.resize(sprites + 1);
   for (std::size_t n = 1; n <= sprites; ++n) {
-    atlas.entries[n] = render::AtlasEntry{{static_cast<float>(n) / 100.0f, 0.0f}, {1.0f / 64, 1.0f / 64},
-                                          static_cast<std::uint32_t>(n % 2)};
+    atlas.entries[n] = render::AtlasEntry{
+        {static_cast<float>(n) / 100.0f, 0.0f}, {1.0f / 64, 1.0f / 64}, static_cast<std::uint32_t>(n % 2)};
   }
   return atlas;
 }
@@ -247,8 +247,7 @@ TEST(ItemAnimFrames, lists_the_first_sprite_of_each_frame_of_animated_items) {
   const std::vector<assets::ThingType> items = {animated, item(401, 1, 1, false, false)};
   const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames.at(400),
-            (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[3], atlas.entries[5]}));
+  EXPECT_EQ(frames.at(400), (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[3], atlas.entries[5]}));
 }
 
 TEST(ItemAnimFrames, an_item_animates_fully_or_keeps_only_its_first_sprite) {

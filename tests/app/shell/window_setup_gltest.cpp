@@ -133,8 +133,7 @@ TEST_F(WindowSetupGl, the_splash_covers_the_window_with_the_title_art) {
   render_splash(graphics);
   auto frame = graphics.surface.get_current_texture();
   ASSERT_TRUE(frame && frame->has_value());
-  const std::vector<std::uint8_t> pixels =
-      test::read_texture(graphics.device, graphics.queue, (*frame)->texture);
+  const std::vector<std::uint8_t> pixels = test::read_texture(graphics.device, graphics.queue, (*frame)->texture);
   ASSERT_EQ(pixels.size(), std::size_t{graphics.surface_config.width} * graphics.surface_config.height * 4);
 
   // The window's aspect ratio is close to the art's, so nearly all of the art shows: the mean

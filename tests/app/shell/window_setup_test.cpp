@@ -182,17 +182,10 @@ struct BackendCase {
 
 TEST(GpuBackendChoice, names_force_a_backend_and_anything_else_warns_with_the_value_as_set) {
   const BackendCase cases[] = {
-      {std::nullopt, std::nullopt, false},
-      {" Vulkan ", Backend::Vulkan, false},
-      {"vk", Backend::Vulkan, false},
-      {"DX12", Backend::Dx12, false},
-      {"d3d12", Backend::Dx12, false},
-      {"gl", Backend::Gl, false},
-      {"\tOpenGL\u3000", Backend::Gl, false},
-      {"metal", std::nullopt, true},
-      {"", std::nullopt, true},
-      {" Metal ", std::nullopt, true},
-      {"open gl", std::nullopt, true},
+      {std::nullopt, std::nullopt, false},    {" Vulkan ", Backend::Vulkan, false}, {"vk", Backend::Vulkan, false},
+      {"DX12", Backend::Dx12, false},         {"d3d12", Backend::Dx12, false},      {"gl", Backend::Gl, false},
+      {"\tOpenGL\u3000", Backend::Gl, false}, {"metal", std::nullopt, true},        {"", std::nullopt, true},
+      {" Metal ", std::nullopt, true},        {"open gl", std::nullopt, true},
   };
   for (const BackendCase& c : cases) {
     log::CaptureLog log;
@@ -205,8 +198,7 @@ TEST(GpuBackendChoice, names_force_a_backend_and_anything_else_warns_with_the_va
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, log::Level::Warn);
     EXPECT_EQ(records[0].target, "kavra_app::boot");
-    EXPECT_EQ(records[0].message,
-              "PELMORA_GPU_BACKEND=" + *c.value + ", not recognized (dx12, vulkan, gl), ignoring");
+    EXPECT_EQ(records[0].message, "PELMORA_GPU_BACKEND=" + *c.value + ", not recognized (dx12, vulkan, gl), ignoring");
   }
 }
 

@@ -28,7 +28,7 @@ ClientCommand named(core::Direction d) { return net::cmd::Walk{d}; }
 struct SessionProbe {
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, core::Direction>> received;  // generation, command
-  std::vector<std::uint64_t> closed;                             // generations that saw the end
+  std::vector<std::uint64_t> closed;                                // generations that saw the end
   std::vector<std::string> characters;
 
   SessionBody body() {
@@ -123,12 +123,10 @@ TEST(LoginThreads, events_of_two_quick_requests_arrive_in_the_order_sent) {
 
 TEST(LoginThreads, create_character_worker_gets_name_and_sex) {
   NetClient client;
-  spawn_create_character_thread(client, "h", 1, "acc", "pw", "New Name", 1,
-                                [](CreateCharacterRequest r) {
-                                  (void)r.login.events.send(net::ev::CharacterCreationFailed{
-                                      r.character.name + "/" + std::to_string(r.character.sex) + "@" +
-                                      r.login.server.host});
-                                });
+  spawn_create_character_thread(client, "h", 1, "acc", "pw", "New Name", 1, [](CreateCharacterRequest r) {
+    (void)r.login.events.send(net::ev::CharacterCreationFailed{
+        r.character.name + "/" + std::to_string(r.character.sex) + "@" + r.login.server.host});
+  });
   std::optional<NetEvent> event;
   ASSERT_TRUE(wait_until([&] {
     for (auto& e : client.poll_events()) event = std::move(e);

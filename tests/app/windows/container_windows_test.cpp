@@ -23,8 +23,8 @@ using net::ItemLocation;
 constexpr std::uint16_t k_backpack = 2854;
 constexpr std::uint16_t k_bag = 2853;
 constexpr std::uint16_t k_sword = 3264;
-constexpr std::uint16_t k_rune = 3147;   // used with a target
-constexpr std::uint16_t k_statue = 1700; // neither pickupable nor a container
+constexpr std::uint16_t k_rune = 3147;    // used with a target
+constexpr std::uint16_t k_statue = 1700;  // neither pickupable nor a container
 const ImVec2 k_inventory_pos{1500.0f, 100.0f};
 const ImVec2 k_inventory_size{176.0f, 300.0f};
 
@@ -118,12 +118,12 @@ TEST(ContainerWindowHeights, RowsLimitsAndTheInitialHeight) {
     ContainerWindowHeights expected;
   };
   const std::vector<Case> cases = {
-      {0, std::nullopt, {134.0f, 134.0f, 134.0f}},    // one row
-      {20, std::nullopt, {134.0f, 286.0f, 286.0f}},   // five rows, no more
-      {30, std::nullopt, {134.0f, 400.0f, 286.0f}},   // five rows, up to eight
-      {36, std::nullopt, {134.0f, 438.0f, 286.0f}},   // up to nine
-      {36, 300.0f, {134.0f, 438.0f, 300.0f}},         // the restored height
-      {36, 1000.0f, {134.0f, 438.0f, 438.0f}},        // clamped into the limits
+      {0, std::nullopt, {134.0f, 134.0f, 134.0f}},   // one row
+      {20, std::nullopt, {134.0f, 286.0f, 286.0f}},  // five rows, no more
+      {30, std::nullopt, {134.0f, 400.0f, 286.0f}},  // five rows, up to eight
+      {36, std::nullopt, {134.0f, 438.0f, 286.0f}},  // up to nine
+      {36, 300.0f, {134.0f, 438.0f, 300.0f}},        // the restored height
+      {36, 1000.0f, {134.0f, 438.0f, 438.0f}},       // clamped into the limits
       {8, 20.0f, {134.0f, 172.0f, 134.0f}},
   };
   for (const Case& c : cases) {
@@ -352,13 +352,19 @@ TEST(ContainerSlotMenu, EntriesFollowTheItemAndTheContainer) {
   };
   const std::optional<std::string> sep;
   const std::vector<Case> cases = {
-      {"a container inside a container", {true, true, false}, true, false,
+      {"a container inside a container",
+       {true, true, false},
+       true,
+       false,
        {"Look", "Open", "Open in new window", sep, "Trade with ...", "Move up"}},
       {"a multi-use item", {false, true, true}, false, false, {"Look", "Use with ...", sep, "Trade with ..."}},
       {"a plain item in a nested container", {false, false, false}, true, false, {"Look", "Use", sep, "Move up"}},
       {"a plain item, no parent", {false, false, false}, false, false, {"Look", "Use"}},
-      {"in the forge", {true, true, true}, true, false, {"Look", "Open", "Open in new window", sep, "Trade with ...",
-                                                          "Move up"}},
+      {"in the forge",
+       {true, true, true},
+       true,
+       false,
+       {"Look", "Open", "Open in new window", sep, "Trade with ...", "Move up"}},
       {"held by the forge", {true, true, true}, true, true, {"Look"}},
   };
   for (const Case& c : cases) {
@@ -368,9 +374,8 @@ TEST(ContainerSlotMenu, EntriesFollowTheItemAndTheContainer) {
     for (const auto& e : entries) labels.push_back(e.label);
     EXPECT_EQ(labels, c.labels) << c.what;
   }
-  const auto entries =
-      container_slot_menu(container(4, 8, {}, true), 3, net::SlotItem{k_bag, std::uint8_t{7}, 0}, {true, true, false},
-                          false);
+  const auto entries = container_slot_menu(container(4, 8, {}, true), 3, net::SlotItem{k_bag, std::uint8_t{7}, 0},
+                                           {true, true, false}, false);
   EXPECT_EQ(entries[1].action, ContextAction(ca::OpenInSameWindow{4, 3, k_bag}));
   EXPECT_EQ(entries[2].action, ContextAction(ca::UseAt{k_bag, ItemLocation::container(4, 3)}));
   EXPECT_EQ(entries.back().action, ContextAction(ca::MoveInContainer{4, 3, 7, k_bag}));

@@ -13,7 +13,8 @@ constexpr std::uint32_t kWidth = 200;
 constexpr std::uint32_t kHeight = 120;
 
 int channel(const std::vector<std::uint8_t>& pixels, int x, int y, int c) {
-  return pixels.at((static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c));
+  return pixels.at((static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 +
+                   static_cast<std::size_t>(c));
 }
 
 class ContextMenuBodyGl : public test::ToolkitGlTest {};

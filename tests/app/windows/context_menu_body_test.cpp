@@ -33,9 +33,11 @@ class MenuBody : public ::testing::Test {
 };
 
 TEST_F(MenuBody, EveryButtonIsAsWideAsTheWidestLabel) {
-  menu = {{{"Look", ca::SetOutfit{}}, {std::nullopt, ca::SetOutfit{}},
+  menu = {{{"Look", ca::SetOutfit{}},
+           {std::nullopt, ca::SetOutfit{}},
            {"A very long entry of the menu indeed", ca::LeaveParty{}}},
-          40.0f, 50.0f};
+          40.0f,
+          50.0f};
   show();
   const std::string longest = "A very long entry of the menu indeed";
   const float expected = ImGui::CalcTextSize(longest.c_str()).x + padding2();

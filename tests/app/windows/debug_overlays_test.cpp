@@ -32,8 +32,8 @@ TEST(PerfOverlayText, PingClassesAndStaleSamples) {
     std::uint32_t colour;
   };
   const Case cases[] = {
-      {99, 0ms, "99", 0xFF6ED26E},     {100, 0ms, "100", 0xFFEBC846}, {199, 0ms, "199", 0xFFEBC846},
-      {200, 0ms, "200", 0xFFEB5A4B},   {50, 5900ms, "50", 0xFF6ED26E}, {50, 6000ms, "--", 0xFFFFFFFF},
+      {99, 0ms, "99", 0xFF6ED26E},   {100, 0ms, "100", 0xFFEBC846},  {199, 0ms, "199", 0xFFEBC846},
+      {200, 0ms, "200", 0xFFEB5A4B}, {50, 5900ms, "50", 0xFF6ED26E}, {50, 6000ms, "--", 0xFFFFFFFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
@@ -50,8 +50,8 @@ TEST(DebugSwitches, SyncDebugAloneShowsOnlyTheFloorIndicator) {
     bool grid;
     bool indicator;
   };
-  const Case cases[] = {{"PELMORA_SYNC_DEBUG", false, true}, {"KAVRA_DEBUG_GRID", true, true},
-                        {"PELMORA_MAP_PREVIEW", true, true}};
+  const Case cases[] = {
+      {"PELMORA_SYNC_DEBUG", false, true}, {"KAVRA_DEBUG_GRID", true, true}, {"PELMORA_MAP_PREVIEW", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);
     testing::ScopedEnv env;

@@ -24,9 +24,16 @@ TEST(ParseCountText, keeps_the_digits_and_clamps_to_the_stack) {
     std::optional<std::uint32_t> expected;
   };
   const Case cases[] = {
-      {"1a2", 100, 12},         {"0", 100, 1},        {"250", 100, 100},      {"25", 100, 25},
-      {" 7 ", 100, 7},          {"", 100, std::nullopt}, {"abc", 100, std::nullopt},
-      {"4294967295", 255, 255}, {"4294967296", 100, std::nullopt},          {"000000000000000003", 9, 3},
+      {"1a2", 100, 12},
+      {"0", 100, 1},
+      {"250", 100, 100},
+      {"25", 100, 25},
+      {" 7 ", 100, 7},
+      {"", 100, std::nullopt},
+      {"abc", 100, std::nullopt},
+      {"4294967295", 255, 255},
+      {"4294967296", 100, std::nullopt},
+      {"000000000000000003", 9, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_count_text(c.text, c.max), c.expected) << c.text;
 }
@@ -54,8 +61,13 @@ class GameDialogs : public ::testing::Test {
   }
 
   void open_prompt(std::uint8_t stack) {
-    prompt = MoveCountPrompt{std::to_string(stack), net::ItemLocation::container(0, 1), net::ItemLocation::inventory(6),
-                             3031, false, stack, stack};
+    prompt = MoveCountPrompt{std::to_string(stack),
+                             net::ItemLocation::container(0, 1),
+                             net::ItemLocation::inventory(6),
+                             3031,
+                             false,
+                             stack,
+                             stack};
   }
 
   test::UiDriver driver;
@@ -108,7 +120,8 @@ TEST_F(GameDialogs, the_backdrop_paints_black_at_215_and_lets_clicks_through) {
   ImGuiWindow* backdrop = ImGui::FindWindowByName("death_modal_backdrop");
   ASSERT_NE(backdrop, nullptr);
   bool black_215 = false;
-  for (const ImDrawVert& vertex : backdrop->DrawList->VtxBuffer) black_215 = black_215 || vertex.col == IM_COL32(0, 0, 0, 215);
+  for (const ImDrawVert& vertex : backdrop->DrawList->VtxBuffer)
+    black_215 = black_215 || vertex.col == IM_COL32(0, 0, 0, 215);
   EXPECT_TRUE(black_215);
   // The dialog lies in front of the backdrop, and both in front of the other window.
   ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -128,7 +141,8 @@ TEST_F(GameDialogs, the_confirmation_asks_the_quit_question_when_quitting_and_re
     bool quit;
     std::string_view question;
   };
-  const Case cases[] = {{true, false, k_logout_question}, {false, true, k_quit_question}, {true, true, k_quit_question}};
+  const Case cases[] = {
+      {true, false, k_logout_question}, {false, true, k_quit_question}, {true, true, k_quit_question}};
   for (const Case& c : cases) {
     flags = {.death_open = false, .logout_confirm_open = c.logout, .quit_confirm_open = c.quit};
     driver.frame(2);

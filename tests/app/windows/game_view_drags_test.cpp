@@ -30,7 +30,9 @@ TEST(DragOffer, ItemFirstThenPickedThingThenAnotherCreatureNeverThePlayerNothing
   const Case cases[] = {
       {"tile item", {false, tile, top, picked, player_then_monster, k_player}, hud::ItemDrag{top.location, 150, 10}},
       {"picked", {false, tile, std::nullopt, picked, {}, k_player}, hud::ItemDrag{picked.location, 160, 1}},
-      {"creature", {false, tile, std::nullopt, std::nullopt, player_then_monster, k_player}, CreatureDrag{k_monster, tile}},
+      {"creature",
+       {false, tile, std::nullopt, std::nullopt, player_then_monster, k_player},
+       CreatureDrag{k_monster, tile}},
       {"own creature", {false, tile, std::nullopt, std::nullopt, player_only, k_player}, std::monostate{}},
       {"dead", {true, tile, top, picked, player_then_monster, k_player}, std::monostate{}},
       {"no tile", {false, std::nullopt, top, picked, {}, k_player}, std::monostate{}},

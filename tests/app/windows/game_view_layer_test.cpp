@@ -33,14 +33,37 @@ LayerGate everything_set() {
 }
 
 TEST(GameViewLayer, InGameEveryStepRunsInItsFixedOrder) {
-  const std::vector<std::string> expected = {
-      "screen",        "release notes",  "pointer input",        "context menu",  "game-view overlays",
-      "npc shops",     "containers",     "battle list",          "vip list",      "add vip",
-      "ignore list",   "edit vip icon",  "tile grid",            "perf readout",  "floor indicator",
-      "text window",   "trade window",   "store window",         "cyclopedia and guild",
-      "kill tracker",  "quest tracker",  "hints",                "lootbox",       "forge",
-      "market",        "outfit window",  "crosshair",            "logout confirm", "move count prompt",
-      "minimap markers", "marker editor"};
+  const std::vector<std::string> expected = {"screen",
+                                             "release notes",
+                                             "pointer input",
+                                             "context menu",
+                                             "game-view overlays",
+                                             "npc shops",
+                                             "containers",
+                                             "battle list",
+                                             "vip list",
+                                             "add vip",
+                                             "ignore list",
+                                             "edit vip icon",
+                                             "tile grid",
+                                             "perf readout",
+                                             "floor indicator",
+                                             "text window",
+                                             "trade window",
+                                             "store window",
+                                             "cyclopedia and guild",
+                                             "kill tracker",
+                                             "quest tracker",
+                                             "hints",
+                                             "lootbox",
+                                             "forge",
+                                             "market",
+                                             "outfit window",
+                                             "crosshair",
+                                             "logout confirm",
+                                             "move count prompt",
+                                             "minimap markers",
+                                             "marker editor"};
   EXPECT_EQ(run_layer(everything_set()), expected);
 }
 

@@ -29,8 +29,8 @@ class CreatureNameGl : public test::ToolkitGlTest {
   Frame draw_name(std::optional<std::uint32_t> tier_colour) {
     ImGui::NewFrame();
     // Green name text (no red), so red light comes only from the glow.
-    paint_creature_name(*ImGui::GetBackgroundDrawList(), nullptr, "Rat", ImVec2(100.0f, 50.0f), 0xFF00C000,
-                        tier_colour, 1.0f);
+    paint_creature_name(*ImGui::GetBackgroundDrawList(), nullptr, "Rat", ImVec2(100.0f, 50.0f), 0xFF00C000, tier_colour,
+                        1.0f);
     ImGui::Render();
     return Frame{render_frame(gpu::Color{0.0, 0.0, 0.2, 1.0})};
   }

@@ -15,7 +15,7 @@ TEST(HealthBars, ColourBandsAndFill) {
     double fraction;
     std::uint32_t colour;
   };
-  const Case cases[] = {{1.0, 0xFF00C000}, {0.95, 0xFF00C000}, {0.94, 0xFF60C060}, {0.60, 0xFF60C060},
+  const Case cases[] = {{1.0, 0xFF00C000},  {0.95, 0xFF00C000}, {0.94, 0xFF60C060}, {0.60, 0xFF60C060},
                         {0.30, 0xFFC0C000}, {0.10, 0xFFC03030}, {0.04, 0xFFC00000}, {0.03, 0xFF600000}};
   for (const Case& c : cases) EXPECT_EQ(health_bar_colour(c.fraction), c.colour) << c.fraction;
   EXPECT_NEAR(health_bar_fill(0.03), 0.882f, 1e-5f);
@@ -73,14 +73,9 @@ TEST(AnimatedTexts, ColourCubeAndPremultiplying) {
     std::array<std::uint8_t, 4> rgba;
   };
   const Case cases[] = {
-      {215, 255, {255, 255, 255, 255}},
-      {180, 255, {255, 0, 0, 255}},
-      {30, 255, {0, 255, 0, 255}},
-      {5, 255, {0, 0, 255, 255}},
-      {215, 127, {127, 127, 127, 127}},
-      {185, 128, {128, 0, 128, 128}},
-      {102, 1, {0, 1, 0, 1}},
-      {215, 0, {255, 255, 255, 0}},
+      {215, 255, {255, 255, 255, 255}}, {180, 255, {255, 0, 0, 255}},     {30, 255, {0, 255, 0, 255}},
+      {5, 255, {0, 0, 255, 255}},       {215, 127, {127, 127, 127, 127}}, {185, 128, {128, 0, 128, 128}},
+      {102, 1, {0, 1, 0, 1}},           {215, 0, {255, 255, 255, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cube_colour(c.index, c.alpha), c.rgba) << int{c.index} << " at " << int{c.alpha};
@@ -94,11 +89,16 @@ TEST(Speech, VerbAndColourByKind) {
     std::string_view verb;
   };
   const Case cases[] = {
-      {SpeakType::Say, 0xFFFFFF00, "says"},         {SpeakType::ReportContinue, 0xFFFFFF00, "says"},
-      {SpeakType::Whisper, 0xFFFFFF00, "whispers"}, {SpeakType::Yell, 0xFFFFFF00, "yells"},
-      {SpeakType::PrivateTo, 0xFF5FF7F7, "tells you"}, {SpeakType::PrivateRed, 0xFFF55E5E, "tells you"},
-      {SpeakType::Broadcast, 0xFFF55E5E, "broadcasts"}, {SpeakType::ChannelRedAnonymous, 0xFFF55E5E, "says"},
-      {SpeakType::ReportAnswer, 0xFFFE6500, "says"}, {SpeakType::MonsterYell, 0xFFFE6500, "yells"},
+      {SpeakType::Say, 0xFFFFFF00, "says"},
+      {SpeakType::ReportContinue, 0xFFFFFF00, "says"},
+      {SpeakType::Whisper, 0xFFFFFF00, "whispers"},
+      {SpeakType::Yell, 0xFFFFFF00, "yells"},
+      {SpeakType::PrivateTo, 0xFF5FF7F7, "tells you"},
+      {SpeakType::PrivateRed, 0xFFF55E5E, "tells you"},
+      {SpeakType::Broadcast, 0xFFF55E5E, "broadcasts"},
+      {SpeakType::ChannelRedAnonymous, 0xFFF55E5E, "says"},
+      {SpeakType::ReportAnswer, 0xFFFE6500, "says"},
+      {SpeakType::MonsterYell, 0xFFFE6500, "yells"},
   };
   for (const Case& c : cases) EXPECT_EQ(speech_style(c.kind), (SpeechStyle{c.colour, c.verb})) << c.verb;
   EXPECT_EQ(speech_header("Aldo", SpeakType::PrivateTo), "Aldo tells you:");
@@ -124,15 +124,24 @@ TEST(WrapToChars, WrapsWordsCutsLongOnesKeepsDoubleSpacesCountsLetters) {
       {"hello there  general kenobi", 7, "hello\nthere \ngeneral\nkenobi"},
       {"hello there  general kenobi", 4, "hell\no\nther\ne \ngene\nral\nkeno\nbi"},
       {"a  b", 7, "a  b"},
-      {"gr\xC3\xBC\xC3\x9F" "e", 5, "gr\xC3\xBC\xC3\x9F" "e"},
-      {"gr\xC3\xBC\xC3\x9F" "en", 5, "gr\xC3\xBC\xC3\x9F" "e\nn"},
+      {"gr\xC3\xBC\xC3\x9F"
+       "e",
+       5,
+       "gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"gr\xC3\xBC\xC3\x9F"
+       "en",
+       5,
+       "gr\xC3\xBC\xC3\x9F"
+       "e\nn"},
       {"", 7, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(wrap_to_chars(c.text, c.max), c.wrapped) << c.text << " at " << c.max;
 }
 
 TEST(FloorIndicator, FirstLineThenThePresentTextsInTheirColours) {
-  const auto lines = floor_indicator_lines(7, 5, 5, 7, {std::nullopt, std::string("sync"), std::nullopt, std::string("z")});
+  const auto lines =
+      floor_indicator_lines(7, 5, 5, 7, {std::nullopt, std::string("sync"), std::nullopt, std::string("z")});
   const std::vector<IndicatorLine> expected = {
       {"Floor 7  |  Pos (5, 5, 7)", 0xFFFFFFFF}, {"sync", 0xFFFFFF00}, {"z", 0xFFADD8E6}};
   EXPECT_EQ(lines, expected);

@@ -33,7 +33,10 @@ TEST(TileUnderPoint, MapsPointsInsideTheViewEdgesIncluded) {
       {"no view", std::nullopt, {500.0f, 350.0f}, camera, std::nullopt},
       {"zoom 2 halves the distance", view, {500.0f + 64.0f, 350.0f - 100.0f}, zoomed, Position{101, 98, 6}},
       {"NaN camera gives 0", view, {500.0f, 350.0f}, ViewCamera{{nan, nan}, 1.0f, 7}, Position{0, 0, 7}},
-      {"far camera saturates", view, {500.0f, 350.0f}, far,
+      {"far camera saturates",
+       view,
+       {500.0f, 350.0f},
+       far,
        Position{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), 7}},
   };
   for (const Case& c : cases) {
@@ -133,11 +136,11 @@ TEST_F(Pointer, PrimaryThenSecondaryThenReleasingBothLooksOnceAndClicksNothing) 
     looks += results.look_click ? 1 : 0;
     clicks += any_click() ? 1 : 0;
   };
-  step(true, false, false, false);   // primary goes down
-  step(true, true, false, false);    // secondary joins: the look
-  step(true, true, false, false);    // held
-  step(false, true, true, false);    // primary released first
-  step(false, false, false, true);   // then secondary
+  step(true, false, false, false);  // primary goes down
+  step(true, true, false, false);   // secondary joins: the look
+  step(true, true, false, false);   // held
+  step(false, true, true, false);   // primary released first
+  step(false, false, false, true);  // then secondary
   step(false, false, false, false);
   EXPECT_EQ(looks, 1);
   EXPECT_EQ(clicks, 0);

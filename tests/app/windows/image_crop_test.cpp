@@ -36,8 +36,8 @@ TEST(CropToOpaque, KeepsTheRectangleBetweenTheOuterPixelsRowByRow) {
   const RgbaImage cropped = crop_to_opaque(image);
   ASSERT_EQ(cropped.width, 3u);
   ASSERT_EQ(cropped.height, 3u);
-  EXPECT_EQ(cropped.pixels[0], 10);                  // (2, 1) top-left
-  EXPECT_EQ(cropped.pixels[(2 * 3 + 2) * 4], 20);    // (4, 3) bottom-right
+  EXPECT_EQ(cropped.pixels[0], 10);                // (2, 1) top-left
+  EXPECT_EQ(cropped.pixels[(2 * 3 + 2) * 4], 20);  // (4, 3) bottom-right
   EXPECT_EQ(cropped.pixels[(2 * 3 + 2) * 4 + 3], 255);
 }
 

@@ -64,7 +64,8 @@ TEST_F(MarkerEditor, EachButtonSetsItsFlagAndNothingElse) {
     const char* label;
     MarkerEditorClicks flags;
   };
-  const Case cases[] = {{"OK", {true, false, false}}, {"Delete", {false, true, false}}, {"Cancel", {false, false, true}}};
+  const Case cases[] = {
+      {"OK", {true, false, false}}, {"Delete", {false, true, false}}, {"Cancel", {false, false, true}}};
   for (const Case& c : cases) {
     seen.clear();
     driver.click(c.label);

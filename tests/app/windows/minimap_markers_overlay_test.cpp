@@ -66,9 +66,11 @@ class MarkerOverlay : public ::testing::Test {
   std::vector<ui::IconTexture> icons = {{texture(1)}, {texture(2)}, {texture(3)}};
   std::vector<MinimapMarker> markers = {
       {"gate", 1, 1, 7, 1}, {"later", 1, 1, 7, 2}, {"no icon", 3, 3, 7, 9}, {"", 5, 5, 7, 0}};
-  std::vector<MinimapMarkerPoint> points = {
-      {&markers[0], {2.0f, 3.0f}}, {&markers[1], {2.0f, 3.0f}}, {&markers[2], {4.0f, 4.0f}},
-      {nullptr, {6.0f, 6.0f}}, {&markers[3], {8.0f, 8.0f}}};
+  std::vector<MinimapMarkerPoint> points = {{&markers[0], {2.0f, 3.0f}},
+                                            {&markers[1], {2.0f, 3.0f}},
+                                            {&markers[2], {4.0f, 4.0f}},
+                                            {nullptr, {6.0f, 6.0f}},
+                                            {&markers[3], {8.0f, 8.0f}}};
   MinimapOverlay overlay{
       .minimap = {}, .view_span_tiles = 18.0f, .highlight = std::nullopt, .markers = points, .icons = icons};
   std::optional<std::size_t> hovered;

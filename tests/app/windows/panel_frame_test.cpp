@@ -44,8 +44,8 @@ struct BarCase {
 };
 
 TEST(PanelTitleBar, CloseSquareAtTheRightEdgeAndTheTitleAfterTheIcon) {
-  const BarCase cases[] = {{"wide, with an icon", 200.0f, true}, {"narrow, no icon", 30.0f, false},
-                           {"narrow, with an icon", 36.0f, true}};
+  const BarCase cases[] = {
+      {"wide, with an icon", 200.0f, true}, {"narrow, no icon", 30.0f, false}, {"narrow, with an icon", 36.0f, true}};
   for (const BarCase& c : cases) {
     test::UiDriver driver;
     ImVec2 origin;

@@ -56,8 +56,8 @@ TEST(BattleOrder, KeysDirectionsAndTies) {
        std::strong_ordering::greater},
       {"appearance order ignores the direction", creature(1, "a", player), creature(2, "b", player), std::nullopt,
        false, std::strong_ordering::greater},
-      {"a missing appearance counts as the largest", creature(7, "a", player), creature(1, "b", player),
-       std::nullopt, true, std::strong_ordering::greater},
+      {"a missing appearance counts as the largest", creature(7, "a", player), creature(1, "b", player), std::nullopt,
+       true, std::strong_ordering::greater},
       {"two missing appearances: the id", creature(7, "a", player), creature(6, "b", player), std::nullopt, true,
        std::strong_ordering::greater},
   };
