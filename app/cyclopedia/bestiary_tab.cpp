@@ -188,10 +188,12 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
 void right_pane(CyclopediaFrame& frame, const WidgetRect& right) {
   const WidgetRect inner{right.min_x + 12, right.min_y + 12, right.max_x - 12, right.max_y - 12};
   ImGui::SetCursorScreenPos(ImVec2(inner.min_x, inner.min_y));
-  if (ImGui::BeginChild("bestiary_detail", ImVec2(inner.max_x - inner.min_x, inner.max_y - inner.min_y), false,
-                        ImGuiWindowFlags_NoBackground)) {
-    draw_bestiary_detail(frame.state, inner, frame.pictures);
-  }
+  // The page lays itself out from the area's own corner.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  const bool shown = ImGui::BeginChild("bestiary_detail", ImVec2(inner.max_x - inner.min_x, inner.max_y - inner.min_y),
+                                       false, ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  if (shown) draw_bestiary_detail(frame.state, inner, frame.pictures);
   ImGui::EndChild();
 }
 
