@@ -86,6 +86,10 @@ void show_cyclopedia_of(App& app) {
   }
   std::vector<CyclopediaRequest> requests = draw_cyclopedia_window(app.cyclopedia, pictures, Clock::now());
   send(app, requests);
+  // "Track kills" changes what the kill tracker follows; the layout file is saved from the panels.
+  if (app.panels.kill_tracker_creatures != app.cyclopedia.tracked_creatures) {
+    app.panels.kill_tracker_creatures = app.cyclopedia.tracked_creatures;
+  }
 }
 
 std::optional<HousePreviewKey> house_preview_target(const App& app) {
