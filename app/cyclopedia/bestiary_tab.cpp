@@ -180,7 +180,9 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
   if (previous) --state.bestiary_page;
   if (next) ++state.bestiary_page;
   const ImGuiIO& io = ImGui::GetIO();
-  if (ImGui::IsMouseHoveringRect(ImVec2(grid.min_x, grid.min_y), ImVec2(grid.max_x, grid.max_y), false)) {
+  // Only while the pointer is on this window: a window over the grid keeps its wheel to itself.
+  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+      ImGui::IsMouseHoveringRect(ImVec2(grid.min_x, grid.min_y), ImVec2(grid.max_x, grid.max_y), false)) {
     wheel_bestiary(state, io.MouseWheel + io.MouseWheelH, pages);
   }
 }
