@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cyclopedia/cyclopedia_requests.hpp"
 #include "app/frame/forge_hold.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
@@ -45,15 +46,6 @@ struct MoveCountPrompt {
 void move_thing(net::NetClient& net, const ForgeState* forge, const assets::DatFile& things,
                 std::optional<MoveCountPrompt>& prompt, bool prompt_allowed, const net::ItemLocation& from,
                 const net::ItemLocation& to, std::uint16_t item_id, std::uint8_t count);
-
-// A request the cyclopedia window hands back: its window kind (0 to 10) and the query to send.
-// The window's kind 9 has no network command; its kind 10 goes out as the network's kind 9.
-struct CyclopediaRequest {
-  std::uint8_t kind = 0;
-  net::CyclopediaQuery query;
-  // Kind 9: the map point to preview.
-  std::optional<core::Position> map_position;
-};
 
 // Sends every request of the list in order, leaving it empty.
 void send_cyclopedia_requests(net::NetClient& net, std::vector<CyclopediaRequest>& requests);

@@ -46,8 +46,4 @@ void stand_in_animated_icons(App&, FrameScratch&) {}
 
 void stand_in_window_data(App&, FrameScratch&) {}
 
-// -- Stand-in window queries -------------------------------------------------------------------
-
-std::optional<HousePreviewKey> house_preview_target(const App&) { return std::nullopt; }
-
 }  // namespace kavra::app

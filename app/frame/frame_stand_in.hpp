@@ -5,10 +5,7 @@
 //
 // FIXME: each stand_in_* phase below is replaced by the code that builds that phase; this file
 // then keeps only the event loop's names. What runs today: the animated icons, and the window-data
-// phase do nothing. The window queries answer as the windows do while they are closed, until those
-// windows exist.
-
-#include <optional>
+// phase do nothing.
 
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
@@ -34,10 +31,5 @@ void save_app_on_exit(App& app);
 // Frame preamble: animated icons do nothing yet.
 void stand_in_animated_icons(App& app, FrameScratch& scratch);
 void stand_in_window_data(App& app, FrameScratch& scratch);
-
-// -- Stand-in window queries -------------------------------------------------------------------
-
-// The house the cyclopedia's houses tab shows a preview of: none until that window exists.
-std::optional<HousePreviewKey> house_preview_target(const App& app);
 
 }  // namespace kavra::app

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/frame/app_views.hpp"
-#include "app/frame/frame_stand_in.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_geometry.hpp"
 #include "app/shell/app_state.hpp"

@@ -172,8 +172,8 @@ struct IntentRunner {
 
   void operator()(intent::ToggleCyclopedia&) {
     if (!in_game()) return;
-    for (net::CyclopediaQuery& request : toggle_cyclopedia(app.cyclopedia))
-      net().cyclopedia_request(std::move(request));
+    std::vector<CyclopediaRequest> requests = toggle_cyclopedia(app.cyclopedia);
+    send_cyclopedia_requests(net(), requests);
   }
 
   void operator()(intent::ToggleGuild&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
@@ -87,7 +88,7 @@ void take_panel_windows(App& app, const std::optional<ui::WindowLayout>& layout)
   app.battle_sort.direction = from.battle_sort_ascending ? 0 : 1;
 
   app.cyclopedia.tracked_creatures = from.tracker_creatures;
-  app.cyclopedia.track_kill_task = from.tracker_task;
+  app.cyclopedia.track_active_task = from.tracker_task;
   app.cyclopedia.tracked_quests = from.quest_tracker_quests;
   if (!from.tracker_creatures.empty() || from.tracker_task) {
     app.net->cyclopedia_request(net::cyclopedia_query::ListBestiary{});
@@ -299,6 +300,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     apply_commerce_event(app, event.payload, now);
     apply_window_state_event(app, event.payload, now);
     apply_extra_window_event(app, event.payload);
+    apply_cyclopedia_event(app, event.payload, now);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -145,6 +146,9 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::MarkerEditor:
         marker_editor();
         break;
+      case LayerStep::CyclopediaAndGuild:
+        show_cyclopedia_of(app_);
+        break;
       // The windows of these steps join the layer here as they are built.
       case LayerStep::NpcShops:
       case LayerStep::BattleList:
@@ -152,7 +156,6 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::AddVip:
       case LayerStep::IgnoreList:
       case LayerStep::EditVipIcon:
-      case LayerStep::CyclopediaAndGuild:
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
       case LayerStep::Forge:

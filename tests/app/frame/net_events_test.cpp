@@ -313,7 +313,7 @@ TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) 
   EXPECT_EQ(app.container_restore_slots.size(), 4u);
   EXPECT_TRUE(app.panels.kill_tracker.open);
   EXPECT_EQ(app.cyclopedia.tracked_quests, std::vector<std::string>{"The Cave"});
-  EXPECT_TRUE(app.cyclopedia.track_kill_task);
+  EXPECT_TRUE(app.cyclopedia.track_active_task);
 
   // The tracker data (bestiary, kill tasks, quests), then one fight-modes request.
   std::vector<net::ClientCommand> commands = sent(services.sessions[0]);

@@ -1,0 +1,140 @@
+#include "app/cyclopedia/cyclopedia_window.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <optional>
+
+#include "app/cyclopedia/bestiary_listing.hpp"
+#include "app/cyclopedia/bestiary_tab.hpp"
+#include "app/cyclopedia/cyclopedia_actions.hpp"
+#include "app/cyclopedia/cyclopedia_paint.hpp"
+#include "app/cyclopedia/house_list.hpp"
+#include "ui/layout_ops.hpp"
+#include "ui/window_chrome.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+namespace cp = cyclopedia_paint;
+using ui::WidgetRect;
+
+constexpr float k_default_width = 980.0f;
+constexpr float k_default_height = 660.0f;
+constexpr float k_min_width = 780.0f;
+constexpr float k_min_height = 640.0f;
+// The cyclopedia's own item: the title bar's picture.
+constexpr std::uint16_t k_title_item = 5203;
+
+bool title_row(CyclopediaFrame& frame) {
+  const WidgetRect& b = frame.body;
+  const WidgetRect bar{b.min_x, b.min_y, b.max_x, b.min_y + 38};
+  std::optional<ui::TitleIcon> icon;
+  if (frame.pictures.item_icons) {
+    if (const std::optional<ui::IconTexture> picture = frame.pictures.item_icons(k_title_item)) {
+      icon = ui::TitleIcon{*picture, "Cyclopedia"};
+    }
+  }
+  const ui::TitleBarResult result =
+      ui::window_title_bar(bar, "cyclopedia", "Cyclopedia", "Bestiary, kill tasks, quests, houses and titles", icon);
+
+  // The summary's pairs are painted from the right: value, then its label 4 points to its left,
+  // the next pair 16 points left of that label.
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const float cy = (bar.min_y + bar.max_y) / 2;
+  float right = result.content_right;
+  const std::vector<SummaryPair> pairs = cyclopedia_summary(frame.state);
+  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+    right -= cp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, pair->value, 12, cp::k_accent) + 4;
+    right -= cp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, pair->label, 12, cp::k_grey) + 16;
+  }
+  return result.close_clicked;
+}
+
+void tab_row(CyclopediaFrame& frame) {
+  const WidgetRect& b = frame.body;
+  const std::array<CyclopediaTabText, k_cyclopedia_tab_count> texts = cyclopedia_tab_texts(frame.state);
+  std::array<ui::TabSpec, k_cyclopedia_tab_count> tabs;
+  for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i] = ui::TabSpec{texts[i].label, texts[i].count};
+  const WidgetRect strip{b.min_x, b.min_y + 38, b.max_x, b.min_y + 74};
+  if (const std::optional<std::size_t> clicked =
+          ui::tab_strip(strip, "cyclopedia", tabs, static_cast<std::size_t>(frame.state.tab))) {
+    choose_cyclopedia_tab(frame.state, static_cast<CyclopediaTab>(*clicked), frame.requests);
+  }
+  const WidgetRect refresh{b.max_x - 82, b.min_y + 45, b.max_x - 12, b.min_y + 67};
+  if (cp::button(refresh, "cyclopedia_refresh", "Refresh", true, ui::kTabFontNormal)) {
+    refresh_cyclopedia(frame.state, frame.requests);
+  }
+}
+
+void tab_area(CyclopediaFrame& frame) {
+  switch (frame.state.tab) {
+    case CyclopediaTab::Bestiary:
+      draw_bestiary_tab(frame);
+      break;
+    case CyclopediaTab::Houses:
+      draw_house_list(frame);
+      break;
+    // FIXME: the Tasks, Quests and Titles tabs draw here once they are built; until then their
+    // area stays empty while their requests (tab choice, Refresh) already go out.
+    case CyclopediaTab::Tasks:
+    case CyclopediaTab::Quests:
+    case CyclopediaTab::Titles:
+      break;
+  }
+}
+
+}  // namespace
+
+bool draw_cyclopedia_body(CyclopediaFrame& frame) {
+  const cp::ScopedCyclopediaStyle style;
+  const bool close = title_row(frame);
+  tab_row(frame);
+  tab_area(frame);
+  return close;
+}
+
+std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, const CyclopediaPictures& pictures,
+                                                      CyclopediaClock::time_point now) {
+  std::vector<CyclopediaRequest> requests;
+  if (!state.open) return requests;
+  ask_selected_page(state, requests);
+
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowSize(ImVec2(k_default_width, k_default_height), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(k_min_width, k_min_height), ImVec2(FLT_MAX, FLT_MAX));
+  ImGui::SetNextWindowPos(
+      ImVec2(io.DisplaySize.x / 2 - k_default_width / 2, io.DisplaySize.y / 2 - k_default_height / 2),
+      ImGuiCond_FirstUseEver);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0xff1c1c1c);
+  ImGui::PushStyleColor(ImGuiCol_Border, 0xff4a4a4a);
+  const bool shown =
+      ImGui::Begin("Cyclopedia###cyclopedia_window", nullptr,
+                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+  ImGui::PopStyleVar(3);
+  bool close = false;
+  if (shown) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 offered = ImGui::GetContentRegionAvail();
+    const float width = std::max(offered.x, k_min_width);
+    const float height = std::max(offered.y, k_min_height);
+    CyclopediaFrame frame{state, pictures, requests,
+                          WidgetRect{origin.x, origin.y, origin.x + width, origin.y + height}, now};
+    close = draw_cyclopedia_body(frame);
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(ImVec2(width, height));
+  }
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  if (close) state.open = false;
+  return requests;
+}
+
+}  // namespace kavra::app
