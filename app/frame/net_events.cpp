@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/cyclopedia/extra_windows.hpp"
+#include "app/cyclopedia/guild_frame.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -299,6 +300,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     apply_commerce_event(app, event.payload, now);
     apply_window_state_event(app, event.payload, now);
     apply_extra_window_event(app, event.payload);
+    apply_guild_event(app, event.payload);
   }
 }
 
