@@ -16,11 +16,19 @@ namespace gr = net::guild_request;
 bool is_leader(std::uint8_t rank) { return rank == ui::kGuildRankLeader; }
 bool is_vice_leader(std::uint8_t rank) { return rank == ui::kGuildRankViceLeader; }
 
+// The rank as the rights compare it. A byte above the leader's is an ordinary member, not someone
+// above the leader: compared as read, it would let a member kick the leader.
+std::uint8_t standing(std::uint8_t rank) {
+  return is_leader(rank) || is_vice_leader(rank) ? rank : std::min<std::uint8_t>(rank, 1);
+}
+
 }  // namespace
 
 // [SECTION] Rights
 
 GuildMemberRights guild_member_rights(std::uint8_t own_rank, std::uint8_t member_rank) {
+  own_rank = standing(own_rank);
+  member_rank = standing(member_rank);
   const bool below = member_rank < own_rank;
   GuildMemberRights rights;
   rights.promote = is_leader(own_rank) && below && member_rank < ui::kGuildRankViceLeader;
@@ -30,7 +38,7 @@ GuildMemberRights guild_member_rights(std::uint8_t own_rank, std::uint8_t member
   return rights;
 }
 
-bool guild_rank_manages(std::uint8_t own_rank) { return own_rank >= ui::kGuildRankViceLeader; }
+bool guild_rank_manages(std::uint8_t own_rank) { return standing(own_rank) >= ui::kGuildRankViceLeader; }
 
 GuildLeaveButton guild_leave_button(std::uint8_t own_rank) {
   if (is_leader(own_rank)) return {gr::DisbandGuild{}, "Disband guild"};

@@ -27,7 +27,8 @@ struct GuildMemberRights {
 };
 
 // Leader: promote a member, demote a vice-leader, hand over the leadership and kick anyone below.
-// Vice-leader: kick members below the vice-leaders. Members: nothing.
+// Vice-leader: kick members below the vice-leaders. Members: nothing. Rank bytes other than 3 and 2
+// are members, whatever their value.
 GuildMemberRights guild_member_rights(std::uint8_t own_rank, std::uint8_t member_rank);
 
 // Leaders and vice-leaders edit the message of the day and invite or withdraw invitations.

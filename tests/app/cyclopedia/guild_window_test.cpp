@@ -62,19 +62,34 @@ class GuildWindow : public ::testing::Test {
     driver.frame();
   }
 
-  // Whether the last frame painted anything in the packed colour inside the widget's rectangle.
-  bool painted_in(std::string_view label, ImU32 colour) const {
+  // Whether the last frame painted anything in the packed colour inside the widget's rectangle,
+  // grown by `margin` points on every side (a negative margin keeps clear of a neighbour's edge).
+  bool painted_in(std::string_view label, ImU32 colour, float margin = 1.0f) const {
     const test::WidgetRect box = driver.widget(label);
     const ImDrawData* data = ImGui::GetDrawData();
     for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
       for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
-        if (v.col == colour && v.pos.x >= box.min.x - 1 && v.pos.x <= box.max.x + 1 && v.pos.y >= box.min.y - 1 &&
-            v.pos.y <= box.max.y + 1) {
+        if (v.col == colour && v.pos.x >= box.min.x - margin && v.pos.x <= box.max.x + margin &&
+            v.pos.y >= box.min.y - margin && v.pos.y <= box.max.y + margin) {
           return true;
         }
       }
     }
     return false;
+  }
+
+  // The top and bottom of everything the last frame painted in the packed colour.
+  std::pair<float, float> painted_rows(ImU32 colour) const {
+    std::pair<float, float> span{1e9f, -1e9f};
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+        if (v.col != colour) continue;
+        span.first = std::min(span.first, v.pos.y);
+        span.second = std::max(span.second, v.pos.y);
+      }
+    }
+    return span;
   }
 
   // The member rows of the last frame, top to bottom.
@@ -377,11 +392,12 @@ TEST_F(GuildWindow, TheHeaderSortsAndTheSelectionFollowsItsMember) {
     EXPECT_TRUE(driver.has_widget(step.marked)) << step.click;
     EXPECT_FALSE(driver.has_widget("RANK v")) << step.click;
     EXPECT_EQ(rows(), step.order) << step.click;
-    EXPECT_TRUE(painted_in("member Cato", k_selected_row)) << step.click;
-    EXPECT_FALSE(painted_in("member Dara", k_selected_row)) << step.click;
+    // The selection's fill covers Cato's row and nothing else.
+    const test::WidgetRect cato = driver.widget("member Cato");
+    EXPECT_EQ(painted_rows(k_selected_row), std::make_pair(cato.min.y, cato.max.y)) << step.click;
     // The leader's name in gold, whatever the order; nobody else's.
-    EXPECT_TRUE(painted_in("member Dara", k_gold)) << step.click;
-    EXPECT_FALSE(painted_in("member Bryn", k_gold)) << step.click;
+    EXPECT_TRUE(painted_in("member Dara", k_gold, -1)) << step.click;
+    EXPECT_FALSE(painted_in("member Bryn", k_gold, -1)) << step.click;
   }
   // The order survives a new guild state and closing the window.
   arrive(fx::guild(3, fx::five_members()));
