@@ -1,5 +1,6 @@
 #include "app/cyclopedia/guild_state.hpp"
 
+#include <algorithm>
 #include <concepts>
 #include <utility>
 #include <variant>
@@ -59,6 +60,26 @@ bool guild_action_eq(const GuildAction& a, const GuildAction& b) {
         }
       },
       a);
+}
+
+void apply_guild_info(GuildWindowState& state, ui::GuildInfo info) {
+  if (std::holds_alternative<ui::NotInGuild>(info)) {
+    state.selected_member.reset();
+    state.last_motd.reset();
+  } else {
+    const ui::InGuild& guild = std::get<ui::InGuild>(info);
+    if (state.selected_member && std::ranges::none_of(guild.members, [&](const ui::GuildMember& member) {
+          return member.name == *state.selected_member;
+        })) {
+      state.selected_member.reset();
+    }
+    if (state.last_motd != guild.message_of_the_day) {
+      state.last_motd = guild.message_of_the_day;
+      state.motd_draft = guild.message_of_the_day;
+    }
+  }
+  state.armed.reset();
+  state.info = std::move(info);
 }
 
 }  // namespace kavra::app

@@ -1,12 +1,15 @@
 #pragma once
-// The guild window's state as far as the frame needs it: its open flag and the action armed for
-// its confirming repeat, with the toggle that opens and closes the window and the queue through
-// which the window's actions reach the server. The guild window's own code adds the rest.
+// The guild window's state: the last guild state the server sent, the texts of its three boxes, the
+// member table's selection and order, the action armed for its confirming repeat and the open flag;
+// with the toggle that opens and closes the window, the queue through which the confirmable actions
+// reach the server, and the setter that takes in a new guild state. Plain types, UI thread only.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "net/guild.hpp"
+#include "ui/records.hpp"
 
 namespace kavra::app {
 
@@ -15,9 +18,24 @@ namespace kavra::app {
 using GuildAction = net::GuildRequest;
 
 struct GuildWindowState {
-  bool open = false;
+  // The "Guild name (3 to 20 letters)" box.
+  std::string found_name;
+  // The "Character name" box of the invitations.
+  std::string invite_name;
+  // The message-of-the-day box; it follows the server's message only when that message changes.
+  std::string motd_draft;
+  // The message of the day of the last guild state taken in (none outside a guild).
+  std::optional<std::string> last_motd;
+  // The member selected in the member table, by name, so that a new member list cannot leave it
+  // pointing at someone else.
+  std::optional<std::string> selected_member;
+  // The last guild state from the server; none until the first one arrives ("Loading...").
+  std::optional<ui::GuildInfo> info;
   // The action the player clicked once; the same action clicked again is sent.
   std::optional<GuildAction> armed;
+  // The member table's order; only clicks on its header change it.
+  ui::TableSort sort;
+  bool open = false;
 };
 
 // Flips the open flag. Opening asks for the guild's information; closing asks for nothing.
@@ -31,5 +49,11 @@ void queue_guild_action(GuildWindowState& state, GuildAction action, std::vector
 // Equal kinds, and for the kinds that carry a name or text the same bytes, for the invitation
 // answers the same guild id; the kinds without a field are equal by kind alone.
 bool guild_action_eq(const GuildAction& a, const GuildAction& b);
+
+// Takes in a guild state from the server. Outside a guild the selection and the remembered message
+// of the day go. In a guild a selected member who is no longer listed is deselected, and the
+// message-of-the-day box is set to the new message only when that message changed, so that an edit
+// in progress survives an unrelated update. Any armed action is disarmed; `info` is replaced whole.
+void apply_guild_info(GuildWindowState& state, ui::GuildInfo info);
 
 }  // namespace kavra::app

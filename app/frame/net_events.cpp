@@ -10,6 +10,7 @@
 
 #include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
+#include "app/cyclopedia/guild_frame.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -301,6 +302,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     apply_window_state_event(app, event.payload, now);
     apply_extra_window_event(app, event.payload);
     apply_cyclopedia_event(app, event.payload, now);
+    apply_guild_event(app, event.payload);
   }
 }
 

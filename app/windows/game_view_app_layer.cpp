@@ -6,6 +6,7 @@
 
 #include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
+#include "app/cyclopedia/guild_frame.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/commerce_windows.hpp"
 #include "app/frame/frame_update.hpp"
@@ -66,6 +67,8 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.market = g.in_game && app.market.has_value();
   g.text_window = g.in_game && app.extra_windows.text_window.has_value();
   g.lootbox = g.in_game && app.extra_windows.lootbox.has_value();
+  g.guild_window = g.in_game && app.guild.open;
+  g.cyclopedia = g.in_game && app.cyclopedia.open;
   g.crosshair = app.interaction.pending_use_with.has_value() || app.interaction.pending_trade_with.has_value();
   g.logout_or_quit_confirm = app.logout_confirm_open || app.quit_confirm_open;
   g.move_count_prompt = app.interaction.move_count_prompt.has_value();
@@ -130,6 +133,10 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::Lootbox:
         show_lootbox_of(app_);
         break;
+      case LayerStep::CyclopediaAndGuild:
+        show_cyclopedia_of(app_);
+        show_guild_window_of(app_);
+        break;
       // One call draws whichever of the three dialogs the state calls for.
       case LayerStep::DeathDialog:
       case LayerStep::LogoutConfirm:
@@ -145,9 +152,6 @@ class AppLayerBodies final : public LayerBodies {
         break;
       case LayerStep::MarkerEditor:
         marker_editor();
-        break;
-      case LayerStep::CyclopediaAndGuild:
-        show_cyclopedia_of(app_);
         break;
       // The windows of these steps join the layer here as they are built.
       case LayerStep::NpcShops:

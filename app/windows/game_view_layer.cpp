@@ -103,7 +103,7 @@ std::vector<LayerStep> layer_steps(const LayerGate& g) {
   add(g.text_window, LayerStep::TextWindow);
   add(g.trade, LayerStep::TradeWindow);
   add(g.store, LayerStep::StoreWindow);
-  add(game, LayerStep::CyclopediaAndGuild);
+  add(game && (g.cyclopedia || g.guild_window), LayerStep::CyclopediaAndGuild);
   add(game, LayerStep::KillTracker);
   add(game, LayerStep::QuestTracker);
   add(game, LayerStep::Hints);

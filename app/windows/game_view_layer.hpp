@@ -79,6 +79,9 @@ struct LayerGate {
   bool trade = false;
   bool store = false;
   bool lootbox = false;
+  // The guild window is open.
+  bool guild_window = false;
+  bool cyclopedia = false;
   bool forge = false;
   bool market = false;
   bool outfit_window = false;

@@ -1,4 +1,5 @@
-// The guild window's toggle and its confirm-by-repeating action queue.
+// The guild window's toggle, its confirm-by-repeating action queue and the taking in of the
+// server's guild state.
 #include "app/cyclopedia/guild_state.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "net/guild.hpp"
+#include "tests/app/cyclopedia/guild_fixtures.hpp"
 
 namespace kavra::app {
 namespace {
@@ -68,6 +70,62 @@ TEST(GuildQueue, ActionsCompareByKindAndTheFieldTheirKindCarries) {
     EXPECT_EQ(guild_action_eq(cases[i].a, cases[i].b), cases[i].equal) << "case " << i;
     EXPECT_EQ(guild_action_eq(cases[i].b, cases[i].a), cases[i].equal) << "case " << i << " swapped";
   }
+}
+
+namespace fx = guild_fixture;
+
+TEST(GuildInfoApplied, TheSelectionGoesWithItsMemberAndAnyNewStateDisarms) {
+  GuildWindowState state;
+  apply_guild_info(state, fx::guild(3, fx::five_members()));
+  state.selected_member = "Cato";
+  state.armed = gr::KickMember{"Cato"};
+  apply_guild_info(state, fx::guild(3, fx::five_members()));
+  EXPECT_EQ(state.selected_member, "Cato");
+  EXPECT_FALSE(state.armed);
+
+  // Only a member of exactly that name keeps the selection.
+  std::vector<ui::GuildMember> renamed = fx::five_members();
+  renamed[0].name = "cato";
+  apply_guild_info(state, fx::guild(3, renamed));
+  EXPECT_FALSE(state.selected_member);
+  ASSERT_TRUE(state.info);
+  EXPECT_EQ(std::get<ui::InGuild>(*state.info).members[0].name, "cato");
+}
+
+TEST(GuildInfoApplied, TheMessageBoxFollowsOnlyAChangedMessage) {
+  GuildWindowState state;
+  apply_guild_info(state, fx::guild(2, {}, "Raid at 8"));
+  EXPECT_EQ(state.motd_draft, "Raid at 8");
+  EXPECT_EQ(state.last_motd, "Raid at 8");
+  // An edit in progress survives a state whose message is the same.
+  state.motd_draft = "Raid at 9 (unsaved)";
+  apply_guild_info(state, fx::guild(2, {}, "Raid at 8"));
+  EXPECT_EQ(state.motd_draft, "Raid at 9 (unsaved)");
+  // A new message replaces it, an empty one too.
+  apply_guild_info(state, fx::guild(2, {}, ""));
+  EXPECT_EQ(state.motd_draft, "");
+  EXPECT_EQ(state.last_motd, "");
+}
+
+TEST(GuildInfoApplied, LeavingTheGuildForgetsTheSelectionAndTheMessageButKeepsTheBoxes) {
+  GuildWindowState state;
+  apply_guild_info(state, fx::guild(1, fx::five_members(), "Hello"));
+  state.selected_member = "Dara";
+  state.found_name = "Oak";
+  state.sort = ui::TableSort{2, true};
+  state.armed = gr::LeaveGuild{};
+  apply_guild_info(state, fx::outside(10, 100));
+  EXPECT_FALSE(state.selected_member);
+  EXPECT_FALSE(state.last_motd);
+  EXPECT_FALSE(state.armed);
+  EXPECT_EQ(state.found_name, "Oak");
+  EXPECT_EQ(state.motd_draft, "Hello");
+  EXPECT_EQ(state.sort, (ui::TableSort{2, true}));
+  EXPECT_TRUE(std::holds_alternative<ui::NotInGuild>(*state.info));
+  // Back in a guild with the same message: the box is set anew, as the message was forgotten.
+  state.motd_draft = "edited";
+  apply_guild_info(state, fx::guild(1, {}, "Hello"));
+  EXPECT_EQ(state.motd_draft, "Hello");
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ LayerGate everything_set() {
   g.edit_vip_icon = g.tile_grid = g.perf_readout = g.floor_indicator = g.text_window = g.trade = g.store = true;
   g.lootbox = g.forge = g.market = g.outfit_window = g.crosshair = g.logout_or_quit_confirm = true;
   g.move_count_prompt = g.minimap_known = g.marker_editor = g.context_menu = true;
+  g.guild_window = true;
+  g.cyclopedia = true;
   return g;
 }
 

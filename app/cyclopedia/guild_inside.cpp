@@ -1,0 +1,179 @@
+// The guild window inside a guild: the guild's name and the player's standing, the message of the
+// day, the member table, and the member panel on the right with the management buttons, the
+// invitations and the leave or disband button.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/cyclopedia/guild_paint.hpp"
+#include "app/cyclopedia/guild_rules.hpp"
+#include "app/cyclopedia/guild_window_parts.hpp"
+#include "core/text.hpp"
+#include "ui/window_fields.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+namespace gp = guild_paint;
+namespace gr = net::guild_request;
+
+constexpr float k_panel_width = 260.0f;
+// The byte limit of the message of the day: room for a long message, far below the 16-bit length
+// of the wire's texts.
+constexpr std::size_t k_motd_bytes = 4096;
+
+bool is_armed(const GuildWindowState& state, const GuildAction& action) {
+  return state.armed && guild_action_eq(*state.armed, action);
+}
+
+void message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
+  GuildWindowState& state = body.state;
+  const float x0 = body.area.min_x;
+  const float yc = body.content_top;
+  if (!guild_rank_manages(guild.own_rank)) {
+    const bool empty = guild.message_of_the_day.empty();
+    gp::text_in(ui::WidgetRect{x0 + 18, yc + 64, xp - 18, yc + 94}, ui::kLeftCentre,
+                empty ? std::string_view("No message of the day.") : std::string_view(guild.message_of_the_day), 13,
+                empty ? gp::k_dim : gp::k_gold);
+    return;
+  }
+  ui::boxed_text_field(ui::WidgetRect{x0 + 18, yc + 64, xp - 102, yc + 94}, "guild_motd_text", state.motd_draft,
+                       "Message of the day (shown in the guild channel)", k_motd_bytes);
+  if (gp::button(ui::WidgetRect{xp - 94, yc + 66, xp - 26, yc + 92}, "guild_motd", "Save", gp::ButtonStyle::Selected,
+                 guild_motd_save_enabled(state.motd_draft, guild.message_of_the_day), ui::kTabFontNormal)) {
+    body.outgoing.emplace_back(gr::SetMessageOfTheDay{std::string(core::trim(state.motd_draft))});
+  }
+}
+
+// The selected member's name and the four management buttons; returns the running y after them.
+float member_buttons(GuildBody& body, const ui::InGuild& guild, const ui::GuildMember& member, float xr, float w,
+                     float y) {
+  GuildWindowState& state = body.state;
+  const float half = (w - 8) / 2;
+  gp::text_in(ui::WidgetRect{xr, y, xr + w, y + 16}, ui::kLeftCentre, member.name, 14, gp::k_title);
+  y += 26;
+  const GuildMemberRights rights = guild_member_rights(guild.own_rank, member.rank);
+  const ui::WidgetRect left{xr, y, xr + half, y + 26};
+  const ui::WidgetRect right{xr + w - half, y, xr + w, y + 26};
+  if (gp::button(left, "guild_promote", "Promote", gp::ButtonStyle::Plain, rights.promote, ui::kTabFontNormal)) {
+    body.outgoing.emplace_back(gr::PromoteMember{member.name});
+  }
+  if (gp::button(right, "guild_demote", "Demote", gp::ButtonStyle::Plain, rights.demote, ui::kTabFontNormal)) {
+    body.outgoing.emplace_back(gr::DemoteMember{member.name});
+  }
+  y += 32;
+  const GuildAction pass = gr::PassLeadership{member.name};
+  const GuildAction kick = gr::KickMember{member.name};
+  const ui::WidgetRect lower_left{xr, y, xr + half, y + 26};
+  const ui::WidgetRect lower_right{xr + w - half, y, xr + w, y + 26};
+  if (gp::button(lower_left, "guild_pass", is_armed(state, pass) ? "Confirm?" : "Make leader", gp::ButtonStyle::Plain,
+                 rights.make_leader, ui::kTabFontNormal)) {
+    queue_guild_action(state, pass, body.outgoing);
+  }
+  if (gp::button(lower_right, "guild_kick", is_armed(state, kick) ? "Confirm?" : "Kick", gp::ButtonStyle::Plain,
+                 rights.kick, ui::kTabFontNormal)) {
+    queue_guild_action(state, kick, body.outgoing);
+  }
+  return y + 34;
+}
+
+// The invitation box and the pending invitations from the running y.
+void invitations(GuildBody& body, const ui::InGuild& guild, float xr, float w, float y) {
+  GuildWindowState& state = body.state;
+  const float x1 = body.area.max_x;
+  const bool manages = guild_rank_manages(guild.own_rank);
+  gp::text_at(xr, y, "INVITE", 11, gp::k_grey);
+  y += 14;
+  if (!manages) {
+    gp::text_at(xr, y + 8, "Only the leader and vice-leaders invite.", 11, gp::k_dim);
+    y += 26;
+  } else {
+    ui::boxed_text_field(ui::WidgetRect{xr, y, xr + w - 76, y + 28}, "guild_invite_name", state.invite_name,
+                         "Character name", ui::kNameFieldBytes);
+    if (gp::button(ui::WidgetRect{xr + w - 70, y + 1, xr + w, y + 27}, "guild_invite", "Invite",
+                   gp::ButtonStyle::Selected, guild_invite_enabled(state.invite_name), ui::kTabFontNormal)) {
+      body.outgoing.emplace_back(gr::InvitePlayer{std::string(core::trim(state.invite_name))});
+      state.invite_name.clear();
+    }
+    y += 38;
+  }
+
+  const std::vector<std::string>& pending = guild.pending_invitations;
+  if (pending.empty()) {
+    gp::text_at(xr, y + 6, "No pending invitations.", 11, gp::k_dim);
+    return;
+  }
+  const std::size_t shown = std::min(pending.size(), k_guild_pending_shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    // A long name stops short of its "Revoke" button.
+    const float name_right = manages ? x1 - 84 : xr + w;
+    gp::text_in(ui::WidgetRect{xr, y, name_right, y + 20}, ui::kLeftCentre, pending[i], 12, gp::k_text);
+    // The button's id comes from its row: a character's name is the server's text.
+    if (manages && gp::button(ui::WidgetRect{x1 - 80, y, x1 - 16, y + 20}, ui::WidgetId("guild_revoke", i), "Revoke",
+                              gp::ButtonStyle::Plain, true, ui::kTabFontSmall, "Revoke " + pending[i])) {
+      body.outgoing.emplace_back(gr::RevokeInvitation{pending[i]});
+    }
+    y += 24;
+  }
+  if (pending.size() > shown) {
+    gp::text_at(xr, y + 6, fmt::format("and {} more", pending.size() - shown), 11, gp::k_dim);
+  }
+}
+
+void member_panel(GuildBody& body, const ui::InGuild& guild, float xp) {
+  GuildWindowState& state = body.state;
+  const float x1 = body.area.max_x;
+  const float y1 = body.area.max_y;
+  const float xr = xp + 16;
+  const float w = (x1 - 16) - xr;
+  float y = body.content_top + 22;
+
+  gp::text_at(xr, y, "MEMBER", 11, gp::k_grey);
+  y += 16;
+  const auto selected = std::ranges::find_if(guild.members, [&](const ui::GuildMember& member) {
+    return state.selected_member && member.name == *state.selected_member;
+  });
+  if (selected != guild.members.end()) {
+    y = member_buttons(body, guild, *selected, xr, w, y);
+  } else {
+    gp::text_at(xr, y + 8, "Select a member in the list.", 12, gp::k_dim);
+    y += 30;
+  }
+  gp::line(ImVec2(xp + 12, y), ImVec2(x1 - 12, y), gp::k_rule);
+  y += 18;
+  invitations(body, guild, xr, w, y);
+
+  const GuildLeaveButton leave = guild_leave_button(guild.own_rank);
+  const std::string_view label = is_armed(state, leave.action) ? "Click again to confirm" : leave.label;
+  if (gp::button(ui::WidgetRect{xr, y1 - 46, xr + w, y1 - 16}, "guild_leave", label, gp::ButtonStyle::Plain, true,
+                 ui::kTabFontNormal)) {
+    queue_guild_action(state, leave.action, body.outgoing);
+  }
+  if (guild.own_rank == ui::kGuildRankLeader) {
+    gp::text_at(xr, y1 - 58, "To leave, make someone else leader first.", 11, gp::k_dim);
+  }
+}
+
+}  // namespace
+
+void draw_guild_inside(GuildBody& body, const ui::InGuild& guild) {
+  const ui::WidgetRect& a = body.area;
+  const float x0 = a.min_x;
+  const float xp = a.max_x - k_panel_width;
+  const float yc = body.content_top;
+  gp::fill(ui::WidgetRect{xp + 0.5f, yc, a.max_x - 0.5f, a.max_y}, gp::k_pane, 6, ImDrawFlags_RoundCornersBottomRight);
+  gp::line(ImVec2(xp, yc), ImVec2(xp, a.max_y), gp::k_pane_line);
+
+  gp::text_at(x0 + 18, yc + 24, guild.name, 18, gp::k_title);
+  gp::text_at(x0 + 18, yc + 46, guild_standing_line(guild), 12, gp::k_grey);
+  message_of_the_day(body, guild, xp);
+
+  gp::line(ImVec2(x0, yc + 108), ImVec2(xp, yc + 108), gp::k_pane_line);
+  draw_guild_member_table(body.state, guild, ui::WidgetRect{x0, yc + 108, xp, yc + 134},
+                          ui::WidgetRect{x0, yc + 135, xp, a.max_y - 2});
+  member_panel(body, guild, xp);
+}
+
+}  // namespace kavra::app
