@@ -11,11 +11,14 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "app/windows/outfit_window_state.hpp"
+#include "core/log.hpp"
 #include "render/outfit_icon.hpp"
 
 namespace kavra::app {
 
 namespace {
+
+constexpr std::string_view k_log = "kavra_app";
 
 std::optional<windows::DepotStock> depot_stock(const std::optional<net::DepotItems>& depot) {
   if (!depot) return std::nullopt;
@@ -69,6 +72,10 @@ void route_npc_trade_answer(InteractionState& interaction, std::string_view text
 void apply_npc_outfit_event(App& app, const net::NetEventPayload& event) {
   std::visit(ShopEventRunner{app.interaction}, event);
   windows::OutfitWindowState& outfit = app.window_states.outfit_window;
+  if (std::holds_alternative<net::ev::OutfitWindow>(event)) {
+    log::info(k_log, "outfit window: look {} of {} to {}", outfit.look_type, outfit.first_look_type,
+              outfit.last_look_type);
+  }
   windows::apply_outfit_window_event(outfit, event, app.game_frame.player_id);
   app.outfit_preview = outfit_preview_request(outfit);
 }

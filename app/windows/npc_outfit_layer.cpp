@@ -4,6 +4,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_window.hpp"
 #include "app/windows/outfit_window.hpp"
+#include "core/log.hpp"
 
 namespace kavra::app::windows {
 
@@ -22,6 +23,7 @@ void show_outfit_window_of(App& app) {
   const OutfitClicks clicks = show_outfit_window(before, app.preview_texture);
   const PlayerVisibility player = app.frame.player.invisible ? PlayerVisibility::Invisible : PlayerVisibility::Visible;
   apply_outfit_clicks(state, before, clicks, *app.net, player);
+  if (clicks.ok) log::info("kavra_app", "outfit sent: look {}", before.look_type);
   app.outfit_preview = outfit_preview_request(state);
 }
 
