@@ -33,10 +33,19 @@ constexpr float k_name_width = 126.0f;
 constexpr float k_amount_width = 56.0f;
 constexpr float k_total_width = 80.0f;
 const ImVec2 k_row_button(48.0f, 20.0f);
-constexpr float k_row_height = 20.0f;
 
 constexpr std::string_view k_depot_hover_text =
     "VIP: sell straight from your depots in every town. The gold goes to your bank.";
+
+// The item grid's five columns with their cell padding.
+constexpr float k_grid_width = 30.0f + k_name_width + k_amount_width + k_total_width + 48.0f + 5 * 10.0f;
+
+// The window is never narrower than its item grid with the grid's scroll bar, within the maximum.
+float least_width(const NpcWindow& window) {
+  if (!window.shop) return k_default_width;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return std::min(k_max_width, k_grid_width + 2.0f * style.WindowPadding.x + style.ScrollbarSize);
+}
 
 void label(std::string_view text) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -225,7 +234,7 @@ bool open_npc_shop_window(NpcShopContext& context, NpcWindow& window) {
     ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   }
   ImGui::SetNextWindowSize(ImVec2(k_default_width, 0.0f), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(k_max_width, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(least_width(window), 0.0f), ImVec2(k_max_width, FLT_MAX));
   if (ImGui::Begin(title.c_str(), &window.open, ui::apply_window_lock(ImGuiWindowFlags_None))) {
     conversation(window);
     if (window.shop) trade_panel(context, *window.shop);

@@ -133,10 +133,11 @@ void outfit_window_body(const OutfitWindowState& state, ImTextureID preview, Out
 
 OutfitClicks show_outfit_window(const OutfitWindowState& state, ImTextureID preview) {
   OutfitClicks clicks;
-  ImGui::SetNextWindowSize(ImVec2(k_default_width, 0.0f), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(k_max_width, FLT_MAX));
+  // At least the default width, wider as the palette needs, never beyond the maximum.
+  ImGui::SetNextWindowSizeConstraints(ImVec2(k_default_width, 0.0f), ImVec2(k_max_width, FLT_MAX));
   if (ImGui::Begin(k_outfit_window_name, &clicks.open,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse))) {
+                   ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_AlwaysAutoResize))) {
     outfit_window_body(state, preview, clicks);
   }
   ImGui::End();

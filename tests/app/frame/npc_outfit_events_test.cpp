@@ -137,6 +137,19 @@ TEST_F(NpcOutfitEvents, ASentOutfitClosesWithThePlayersOwnOutfitAndItsPreviewSto
   send(net::ev::CreatureOutfit{k_player, look});
   EXPECT_EQ(app.window_states.outfit_window.phase, windows::OutfitPhase::Closed);
   EXPECT_EQ(app.outfit_preview, std::nullopt);
+  EXPECT_FALSE(app.frame.player.invisible);
+}
+
+TEST_F(NpcOutfitEvents, ThePlayersOwnOutfitTellsWhetherThePlayerIsInvisible) {
+  net::Outfit invisible;
+  invisible.invisible = true;
+  send(net::ev::CreatureOutfit{k_player, invisible});
+  EXPECT_TRUE(app.frame.player.invisible);
+  net::CreatureInfo own;
+  own.id = k_player;
+  own.outfit.looktype = 128;
+  send(net::ev::CreaturesUpdated{{own}});
+  EXPECT_FALSE(app.frame.player.invisible);
 }
 
 }  // namespace

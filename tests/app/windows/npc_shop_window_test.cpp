@@ -164,6 +164,8 @@ TEST_F(NpcShopWindow, TheChatLineIsDisabledWhileThePlayerIsDead) {
   driver.click("Send");
   EXPECT_TRUE(queue.empty());
   dead = false;
+  // The chat line takes the focus it was denied, and the window leaves the centre.
+  driver.frame(2);
   driver.click("Send");
   EXPECT_EQ(queue, (std::vector<NpcLine>{{"Ferrin", "hello"}}));
 }

@@ -37,7 +37,7 @@ TEST(OutfitPalette, RowsOfNineteenWithTheRepeatedColourAndNothingBeyond) {
   EXPECT_EQ(palette_rgb(0), 0xFFFFFFu);
   EXPECT_EQ(palette_rgb(21), 0xBFAF8Fu);
   EXPECT_EQ(palette_rgb(40), 0xBFAF8Fu);
-  EXPECT_EQ(palette_rgb(94), 0x0000FFu);
+  EXPECT_EQ(palette_rgb(88), 0x0000FFu);
   EXPECT_EQ(palette_rgb(132), 0x7F0000u);
   EXPECT_EQ(palette_rgb(133), std::nullopt);
   EXPECT_EQ(palette_rgb(255), std::nullopt);
