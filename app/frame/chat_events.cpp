@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/frame/npc_outfit_events.hpp"
 #include "app/frame/world_events.hpp"
 #include "app/hud/chat_model.hpp"
 #include "app/hud/server_messages.hpp"
@@ -23,9 +24,9 @@ bool is_logout_refusal(std::string_view text) {
 }  // namespace
 
 void apply_chat_event(App& app, const net::ev::CreatureSpeech& speech, Clock::time_point now) {
-  // FIXME: speech of an NPC whose window is open, and the echo of a line said from an NPC window,
-  // go to that window once NPC windows exist; until then all speech goes to the chat.
-  if (ui::ChatState* chat = game_chat(app)) hud::push_speech(*chat, speech.speaker, speech.text, speech.kind);
+  if (!route_speech_to_npc_window(app.interaction, app.character_name, speech.speaker, speech.text)) {
+    if (ui::ChatState* chat = game_chat(app)) hud::push_speech(*chat, speech.speaker, speech.text, speech.kind);
+  }
   app.speech_texts.push_back(
       {speech.speaker, speech.text, now, speech.position, static_cast<std::uint8_t>(speech.kind)});
 }
@@ -103,8 +104,7 @@ void apply_chat_event(App& app, const net::ev::ReportLocked&, Clock::time_point)
 void apply_chat_event(App& app, const net::ev::TextMessage& message, Clock::time_point now) {
   if (app.logout_requested && is_logout_refusal(message.text)) app.logout_requested = false;
   if (message.text == "You are dead.") start_death_hold(app, now);
-  // FIXME: the trade answers of an NPC ("Bought ...", "Sold ...", "... gold.") also go to the greeted
-  // NPC's window once NPC windows exist.
+  route_npc_trade_answer(app.interaction, message.text);
   if (ui::GameHud* hud = screen_hud(app.screen))
     hud::push_server_message(*hud, message.message_type, message.text, now);
 }

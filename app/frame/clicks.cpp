@@ -82,10 +82,7 @@ void talk_to_npc(App& app, const net::CreatureInfo& npc, core::Position tile, co
     app.net->forge_request(0, 0, {}, 0, 0);
     return;
   }
-  // FIXME: the NPC windows' records carry their two state flags; until then a listed name is an
-  // open window with both set.
-  std::vector<std::string>& windows = app.interaction.npc_windows;
-  if (std::find(windows.begin(), windows.end(), npc.name) == windows.end()) windows.push_back(npc.name);
+  windows::open_npc_window(app.interaction.npc_windows, npc.name);
   say_text(app, npc.name, "hi");
 }
 

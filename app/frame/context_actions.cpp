@@ -131,9 +131,7 @@ void say_text(App& app, std::string_view npc, std::string_view text) {
   app.interaction.last_greeted_npc = std::string(npc);
   const std::string lower = core::ascii_lower(trimmed);
   if (lower == "farewell" || lower == "bye") {
-    std::vector<std::string>& windows = app.interaction.npc_windows;
-    const auto open = std::find(windows.begin(), windows.end(), npc);
-    if (open != windows.end()) windows.erase(open);
+    if (windows::NpcWindow* window = windows::find_npc_window(app.interaction.npc_windows, npc)) window->open = false;
   }
   app.net->say(net::SpeakType::Say, std::nullopt, std::string(text));
 }

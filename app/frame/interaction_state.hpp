@@ -13,6 +13,7 @@
 #include "app/frame/forge_hold.hpp"
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/frame_state.hpp"
+#include "app/windows/npc_shop_state.hpp"
 #include "net/protocol_types.hpp"
 
 namespace kavra::app {
@@ -51,9 +52,10 @@ struct InteractionState {
   std::optional<ForgeState> forge;
   // FIXME: the inventory window's records replace this: the item in the backpack slot, if any.
   std::optional<std::uint16_t> backpack_item_id;
-  // FIXME: the NPC windows' own records replace this list of their names when they exist.
-  std::vector<std::string> npc_windows;
-  // The NPC whose answer is expected, and the one last greeted.
+  // The NPC windows in the order they were opened.
+  std::vector<windows::NpcWindow> npc_windows;
+  // The NPC the player's next own speech was said to (its echo goes to that window), and the one
+  // last spoken to (the shop events and trade answers go to its window); empty for none.
   std::string expected_npc;
   std::string last_greeted_npc;
   // The other creatures' ids in the last snapshot's order, and the player's own party shield.

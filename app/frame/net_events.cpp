@@ -16,6 +16,7 @@
 #include "app/frame/commerce_windows.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/markers_file.hpp"
+#include "app/frame/npc_outfit_events.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/window_state_events.hpp"
 #include "app/frame/world_events.hpp"
@@ -300,6 +301,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
     apply_window_state_event(app, event.payload, now);
+    apply_npc_outfit_event(app, event.payload);
     apply_extra_window_event(app, event.payload);
     apply_cyclopedia_event(app, event.payload, now);
     apply_guild_event(app, event.payload);

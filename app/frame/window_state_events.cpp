@@ -24,10 +24,7 @@ struct WindowStateRunner {
     core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text);
   }
   void operator()(const net::ev::HintRemoved& hint) { core::remove_hint(states().hints, hint.hint_id); }
-  void operator()(const net::ev::OutfitWindow& outfit) {
-    states().outfit_window.offered = outfit;
-    states().outfit_window.browsed = 0;
-  }
+  void operator()(const net::ev::OutfitWindow& outfit) { windows::open_outfit_window(states().outfit_window, outfit); }
   void operator()(const net::ev::VipListChanged& vips) { states().vip_list = vips.entries; }
   void operator()(const net::ev::CustomA8& text) {
     if (in_game()) states().hud_text = text.text;

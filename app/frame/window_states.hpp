@@ -13,6 +13,7 @@
 
 #include "app/frame/frame_collections.hpp"
 #include "app/frame/frame_state.hpp"
+#include "app/windows/outfit_window_state.hpp"
 #include "core/hint_store.hpp"
 #include "net/events.hpp"
 #include "net/model.hpp"
@@ -64,18 +65,11 @@ struct EquipmentStats {
   friend bool operator==(const EquipmentStats&, const EquipmentStats&) = default;
 };
 
-// The outfit window's data: the outfit and the range of looks the server offers, and the look the
-// player is browsing (0 until the window moves it).
-struct OutfitWindowData {
-  std::optional<net::ev::OutfitWindow> offered;
-  std::uint16_t browsed = 0;
-};
-
 struct WindowStates {
   ContainerRecords containers;
   core::HintStore hints;
   std::vector<net::VipEntry> vip_list;
-  OutfitWindowData outfit_window;
+  windows::OutfitWindowState outfit_window;
   // The HUD's server text and equipment statistics (in game only), and the id -> value map.
   std::string hud_text;
   std::optional<EquipmentStats> equipment;

@@ -175,6 +175,7 @@ void apply_world_event(App& app, const net::ev::CreaturesUpdated& event, Clock::
   const std::uint32_t player_id = app.game_frame.player_id;
   const auto own = std::ranges::find(event.creatures, player_id, &net::CreatureInfo::id);
   if (own != event.creatures.end()) {
+    app.frame.player.invisible = own->outfit.invisible;
     if (own->creature_flag != 0) {
       outfit_arrived(app);
     } else {
@@ -210,6 +211,7 @@ void apply_world_event(App& app, const net::ev::CreatureOutfit& event, Clock::ti
   if (net::CreatureInfo* creature = creature_entry(app, event.creature_id)) creature->outfit = event.outfit;
   if (event.creature_id == app.game_frame.player_id) {
     // The outfit message carries no flag byte: it always is the own look.
+    app.frame.player.invisible = event.outfit.invisible;
     app.frame.player.outfit = outfit_copy(event.outfit);
     outfit_arrived(app);
   }

@@ -27,6 +27,7 @@
 #include "app/windows/game_view_pointer_input.hpp"
 #include "app/windows/marker_editor.hpp"
 #include "app/windows/minimap_markers_overlay.hpp"
+#include "app/windows/npc_outfit_layer.hpp"
 #include "app/windows/panel_text.hpp"
 #include "update/updater.hpp"
 
@@ -75,6 +76,7 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.minimap_known = app.minimap.window.hover.has_value();
   g.marker_editor = app.minimap.marker_editor.has_value();
   g.context_menu = app.interaction.open_context_menu.has_value();
+  g.outfit_window = app.window_states.outfit_window.phase == OutfitPhase::Open;
   return g;
 }
 
@@ -153,8 +155,13 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::MarkerEditor:
         marker_editor();
         break;
-      // The windows of these steps join the layer here as they are built.
       case LayerStep::NpcShops:
+        show_npc_shops_of(app_, scratch_.results);
+        break;
+      case LayerStep::OutfitWindow:
+        show_outfit_window_of(app_);
+        break;
+      // The windows of these steps join the layer here as they are built.
       case LayerStep::BattleList:
       case LayerStep::VipList:
       case LayerStep::AddVip:
@@ -163,7 +170,6 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
       case LayerStep::Forge:
-      case LayerStep::OutfitWindow:
         break;
     }
   }

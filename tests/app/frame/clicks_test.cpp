@@ -204,7 +204,9 @@ TEST_F(Clicks, an_npc_in_talk_range_is_greeted_once_per_window_and_others_only_l
     const std::string where = core::debug_text(c.npc_at);
     if (c.greeted) {
       EXPECT_EQ(sent_texts(sent()), (Texts{"say hi", "say hi"})) << c.name;
-      EXPECT_EQ(app.interaction.npc_windows, std::vector<std::string>{"Ferrin"}) << c.name;
+      ASSERT_EQ(app.interaction.npc_windows.size(), 1u) << c.name;
+      EXPECT_EQ(app.interaction.npc_windows[0].npc_name, "Ferrin") << c.name;
+      EXPECT_TRUE(app.interaction.npc_windows[0].open) << c.name;
       EXPECT_TRUE(log.contains("handle_secondary_click: found Ferrin at " + where)) << c.name;
     } else {
       EXPECT_TRUE(sent().empty()) << c.name;

@@ -90,16 +90,23 @@ TEST_F(ContextActions, ItemsInTheForgeCannotBeUsedTradedOrMoved) {
 }
 
 TEST_F(ContextActions, SayingByeClosesTheNpcWindowAndStillSends) {
-  app.interaction.npc_windows = {"Tom", "Sam"};
+  windows::open_npc_window(app.interaction.npc_windows, "Tom");
+  windows::open_npc_window(app.interaction.npc_windows, "Sam");
+  const auto open_names = [this] {
+    std::vector<std::string> names;
+    for (const windows::NpcWindow& window : app.interaction.npc_windows)
+      if (window.open) names.push_back(window.npc_name);
+    return names;
+  };
   say_text(app, "Tom", "  \t ");
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(app.interaction.expected_npc, "");
   say_text(app, "Tom", " BYE ");
-  EXPECT_EQ(app.interaction.npc_windows, (std::vector<std::string>{"Sam"}));
+  EXPECT_EQ(open_names(), (std::vector<std::string>{"Sam"}));
   EXPECT_EQ(app.interaction.expected_npc, "Tom");
   EXPECT_EQ(app.interaction.last_greeted_npc, "Tom");
   say_text(app, "Sam", "farewell, then");
-  EXPECT_EQ(app.interaction.npc_windows, (std::vector<std::string>{"Sam"}));
+  EXPECT_EQ(open_names(), (std::vector<std::string>{"Sam"}));
   const auto commands = sent();
   ASSERT_EQ(commands.size(), 2u);
   const auto& say = std::get<net::cmd::Say>(commands[0]);

@@ -46,18 +46,20 @@ TEST_F(WindowStateEvents, HudValuesTakeTheServersOnlyInGame) {
   EXPECT_EQ(app.window_states.hud_text, "inside");
 }
 
-TEST_F(WindowStateEvents, IdValuesReplaceOlderOnesAndTheOutfitOfferResetsTheBrowsedLook) {
+TEST_F(WindowStateEvents, IdValuesReplaceOlderOnesAndTheOutfitOfferOpensTheOutfitWindow) {
   apply(net::ev::CustomDE{{{5, 1}, {6, 2}}});
   apply(net::ev::CustomDE{{{5, 9}}});
   EXPECT_EQ(app.window_states.id_values, (std::unordered_map<std::uint32_t, std::uint8_t>{{5, 9}, {6, 2}}));
-  app.window_states.outfit_window.browsed = 4;
-  net::ev::OutfitWindow offer;
-  offer.looktype = 128;
-  offer.first = 128;
-  offer.last = 134;
-  apply(offer);
-  EXPECT_EQ(app.window_states.outfit_window.offered, offer);
-  EXPECT_EQ(app.window_states.outfit_window.browsed, 0);
+  app.window_states.outfit_window.part = windows::OutfitPart::Feet;
+  apply(net::ev::OutfitWindow{130, 1, 2, 3, 4, 128, 134});
+  windows::OutfitWindowState shown;
+  shown.colours = {1, 2, 3, 4};
+  shown.look_type = 130;
+  shown.first_look_type = 128;
+  shown.last_look_type = 134;
+  shown.part = windows::OutfitPart::Head;
+  shown.phase = windows::OutfitPhase::Open;
+  EXPECT_EQ(app.window_states.outfit_window, shown);
 }
 
 TEST_F(WindowStateEvents, OpenContainersSettleThePlayersPendingOpening) {
