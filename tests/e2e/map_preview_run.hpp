@@ -66,12 +66,14 @@ class MapPreviewRun : public ClientRunTest {
   // Where the program's window (centred on the screen) puts a point of a dump.
   int screen_x(const Shot& shot, int x) const { return (keyboard_->screen_width() - shot.width) / 2 + x; }
   int screen_y(const Shot& shot, int y) const { return (keyboard_->screen_height() - shot.height) / 2 + y; }
-  // A primary click on a point of a dump: the pointer arrives in a frame of its own first.
+  // A primary click on a point of a dump: the pointer arrives in a frame of its own first, and stays
+  // until the frames of the press and the release have run (two dumps later: the toolkit takes the
+  // pointer's latest position with each button change).
   bool click_on(ScreenDumps& dumps, const Shot& shot, int x, int y) {
     keyboard_->point_at(screen_x(shot, x), screen_y(shot, y));
     if (!dumps.next()) return false;
     keyboard_->click(std::chrono::milliseconds(100));
-    return true;
+    return dumps.next() && dumps.next();
   }
 
   std::optional<PrivateDisplay> display_;

@@ -20,19 +20,19 @@ constexpr Rgb k_player_dot = {255, 60, 60};
 // full in each channel.
 constexpr Rgb k_demo_grid = {13, 13, 13};
 
-std::optional<Box> player_dot(const Shot& shot) {
-  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, k_player_dot, 8); })) {
-    if (box.width() >= 3 && box.width() <= 8 && box.height() >= 3 && box.height() <= 8) return box;
+// The picture around a dot: the group of the grid's colour that surrounds it.
+std::optional<Box> picture_around(const Shot& shot, const Box& dot) {
+  const auto grid = [](const Rgb& c) { return near(c, k_demo_grid, 2); };
+  for (const Box& box : boxes_of(shot, grid, dot.x0 - 400, dot.y0 - 400, dot.x1 + 400, dot.y1 + 400)) {
+    if (box.x0 < dot.x0 && box.x1 > dot.x1 && box.y0 < dot.y0 && box.y1 > dot.y1) return box;
   }
   return std::nullopt;
 }
 
-// The picture around the dot: the group of the grid's colour that surrounds it.
-std::optional<Box> picture_around(const Shot& shot, const Box& dot) {
-  for (const Box& box : boxes_of(
-           shot, [](const Rgb& c) { return near(c, k_demo_grid, 2); }, dot.x0 - 400, dot.y0 - 400, dot.x1 + 400,
-           dot.y1 + 400)) {
-    if (box.x0 < dot.x0 && box.x1 > dot.x1 && box.y0 < dot.y0 && box.y1 > dot.y1) return box;
+// The player's dot: a few pixels of its colour inside a picture of the grid.
+std::optional<Box> player_dot(const Shot& shot) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, k_player_dot, 8); })) {
+    if (box.width() <= 8 && box.height() <= 8 && picture_around(shot, box)) return box;
   }
   return std::nullopt;
 }

@@ -140,19 +140,21 @@ class ScreenDumps {
 
   std::vector<std::filesystem::path> screens() const { return frame_dumps(folder_, "screen"); }
 
-  // One more dump, written whole: a frame has run since the call. None on time-out.
+  // One more dump, written whole: a frame has run since the call. F10 is held until the dump comes:
+  // a frame in which a pointer button went down, or a window holds the keyboard, does not take it.
+  // None on time-out.
   std::optional<Shot> next() {
     const std::size_t before = screens().size();
-    keyboard_.tap("F10", std::chrono::milliseconds(100));
+    keyboard_.key("F10", true);
+    std::optional<Shot> shot;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
+    while (!shot && std::chrono::steady_clock::now() < give_up) {
       const std::vector<std::filesystem::path> now = screens();
-      if (now.size() > before) {
-        if (std::optional<Shot> shot = read_shot(now.back())) return shot;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (now.size() > before) shot = read_shot(now[before]);
+      if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return std::nullopt;
+    keyboard_.key("F10", false);
+    return shot;
   }
 
   // F10 held: the program dumps frame after frame; the first new dump that `shows` accepts. A step's
