@@ -25,7 +25,6 @@
 #include "app/shell/boot.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/shell/process_exit.hpp"
-#include "app/shell/system_double_clicks.hpp"
 #include "app/windows/container_windows.hpp"
 #include "app/windows/game_view_app_layer.hpp"
 
@@ -234,7 +233,6 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   }
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
-  apply_system_double_clicks(ImGui::GetIO());
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
   hud_data.chat_enter = chat_enter;

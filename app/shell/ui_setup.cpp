@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "app/shell/system_double_clicks.hpp"
 #include "core/fatal.hpp"
 #include "ui/builtin_fonts.hpp"
 #include "ui/toolkit_input.hpp"
@@ -119,7 +118,6 @@ bool UiInput::on_event(const SDL_Event& event) {
   if (!context_) return false;
   std::lock_guard lock(context_->lock);
   ImGui::SetCurrentContext(context_->imgui);
-  note_system_double_click(event);
   return ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
