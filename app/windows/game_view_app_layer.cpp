@@ -208,7 +208,8 @@ class AppLayerBodies final : public LayerBodies {
   void tile_grid() {
     const float ppp = ImGui::GetIO().DisplayFramebufferScale.x > 0.0f ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
     const ui::Rect& px = *scratch_.game_view_rect;
-    draw_tile_grid({px.left / ppp, px.top / ppp, px.right / ppp, px.bottom / ppp}, 32.0f * k_view_zoom / ppp);
+    draw_tile_grid({px.left / ppp, px.top / ppp, px.right / ppp, px.bottom / ppp},
+                   32.0f * view_camera_of(app_, scratch_).zoom / ppp);
   }
 
   void perf_readout() {

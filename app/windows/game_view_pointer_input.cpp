@@ -117,7 +117,12 @@ void take_drop(App& app, const std::optional<core::Position>& tile) {
 
 ViewCamera view_camera_of(const App& app, const FrameScratch& scratch) {
   const auto& glide = app.frame.player.camera_centre;
-  return ViewCamera{{std::round(glide[0] + 16.0f), std::round(glide[1] + 16.0f)}, k_view_zoom, scratch.viewed_floor};
+  // The world is shown at the display scale the render phase chose for the panel (last frame's), so
+  // that a point maps to the tile drawn under it.
+  const GameFrameState& frame = app.game_frame;
+  const float zoom =
+      frame.game_view_visible && frame.view.display_scale > 0.0f ? frame.view.display_scale : k_view_zoom;
+  return ViewCamera{{std::round(glide[0] + 16.0f), std::round(glide[1] + 16.0f)}, zoom, scratch.viewed_floor};
 }
 
 void game_view_pointer_input(App& app, FrameScratch& scratch) {

@@ -12,10 +12,11 @@ struct FrameScratch;
 
 namespace kavra::app::windows {
 
-// The zoom of the world view (world pixels to physical pixels).
+// The zoom of the world view (world pixels to physical pixels) while no view has been drawn yet.
 inline constexpr float k_view_zoom = 1.0f;
 
-// The camera of the world view this frame: the middle of the player's glide tile, rounded.
+// The camera of the world view this frame: the middle of the player's glide tile, rounded, and the
+// zoom at which the world is shown.
 ViewCamera view_camera_of(const App& app, const FrameScratch& scratch);
 
 // In the game, inside the toolkit's frame.

@@ -60,7 +60,9 @@ class GameSessionRun : public ClientRunTest {
   void start_servers(test::FakeGameServer::Options world = demo_world()) {
     game_.emplace(std::move(world));
     const auto port = game_->port();
-    login_.emplace([port](const test::LoginRequestSeen&) { return test::single_character_reply(port); });
+    // The program may take a while to start on a busy machine: the login server waits for it.
+    login_.emplace([port](const test::LoginRequestSeen&) { return test::single_character_reply(port); },
+                   std::chrono::seconds(120));
   }
 
   // The program's switches for the run: this display, the login server, automatic log-in and choice.

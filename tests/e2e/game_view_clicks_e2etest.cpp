@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
 // The HUD's default game view shows the world from (20, 36), 960 × 704, one point a pixel, with the
-// middle of the player's tile at its centre.
+// middle of the player's tile at its centre: twice the 480 × 352 base view, so a tile is 64 pixels.
 constexpr int k_player_x = 20 + 960 / 2;
 constexpr int k_player_y = 36 + 704 / 2;
+constexpr int k_tile = 2 * 32;
 // Inside the chat window, which opens in the bottom-right corner of the window.
 constexpr int k_chat_x = 1140;
 constexpr int k_chat_y = 640;
@@ -167,7 +168,7 @@ TEST_F(GameViewClicks, a_click_three_east_two_south_asks_for_one_auto_walk_that_
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
   std::string err;
   // The chat window first: nothing.
-  const auto walks = session({{k_chat_x, k_chat_y}, {k_player_x + 3 * 32, k_player_y + 2 * 32}}, err);
+  const auto walks = session({{k_chat_x, k_chat_y}, {k_player_x + 3 * k_tile, k_player_y + 2 * k_tile}}, err);
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
   ASSERT_EQ(walks.size(), 1u) << err;
   ASSERT_EQ(walks[0][0], 0x64);
@@ -178,7 +179,7 @@ TEST_F(GameViewClicks, a_click_three_east_two_south_asks_for_one_auto_walk_that_
 TEST_F(GameViewClicks, a_click_on_a_neighbouring_tile_asks_for_one_step) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
   std::string err;
-  const auto walks = session({{k_player_x + 32, k_player_y}}, err);
+  const auto walks = session({{k_player_x + k_tile, k_player_y}}, err);
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
   ASSERT_EQ(walks.size(), 1u) << err;
   EXPECT_EQ(walks[0], test::ByteVec{0x66}) << "one step east";

@@ -1,0 +1,187 @@
+#pragma once
+// Reading the program's screen dumps: a dump as RGB pixels, the boxes of touching pixels of one
+// kind (a button's fill, a marker's colour), and taking dumps while the program runs: one dump to
+// mark that a frame has passed, or dumps frame after frame until one shows what a step looks for.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display_session.hpp"
+#include "run_program.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+
+namespace kavra::e2e {
+
+using Rgb = std::array<int, 3>;
+
+// One screen dump.
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  Rgb at(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+// None while the file is missing or not yet written whole.
+inline std::optional<Shot> read_shot(const std::filesystem::path& png_file) {
+  const std::string bytes = read_all(png_file);
+  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (!png) return std::nullopt;
+  return Shot{static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
+}
+
+// Each channel within `tolerance` of `want`.
+inline bool near(const Rgb& got, const Rgb& want, int tolerance) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (std::abs(got[c] - want[c]) > tolerance) return false;
+  }
+  return true;
+}
+
+// A rectangle of the shot, corners included, and how many of its pixels were of the kind.
+struct Box {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = -1;
+  int y1 = -1;
+  std::size_t pixels = 0;
+
+  int width() const { return x1 - x0 + 1; }
+  int height() const { return y1 - y0 + 1; }
+  int middle_x() const { return (x0 + x1) / 2; }
+  int middle_y() const { return (y0 + y1) / 2; }
+};
+
+// The bounding boxes of the groups of side-by-side pixels that `kind` accepts, inside the
+// rectangle [x0, x1) × [y0, y1), in the order of their first pixel (rows top to bottom).
+template <class Kind>
+std::vector<Box> boxes_of(const Shot& shot, Kind kind, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, shot.width);
+  y1 = std::min(y1, shot.height);
+  std::vector<Box> boxes;
+  if (x0 >= x1 || y0 >= y1) return boxes;
+  const int w = x1 - x0;
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(y1 - y0), 0);
+  const auto index = [&](int x, int y) {
+    return static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - x0);
+  };
+  std::vector<std::array<int, 2>> stack;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (seen[index(x, y)] != 0 || !kind(shot.at(x, y))) continue;
+      Box box{x, y, x, y, 0};
+      seen[index(x, y)] = 1;
+      stack.push_back({x, y});
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++box.pixels;
+        box.x0 = std::min(box.x0, px);
+        box.x1 = std::max(box.x1, px);
+        box.y0 = std::min(box.y0, py);
+        box.y1 = std::max(box.y1, py);
+        for (const auto& [dx, dy] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx;
+          const int ny = py + dy;
+          if (nx < x0 || ny < y0 || nx >= x1 || ny >= y1 || seen[index(nx, ny)] != 0) continue;
+          if (!kind(shot.at(nx, ny))) continue;
+          seen[index(nx, ny)] = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+template <class Kind>
+std::vector<Box> boxes_of(const Shot& shot, Kind kind) {
+  return boxes_of(shot, kind, 0, 0, shot.width, shot.height);
+}
+
+// The fill of the toolkit's buttons (not hovered, not pressed) over the HUD's windows and bar.
+inline bool button_fill(const Rgb& c) { return near(c, {35, 68, 108}, 6); }
+
+// The buttons of the HUD's menu bar along the window's bottom edge, left to right ("HP/MP", "Skills",
+// "Battle", "VIP", "Chat", "Minimap", "Inventory", "Hotkeys", "Options", ...).
+inline std::vector<Box> menu_bar_buttons(const Shot& shot) {
+  std::vector<Box> buttons;
+  for (const Box& box : boxes_of(shot, button_fill, 0, shot.height - 40, shot.width, shot.height)) {
+    // Narrow groups are bits of a label's surroundings, not a button with a word on it.
+    if (box.width() >= 20 && box.height() >= 12) buttons.push_back(box);
+  }
+  std::ranges::sort(buttons, {}, &Box::x0);
+  return buttons;
+}
+
+// Asks the running program for frame dumps through F10 and reads them.
+class ScreenDumps {
+ public:
+  ScreenDumps(FakeKeyboard& keyboard, std::filesystem::path dump_folder)
+      : keyboard_(keyboard), folder_(std::move(dump_folder)) {}
+
+  std::vector<std::filesystem::path> screens() const { return frame_dumps(folder_, "screen"); }
+
+  // One more dump, written whole: a frame has run since the call. F10 is held until the dump comes:
+  // a frame in which a pointer button went down, or a window holds the keyboard, does not take it.
+  // None on time-out.
+  std::optional<Shot> next() {
+    const std::size_t before = screens().size();
+    keyboard_.key("F10", true);
+    std::optional<Shot> shot;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shot && std::chrono::steady_clock::now() < give_up) {
+      const std::vector<std::filesystem::path> now = screens();
+      if (now.size() > before) shot = read_shot(now[before]);
+      if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    keyboard_.key("F10", false);
+    return shot;
+  }
+
+  // F10 held: the program dumps frame after frame; the first new dump that `shows` accepts. A step's
+  // effect can come a frame or two after the input, however slowly frames come.
+  std::optional<Shot> until(const std::function<bool(const Shot&)>& shows) {
+    std::size_t looked_at = screens().size();
+    keyboard_.key("F10", true);
+    std::optional<Shot> found;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!found && std::chrono::steady_clock::now() < give_up) {
+      const std::vector<std::filesystem::path> now = screens();
+      for (std::size_t n = looked_at; n < now.size() && !found; ++n) {
+        // The newest dump may still be being written: it is read again on the next round.
+        std::optional<Shot> shot = read_shot(now[n]);
+        if (!shot) break;
+        looked_at = n + 1;
+        if (shows(*shot)) found = std::move(shot);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    keyboard_.key("F10", false);
+    return found;
+  }
+
+ private:
+  FakeKeyboard& keyboard_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace kavra::e2e
