@@ -42,10 +42,6 @@ void save_app_on_exit(App& app) {
 
 // -- Stand-in phases ---------------------------------------------------------------------------
 
-void stand_in_animated_icons(App&, FrameScratch&) {}
-
-void stand_in_window_data(App&, FrameScratch&) {}
-
 // -- Stand-in window queries -------------------------------------------------------------------
 
 std::optional<HousePreviewKey> house_preview_target(const App&) { return std::nullopt; }

@@ -31,10 +31,6 @@ void save_app_on_exit(App& app);
 
 // -- Stand-in phases ---------------------------------------------------------------------------
 
-// Frame preamble: animated icons do nothing yet.
-void stand_in_animated_icons(App& app, FrameScratch& scratch);
-void stand_in_window_data(App& app, FrameScratch& scratch);
-
 // -- Stand-in window queries -------------------------------------------------------------------
 
 // The house the cyclopedia's houses tab shows a preview of: none until that window exists.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/cyclopedia/extra_windows.hpp"
+#include "app/frame/autoopen.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -130,8 +131,9 @@ void reset_session_records(App& app) {
   app.guild.open = false;
   app.attack_target.reset();
   app.follow_target.reset();
-  app.use_with_selection = k_no_selection;
-  app.trade_with_selection = k_no_selection;
+  app.interaction.pending_use_with.reset();
+  app.interaction.pending_trade_with.reset();
+  app.interaction.open_context_menu.reset();
   app.speech_texts.clear();
 }
 
@@ -241,7 +243,8 @@ struct EventRunner {
 
     // The cyclopedia starts closed; what the trackers follow stays, so that they keep their data.
     app.cyclopedia.open = false;
-    // FIXME: the "PELMORA_AUTOOPEN" start-up switch opens its windows here once they exist.
+    // FIXME: the "PELMORA_AUTOOPEN" words "forge", "forgeok", "forgefail", "cyclopedia", "tasks",
+    // "quests", "houses" and "titles" open their windows once those exist (app/frame/autoopen).
   }
 
   template <WorldEvent Event>
@@ -258,7 +261,7 @@ struct EventRunner {
     apply_chat_event(app, chat, now);
   }
 
-  // FIXME: the world and window events are applied here once their records exist.
+  // The commerce and window events have their own appliers, run after this one for every event.
   template <class Other>
   void operator()(const Other&) {}
 };
@@ -299,6 +302,9 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     apply_commerce_event(app, event.payload, now);
     apply_window_state_event(app, event.payload, now);
     apply_extra_window_event(app, event.payload);
+    // The start-up keywords come last, once every window state has taken the entry (it empties
+    // the hints).
+    if (std::holds_alternative<net::ev::EnteredWorld>(event.payload)) apply_autoopen_on_entered_world(app);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "app/frame/frame_tail.hpp"
 #include "app/frame/minimap_clicks.hpp"
 #include "app/frame/net_events.hpp"
+#include "app/hud/server_messages.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/frame/step_timing.hpp"
@@ -76,8 +77,9 @@ std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Positi
 }
 
 void AppWalkWorld::show_status(std::string_view text) {
-  // FIXME: the HUD's status slot (server message type 23) shows it once the HUD's messages exist.
   log::debug(k_log, "status: {}", text);
+  // The HUD's status slot, as a server status message (type 23) would fill it.
+  if (ui::GameHud* hud = screen_hud(app_.screen)) hud::push_server_message(*hud, 23, text, Clock::now());
 }
 
 // ---------------------------------------------------------------------------------------------
