@@ -11,11 +11,11 @@
 #include "app/frame/frame_tail.hpp"
 #include "app/frame/minimap_clicks.hpp"
 #include "app/frame/net_events.hpp"
-#include "app/hud/server_messages.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/session_services.hpp"
 #include "app/frame/step_timing.hpp"
 #include "app/frame/tile_rules.hpp"
+#include "app/hud/server_messages.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "core/log.hpp"
 
