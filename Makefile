@@ -18,14 +18,16 @@ build-run: setup
 run: build-run
 	./build/run/app/pelmora
 
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
+# about a quarter cheaper than with full debug information.
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build build/test -j $(JOBS)
 
 fuzz: setup
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build build/fuzz -j $(JOBS)
 	scripts/fuzz-smoke build/fuzz
 

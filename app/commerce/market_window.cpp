@@ -148,7 +148,7 @@ std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconL
   return actions;
 }
 
-ItemIconLookup market_sprite_lookup(const ui::ItemSpriteIndex& sprites) {
+ItemIconLookup item_sprite_lookup(const ui::ItemSpriteIndex& sprites) {
   return [&sprites](std::uint16_t item_id) -> std::optional<ui::IconTexture> {
     const auto found = sprites.find(item_id);
     if (found == sprites.end()) return std::nullopt;

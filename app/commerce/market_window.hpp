@@ -18,6 +18,6 @@ namespace kavra::app {
 std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconLookup& icons, double now);
 
 // An item's first sprite from the HUD's index; the index must outlive the look-up.
-ItemIconLookup market_sprite_lookup(const ui::ItemSpriteIndex& sprites);
+ItemIconLookup item_sprite_lookup(const ui::ItemSpriteIndex& sprites);
 
 }  // namespace kavra::app

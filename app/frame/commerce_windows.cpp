@@ -33,17 +33,17 @@ void show_trade_of(App& app) {
 }
 
 void show_store_of(App& app, Clock::time_point now) {
-  if (screen_hud(app.screen) == nullptr || !app.net || !app.store || !app.ui_textures) return;
-  // FIXME: offer pictures come from the game-view layer's item icons; until then offers show none.
-  const StoreIconLookup no_icons = [](std::uint16_t) { return std::optional<ui::IconTexture>{}; };
+  ui::GameHud* hud = screen_hud(app.screen);
+  if (hud == nullptr || !app.net || !app.store || !app.ui_textures) return;
+  const StoreIconLookup icons = item_sprite_lookup(hud->item_first_sprites);
   const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
-  act_on_store_output(show_store_window(*app.store, no_icons, clock, *app.ui_textures), app.store, *app.net);
+  act_on_store_output(show_store_window(*app.store, icons, clock, *app.ui_textures), app.store, *app.net);
 }
 
 void show_market_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net || !app.market) return;
-  const ItemIconLookup icons = market_sprite_lookup(hud->item_first_sprites);
+  const ItemIconLookup icons = item_sprite_lookup(hud->item_first_sprites);
   act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
 }
 

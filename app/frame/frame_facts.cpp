@@ -177,8 +177,8 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .pressed = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
       .keyboard_wanted = toolkit.keyboard_wanted,
       .death_dialog_open = app.death_dialog_open,
-      .context_menu_open = false,  // FIXME: the open context menu counts here once the App keeps it.
-      .use_with_pending = app.use_with_selection != k_no_selection,
+      .context_menu_open = app.interaction.open_context_menu.has_value(),
+      .use_with_pending = app.interaction.pending_use_with.has_value(),
       .modal_open = game_dialog_open(app),
       .hud_popup_open = false,  // FIXME: the HUD's popups count here (in the game) once they exist.
   });

@@ -10,13 +10,14 @@
 #include "app/frame/chat_keys.hpp"
 #include "app/frame/dialog_results.hpp"
 #include "app/frame/frame_facts.hpp"
-#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/loop_entry.hpp"
 #include "app/frame/hud_statistics.hpp"
 #include "app/frame/intents.hpp"
 #include "app/frame/minimap_bake.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_passes.hpp"
 #include "app/frame/ui_context_services.hpp"
+#include "app/frame/window_data.hpp"
 #include "app/hud/game_hud.hpp"
 #include "app/hud/game_viewport.hpp"
 #include "app/screens/draw_screen.hpp"
@@ -146,7 +147,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
       take_keyboard_focus(app.window.get());
       break;
     case FramePhase::AnimatedIcons:
-      stand_in_animated_icons(app, scratch);
+      animated_icons_phase(app);
       break;
     case FramePhase::CharacterPortraits:
       character_portraits_phase(app);
@@ -167,7 +168,7 @@ void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
       update_minimap(app, scratch);
       break;
     case FramePhase::WindowDataAndCaches:
-      stand_in_window_data(app, scratch);
+      window_data_phase(app, scratch);
       break;
     case FramePhase::UiPass:
       run_ui_pass(app, scratch);

@@ -173,8 +173,7 @@ void run_frame(FramePhases& phases, FrameScratch& scratch);
 
 struct App;
 
-// The phases over the application state. Phases whose code does not exist yet run the stand-ins
-// of app/frame/frame_stand_in.hpp.
+// The phases over the application state.
 class AppFramePhases final : public FramePhases {
  public:
   explicit AppFramePhases(App& app) : app_(app) {}

@@ -11,6 +11,7 @@
 #include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/cyclopedia/guild_frame.hpp"
+#include "app/frame/autoopen.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -133,8 +134,9 @@ void reset_session_records(App& app) {
   app.guild.open = false;
   app.attack_target.reset();
   app.follow_target.reset();
-  app.use_with_selection = k_no_selection;
-  app.trade_with_selection = k_no_selection;
+  app.interaction.pending_use_with.reset();
+  app.interaction.pending_trade_with.reset();
+  app.interaction.open_context_menu.reset();
   app.speech_texts.clear();
 }
 
@@ -244,7 +246,8 @@ struct EventRunner {
 
     // The cyclopedia starts closed; what the trackers follow stays, so that they keep their data.
     app.cyclopedia.open = false;
-    // FIXME: the "PELMORA_AUTOOPEN" start-up switch opens its windows here once they exist.
+    // FIXME: the "PELMORA_AUTOOPEN" words "forge", "forgeok", "forgefail", "cyclopedia", "tasks",
+    // "quests", "houses" and "titles" open their windows once those exist (app/frame/autoopen).
   }
 
   template <WorldEvent Event>
@@ -261,7 +264,7 @@ struct EventRunner {
     apply_chat_event(app, chat, now);
   }
 
-  // FIXME: the world and window events are applied here once their records exist.
+  // The commerce and window events have their own appliers, run after this one for every event.
   template <class Other>
   void operator()(const Other&) {}
 };
@@ -303,8 +306,11 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     apply_window_state_event(app, event.payload, now);
     apply_npc_outfit_event(app, event.payload);
     apply_extra_window_event(app, event.payload);
-    apply_cyclopedia_event(app, event.payload, now);
+    // The start-up keywords come after the window states have taken the entry (it empties the
+    // hints), in the order hints, guild, cyclopedia.
+    if (std::holds_alternative<net::ev::EnteredWorld>(event.payload)) apply_autoopen_on_entered_world(app);
     apply_guild_event(app, event.payload);
+    apply_cyclopedia_event(app, event.payload, now);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/frame/session_services.hpp"
 #include "app/frame/step_timing.hpp"
 #include "app/frame/tile_rules.hpp"
+#include "app/hud/server_messages.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "core/log.hpp"
 
@@ -76,8 +77,9 @@ std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Positi
 }
 
 void AppWalkWorld::show_status(std::string_view text) {
-  // FIXME: the HUD's status slot (server message type 23) shows it once the HUD's messages exist.
   log::debug(k_log, "status: {}", text);
+  // The HUD's status slot, as a server status message (type 23) would fill it.
+  if (ui::GameHud* hud = screen_hud(app_.screen)) hud::push_server_message(*hud, 23, text, Clock::now());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,19 @@
 
 namespace kavra::app {
 
+void blend_over(std::uint8_t* dst, const std::uint8_t* src) {
+  const std::uint32_t sa = src[3];
+  if (sa == 0) return;
+  if (sa == 255 || dst[3] == 0) {
+    std::copy_n(src, 4, dst);
+    return;
+  }
+  const std::uint32_t w = sa * 255;
+  const std::uint32_t v = (255 - sa) * dst[3];
+  for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * w + dst[c] * v) / (w + v));
+  dst[3] = static_cast<std::uint8_t>((w + v) / 255);
+}
+
 std::optional<std::vector<std::uint8_t>> sprite_rgba(const assets::SpriteSheet& sheet, std::uint16_t sprite_id,
                                                      std::uint32_t edge) {
   if (const auto hi_res = sheet.hi_res_image(sprite_id); hi_res && sheet.hi_res_size(sprite_id) == edge) {
@@ -31,17 +44,9 @@ std::optional<std::vector<std::uint8_t>> thing_icon_rgba(const assets::SpriteShe
     for (std::size_t p = 0; p < count; ++p) {
       const std::uint8_t* src = pixels->data() + p * 4;
       std::uint8_t* dst = out.data() + p * 4;
-      const std::uint32_t sa = src[3];
-      if (sa == 0) continue;
+      if (src[3] == 0) continue;
       written = true;
-      if (sa == 255 || dst[3] == 0) {
-        std::copy_n(src, 4, dst);
-        continue;
-      }
-      const std::uint32_t w = sa * 255;
-      const std::uint32_t v = (255 - sa) * dst[3];
-      for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * w + dst[c] * v) / (w + v));
-      dst[3] = static_cast<std::uint8_t>((w + v) / 255);
+      blend_over(dst, src);
     }
   }
   if (!written) return std::nullopt;

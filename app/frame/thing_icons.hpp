@@ -10,6 +10,9 @@
 
 namespace kavra::app {
 
+// Draws one straight-alpha RGBA pixel over another.
+void blend_over(std::uint8_t* dst, const std::uint8_t* src);
+
 // The sprite's high-resolution picture when its edge is the one asked for, else at edge 32 the
 // decoded sprite; none otherwise or when it does not decode.
 std::optional<std::vector<std::uint8_t>> sprite_rgba(const assets::SpriteSheet& sheet, std::uint16_t sprite_id,

@@ -73,9 +73,11 @@ void start_death_hold(App& app, Clock::time_point) {
   app.death_dialog_open = true;
   app.world_events.hold = PlayerHold::Held;
   app.world_events.held = HeldValues{};
-  app.use_with_selection = k_no_selection;
-  app.trade_with_selection = k_no_selection;
-  // FIXME: the open context menu and the text and trade windows close here once the App keeps them.
+  app.interaction.pending_use_with.reset();
+  app.interaction.pending_trade_with.reset();
+  app.interaction.open_context_menu.reset();
+  app.extra_windows.text_window.reset();
+  app.trade.reset();
 }
 
 void release_death_hold(App& app, Clock::time_point now) {

@@ -176,7 +176,6 @@ void draw_menu_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiInten
   ImGui::SameLine();
   if (bar_button("VIP", true)) intents.push_back(intent::ToggleVipList{});
   ImGui::SameLine();
-  // FIXME: the chat state's window_open once the chat model lands in the HUD state.
   if (bar_button("Chat", alive)) hud.chat.open = !hud.chat.open;
   ImGui::SameLine();
   if (bar_button("Minimap", true)) hud.minimap.open = !hud.minimap.open;

@@ -34,6 +34,7 @@
 #include "app/frame/house_preview.hpp"
 #include "app/frame/interaction_state.hpp"
 #include "app/frame/item_augment.hpp"
+#include "app/frame/item_texture_caches.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "app/frame/markers_file.hpp"
@@ -108,9 +109,6 @@ struct BattleSort {
   std::uint8_t direction = 0;
   friend bool operator==(const BattleSort&, const BattleSort&) = default;
 };
-
-// A byte meaning "nothing selected" (use-with and trade-with selections).
-inline constexpr std::uint8_t k_no_selection = 255;
 
 // The light grid: 18 × 14 cells of 4 bytes.
 inline constexpr std::size_t k_light_grid_bytes = std::size_t{k_light_grid_columns} * k_light_grid_rows * 4;
@@ -249,8 +247,6 @@ struct App {
   std::optional<core::Position> walk_goal;
   std::optional<std::uint32_t> attack_target;
   std::optional<std::uint32_t> follow_target;
-  std::uint8_t use_with_selection = k_no_selection;
-  std::uint8_t trade_with_selection = k_no_selection;
 
   // Set by a frame that asks to quit.
   bool quit = false;
@@ -266,6 +262,8 @@ struct App {
   // Registers the frame's and the windows' own textures; made once the renderer exists. Declared
   // after the renderer, so it is dropped first (handles that outlive it free nothing).
   std::unique_ptr<UiTextureStore> ui_textures;
+  // Large and layered item pictures, the animated icons and the invisible creature's swirl.
+  ItemTextureCaches item_textures;
   // Rebuilt in every frame before the UI pass.
   CreatureHighlights creature_highlights;
   // Creature id -> when its last creature square arrived; expires after 2 s.

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/loop_entry.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/shell/splash.hpp"
 #include "app/shell/window_setup.hpp"

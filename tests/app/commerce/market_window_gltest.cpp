@@ -42,7 +42,7 @@ TEST_F(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
   for (int frame = 0; frame < 2; ++frame) {
     ui::set_item_rect_sink(&rects);
     ImGui::NewFrame();
-    const std::vector<MarketAction> actions = show_market_window(state, market_sprite_lookup(sprites), 1.0);
+    const std::vector<MarketAction> actions = show_market_window(state, item_sprite_lookup(sprites), 1.0);
     EXPECT_TRUE(actions.empty());
     ImGui::Render();
     ui::set_item_rect_sink(nullptr);
@@ -72,7 +72,7 @@ TEST_F(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
   open_buy_confirmation(state, 1);
   for (int frame = 0; frame < 30; ++frame) {
     ImGui::NewFrame();
-    show_market_window(state, market_sprite_lookup(sprites), 1.0);
+    show_market_window(state, item_sprite_lookup(sprites), 1.0);
     ImGui::Render();
   }
   ASSERT_TRUE(state.confirm_offer);

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/loop_entry.hpp"
 #include "app/shell/app_start.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "tests/app/demo_app_fixture.hpp"

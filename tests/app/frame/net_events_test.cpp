@@ -351,5 +351,22 @@ TEST_F(EventDrain, EnteringWithoutFilesUsesTheDefaults) {
   EXPECT_EQ(requests, 1u);
 }
 
+TEST_F(EventDrain, TheStartUpKeywordsOpenTheirWindowsAfterTheEntryHasEmptiedTheHints) {
+  at_character_screen();
+  run({intent::SelectCharacter{0}});
+  ::setenv("PELMORA_AUTOOPEN", "guild hintwindow", 1);
+  services.sessions[0].events.send(net::ev::EnteredWorld{1, {50, 60, 7}});
+  drain();
+  ::unsetenv("PELMORA_AUTOOPEN");
+  ASSERT_TRUE(is_game_screen(app.screen));
+  EXPECT_EQ(core::unread_hint_count(app.extra_windows.hints.hints), 2u);
+  EXPECT_TRUE(app.extra_windows.hints.window_open);
+  EXPECT_TRUE(app.guild.open);
+  std::size_t guild_requests = 0;
+  for (const net::ClientCommand& c : sent(services.sessions[0]))
+    guild_requests += std::holds_alternative<net::cmd::GuildRequest>(c) ? 1 : 0;
+  EXPECT_EQ(guild_requests, 1u);
+}
+
 }  // namespace
 }  // namespace kavra::app

@@ -48,13 +48,19 @@ class WorldEvents : public testing::SessionTest {
 // [Death hold] -----------------------------------------------------------------------------------
 
 TEST_F(WorldEvents, TheDeathHoldKeepsEverythingBackUntilTheDialogIsDismissed) {
-  app.use_with_selection = 3;
-  app.trade_with_selection = 4;
+  app.interaction.pending_use_with = PendingThing{{}, 3031};
+  app.interaction.pending_trade_with = PendingThing{{}, 3032};
+  app.interaction.open_context_menu = ContextMenu{};
+  app.extra_windows.text_window = TextWindowState{};
+  app.trade = TradeState{};
   start_death_hold(app, now);
   EXPECT_TRUE(app.death_dialog_open);
   EXPECT_EQ(app.world_events.hold, PlayerHold::Held);
-  EXPECT_EQ(app.use_with_selection, k_no_selection);
-  EXPECT_EQ(app.trade_with_selection, k_no_selection);
+  EXPECT_FALSE(app.interaction.pending_use_with);
+  EXPECT_FALSE(app.interaction.pending_trade_with);
+  EXPECT_FALSE(app.interaction.open_context_menu);
+  EXPECT_FALSE(app.extra_windows.text_window);
+  EXPECT_FALSE(app.trade);
 
   net::ev::PlayerStats stats;
   stats.health = 0;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/loop_entry.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "core/log.hpp"
 #include "tests/app/scoped_env.hpp"

@@ -1,4 +1,4 @@
-#include "app/frame/frame_stand_in.hpp"
+#include "app/frame/loop_entry.hpp"
 
 #include "app/frame/app_views.hpp"
 #include "app/frame/net_events.hpp"
@@ -39,11 +39,5 @@ void save_app_on_exit(App& app) {
       .character_name = {}, .hud = nullptr, .hotkeys = k_no_hotkeys, .panels = k_no_panels, .areas = no_areas};
   save_on_exit(save, window_placement(app.window.get()));
 }
-
-// -- Stand-in phases ---------------------------------------------------------------------------
-
-void stand_in_animated_icons(App&, FrameScratch&) {}
-
-void stand_in_window_data(App&, FrameScratch&) {}
 
 }  // namespace kavra::app
