@@ -90,7 +90,10 @@ class BattleListRun : public GameSessionRun {
 
 TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_row_attacks_it) {
   test::FakeGameServer::Options world = demo_world();
-  world.map.put({6, 5, 7}, test::FakeCreature{.id = k_rat, .name = "Rat", .looktype = 21});
+  test::FakeCreature rat;
+  rat.id = k_rat;
+  rat.name = "Rat";
+  world.map.put({6, 5, 7}, rat);
   start_servers(std::move(world));
 
   Box row;

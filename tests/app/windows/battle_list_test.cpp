@@ -63,10 +63,12 @@ TEST(BattleListing, KeepsTheSnapshotOrderAndSkipsWhatIsNotShown) {
   upstairs.position.z = 6;
   l.add(upstairs);
   net::CreatureInfo ghost = creature(k_monster + 4, 5, 5);
-  ghost.outfit = {.invisible = true};
+  ghost.outfit = net::Outfit{};
+  ghost.outfit.invisible = true;
   l.add(ghost);
   net::CreatureInfo hidden_player = creature(k_player + 5, 0, 10);  // bottom-left corner
-  hidden_player.outfit = {.invisible = true};
+  hidden_player.outfit = net::Outfit{};
+  hidden_player.outfit.invisible = true;
   l.add(hidden_player);
   l.add(creature(k_player + 6, 3, 3));
   EXPECT_EQ(l.ids(), (std::vector<std::uint32_t>{k_monster + 1, k_player + 5, k_player + 6}));
@@ -279,6 +281,22 @@ TEST_F(BattleWindow, TheFilterButtonOpensItsMenu) {
 // What the layer does with the answers.
 // ---------------------------------------------------------------------------------------------
 
+BattleListOutputs attacking(std::uint32_t id) {
+  BattleListOutputs out;
+  out.attack_toggle = id;
+  return out;
+}
+BattleListOutputs using_on(std::uint32_t id) {
+  BattleListOutputs out;
+  out.use_with_target = id;
+  return out;
+}
+BattleListOutputs asking(std::vector<std::uint32_t> ids) {
+  BattleListOutputs out;
+  out.needing_details = std::move(ids);
+  return out;
+}
+
 class BattleAnswers : public ::testing::Test {
  protected:
   BattleTargets targets() { return BattleTargets{attack_target, follow_target, use_with, nullptr, chase, k_player}; }
@@ -307,35 +325,35 @@ class BattleAnswers : public ::testing::Test {
 
 TEST_F(BattleAnswers, ClickingTheTargetStopsAndAnotherRowAttacks) {
   chase = true;
-  act({.attack_toggle = k_monster});
+  act(attacking(k_monster));
   ASSERT_EQ(sent<net::cmd::Attack>().size(), 1u);
   EXPECT_EQ(sent<net::cmd::Attack>()[0].creature_id, k_monster);
   EXPECT_EQ(attack_target, k_monster);
   EXPECT_EQ(follow_target, k_monster);
 
-  act({.attack_toggle = k_monster});
+  act(attacking(k_monster));
   ASSERT_EQ(sent<net::cmd::Attack>().size(), 1u);
   EXPECT_EQ(sent<net::cmd::Attack>()[0].creature_id, 0u);
   EXPECT_FALSE(attack_target.has_value());
   EXPECT_FALSE(follow_target.has_value());
 
   chase = false;
-  act({.attack_toggle = k_player + 1});
+  act(attacking(k_player + 1));
   EXPECT_EQ(attack_target, k_player + 1);
   EXPECT_FALSE(follow_target.has_value());
 
-  act({.attack_toggle = k_player});  // the own character
+  act(attacking(k_player));  // the own character
   EXPECT_TRUE(all_sent.empty());
   EXPECT_EQ(attack_target, k_player + 1);
 }
 
 TEST_F(BattleAnswers, AUseWithCompletesOnMonstersOnly) {
   use_with = PendingThing{net::ItemLocation::inventory(5), 3031};
-  act({.use_with_target = k_player + 1});
+  act(using_on(k_player + 1));
   EXPECT_TRUE(all_sent.empty());
   EXPECT_TRUE(use_with.has_value());
 
-  act({.use_with_target = k_monster});
+  act(using_on(k_monster));
   ASSERT_EQ(sent<net::cmd::UseOnCreature>().size(), 1u);
   EXPECT_EQ(sent<net::cmd::UseOnCreature>()[0].item_id, 3031);
   EXPECT_EQ(sent<net::cmd::UseOnCreature>()[0].creature_id, k_monster);
@@ -348,7 +366,7 @@ TEST_F(BattleAnswers, VocationsAreAskedAHundredAFrameAndOnlyThoseAreMarked) {
   for (std::uint32_t i = 0; i < 150; ++i) l.add(creature(k_player + 100 + i, static_cast<std::int32_t>(i % 10), 2));
   l.ids();
   ASSERT_EQ(l.needing.size(), 150u);
-  act({.needing_details = l.needing});
+  act(asking(l.needing));
   ASSERT_EQ(sent<net::cmd::CustomFB>().size(), 1u);
   EXPECT_EQ(sent<net::cmd::CustomFB>()[0].ids.size(), 100u);
   EXPECT_EQ(asked.size(), 100u);
@@ -356,7 +374,7 @@ TEST_F(BattleAnswers, VocationsAreAskedAHundredAFrameAndOnlyThoseAreMarked) {
   l.asked = asked;
   l.ids();
   ASSERT_EQ(l.needing.size(), 50u);
-  act({.needing_details = l.needing});
+  act(asking(l.needing));
   ASSERT_EQ(sent<net::cmd::CustomFB>().size(), 1u);
   EXPECT_EQ(asked.size(), 150u);
   l.asked = asked;

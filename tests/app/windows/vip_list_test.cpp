@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "app/hud/chat_model.hpp"
 #include "app/windows/ignore_list.hpp"
 #include "app/windows/vip_list_app.hpp"
+#include "tests/app/scoped_env.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -151,6 +155,12 @@ TEST_F(VipWindow, TheMenusSortHideAddAndRemove) {
   EXPECT_TRUE(seen[2].open_ignore_list);
 }
 
+VipListOutputs removing(std::uint32_t id) {
+  VipListOutputs out;
+  out.remove_vip = id;
+  return out;
+}
+
 TEST(VipAnswers, RemoveDropsTheEntryLocallyAndKeepsTheOrder) {
   test::RecordingNetClient net;
   std::vector<net::VipEntry> entries{{1, "A", true}, {2, "B", true}, {3, "C", false}};
@@ -159,16 +169,19 @@ TEST(VipAnswers, RemoveDropsTheEntryLocallyAndKeepsTheOrder) {
   bool vip_open = true;
   bool ignore_open = false;
   VipListTargets targets{entries, state, icons, vip_open, ignore_open};
-  act_on_vip_list({.remove_vip = 2}, targets, net.client());
+  act_on_vip_list(removing(2), targets, net.client());
   EXPECT_EQ(names(entries), (std::vector<std::string>{"A", "C"}));
-  act_on_vip_list({.remove_vip = 99}, targets, net.client());
+  act_on_vip_list(removing(99), targets, net.client());
   EXPECT_EQ(entries.size(), 2u);
   const std::vector<net::ClientCommand> sent = net.take_sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(std::get<net::cmd::RemoveVip>(sent[0]).creature_id, 2u);
   EXPECT_EQ(std::get<net::cmd::RemoveVip>(sent[1]).creature_id, 99u);
 
-  act_on_vip_list({.closed = true, .open_ignore_list = true, .add_vip = true, .edit_icon = "B"}, targets, net.client());
+  VipListOutputs many;
+  many.closed = many.open_ignore_list = many.add_vip = true;
+  many.edit_icon = "B";
+  act_on_vip_list(many, targets, net.client());
   EXPECT_FALSE(vip_open);
   EXPECT_TRUE(ignore_open);
   EXPECT_EQ(state.add_vip_name, "");
@@ -184,9 +197,13 @@ TEST(VipAnswers, MessageToOpensThePrivateTab) {
   ui::ChatState chat;
   ui::HudWindow chat_window;
   VipListTargets targets{entries, state, {}, vip_open, ignore_open, &chat, &chat_window};
-  act_on_vip_list({.message_to = "Zed"}, targets, net.client());
-  ASSERT_FALSE(chat.tabs.empty());
-  EXPECT_EQ(chat.tabs[chat.selected_tab].name, "Zed");
+  VipListOutputs message;
+  message.message_to = "Zed";
+  act_on_vip_list(message, targets, net.client());
+  ASSERT_EQ(chat.tabs.size(), 1u);
+  EXPECT_EQ(chat.tabs[0].name, "Zed");
+  EXPECT_EQ(chat.selected_tab, ui::kFirstOwnTab);
+  EXPECT_TRUE(chat_window.open);
 }
 
 class AddVipWindow : public ::testing::Test {
@@ -237,7 +254,18 @@ TEST_F(AddVipWindow, TheFieldTakesThirtyCharacters) {
   EXPECT_TRUE(net.take_sent().empty());
 }
 
-TEST(VipIconEditor, AChoiceIsStoredAndZeroRemovesTheEntry) {
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(VipIconEditor, AChoiceIsStoredAndSavedAndZeroRemovesTheEntry) {
+  testing::TempDir dir;
+  testing::ScopedEnv env;
+  const std::filesystem::path file = dir.path() / "vip_icons.cfg";
+  env.set("KAVRA_VIP_ICON_FILE", file.string());
   test::UiDriver driver;
   const std::vector<ui::IconTexture> images = ten_icons();
   std::optional<VipIconEdit> edit = VipIconEdit{"Ann", 3};
@@ -255,16 +283,20 @@ TEST(VipIconEditor, AChoiceIsStoredAndZeroRemovesTheEntry) {
   driver.click("vip_icon_choice 0");
   EXPECT_FALSE(edit.has_value());
   EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}}));
+  EXPECT_EQ(file_text(file), "Bob=2\n");
+
+  // A name the file cannot hold keeps its icon for the session only.
+  edit = VipIconEdit{"a=b", 0};
+  driver.frame();
+  driver.click("vip_icon_choice 10");
+  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b", 10}}));
+  EXPECT_EQ(file_text(file), "Bob=2\n");
 
   edit = VipIconEdit{"Bob", 2};
   driver.frame();
-  driver.click("vip_icon_choice 10");
-  EXPECT_EQ(icons, (VipIconTable{{"Bob", 10}}));
-  edit = VipIconEdit{"Bob", 10};
-  driver.frame();
   driver.click("Cancel");
   EXPECT_FALSE(edit.has_value());
-  EXPECT_EQ(icons, (VipIconTable{{"Bob", 10}}));
+  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b", 10}}));
 }
 
 TEST(VipIconFile, NamesTheFileCannotHoldStayOutOfIt) {
