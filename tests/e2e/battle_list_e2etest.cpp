@@ -46,19 +46,36 @@ struct Box {
   int count = 0;
 };
 
-// The pixels of the rows' fill that `after` has and `before` had not.
-Box new_row_fill(const Image& before, const Image& after) {
+// The first band of screen lines that hold, new in `after`, a run of at least 100 pixels of the
+// rows' fill: one battle row (its portrait, name and bar leave the fill's runs shorter elsewhere).
+Box new_row_band(const Image& before, const Image& after) {
   Box box;
   if (before.width != after.width || before.height != after.height) return box;
   for (std::uint32_t y = 0; y < after.height; ++y) {
+    std::uint32_t run_start = 0;
+    std::uint32_t run = 0;
+    std::uint32_t best_start = 0;
+    std::uint32_t best = 0;
     for (std::uint32_t x = 0; x < after.width; ++x) {
-      if (!after.row_fill(x, y) || before.row_fill(x, y)) continue;
-      ++box.count;
-      box.x0 = std::min(box.x0, x);
-      box.y0 = std::min(box.y0, y);
-      box.x1 = std::max(box.x1, x);
-      box.y1 = std::max(box.y1, y);
+      if (after.row_fill(x, y) && !before.row_fill(x, y)) {
+        if (run == 0) run_start = x;
+        if (++run > best) {
+          best = run;
+          best_start = run_start;
+        }
+      } else {
+        run = 0;
+      }
     }
+    if (best < 100) {
+      if (box.count > 0) break;  // the band has ended
+      continue;
+    }
+    box.count += static_cast<int>(best);
+    box.x0 = std::min(box.x0, best_start);
+    box.x1 = std::max(box.x1, best_start + best - 1);
+    box.y0 = std::min(box.y0, y);
+    box.y1 = std::max(box.y1, y);
   }
   return box;
 }
@@ -73,9 +90,24 @@ std::vector<test::ByteVec> attack_requests(const test::FakeGameServer& game) {
 
 class BattleListRun : public GameSessionRun {
  protected:
-  // The newest screen dump after asking for the n-th one.
-  std::optional<Image> screen(std::size_t n) {
-    if (!frame_dump(n)) return std::nullopt;
+  // F10, then waits until a further frame dump's log line and pictures exist (a held key may give
+  // more than one dump, so the count is read anew each time).
+  bool next_dump() {
+    const std::size_t before = occurrences(err_path(), "frame dump ");
+    keyboard_->tap("F10", std::chrono::milliseconds(100));
+    if (!wait_for_count(err_path(), "frame dump ", before + 1)) return false;
+    const std::size_t logged = occurrences(err_path(), "frame dump ");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dumps("screen").size() < logged) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // The newest screen dump after a further one was asked for.
+  std::optional<Image> screen() {
+    if (!next_dump()) return std::nullopt;
     const std::vector<fs::path> screens = dumps("screen");
     // The stamps in the names (equal lengths) order them.
     const fs::path newest = *std::max_element(screens.begin(), screens.end());
@@ -97,39 +129,41 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
   start_servers(std::move(world));
 
   Box row;
+  std::string dump_size;
   std::vector<test::ByteVec> attacks;
   const std::string err = run_session(session_options(), [&] {
     if (!wait_for_text(err_path(), "entered world: ", std::chrono::seconds(60))) return;
     // The pointer rests in a corner, over no window.
     keyboard_->point_at(1, keyboard_->screen_height() - 2);
-    std::size_t n = 1;
-    const std::optional<Image> before = screen(n++);
+    const std::optional<Image> before = screen();
     if (!before) return;
     keyboard_->key("Control_L", true);
     keyboard_->tap("b", std::chrono::milliseconds(100));
     keyboard_->key("Control_L", false);
     for (int tries = 0; tries < 10 && row.count < 200; ++tries) {
-      const std::optional<Image> after = screen(n++);
+      const std::optional<Image> after = screen();
       if (!after) return;
-      row = new_row_fill(*before, *after);
+      row = new_row_band(*before, *after);
     }
     if (row.count < 200) return;
     // The program's window lies centred on the screen.
+    dump_size = std::to_string(before->width) + "x" + std::to_string(before->height) + " on " +
+                std::to_string(keyboard_->screen_width()) + "x" + std::to_string(keyboard_->screen_height());
     const int left = (keyboard_->screen_width() - static_cast<int>(before->width)) / 2;
     const int top = (keyboard_->screen_height() - static_cast<int>(before->height)) / 2;
     keyboard_->point_at(left + static_cast<int>((row.x0 + row.x1) / 2), top + static_cast<int>((row.y0 + row.y1) / 2));
     // Pointing, pressing and letting go each get a frame of their own; a dump marks each frame.
-    if (!frame_dump(n++)) return;
+    if (!next_dump()) return;
     keyboard_->button(1, true);
-    if (!frame_dump(n++)) return;
+    if (!next_dump()) return;
     keyboard_->button(1, false);
-    if (!frame_dump(n++)) return;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (!next_dump()) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (attack_requests(*game_).empty() && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // A later frame shows that no second request follows the first.
-    frame_dump(n++);
+    next_dump();
     attacks = attack_requests(*game_);
     game_->close_connection();
     wait_for_text(err_path(), "left the game for the ", std::chrono::seconds(30));
@@ -139,7 +173,9 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
   ASSERT_GE(row.count, 200) << "no battle row in the screen dumps\n" << err;
   EXPECT_LE(row.y1 - row.y0 + 1, 44u);
   EXPECT_GE(row.x1 - row.x0 + 1, 100u);
-  ASSERT_EQ(attacks.size(), 1u) << err;
+  ASSERT_EQ(attacks.size(), 1u) << "row " << row.x0 << "," << row.y0 << " - " << row.x1 << "," << row.y1 << " in "
+                                << dump_size << "\n"
+                                << err;
   const test::ByteVec expected{0xA1, k_rat & 0xFF, (k_rat >> 8) & 0xFF, (k_rat >> 16) & 0xFF, k_rat >> 24};
   EXPECT_EQ(attacks[0], expected);
 }
