@@ -54,8 +54,8 @@ struct ItemTextureCaches {
   std::unordered_map<std::uint16_t, UiTextureHandle> whole_items;
   // "item-layers-<id>-<frame>"
   std::unordered_map<std::uint16_t, std::vector<UiTextureHandle>> item_layers;
-  // "invisible-swirl"
-  std::optional<UiTextureHandle> swirl_icon;
+  // "invisible-swirl"; empty without effect 13.
+  UiTextureHandle swirl_icon;
   // The item ids whose layered pictures have more than one frame, and the frame each shows now.
   std::vector<std::uint16_t> animated_items;
   std::unordered_map<std::uint16_t, UiTextureHandle> current_icons;

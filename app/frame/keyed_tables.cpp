@@ -1,5 +1,6 @@
 #include "app/frame/keyed_tables.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 namespace kavra::app {
@@ -61,7 +62,20 @@ SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
 
 void pick_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon) {
   set_vip_icon(table, name, icon);
-  save_vip_icons(table);
+  save_vip_icons(vip_icons_to_save(table));
+}
+
+VipIconTable vip_icons_to_save(const VipIconTable& table) {
+  VipIconTable kept;
+  for (const auto& [name, icon] : table) {
+    // A line of the file is split at "=" and a control character could end or blur the line.
+    const bool faithful = std::ranges::none_of(name, [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return c == '=' || byte < 0x20 || byte == 0x7F;
+    });
+    if (faithful) kept.emplace(name, icon);
+  }
+  return kept;
 }
 
 }  // namespace kavra::app

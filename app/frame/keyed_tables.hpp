@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/frame/ui_context_services.hpp"
 #include "app/shell/character_files.hpp"
@@ -173,6 +174,12 @@ class TextureCache {
     return textures_.emplace(key, std::move(texture)).first->second;
   }
 
+  // Empties the cache now, handing its textures to `out` so the caller decides when they go.
+  void empty_into(std::vector<UiTextureHandle>& out) {
+    for (auto& entry : textures_) out.push_back(std::move(entry.second));
+    textures_.clear();
+  }
+
   std::size_t size() const { return textures_.size(); }
   std::size_t limit() const { return limit_; }
 
@@ -198,7 +205,11 @@ struct PlayerPortraitCache : TextureCache<PlayerPortraitKey> {
 // ---------------------------------------------------------------------------------------------
 
 // The player picked an icon for a VIP in the icon editor: icon 0 removes the entry, another
-// icon sets it, and the whole table is written (also when nothing changed).
+// icon sets it, and the whole table is written (also when nothing changed). Names that the file
+// cannot hold faithfully stay out of it (vip_icons_to_save); their icons last the session.
 void pick_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon);
+
+// The entries whose names can go into the icon file: none holding "=" or a control character.
+VipIconTable vip_icons_to_save(const VipIconTable& table);
 
 }  // namespace kavra::app

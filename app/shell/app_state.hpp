@@ -53,6 +53,8 @@
 #include "app/shell/switches.hpp"
 #include "app/shell/ui_setup.hpp"
 #include "app/shell/workers.hpp"
+#include "app/windows/battle_list_records.hpp"
+#include "app/windows/game_lists_state.hpp"
 #include "app/windows/game_view_layer_state.hpp"
 #include "app/windows/side_window_flags.hpp"
 #include "assets/dat_file.hpp"
@@ -89,26 +91,6 @@ struct AppStartInput {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Records kept by the application
 // ---------------------------------------------------------------------------------------------
-
-// FIXME: the battle list's own records replace these when the game windows exist.
-// The battle list's filters: players and monsters shown, all vocations on, any skull.
-struct BattleFilter {
-  bool show_players = true;
-  bool show_monsters = true;
-  std::array<bool, ui::kVocationCount> vocations{true, true, true, true, true};
-  ui::SkullFilter skull = ui::SkullFilter::Any;
-  friend bool operator==(const BattleFilter&, const BattleFilter&) = default;
-};
-
-inline constexpr std::uint8_t k_no_battle_sort = 255;
-
-// The battle list's sort: a ui::BattleSortKey byte or k_no_battle_sort, and ascending (0) or
-// descending (1).
-struct BattleSort {
-  std::uint8_t key = k_no_battle_sort;
-  std::uint8_t direction = 0;
-  friend bool operator==(const BattleSort&, const BattleSort&) = default;
-};
 
 // The light grid: 18 × 14 cells of 4 bytes.
 inline constexpr std::size_t k_light_grid_bytes = std::size_t{k_light_grid_columns} * k_light_grid_rows * 4;
@@ -316,6 +298,8 @@ struct App {
   std::int32_t minimap_zoom = 0;
   std::vector<SpeechBubble> speech_texts;
   SideWindowFlags side_windows;
+  // The battle, VIP and ignore lists' own records (app/windows/game_lists_state.hpp).
+  GameListsState game_lists;
   std::optional<StoreState> store;
   // The trade with another player while its window is open.
   std::optional<TradeState> trade;

@@ -18,6 +18,7 @@
 #include "app/screens/update_window.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
+#include "app/windows/battle_list_app.hpp"
 #include "app/windows/container_windows.hpp"
 #include "app/windows/context_menu_body.hpp"
 #include "app/windows/debug_overlays.hpp"
@@ -29,6 +30,7 @@
 #include "app/windows/minimap_markers_overlay.hpp"
 #include "app/windows/npc_outfit_layer.hpp"
 #include "app/windows/panel_text.hpp"
+#include "app/windows/vip_list_app.hpp"
 #include "update/updater.hpp"
 
 namespace kavra::app::windows {
@@ -77,6 +79,13 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.marker_editor = app.minimap.marker_editor.has_value();
   g.context_menu = app.interaction.open_context_menu.has_value();
   g.outfit_window = app.window_states.outfit_window.phase == OutfitPhase::Open;
+  g.battle_list_open = app.side_windows.battle_list_open;
+  g.vip_list_open = app.side_windows.vip_list_open;
+  g.add_vip = g.in_game && app.game_lists.vip.add_vip_name.has_value();
+  g.ignore_list_open = app.side_windows.ignore_list_open;
+  g.edit_vip_icon = g.in_game && app.game_lists.vip.icon_edit.has_value();
+  // The battle list's row under the pointer counts only while the list is shown.
+  if (!(g.in_game && g.battle_list_open)) app.game_lists.battle.highlighted.reset();
   return g;
 }
 
@@ -161,12 +170,22 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::OutfitWindow:
         show_outfit_window_of(app_);
         break;
-      // The windows of these steps join the layer here as they are built.
       case LayerStep::BattleList:
+        show_battle_list_of(app_, scratch_);
+        break;
       case LayerStep::VipList:
+        show_vip_list_of(app_);
+        break;
       case LayerStep::AddVip:
+        show_add_vip_of(app_);
+        break;
       case LayerStep::IgnoreList:
+        show_ignore_list_of(app_);
+        break;
       case LayerStep::EditVipIcon:
+        show_edit_vip_icon_of(app_);
+        break;
+      // The windows of these steps join the layer here as they are built.
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
       case LayerStep::Forge:

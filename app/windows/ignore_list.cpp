@@ -1,0 +1,52 @@
+#include "app/windows/ignore_list.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/windows/panel_frame.hpp"
+#include "ui/item_rects.hpp"
+
+namespace kavra::app {
+
+namespace {
+
+constexpr const char* k_window_menu = "ignore_window_menu";
+
+}  // namespace
+
+void ignore_list_window_body(float& opacity, std::span<const std::string> names, IgnoreListOutputs& out) {
+  const float alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : ImGui::GetStyle().Alpha;
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
+  const PanelTitleBar bar = panel_title_bar(std::nullopt, "Ignored Players");
+  out.closed = bar.close_clicked;
+  if (bar.bar.secondary_clicked) ImGui::OpenPopup(k_window_menu);
+  if (ImGui::BeginPopup(k_window_menu)) {
+    window_menu(opacity);
+    ImGui::EndPopup();
+  }
+  ImGui::Separator();
+  const float height = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
+  if (ImGui::BeginChild("ignore_rows", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 64.0f), height))) {
+    if (names.empty()) {
+      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0x8c, 0x8c, 0x8c, 0xff));
+      ImGui::TextUnformatted("No ignored players");
+      ImGui::PopStyleColor();
+      ui::note_item("No ignored players");
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::TextUnformatted(names[i].c_str(), names[i].c_str() + names[i].size());
+      ui::note_item("ignored " + names[i]);
+      ImGui::SameLine();
+      if (ImGui::Button("Remove")) out.remove = names[i];
+      ui::note_item("Remove " + names[i]);
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace kavra::app

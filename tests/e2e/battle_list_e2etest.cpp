@@ -1,0 +1,184 @@
+// The battle list in the running program: in a game session against the fake servers, a monster
+// the server places beside the player shows as a row of the battle list (opened with Ctrl+B), and
+// a click on that row reaches the server as one attack request with the monster's id.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_session_run.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t k_rat = 0x40000010;
+
+struct Image {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+  // The battle rows' fill, 0x232323.
+  bool row_fill(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+    return rgba[at] == 0x23 && rgba[at + 1] == 0x23 && rgba[at + 2] == 0x23;
+  }
+};
+
+std::optional<Image> load(const fs::path& dump) {
+  const std::string bytes = read_all(dump);
+  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (!png) return std::nullopt;
+  return Image{png->width, png->height, png->rgba};
+}
+
+struct Box {
+  std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+  int count = 0;
+};
+
+// The first band of screen lines that hold, new in `after`, a run of at least 100 pixels of the
+// rows' fill: one battle row (its portrait, name and bar leave the fill's runs shorter elsewhere).
+Box new_row_band(const Image& before, const Image& after) {
+  Box box;
+  if (before.width != after.width || before.height != after.height) return box;
+  for (std::uint32_t y = 0; y < after.height; ++y) {
+    std::uint32_t run_start = 0;
+    std::uint32_t run = 0;
+    std::uint32_t best_start = 0;
+    std::uint32_t best = 0;
+    for (std::uint32_t x = 0; x < after.width; ++x) {
+      if (after.row_fill(x, y) && !before.row_fill(x, y)) {
+        if (run == 0) run_start = x;
+        if (++run > best) {
+          best = run;
+          best_start = run_start;
+        }
+      } else {
+        run = 0;
+      }
+    }
+    if (best < 100) {
+      if (box.count > 0) break;  // the band has ended
+      continue;
+    }
+    box.count += static_cast<int>(best);
+    box.x0 = std::min(box.x0, best_start);
+    box.x1 = std::max(box.x1, best_start + best - 1);
+    box.y0 = std::min(box.y0, y);
+    box.y1 = std::max(box.y1, y);
+  }
+  return box;
+}
+
+std::vector<test::ByteVec> attack_requests(const test::FakeGameServer& game) {
+  std::vector<test::ByteVec> found;
+  for (const test::ByteVec& request : game.requests()) {
+    if (!request.empty() && request[0] == 0xA1) found.push_back(request);
+  }
+  return found;
+}
+
+class BattleListRun : public GameSessionRun {
+ protected:
+  // F10, then waits until a further frame dump's log line and pictures exist (a held key may give
+  // more than one dump, so the count is read anew each time).
+  bool next_dump() {
+    const std::size_t before = occurrences(err_path(), "frame dump ");
+    keyboard_->tap("F10", std::chrono::milliseconds(100));
+    if (!wait_for_count(err_path(), "frame dump ", before + 1)) return false;
+    const std::size_t logged = occurrences(err_path(), "frame dump ");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dumps("screen").size() < logged) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // The newest screen dump after a further one was asked for.
+  std::optional<Image> screen() {
+    if (!next_dump()) return std::nullopt;
+    const std::vector<fs::path> screens = dumps("screen");
+    // The stamps in the names (equal lengths) order them.
+    const fs::path newest = *std::max_element(screens.begin(), screens.end());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (std::optional<Image> image = load(newest)) return image;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_row_attacks_it) {
+  test::FakeGameServer::Options world = demo_world();
+  test::FakeCreature rat;
+  rat.id = k_rat;
+  rat.name = "Rat";
+  world.map.put({6, 5, 7}, rat);
+  start_servers(std::move(world));
+
+  Box row;
+  std::string dump_size;
+  std::vector<test::ByteVec> attacks;
+  const std::string err = run_session(session_options(), [&] {
+    if (!wait_for_text(err_path(), "entered world: ", std::chrono::seconds(60))) return;
+    // The pointer rests in a corner, over no window.
+    keyboard_->point_at(1, keyboard_->screen_height() - 2);
+    const std::optional<Image> before = screen();
+    if (!before) return;
+    keyboard_->key("Control_L", true);
+    keyboard_->tap("b", std::chrono::milliseconds(100));
+    keyboard_->key("Control_L", false);
+    for (int tries = 0; tries < 10 && row.count < 200; ++tries) {
+      const std::optional<Image> after = screen();
+      if (!after) return;
+      row = new_row_band(*before, *after);
+    }
+    if (row.count < 200) return;
+    // The program's window lies centred on the screen.
+    dump_size = std::to_string(before->width) + "x" + std::to_string(before->height) + " on " +
+                std::to_string(keyboard_->screen_width()) + "x" + std::to_string(keyboard_->screen_height());
+    const int left = (keyboard_->screen_width() - static_cast<int>(before->width)) / 2;
+    const int top = (keyboard_->screen_height() - static_cast<int>(before->height)) / 2;
+    keyboard_->point_at(left + static_cast<int>((row.x0 + row.x1) / 2), top + static_cast<int>((row.y0 + row.y1) / 2));
+    // Pointing, pressing and letting go each get a frame of their own; a dump marks each frame.
+    if (!next_dump()) return;
+    keyboard_->button(1, true);
+    if (!next_dump()) return;
+    keyboard_->button(1, false);
+    if (!next_dump()) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (attack_requests(*game_).empty() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // A later frame shows that no second request follows the first.
+    next_dump();
+    attacks = attack_requests(*game_);
+    game_->close_connection();
+    wait_for_text(err_path(), "left the game for the ", std::chrono::seconds(30));
+  });
+  ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
+  // One row: 22 points high (one or two pixels a point), wide as the window's content.
+  ASSERT_GE(row.count, 200) << "no battle row in the screen dumps\n" << err;
+  EXPECT_LE(row.y1 - row.y0 + 1, 44u);
+  EXPECT_GE(row.x1 - row.x0 + 1, 100u);
+  ASSERT_EQ(attacks.size(), 1u) << "row " << row.x0 << "," << row.y0 << " - " << row.x1 << "," << row.y1 << " in "
+                                << dump_size << "\n"
+                                << err;
+  const test::ByteVec expected{0xA1, k_rat & 0xFF, (k_rat >> 8) & 0xFF, (k_rat >> 16) & 0xFF, k_rat >> 24};
+  EXPECT_EQ(attacks[0], expected);
+}
+
+}  // namespace
+}  // namespace kavra::e2e
