@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/forge_hold.hpp"
+#include "app/commerce/forge_state.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "assets/dat_file.hpp"

@@ -1,5 +1,6 @@
 #include "app/frame/frame_stand_in.hpp"
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
@@ -44,7 +45,7 @@ void save_app_on_exit(App& app) {
 
 void stand_in_animated_icons(App&, FrameScratch&) {}
 
-void stand_in_window_data(App&, FrameScratch&) {}
+void stand_in_window_data(App& app, FrameScratch&) { update_forge_marks(app); }
 
 // -- Stand-in window queries -------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/character_select.hpp"
 #include "app/frame/chat_events.hpp"
@@ -297,6 +298,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     if (event_superseded(app, event)) continue;
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
+    apply_forge_event(app, event.payload);
     apply_window_state_event(app, event.payload, now);
     apply_extra_window_event(app, event.payload);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/commerce_windows.hpp"
@@ -65,6 +66,7 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.market = g.in_game && app.market.has_value();
   g.text_window = g.in_game && app.extra_windows.text_window.has_value();
   g.lootbox = g.in_game && app.extra_windows.lootbox.has_value();
+  g.forge = g.in_game && app.interaction.forge.has_value();
   g.crosshair = app.interaction.pending_use_with.has_value() || app.interaction.pending_trade_with.has_value();
   g.logout_or_quit_confirm = app.logout_confirm_open || app.quit_confirm_open;
   g.move_count_prompt = app.interaction.move_count_prompt.has_value();
@@ -129,6 +131,9 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::Lootbox:
         show_lootbox_of(app_);
         break;
+      case LayerStep::Forge:
+        show_forge_of(app_);
+        break;
       // One call draws whichever of the three dialogs the state calls for.
       case LayerStep::DeathDialog:
       case LayerStep::LogoutConfirm:
@@ -155,7 +160,6 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::CyclopediaAndGuild:
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
-      case LayerStep::Forge:
       case LayerStep::OutfitWindow:
         break;
     }
