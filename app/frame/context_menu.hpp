@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/frame/forge_hold.hpp"
+#include "app/commerce/forge_state.hpp"
 #include "app/frame/frame_state.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/items_kvx.hpp"

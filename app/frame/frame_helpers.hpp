@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commerce/forge_state.hpp"
 #include "app/cyclopedia/cyclopedia_requests.hpp"
-#include "app/frame/forge_hold.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/frame/list_lifetimes.hpp"
 #include "assets/dat_file.hpp"

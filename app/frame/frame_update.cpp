@@ -242,6 +242,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   hud_data.input_events = &app.frame_input.events();
   hud_data.statistics = hud_statistics_of(app.world_events.hud, app.window_states.equipment);
+  hud_data.inventory.in_forge = app.forge_marks.inventory_slots;
   windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

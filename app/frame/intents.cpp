@@ -314,7 +314,7 @@ struct IntentRunner {
     if (!backpack) return;
     const net::ItemLocation slot = net::ItemLocation::inventory(k_backpack_slot);
     if (app.interaction.forge) {
-      forge_release_item(*app.interaction.forge, slot, *backpack);
+      toggle_forge_item(*app.interaction.forge, slot, *backpack);
       return;
     }
     app.interaction.pending_container_open = PendingContainerOpen{false, slot, *backpack, now};
@@ -329,7 +329,7 @@ struct IntentRunner {
 
   void operator()(intent::UseItem& use) {
     if (app.interaction.forge) {
-      forge_release_item(*app.interaction.forge, use.location, use.item_id);
+      toggle_forge_item(*app.interaction.forge, use.location, use.item_id);
       return;
     }
     if (!in_game()) return;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commerce/forge_state.hpp"
 #include "app/frame/context_menu.hpp"
-#include "app/frame/forge_hold.hpp"
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
@@ -48,7 +48,7 @@ struct InteractionState {
   std::optional<PendingContainerOpen> pending_container_open;
   std::optional<MoveCountPrompt> move_count_prompt;
   std::optional<ContextMenu> open_context_menu;
-  // FIXME: none until the forge window exists, so no item counts as held by the forge.
+  // The forge while its window is open: the items placed in it can be neither moved nor used.
   std::optional<ForgeState> forge;
   // FIXME: the inventory window's records replace this: the item in the backpack slot, if any.
   std::optional<std::uint16_t> backpack_item_id;

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/cyclopedia/guild_frame.hpp"
@@ -303,6 +304,7 @@ void apply_net_events(App& app, SessionServices& services, std::vector<net::NetE
     if (event_superseded(app, event)) continue;
     std::visit(EventRunner{app, services, now, event}, event.payload);
     apply_commerce_event(app, event.payload, now);
+    apply_forge_event(app, event.payload);
     apply_window_state_event(app, event.payload, now);
     apply_npc_outfit_event(app, event.payload);
     apply_extra_window_event(app, event.payload);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/shell/app_state.hpp"
 #include "assets/custom_merge.hpp"
 
@@ -15,6 +16,7 @@ void animated_icons_phase(App& app) {
 }
 
 void window_data_phase(App& app, FrameScratch&) {
+  update_forge_marks(app);
   if (!app.item_textures.built && app.ui_textures && app.thing_types) {
     app.item_textures = build_item_texture_caches(*app.ui_textures, app.sprites, *app.thing_types);
   }

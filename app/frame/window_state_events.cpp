@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/frame/container_events.hpp"
 #include "app/shell/app_state.hpp"
 
@@ -18,7 +19,7 @@ struct WindowStateRunner {
 
   void operator()(const net::ev::ContainersChanged& changed) {
     apply_containers_changed(states().containers, app.interaction.pending_container_open, changed.containers, now);
-    // FIXME: the forge window re-checks its slots against the new containers here once it exists.
+    refresh_forge_items(app);
   }
   void operator()(const net::ev::HintShown& hint) {
     core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/creature_steps.hpp"
 #include "app/frame/map_chunks.hpp"
@@ -157,7 +158,7 @@ void apply_world_event(App& app, const net::ev::InventorySlot& event, Clock::tim
     app.world_events.held.inventory = event;
   } else if (in_game(app)) {
     app.world_events.hud.inventory = event;
-    // FIXME: the forge window re-checks its slots here once its state exists.
+    refresh_forge_items(app);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commerce/forge_marks.hpp"
 #include "app/commerce/market_state.hpp"
 #include "app/commerce/store_state.hpp"
 #include "app/commerce/trade_state.hpp"
@@ -306,6 +307,8 @@ struct App {
   // The market while its window is open.
   std::optional<MarketState> market;
   std::optional<CoinBalances> coin_balances;
+  // The forge's marks for the HUD in this frame (the forge state itself is in `interaction`).
+  ForgeHudMarks forge_marks;
   CyclopediaState cyclopedia;
   GuildWindowState guild;
   ExtraWindows extra_windows;

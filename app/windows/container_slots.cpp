@@ -72,7 +72,7 @@ void act_on_slot(const net::OpenContainer& container, std::uint8_t s, const net:
     return;
   }
   if (context.forge != nullptr) {
-    forge_release_item(*context.forge, here, id);
+    toggle_forge_item(*context.forge, here, id);
   } else if (flags.container) {
     open_in_place(context, container.index, s, id);
   } else if (flags.multi_use) {

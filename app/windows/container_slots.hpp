@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commerce/forge_state.hpp"
 #include "app/frame/context_menu.hpp"
-#include "app/frame/forge_hold.hpp"
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/interaction_state.hpp"
 #include "app/hud/item_slot.hpp"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/commerce/forge_frame.hpp"
 #include "app/cyclopedia/cyclopedia_app.hpp"
 #include "app/cyclopedia/extra_windows.hpp"
 #include "app/cyclopedia/guild_frame.hpp"
@@ -72,6 +73,7 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.lootbox = g.in_game && app.extra_windows.lootbox.has_value();
   g.guild_window = g.in_game && app.guild.open;
   g.cyclopedia = g.in_game && app.cyclopedia.open;
+  g.forge = g.in_game && app.interaction.forge.has_value();
   g.crosshair = app.interaction.pending_use_with.has_value() || app.interaction.pending_trade_with.has_value();
   g.logout_or_quit_confirm = app.logout_confirm_open || app.quit_confirm_open;
   g.move_count_prompt = app.interaction.move_count_prompt.has_value();
@@ -148,6 +150,9 @@ class AppLayerBodies final : public LayerBodies {
         show_cyclopedia_of(app_);
         show_guild_window_of(app_);
         break;
+      case LayerStep::Forge:
+        show_forge_of(app_);
+        break;
       // One call draws whichever of the three dialogs the state calls for.
       case LayerStep::DeathDialog:
       case LayerStep::LogoutConfirm:
@@ -188,7 +193,6 @@ class AppLayerBodies final : public LayerBodies {
       // The windows of these steps join the layer here as they are built.
       case LayerStep::KillTracker:
       case LayerStep::QuestTracker:
-      case LayerStep::Forge:
         break;
     }
   }

@@ -8,7 +8,7 @@
 #include <span>
 #include <variant>
 
-#include "app/frame/forge_hold.hpp"
+#include "app/commerce/forge_state.hpp"
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/map_picking.hpp"
 #include "app/hud/item_slot.hpp"

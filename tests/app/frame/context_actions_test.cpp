@@ -7,6 +7,7 @@
 
 #include "app/frame/intents.hpp"
 #include "tests/app/frame/session_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 
 namespace kavra::app {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(ContextActions, CopyNameAndMessageToUseTheRegistrysName) {
 
 TEST_F(ContextActions, ItemsInTheForgeCannotBeUsedTradedOrMoved) {
   const ItemLocation held = ItemLocation::container(1, 2);
-  app.interaction.forge = ForgeState{{held}};
+  app.interaction.forge = test::forge_holding({held});
   act(ca::UseWith{151, held});
   act(ca::UseAt{150, held});
   act(ca::TradeWith{150, held});
@@ -138,12 +139,12 @@ TEST_F(ContextActions, ItemIntents) {
 }
 
 TEST_F(ContextActions, WithTheForgeOpenUseAndBackpackToggleTheForgeSlot) {
-  app.interaction.forge = ForgeState{};
+  app.interaction.forge = test::forge_holding({});
   app.interaction.backpack_item_id = 160;
   run({intent::OpenBackpack{}});
-  EXPECT_EQ(app.interaction.forge->held, (std::vector<ItemLocation>{ItemLocation::inventory(2)}));
+  EXPECT_EQ(test::forge_locations(*app.interaction.forge), (std::vector<ItemLocation>{ItemLocation::inventory(2)}));
   run({intent::UseItem{150, ItemLocation::inventory(6)}, intent::OpenBackpack{}});
-  EXPECT_EQ(app.interaction.forge->held, (std::vector<ItemLocation>{ItemLocation::inventory(6)}));
+  EXPECT_EQ(test::forge_locations(*app.interaction.forge), (std::vector<ItemLocation>{ItemLocation::inventory(6)}));
   EXPECT_TRUE(sent().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/frame/picking_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 
 namespace kavra::app {
 namespace {
@@ -157,7 +158,7 @@ TEST(ItemMenu, EntriesByItemKind) {
     EXPECT_EQ(labels(entries), c.labels) << c.id;
     EXPECT_EQ(entries[0].action, (ContextAction{ca::LookAt{c.id, net::ItemLocation::inventory(3)}}));
   }
-  ForgeState forge{{net::ItemLocation::inventory(3)}};
+  ForgeState forge = test::forge_holding({net::ItemLocation::inventory(3)});
   EXPECT_EQ(labels(item_menu_entries(w.things, &forge, 153, 3)), (std::vector<std::string>{"Look"}));
 }
 

@@ -15,6 +15,7 @@
 #include "app/frame/world_events.hpp"
 #include "tests/app/frame/sent_text.hpp"
 #include "tests/app/frame/session_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 
 namespace kavra::app {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(DialogResults, the_move_count_answers_and_the_forge) {
   for (const Case& c : cases) {
     open_prompt(25);
     app.interaction.forge.reset();
-    if (c.in_forge) app.interaction.forge = ForgeState{{*c.in_forge}};
+    if (c.in_forge) app.interaction.forge = test::forge_holding({*c.in_forge});
     UiResults results;
     results.move_count_confirm = c.confirm;
     results.move_count_cancel = c.cancel;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tests/app/frame/picking_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -59,12 +60,12 @@ TEST_F(MoveThing, AStackOpensThePromptAndWhileItIsOpenOnlySingleThingsMove) {
 
 TEST_F(MoveThing, NothingMovesFromOrIntoTheForge) {
   ForgeState forge;
-  forge.held = {from};
+  forge = test::forge_holding({from});
   move(150, 1, &forge);
-  forge.held = {to};
+  forge = test::forge_holding({to});
   move(150, 1, &forge);
   EXPECT_TRUE(net.take_sent().empty());
-  forge.held = {ItemLocation::inventory(9)};
+  forge = test::forge_holding({ItemLocation::inventory(9)});
   move(150, 1, &forge);
   EXPECT_EQ(net.take_sent().size(), 1u);
 }

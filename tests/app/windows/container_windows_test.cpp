@@ -12,6 +12,7 @@
 #include "app/frame/ui_context_services.hpp"
 #include "app/windows/container_window.hpp"
 #include "tests/app/frame/session_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -283,7 +284,7 @@ TEST_F(ContainerWindows, APendingUseWithFinishesOnTheClickedSlotUnlessTheForgeHo
   EXPECT_EQ(use.to_item_id, k_sword);
   EXPECT_EQ(app.interaction.pending_use_with, std::nullopt);
 
-  app.interaction.forge = ForgeState{{rune.location}};
+  app.interaction.forge = test::forge_holding({rune.location});
   app.interaction.pending_use_with = rune;
   driver.click("container_slot 0.0");
   EXPECT_TRUE(sent().empty());
@@ -302,10 +303,10 @@ TEST_F(ContainerWindows, SecondaryClicksUseOpenStartUseWithOrGoToTheForge) {
   EXPECT_EQ(std::get<net::cmd::UseItem>(commands[0]).location, ItemLocation::container(0, 0));
   EXPECT_EQ(std::get<net::cmd::OpenContainerInWindow>(commands[1]).slot, 2);
 
-  app.interaction.forge = ForgeState{};
+  app.interaction.forge = test::forge_holding({});
   press("container_slot 0.0", 1);
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(app.interaction.forge->held, (std::vector<ItemLocation>{ItemLocation::container(0, 0)}));
+  EXPECT_EQ(test::forge_locations(*app.interaction.forge), (std::vector<ItemLocation>{ItemLocation::container(0, 0)}));
 }
 
 TEST_F(ContainerWindows, CtrlSecondaryOnAPlainItemOfAParentlessContainerShowsLookAndUse) {
