@@ -30,11 +30,29 @@ void send(App& app, std::vector<CyclopediaRequest>& requests) {
   requests.clear();
 }
 
+}  // namespace
+
+std::optional<CyclopediaTab> cyclopedia_start_tab(std::string_view words) {
+  const auto has = [&](std::string_view word) { return words.find(word) != std::string_view::npos; };
+  if (!has("cyclopedia") && !has("tasks") && !has("quests") && !has("houses") && !has("titles")) return std::nullopt;
+  // Checked in this order, the last match winning.
+  CyclopediaTab tab = CyclopediaTab::Bestiary;
+  if (has("tasks")) tab = CyclopediaTab::Tasks;
+  if (has("quests")) tab = CyclopediaTab::Quests;
+  if (has("titles")) tab = CyclopediaTab::Titles;
+  if (has("houses")) tab = CyclopediaTab::Houses;
+  return tab;
+}
+
+namespace {
+
 void open_at_start(App& app) {
   const std::optional<std::string> autoopen = env_text("PELMORA_AUTOOPEN");
-  if (!autoopen || autoopen->find("cyclopedia") == std::string::npos) return;
+  if (!autoopen || app.cyclopedia.open) return;
+  const std::optional<CyclopediaTab> tab = cyclopedia_start_tab(*autoopen);
+  if (!tab) return;
+  app.cyclopedia.tab = *tab;
   set_cyclopedia_autoselect(app.cyclopedia, *autoopen);
-  if (app.cyclopedia.open) return;
   std::vector<CyclopediaRequest> requests = toggle_cyclopedia(app.cyclopedia);
   send(app, requests);
 }

@@ -247,8 +247,6 @@ struct EventRunner {
 
     // The cyclopedia starts closed; what the trackers follow stays, so that they keep their data.
     app.cyclopedia.open = false;
-    // FIXME: the "PELMORA_AUTOOPEN" words "forge", "forgeok", "forgefail", "cyclopedia", "tasks",
-    // "quests", "houses" and "titles" open their windows once those exist (app/frame/autoopen).
   }
 
   template <WorldEvent Event>

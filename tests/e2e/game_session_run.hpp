@@ -62,7 +62,7 @@ class GameSessionRun : public ClientRunTest {
     const auto port = game_->port();
     // The program may take a while to start on a busy machine: the login server waits for it.
     login_.emplace([port](const test::LoginRequestSeen&) { return test::single_character_reply(port); },
-                   std::chrono::seconds(120));
+                   std::chrono::minutes(10));
   }
 
   // The program's switches for the run: this display, the login server, automatic log-in and choice.

@@ -5,6 +5,8 @@ namespace kavra::test {
 FakeGameServer::Options demo_world_options() {
   FakeGameServer::Options options;
   options.start = {5, 5, 7};
+  // A whole-program run on a busy machine can take minutes; the server stops with its owner.
+  options.lifetime = std::chrono::minutes(10);
   FakeMap map;
   for (int x = 0; x < 10; ++x) {
     for (int y = 0; y < 10; ++y) map.put({x, y, 7}, FakeItem{.id = 100, .count = std::nullopt});

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "app/shell/app_state.hpp"
 #include "core/channel.hpp"
@@ -88,6 +90,30 @@ TEST_F(CyclopediaInFrame, TheStartUpSwitchOpensItWithItsAutoselect) {
   EXPECT_TRUE(app.cyclopedia.autoselect);
   // The bestiary, the kill tasks and the quest log (the network's sub-commands 0, 1 and 9).
   EXPECT_EQ(sent(), (std::vector<std::size_t>{0, 1, 9}));
+}
+
+TEST(CyclopediaStartTab, TheLastTabWordInCheckingOrderWins) {
+  struct Case {
+    const char* words;
+    std::optional<CyclopediaTab> tab;
+  };
+  for (const Case& c : std::vector<Case>{{"market hint", std::nullopt},
+                                         {"cyclopedia", CyclopediaTab::Bestiary},
+                                         {"tasks", CyclopediaTab::Tasks},
+                                         {"tasks,quests", CyclopediaTab::Quests},
+                                         {"houses titles", CyclopediaTab::Houses},
+                                         {"titles", CyclopediaTab::Titles},
+                                         {"Cyclopedia TASKS", std::nullopt}}) {
+    EXPECT_EQ(cyclopedia_start_tab(c.words), c.tab) << c.words;
+  }
+}
+
+TEST_F(CyclopediaInFrame, ATabWordOpensItOnThatTab) {
+  testing::ScopedEnv env;
+  env.set("PELMORA_AUTOOPEN", "houses");
+  apply(net::ev::EnteredWorld{});
+  EXPECT_TRUE(app.cyclopedia.open);
+  EXPECT_EQ(app.cyclopedia.tab, CyclopediaTab::Houses);
 }
 
 TEST_F(CyclopediaInFrame, TheHousePreviewShowsTheSelectedHouse) {

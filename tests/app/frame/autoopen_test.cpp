@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,31 @@ TEST(AutoOpen, TheHintWordsStoreTheDemonstrationHintsAndSetTheWindow) {
     EXPECT_EQ(hints.hints[1].text, "Right-click a creature or an item to look at it.");
     EXPECT_EQ(core::unread_hint_count(hints.hints), 2u);
   }
+}
+
+TEST(AutoOpen, TheForgeWordsAskForTheForgeAndShowTheDemonstrationResult) {
+  struct Case {
+    const char* words;
+    bool asked;
+    std::optional<bool> shown_success;
+  };
+  for (const Case& c : std::vector<Case>{{"hint guild", false, std::nullopt},
+                                         {"forge", true, std::nullopt},
+                                         {"forgeok", true, true},
+                                         {"forgefail", true, false}}) {
+    SCOPED_TRACE(c.words);
+    std::optional<ForgeState> forge;
+    EXPECT_EQ(autoopen_forge(c.words, forge), c.asked);
+    ASSERT_EQ(forge.has_value(), c.shown_success.has_value());
+    if (!forge) continue;
+    // The window shows the same result as a server's preview of item 2400 at tier 4 would.
+    ForgeState expected = new_forge_state();
+    set_forge_preview(expected, 2400, *c.shown_success, 4, "Steel Blade",
+                      "+4 tier: attack and defence raised by 4 pts");
+    EXPECT_EQ(forge->reveal, expected.reveal);
+  }
+  EXPECT_EQ(k_demo_forge_name.size(), 11u);
+  EXPECT_EQ(k_demo_forge_bonus.size(), 43u);
 }
 
 }  // namespace
