@@ -7,6 +7,7 @@
 #include "app/frame/frame_helpers.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
+#include "app/windows/creature_portraits.hpp"
 #include "core/log.hpp"
 #include "ui/item_patterns.hpp"
 
@@ -95,8 +96,13 @@ void show_cyclopedia_of(App& app) {
   pictures.item_icons = [hud](std::uint16_t item_id) {
     return ui::item_sprite_for(hud->item_first_sprites, hud->item_patterns, item_id, false, 0);
   };
-  // FIXME: the battle list's creature portraits become the provider here (pictures.portraits);
-  // until then every portrait place stays empty.
+  // The creatures' portraits come from the battle list's caches.
+  pictures.portraits = [&app](const net::CyclopediaLook& look) -> std::optional<PortraitPicture> {
+    const std::optional<ComposedPortrait> portrait =
+        creature_portrait(app, PortraitLook{{look.head, look.body, look.legs, look.feet}, look.looktype, 0});
+    if (!portrait || !portrait->texture) return std::nullopt;
+    return PortraitPicture{portrait->texture.id(), portrait->width, portrait->height};
+  };
   const HousePreviewState& preview = app.house_preview;
   if (preview.ui_texture != nullptr && preview.last_key) {
     pictures.house_preview = HousePreviewImage{preview.ui_texture, preview.last_key->house_id, preview.last_key->floor,
