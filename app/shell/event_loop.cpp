@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "app/frame/loop_entry.hpp"
 #include "app/frame/frame_update.hpp"
+#include "app/frame/loop_entry.hpp"
 #include "app/shell/splash.hpp"
 #include "app/shell/window_setup.hpp"
 #include "core/fatal.hpp"
