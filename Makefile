@@ -6,7 +6,7 @@ CMAKE_GEN := -G Ninja
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
-.PHONY: run test bench build-run build-test fuzz fuzz-seeds format format-check setup clean
+.PHONY: run demo test bench build-run build-test fuzz fuzz-seeds format format-check setup clean
 
 setup:
 	@scripts/setup
@@ -17,6 +17,13 @@ build-run: setup
 
 run: build-run
 	./build/run/app/pelmora
+
+# The program against the tests' fake login and game servers on loopback, with a small world: for
+# trying the game without a server. The account and password to type are printed.
+demo: setup
+	cmake -S . -B build/demo $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRA_TESTS=ON
+	cmake --build build/demo -j $(JOBS) --target pelmora_demo
+	./build/demo/tests/pelmora_demo
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
 # about a quarter cheaper than with full debug information.
