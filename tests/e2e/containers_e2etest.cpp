@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 #include "display_session.hpp"
 #include "game_session_run.hpp"
 #include "run_program.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
@@ -24,41 +25,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-  bool grey(std::uint32_t x, std::uint32_t y) const {
-    if (x >= width || y >= height) return false;
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
-    return rgba[at] == 60 && rgba[at + 1] == 60 && rgba[at + 2] == 60;
-  }
-  // Inside a filled square of the close buttons' grey (lines and text edges are thinner).
-  bool close_grey(std::uint32_t x, std::uint32_t y) const {
-    return x >= 2 && y >= 2 && grey(x, y) && grey(x - 2, y - 2) && grey(x + 2, y - 2) && grey(x - 2, y + 2) &&
-           grey(x + 2, y + 2);
-  }
-};
+bool grey(const Shot& shot, int x, int y) { return shot.contains(x, y) && shot.at(x, y) == Rgb{60, 60, 60}; }
 
-std::optional<Image> load(const fs::path& dump) {
-  const std::string bytes = read_all(dump);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  if (!png) return std::nullopt;
-  return Image{png->width, png->height, png->rgba};
+// Inside a filled square of the close buttons' grey (lines and text edges are thinner).
+bool close_grey(const Shot& shot, int x, int y) {
+  return grey(shot, x, y) && grey(shot, x - 2, y - 2) && grey(shot, x + 2, y - 2) && grey(shot, x - 2, y + 2) &&
+         grey(shot, x + 2, y + 2);
 }
 
 // The box of the pixels in the close buttons' grey that `after` has and `before` had not.
-struct Box {
-  std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
-  int count = 0;
-};
-Box new_close_grey(const Image& before, const Image& after) {
-  Box box;
+Box new_close_grey(const Shot& before, const Shot& after) {
+  Box box{INT32_MAX, INT32_MAX, 0, 0, 0};
   if (before.width != after.width || before.height != after.height) return box;
-  for (std::uint32_t y = 0; y < after.height; ++y) {
-    for (std::uint32_t x = 0; x < after.width; ++x) {
-      if (!after.close_grey(x, y) || before.close_grey(x, y)) continue;
-      ++box.count;
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (!close_grey(after, x, y) || close_grey(before, x, y)) continue;
+      ++box.pixels;
       box.x0 = std::min(box.x0, x);
       box.y0 = std::min(box.y0, y);
       box.x1 = std::max(box.x1, x);
@@ -70,24 +52,8 @@ Box new_close_grey(const Image& before, const Image& after) {
 
 class Containers : public ClientRunTest {
  protected:
-  // Asks for a dump with F10 and waits for it; the newest screen dump, or none.
-  std::optional<Image> dump(FakeKeyboard& keyboard) {
-    const std::size_t before = dumps("screen").size();
-    keyboard.tap("F10", 100ms);
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (dumps("screen").size() <= before && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(20ms);
-    }
-    const std::vector<fs::path> screen = dumps("screen");
-    if (screen.size() <= before) return std::nullopt;
-    // The folder lists its files in no particular order; the stamps in the names (equal lengths) order them.
-    const fs::path newest = *std::max_element(screen.begin(), screen.end());
-    // The file may show before its last bytes are written.
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (std::optional<Image> image = load(newest)) return image;
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+  ScreenDumps screen_dumps(FakeKeyboard& keyboard) const {
+    return ScreenDumps(keyboard, root_ / "work" / "frame-dumps");
   }
 };
 
@@ -115,40 +81,40 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
   for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
 
   const fs::path err_path = root_ / "stderr.txt";
-  Box window;
+  Box window{INT32_MAX, INT32_MAX, 0, 0, 0};
   std::size_t closes_seen = 0;
+  ScreenDumps shots = screen_dumps(keyboard);
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     // The pointer rests in a corner so that it hovers no close button.
     keyboard.point_at(1270, 790);
     // The HUD's windows settle first: two dumps in a row with the same close buttons, at least the
     // inventory's, the minimap's and the chat's.
-    std::optional<Image> before = dump(keyboard);
+    std::optional<Shot> before = shots.next();
     for (int n = 0; n < 20 && before; ++n) {
-      std::optional<Image> next = dump(keyboard);
+      std::optional<Shot> next = shots.next();
       if (!next) return;
-      const Image none{next->width, next->height, std::vector<std::uint8_t>(next->rgba.size(), 0)};
-      const bool settled = new_close_grey(*before, *next).count == 0 && new_close_grey(*next, *before).count == 0 &&
-                           new_close_grey(none, *next).count >= 3 * 60;
+      const Shot none{next->width, next->height, std::vector<std::uint8_t>(next->rgba.size(), 0)};
+      const bool settled = new_close_grey(*before, *next).pixels == 0 && new_close_grey(*next, *before).pixels == 0 &&
+                           new_close_grey(none, *next).pixels >= 3 * 60;
       before = std::move(next);
       if (settled) break;
     }
     if (!before) return;
     // A container window: index 0, an item id, its name, 8 slots, no parent, no items.
     game.send(test::WireBuilder().u8(0x6E).u8(0).u16(2854).str("Rucksack").u8(8).u8(0).u8(0).take());
-    for (int n = 0; n < 10 && window.count < 60; ++n) {
-      const std::optional<Image> after = dump(keyboard);
+    for (int n = 0; n < 10 && window.pixels < 60; ++n) {
+      const std::optional<Shot> after = shots.next();
       if (!after) return;
       window = new_close_grey(*before, *after);
     }
-    if (window.count < 60) return;
+    if (window.pixels < 60) return;
     // The program's window lies centred on the screen (no window manager moves it).
     const int screen_w = keyboard.screen_width();
     const int screen_h = keyboard.screen_height();
-    const int left = (screen_w - static_cast<int>(before->width)) / 2;
-    const int top = (screen_h - static_cast<int>(before->height)) / 2;
-    keyboard.point_at(left + static_cast<int>((window.x0 + window.x1) / 2),
-                      top + static_cast<int>((window.y0 + window.y1) / 2));
+    const int left = (screen_w - before->width) / 2;
+    const int top = (screen_h - before->height) / 2;
+    keyboard.point_at(left + window.middle_x(), top + window.middle_y());
     std::this_thread::sleep_for(100ms);
     keyboard.click(100ms);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -163,9 +129,9 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
   // The window's close square: 18 × 18 points of its grey (two pixels a point at most), new in the
   // dump after the container opened.
-  EXPECT_GE(window.count, 60) << "no new close button in the screen dump\n" << err;
-  EXPECT_LE(window.x1 - window.x0, 40u);
-  EXPECT_LE(window.y1 - window.y0, 40u);
+  EXPECT_GE(window.pixels, 60u) << "no new close button in the screen dump\n" << err;
+  EXPECT_LE(window.x1 - window.x0, 40);
+  EXPECT_LE(window.y1 - window.y0, 40);
   EXPECT_EQ(closes_seen, 1u);
   EXPECT_EQ(close_requests(game), 1u);
 }

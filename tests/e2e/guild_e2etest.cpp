@@ -6,75 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 
 namespace kavra::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-  // The toolkit's buttons are blue over the dark grey of the bar.
-  bool blue(int x, int y) const {
-    const std::array<int, 3> p = at(x, y);
-    return p[2] >= p[0] + 40 && p[2] >= p[1] + 20;
-  }
-};
-
-std::optional<Shot> load(const fs::path& file) {
-  const std::string bytes = read_all(file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  if (!png) return std::nullopt;
-  return Shot{static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
-}
-
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-// The middles of the menu bar's buttons, left to right: the bar runs along the window's bottom
-// edge; a button is a run of at least 20 columns whose top and bottom rows in the bar are blue.
-std::vector<Point> menu_bar_buttons(const Shot& shot) {
-  int top = shot.height;
-  int bottom = -1;
-  for (int y = shot.height - 60; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width / 4; ++x) {
-      if (shot.blue(x, y)) {
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-  }
-  std::vector<Point> buttons;
-  if (bottom < 0) return buttons;
-  int start = -1;
-  for (int x = 0; x <= shot.width; ++x) {
-    const bool blue = x < shot.width && shot.blue(x, top + 1) && shot.blue(x, bottom - 1);
-    if (blue && start < 0) start = x;
-    if (!blue && start >= 0) {
-      if (x - start >= 20) buttons.push_back(Point{(start + x - 1) / 2, (top + bottom) / 2});
-      start = -1;
-    }
-  }
-  return buttons;
-}
 
 // The guild window lies centred on the program's window, 820 × 540; in a guild its member panel
 // (0xff202020) fills the right 260 points below its content, and the leader's name, gold, leads
@@ -83,15 +25,15 @@ struct GuildWindowArea {
   int left = 0;
   int top = 0;
   explicit GuildWindowArea(const Shot& shot) : left((shot.width - 820) / 2), top((shot.height - 540) / 2) {}
-  std::array<int, 3> panel_point(const Shot& shot) const { return shot.at(left + 820 - 130, top + 540 - 80); }
-  bool panel_shown(const Shot& shot) const { return panel_point(shot) == std::array{32, 32, 32}; }
+  Rgb panel_point(const Shot& shot) const { return shot.at(left + 820 - 130, top + 540 - 80); }
+  bool panel_shown(const Shot& shot) const { return panel_point(shot) == Rgb{32, 32, 32}; }
   // Before the answer the window shows "Loading..." on its own fill, 0xff1c1c1c.
-  bool loading_shown(const Shot& shot) const { return panel_point(shot) == std::array{28, 28, 28}; }
+  bool loading_shown(const Shot& shot) const { return panel_point(shot) == Rgb{28, 28, 28}; }
   int gold_in_first_row(const Shot& shot) const {
     int n = 0;
     for (int y = top + 38 + 135; y < top + 38 + 135 + 28; ++y) {
       for (int x = left + 14; x < left + 200; ++x) {
-        const std::array<int, 3> p = shot.at(x, y);
+        const Rgb p = shot.at(x, y);
         n += p[0] > p[2] + 40 && p[1] > p[2] + 30 ? 1 : 0;
       }
     }
@@ -111,30 +53,7 @@ test::ByteVec guild_state_message() {
 
 class GuildRun : public GameSessionRun {
  protected:
-  // The newest complete screen dump that passes `shows`, F10 held while the program dumps frame
-  // after frame; none when no such dump came.
-  template <class Shows>
-  std::optional<Shot> wait_for_shot(Shows shows) {
-    const std::size_t before = dumps("screen").size();
-    keyboard_->key("F10", true);
-    std::optional<Shot> found;
-    std::size_t looked_at = before;
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!found && std::chrono::steady_clock::now() < give_up) {
-      std::vector<fs::path> screen = dumps("screen");
-      std::ranges::sort(screen);
-      for (std::size_t n = looked_at; n < screen.size() && !found; ++n) {
-        std::optional<Shot> shot = load(screen[n]);
-        // A dump still being written is read again on the next round.
-        if (!shot) break;
-        looked_at = n + 1;
-        if (shows(*shot)) found = std::move(shot);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    keyboard_->key("F10", false);
-    return found;
-  }
+  ScreenDumps screen_dumps() { return ScreenDumps(*keyboard_, root_ / "work" / "frame-dumps"); }
 
   bool sent(const test::ByteVec& request) const {
     const std::vector<test::ByteVec> requests = game_->requests();
@@ -151,14 +70,14 @@ TEST_F(GuildRun, GuildInTheMenuAsksTheServerAndItsAnswerShowsTheMemberTable) {
   const std::string err = run_session(session_options("debug"), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    const std::optional<Shot> world =
-        wait_for_shot([](const Shot& shot) { return menu_bar_buttons(shot).size() >= 11; });
+    ScreenDumps shots = screen_dumps();
+    const std::optional<Shot> world = shots.until([](const Shot& shot) { return menu_bar_buttons(shot).size() >= 11; });
     if (!world) return;
     // "Guild" is the bar's eleventh button. The pointer enters the window anew, from its middle.
-    const Point guild = menu_bar_buttons(*world)[10];
+    const Box guild = menu_bar_buttons(*world)[10];
     const int left = (keyboard_->screen_width() - world->width) / 2;
     const int top = (keyboard_->screen_height() - world->height) / 2;
-    keyboard_->point_at(left + guild.x, top + guild.y);
+    keyboard_->point_at(left + guild.middle_x(), top + guild.middle_y());
     keyboard_->click(100ms);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (!(asked = sent(request_info)) && std::chrono::steady_clock::now() < give_up) {
@@ -166,10 +85,10 @@ TEST_F(GuildRun, GuildInTheMenuAsksTheServerAndItsAnswerShowsTheMemberTable) {
     }
     if (!asked) return;
     keyboard_->point_at_centre();
-    loading = wait_for_shot([](const Shot& shot) { return GuildWindowArea(shot).loading_shown(shot); });
+    loading = shots.until([](const Shot& shot) { return GuildWindowArea(shot).loading_shown(shot); });
     game_->send(guild_state_message());
     if (!wait_for_text(err_path(), "guild state: in guild 42 with 3 members, rank 3", 30s)) return;
-    filled = wait_for_shot([](const Shot& shot) { return GuildWindowArea(shot).panel_shown(shot); });
+    filled = shots.until([](const Shot& shot) { return GuildWindowArea(shot).panel_shown(shot); });
     game_->close_connection();
   });
 

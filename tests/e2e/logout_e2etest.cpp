@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 #include "client_run_fixture.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/logged_in_world.hpp"
 
 namespace kavra::e2e {
@@ -24,116 +25,36 @@ namespace fs = std::filesystem;
 
 const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
-// The toolkit's buttons are blue over the windows' dark grey; the world around the player is green.
-bool button_blue(int r, int g, int b) { return b >= r + 40 && b >= g + 20; }
+// The dialog's buttons are blue over its dark grey, in another shade than the HUD's.
+bool dialog_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
 
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  bool blue(int x, int y) const {
-    const std::size_t at =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return button_blue(rgba[at], rgba[at + 1], rgba[at + 2]);
+// The box around the dialog-blue pixels inside [x0, x1) × [y0, y1) of the shot; none without any.
+std::optional<Box> button_in(const Shot& shot, int x0, int y0, int x1, int y1) {
+  const std::vector<Box> boxes = boxes_of(shot, dialog_blue, x0, y0, x1, y1);
+  if (boxes.empty()) return std::nullopt;
+  Box all = boxes.front();
+  for (const Box& box : boxes) {
+    all.x0 = std::min(all.x0, box.x0);
+    all.y0 = std::min(all.y0, box.y0);
+    all.x1 = std::max(all.x1, box.x1);
+    all.y1 = std::max(all.y1, box.y1);
   }
-};
-
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-// A button of the menu bar: its columns [left, right] and the middle row of the bar.
-struct BarButton {
-  int left = 0;
-  int right = 0;
-  int y = 0;
-  Point middle() const { return Point{(left + right) / 2, y}; }
-};
-
-// The middle of the button-blue pixels inside [x0, x1) × [y0, y1) of the shot; none without any.
-std::optional<Point> blue_middle(const Shot& shot, int x0, int y0, int x1, int y1) {
-  int min_x = x1, min_y = y1, max_x = -1, max_y = -1;
-  for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
-    for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
-      if (!shot.blue(x, y)) continue;
-      min_x = std::min(min_x, x);
-      max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y);
-      max_y = std::max(max_y, y);
-    }
-  }
-  if (max_x < 0) return std::nullopt;
-  return Point{(min_x + max_x) / 2, (min_y + max_y) / 2};
-}
-
-// The menu bar runs along the window's bottom edge with its buttons in a row ("HP/MP", "Skills",
-// "Battle", "VIP", "Chat", ... and at the right end "Store" and "Logout"). The middles of its
-// buttons from left to right: the runs of columns whose top and bottom rows in the bar's band are
-// button blue.
-std::vector<BarButton> menu_bar_buttons(const Shot& shot) {
-  // The band: where the first buttons, in the window's bottom-left corner, are blue.
-  int top = shot.height, bottom = -1;
-  for (int y = shot.height - 60; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width / 4; ++x) {
-      if (shot.blue(x, y)) {
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-  }
-  std::vector<BarButton> buttons;
-  if (bottom < 0) return buttons;
-  int start = -1;
-  for (int x = 0; x <= shot.width; ++x) {
-    // A button's colour fills its top and bottom rows, clear of its label.
-    const bool blue = x < shot.width && shot.blue(x, top + 1) && shot.blue(x, bottom - 1);
-    if (blue && start < 0) start = x;
-    if (!blue && start >= 0) {
-      // Narrow runs are window borders and the like, not buttons with a word on them.
-      if (x - start >= 20) buttons.push_back(BarButton{start, x - 1, (top + bottom) / 2});
-      start = -1;
-    }
-  }
-  return buttons;
+  return all;
 }
 
 class Logout : public ClientRunTest {
  protected:
-  // A click at a point of the window whose top-left corner is at (left, top) on the screen. The
+  // A click on a button of the window whose top-left corner is at (left, top) on the screen. The
   // pointer enters the window anew for each click (from the screen's corner, outside the centred
   // window), so that the window has the pointer when the button goes down.
-  static void click_at(FakeKeyboard& pointer, int left, int top, const Point& at) {
+  static void click_at(FakeKeyboard& pointer, int left, int top, const Box& button) {
     pointer.point_at_centre();
-    pointer.point_at(left + at.x, top + at.y);
+    pointer.point_at(left + button.middle_x(), top + button.middle_y());
     pointer.click(100ms);
   }
 
-  // The first new screen dump, written whole, that shows what `shows` looks for: F10 is held while
-  // the program dumps frame after frame (it takes the key only in frames without a pointer press,
-  // and a click's effect shows a frame or two later); none when no such dump came.
-  template <class Shows>
-  std::optional<Shot> wait_for_shot(FakeKeyboard& keyboard, Shows shows) {
-    const std::size_t before = dumps("screen").size();
-    keyboard.key("F10", true);
-    std::optional<Shot> found;
-    std::size_t looked_at = before;
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!found && std::chrono::steady_clock::now() < give_up) {
-      const std::vector<fs::path> screen = dumps("screen");
-      // The newest dump may still be being written: it is read again on the next round.
-      for (std::size_t n = looked_at; n < screen.size() && !found; ++n) {
-        const std::string bytes = read_all(screen[n]);
-        const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        if (!png) break;
-        looked_at = n + 1;
-        Shot shot{static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
-        if (shows(shot)) found = std::move(shot);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    keyboard.key("F10", false);
-    return found;
+  ScreenDumps screen_dumps(FakeKeyboard& keyboard) const {
+    return ScreenDumps(keyboard, root_ / "work" / "frame-dumps");
   }
 };
 
@@ -154,40 +75,43 @@ TEST_F(Logout, yes_on_the_confirmation_logs_out_and_the_characters_screen_fetche
   for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
 
   const fs::path err_path = root_ / "stderr.txt";
-  std::optional<Point> logout_button;
-  std::optional<Point> yes_button;
+  std::optional<Box> logout_button;
+  std::optional<Box> yes_button;
+  ScreenDumps shots = screen_dumps(pointer);
   bool logout_sent = false;
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     pointer.point_at_centre();
-    const std::optional<Shot> world = wait_for_shot(pointer, [](const Shot&) { return true; });
+    const std::optional<Shot> world = shots.next();
     if (!world) return;
     // The window is centred on the screen: its pixels map to the screen with this offset.
     const int left = (pointer.screen_width() - world->width) / 2;
     const int top = (pointer.screen_height() - world->height) / 2;
     // The chat window lies over the bar's right end, where "Store" and "Logout" are: a click on
     // "Chat", the bar's fifth button, brings the bar in front of it (or closes it).
-    const std::vector<BarButton> bar = menu_bar_buttons(*world);
+    const std::vector<Box> bar = menu_bar_row(*world);
     if (bar.size() < 5) return;
-    click_at(pointer, left, top, bar[4].middle());
+    click_at(pointer, left, top, bar[4]);
+    // Dumps of frames from before the click may still come: the bar is looked at from the second
+    // new dump on, when the program has taken the click.
+    if (!shots.next() || !shots.next()) return;
     // "Logout" ends the bar at the window's right edge.
     const auto bar_shows_logout = [](const Shot& shot) {
-      const std::vector<BarButton> buttons = menu_bar_buttons(shot);
-      return !buttons.empty() && buttons.back().right >= shot.width - 20;
+      const std::vector<Box> buttons = menu_bar_row(shot);
+      return !buttons.empty() && buttons.back().x1 >= shot.width - 20 && !any_held(shot, buttons);
     };
-    const std::optional<Shot> bar_in_front = wait_for_shot(pointer, bar_shows_logout);
+    const std::optional<Shot> bar_in_front = shots.until(bar_shows_logout);
     if (!bar_in_front) return;
-    logout_button = menu_bar_buttons(*bar_in_front).back().middle();
+    logout_button = menu_bar_row(*bar_in_front).back();
     click_at(pointer, left, top, *logout_button);
 
     // The confirmation sits in the middle of the window, "Yes" left of the centre under the question.
     const auto yes_in = [](const Shot& shot) {
       const int cx = shot.width / 2;
       const int cy = shot.height / 2;
-      return blue_middle(shot, cx - 120, cy, cx - 2, cy + 60);
+      return button_in(shot, cx - 120, cy, cx - 2, cy + 60);
     };
-    const std::optional<Shot> dialog =
-        wait_for_shot(pointer, [&](const Shot& shot) { return yes_in(shot).has_value(); });
+    const std::optional<Shot> dialog = shots.until([&](const Shot& shot) { return yes_in(shot).has_value(); });
     if (!dialog) return;
     yes_button = yes_in(*dialog);
     click_at(pointer, left, top, *yes_button);

@@ -16,7 +16,7 @@
 #include "display_session.hpp"
 #include "game_session_run.hpp"
 #include "run_program.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
@@ -26,37 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-  // Pixels inside [x0, x1) × [y0, y1) that pass `test`.
-  template <class Test>
-  int count(int x0, int y0, int x1, int y1, Test test) const {
-    int n = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
-      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
-        const std::array<int, 3> p = at(x, y);
-        if (test(p[0], p[1], p[2])) ++n;
-      }
+// Pixels inside [x0, x1) × [y0, y1) of the shot that pass `test`.
+template <class Test>
+int count_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+      const Rgb p = shot.at(x, y);
+      if (test(p[0], p[1], p[2])) ++n;
     }
-    return n;
   }
-};
-
-Png load(const fs::path& file) {
-  const std::string bytes = read_all(file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  if (!png) return {};
-  return {static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
+  return n;
 }
 
-class LootboxHintTextRun : public ClientRunTest {};
+class LootboxHintTextRun : public ClientRunTest {
+ protected:
+  ScreenDumps screen_dumps(FakeKeyboard& keyboard) const {
+    return ScreenDumps(keyboard, root_ / "work" / "frame-dumps");
+  }
+};
 
 TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
@@ -74,20 +62,11 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
 
   const fs::path err_path = root_ / "stderr.txt";
-  // A dump is asked for with F10 once the log shows that the frame has applied what was sent; the
-  // picture is written after its log line, so the next step waits for the file.
-  const auto dump = [&](std::size_t n) {
-    keyboard.tap("F10", 100ms);
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (occurrences(err_path, "frame dump ") < n || dumps("screen").size() < n) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  };
+  // A dump is asked for once the log shows that the frame has applied what was sent.
+  ScreenDumps shots = screen_dumps(keyboard);
   // What the dumps are checked for, on the screen's centre (where the text and lootbox windows
   // open): most pixels changed by the text window, and the lootbox reel's gold centre marker.
-  const auto changed = [](const Png& a, const Png& b) {
+  const auto changed = [](const Shot& a, const Shot& b) {
     const int cx = a.width / 2;
     const int cy = a.height / 2;
     int n = 0;
@@ -97,28 +76,21 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
     return n;
   };
   constexpr int k_text_window_change = 300 * 120 / 2;
-  const auto gold_marker = [](const Png& png) {
-    const int cx = png.width / 2;
-    const int cy = png.height / 2;
-    return png.count(cx - 4, cy - 120, cx + 4, cy + 120, [](int r, int g, int b) {
+  const auto gold_marker = [](const Shot& shot) {
+    const int cx = shot.width / 2;
+    const int cy = shot.height / 2;
+    return count_pixels(shot, cx - 4, cy - 120, cx + 4, cy + 120, [](int r, int g, int b) {
       return std::abs(r - 0xd9) <= 6 && std::abs(g - 0xb2) <= 6 && std::abs(b - 0x4a) <= 6;
     });
   };
-  const auto latest = [&] {
-    std::vector<fs::path> screen = dumps("screen");
-    std::ranges::sort(screen);
-    return screen.empty() ? Png{} : load(screen.back());
-  };
-
-  Png before;
-  std::optional<Png> text_shown;
-  std::optional<Png> rolling;
+  std::optional<Shot> before;
+  std::optional<Shot> text_shown;
+  std::optional<Shot> rolling;
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     keyboard.point_at_centre();
-    std::size_t n = 1;
-    if (!dump(n)) return;
-    before = latest();
+    before = shots.next();
+    if (!before) return;
     game.send(test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take());
     // Longer than its maximum length: read-only.
     game.send(
@@ -128,8 +100,9 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
     // its second frame on: keys are pressed until a dump shows it.
     for (int tries = 0; tries < 8 && !text_shown; ++tries) {
       keyboard.tap("Shift_L", 100ms);
-      if (!dump(++n)) return;
-      if (Png now = latest(); changed(before, now) > k_text_window_change) text_shown = std::move(now);
+      std::optional<Shot> now = shots.next();
+      if (!now) return;
+      if (changed(*before, *now) > k_text_window_change) text_shown = std::move(now);
     }
     test::WireBuilder reward;
     reward.u8(0xE6).str("Gilded box").u16(3);
@@ -138,8 +111,9 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
     game.send(reward.take());
     if (!wait_for_text(err_path, "lootbox opening: ", 30s)) return;
     for (int tries = 0; tries < 8 && !rolling; ++tries) {
-      if (!dump(++n)) return;
-      if (Png now = latest(); gold_marker(now) > 100) rolling = std::move(now);
+      std::optional<Shot> now = shots.next();
+      if (!now) return;
+      if (gold_marker(*now) > 100) rolling = std::move(now);
     }
     game.close_connection();
     wait_for_text(err_path, "left the game for the ", 30s);
@@ -154,18 +128,18 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   ASSERT_NE(lootbox, std::string::npos) << err;
   EXPECT_LT(text, lootbox);
 
-  ASSERT_GT(before.width, 0) << err;
+  ASSERT_TRUE(before) << err;
   ASSERT_TRUE(text_shown) << "no dump showed the text window\n" << err;
   ASSERT_TRUE(rolling) << "no dump showed the lootbox reel\n" << err;
-  ASSERT_EQ(text_shown->width, before.width);
-  EXPECT_EQ(gold_marker(before), 0);
+  ASSERT_EQ(text_shown->width, before->width);
+  EXPECT_EQ(gold_marker(*before), 0);
   EXPECT_EQ(gold_marker(*text_shown), 0);
 
   // The hint button over the game view's top-right corner (the HUD's default view: the world from
   // (20, 36), 960 wide), in its accent colour.
   const auto accent = [](int r, int g, int b) { return r > 200 && g > 140 && g < 215 && b < 100; };
-  EXPECT_EQ(before.count(940, 36, 980, 76, accent), 0);
-  EXPECT_GT(text_shown->count(940, 36, 980, 76, accent), 10);
+  EXPECT_EQ(count_pixels(*before, 940, 36, 980, 76, accent), 0);
+  EXPECT_GT(count_pixels(*text_shown, 940, 36, 980, 76, accent), 10);
 }
 
 }  // namespace

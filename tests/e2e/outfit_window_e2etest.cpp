@@ -14,48 +14,22 @@
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 
 namespace kavra::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
-std::optional<Image> load(const fs::path& file) {
-  const std::string bytes = read_all(file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  if (!png) return std::nullopt;
-  return Image{static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
-}
-
-bool near(std::array<int, 3> p, std::array<int, 3> rgb) {
-  return std::abs(p[0] - rgb[0]) <= 3 && std::abs(p[1] - rgb[1]) <= 3 && std::abs(p[2] - rgb[2]) <= 3;
-}
-
 // The box of the pixels of one colour (within 3 per channel) that the earlier dump did not have
 // there (the HUD's bars may show the same colours).
-struct Box {
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  int count = 0;
-};
-Box new_colour_box(const Image& earlier, const Image& image, std::array<int, 3> rgb) {
-  Box box;
+Box new_colour_box(const Shot& earlier, const Shot& image, Rgb rgb) {
+  Box box{INT32_MAX, INT32_MAX, -1, -1, 0};
   if (earlier.width != image.width || earlier.height != image.height) return box;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      if (!near(image.at(x, y), rgb) || near(earlier.at(x, y), rgb)) continue;
-      ++box.count;
+      if (!near(image.at(x, y), rgb, 3) || near(earlier.at(x, y), rgb, 3)) continue;
+      ++box.pixels;
       box.x0 = std::min(box.x0, x);
       box.y0 = std::min(box.y0, y);
       box.x1 = std::max(box.x1, x);
@@ -67,27 +41,27 @@ Box new_colour_box(const Image& earlier, const Image& image, std::array<int, 3> 
 
 // Two swatches of the palette no other part of the screen shows: pure blue (row 4, column 12) and
 // the dark red of the last swatch (row 6, column 18).
-constexpr std::array<int, 3> k_blue = {0x00, 0x00, 0xFF};
-constexpr std::array<int, 3> k_dark_red = {0x7F, 0x00, 0x00};
+constexpr Rgb k_blue = {0x00, 0x00, 0xFF};
+constexpr Rgb k_dark_red = {0x7F, 0x00, 0x00};
 
-bool palette_shown(const Image& earlier, const Image& image) {
+bool palette_shown(const Shot& earlier, const Shot& image) {
   const Box blue = new_colour_box(earlier, image, k_blue);
   const Box red = new_colour_box(earlier, image, k_dark_red);
-  return blue.count >= 100 && red.count >= 100 && blue.x1 - blue.x0 < 40 && red.x0 > blue.x1 && red.y0 > blue.y1;
+  return blue.pixels >= 100 && red.pixels >= 100 && blue.x1 - blue.x0 < 40 && red.x0 > blue.x1 && red.y0 > blue.y1;
 }
 
 // Below the palette's last row at its left edge: the first band of at least 8 rows of one colour
 // that is not the window's background is the "Ok" button; the middle of its height, a few pixels in.
-std::optional<std::array<int, 2>> ok_button(const Image& earlier, const Image& image) {
+std::optional<std::array<int, 2>> ok_button(const Shot& earlier, const Shot& image) {
   const Box blue = new_colour_box(earlier, image, k_blue);
   const Box red = new_colour_box(earlier, image, k_dark_red);
   const int pitch = (red.x0 - blue.x0) / 6;
   const int x = blue.x0 - 12 * pitch + 4;
-  const std::array<int, 3> background = image.at(x, red.y1 + 2);
+  const Rgb background = image.at(x, red.y1 + 2);
   int run_start = -1;
-  std::array<int, 3> run_colour{};
+  Rgb run_colour{};
   for (int y = red.y1 + 2; y < std::min(image.height, red.y1 + 120); ++y) {
-    const std::array<int, 3> p = image.at(x, y);
+    const Rgb p = image.at(x, y);
     if (p == background) {
       run_start = -1;
       continue;
@@ -113,13 +87,13 @@ std::vector<test::ByteVec> outfit_requests(const test::FakeGameServer& game) {
 class OutfitWindowRun : public GameSessionRun {
  protected:
   // A dump with F10; the newest screen dump, once its file reads.
-  std::optional<Image> dump(std::size_t n) {
+  std::optional<Shot> dump(std::size_t n) {
     if (!frame_dump(n)) return std::nullopt;
     std::vector<fs::path> screens = dumps("screen");
     std::ranges::sort(screens);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < give_up) {
-      if (std::optional<Image> image = load(screens.back())) return image;
+      if (std::optional<Shot> image = read_shot(screens.back())) return image;
       std::this_thread::sleep_for(20ms);
     }
     return std::nullopt;
@@ -128,9 +102,9 @@ class OutfitWindowRun : public GameSessionRun {
 
 TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
   start_servers();
-  std::optional<Image> before;
-  std::optional<Image> shown;
-  std::optional<Image> after;
+  std::optional<Shot> before;
+  std::optional<Shot> shown;
+  std::optional<Shot> after;
   std::size_t requests_seen = 0;
   const std::string err = run_session(session_options(), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
@@ -144,7 +118,7 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
     if (!wait_for_text(err_path(), "outfit window: look 128 of 128 to 134", 30s)) return;
     // The window sizes itself to its contents and shows from its second frame on.
     for (int tries = 0; tries < 8 && !shown; ++tries) {
-      std::optional<Image> now = dump(++n);
+      std::optional<Shot> now = dump(++n);
       if (!now) return;
       if (palette_shown(*before, *now)) shown = std::move(now);
     }

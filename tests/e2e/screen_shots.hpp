@@ -132,6 +132,32 @@ inline std::vector<Box> menu_bar_buttons(const Shot& shot) {
   return buttons;
 }
 
+// A toolkit button held down, and any face of one: at rest (button_fill), under the pointer, or held.
+inline bool button_held(const Rgb& c) { return near(c, {15, 135, 250}, 6); }
+inline bool button_face(const Rgb& c) { return button_fill(c) || near(c, {66, 150, 250}, 6) || button_held(c); }
+
+// Whether a button of the shot is still held: the program has not yet taken the release of a click
+// on it, and a click elsewhere now would be lost. Read beside the button's left edge, clear of its label.
+inline bool any_held(const Shot& shot, const std::vector<Box>& buttons) {
+  return std::ranges::any_of(buttons, [&](const Box& b) { return button_held(shot.at(b.x0 + 2, b.middle_y())); });
+}
+
+// The menu bar's buttons alone, left to right, whether at rest, under the pointer or held: the
+// groups of button faces on the row of the bar's first button. When the chat window lies over the
+// bar's right part, its own buttons and its corner reach into the bar's band a little higher.
+inline std::vector<Box> menu_bar_row(const Shot& shot) {
+  std::vector<Box> faces;
+  for (const Box& box : boxes_of(shot, button_face, 0, shot.height - 40, shot.width, shot.height)) {
+    if (box.width() >= 20 && box.height() >= 12) faces.push_back(box);
+  }
+  std::ranges::sort(faces, {}, &Box::x0);
+  std::vector<Box> row;
+  for (const Box& box : faces) {
+    if (std::abs(box.middle_y() - faces.front().middle_y()) <= 3) row.push_back(box);
+  }
+  return row;
+}
+
 // Asks the running program for frame dumps through F10 and reads them.
 class ScreenDumps {
  public:

@@ -31,10 +31,12 @@ using kavra::test::FakeGameServer;
 using kavra::test::FakeItem;
 using kavra::test::FakeMap;
 
-constexpr int k_side = 24;
+// The built-in demo assets' own map has its ground on floor 7 from (0, 0) to (9, 9): the server's
+// world lies there too.
+constexpr int k_side = 10;
 constexpr auto k_open_for = std::chrono::hours(12);
 
-// Grass over floor 7 from (0, 0) to (23, 23) with a scatter of stones (the demo assets' items 100
+// Grass over floor 7 from (0, 0) to (9, 9) with a scatter of stones (the demo assets' items 100
 // and 101), the player in the middle. The same seed gives the same world every time.
 FakeGameServer::Options generated_world() {
   FakeGameServer::Options options;
@@ -46,7 +48,7 @@ FakeGameServer::Options generated_world() {
     for (int y = 0; y < k_side; ++y) {
       map.put({x, y, 7}, FakeItem{.id = 100, .count = std::nullopt});
       const bool near_start = std::abs(x - options.start.x) <= 1 && std::abs(y - options.start.y) <= 1;
-      if (!near_start && random() % 9 == 0) map.put({x, y, 7}, FakeItem{.id = 101, .count = std::nullopt});
+      if (!near_start && random() % 6 == 0) map.put({x, y, 7}, FakeItem{.id = 101, .count = std::nullopt});
     }
   }
   map.put({options.start.x, options.start.y, 7}, FakeCreature{.id = options.player_id, .name = "Ana"});

@@ -1,0 +1,213 @@
+// The full game screen's CPU work for one frame: the synthetic world of 8 floors with 300 creatures
+// (steps, world draw list, light sources) and a toolkit pass with the program's fonts drawing the
+// HUD's bottom bar with every HUD window open (HP/MP, hotkeys, options, keyboard shortcuts, skills,
+// chat with a full tab, minimap, inventory), the game view and the VIP list: ten windows besides
+// the bar. Goal: 2 ms a frame.
+//
+// An idle frame (nothing moved, no input) should allocate nothing: global operator new and the
+// toolkit's allocator are replaced in this program by counting ones, and the allocations of one
+// idle frame after a warm-up are reported.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/frame/creature_steps.hpp"
+#include "app/frame/light_sources.hpp"
+#include "app/frame/render_passes.hpp"
+#include "app/frame/world_draw_list.hpp"
+#include "app/hud/chat_model.hpp"
+#include "app/hud/game_hud.hpp"
+#include "app/shell/ui_setup.hpp"
+#include "app/windows/side_panel_window.hpp"
+#include "app/windows/vip_list.hpp"
+#include "bench/synthetic_world.hpp"
+#include "ui/layout_ops.hpp"
+
+namespace {
+
+std::atomic<std::uint64_t> g_news{0};
+std::atomic<std::uint64_t> g_toolkit_allocs{0};
+
+void* counted_alloc(std::size_t size) {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* toolkit_alloc(std::size_t size, void*) {
+  g_toolkit_allocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+
+void toolkit_free(void* p, void*) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_alloc(size); }
+void* operator new[](std::size_t size) { return counted_alloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_alloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_alloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new(std::size_t size, std::align_val_t align) { return counted_aligned_alloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return counted_aligned_alloc(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace kavra::app {
+namespace {
+
+constexpr std::int32_t k_x = 2000;
+constexpr std::int32_t k_y = 2000;
+constexpr std::int8_t k_z = 7;
+
+// The world, the toolkit with the program's fonts and the HUD with every window open.
+struct FullScreen : bench::SyntheticWorld {
+  CreatureSteps steps;
+  std::vector<net::CreatureInfo> snapshot;
+  WorldDrawList list = WorldDrawList::with_pages(4);
+  FloorCreatureMap creatures;
+  FloorLightData light;
+  SharedUiContext toolkit;
+  ui::GameHud hud;
+  hud::HudFrameData data;
+  std::vector<UiIntent> intents;
+  // The VIP list beside the HUD's own windows.
+  VipListState vip;
+  std::vector<net::VipEntry> vips;
+  VipIconTable vip_icons;
+
+  FullScreen() : SyntheticWorld({k_x, k_y, k_z}) {
+    for (const auto& [id, creature] : world.creatures) snapshot.push_back(creature);
+    ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free);
+    toolkit = make_ui_context();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1920.0f, 1080.0f};
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::intptr_t{1}));
+    ui::set_windows_locked(false);
+    hud.stats.open = hud.hotkeys.open = hud.options.open = hud.skills.open = hud.chat.open = hud.minimap.open =
+        hud.inventory.open = hud.open_key_bindings = true;
+    for (int line = 0; line < 200; ++line) {
+      hud.chat_state.local_lines.push_back(
+          hud::make_chat_line("Ana", "line " + std::to_string(line) + " of a busy local chat", hud::kChatYellow));
+    }
+    for (std::uint32_t n = 0; n < 20; ++n) vips.push_back({0x10000100 + n, "Friend " + std::to_string(n), n % 3 == 0});
+    sort_vips(vips, vip.sort, vip_icons);
+  }
+
+  void run_frame(std::uint64_t number, bool moving) {
+    frame.now += std::chrono::milliseconds(16);
+    if (moving && number % 40 == 0) {
+      for (std::size_t i = 0; i < snapshot.size(); i += 2) snapshot[i].position.x += (number / 40) % 2 == 1 ? 1 : -1;
+      const CreatureStepFormula formula = [](core::Direction, core::Position, std::uint16_t) {
+        return Clock::duration(std::chrono::milliseconds(600));
+      };
+      apply_creature_steps(frame.creature_anims, steps, world.creatures, snapshot, 1, formula, frame.now);
+      for (const net::CreatureInfo& creature : snapshot) world.creatures[creature.id] = creature;
+    }
+    tick_creature_anims(frame.creature_anims, steps, frame.now);
+
+    const DrawInputs in{things, atlas, augment, world, frame, warnings, nullptr};
+    build_world_frame_list(in, list, creatures, 7, 0);
+    const LightInputs light_in{things, world, frame};
+    for (std::uint8_t z = 0; z <= 7; ++z) {
+      floor_light_sources(light_in, z, k_x - 8, k_y - 6, light);
+      benchmark::DoNotOptimize(light.lights.data());
+    }
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    data.now = frame.now;
+    intents.clear();
+    hud::draw_game_hud(hud, data, intents, false);
+    const VipListInputs vip_in{vip.opacity, vip.hide_offline, vip.sort, vips, vip_icons, {}, nullptr};
+    VipListOutputs vip_out;
+    const SidePanelPlacement placement{std::nullopt, ImVec2(180.0f, 220.0f), 140.0f, 500.0f};
+    if (begin_side_panel("bench_vip_list", vip.opacity, placement)) vip_list_window_body(vip_in, vip_out);
+    end_side_panel();
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+    benchmark::DoNotOptimize(list.batches.data());
+  }
+};
+
+// The toolkit's top-level windows drawn in the last frame, the bottom bar among them.
+double windows_drawn() {
+  int n = 0;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (window->WasActive && (window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip)) == 0) ++n;
+  }
+  return n;
+}
+
+void BM_FullGameScreenFrameCpu(benchmark::State& state) {
+  FullScreen screen;
+  std::uint64_t number = 0;
+  for (auto _ : state) screen.run_frame(++number, true);
+  state.counters["goal_us"] = 2000;
+  state.counters["windows"] = windows_drawn();
+}
+BENCHMARK(BM_FullGameScreenFrameCpu)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleFrameAllocations(benchmark::State& state) {
+  FullScreen screen;
+  std::uint64_t number = 0;
+  // The toolkit settles its windows' sizes and the lists reach their sizes in the first frames.
+  for (int warm = 0; warm < 120; ++warm) screen.run_frame(++number, false);
+  std::uint64_t news = 0;
+  std::uint64_t toolkit = 0;
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t news_before = g_news.load();
+    const std::uint64_t toolkit_before = g_toolkit_allocs.load();
+    screen.run_frame(++number, false);
+    news += g_news.load() - news_before;
+    toolkit += g_toolkit_allocs.load() - toolkit_before;
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(news) / static_cast<double>(frames);
+  state.counters["toolkit_allocations_per_frame"] = static_cast<double>(toolkit) / static_cast<double>(frames);
+}
+BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kavra::app
