@@ -109,6 +109,9 @@ struct FullScreen : bench::SyntheticWorld {
   VipListState vip;
   std::vector<net::VipEntry> vips;
   VipIconTable vip_icons;
+  // Allocations by operator new so far in the world's part of the frames and in the toolkit pass.
+  std::uint64_t world_news = 0;
+  std::uint64_t ui_news = 0;
 
   FullScreen() : SyntheticWorld({k_x, k_y, k_z}) {
     for (const auto& [id, creature] : world.creatures) snapshot.push_back(creature);
@@ -134,6 +137,7 @@ struct FullScreen : bench::SyntheticWorld {
   }
 
   void run_frame(std::uint64_t number, bool moving) {
+    const std::uint64_t at_start = g_news.load(std::memory_order_relaxed);
     frame.now += std::chrono::milliseconds(16);
     if (moving && number % 40 == 0) {
       for (std::size_t i = 0; i < snapshot.size(); i += 2) snapshot[i].position.x += (number / 40) % 2 == 1 ? 1 : -1;
@@ -153,6 +157,8 @@ struct FullScreen : bench::SyntheticWorld {
       benchmark::DoNotOptimize(light.lights.data());
     }
 
+    const std::uint64_t at_ui = g_news.load(std::memory_order_relaxed);
+    world_news += at_ui - at_start;
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
@@ -165,6 +171,7 @@ struct FullScreen : bench::SyntheticWorld {
     if (begin_side_panel("bench_vip_list", vip.opacity, placement)) vip_list_window_body(vip_in, vip_out);
     end_side_panel();
     ImGui::Render();
+    ui_news += g_news.load(std::memory_order_relaxed) - at_ui;
     benchmark::DoNotOptimize(ImGui::GetDrawData());
     benchmark::DoNotOptimize(list.batches.data());
   }
@@ -196,6 +203,8 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   std::uint64_t news = 0;
   std::uint64_t toolkit = 0;
   std::uint64_t frames = 0;
+  screen.world_news = 0;
+  screen.ui_news = 0;
   for (auto _ : state) {
     const std::uint64_t news_before = g_news.load();
     const std::uint64_t toolkit_before = g_toolkit_allocs.load();
@@ -206,6 +215,9 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   }
   state.counters["allocations_per_frame"] = static_cast<double>(news) / static_cast<double>(frames);
   state.counters["toolkit_allocations_per_frame"] = static_cast<double>(toolkit) / static_cast<double>(frames);
+  // Where they come from: the world's draw list, steps and lights, or the HUD and windows.
+  state.counters["world_part"] = static_cast<double>(screen.world_news) / static_cast<double>(frames);
+  state.counters["ui_part"] = static_cast<double>(screen.ui_news) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
 
