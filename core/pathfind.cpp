@@ -295,26 +295,43 @@ class WindowSearch {
     }
     heap_[hole] = k;
   }
+  // Moves the hole at the top down to a leaf along the smallest children, then lets the last
+  // key rise from there: it usually belongs near the bottom, so this compares less than sifting
+  // it down from the top.
   Key pop() {
     const Key top = heap_.front();
     const Key last = heap_.back();
     heap_.pop_back();
     const std::size_t size = heap_.size();
     if (size == 0) return top;
+    Key* h = heap_.data();
     std::size_t hole = 0;
     for (;;) {
       const std::size_t first = hole * 4 + 1;
+      if (first + 4 <= size) {
+        const std::size_t a = h[first + 1] < h[first] ? first + 1 : first;
+        const std::size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
+        const std::size_t best = h[b] < h[a] ? b : a;
+        h[hole] = h[best];
+        hole = best;
+        continue;
+      }
       if (first >= size) break;
       std::size_t best = first;
-      const std::size_t end = std::min(first + 4, size);
-      for (std::size_t c = first + 1; c < end; ++c) {
-        if (heap_[c] < heap_[best]) best = c;
+      for (std::size_t c = first + 1; c < size; ++c) {
+        if (h[c] < h[best]) best = c;
       }
-      if (last <= heap_[best]) break;
-      heap_[hole] = heap_[best];
+      h[hole] = h[best];
       hole = best;
+      break;
     }
-    heap_[hole] = last;
+    while (hole > 0) {
+      const std::size_t parent = (hole - 1) / 4;
+      if (h[parent] <= last) break;
+      h[hole] = h[parent];
+      hole = parent;
+    }
+    h[hole] = last;
     return top;
   }
 
