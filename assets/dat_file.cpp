@@ -129,100 +129,66 @@ std::size_t min_record_size(ClientVersion version) { return version == ClientVer
 // [SECTION] Reading one thing
 //-------------------------------------------------------------------------------------------------
 
-#define KAVRA_TRY_READ(var, expr)                                             \
-  auto var##_result = (expr);                                                 \
-  if (!var##_result) return std::unexpected(std::move(var##_result.error())); \
-  const auto var = *var##_result
-
-AssetResult<void> read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_payload, ThingType& thing) {
+// Reads attributes up to the closing 0xFF. False when an attribute byte has no rule in the
+// layout (`unknown` is that byte); a read past the end is left in the cursor.
+bool read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_payload, ThingType& thing,
+                     std::uint8_t& unknown) noexcept {
   for (;;) {
-    KAVRA_TRY_READ(attr, cursor.read_u8());
+    const std::uint8_t attr = cursor.u8();
+    if (cursor.failed()) return true;
     const Rule& rule = rules[attr];
     switch (rule.action) {
       case Action::Unknown:
-        return std::unexpected(AssetError::UnknownAttribute{attr, thing.id});
+        unknown = attr;
+        return false;
       case Action::End:
-        return {};
+        return true;
       case Action::Flag:
         thing.*rule.flag = true;
         break;
       case Action::Skip:
-        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        cursor.pass(rule.skip);
         break;
-      case Action::Ground: {
-        KAVRA_TRY_READ(speed, cursor.read_u16());
-        thing.ground_speed = speed;
+      case Action::Ground:
+        thing.ground_speed = cursor.u16();
         break;
-      }
       case Action::FluidContainer:
         thing.fluid_container = true;
         thing.splash = false;
-        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        cursor.pass(rule.skip);
         break;
       case Action::Splash:
         thing.fluid_container = true;
         thing.splash = true;
-        if (auto skipped = cursor.skip(rule.skip); !skipped) return skipped;
+        cursor.pass(rule.skip);
         break;
       case Action::Light: {
-        KAVRA_TRY_READ(level, cursor.read_u16());
-        KAVRA_TRY_READ(color, cursor.read_u16());
+        const std::uint16_t level = cursor.u16();
+        const std::uint16_t color = cursor.u16();
         thing.light = ThingLight{level, color};
         break;
       }
-      case Action::Elevation: {
-        KAVRA_TRY_READ(elevation, cursor.read_u16());
-        thing.elevation = elevation;
+      case Action::Elevation:
+        thing.elevation = cursor.u16();
         break;
-      }
       case Action::Displacement: {
         if (!has_pair_payload) {
           thing.displacement = ThingDisplacement{8, 8};
           break;
         }
-        KAVRA_TRY_READ(x, cursor.read_u16());
-        KAVRA_TRY_READ(y, cursor.read_u16());
+        const std::uint16_t x = cursor.u16();
+        const std::uint16_t y = cursor.u16();
         thing.displacement = ThingDisplacement{x, y};
         break;
       }
-      case Action::MinimapColor: {
-        KAVRA_TRY_READ(color, cursor.read_u16());
-        thing.minimap_color = color;
+      case Action::MinimapColor:
+        thing.minimap_color = cursor.u16();
         break;
-      }
     }
   }
 }
 
-// The frame block's counts with every read checked; the slow path of read_frame_block, taken
-// only near the end of the data, where it reports which count is missing.
-AssetResult<void> read_frame_counts_checked(ByteCursor& cursor, ClientVersion version, ThingType& thing) {
-  KAVRA_TRY_READ(width, cursor.read_u8());
-  KAVRA_TRY_READ(height, cursor.read_u8());
-  if (width > 1 || height > 1) {
-    if (auto exact_size = cursor.skip(1); !exact_size) return exact_size;
-  }
-  KAVRA_TRY_READ(layers, cursor.read_u8());
-  KAVRA_TRY_READ(pattern_x, cursor.read_u8());
-  KAVRA_TRY_READ(pattern_y, cursor.read_u8());
-  std::uint8_t pattern_z = 1;
-  if (version == ClientVersion::Kavra772) {
-    KAVRA_TRY_READ(pz, cursor.read_u8());
-    pattern_z = pz;
-  }
-  KAVRA_TRY_READ(frames, cursor.read_u8());
-
-  thing.width = width;
-  thing.height = height;
-  thing.layers = layers;
-  thing.pattern_x = pattern_x;
-  thing.pattern_y = pattern_y;
-  thing.pattern_z = pattern_z;
-  thing.frames = frames;
-  return {};
-}
-
-AssetResult<void> read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thing) {
+void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thing) noexcept {
   // The counts take at most 8 bytes; when that many are left they are read without a check each.
   if (cursor.remaining() >= 8) {
     const std::uint8_t* p = cursor.bytes().data() + cursor.position();
@@ -236,23 +202,33 @@ AssetResult<void> read_frame_block(ByteCursor& cursor, ClientVersion version, Th
     thing.pattern_z = version == ClientVersion::Kavra772 ? p[used++] : 1;
     thing.frames = p[used++];
     cursor.seek(cursor.position() + used);
-  } else if (auto counts = read_frame_counts_checked(cursor, version, thing); !counts) {
-    return counts;
+  } else {
+    // Near the end of the data each count is checked, so that a missing one is named.
+    thing.width = cursor.u8();
+    thing.height = cursor.u8();
+    if (thing.width > 1 || thing.height > 1) cursor.pass(1);  // exact size
+    thing.layers = cursor.u8();
+    thing.pattern_x = cursor.u8();
+    thing.pattern_y = cursor.u8();
+    thing.pattern_z = version == ClientVersion::Kavra772 ? cursor.u8() : 1;
+    thing.frames = cursor.u8();
+    if (cursor.failed()) return;
   }
 
   // Seven byte counts multiply to at most 255^7 (about 7e16), which fits in 64 bits. The list
   // is allocated only when the file holds all of it, so a hostile count cannot allocate more
-  // than the file's size; the failure is the same as reading the ids one by one.
+  // than the file's size; the failure is the same as reading the ids one by one: at the first
+  // id that is not wholly there.
   const std::uint64_t count = std::uint64_t{thing.width} * thing.height * thing.layers * thing.pattern_x *
                               thing.pattern_y * thing.pattern_z * thing.frames;
   if (count > cursor.remaining() / 2) {
-    return std::unexpected(AssetError::UnexpectedEof{"u16", cursor.position() + cursor.remaining() / 2 * 2});
+    cursor.pass(cursor.remaining() / 2 * 2);
+    cursor.u16();
+    return;
   }
   thing.sprite_ids.resize(static_cast<std::size_t>(count));
-  return cursor.read_u16_array(thing.sprite_ids);
+  cursor.u16_array(thing.sprite_ids);
 }
-
-#undef KAVRA_TRY_READ
 
 }  // namespace
 
@@ -273,12 +249,12 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     ThingType& thing = things.emplace_back();
     thing.id = static_cast<std::uint16_t>(first_id + i);
     thing.category = category;
-    if (auto attributes = read_attributes(cursor, rules, has_pair_payload, thing); !attributes) {
-      return std::unexpected(std::move(attributes.error()));
+    std::uint8_t unknown = 0;
+    if (!read_attributes(cursor, rules, has_pair_payload, thing, unknown)) {
+      return std::unexpected(AssetError::UnknownAttribute{unknown, thing.id});
     }
-    if (auto frame = read_frame_block(cursor, version, thing); !frame) {
-      return std::unexpected(std::move(frame.error()));
-    }
+    if (!cursor.failed()) read_frame_block(cursor, version, thing);
+    if (cursor.failed()) return std::unexpected(cursor.error());
   }
   return things;
 }
@@ -286,16 +262,10 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
 AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, ClientVersion version) {
   ByteCursor cursor(bytes);
   DatFile dat;
-  auto signature = cursor.read_u32();
-  if (!signature) return std::unexpected(std::move(signature.error()));
-  dat.signature = *signature;
-
+  dat.signature = cursor.u32();
   std::uint16_t highest[4];
-  for (std::uint16_t& h : highest) {
-    auto value = cursor.read_u16();
-    if (!value) return std::unexpected(std::move(value.error()));
-    h = *value;
-  }
+  for (std::uint16_t& h : highest) h = cursor.u16();
+  if (cursor.failed()) return std::unexpected(cursor.error());
 
   struct List {
     std::vector<ThingType>* out;

@@ -1,6 +1,8 @@
 #include "assets/items_kvx.hpp"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "assets/byte_cursor.hpp"
 #include "assets/node_tree.hpp"
@@ -16,35 +18,28 @@ constexpr std::uint8_t k_attr_top_order = 0x2B;
 constexpr std::uint32_t k_flag_stackable = 1u << 7;
 constexpr std::uint32_t k_flag_always_on_top = 1u << 13;
 
-#define KAVRA_TRY(expr)                                                       \
-  do {                                                                        \
-    auto try_result_ = (expr);                                                \
-    if (!try_result_) return std::unexpected(std::move(try_result_.error())); \
-  } while (false)
+// The fewest file bytes an item node that is kept takes: 0xFE, group, flags, a server-id
+// attribute and 0xFF.
+constexpr std::size_t k_min_kept_node_bytes = 12;
 
 std::uint16_t u16_at_start(const std::vector<std::uint8_t>& data) {
   return static_cast<std::uint16_t>(data[0] | (data[1] << 8));
 }
 
 // One item node; the cursor stands on its 0xFE. Adds the entry to the table when it has a
-// server id.
-AssetResult<void> read_item_node(TreeCursor& cursor, ItemsKvx& table) {
-  KAVRA_TRY(cursor.expect_node_start());
-  auto group = cursor.read_tree_byte();
-  if (!group) return std::unexpected(std::move(group.error()));
-  auto flags = cursor.read_tree_u32();
-  if (!flags) return std::unexpected(std::move(flags.error()));
+// server id. `data` is scratch for the attributes.
+void read_item_node(TreeCursor& cursor, ItemsKvx& table, std::vector<std::uint8_t>& data) {
+  cursor.node_start();
+  const std::uint8_t group = cursor.byte();
+  const std::uint32_t flags = cursor.u32();
 
   ItemTypeEntry entry;
-  entry.group = *group;
-  entry.always_on_top = (*flags & k_flag_always_on_top) != 0;
-  entry.stackable = (*flags & k_flag_stackable) != 0;
+  entry.group = group;
+  entry.always_on_top = (flags & k_flag_always_on_top) != 0;
+  entry.stackable = (flags & k_flag_stackable) != 0;
 
   while (!cursor.at_end() && *cursor.peek_raw() != k_node_start && *cursor.peek_raw() != k_node_end) {
-    auto attribute = cursor.read_attribute();
-    if (!attribute) return std::unexpected(std::move(attribute.error()));
-    const std::vector<std::uint8_t>& data = attribute->data;
-    switch (attribute->type) {
+    switch (cursor.attribute_into(data)) {
       case k_attr_server_id:
         if (data.size() >= 2) entry.server_id = u16_at_start(data);
         break;
@@ -62,15 +57,14 @@ AssetResult<void> read_item_node(TreeCursor& cursor, ItemsKvx& table) {
     }
   }
   // Item nodes have no children: a child's 0xFE fails here, and so does the end of the data.
-  KAVRA_TRY(cursor.expect_node_end());
+  cursor.node_end();
 
-  if (entry.server_id == 0) return {};  // dropped whole, its client id included
+  if (cursor.failed() || entry.server_id == 0) return;  // dropped whole, its client id included
   if (entry.client_id != 0) {
     insert_top_order(table.by_client_id, entry.client_id, entry.always_on_top ? 1 : 0, entry.top_order);
   }
   const std::uint16_t server_id = entry.server_id;
   table.by_server_id.insert_or_assign(server_id, std::move(entry));
-  return {};
 }
 
 }  // namespace
@@ -100,36 +94,38 @@ void insert_top_order(TopOrderTable& table, std::uint16_t client_id, std::uint8_
 
 AssetResult<ItemsKvx> parse_items_kvx(std::span<const std::uint8_t> bytes) {
   TreeCursor cursor = TreeCursor::over_file(bytes);
-  KAVRA_TRY(cursor.expect_node_start());
-  KAVRA_TRY(cursor.read_tree_byte());  // root type, any value
-  KAVRA_TRY(cursor.skip_tree_bytes(4));
+  cursor.node_start();
+  cursor.byte();  // root type, any value
+  cursor.skip(4);
+  if (cursor.failed()) return std::unexpected(cursor.error());
 
   ItemsKvx table;
+  std::vector<std::uint8_t> data;
   const auto next = cursor.peek_raw();
   if (next != k_node_start && next != k_node_end) {
     // At most one root attribute, whatever its type; its data starts with the version.
-    auto attribute = cursor.read_attribute();
-    if (!attribute) return std::unexpected(std::move(attribute.error()));
-    ByteCursor data(attribute->data);
-    auto major = data.read_u32();
+    cursor.attribute_into(data);
+    if (cursor.failed()) return std::unexpected(cursor.error());
+    ByteCursor version(data);
+    auto major = version.read_u32();
     if (!major) return std::unexpected(std::move(major.error()));
-    auto minor = data.read_u32();
+    auto minor = version.read_u32();
     if (!minor) return std::unexpected(std::move(minor.error()));
-    auto build = data.read_u32();
+    auto build = version.read_u32();
     if (!build) return std::unexpected(std::move(build.error()));
     table.major_version = *major;
     table.minor_version = *minor;
     table.build_number = *build;
   }
 
-  while (cursor.peek_raw() == k_node_start) {
-    KAVRA_TRY(read_item_node(cursor, table));
-  }
+  const std::size_t most_entries = std::min<std::size_t>(cursor.size() / k_min_kept_node_bytes, 65536);
+  table.by_server_id.reserve(most_entries);
+  table.by_client_id.reserve(most_entries);
+  while (cursor.peek_raw() == k_node_start) read_item_node(cursor, table, data);
   // A second root attribute, or any other byte, fails here.
-  KAVRA_TRY(cursor.expect_node_end());
+  cursor.node_end();
+  if (cursor.failed()) return std::unexpected(cursor.error());
   return table;
 }
-
-#undef KAVRA_TRY
 
 }  // namespace kavra::assets

@@ -20,70 +20,51 @@ constexpr std::uint8_t k_prop_item_value = 0x04;
 constexpr std::uint8_t k_prop_item_subtype = 0x0F;
 constexpr std::uint8_t k_prop_item_end = 0x00;
 
-#define KAVRA_TRY(expr)                                                       \
-  do {                                                                        \
-    auto try_result_ = (expr);                                                \
-    if (!try_result_) return std::unexpected(std::move(try_result_.error())); \
-  } while (false)
-
-#define KAVRA_TRY_READ(var, expr)                                               \
-  auto var##_result_ = (expr);                                                  \
-  if (!var##_result_) return std::unexpected(std::move(var##_result_.error())); \
-  const auto var = *var##_result_
-
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Item nodes
 //-------------------------------------------------------------------------------------------------
 
 // The start of one item node up to its children: marker, type, id, the oldest dialect's subtype
 // byte, properties.
-AssetResult<void> read_item_head(TreeCursor& cursor, const ItemsKvx* items_kvx, KvxwItem& item) {
-  KAVRA_TRY(cursor.expect_node_start());
-  KAVRA_TRY(cursor.read_tree_byte());  // node type, not checked
-  KAVRA_TRY_READ(id, cursor.read_tree_u16());
-  item.id = id;
-  if (items_kvx != nullptr && items_kvx->has_subtype_byte(id)) {
-    KAVRA_TRY_READ(subtype, cursor.read_tree_byte());
-    item.subtype = subtype;
+void read_item_head(TreeCursor& cursor, const ItemsKvx* items_kvx, KvxwItem& item) {
+  cursor.node_start();
+  cursor.byte();  // node type, not checked
+  item.id = cursor.u16();
+  if (items_kvx != nullptr && !cursor.failed() && items_kvx->has_subtype_byte(item.id)) {
+    item.subtype = cursor.byte();
   }
   while (cursor.next_raw_at_most(k_node_escape)) {
-    KAVRA_TRY_READ(type, cursor.read_tree_byte());
+    const std::uint8_t type = cursor.byte();
     if (type == k_prop_item_end) break;
     switch (type) {
-      case k_prop_item_value: {
-        KAVRA_TRY_READ(value, cursor.read_tree_u16());
-        item.prop4_value = value;
+      case k_prop_item_value:
+        item.prop4_value = cursor.u16();
         break;
-      }
-      case k_prop_item_subtype: {
-        KAVRA_TRY_READ(subtype, cursor.read_tree_byte());
-        item.subtype = subtype;
+      case k_prop_item_subtype:
+        item.subtype = cursor.byte();
         break;
-      }
       default:
-        KAVRA_TRY(cursor.read_node_props(type));
+        cursor.skip_props(type);
     }
   }
-  return {};
 }
 
 // One item node with all the nodes nested in it (container contents), of which only the outer
 // item is kept. Nesting is followed with a depth count instead of recursion, so a hostile file
 // cannot exhaust the stack however deep it nests.
-AssetResult<KvxwItem> read_item_node(TreeCursor& cursor, const ItemsKvx* items_kvx) {
+KvxwItem read_item_node(TreeCursor& cursor, const ItemsKvx* items_kvx) {
   KvxwItem outer;
-  KAVRA_TRY(read_item_head(cursor, items_kvx, outer));
+  read_item_head(cursor, items_kvx, outer);
   std::size_t depth = 1;  // item nodes open
-  KvxwItem discarded;
-  while (depth > 0) {
+  while (depth > 0 && !cursor.failed()) {
     if (cursor.next_is_node(k_node_item)) {
-      discarded = KvxwItem{};
-      KAVRA_TRY(read_item_head(cursor, items_kvx, discarded));
+      KvxwItem discarded;
+      read_item_head(cursor, items_kvx, discarded);
       ++depth;
       continue;
     }
     // End of the data, or any other byte than 0xFF, fails here.
-    KAVRA_TRY(cursor.expect_node_end());
+    cursor.node_end();
     --depth;
   }
   return outer;
@@ -94,18 +75,18 @@ AssetResult<KvxwItem> read_item_node(TreeCursor& cursor, const ItemsKvx* items_k
 //-------------------------------------------------------------------------------------------------
 
 // The tiles of one tile area; the cursor stands after the area's type byte.
-AssetResult<void> read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx) {
-  KAVRA_TRY_READ(base_x, cursor.read_tree_u16());
-  KAVRA_TRY_READ(base_y, cursor.read_tree_u16());
-  KAVRA_TRY_READ(base_z, cursor.read_tree_byte());
-  while (cursor.next_raw_at_most(k_node_escape)) KAVRA_TRY(cursor.skip_attribute());
+void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx) {
+  const std::uint16_t base_x = cursor.u16();
+  const std::uint16_t base_y = cursor.u16();
+  const std::uint8_t base_z = cursor.byte();
+  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute_data();
 
   while (cursor.next_is_node(k_node_tile) || cursor.next_is_node(k_node_house_tile)) {
-    KAVRA_TRY(cursor.expect_node_start());
-    KAVRA_TRY_READ(type, cursor.read_tree_byte());
-    KAVRA_TRY_READ(x_offset, cursor.read_tree_byte());
-    KAVRA_TRY_READ(y_offset, cursor.read_tree_byte());
-    if (type == k_node_house_tile) KAVRA_TRY(cursor.read_tree_u32());  // house id, not kept
+    cursor.node_start();
+    const std::uint8_t type = cursor.byte();
+    const std::uint8_t x_offset = cursor.byte();
+    const std::uint8_t y_offset = cursor.byte();
+    if (type == k_node_house_tile) cursor.u32();  // house id, not kept
 
     KvxwTile tile;
     tile.x = std::uint32_t{base_x} + x_offset;
@@ -114,29 +95,30 @@ AssetResult<void> read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKv
     tile.first_item = map.items.size();
 
     while (cursor.next_raw_at_most(k_node_escape)) {
-      KAVRA_TRY_READ(prop, cursor.read_tree_byte());
+      const std::uint8_t prop = cursor.byte();
       if (prop == k_prop_tile_item) {
-        KAVRA_TRY_READ(id, cursor.read_tree_u16());
+        const std::uint16_t id = cursor.u16();
         if (!tile.ground) {
           tile.ground = id;
         } else {
           map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
         }
       } else {
-        KAVRA_TRY(cursor.read_node_props(prop));
+        cursor.skip_props(prop);
       }
     }
-    while (cursor.next_is_node(k_node_item)) {
-      auto item = read_item_node(cursor, items_kvx);
-      if (!item) return std::unexpected(std::move(item.error()));
-      map.items.push_back(*item);
-    }
-    KAVRA_TRY(cursor.expect_node_end());
+    while (cursor.next_is_node(k_node_item)) map.items.push_back(read_item_node(cursor, items_kvx));
+    cursor.node_end();
     tile.item_count = map.items.size() - tile.first_item;
     map.tiles.push_back(tile);
   }
-  return {};
 }
+
+// The fewest file bytes a tile (0xFE, type, two offsets, 0xFF) and an item (a property: type and
+// id; a node takes more) take; the outputs are reserved from them so that they never move while
+// they grow. Pages past what the map fills are never touched.
+constexpr std::size_t k_min_tile_bytes = 5;
+constexpr std::size_t k_min_item_bytes = 3;
 
 }  // namespace
 
@@ -147,36 +129,36 @@ AssetResult<void> read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKv
 AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes, const ItemsKvx* items_kvx) {
   TreeCursor cursor = TreeCursor::over_file(bytes);
   KvxwMap map;
-  KAVRA_TRY(cursor.expect_node_start());
-  KAVRA_TRY(cursor.read_tree_byte());  // root type, any value
-  KAVRA_TRY_READ(version, cursor.read_tree_u32());
-  KAVRA_TRY_READ(width, cursor.read_tree_u16());
-  KAVRA_TRY_READ(height, cursor.read_tree_u16());
-  KAVRA_TRY_READ(items_major, cursor.read_tree_u32());
-  KAVRA_TRY_READ(items_minor, cursor.read_tree_u32());
-  map.version = version;
-  map.width = width;
-  map.height = height;
-  map.items_major = items_major;
-  map.items_minor = items_minor;
+  cursor.node_start();
+  cursor.byte();  // root type, any value
+  map.version = cursor.u32();
+  map.width = cursor.u16();
+  map.height = cursor.u16();
+  map.items_major = cursor.u32();
+  map.items_minor = cursor.u32();
+  if (cursor.failed()) return std::unexpected(cursor.error());
 
-  if (version == 0 && items_kvx == nullptr) {
+  if (map.version == 0 && items_kvx == nullptr) {
     return std::unexpected<AssetError>(AssetError::Kvxw1RequiresItemKvx{});
   }
   // Only the oldest dialect writes subtype bytes that the table must announce.
-  if (version != 0) items_kvx = nullptr;
+  if (map.version != 0) items_kvx = nullptr;
 
-  KAVRA_TRY(cursor.expect_node_start());
-  KAVRA_TRY(cursor.read_tree_byte());  // map-data type, any value
-  while (cursor.next_raw_at_most(k_node_escape)) KAVRA_TRY(cursor.skip_attribute());
+  map.tiles.reserve(cursor.size() / k_min_tile_bytes);
+  map.items.reserve(cursor.size() / k_min_item_bytes);
+
+  cursor.node_start();
+  cursor.byte();  // map-data type, any value
+  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute_data();
 
   // The first child that is not a tile area ends the reading; what follows is not looked at.
   while (cursor.next_is_node(k_node_tile_area)) {
-    KAVRA_TRY(cursor.expect_node_start());
-    KAVRA_TRY(cursor.read_tree_byte());
-    KAVRA_TRY(read_tile_area(cursor, map, items_kvx));
-    KAVRA_TRY(cursor.expect_node_end());
+    cursor.node_start();
+    cursor.byte();
+    read_tile_area(cursor, map, items_kvx);
+    cursor.node_end();
   }
+  if (cursor.failed()) return std::unexpected(cursor.error());
   return map;
 }
 
@@ -185,8 +167,5 @@ AssetResult<KvxwMap> KvxwMap::load_with_kvx(const std::filesystem::path& path, c
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return parse_with_kvx(*bytes, items_kvx);
 }
-
-#undef KAVRA_TRY_READ
-#undef KAVRA_TRY
 
 }  // namespace kavra::assets

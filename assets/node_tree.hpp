@@ -30,6 +30,11 @@ struct NodeAttribute {
   friend bool operator==(const NodeAttribute&, const NodeAttribute&) = default;
 };
 
+// The reading position in a node tree. Its reads are sticky: the first one that fails records
+// what went wrong and where, moves the cursor to the end (so every later read and look-ahead
+// finds nothing) and returns 0. A reader reads on, checks failed() where it needs to stop, and
+// turns the failure into an AssetError once, with error(). The read_* forms give each read's
+// value or the cursor's failure as an AssetResult.
 class TreeCursor {
  public:
   // `bytes` are the file's bytes after its identifier.
@@ -59,20 +64,26 @@ class TreeCursor {
     return position_ < bytes_.size() && bytes_[position_] <= limit;
   }
 
-  // One raw byte that must be 0xFE, else MalformedTree "node start (0xFE)".
-  AssetResult<void> expect_node_start() noexcept { return expect_marker(k_node_start, "node start (0xFE)"); }
-  // One raw byte that must be 0xFF, else MalformedTree "node end (0xFF)".
-  AssetResult<void> expect_node_end() noexcept { return expect_marker(k_node_end, "node end (0xFF)"); }
+  // -- Sticky reads ---------------------------------------------------------------------------
 
-  // One escape-aware byte. Missing data is UnexpectedEof "tree byte" at the position where a
-  // byte was missing (after an escape byte that ends the data, the position after it).
-  AssetResult<std::uint8_t> read_tree_byte() noexcept {
+  bool failed() const noexcept { return failure_.kind != FailureKind::None; }
+  // The first failure: UnexpectedEof "tree byte" where a byte was missing (after an escape byte
+  // that ends the data, the position after it), or MalformedTree where a marker byte was wrong.
+  // Only meaningful once failed().
+  AssetError error() const noexcept;
+
+  // One raw byte that must be 0xFE ("node start (0xFE)") or 0xFF ("node end (0xFF)").
+  void node_start() noexcept { marker(k_node_start, FailureKind::NodeStart); }
+  void node_end() noexcept { marker(k_node_end, FailureKind::NodeEnd); }
+
+  // One escape-aware byte.
+  std::uint8_t byte() noexcept {
     if (position_ < bytes_.size() && bytes_[position_] != k_node_escape) [[likely]] {
       return bytes_[position_++];
     }
-    return read_escaped_byte();
+    return escaped_byte();
   }
-  AssetResult<std::uint16_t> read_tree_u16() noexcept {
+  std::uint16_t u16() noexcept {
     // Most values hold no escape byte; they are read in one step.
     if (bytes_.size() - position_ >= 2) [[likely]] {
       const std::uint8_t* p = bytes_.data() + position_;
@@ -81,38 +92,89 @@ class TreeCursor {
         return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
       }
     }
-    return read_tree_u16_slow();
+    const std::uint8_t lo = byte();
+    const std::uint8_t hi = byte();
+    return static_cast<std::uint16_t>(lo | (hi << 8));
   }
-  AssetResult<std::uint32_t> read_tree_u32() noexcept;
-  AssetResult<void> skip_tree_bytes(std::size_t count) noexcept;
-
-  // One attribute with its data.
-  AssetResult<NodeAttribute> read_attribute();
-  // One attribute, passed over; fails exactly as read_attribute would.
-  AssetResult<void> skip_attribute() noexcept;
+  std::uint32_t u32() noexcept;
+  void skip(std::size_t count) noexcept;
+  // An attribute's type and unescaped data into `data` (its old contents replaced).
+  std::uint8_t attribute_into(std::vector<std::uint8_t>& data);
+  // An attribute, passed over.
+  void skip_attribute_data() noexcept;
   // Passes over the payload of a map tile or item property whose type byte was just read:
   // a fixed number of escape-aware bytes for known types, a length-prefixed run for the rest.
-  AssetResult<void> read_node_props(std::uint8_t type) noexcept;
+  void skip_props(std::uint8_t type) noexcept;
 
- private:
-  AssetResult<void> expect_marker(std::uint8_t marker, std::string_view expected) noexcept {
-    if (position_ >= bytes_.size()) [[unlikely]]
-      return eof(position_);
-    const std::uint8_t found = bytes_[position_];
-    if (found != marker) [[unlikely]] {
-      return std::unexpected<AssetError>(AssetError::MalformedTree{expected, found, position_});
-    }
-    ++position_;
+  // -- Each read as a result ------------------------------------------------------------------
+
+  AssetResult<void> expect_node_start() noexcept {
+    node_start();
+    return status();
+  }
+  AssetResult<void> expect_node_end() noexcept {
+    node_end();
+    return status();
+  }
+  AssetResult<std::uint8_t> read_tree_byte() noexcept { return value(byte()); }
+  AssetResult<std::uint16_t> read_tree_u16() noexcept { return value(u16()); }
+  AssetResult<std::uint32_t> read_tree_u32() noexcept { return value(u32()); }
+  AssetResult<void> skip_tree_bytes(std::size_t count) noexcept {
+    skip(count);
+    return status();
+  }
+  AssetResult<NodeAttribute> read_attribute();
+  AssetResult<void> skip_attribute() noexcept {
+    skip_attribute_data();
+    return status();
+  }
+  AssetResult<void> read_node_props(std::uint8_t type) noexcept {
+    skip_props(type);
+    return status();
+  }
+  // Nothing, or the cursor's failure.
+  AssetResult<void> status() const noexcept {
+    if (failed()) [[unlikely]]
+      return std::unexpected(error());
     return {};
   }
-  AssetResult<std::uint8_t> read_escaped_byte() noexcept;
-  AssetResult<std::uint16_t> read_tree_u16_slow() noexcept;
-  static std::unexpected<AssetError> eof(std::size_t offset) noexcept {
-    return std::unexpected<AssetError>(AssetError::UnexpectedEof{"tree byte", offset});
+
+ private:
+  enum class FailureKind : std::uint8_t { None, Eof, NodeStart, NodeEnd };
+  struct Failure {
+    FailureKind kind = FailureKind::None;
+    std::uint8_t found = 0;
+    std::size_t offset = 0;
+  };
+
+  void marker(std::uint8_t expected, FailureKind kind) noexcept {
+    if (position_ < bytes_.size() && bytes_[position_] == expected) [[likely]] {
+      ++position_;
+      return;
+    }
+    if (position_ >= bytes_.size()) {
+      fail(FailureKind::Eof, 0, position_);
+    } else {
+      fail(kind, bytes_[position_], position_);
+    }
+  }
+  std::uint8_t escaped_byte() noexcept;
+  // Records the first failure and moves to the end; always 0.
+  std::uint8_t fail(FailureKind kind, std::uint8_t found, std::size_t offset) noexcept {
+    if (failure_.kind == FailureKind::None) failure_ = Failure{kind, found, offset};
+    position_ = bytes_.size();
+    return 0;
+  }
+  template <class T>
+  AssetResult<T> value(T v) const noexcept {
+    if (failed()) [[unlikely]]
+      return std::unexpected(error());
+    return v;
   }
 
   std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
+  Failure failure_;
 };
 
 }  // namespace kavra::assets

@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +22,7 @@
 #include "assets/dat_file.hpp"
 #include "assets/kvxw_map.hpp"
 #include "assets/sprite_sheet.hpp"
+#include "bench/fresh_memory.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
@@ -50,20 +49,9 @@ void BM_ByteCursorU32(benchmark::State& state) {
 }
 BENCHMARK(BM_ByteCursorU32)->Unit(benchmark::kMillisecond);
 
-// Keeps freed memory in the process so that readers which allocate large lists are timed on
-// their own work rather than on the kernel faulting fresh pages in for every iteration.
-void keep_freed_memory() {
-  static const bool done = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-  }();
-  (void)done;
-}
-
 // The index of a full sprite file (65,535 offsets); includes copying the file into the sheet.
 void BM_ParseSprIndex(benchmark::State& state) {
-  keep_freed_memory();
+  bench::use_fresh_memory();
   std::vector<std::uint8_t> bytes(6 + 4 * 65535, 0);
   bytes[4] = bytes[5] = 0xFF;
   for (auto _ : state) {
@@ -116,7 +104,7 @@ std::vector<std::uint8_t> synthetic_dat() {
 }
 
 void BM_ParseDat(benchmark::State& state) {
-  keep_freed_memory();
+  bench::use_fresh_memory();
   const std::vector<std::uint8_t> bytes = synthetic_dat();
   for (auto _ : state) {
     auto dat = assets::parse_dat(bytes, core::ClientVersion::Kavra772);
@@ -214,7 +202,7 @@ const std::vector<std::uint8_t>& synthetic_map() {
 }
 
 void BM_KvxwParse(benchmark::State& state) {
-  keep_freed_memory();
+  bench::use_fresh_memory();
   const std::vector<std::uint8_t>& bytes = synthetic_map();
   for (auto _ : state) {
     auto map = assets::KvxwMap::parse_with_kvx(bytes, nullptr);
@@ -228,7 +216,7 @@ BENCHMARK(BM_KvxwParse)->Unit(benchmark::kMillisecond);
 
 // Merely reading the same bytes from a file (the system's page cache after the first pass).
 void BM_KvxwReadFile(benchmark::State& state) {
-  keep_freed_memory();
+  bench::use_fresh_memory();
   const std::vector<std::uint8_t>& bytes = synthetic_map();
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "kavra_bench_map.kvxw";
   std::ofstream(path, std::ios::binary | std::ios::trunc)

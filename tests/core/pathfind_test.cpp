@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -52,6 +55,38 @@ class GridTerrain : public PathTerrain {
   std::unordered_map<std::int64_t, std::uint32_t> speeds_;
 };
 
+// The same terrain answering whole blocks at once, as the map store does, from its tile answers.
+class BlockAnswers : public PathTerrain {
+ public:
+  explicit BlockAnswers(const PathTerrain& inner) : inner_(inner) {}
+  bool walkable(Position p) const override { return inner_.walkable(p); }
+  bool passable_for_path(Position p) const override { return inner_.passable_for_path(p); }
+  std::uint32_t ground_speed(Position p) const override { return inner_.ground_speed(p); }
+  bool fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
+                         std::span<std::uint32_t> speeds) const override {
+    for (std::int32_t i = 0; i < side; ++i) {
+      for (std::int32_t j = 0; j < side; ++j) {
+        speeds[static_cast<std::size_t>(i * side + j)] =
+            inner_.entry_speed(Position{x + i, y + j, z}).value_or(k_blocked_entry);
+      }
+    }
+    return true;
+  }
+
+ private:
+  const PathTerrain& inner_;
+};
+
+// The route found when the terrain is asked tile by tile, checked to be the one found when it
+// answers whole blocks.
+std::expected<Route, PathError> find_path_both_ways(Position start, Position goal, const PathTerrain& terrain,
+                                                    GoalRule rule) {
+  const auto by_tiles = kavra::core::find_path(start, goal, terrain, rule);
+  EXPECT_EQ(kavra::core::find_path(start, goal, BlockAnswers(terrain), rule), by_tiles)
+      << "from " << start.x << "," << start.y << " to " << goal.x << "," << goal.y;
+  return by_tiles;
+}
+
 Position at(std::int32_t x, std::int32_t y) { return Position{x, y, 7}; }
 
 // Where a route leads and what it costs on a terrain (diagonals at three times the cost).
@@ -72,8 +107,9 @@ std::vector<std::string> open_square(int side) { return std::vector<std::string>
 
 TEST(FindPath, SameAndDifferentFloorAreRefusedBeforeSearching) {
   const GridTerrain terrain(open_square(5));
-  EXPECT_EQ(find_path(at(2, 2), at(2, 2), terrain, GoalRule::Walkable).error(), PathError::SamePosition);
-  EXPECT_EQ(find_path(at(2, 2), Position{2, 2, 6}, terrain, GoalRule::Walkable).error(), PathError::DifferentFloor);
+  EXPECT_EQ(find_path_both_ways(at(2, 2), at(2, 2), terrain, GoalRule::Walkable).error(), PathError::SamePosition);
+  EXPECT_EQ(find_path_both_ways(at(2, 2), Position{2, 2, 6}, terrain, GoalRule::Walkable).error(),
+            PathError::DifferentFloor);
 }
 
 TEST(FindPath, ErrorsHaveTheirVariantNamesAsDebugText) {
@@ -118,13 +154,13 @@ TEST(FindPath, AGoalThatCannotBeEnteredEndsTheRouteBesideIt) {
   };
   for (const auto& c : cases) {
     const GridTerrain terrain(c.rows);
-    EXPECT_EQ(find_path(at(0, 0), c.goal, terrain, c.rule), c.expected) << c.name;
+    EXPECT_EQ(find_path_both_ways(at(0, 0), c.goal, terrain, c.rule), c.expected) << c.name;
   }
 }
 
 TEST(FindPath, DiagonalStepsCostThreeStraightOnes) {
   const GridTerrain terrain(open_square(7));
-  const auto route = find_path(at(2, 2), at(4, 4), terrain, GoalRule::Walkable);
+  const auto route = find_path_both_ways(at(2, 2), at(4, 4), terrain, GoalRule::Walkable);
   ASSERT_TRUE(route.has_value());
   EXPECT_EQ(route->size(), 4u);
   for (Direction d : *route) EXPECT_LT(static_cast<int>(d), 4) << "a diagonal step was taken";
@@ -145,18 +181,18 @@ TEST(FindPath, StepCostsComeFromTheGroundSpeedWithAFloorOf50) {
   for (const auto& c : cases) {
     GridTerrain terrain({"...", "...", "###"});
     terrain.speed_at(1, 1, c.middle_speed);
-    EXPECT_EQ(find_path(at(0, 1), at(2, 1), terrain, GoalRule::Walkable), c.expected) << c.middle_speed;
+    EXPECT_EQ(find_path_both_ways(at(0, 1), at(2, 1), terrain, GoalRule::Walkable), c.expected) << c.middle_speed;
   }
 }
 
 TEST(FindPath, ADiagonalStepLooksOnlyAtItsTarget) {
   const GridTerrain terrain({".#", "#."});
-  EXPECT_EQ(find_path(at(0, 0), at(1, 1), terrain, GoalRule::Walkable), Route{D::SouthEast});
+  EXPECT_EQ(find_path_both_ways(at(0, 0), at(1, 1), terrain, GoalRule::Walkable), Route{D::SouthEast});
 }
 
 TEST(FindPath, LongRoutesAreCutTo127Steps) {
   const GridTerrain terrain({std::string(201, '.')});
-  const auto route = find_path(at(0, 0), at(200, 0), terrain, GoalRule::Walkable);
+  const auto route = find_path_both_ways(at(0, 0), at(200, 0), terrain, GoalRule::Walkable);
   ASSERT_TRUE(route.has_value());
   EXPECT_EQ(*route, Route(127, D::East));
 }
@@ -170,19 +206,19 @@ TEST(FindPath, AnEnclosedGoalHasNoPath) {
       ".#####.",
       ".......",
   });
-  EXPECT_EQ(find_path(at(0, 0), at(3, 2), terrain, GoalRule::Walkable).error(), PathError::NoPath);
+  EXPECT_EQ(find_path_both_ways(at(0, 0), at(3, 2), terrain, GoalRule::Walkable).error(), PathError::NoPath);
 }
 
 TEST(FindPath, AFarGoalInOpenLandIsTooFar) {
   // Open ground without end; the goal is walkable but walled in, so the search floods outwards
   // until it has recorded more than 50000 tiles.
   GridTerrain terrain({"#####", "#...#", "#...#", "#...#", "#####"}, 100, /*open_everywhere=*/true);
-  EXPECT_EQ(find_path(at(-200, 2), at(2, 2), terrain, GoalRule::Walkable).error(), PathError::TooFar);
+  EXPECT_EQ(find_path_both_ways(at(-200, 2), at(2, 2), terrain, GoalRule::Walkable).error(), PathError::TooFar);
 }
 
 TEST(FindPath, AGoalFarAlongACorridorIsReached) {
   const GridTerrain terrain({std::string(601, '.')});
-  const auto route = find_path(at(0, 0), at(600, 0), terrain, GoalRule::Walkable);
+  const auto route = find_path_both_ways(at(0, 0), at(600, 0), terrain, GoalRule::Walkable);
   ASSERT_TRUE(route.has_value());
   EXPECT_EQ(*route, Route(127, D::East));
 }
@@ -219,8 +255,45 @@ TEST(FindPath, TiesGoToTheLargerCostSoFarThenLargerXThenLargerY) {
   for (const auto& c : cases) {
     GridTerrain terrain(c.rows);
     for (auto [x, y, speed] : c.speeds) terrain.speed_at(x, y, speed);
-    EXPECT_EQ(find_path(c.start, c.goal, terrain, GoalRule::Walkable), c.expected) << c.name;
+    EXPECT_EQ(find_path_both_ways(c.start, c.goal, terrain, GoalRule::Walkable), c.expected) << c.name;
   }
+}
+
+TEST(FindPath, BlockAnswersGiveTheRoutesOfTileAnswers) {
+  // Random floors of walls, avoided tiles, holes and mixed speeds, some searches crossing block
+  // edges and negative coordinates, some next to the edge of the coordinate range; goals near,
+  // far, walled in and off the floor.
+  std::mt19937 random(5);
+  int routes = 0;
+  for (int round = 0; round < 24; ++round) {
+    std::vector<std::string> rows(48, std::string(64, '.'));
+    for (std::string& row : rows) {
+      for (char& c : row) {
+        const unsigned roll = random() % 100;
+        c = roll < 12 ? '#' : roll < 16 ? '~' : roll < 19 ? ' ' : '.';
+      }
+    }
+    GridTerrain terrain(rows, 100, /*open_everywhere=*/round % 3 == 0);
+    for (int i = 0; i < 300; ++i) {
+      terrain.speed_at(static_cast<std::int32_t>(random() % 64), static_cast<std::int32_t>(random() % 48),
+                       static_cast<std::uint32_t>(random() % 400));
+    }
+    for (int search = 0; search < 10; ++search) {
+      const Position start = at(static_cast<std::int32_t>(random() % 64), static_cast<std::int32_t>(random() % 48));
+      const Position goal =
+          at(static_cast<std::int32_t>(random() % 80) - 8, static_cast<std::int32_t>(random() % 64) - 8);
+      const GoalRule rule = search % 2 ? GoalRule::Walkable : GoalRule::WalkablePassable;
+      routes += find_path_both_ways(start, goal, terrain, rule).has_value() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(routes, 60);
+
+  const GridTerrain open({"."}, 100, /*open_everywhere=*/true);
+  constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(find_path_both_ways(Position{top - 2, 5, 7}, Position{top, 9, 7}, open, GoalRule::Walkable)->size(), 6u);
+  EXPECT_EQ(find_path_both_ways(Position{bottom + 3, 5, 7}, Position{bottom, 1, 7}, open, GoalRule::Walkable)->size(),
+            7u);
 }
 
 }  // namespace
