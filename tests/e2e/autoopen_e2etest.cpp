@@ -82,7 +82,7 @@ TEST_F(AutoOpenRun, CyclopediaTasksOpensTheTasksTabWhichTheKillTaskListFills) {
   std::optional<Shot> before;
   std::optional<Shot> filled;
   const std::string err = run_session(o, [&] {
-    if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
+    if (!wait_for_text(err_path(), "entered world: ", 120s)) return;
     wait_until([&] { return requests_starting(0xFC).size() >= asked.size(); });
     requests = requests_starting(0xFC);
     keyboard_->point_at_centre();
@@ -107,12 +107,12 @@ TEST_F(AutoOpenRun, CyclopediaTasksOpensTheTasksTabWhichTheKillTaskListFills) {
 
 TEST_F(AutoOpenRun, ForgeGuildAsksForTheForgeAndTheGuild) {
   start_servers();
-  ProgramOptions o = session_options();
+  ProgramOptions o = session_options("debug");
   o.env["PELMORA_AUTOOPEN"] = "forge guild";
   std::vector<test::ByteVec> forge;
   std::vector<test::ByteVec> guild;
   const std::string err = run_session(o, [&] {
-    if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
+    if (!wait_for_text(err_path(), "entered world: ", 120s)) return;
     wait_until([&] { return !requests_starting(0xF4).empty() && !requests_starting(0xF9).empty(); });
     forge = requests_starting(0xF4);
     guild = requests_starting(0xF9);
@@ -124,20 +124,41 @@ TEST_F(AutoOpenRun, ForgeGuildAsksForTheForgeAndTheGuild) {
   EXPECT_EQ(guild, (std::vector<test::ByteVec>{{0xF9, 0x00}})) << err;
 }
 
-TEST_F(AutoOpenRun, HintHintwindowShowsTheDemonstrationHintsInTheHintsWindow) {
-  start_servers();
-  ProgramOptions o = session_options();
-  o.env["PELMORA_AUTOOPEN"] = "hint hintwindow";
-  std::optional<Shot> shown;
-  const std::string err = run_session(o, [&] {
-    if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
-    keyboard_->point_at_centre();
-    ScreenDumps shots(*keyboard_, root_ / "work" / "frame-dumps");
-    shown = shots.until([](const Shot& shot) { return hint_title_pixels(shot) > 40; });
-    game_->close_connection();
-  });
+// The hint button's accent over the game view's top-right corner, which both words show.
+int hint_button_pixels(const Shot& shot) {
+  int n = 0;
+  for (int y = 36; y < std::min(76, shot.height); ++y) {
+    for (int x = 940; x < std::min(980, shot.width); ++x) {
+      const Rgb c = shot.at(x, y);
+      n += c[0] > 200 && c[1] > 140 && c[1] < 215 && c[2] < 100;
+    }
+  }
+  return n;
+}
 
-  ASSERT_TRUE(shown) << "no dump showed the hints window's titles\n" << err;
+TEST_F(AutoOpenRun, HintwindowShowsTheDemonstrationHintsInTheHintsWindowAndHintAloneDoesNot) {
+  struct Case {
+    const char* words;
+    bool window;
+  };
+  for (const Case& c : std::vector<Case>{{"hint", false}, {"hint hintwindow", true}}) {
+    SCOPED_TRACE(c.words);
+    start_servers();
+    ProgramOptions o = session_options("debug");
+    o.env["PELMORA_AUTOOPEN"] = c.words;
+    std::optional<Shot> shown;
+    const std::string err = run_session(o, [&] {
+      if (!wait_for_text(err_path(), "entered world: ", 120s)) return;
+      keyboard_->point_at_centre();
+      ScreenDumps shots(*keyboard_, root_ / "work" / "frame-dumps");
+      shown = shots.until([&c](const Shot& shot) {
+        return hint_button_pixels(shot) > 10 && (!c.window || hint_title_pixels(shot) > 40);
+      });
+      game_->close_connection();
+    });
+    ASSERT_TRUE(shown) << "no dump showed the hint button (and the window's titles)\n" << err;
+    if (!c.window) EXPECT_EQ(hint_title_pixels(*shown), 0);
+  }
 }
 
 }  // namespace
