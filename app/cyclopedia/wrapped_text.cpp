@@ -10,24 +10,34 @@ namespace kavra::app {
 
 namespace {
 
-// Calls `line` with each wrapped line's first and past-the-end bytes and its index.
+// Calls `line` with each wrapped line's first and past-the-end bytes and its index; a line feed
+// always ends a line (the toolkit's wrapping does not stop at one).
 template <class Line>
 int for_each_line(std::string_view text, float width, float size, Line&& line) {
   ImFont& font = ui::proportional_font();
-  const char* begin = text.data();
-  const char* const end = text.data() + text.size();
+  const float scale = size / font.FontSize;
   int count = 0;
-  while (begin < end) {
-    const char* next = font.CalcWordWrapPositionA(size / font.FontSize, begin, end, std::max(width, 1.0f));
-    if (next == begin) ++next;  // a glyph wider than the width still takes a line of its own
-    const char* stop = next;
-    // A line ends before the breaking blank or line feed.
-    while (stop > begin && (stop[-1] == ' ' || stop[-1] == '\n')) --stop;
-    line(begin, stop, count);
-    ++count;
-    begin = next;
-    while (begin < end && *begin == ' ') ++begin;
-    if (begin < end && *begin == '\n') ++begin;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t feed = text.find('\n', from);
+    const std::size_t until = feed == std::string_view::npos ? text.size() : feed;
+    const char* begin = text.data() + from;
+    const char* const end = text.data() + until;
+    if (begin == end) {
+      ++count;  // an empty paragraph still takes its line
+    }
+    while (begin < end) {
+      const char* next = font.CalcWordWrapPositionA(scale, begin, end, std::max(width, 1.0f));
+      if (next == begin) ++next;  // a glyph wider than the width still takes a line of its own
+      const char* stop = next;
+      while (stop > begin && stop[-1] == ' ') --stop;
+      line(begin, stop, count);
+      ++count;
+      begin = next;
+      while (begin < end && *begin == ' ') ++begin;
+    }
+    if (feed == std::string_view::npos) break;
+    from = feed + 1;
   }
   return std::max(count, 1);
 }

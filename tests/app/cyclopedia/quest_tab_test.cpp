@@ -8,6 +8,7 @@
 
 #include "app/cyclopedia/cyclopedia_window.hpp"
 #include "app/cyclopedia/quest_texts.hpp"
+#include "app/cyclopedia/wrapped_text.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -90,6 +91,14 @@ TEST(QuestTexts, TrackingIsByNameSoTwinsGoTogether) {
   EXPECT_EQ(state.tracked_quests, std::vector<std::string>{"Other"});
   toggle_tracked_quest(state, "Twin");
   EXPECT_EQ(state.tracked_quests, (std::vector<std::string>{"Other", "Twin"}));
+}
+
+TEST(WrappedText, LineFeedsAndWidthBothEndLines) {
+  const test::UiDriver driver;  // the program's fonts
+  EXPECT_FLOAT_EQ(wrapped_height("", 300, 12), 12);
+  EXPECT_FLOAT_EQ(wrapped_height("Bring them back", 300, 12), 12);
+  EXPECT_FLOAT_EQ(wrapped_height("Bring\nthem\n\nback", 300, 12), 48);
+  EXPECT_GE(wrapped_height("Bring them back", 40, 10), 20);
 }
 
 // [SECTION] The tab, frame by frame
