@@ -70,7 +70,10 @@ struct Apply {
   void operator()(const net::ev::BestiaryDetail& page) { set_bestiary_detail(state(), page.detail); }
   void operator()(const net::ev::TitleList& titles) { set_title_list(state(), titles.titles); }
   void operator()(const net::ev::QuestLog& log) { set_quest_list(state(), log.quests); }
-  void operator()(const net::ev::KillTasks& tasks) { set_task_list(state(), tasks.tasks); }
+  void operator()(const net::ev::KillTasks& tasks) {
+    log::debug(k_log, "kill tasks: {} tasks", tasks.tasks.size());
+    set_task_list(state(), tasks.tasks);
+  }
   void operator()(const net::ev::KillUpdate& kill) {
     set_bestiary_kills(state(), kill.update.name, kill.update.bestiary_kills, kill.update.task_kills);
   }
@@ -109,6 +112,12 @@ void show_cyclopedia_of(App& app) {
                                                preview.size[0], preview.size[1]};
   }
   std::vector<CyclopediaRequest> requests = draw_cyclopedia_window(app.cyclopedia, pictures, Clock::now());
+  // "Map" is the frame's to act on: the render passes show the house on the minimap.
+  for (const CyclopediaRequest& request : requests) {
+    if (request.kind != static_cast<std::uint8_t>(CyclopediaRequestKind::ShowOnMinimap) || !request.map_area) continue;
+    const CyclopediaMapArea& area = *request.map_area;
+    app.house_preview.house_on_map = HouseArea{area.x0, area.y0, area.x1, area.y1, area.floor};
+  }
   send(app, requests);
   // "Track kills" changes what the kill tracker follows; the layout file is saved from the panels.
   if (app.panels.kill_tracker_creatures != app.cyclopedia.tracked_creatures) {

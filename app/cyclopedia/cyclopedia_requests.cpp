@@ -5,7 +5,7 @@ namespace kavra::app {
 namespace {
 
 CyclopediaRequest of(CyclopediaRequestKind kind, net::CyclopediaQuery query) {
-  return CyclopediaRequest{static_cast<std::uint8_t>(kind), std::move(query), std::nullopt};
+  return CyclopediaRequest{static_cast<std::uint8_t>(kind), std::move(query), std::nullopt, std::nullopt};
 }
 
 }  // namespace

@@ -30,11 +30,20 @@ enum class CyclopediaRequestKind : std::uint8_t {
   RequestQuestLog = 10,
 };
 
+// A house's bounds in tiles and the floor to show it on.
+struct CyclopediaMapArea {
+  std::uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::uint8_t floor = 0;
+  friend bool operator==(const CyclopediaMapArea&, const CyclopediaMapArea&) = default;
+};
+
 struct CyclopediaRequest {
   std::uint8_t kind = 0;
   net::CyclopediaQuery query;
   // Kind 9: the map point to preview.
   std::optional<core::Position> map_position;
+  // Kind 9 from the Houses tab: the house to show on the minimap.
+  std::optional<CyclopediaMapArea> map_area;
 };
 
 // The requests the cyclopedia makes, each with its kind and query.

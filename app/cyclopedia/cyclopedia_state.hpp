@@ -55,6 +55,10 @@ struct CyclopediaState {
   std::vector<std::string> tracked_creatures;
   bool track_active_task = false;
   std::vector<std::string> tracked_quests;
+  // What the kill and quest trackers counted in the last frame: a tracker opens when its count
+  // grows. Nothing before the first frame in a world, so a saved closed tracker stays closed.
+  std::optional<std::size_t> kill_tracker_count;
+  std::optional<std::size_t> quest_tracker_count;
 
   // -- The window ------------------------------------------------------------------------------
   bool open = false;

@@ -12,6 +12,9 @@
 #include "app/cyclopedia/cyclopedia_actions.hpp"
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/cyclopedia/house_list.hpp"
+#include "app/cyclopedia/quest_tab.hpp"
+#include "app/cyclopedia/task_tab.hpp"
+#include "app/cyclopedia/title_tab.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
 
@@ -78,11 +81,14 @@ void tab_area(CyclopediaFrame& frame) {
     case CyclopediaTab::Houses:
       draw_house_list(frame);
       break;
-    // FIXME: the Tasks, Quests and Titles tabs draw here once they are built; until then their
-    // area stays empty while their requests (tab choice, Refresh) already go out.
     case CyclopediaTab::Tasks:
+      draw_task_tab(frame);
+      break;
     case CyclopediaTab::Quests:
+      draw_quest_tab(frame);
+      break;
     case CyclopediaTab::Titles:
+      draw_title_tab(frame);
       break;
   }
 }

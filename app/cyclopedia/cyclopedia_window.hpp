@@ -1,7 +1,8 @@
 #pragma once
 // The cyclopedia window: its frame, the title bar with a one-line summary, the tab strip, Refresh,
 // and the tab area, where each tab draws through its own file (the Bestiary tab with its creature
-// page, the Houses tab's town list, filters, search and sorted header).
+// page, the Tasks tab's cards, the Quests tab, the Houses tab's lists with its detail pane, and the
+// Titles tab).
 //
 // The window keeps nothing of its own between frames: all it shows and remembers is in the state.
 // It never talks to the network: what it wants from the server it returns as requests. UI thread,

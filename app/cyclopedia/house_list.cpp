@@ -9,6 +9,7 @@
 
 #include "app/cyclopedia/cyclopedia_actions.hpp"
 #include "app/cyclopedia/cyclopedia_paint.hpp"
+#include "app/cyclopedia/house_table.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_fields.hpp"
 #include "ui/window_text.hpp"
@@ -108,9 +109,7 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
   const ImVec2 table_size(mid.max_x - mid.min_x, std::max(mid.max_y - 2 - table_min.y, 1.0f));
   ImGui::SetCursorScreenPos(table_min);
   if (ImGui::BeginChild("cyclopedia_houses", table_size, false, ImGuiWindowFlags_NoBackground)) {
-    // FIXME: the houses table's rows and the house detail with bidding and its preview draw here
-    // once they are built; the listed rows are already in display order.
-    ImGui::Dummy(ImVec2(table_size.x, 1));
+    draw_house_rows(state, rows, house_column_ranges(mid.min_x, mid.max_x - mid.min_x));
   }
   ImGui::EndChild();
 }
@@ -150,6 +149,7 @@ void draw_house_list(CyclopediaFrame& frame) {
   cp::side_panes(painter, area, k_right_pane);
   left_pane(frame, painter, area);
   middle_pane(frame, painter, mid);
+  draw_house_tab(frame, WidgetRect{area.max_x - k_right_pane, area.min_y, area.max_x, area.max_y});
 }
 
 }  // namespace kavra::app

@@ -31,6 +31,7 @@
 #include "app/windows/minimap_markers_overlay.hpp"
 #include "app/windows/npc_outfit_layer.hpp"
 #include "app/windows/panel_text.hpp"
+#include "app/windows/trackers_app.hpp"
 #include "app/windows/vip_list_app.hpp"
 #include "update/updater.hpp"
 
@@ -190,9 +191,12 @@ class AppLayerBodies final : public LayerBodies {
       case LayerStep::EditVipIcon:
         show_edit_vip_icon_of(app_);
         break;
-      // The windows of these steps join the layer here as they are built.
+      // Every frame in game: a tracker opens itself when what it follows grows.
       case LayerStep::KillTracker:
+        show_kill_tracker_of(app_);
+        break;
       case LayerStep::QuestTracker:
+        show_quest_tracker_of(app_);
         break;
     }
   }

@@ -92,6 +92,19 @@ TEST_F(CyclopediaInFrame, TheStartUpSwitchOpensItWithItsAutoselect) {
   EXPECT_EQ(sent(), (std::vector<std::size_t>{0, 1, 9}));
 }
 
+TEST_F(CyclopediaInFrame, TheStartUpSwitchActsAgainAtEveryEntry) {
+  testing::ScopedEnv env;
+  env.set("PELMORA_AUTOOPEN", "tasks");
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    app.cyclopedia.tab = CyclopediaTab::Houses;
+    apply(net::ev::EnteredWorld{});
+    EXPECT_TRUE(app.cyclopedia.open);
+    EXPECT_EQ(app.cyclopedia.tab, CyclopediaTab::Tasks);
+    EXPECT_EQ(sent(), (std::vector<std::size_t>{0, 1, 9}));
+  }
+}
+
 TEST(CyclopediaStartTab, TheLastTabWordInCheckingOrderWins) {
   struct Case {
     const char* words;
