@@ -46,8 +46,6 @@ function(kavra_test_area area)
     set(exe ${kind}_${area_name})
     add_executable(${exe} ${sources})
     target_link_libraries(${exe} PRIVATE kavra_test_support ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${exe} PRIVATE KAVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             KAVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endforeach()
