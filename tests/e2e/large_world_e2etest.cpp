@@ -1,0 +1,82 @@
+// A fake world larger than the client's 10 x 10 demo grid: the grounds are drawn from the client's
+// own copy of the server's map, so with a data folder whose map holds the same grass the tiles
+// beyond the demo grid show grass in the frame dump instead of the black clear colour.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_session_run.hpp"
+#include "tests/render/builtin_test_codec.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int k_side = 24;
+constexpr int k_tile_pixels = 32;
+
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+};
+
+// The dump's pixel `dx`, `dy` tiles from its middle (the player's tile).
+Pixel pixel_at(const fs::path& png_file, int dx, int dy) {
+  const std::string text = read_all(png_file);
+  const auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()));
+  if (!png) return {-1, -1, -1};
+  const std::ptrdiff_t row = std::ptrdiff_t{png->height} / 2 + dy * k_tile_pixels;
+  const std::ptrdiff_t column = std::ptrdiff_t{png->width} / 2 + dx * k_tile_pixels;
+  if (row < 0 || column < 0 || row >= std::ptrdiff_t{png->height} || column >= std::ptrdiff_t{png->width}) {
+    return {-1, -1, -1};
+  }
+  const auto at = static_cast<std::size_t>(row * png->width + column) * 4;
+  return {png->rgba[at], png->rgba[at + 1], png->rgba[at + 2]};
+}
+
+class LargeWorldRun : public GameSessionRun {};
+
+TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
+  start_servers(test::grass_world_options(k_side));
+  const fs::path data = root_ / "data";
+  test::write_grass_world_data(data, k_side);
+  ProgramOptions options = session_options();
+  options.env["PELMORA_DATA_DIR"] = data.string();
+  const std::string err = run_session(options, [&] {
+    if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
+    keyboard_->point_at_centre();
+    if (!frame_dump(1)) return;
+    game_->close_connection();
+  });
+
+  // The map of the data folder is read, then the player enters the middle of the larger world.
+  const std::vector<std::string> road = {
+      "loaded real server map from " + data.string() + ": 576 tiles",
+      "entered world: player_id=268435456 position=Position { x: 12, y: 12, z: 7 }",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : road) {
+    const std::size_t found = err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << err;
+    at = found + line.size();
+  }
+
+  const std::vector<fs::path> world = dumps("world");
+  ASSERT_EQ(world.size(), 1u) << err;
+  // Tiles of the player's (12, 12) surroundings, every one outside (0..9, 0..9): grass green.
+  const struct {
+    int dx, dy;
+  } beyond_demo_grid[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 3}, {4, 3}, {-5, -2}};
+  for (const auto& tile : beyond_demo_grid) {
+    const Pixel p = pixel_at(world[0], tile.dx, tile.dy);
+    EXPECT_GT(p.g, p.r + 40) << tile.dx << "," << tile.dy << ": " << p.r << "," << p.g << "," << p.b;
+    EXPECT_GT(p.g, p.b + 40) << tile.dx << "," << tile.dy << ": " << p.r << "," << p.g << "," << p.b;
+  }
+}
+
+}  // namespace
+}  // namespace kavra::e2e
