@@ -70,6 +70,31 @@ TEST(WorldDrawListBatches, reset_empties_the_lists_and_keeps_the_pages) {
   EXPECT_TRUE(list.outfits.empty());
 }
 
+TEST(WorldDrawListBatches, a_full_view_of_8_floors_on_alternating_pages_is_one_draw) {
+  // Every tile of the 8 floors in view: a ground, an item on page 1 and a top item on page 0, so
+  // that the page changes twice on every tile.
+  DrawWorld w;
+  w.set_item(thing(100, 1));
+  w.set_item(thing(101, testing::k_page1_sprites + 1));
+  w.set_item(thing(102, 2)).on_top = true;
+  for (std::int8_t z = 0; z <= 7; ++z) {
+    for (std::int32_t x = 80; x <= 120; ++x) {
+      for (std::int32_t y = 80; y <= 120; ++y) w.index_tile({x, y, z}, 100, {item(101), item(102)});
+    }
+  }
+  WorldDrawList list = WorldDrawList::with_pages(2);
+  for (std::uint8_t z = 0; z <= 7; ++z) {
+    build_floor_draw_list(w.inputs(), list, z, floor_offset(z, 7), k_opaque_white, nullptr);
+  }
+  list.finish();
+  std::size_t page_changes = 0;
+  for (std::size_t i = 1; i < list.sprites.size(); ++i)
+    page_changes += list.sprites[i].page != list.sprites[i - 1].page;
+  ASSERT_GT(page_changes, 1000u);
+  EXPECT_EQ(list.batches,
+            (std::vector<DrawBatch>{{BatchKind::Sprite, 0, static_cast<std::uint32_t>(list.sprites.size())}}));
+}
+
 TEST(WorldDrawListBatchesDeathTest, a_page_past_the_lists_pages_is_a_broken_invariant) {
   WorldDrawList list = WorldDrawList::with_pages(2);
   EXPECT_DEATH(push_sprite(list, 2, sprite(1)), "atlas page 2, but the list has 2 pages");
