@@ -64,8 +64,7 @@ void BM_DrawListsFullView(benchmark::State& state) {
     }
     list.finish();
     instances = 0;
-    for (const auto& page : list.sprite_pages) instances += page.size();
-    for (const auto& page : list.outfit_pages) instances += page.size();
+    instances += list.sprites.size() + list.outfits.size();
     benchmark::DoNotOptimize(list.batches.data());
   }
   state.counters["instances"] = static_cast<double>(instances);

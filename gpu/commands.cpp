@@ -54,7 +54,8 @@ void CommandEncoder::copy_texture_to_buffer(const ImageCopyTexture& source, cons
   require(buffer.usage.contains(BufferUsage::CopyDst), where + ": the buffer lacks CopyDst usage");
   require(source.mip_level < texture.desc.mip_level_count, where + ": no such mip level");
   const Extent3d level = texture.level_size(source.mip_level);
-  require(size.depth_or_array_layers == 1 && source.origin.z == 0, where + ": textures have one layer");
+  require(size.depth_or_array_layers == 1 && source.origin.z < texture.desc.size.depth_or_array_layers,
+          where + ": copies read one layer of the texture");
   require(source.origin.x <= level.width && size.width <= level.width - source.origin.x &&
               source.origin.y <= level.height && size.height <= level.height - source.origin.y,
           where + ": the region lies outside the texture");
@@ -318,16 +319,17 @@ class Executor {
         case BindingType::Texture: {
           auto& texture = *resource.view.impl();
           glActiveTexture(GL_TEXTURE0 + unit);
-          glBindTexture(GL_TEXTURE_2D, texture.gl.name());
+          const GLenum target = texture.target();
+          glBindTexture(target, texture.gl.name());
           // A view narrows the levels that sampling sees.
           const std::uint32_t base = resource.view.base_mip_level();
           const std::uint32_t max = base + resource.view.mip_level_count() - 1;
           if (texture.gl_base_level != base) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(base));
+            glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(base));
             texture.gl_base_level = base;
           }
           if (texture.gl_max_level != max) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(max));
+            glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(max));
             texture.gl_max_level = max;
           }
           glBindSampler(unit, resource.sampler != nullptr ? resource.sampler->gl.name() : 0);
@@ -358,6 +360,7 @@ class Executor {
   void operator()(cmd::Draw& c) {
     if (c.vertices.count() == 0 || c.instances.count() == 0) return;
     bind_vertex_buffers(c.instances.start);
+    ++runtime_.draw_calls;
     glDrawArraysInstanced(pipeline_->mode, static_cast<GLint>(c.vertices.start),
                           static_cast<GLsizei>(c.vertices.count()), static_cast<GLsizei>(c.instances.count()));
   }
@@ -370,6 +373,7 @@ class Executor {
             "draw_indexed reads indices past the end of the index buffer");
     bind_vertex_buffers(c.instances.start);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_.buffer->gl.name());
+    ++runtime_.draw_calls;
     const auto offset = static_cast<std::uintptr_t>(index_.offset + c.indices.start * index_size);
     glDrawElementsInstancedBaseVertex(pipeline_->mode, static_cast<GLsizei>(c.indices.count()),
                                       index_format_ == IndexFormat::Uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
@@ -385,7 +389,7 @@ class Executor {
     const std::uint32_t texel = block_size(texture.desc.format);
     const std::uint64_t pitch = c.destination.layout.bytes_per_row.value_or(c.size.width * texel);
     const GlFormat format = gl_format(texture.desc.format);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture.framebuffer(c.source.mip_level));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture.framebuffer(c.source.mip_level, c.source.origin.z));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer.gl.name());
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / texel));
     glReadPixels(static_cast<GLint>(c.source.origin.x), static_cast<GLint>(c.source.origin.y),

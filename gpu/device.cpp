@@ -80,10 +80,22 @@ TextureView Texture::create_view(const TextureViewDescriptor& descriptor) const 
   const std::uint32_t count = descriptor.mip_level_count.value_or(levels - descriptor.base_mip_level);
   require(count >= 1 && count <= levels - descriptor.base_mip_level,
           "view of texture '" + impl_->desc.label + "' has a mip range outside the texture");
-  return TextureView(impl_, descriptor.base_mip_level, count);
+  const std::uint32_t layers = impl_->desc.size.depth_or_array_layers;
+  const std::uint32_t layer_count = descriptor.array_layer_count.value_or(
+      descriptor.base_array_layer < layers ? layers - descriptor.base_array_layer : 0);
+  require(
+      descriptor.base_array_layer < layers && layer_count >= 1 && layer_count <= layers - descriptor.base_array_layer,
+      "view of texture '" + impl_->desc.label + "' has a layer range outside the texture");
+  return TextureView(impl_, descriptor.base_mip_level, count, descriptor.base_array_layer, layer_count);
 }
 
-Extent3d TextureView::size() const { return texture_->level_size(base_mip_level_); }
+bool TextureView::is_array() const { return texture_->desc.dimension == TextureDimension::D2Array; }
+
+Extent3d TextureView::size() const {
+  Extent3d size = texture_->level_size(base_mip_level_);
+  size.depth_or_array_layers = array_layer_count_;
+  return size;
+}
 
 const std::string& Sampler::label() const { return impl_->label; }
 
@@ -93,13 +105,28 @@ Extent3d TextureImpl::level_size(std::uint32_t level) const {
   return Extent3d{std::max(desc.size.width >> level, 1u), std::max(desc.size.height >> level, 1u), 1};
 }
 
-GLuint TextureImpl::framebuffer(std::uint32_t level) {
-  if (framebuffers.size() < desc.mip_level_count) framebuffers.resize(desc.mip_level_count);
-  GlObject& fbo = framebuffers[level];
+GLenum TextureImpl::target() const {
+  return desc.dimension == TextureDimension::D2Array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
+GLuint TextureImpl::framebuffer(std::uint32_t level, std::uint32_t layer) {
+  const std::uint32_t layers = desc.size.depth_or_array_layers;
+  require(
+      level < desc.mip_level_count && layer < layers,
+      "texture '" + desc.label + "' has no mip level " + std::to_string(level) + " of layer " + std::to_string(layer));
+  if (framebuffers.size() < std::size_t{desc.mip_level_count} * layers) {
+    framebuffers.resize(std::size_t{desc.mip_level_count} * layers);
+  }
+  GlObject& fbo = framebuffers[std::size_t{layer} * desc.mip_level_count + level];
   if (fbo.name() == 0) {
     fbo = GlObject::create(gl.runtime_ptr(), GlKind::Framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.name(), static_cast<GLint>(level));
+    if (desc.dimension == TextureDimension::D2Array) {
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, gl.name(), static_cast<GLint>(level),
+                                static_cast<GLint>(layer));
+    } else {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.name(), static_cast<GLint>(level));
+    }
     require(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
             "texture '" + desc.label + "' cannot be a framebuffer attachment");
     gl.runtime().set_label(GlKind::Framebuffer, fbo.name(), desc.label);
@@ -158,38 +185,122 @@ Buffer Device::create_buffer_init(const BufferInitDescriptor& descriptor) const 
   return buffer;
 }
 
-Texture Device::create_texture(const TextureDescriptor& descriptor) const {
+namespace {
+
+void check_texture_descriptor(const TextureDescriptor& descriptor) {
   const Extent3d size = descriptor.size;
-  require(size.width >= 1 && size.height >= 1 && size.depth_or_array_layers == 1,
-          "texture '" + descriptor.label + "' must be two-dimensional and at least 1×1");
+  const bool array = descriptor.dimension == TextureDimension::D2Array;
+  require(size.width >= 1 && size.height >= 1 && size.depth_or_array_layers >= 1 &&
+              (array || size.depth_or_array_layers == 1),
+          "texture '" + descriptor.label + "' must be two-dimensional (or an array of layers) and at least 1×1");
   std::uint32_t max_levels = 1;
   while ((std::max(size.width, size.height) >> max_levels) != 0) ++max_levels;
   require(descriptor.mip_level_count >= 1 && descriptor.mip_level_count <= max_levels,
           "texture '" + descriptor.label + "' asks for more mip levels than its size has");
   require(descriptor.sample_count == 1, "multisampled textures are not supported");
   require(!descriptor.usage.empty(), "texture '" + descriptor.label + "' has no usage");
+  require(!array || !descriptor.usage.contains(TextureUsage::RenderAttachment),
+          "array texture '" + descriptor.label + "' cannot be a render attachment");
+}
 
+// Texture state every texture starts with; the filter state applies only when no sampler is bound
+// (texelFetch reads).
+void set_default_texture_state(detail::TextureImpl& impl) {
+  const GLenum target = impl.target();
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(impl.desc.mip_level_count - 1));
+  impl.gl_base_level = 0;
+  impl.gl_max_level = impl.desc.mip_level_count - 1;
+}
+
+}  // namespace
+
+Texture Device::create_texture(const TextureDescriptor& descriptor) const {
+  check_texture_descriptor(descriptor);
   auto impl = std::make_shared<detail::TextureImpl>();
   impl->gl = detail::GlObject::create(impl_->runtime, detail::GlKind::Texture);
   impl->desc = descriptor;
   const detail::GlFormat format = detail::gl_format(descriptor.format);
-  glBindTexture(GL_TEXTURE_2D, impl->gl.name());
+  const GLenum target = impl->target();
+  glBindTexture(target, impl->gl.name());
   for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
     const Extent3d level_size = impl->level_size(level);
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internal_format,
-                 static_cast<GLsizei>(level_size.width), static_cast<GLsizei>(level_size.height), 0, format.format,
-                 format.type, nullptr);
+    if (target == GL_TEXTURE_2D_ARRAY) {
+      glTexImage3D(target, static_cast<GLint>(level), format.internal_format, static_cast<GLsizei>(level_size.width),
+                   static_cast<GLsizei>(level_size.height), static_cast<GLsizei>(descriptor.size.depth_or_array_layers),
+                   0, format.format, format.type, nullptr);
+    } else {
+      glTexImage2D(target, static_cast<GLint>(level), format.internal_format, static_cast<GLsizei>(level_size.width),
+                   static_cast<GLsizei>(level_size.height), 0, format.format, format.type, nullptr);
+    }
   }
-  // The texture's own filter state applies only when no sampler is bound (texelFetch reads).
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(descriptor.mip_level_count - 1));
-  impl->gl_base_level = 0;
-  impl->gl_max_level = descriptor.mip_level_count - 1;
-  glBindTexture(GL_TEXTURE_2D, 0);
+  set_default_texture_state(*impl);
+  glBindTexture(target, 0);
+  impl_->runtime->set_label(detail::GlKind::Texture, impl->gl.name(), descriptor.label);
+  return Texture(std::move(impl));
+}
+
+Texture Device::create_texture_with_data(const TextureDescriptor& descriptor, const TextureLevelSource& data) const {
+  check_texture_descriptor(descriptor);
+  auto impl = std::make_shared<detail::TextureImpl>();
+  impl->gl = detail::GlObject::create(impl_->runtime, detail::GlKind::Texture);
+  impl->desc = descriptor;
+  const detail::GlFormat format = detail::gl_format(descriptor.format);
+  const GLenum target = impl->target();
+  const std::uint32_t texel = block_size(descriptor.format);
+  const std::uint32_t layers = descriptor.size.depth_or_array_layers;
+  const auto level_bytes = [&](std::uint32_t layer, std::uint32_t level) {
+    const Extent3d size = impl->level_size(level);
+    const std::span<const std::uint8_t> bytes = data(layer, level);
+    const std::uint64_t needed = std::uint64_t{size.width} * size.height * texel;
+    require(bytes.size() >= needed, "texture '" + descriptor.label + "': the data of layer " + std::to_string(layer) +
+                                        ", mip level " + std::to_string(level) + " holds " +
+                                        std::to_string(bytes.size()) + " bytes, " + std::to_string(needed) +
+                                        " are needed");
+    return bytes.data();
+  };
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(target, impl->gl.name());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (target == GL_TEXTURE_2D) {
+    // One layer: each level is defined by its own data, so the driver has nothing to clear.
+    for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
+      const Extent3d size = impl->level_size(level);
+      glTexImage2D(target, static_cast<GLint>(level), format.internal_format, static_cast<GLsizei>(size.width),
+                   static_cast<GLsizei>(size.height), 0, format.format, format.type, level_bytes(0, level));
+    }
+  } else {
+    // GL defines a level of an array for all layers at once; holding every layer on the CPU would
+    // cost as much as the texture. Immutable storage (where the driver has it) asks for memory
+    // without a clear, and each layer's levels are then written exactly once.
+    if (epoxy_has_gl_extension("GL_ARB_texture_storage")) {
+      glTexStorage3D(target, static_cast<GLsizei>(descriptor.mip_level_count),
+                     static_cast<GLenum>(format.internal_format), static_cast<GLsizei>(descriptor.size.width),
+                     static_cast<GLsizei>(descriptor.size.height), static_cast<GLsizei>(layers));
+    } else {
+      for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
+        const Extent3d size = impl->level_size(level);
+        glTexImage3D(target, static_cast<GLint>(level), format.internal_format, static_cast<GLsizei>(size.width),
+                     static_cast<GLsizei>(size.height), static_cast<GLsizei>(layers), 0, format.format, format.type,
+                     nullptr);
+      }
+    }
+    for (std::uint32_t layer = 0; layer < layers; ++layer) {
+      for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
+        const Extent3d size = impl->level_size(level);
+        glTexSubImage3D(target, static_cast<GLint>(level), 0, 0, static_cast<GLint>(layer),
+                        static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), 1, format.format,
+                        format.type, level_bytes(layer, level));
+      }
+    }
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  set_default_texture_state(*impl);
+  glBindTexture(target, 0);
   impl_->runtime->set_label(detail::GlKind::Texture, impl->gl.name(), descriptor.label);
   return Texture(std::move(impl));
 }
@@ -373,6 +484,8 @@ bool Device::poll(Maintain) const {
 
 GlObjectCounts Device::gl_object_counts() const { return impl_->runtime->counts; }
 
+std::uint64_t Device::draw_call_count() const { return impl_->runtime->draw_calls; }
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Queue
 // ---------------------------------------------------------------------------------------------
@@ -403,7 +516,10 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
   require(texture.desc.usage.contains(TextureUsage::CopyDst), where + ": the texture lacks CopyDst usage");
   require(destination.mip_level < texture.desc.mip_level_count, where + ": no such mip level");
   const Extent3d level = texture.level_size(destination.mip_level);
-  require(size.depth_or_array_layers == 1 && destination.origin.z == 0, where + ": textures have one layer");
+  const std::uint32_t layers = texture.desc.size.depth_or_array_layers;
+  require(destination.origin.z < layers && size.depth_or_array_layers >= 1 &&
+              size.depth_or_array_layers <= layers - destination.origin.z,
+          where + ": the layers lie outside the texture's " + std::to_string(layers));
   require(destination.origin.x <= level.width && size.width <= level.width - destination.origin.x &&
               destination.origin.y <= level.height && size.height <= level.height - destination.origin.y,
           where + ": the region lies outside mip level " + std::to_string(destination.mip_level));
@@ -413,18 +529,32 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
   const std::uint64_t bytes_per_row = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row_bytes));
   require(bytes_per_row >= row_bytes && bytes_per_row % texel == 0,
           where + ": bytes_per_row is shorter than a row or not a whole number of texels");
-  const std::uint64_t needed = layout.offset + bytes_per_row * (size.height - 1) + row_bytes;
+  const std::uint64_t rows_per_image = layout.rows_per_image.value_or(size.height);
+  require(rows_per_image >= size.height, where + ": rows_per_image is shorter than the image");
+  const std::uint64_t needed = layout.offset + bytes_per_row * rows_per_image * (size.depth_or_array_layers - 1) +
+                               bytes_per_row * (size.height - 1) + row_bytes;
   require(needed <= data.size(), where + ": the data holds " + std::to_string(data.size()) + " bytes, " +
                                      std::to_string(needed) + " are needed");
   const detail::GlFormat format = detail::gl_format(texture.desc.format);
+  const GLenum target = texture.target();
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture.gl.name());
+  glBindTexture(target, texture.gl.name());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(destination.mip_level), static_cast<GLint>(destination.origin.x),
-                  static_cast<GLint>(destination.origin.y), static_cast<GLsizei>(size.width),
-                  static_cast<GLsizei>(size.height), format.format, format.type, data.data() + layout.offset);
+  if (target == GL_TEXTURE_2D_ARRAY) {
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(rows_per_image));
+    glTexSubImage3D(target, static_cast<GLint>(destination.mip_level), static_cast<GLint>(destination.origin.x),
+                    static_cast<GLint>(destination.origin.y), static_cast<GLint>(destination.origin.z),
+                    static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height),
+                    static_cast<GLsizei>(size.depth_or_array_layers), format.format, format.type,
+                    data.data() + layout.offset);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+  } else {
+    glTexSubImage2D(target, static_cast<GLint>(destination.mip_level), static_cast<GLint>(destination.origin.x),
+                    static_cast<GLint>(destination.origin.y), static_cast<GLsizei>(size.width),
+                    static_cast<GLsizei>(size.height), format.format, format.type, data.data() + layout.offset);
+  }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindTexture(target, 0);
 }
 
 void Queue::submit(CommandBuffer buffer) const {

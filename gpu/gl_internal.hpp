@@ -46,6 +46,7 @@ struct Runtime {
   std::int32_t max_texture_units = 16;
   std::int32_t max_uniform_bindings = 36;
   GlObjectCounts counts;
+  std::uint64_t draw_calls = 0;
   std::vector<std::weak_ptr<BufferImpl>> pending_maps;
   std::string renderer;
   std::string vendor;
@@ -118,13 +119,16 @@ struct BufferImpl {
 struct TextureImpl {
   GlObject gl;
   TextureDescriptor desc;
-  std::vector<GlObject> framebuffers;  // one per mip level, made when first needed
+  std::vector<GlObject> framebuffers;  // one per mip level and layer, made when first needed
   // GL_TEXTURE_BASE_LEVEL / GL_TEXTURE_MAX_LEVEL as last set, so views can narrow them.
   std::uint32_t gl_base_level = 0;
   std::uint32_t gl_max_level = 0;
 
   Extent3d level_size(std::uint32_t level) const;
-  GLuint framebuffer(std::uint32_t level);
+  // A framebuffer with (level, layer) as its colour attachment, for read-back and render passes.
+  GLuint framebuffer(std::uint32_t level, std::uint32_t layer = 0);
+  // GL_TEXTURE_2D, or GL_TEXTURE_2D_ARRAY for a D2Array texture.
+  GLenum target() const;
 };
 
 struct SamplerImpl {

@@ -159,17 +159,30 @@ class Texture {
 
 // A range of mip levels of a texture. Sampling sees only those levels; as a render attachment
 // the view has exactly one level.
+//
+// A view of a D2Array texture also names a range of its layers. GL 3.3 has no texture views: a
+// shader always sees the whole array (its sampler2DArray takes the layer), so the range tells
+// the view's user which layers it means; binding the view binds the whole array.
 class TextureView {
  public:
   TextureView() = default;
-  TextureView(std::shared_ptr<detail::TextureImpl> texture, std::uint32_t base_mip_level, std::uint32_t mip_level_count)
-      : texture_(std::move(texture)), base_mip_level_(base_mip_level), mip_level_count_(mip_level_count) {}
+  TextureView(std::shared_ptr<detail::TextureImpl> texture, std::uint32_t base_mip_level, std::uint32_t mip_level_count,
+              std::uint32_t base_array_layer = 0, std::uint32_t array_layer_count = 1)
+      : texture_(std::move(texture)),
+        base_mip_level_(base_mip_level),
+        mip_level_count_(mip_level_count),
+        base_array_layer_(base_array_layer),
+        array_layer_count_(array_layer_count) {}
   explicit operator bool() const { return texture_ != nullptr; }
 
   Texture texture() const { return Texture(texture_); }
   std::uint32_t base_mip_level() const { return base_mip_level_; }
   std::uint32_t mip_level_count() const { return mip_level_count_; }
-  // Size of the view's base level.
+  std::uint32_t base_array_layer() const { return base_array_layer_; }
+  std::uint32_t array_layer_count() const { return array_layer_count_; }
+  // Whether the texture is a D2Array (read through a sampler2DArray).
+  bool is_array() const;
+  // Size of the view's base level; depth_or_array_layers is the view's layer count.
   Extent3d size() const;
 
   const std::shared_ptr<detail::TextureImpl>& impl() const { return texture_; }
@@ -178,6 +191,8 @@ class TextureView {
   std::shared_ptr<detail::TextureImpl> texture_;
   std::uint32_t base_mip_level_ = 0;
   std::uint32_t mip_level_count_ = 0;
+  std::uint32_t base_array_layer_ = 0;
+  std::uint32_t array_layer_count_ = 1;
 };
 
 class Sampler {
@@ -375,6 +390,13 @@ class Device {
   Buffer create_buffer(const BufferDescriptor& descriptor) const;
   Buffer create_buffer_init(const BufferInitDescriptor& descriptor) const;
   Texture create_texture(const TextureDescriptor& descriptor) const;
+  // Makes a texture whose every texel is given as it is made, so that no storage is cleared or
+  // written twice. `data` is called once for each layer and mip level, every level of layer 0
+  // first, then layer 1 and so on (WebGPU's layer-major order); it returns that level's rows, top
+  // to bottom and tightly packed, which need only stay valid until it is called again. The usage
+  // needs no CopyDst. Fewer bytes than the level holds is a broken invariant.
+  using TextureLevelSource = std::function<std::span<const std::uint8_t>(std::uint32_t layer, std::uint32_t mip_level)>;
+  Texture create_texture_with_data(const TextureDescriptor& descriptor, const TextureLevelSource& data) const;
   Sampler create_sampler(const SamplerDescriptor& descriptor) const;
   ShaderModule create_shader_module(const ShaderModuleDescriptor& descriptor) const;
   BindGroupLayout create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const;
@@ -390,6 +412,8 @@ class Device {
 
   // Live GL objects of this device's context, counted by the layer.
   GlObjectCounts gl_object_counts() const;
+  // Draw calls run on this device's context so far (every draw and draw_indexed that reached GL).
+  std::uint64_t draw_call_count() const;
 
   const std::shared_ptr<detail::DeviceImpl>& impl() const { return impl_; }
 
@@ -405,7 +429,9 @@ class Queue {
 
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data) const;
   // Writes size.width × size.height texels of one mip level at texture.origin; data rows run top
-  // to bottom, data_layout.bytes_per_row apart (tightly packed when not given).
+  // to bottom, data_layout.bytes_per_row apart (tightly packed when not given). For a D2Array
+  // texture origin.z is the first layer and size.depth_or_array_layers the number of layers,
+  // data_layout.rows_per_image rows apart (size.height when not given).
   void write_texture(const ImageCopyTexture& texture, std::span<const std::uint8_t> data,
                      const ImageDataLayout& data_layout, Extent3d size) const;
   void submit(CommandBuffer buffer) const;

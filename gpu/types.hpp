@@ -132,7 +132,10 @@ enum class TextureUsage : std::uint8_t {
 KAVRA_GPU_FLAG_OPERATORS(TextureUsage)
 using TextureUsages = Flags<TextureUsage>;
 
-enum class TextureDimension : std::uint8_t { D2 };
+// D2Array is a GL_TEXTURE_2D_ARRAY of size.depth_or_array_layers layers, read in shaders as a
+// sampler2DArray; D2 textures have exactly one layer. (GL fixes the kind when the texture is made,
+// so unlike WebGPU the array-ness belongs to the texture, not to its views.)
+enum class TextureDimension : std::uint8_t { D2, D2Array };
 
 struct Extent3d {
   std::uint32_t width = 1;
@@ -161,6 +164,8 @@ struct TextureViewDescriptor {
   std::string label;
   std::uint32_t base_mip_level = 0;
   std::optional<std::uint32_t> mip_level_count;  // none: every level from the base on
+  std::uint32_t base_array_layer = 0;
+  std::optional<std::uint32_t> array_layer_count;  // none: every layer from the base on
 };
 
 enum class TextureAspect : std::uint8_t { All };
@@ -202,7 +207,7 @@ using ShaderStages = Flags<ShaderStage>;
 
 enum class BindingType : std::uint8_t {
   UniformBuffer,  // a std140 uniform block
-  Texture,        // a 2D float texture (a GLSL sampler2D)
+  Texture,        // a 2D float texture (a GLSL sampler2D; sampler2DArray for a D2Array texture)
   Sampler,        // a sampler object, applied to the textures that name it
 };
 

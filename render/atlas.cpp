@@ -156,9 +156,8 @@ void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet
       if (c < n) {
         const auto id = static_cast<std::uint16_t>(c + 1);
         if (auto decoded = sheet.decode_sprite_into(id, sprite); !decoded) {
-          // The page is zero-filled: the cell stays transparent.
           faults.push_back({id, decoded.error().display_text()});
-          continue;
+          sprite.fill(0);  // the cell stays transparent
         }
         source = sprite.data();
       }
@@ -166,8 +165,25 @@ void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet
       blit_rows(pixels, grid.side, source, k_cell_row_bytes, k_atlas_cell_side,
                 (k % grid.cells_per_row) * k_atlas_cell_side, (k / grid.cells_per_row) * k_atlas_cell_side);
     }
+    // Past the last cell: the rest of its row of cells, then every row below, transparent.
+    const auto used = static_cast<std::uint32_t>(end > first ? end - first : 0);
+    const std::uint32_t full_rows = used / grid.cells_per_row;
+    if (used % grid.cells_per_row != 0) {
+      const std::uint32_t from_x = (used % grid.cells_per_row) * k_atlas_cell_side;
+      const std::size_t bytes = std::size_t{grid.side - from_x} * 4;
+      for (std::uint32_t r = 0; r < k_atlas_cell_side; ++r) {
+        const std::size_t row = std::size_t{full_rows} * k_atlas_cell_side + r;
+        std::memset(pixels.data() + (row * grid.side + from_x) * 4, 0, bytes);
+      }
+    }
+    const std::size_t clear_from =
+        std::size_t{(used + grid.cells_per_row - 1) / grid.cells_per_row} * k_atlas_cell_side * grid.side * 4;
+    const std::size_t page_bytes = std::size_t{grid.side} * grid.side * 4;
+    if (clear_from < page_bytes) std::memset(pixels.data() + clear_from, 0, page_bytes - clear_from);
     return;
   }
+  // Pages of pictures are few: cleared whole, then filled.
+  std::memset(pixels.data(), 0, std::size_t{grid.side} * grid.side * 4);
   for (const HiResPlacement& placed : layout.hi_res) {
     if (placed.page != page) continue;
     const auto image = sheet.hi_res_image(placed.sprite_id);
@@ -239,7 +255,7 @@ gpu::SamplerDescriptor atlas_hd_sampler_descriptor() {
   return descriptor;
 }
 
-SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device, const gpu::Queue& queue,
+SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device, const gpu::Queue& /*queue*/,
                                const assets::SpriteSheet& sheet) {
   AtlasLayout layout = plan_atlas(grid, sheet);
   SpriteAtlas atlas;
@@ -249,41 +265,50 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
   atlas.sampler_nearest = device.create_sampler(atlas_nearest_sampler_descriptor());
   atlas.sampler_hd = device.create_sampler(atlas_hd_sampler_descriptor());
 
-  // One page at a time: fill, premultiply, then upload level by level, each level written before
-  // the next is computed from it. The two buffers are reused for every page and level.
+  // The texture is made with its data, page by page and level by level: each page is filled and
+  // premultiplied when its level 0 is asked for, and each further level is reduced from the one
+  // before. The two buffers are reused for every page and level.
   const std::uint32_t levels = atlas_mip_level_count(grid.side);
   const std::size_t page_bytes = std::size_t{grid.side} * grid.side * 4;
   std::vector<std::uint8_t> level_buffer(page_bytes);
   std::vector<std::uint8_t> next_buffer(std::max<std::size_t>(page_bytes / 4, 4));
-  atlas.pages.reserve(layout.page_count());
-  for (std::uint32_t p = 0; p < layout.page_count(); ++p) {
-    const gpu::Texture texture = device.create_texture({
-        .label = fmt::format("kavra-render atlas page {}", p),
-        .size = {grid.side, grid.side, 1},
-        .mip_level_count = levels,
-        .sample_count = 1,
-        .dimension = gpu::TextureDimension::D2,
-        .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-    });
-    std::fill(level_buffer.begin(), level_buffer.end(), std::uint8_t{0});
-    fill_atlas_page(layout, sheet, p, level_buffer, atlas.faults);
-    premultiply_alpha(level_buffer);
-
-    std::uint32_t side = grid.side;
-    std::span<std::uint8_t> current(level_buffer);
-    std::span<std::uint8_t> spare(next_buffer);
-    for (std::uint32_t m = 0; m < levels; ++m) {
-      queue.write_texture(gpu::ImageCopyTexture{texture, m, {}, gpu::TextureAspect::All},
-                          current.first(std::size_t{side} * side * 4),
-                          {.offset = 0, .bytes_per_row = 4 * side, .rows_per_image = side}, {side, side, 1});
-      if (m + 1 == levels) break;
+  std::span<std::uint8_t> current(level_buffer);
+  std::span<std::uint8_t> spare(next_buffer);
+  std::uint32_t side = grid.side;
+  const auto level_data = [&](std::uint32_t page, std::uint32_t level) -> std::span<const std::uint8_t> {
+    if (level == 0) {
+      current = level_buffer;
+      spare = next_buffer;
+      side = grid.side;
+      fill_atlas_page(layout, sheet, page, current, atlas.faults);
+      premultiply_alpha(current);
+    } else {
       next_mip_level(current, side, spare);
       side = std::max<std::uint32_t>(side / 2, 1);
       // The level just made becomes the source; the other buffer takes the next one.
       std::swap(current, spare);
     }
-    atlas.pages.push_back({texture, texture.create_view()});
+    return current.first(std::size_t{side} * side * 4);
+  };
+  atlas.texture = device.create_texture_with_data(
+      {
+          .label = "kavra-render atlas",
+          .size = {grid.side, grid.side, layout.page_count()},
+          .mip_level_count = levels,
+          .sample_count = 1,
+          .dimension = gpu::TextureDimension::D2Array,
+          .format = gpu::TextureFormat::Rgba8Unorm,
+          .usage = gpu::TextureUsage::TextureBinding,
+      },
+      level_data);
+  atlas.view = atlas.texture.create_view();
+  atlas.pages.reserve(layout.page_count());
+  for (std::uint32_t p = 0; p < layout.page_count(); ++p) {
+    atlas.pages.push_back({atlas.texture.create_view({.label = fmt::format("kavra-render atlas page {}", p),
+                                                      .base_mip_level = 0,
+                                                      .mip_level_count = std::nullopt,
+                                                      .base_array_layer = p,
+                                                      .array_layer_count = 1})});
   }
   atlas.entries = std::move(layout.entries);
   std::stable_sort(atlas.faults.begin(), atlas.faults.end(),

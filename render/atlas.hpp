@@ -1,6 +1,7 @@
 #pragma once
-// The sprite atlas: every sprite of the sheet, decoded once at start and packed into a few large
-// textures (pages) of 32x32 cells, so that the world draws with one texture binding per page.
+// The sprite atlas: every sprite of the sheet, decoded once at start and packed into pages of
+// 32x32 cells, the layers of one array texture, so that the world draws every page with one
+// texture binding (the page is a per-instance layer).
 // High-resolution replacement images go to pages of their own size class and take the place of
 // their sprites' cells. One generated cell, the frame cell (a square outline two pixels wide),
 // lies directly after the last sprite's cell.
@@ -13,7 +14,8 @@
 //   [SECTION] Item sprite texts
 //
 // The layout and pixel steps are plain CPU functions; SpriteAtlas::build runs them page by page
-// and uploads each page before it fills the next, so only one page buffer is alive at a time.
+// as the texture is made, so only one page buffer is alive at a time and every texel is written
+// once, with its data.
 
 #include <array>
 #include <cstddef>
@@ -115,9 +117,9 @@ AtlasLayout plan_atlas(const AtlasGrid& grid, const assets::SpriteSheet& sheet);
 // The frame cell's picture: transparent, with rows and columns 0, 1, 30 and 31 opaque white.
 std::array<std::uint8_t, k_atlas_cell_side * k_atlas_cell_side * 4> frame_cell_pixels();
 
-// Writes page `page` of `layout` into `pixels` (side × side × 4 bytes of straight RGBA, which
-// the caller has zero-filled). A sprite that fails to decode leaves its cell transparent and is
-// appended to `faults`.
+// Writes every pixel of page `page` of `layout` into `pixels` (side × side × 4 bytes of straight
+// RGBA, whatever they held before): the pictures, transparent elsewhere. A sprite that fails to
+// decode leaves its cell transparent and is appended to `faults`.
 void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet, std::uint32_t page,
                      std::span<std::uint8_t> pixels, std::vector<AtlasSpriteFault>& faults);
 
@@ -133,8 +135,9 @@ void next_mip_level(std::span<const std::uint8_t> rgba, std::uint32_t side, std:
 // [SECTION] SpriteAtlas
 // ---------------------------------------------------------------------------------------------
 
+// One page: a view of its layer of the atlas texture ("kavra-render atlas page {n}"), for users
+// that take one page at a time (the UI's item icons).
 struct AtlasPage {
-  gpu::Texture texture;  // "kavra-render atlas page {n}"
   gpu::TextureView view;
 };
 
@@ -145,6 +148,10 @@ gpu::SamplerDescriptor atlas_nearest_sampler_descriptor();
 gpu::SamplerDescriptor atlas_hd_sampler_descriptor();
 
 struct SpriteAtlas {
+  // "kavra-render atlas": a D2Array texture, one layer a page (AtlasEntry::page is the layer),
+  // with the full mip chain of a page.
+  gpu::Texture texture;
+  gpu::TextureView view;  // every layer
   std::vector<AtlasPage> pages;
   // One byte per page: 1 selects sampler_hd (pages of 128- and 256-pixel images).
   std::vector<std::uint8_t> page_is_hd;
@@ -157,7 +164,9 @@ struct SpriteAtlas {
   std::vector<AtlasSpriteFault> faults;
 
   // Decodes and packs every sprite of `sheet`, premultiplies the pages, builds their mip chains
-  // and uploads them. Main thread only; runs once while the application state is built.
+  // and makes the texture with them: as many layers as the layout has pages. Main thread only;
+  // runs once while the application state is built. (The queue is not needed: the texture is
+  // made with its data.)
   static SpriteAtlas build(const AtlasGrid& grid, const gpu::Device& device, const gpu::Queue& queue,
                            const assets::SpriteSheet& sheet);
 

@@ -11,7 +11,7 @@
 
 #include "gpu/gpu.hpp"
 #include "render/camera.hpp"
-#include "render/page_instances.hpp"
+#include "render/instance_buffer.hpp"
 
 namespace kavra::render {
 

@@ -19,7 +19,7 @@ namespace {
 // GLSL's mod() is floored, so the truncated remainders are written out with trunc().
 constexpr const char* k_outfit_shader = R"(
 layout(std140) uniform Camera { mat4 view_proj; vec4 center; } camera;
-uniform sampler2D atlas_texture;
+uniform sampler2DArray atlas_texture;
 KAVRA_VARYING vec2 v_base_uv;
 KAVRA_VARYING vec2 v_mask_uv;
 flat KAVRA_VARYING vec3 v_head;
@@ -28,6 +28,7 @@ flat KAVRA_VARYING vec3 v_legs;
 flat KAVRA_VARYING vec3 v_feet;
 flat KAVRA_VARYING vec4 v_tint;
 flat KAVRA_VARYING float v_has_mask;
+flat KAVRA_VARYING float v_layer;
 
 #ifdef KAVRA_VERTEX_STAGE
 const float OUTFIT_WORLD_SIZE = 32.0;
@@ -42,6 +43,7 @@ layout(location = 7) in vec3 body_hsv;
 layout(location = 8) in vec3 legs_hsv;
 layout(location = 9) in vec3 feet_hsv;
 layout(location = 10) in vec4 tint;
+layout(location = 11) in uint page;
 void vs_main() {
   vec2 world = world_pos + corner * OUTFIT_WORLD_SIZE;
   gl_Position = camera.view_proj * vec4(world - camera.center.xy, 0.0, 1.0);
@@ -53,6 +55,7 @@ void vs_main() {
   v_feet = feet_hsv;
   v_tint = tint;
   v_has_mask = (mask_uv_size.x > 0.0 && mask_uv_size.y > 0.0) ? 1.0 : 0.0;
+  v_layer = float(page);
 }
 #endif
 
@@ -106,8 +109,8 @@ vec3 hsv_to_rgb(float h, float s, float v) {
 }
 
 void fs_main() {
-  vec4 base = unpremultiply(texture(atlas_texture, v_base_uv));
-  vec4 mask = unpremultiply(texture(atlas_texture, v_mask_uv));
+  vec4 base = unpremultiply(texture(atlas_texture, vec3(v_base_uv, v_layer)));
+  vec4 mask = unpremultiply(texture(atlas_texture, vec3(v_mask_uv, v_layer)));
   if (v_has_mask < 0.5 || mask.a < 0.01) {
     out_color = base * v_tint;
     return;
@@ -145,8 +148,8 @@ gpu::VertexAttribute attribute(gpu::VertexFormat format, std::size_t offset, std
 OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
                                const gpu::BindGroupLayout& camera_layout) {
   const gpu::ShaderModule module = device.create_shader_module({"kavra-render outfit shader", k_outfit_shader});
-  page_layout_ = device.create_bind_group_layout({
-      "kavra-render outfit atlas page bind group layout",
+  atlas_layout_ = device.create_bind_group_layout({
+      "kavra-render outfit atlas bind group layout",
       {
           {.binding = 0,
            .visibility = gpu::ShaderStage::Fragment,
@@ -161,7 +164,7 @@ OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat tar
       },
   });
   const gpu::PipelineLayout layout =
-      device.create_pipeline_layout({"kavra-render outfit pipeline layout", {camera_layout, page_layout_}});
+      device.create_pipeline_layout({"kavra-render outfit pipeline layout", {camera_layout, atlas_layout_}});
   using gpu::VertexFormat;
   pipeline_ = device.create_render_pipeline(gpu::RenderPipelineDescriptor{
       .label = "kavra-render outfit pipeline",
@@ -184,6 +187,7 @@ OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat tar
                              attribute(VertexFormat::Float32x3, offsetof(OutfitInstance, legs_hsv), 8),
                              attribute(VertexFormat::Float32x3, offsetof(OutfitInstance, feet_hsv), 9),
                              attribute(VertexFormat::Float32x4, offsetof(OutfitInstance, tint), 10),
+                             attribute(VertexFormat::Uint32, offsetof(OutfitInstance, page), 11),
                          }},
                  }},
       .primitive = {.topology = gpu::PrimitiveTopology::TriangleList,
@@ -199,34 +203,24 @@ OutfitPipeline::OutfitPipeline(const gpu::Device& device, gpu::TextureFormat tar
   quad_ = UnitQuad::create(device, "kavra-render outfit");
 }
 
-void OutfitPipeline::set_pages(const gpu::Device& device, const SpriteAtlas& atlas) {
-  std::vector<gpu::BindGroup> groups;
-  groups.reserve(atlas.pages.size());
-  for (std::uint32_t p = 0; p < atlas.pages.size(); ++p) {
-    // Always nearest: the mask's colours must not blend into neighbouring texels.
-    groups.push_back(device.create_bind_group({fmt::format("kavra-render outfit atlas page {} bind group", p),
-                                               page_layout_,
-                                               {{0, atlas.pages[p].view}, {1, atlas.sampler_nearest}}}));
-  }
-  pages_.set_pages(device, std::move(groups));
+void OutfitPipeline::set_atlas(const gpu::Device& device, const SpriteAtlas& atlas) {
+  // Always nearest: the mask's colours must not blend into neighbouring texels.
+  atlas_group_ = device.create_bind_group(
+      {"kavra-render outfit atlas bind group", atlas_layout_, {{0, atlas.view}, {1, atlas.sampler_nearest}}});
 }
 
-void OutfitPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
-                            std::span<const std::vector<OutfitInstance>> lists) {
-  pages_.upload(device, queue, lists);
+void OutfitPipeline::upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const OutfitInstance> list) {
+  instances_.upload(device, queue, list);
 }
 
-void OutfitPipeline::draw(gpu::RenderPass& pass, const Camera& camera, const PageRange& range) const {
-  pages_.draw(pass, pipeline_, camera, quad_, range);
+void OutfitPipeline::draw(gpu::RenderPass& pass, const Camera& camera, const InstanceRange& range) const {
+  instances_.draw(pass, pipeline_, camera, atlas_group_, quad_, range);
 }
 
 void OutfitPipeline::prepare_and_draw(const gpu::Device& device, const gpu::Queue& queue, gpu::RenderPass& pass,
-                                      const Camera& camera, std::span<const std::vector<OutfitInstance>> lists) {
-  upload(device, queue, lists);
-  for (std::uint32_t i = 0; i < lists.size(); ++i) {
-    if (lists[i].empty()) continue;
-    draw(pass, camera, {i, 0, static_cast<std::uint32_t>(lists[i].size())});
-  }
+                                      const Camera& camera, std::span<const OutfitInstance> list) {
+  upload(device, queue, list);
+  draw(pass, camera, {0, static_cast<std::uint32_t>(list.size())});
 }
 
 }  // namespace kavra::render

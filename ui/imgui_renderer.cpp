@@ -38,6 +38,30 @@ void fs_main() { out_color = v_color * texture(ui_texture, v_uv); }
 #endif
 )";
 
+// The same for one layer of an array texture (atlas pages): the layer comes with the texture's
+// bind group.
+constexpr const char* kLayerShader = R"(
+layout(std140) uniform Projection { vec4 scale_offset; };
+layout(std140) uniform UiLayer { vec4 layer; } ui_layer;
+uniform sampler2DArray ui_texture_array;
+KAVRA_VARYING vec2 v_uv;
+KAVRA_VARYING vec4 v_color;
+#ifdef KAVRA_VERTEX_STAGE
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+void vs_main() {
+  gl_Position = vec4(position * scale_offset.xy + scale_offset.zw, 0.0, 1.0);
+  v_uv = uv;
+  v_color = color;
+}
+#endif
+#ifdef KAVRA_FRAGMENT_STAGE
+layout(location = 0) out vec4 out_color;
+void fs_main() { out_color = v_color * texture(ui_texture_array, vec3(v_uv, ui_layer.layer.x)); }
+#endif
+)";
+
 std::uint64_t grown_size(std::uint64_t needed) {
   std::uint64_t size = 4096;
   while (size < needed) size *= 2;
@@ -74,30 +98,54 @@ ImguiRenderer::ImguiRenderer(gpu::Device device, gpu::Queue queue, gpu::TextureF
            .sampler_binding = std::nullopt},
       },
   });
+  layer_layout_ = device_.create_bind_group_layout({
+      "kavra-ui layer texture bind group layout",
+      {
+          {.binding = 0,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Texture,
+           .name = "ui_texture_array",
+           .sampler_binding = 1},
+          {.binding = 1,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::Sampler,
+           .name = {},
+           .sampler_binding = std::nullopt},
+          {.binding = 2,
+           .visibility = gpu::ShaderStage::Fragment,
+           .type = gpu::BindingType::UniformBuffer,
+           .name = "UiLayer",
+           .sampler_binding = std::nullopt},
+      },
+  });
   projection_buffer_ =
       device_.create_buffer({"kavra-ui projection", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   projection_group_ = device_.create_bind_group(
       {"kavra-ui projection bind group", projection_layout_, {{0, projection_buffer_.as_entire_binding()}}});
 
-  const auto module = device_.create_shader_module({"kavra-ui shader", kShader});
-  pipeline_ = device_.create_render_pipeline(gpu::RenderPipelineDescriptor{
-      .label = "kavra-ui pipeline",
-      .layout = device_.create_pipeline_layout({"kavra-ui pipeline layout", {projection_layout_, texture_layout_}}),
-      .vertex = {module,
-                 "vs_main",
-                 {gpu::VertexBufferLayout{sizeof(ImDrawVert),
-                                          gpu::VertexStepMode::Vertex,
-                                          {{gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, pos), 0},
-                                           {gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, uv), 1},
-                                           {gpu::VertexFormat::Unorm8x4, offsetof(ImDrawVert, col), 2}}}}},
-      .primitive = {},
-      .multisample = {},
-      .fragment = gpu::FragmentState{module,
-                                     "fs_main",
-                                     {gpu::ColorTargetState{target_format,
-                                                            gpu::BlendState::premultiplied_alpha_blending(),
-                                                            gpu::color_writes_all}}},
-  });
+  const auto make_pipeline = [&](const char* label, const char* source, const gpu::BindGroupLayout& texture_layout) {
+    const auto module = device_.create_shader_module({label, source});
+    return device_.create_render_pipeline(gpu::RenderPipelineDescriptor{
+        .label = label,
+        .layout = device_.create_pipeline_layout({label, {projection_layout_, texture_layout}}),
+        .vertex = {module,
+                   "vs_main",
+                   {gpu::VertexBufferLayout{sizeof(ImDrawVert),
+                                            gpu::VertexStepMode::Vertex,
+                                            {{gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, pos), 0},
+                                             {gpu::VertexFormat::Float32x2, offsetof(ImDrawVert, uv), 1},
+                                             {gpu::VertexFormat::Unorm8x4, offsetof(ImDrawVert, col), 2}}}}},
+        .primitive = {},
+        .multisample = {},
+        .fragment =
+            gpu::FragmentState{module,
+                               "fs_main",
+                               {gpu::ColorTargetState{target_format, gpu::BlendState::premultiplied_alpha_blending(),
+                                                      gpu::color_writes_all}}},
+    });
+  };
+  pipeline_ = make_pipeline("kavra-ui pipeline", kShader, texture_layout_);
+  layer_pipeline_ = make_pipeline("kavra-ui layer pipeline", kLayerShader, layer_layout_);
 
   nearest_ = device_.create_sampler({.label = "kavra-ui sampler (nearest)"});
   linear_ = device_.create_sampler({
@@ -116,7 +164,16 @@ ImguiRenderer::ImguiRenderer(gpu::Device device, gpu::Queue queue, gpu::TextureF
 
 ImTextureID ImguiRenderer::add_texture(const gpu::TextureView& view, const gpu::Sampler& sampler, const char* label) {
   const std::uintptr_t id = next_id_++;
-  textures_[id] = device_.create_bind_group({label, texture_layout_, {{0, view}, {1, sampler}}});
+  if (view.is_array()) {
+    const std::array<float, 4> layer = {static_cast<float>(view.base_array_layer()), 0.0f, 0.0f, 0.0f};
+    const gpu::Buffer buffer =
+        device_.create_buffer_init({"kavra-ui texture layer", gpu::bytes_of(layer), gpu::BufferUsage::Uniform});
+    textures_[id] = {
+        device_.create_bind_group({label, layer_layout_, {{0, view}, {1, sampler}, {2, buffer.as_entire_binding()}}}),
+        true};
+  } else {
+    textures_[id] = {device_.create_bind_group({label, texture_layout_, {{0, view}, {1, sampler}}}), false};
+  }
   return reinterpret_cast<ImTextureID>(id);
 }
 
@@ -203,12 +260,17 @@ void ImguiRenderer::render(gpu::RenderPass& pass, const ImDrawData& draw_data) c
   const float fb_height = std::min(draw_data.DisplaySize.y * scale.y, static_cast<float>(target.height));
   if (fb_width <= 0.0f || fb_height <= 0.0f) return;
 
-  auto set_state = [&] {
-    pass.set_viewport(0, 0, draw_data.DisplaySize.x * scale.x, draw_data.DisplaySize.y * scale.y, 0, 1);
-    pass.set_pipeline(pipeline_);
+  bool layered = false;
+  auto set_pipeline = [&](bool layer) {
+    pass.set_pipeline(layer ? layer_pipeline_ : pipeline_);
     pass.set_bind_group(0, projection_group_);
     pass.set_vertex_buffer(0, vertex_buffer_.slice());
     pass.set_index_buffer(index_buffer_.slice(), kIndexFormat);
+    layered = layer;
+  };
+  auto set_state = [&] {
+    pass.set_viewport(0, 0, draw_data.DisplaySize.x * scale.x, draw_data.DisplaySize.y * scale.y, 0, 1);
+    set_pipeline(false);
   };
   set_state();
 
@@ -241,7 +303,8 @@ void ImguiRenderer::render(gpu::RenderPass& pass, const ImDrawData& draw_data) c
       const auto texture = textures_.find(key(command.GetTexID()));
       if (texture == textures_.end()) continue;  // a freed texture draws nothing
       if (bound != texture->first) {
-        pass.set_bind_group(1, texture->second);
+        if (texture->second.layered != layered) set_pipeline(texture->second.layered);
+        pass.set_bind_group(1, texture->second.group);
         bound = texture->first;
       }
       pass.set_scissor_rect(left, top, right - left, bottom - top);

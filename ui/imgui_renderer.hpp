@@ -30,7 +30,7 @@ class ImguiRenderer {
 
   // Makes a view drawable by ImGui::Image and friends. The renderer keeps the view alive until
   // free_texture. The sampler clamps to the edge; the filter applies to magnification,
-  // minification and mip levels alike.
+  // minification and mip levels alike. A view of an array texture draws its first layer.
   ImTextureID register_native_texture(const gpu::TextureView& view, gpu::FilterMode filter);
   ImTextureID register_native_texture_with_sampler(const gpu::TextureView& view, const gpu::SamplerDescriptor& sampler);
   void free_texture(ImTextureID id);
@@ -52,16 +52,25 @@ class ImguiRenderer {
 
   gpu::Device device_;
   gpu::Queue queue_;
+  // A registered texture: its bind group, and whether it is drawn through the pipeline for
+  // layers of array textures.
+  struct Registered {
+    gpu::BindGroup group;
+    bool layered = false;
+  };
+
   gpu::RenderPipeline pipeline_;
+  gpu::RenderPipeline layer_pipeline_;
   gpu::BindGroupLayout projection_layout_;
   gpu::BindGroupLayout texture_layout_;
+  gpu::BindGroupLayout layer_layout_;
   gpu::Buffer projection_buffer_;
   gpu::BindGroup projection_group_;
   gpu::Sampler nearest_;
   gpu::Sampler linear_;
   gpu::Buffer vertex_buffer_;
   gpu::Buffer index_buffer_;
-  std::unordered_map<std::uintptr_t, gpu::BindGroup> textures_;
+  std::unordered_map<std::uintptr_t, Registered> textures_;
   std::uintptr_t next_id_ = 1;
   std::uintptr_t font_id_ = 0;
 };

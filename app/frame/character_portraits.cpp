@@ -27,7 +27,6 @@ std::array<float, 4> portrait_uv(std::size_t slot, std::uint32_t tiles) {
 PortraitPlan plan_character_portraits(std::span<const net::CharacterEntry> characters, const assets::DatFile& things,
                                       const render::SpriteAtlas& atlas, ImTextureID texture) {
   PortraitPlan plan;
-  plan.pages.assign(atlas.pages.size(), {});
   const std::size_t count = std::min(characters.size(), k_max_portraits);
   for (std::size_t slot = 0; slot < count; ++slot) {
     const net::CharacterEntry& entry = characters[slot];
@@ -44,7 +43,7 @@ PortraitPlan plan_character_portraits(std::span<const net::CharacterEntry> chara
                                       corner_y - 32.0f * static_cast<float>(ty + 1)};
         const auto made = make_outfit_instance(atlas.entries, *outfit, static_cast<std::uint8_t>(tx),
                                                static_cast<std::uint8_t>(ty), colours, at);
-        if (made && made->first < plan.pages.size()) plan.pages[made->first].push_back(made->second);
+        if (made && made->first < atlas.pages.size()) plan.instances.push_back(made->second);
       }
     }
     plan.portraits[entry.name] = ui::IconTexture{texture, portrait_uv(slot, tiles)};
@@ -60,7 +59,7 @@ void render_character_portraits(const PortraitTarget& target, const PortraitPlan
         .label = "kavra-app portrait pass",
         .color_attachments = {{target.view, {gpu::LoadOp::clear(gpu::Color{0.0, 0.0, 0.0, 0.0}), gpu::StoreOp::Store}}},
     });
-    target.pipeline.prepare_and_draw(target.device, target.queue, pass, target.camera, plan.pages);
+    target.pipeline.prepare_and_draw(target.device, target.queue, pass, target.camera, plan.instances);
     pass.end();
   }
   target.queue.submit(encoder.finish());

@@ -37,9 +37,9 @@ std::array<float, 2> portrait_cell_corner(std::size_t slot);
 // The texture rectangle (min u, min v, max u, max v) of an outfit n tiles wide in slot `slot`.
 std::array<float, 4> portrait_uv(std::size_t slot, std::uint32_t tiles);
 
-// The instances to draw, one list per atlas page, and the portraits they make.
+// The instances to draw (of any atlas page) and the portraits they make.
 struct PortraitPlan {
-  std::vector<std::vector<render::OutfitInstance>> pages;
+  std::vector<render::OutfitInstance> instances;
   std::map<std::string, ui::IconTexture> portraits;
 };
 

@@ -361,7 +361,9 @@ std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_inst
     if (mask != nullptr && mask->page != base->page) mask = nullptr;
   }
   const render::OutfitHsv colours = render::outfit_colours_hsv(colour_word);
-  return std::pair{base->page, outfit_instance(position, *base, mask, &colours)};
+  render::OutfitInstance instance = outfit_instance(position, *base, mask, &colours);
+  instance.page = base->page;
+  return std::pair{base->page, instance};
 }
 
 }  // namespace kavra::app

@@ -114,8 +114,8 @@ void draw_tile_creatures(const DrawInputs& in, WorldDrawList& list, std::span<co
 void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const CreatureEntry& entry, float elevation);
 
 // The cell (cx, cy) of an outfit's standing frame facing south, recoloured with `colour_word`,
-// at world position `position` (directions wrapped as above): its atlas page and instance. None
-// when the sprite is missing.
+// at world position `position` (directions wrapped as above): its atlas page and instance (whose
+// page is set too). None when the sprite is missing.
 std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
     std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx, std::uint8_t cy,
     std::uint32_t colour_word, std::array<float, 2> position);

@@ -146,7 +146,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
   camera.viewport = state.size;
   camera.zoom = 1.0f;
   camera.write(app.queue);
-  app.gpu.house_preview_sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
+  app.gpu.house_preview_sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprites);
 
   gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app house preview encoder"});
   {
@@ -156,7 +156,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
     });
     // The preview has no outfit pipeline: creatures drawn as outfits are left out.
     for (const DrawBatch& batch : state.draw_list.batches) {
-      if (batch.kind == BatchKind::Sprite) app.gpu.house_preview_sprite_pipeline.draw_page(pass, camera, batch.range());
+      if (batch.kind == BatchKind::Sprite) app.gpu.house_preview_sprite_pipeline.draw(pass, camera, batch.range());
     }
     pass.end();
   }

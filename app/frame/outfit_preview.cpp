@@ -14,14 +14,13 @@ std::optional<std::pair<std::uint32_t, render::OutfitInstance>> outfit_preview_i
 
 bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatFile& things,
                            const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request,
-                           std::vector<std::vector<render::OutfitInstance>>& pages) {
+                           std::vector<render::OutfitInstance>& instances) {
   const auto made = outfit_preview_instance(things, atlas, request);
   if (!made) return false;
   const auto& [page, instance] = *made;
-  if (pages.size() != atlas.pages.size()) pages.assign(atlas.pages.size(), {});
-  for (auto& list : pages) list.clear();
-  if (page >= pages.size()) return false;
-  pages[page].push_back(instance);
+  instances.clear();
+  if (page >= atlas.pages.size()) return false;
+  instances.push_back(instance);
 
   target.camera.write(target.queue);
   gpu::CommandEncoder encoder = target.device.create_command_encoder({.label = "kavra-app outfit preview encoder"});
@@ -30,7 +29,7 @@ bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatF
         .label = "kavra-app outfit preview pass",
         .color_attachments = {{target.view, {gpu::LoadOp::clear(gpu::Color{0.0, 0.0, 0.0, 0.0}), gpu::StoreOp::Store}}},
     });
-    target.pipeline.prepare_and_draw(target.device, target.queue, pass, target.camera, pages);
+    target.pipeline.prepare_and_draw(target.device, target.queue, pass, target.camera, instances);
     pass.end();
   }
   target.queue.submit(encoder.finish());
@@ -41,7 +40,8 @@ void outfit_preview_phase(App& app) {
   if (!app.outfit_preview || !app.thing_types) return;
   const OutfitPreviewTarget target{app.device, app.queue, app.gpu.preview_outfit_pipeline, app.gpu.preview_camera,
                                    app.gpu.preview_view};
-  render_outfit_preview(target, *app.thing_types, app.atlas, *app.outfit_preview, app.game_frame.outfit_preview_pages);
+  render_outfit_preview(target, *app.thing_types, app.atlas, *app.outfit_preview,
+                        app.game_frame.outfit_preview_instances);
 }
 
 }  // namespace kavra::app

@@ -41,11 +41,11 @@ struct OutfitPreviewTarget {
 };
 
 // Renders the requested outfit into the preview target, cleared to transparent first, and submits
-// it. `pages` is reused storage for the per-page instance lists. Returns false, leaving the target
-// as it was, when there is nothing to draw.
+// it. `instances` is reused storage for the instance list. Returns false, leaving the target as
+// it was, when there is nothing to draw.
 bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatFile& things,
                            const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request,
-                           std::vector<std::vector<render::OutfitInstance>>& pages);
+                           std::vector<render::OutfitInstance>& instances);
 
 // The frame's outfit preview step: renders the App's request, when there is one.
 void outfit_preview_phase(App& app);

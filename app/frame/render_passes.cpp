@@ -150,7 +150,7 @@ void update_view_geometry(App& app, const FrameScratch& scratch) {
 void draw_batches(App& app, gpu::RenderPass& pass, const WorldDrawList& list) {
   for (const DrawBatch& batch : list.batches) {
     if (batch.kind == BatchKind::Sprite) {
-      app.gpu.sprite_pipeline.draw_page(pass, app.gpu.camera, batch.range());
+      app.gpu.sprite_pipeline.draw(pass, app.gpu.camera, batch.range());
     } else if (batch.kind == BatchKind::Outfit) {
       app.gpu.outfit_pipeline.draw(pass, app.gpu.camera, batch.range());
     }
@@ -210,8 +210,8 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   const DrawInputs in = app_draw_inputs(app);
   const std::int8_t cut = z <= 7 ? static_cast<std::int8_t>(scratch.floor_cutoff) : static_cast<std::int8_t>(z);
   build_world_frame_list(in, state.draw_list, state.floor_creatures, z, cut);
-  app.gpu.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprite_pages);
-  app.gpu.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfit_pages);
+  app.gpu.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprites);
+  app.gpu.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfits);
   if (ui_draw != nullptr) app.ui_renderer->prepare(*ui_draw);
 
   // Light grid.

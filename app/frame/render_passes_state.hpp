@@ -48,7 +48,7 @@ struct GameFrameState {
   FloorCreatureMap floor_creatures;
   OutfitWarnings outfit_warnings;
   std::vector<FloorLightInput> light_floors;
-  std::vector<std::vector<render::OutfitInstance>> outfit_preview_pages;
+  std::vector<render::OutfitInstance> outfit_preview_instances;
 };
 
 }  // namespace kavra::app

@@ -28,14 +28,13 @@ namespace kavra::app {
 
 WorldDrawList WorldDrawList::with_pages(std::uint32_t page_count) {
   WorldDrawList list;
-  list.sprite_pages.resize(page_count);
-  list.outfit_pages.resize(page_count);
+  list.pages = page_count;
   return list;
 }
 
 void WorldDrawList::reset() {
-  for (auto& page : sprite_pages) page.clear();
-  for (auto& page : outfit_pages) page.clear();
+  sprites.clear();
+  outfits.clear();
   batches.clear();
   open = DrawBatch{};
 }
@@ -48,32 +47,32 @@ void WorldDrawList::finish() {
 namespace {
 
 template <class Instance>
-void push_instance(WorldDrawList& list, std::vector<std::vector<Instance>>& pages, BatchKind kind, std::uint32_t page,
+void push_instance(WorldDrawList& list, std::vector<Instance>& target, BatchKind kind, std::uint32_t page,
                    const Instance& instance) {
-  if (page >= pages.size()) {
+  if (page >= list.pages) {
     core::fatal(
         fmt::format("world draw list: instance for atlas page {}, but the list has {} pages (made for "
                     "another atlas?)",
-                    page, pages.size()));
+                    page, list.pages));
   }
-  std::vector<Instance>& target = pages[page];
-  if (list.open.kind == kind && list.open.page == page) {
+  if (list.open.kind == kind) {
     ++list.open.count;
   } else {
     if (list.open.kind != BatchKind::None) list.batches.push_back(list.open);
-    list.open = DrawBatch{kind, page, static_cast<std::uint32_t>(target.size()), 1};
+    list.open = DrawBatch{kind, static_cast<std::uint32_t>(target.size()), 1};
   }
   target.push_back(instance);
+  target.back().page = page;
 }
 
 }  // namespace
 
 void push_sprite(WorldDrawList& list, std::uint32_t page, const render::SpriteInstance& instance) {
-  push_instance(list, list.sprite_pages, BatchKind::Sprite, page, instance);
+  push_instance(list, list.sprites, BatchKind::Sprite, page, instance);
 }
 
 void push_outfit(WorldDrawList& list, std::uint32_t page, const render::OutfitInstance& instance) {
-  push_instance(list, list.outfit_pages, BatchKind::Outfit, page, instance);
+  push_instance(list, list.outfits, BatchKind::Outfit, page, instance);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 // become one ordered list of GPU instances, drawn in append order, each over the ones before it
 // (painter's order, no depth buffer).
 //
-// The instances go into per-page lists (one list of sprites and one of outfits per atlas page);
-// `batches` records the runs of one kind on one page in the order they were appended, so that the
-// world pass can draw sprites and outfits interleaved and keep each creature between the items
-// beneath and above it.
+// The instances go into one list of sprites and one of outfits, each instance naming its atlas
+// page (a layer of the atlas texture); `batches` records the runs of one kind in the order they
+// were appended, so that the world pass can draw sprites and outfits interleaved and keep each
+// creature between the items beneath and above it. A run crosses pages freely: one draw each.
 //
 // Here: the list and its batching, drawing one thing type at one place (pattern, animation
 // frame, displacement, elevation, rarity glow), the draw list of one floor (visible tiles, the
@@ -22,7 +22,7 @@
 //
 // The frame handler, per frame: reset the list; for every drawn floor in floor order,
 // collect_floor_creatures, build_floor_draw_list with them and push_floor_effects; finish();
-// upload the page lists and walk `batches`.
+// upload the two lists and walk `batches`.
 
 #include <array>
 #include <cstdint>
@@ -84,15 +84,14 @@ inline const render::AtlasEntry* atlas_entry(const render::SpriteAtlas& atlas, s
 
 enum class BatchKind : std::uint32_t { Sprite = 0, Outfit = 1, None = 2 };
 
-// One contiguous run of instances of one kind on one page: the PageRange (page, first, count)
-// of that kind's page list.
+// One contiguous run of instances of one kind: the InstanceRange (first, count) of that kind's
+// list.
 struct DrawBatch {
   BatchKind kind = BatchKind::None;
-  std::uint32_t page = 0;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 
-  render::PageRange range() const { return {page, first, count}; }
+  render::InstanceRange range() const { return {first, count}; }
   friend bool operator==(const DrawBatch&, const DrawBatch&) = default;
 };
 
@@ -106,9 +105,11 @@ struct TileArea {
 };
 
 struct WorldDrawList {
-  // One list per atlas page, in append order.
-  std::vector<std::vector<render::SpriteInstance>> sprite_pages;
-  std::vector<std::vector<render::OutfitInstance>> outfit_pages;
+  // In append order; each instance's page is set by push_sprite and push_outfit.
+  std::vector<render::SpriteInstance> sprites;
+  std::vector<render::OutfitInstance> outfits;
+  // The atlas's page count: instances of later pages are refused.
+  std::uint32_t pages = 0;
   // Closed batches, in drawing order.
   std::vector<DrawBatch> batches;
   // The batch being extended; kind None when no batch is open.
@@ -125,17 +126,18 @@ struct WorldDrawList {
     std::vector<StackEntry> stack;
   } scratch;
 
-  // An empty list with one sprite and one outfit list per atlas page.
+  // An empty list for an atlas of `page_count` pages.
   static WorldDrawList with_pages(std::uint32_t page_count);
-  // Empties every list and the batches, keeping their storage (and the page count).
+  // Empties both lists and the batches, keeping their storage (and the page count).
   void reset();
   // Closes the open batch into `batches`; call after the last floor.
   void finish();
-  std::uint32_t page_count() const { return static_cast<std::uint32_t>(sprite_pages.size()); }
+  std::uint32_t page_count() const { return pages; }
 };
 
-// Appends a sprite instance to a page's list, extending the open batch when it is a sprite batch
-// of that page, else closing it and opening a new one. A page past the list's pages is fatal.
+// Appends a sprite instance of atlas page `page` (its `page` is set to it), extending the open
+// batch when it is a sprite batch, else closing it and opening a new one. A page past the list's
+// pages is fatal.
 void push_sprite(WorldDrawList& list, std::uint32_t page, const render::SpriteInstance& instance);
 // The same for an outfit instance and outfit batches.
 void push_outfit(WorldDrawList& list, std::uint32_t page, const render::OutfitInstance& instance);

@@ -28,8 +28,8 @@ class DemoWorldGpuTest : public gpu::testing::GpuTest {
     camera = render::Camera::create(device, camera_layout);
     sprites.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
     outfits.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    sprites->set_pages(device, atlas);
-    outfits->set_pages(device, atlas);
+    sprites->set_atlas(device, atlas);
+    outfits->set_atlas(device, atlas);
     world.tiles = demo_world_tiles();
     frame.clock_start = Clock::now();
     frame.now = frame.clock_start;

@@ -114,12 +114,12 @@ inline std::vector<Drawn> replay(WorldDrawList list) {
   for (const DrawBatch& batch : list.batches) {
     for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
       if (batch.kind == BatchKind::Sprite) {
-        const render::SpriteInstance& s = list.sprite_pages.at(batch.page).at(i);
+        const render::SpriteInstance& s = list.sprites.at(i);
         out.push_back(
-            {batch.kind, batch.page, static_cast<int>(s.uv_offset[0]), s.world_pos[0], s.world_pos[1], s.tint, false});
+            {batch.kind, s.page, static_cast<int>(s.uv_offset[0]), s.world_pos[0], s.world_pos[1], s.tint, false});
       } else {
-        const render::OutfitInstance& o = list.outfit_pages.at(batch.page).at(i);
-        out.push_back({batch.kind, batch.page, static_cast<int>(o.base_uv_offset[0]), o.world_pos[0], o.world_pos[1],
+        const render::OutfitInstance& o = list.outfits.at(i);
+        out.push_back({batch.kind, o.page, static_cast<int>(o.base_uv_offset[0]), o.world_pos[0], o.world_pos[1],
                        o.tint, o.mask_uv_size[0] > 0.0f});
       }
     }

@@ -48,9 +48,11 @@ std::vector<int> texel(const std::vector<std::uint8_t>& page, std::uint32_t side
   return {page.at(at), page.at(at + 1), page.at(at + 2), page.at(at + 3)};
 }
 
+// Fills a page buffer that held stale bytes: every pixel the page does not cover must be written
+// transparent all the same.
 std::vector<std::uint8_t> fill_page(const AtlasLayout& layout, const SpriteSheet& sheet, std::uint32_t page,
                                     std::vector<AtlasSpriteFault>* faults = nullptr) {
-  std::vector<std::uint8_t> pixels(std::size_t{layout.grid.side} * layout.grid.side * 4, 0);
+  std::vector<std::uint8_t> pixels(std::size_t{layout.grid.side} * layout.grid.side * 4, 0xAB);
   std::vector<AtlasSpriteFault> local;
   fill_atlas_page(layout, sheet, page, pixels, faults != nullptr ? *faults : local);
   return pixels;
@@ -221,6 +223,27 @@ TEST(AtlasPixelsTest, sprites_and_frame_cell_land_in_their_cells) {
   EXPECT_EQ(texel(page, 64, 0, 32), (std::vector<int>{40, 50, 60, 255}));
   EXPECT_EQ(texel(page, 64, 32, 32), (std::vector<int>{255, 255, 255, 255}));  // frame cell corner
   EXPECT_EQ(texel(page, 64, 48, 48), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(AtlasPixelsTest, cells_past_the_frame_cell_are_written_transparent) {
+  // A page of 128 pixels has 4x4 cells: five sprites and the frame cell take row 0 and half of
+  // row 1; the rest of row 1 and rows 2 and 3 are left over.
+  test::SprWriter writer;
+  for (int i = 0; i < 5; ++i) writer.add_pixels(solid(10, 20, 30));
+  auto sheet = assets::parse_spr(writer.bytes());
+  ASSERT_TRUE(sheet.has_value());
+  const AtlasLayout layout = plan_atlas(atlas_grid(128), *sheet);
+  const auto page = fill_page(layout, *sheet, 0);
+  int stale = 0;
+  for (std::uint32_t y = 0; y < 128; ++y) {
+    for (std::uint32_t x = 0; x < 128; ++x) {
+      const bool used = y < 32 || (y < 64 && x < 64);
+      if (!used && texel(page, 128, x, y) != std::vector<int>{0, 0, 0, 0}) ++stale;
+    }
+  }
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(texel(page, 128, 0, 32), (std::vector<int>{10, 20, 30, 255}));
+  EXPECT_EQ(texel(page, 128, 32, 32), (std::vector<int>{255, 255, 255, 255}));  // frame cell corner
 }
 
 TEST(AtlasPixelsTest, sprite_that_fails_to_decode_leaves_its_cell_transparent_and_is_reported) {

@@ -79,11 +79,11 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.append_sprites(std::move(pictures)).has_value());
     atlas = SpriteAtlas::build(atlas_grid(128), device, queue, sheet);
-    pipeline->set_pages(device, atlas);
+    pipeline->set_atlas(device, atlas);
   }
 
   // World (0, 0) at the top-left corner of a cleared 32x32 target, one target pixel per unit.
-  std::vector<std::uint8_t> draw(const std::vector<std::vector<OutfitInstance>>& lists) {
+  std::vector<std::uint8_t> draw(const std::vector<OutfitInstance>& list) {
     camera.viewport = {static_cast<float>(k_side), static_cast<float>(k_side)};
     camera.zoom = 1.0f;
     camera.position = {k_side * 0.5f, k_side * 0.5f};
@@ -93,7 +93,7 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
           {"outfit test pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::transparent())}}}});
-      pipeline->prepare_and_draw(device, queue, pass, camera, lists);
+      pipeline->prepare_and_draw(device, queue, pass, camera, list);
     }
     queue.submit(encoder.finish());
     return read(target);
@@ -120,6 +120,7 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
     out.legs_hsv = hsv.legs;
     out.feet_hsv = hsv.feet;
     out.tint = tint;
+    out.page = b.page;
     return out;
   }
 
@@ -150,7 +151,7 @@ TEST_F(OutfitPipelineTest, recoloured_quad_matches_the_cpu_twin_within_one) {
   for (const std::uint32_t colours : {outfit_colour_word(94, 79, 85, 88), outfit_colour_word(0, 0, 0, 0),
                                       outfit_colour_word(19, 132, 57, 110), outfit_colour_word(7, 200, 44, 121)}) {
     SCOPED_TRACE(colours);
-    const auto gpu_pixels = draw({{instance(1, 2, colours)}});
+    const auto gpu_pixels = draw({instance(1, 2, colours)});
     const auto cpu_pixels = recolour_outfit_rgba(base, std::span<const std::uint8_t>(mask), colours);
     expect_close(gpu_pixels, cpu_pixels, 1);
   }
@@ -162,7 +163,7 @@ TEST_F(OutfitPipelineTest, zero_size_mask_draws_the_base_times_the_tint) {
   use_sprites({base, solid({255, 0, 0, 255})});
   OutfitInstance plain = instance(1, std::nullopt, outfit_colour_word(94, 94, 94, 94), {0.5f, 1.0f, 1.0f, 1.0f});
   plain.mask_uv_offset = atlas.entries.at(2).uv_offset;
-  const auto pixels = draw({{plain}});
+  const auto pixels = draw({plain});
   const auto p = pixel(pixels, k_side, 10, 10);
   EXPECT_NEAR(p[0], 100, 1);
   EXPECT_NEAR(p[1], 100, 1);
@@ -172,7 +173,7 @@ TEST_F(OutfitPipelineTest, zero_size_mask_draws_the_base_times_the_tint) {
 
 TEST_F(OutfitPipelineTest, straight_alpha_blending_of_a_translucent_tint) {
   use_sprites({solid({200, 100, 50, 255})});
-  const auto pixels = draw({{instance(1, std::nullopt, 0, {1.0f, 1.0f, 1.0f, 0.5f})}});
+  const auto pixels = draw({instance(1, std::nullopt, 0, {1.0f, 1.0f, 1.0f, 0.5f})});
   // Over a transparent target: colour × alpha, alpha × 1.
   const auto p = pixel(pixels, k_side, 3, 3);
   EXPECT_NEAR(p[0], 100, 1);
@@ -181,29 +182,41 @@ TEST_F(OutfitPipelineTest, straight_alpha_blending_of_a_translucent_tint) {
   EXPECT_NEAR(p[3], 128, 1);
 }
 
-TEST_F(OutfitPipelineTest, prepare_and_draw_draws_every_list_and_grows_buffers_only) {
+TEST_F(OutfitPipelineTest, prepare_and_draw_draws_the_whole_list_and_grows_the_buffer_only) {
   use_sprites({solid({0, 255, 0, 255})});
   OutfitInstance left = instance(1, std::nullopt, 0);
   left.world_pos = {-16.0f, 0.0f};
   OutfitInstance right = instance(1, std::nullopt, 0);
   right.world_pos = {16.0f, 0.0f};
-  const auto both = draw({{left, right}});
+  const std::uint64_t draws_before = device.draw_call_count();
+  const auto both = draw({left, right});
+  EXPECT_EQ(device.draw_call_count() - draws_before, 1u);
   EXPECT_EQ(pixel(both, k_side, 2, 2), (std::vector<int>{0, 255, 0, 255}));
   EXPECT_EQ(pixel(both, k_side, 30, 2), (std::vector<int>{0, 255, 0, 255}));
-  EXPECT_EQ(pipeline->page_capacity(0), 2u);
-  const auto one = draw({{right}});
+  EXPECT_EQ(pipeline->capacity(), 2u);
+  const auto one = draw({right});
   EXPECT_EQ(pixel(one, k_side, 2, 2), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_EQ(pipeline->page_capacity(0), 2u);
+  EXPECT_EQ(pipeline->capacity(), 2u);
 }
 
-TEST_F(OutfitPipelineTest, drawing_past_a_page_buffer_is_a_broken_invariant) {
+TEST_F(OutfitPipelineTest, an_outfit_of_a_later_page_is_read_from_its_layer) {
+  // 128-pixel pages hold 16 cells: sprite 18 lies on page 1, at the place sprite 2 has on page 0.
+  std::vector<SpritePixels> pictures(18, solid({255, 0, 0, 255}));
+  pictures[17] = solid({0, 0, 255, 255});
+  use_sprites(std::move(pictures));
+  ASSERT_EQ(atlas.entries[18].page, 1u);
+  ASSERT_EQ(atlas.entries[18].uv_offset, atlas.entries[2].uv_offset);
+  const auto pixels = draw({instance(18, std::nullopt, 0)});
+  EXPECT_EQ(pixel(pixels, k_side, 16, 16), (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST_F(OutfitPipelineTest, drawing_past_the_instance_buffer_is_a_broken_invariant) {
   use_sprites({solid({0, 255, 0, 255})});
   const gpu::Texture target = make_target(k_side, k_side);
   auto encoder = device.create_command_encoder();
   gpu::RenderPass pass = encoder.begin_render_pass(
       {"outfit test pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::transparent())}}}});
-  EXPECT_DEATH(pipeline->draw(pass, camera, {0, 0, 1}), "whose buffer holds 0");
-  EXPECT_DEATH(pipeline->draw(pass, camera, {9, 0, 1}), "no bind group");
+  EXPECT_DEATH(pipeline->draw(pass, camera, {0, 1}), "the instance buffer holds 0");
 }
 
 }  // namespace

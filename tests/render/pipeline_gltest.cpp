@@ -1,5 +1,6 @@
 // The sprite pipeline drawn into small targets and read back: tint, silhouette, premultiplied
-// texels, cell edges under linear filtering, camera placement, ranges and instance buffers.
+// texels, cell edges under linear filtering, camera placement, ranges across pages and the
+// instance buffer.
 #include "render/pipeline.hpp"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ SpriteSheet sheet_of(std::vector<SpritePixels> pictures) {
 SpriteInstance instance(const SpriteAtlas& atlas, std::uint16_t id, float x, float y,
                         std::array<float, 4> tint = {1.0f, 1.0f, 1.0f, 1.0f}) {
   const AtlasEntry& e = atlas.entries.at(id);
-  return {{x, y}, e.uv_offset, e.uv_size, tint};
+  return {{x, y}, e.uv_offset, e.uv_size, tint, e.page};
 }
 
 class SpritePipelineTest : public gpu::testing::GpuTest {
@@ -77,25 +78,25 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
 
   void use_atlas(SpriteAtlas built) {
     atlas = std::move(built);
-    pipeline->set_pages(device, atlas);
+    pipeline->set_atlas(device, atlas);
   }
 
-  // Draws the ranges of page lists into a cleared width × height target at `zoom`, world (0, 0)
-  // at the target's top-left corner, and reads it back.
-  std::vector<std::uint8_t> draw(const std::vector<std::vector<SpriteInstance>>& lists,
-                                 const std::vector<PageRange>& ranges, std::uint32_t width, std::uint32_t height,
-                                 float zoom = 1.0f, std::array<float, 2> origin = {0.0f, 0.0f}) {
+  // Draws the ranges of a list into a cleared width × height target at `zoom`, world (0, 0) at
+  // the target's top-left corner, and reads it back.
+  std::vector<std::uint8_t> draw(const std::vector<SpriteInstance>& list, const std::vector<InstanceRange>& ranges,
+                                 std::uint32_t width, std::uint32_t height, float zoom = 1.0f,
+                                 std::array<float, 2> origin = {0.0f, 0.0f}) {
     camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
     camera.zoom = zoom;
     camera.position = {origin[0] + width * 0.5f / zoom, origin[1] + height * 0.5f / zoom};
     camera.write(queue);
-    pipeline->upload(device, queue, lists);
+    pipeline->upload(device, queue, list);
     const gpu::Texture target = make_target(width, height);
     auto encoder = device.create_command_encoder();
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
           {"sprite test pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::transparent())}}}});
-      for (const PageRange& range : ranges) pipeline->draw_page(pass, camera, range);
+      for (const InstanceRange& range : ranges) pipeline->draw(pass, camera, range);
     }
     queue.submit(encoder.finish());
     return read(target);
@@ -103,7 +104,7 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
 
   std::vector<std::uint8_t> draw_one(const SpriteInstance& sprite, std::uint32_t width = 32,
                                      std::uint32_t height = 32) {
-    return draw({{sprite}}, {{0, 0, 1}}, width, height);
+    return draw({sprite}, {{0, 1}}, width, height);
   }
 
   static void expect_pixel(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t x,
@@ -174,7 +175,7 @@ TEST_F(SpritePipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_
       .mipmap_filter = gpu::FilterMode::Linear,
   });
   use_atlas(std::move(built));
-  const auto pixels = draw({{instance(atlas, 6, 0, 0)}}, {{0, 0, 1}}, 128, 128, 4.0f);
+  const auto pixels = draw({instance(atlas, 6, 0, 0)}, {{0, 1}}, 128, 128, 4.0f);
   int mixed = 0;
   for (std::uint32_t y = 0; y < 128; ++y) {
     for (std::uint32_t x = 0; x < 128; ++x) {
@@ -193,7 +194,7 @@ TEST_F(SpritePipelineTest, sprite_is_32_units_square_with_its_top_left_quarter_a
   use_atlas(
       SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({quartered({255, 0, 0, 255}, {0, 0, 255, 255})})));
   // A 64x64 target at zoom 1: the sprite at world (16, 16) covers pixels 16..47.
-  const auto pixels = draw({{instance(atlas, 1, 16, 16)}}, {{0, 0, 1}}, 64, 64);
+  const auto pixels = draw({instance(atlas, 1, 16, 16)}, {{0, 1}}, 64, 64);
   expect_pixel(pixels, 64, 15, 15, {0, 0, 0, 0}, 0);
   expect_pixel(pixels, 64, 16, 16, {255, 0, 0, 255}, 0);
   expect_pixel(pixels, 64, 31, 31, {255, 0, 0, 255}, 0);
@@ -207,7 +208,7 @@ TEST_F(SpritePipelineTest, zoom_scales_the_quad_and_far_coordinates_stay_on_whol
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({10, 20, 30, 255})})));
   // Zoom 2 around world coordinates of about a million: the sprite covers exactly 64x64 pixels.
   const float far = 1048576.0f + 32.0f;
-  const auto pixels = draw({{instance(atlas, 1, far + 8.0f, far + 8.0f)}}, {{0, 0, 1}}, 96, 96, 2.0f, {far, far});
+  const auto pixels = draw({instance(atlas, 1, far + 8.0f, far + 8.0f)}, {{0, 1}}, 96, 96, 2.0f, {far, far});
   for (const std::uint32_t at : {16u, 50u, 79u}) expect_pixel(pixels, 96, at, at, {10, 20, 30, 255}, 0);
   for (const std::uint32_t at : {15u, 80u}) expect_pixel(pixels, 96, at, at, {0, 0, 0, 0}, 0);
 }
@@ -222,15 +223,16 @@ TEST_F(SpritePipelineTest, hi_res_image_is_drawn_into_the_same_32_unit_square) {
   sheet.set_hi_res_image(1, blue);
   use_atlas(SpriteAtlas::build(atlas_grid(256), device, queue, sheet));
   ASSERT_EQ(atlas.page_is_hd, (std::vector<std::uint8_t>{0, 1}));
-  const auto pixels = draw({{}, {instance(atlas, 1, 0, 0)}}, {{1, 0, 1}}, 32, 32);
+  ASSERT_EQ(atlas.entries[1].page, 1u);
+  const auto pixels = draw({instance(atlas, 1, 0, 0)}, {{0, 1}}, 32, 32);
   for (const std::uint32_t at : {0u, 16u, 31u}) expect_pixel(pixels, 32, at, at, {0, 0, 255, 255}, 0);
 }
 
 TEST_F(SpritePipelineTest, frame_cell_draws_a_tinted_outline) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({1, 2, 3, 255})})));
   const AtlasEntry& frame = atlas.frame_cell;
-  const SpriteInstance square{{0, 0}, frame.uv_offset, frame.uv_size, {0, 1, 0, 1}};
-  const auto pixels = draw({{square}}, {{0, 0, 1}}, 32, 32);
+  const SpriteInstance square{{0, 0}, frame.uv_offset, frame.uv_size, {0, 1, 0, 1}, frame.page};
+  const auto pixels = draw({square}, {{0, 1}}, 32, 32);
   expect_pixel(pixels, 32, 0, 10, {0, 255, 0, 255}, 0);
   expect_pixel(pixels, 32, 31, 1, {0, 255, 0, 255}, 0);
   expect_pixel(pixels, 32, 16, 16, {0, 0, 0, 0}, 0);
@@ -245,40 +247,60 @@ TEST_F(SpritePipelineTest, range_draws_only_its_instances_and_a_zero_count_draws
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({200, 0, 0, 255})})));
   const std::vector<SpriteInstance> row = {instance(atlas, 1, 0, 0), instance(atlas, 1, 32, 0),
                                            instance(atlas, 1, 64, 0)};
-  const auto pixels = draw({row}, {{0, 1, 1}, {0, 0, 0}}, 96, 32);
+  const auto pixels = draw(row, {{1, 1}, {0, 0}}, 96, 32);
   expect_pixel(pixels, 96, 16, 16, {0, 0, 0, 0}, 0);
   expect_pixel(pixels, 96, 48, 16, {200, 0, 0, 255}, 0);
   expect_pixel(pixels, 96, 80, 16, {0, 0, 0, 0}, 0);
 }
 
-TEST_F(SpritePipelineTest, instance_buffers_only_grow_to_the_exact_size_needed) {
-  use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({1, 1, 1, 255})})));
-  ASSERT_EQ(pipeline->page_count(), 1u);
-  EXPECT_EQ(pipeline->page_capacity(0), 0u);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).size(), 0u);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).label(), "kavra-render page 0 instance buffer");
-
-  const auto upload = [&](std::size_t count) {
-    const std::vector<std::vector<SpriteInstance>> lists = {std::vector<SpriteInstance>(count)};
-    pipeline->upload(device, queue, lists);
-  };
-  upload(10);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).size(), 400u);
-  const auto first = pipeline->page_instance_buffer(0).impl();
-  upload(5);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).impl(), first) << "a smaller list reuses the buffer";
-  EXPECT_EQ(pipeline->page_capacity(0), 10u);
-  upload(12);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).size(), 480u);
-  EXPECT_EQ(pipeline->page_capacity(0), 12u);
-  upload(0);
-  EXPECT_EQ(pipeline->page_instance_buffer(0).size(), 480u) << "an empty list keeps the buffer";
+TEST_F(SpritePipelineTest, one_draw_takes_sprites_of_every_page_each_from_its_own_layer) {
+  // 64-pixel pages hold 4 cells: sprites 1 to 4 on page 0, 5 to 8 on page 1, 9 (and the frame
+  // cell) on page 2; each picture a colour of its own, at the same place of its page.
+  std::vector<SpritePixels> pictures(9, solid({0, 0, 0, 255}));
+  pictures[0] = solid({255, 0, 0, 255});
+  pictures[4] = solid({0, 255, 0, 255});
+  pictures[8] = solid({0, 0, 255, 255});
+  use_atlas(SpriteAtlas::build(atlas_grid(64), device, queue, sheet_of(std::move(pictures))));
+  ASSERT_EQ(atlas.pages.size(), 3u);
+  ASSERT_EQ(atlas.texture.size(), (gpu::Extent3d{64, 64, 3}));
+  ASSERT_EQ((std::array{atlas.entries[1].page, atlas.entries[5].page, atlas.entries[9].page}),
+            (std::array{0u, 1u, 2u}));
+  const std::uint64_t draws_before = device.draw_call_count();
+  const auto pixels =
+      draw({instance(atlas, 1, 0, 0), instance(atlas, 5, 32, 0), instance(atlas, 9, 64, 0)}, {{0, 3}}, 96, 32);
+  EXPECT_EQ(device.draw_call_count() - draws_before, 1u);
+  expect_pixel(pixels, 96, 16, 16, {255, 0, 0, 255}, 0);
+  expect_pixel(pixels, 96, 48, 16, {0, 255, 0, 255}, 0);
+  expect_pixel(pixels, 96, 80, 16, {0, 0, 255, 255}, 0);
 }
 
-TEST_F(SpritePipelineTest, empty_list_keeps_the_page_buffer_contents) {
+TEST_F(SpritePipelineTest, instance_buffer_only_grows_to_the_exact_size_needed) {
+  use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({1, 1, 1, 255})})));
+  EXPECT_EQ(pipeline->capacity(), 0u);
+  EXPECT_FALSE(pipeline->instance_buffer());
+
+  const auto upload = [&](std::size_t count) {
+    const std::vector<SpriteInstance> list(count);
+    pipeline->upload(device, queue, list);
+  };
+  upload(10);
+  EXPECT_EQ(pipeline->instance_buffer().size(), 440u);
+  EXPECT_EQ(pipeline->instance_buffer().label(), "kavra-render instance buffer");
+  const auto first = pipeline->instance_buffer().impl();
+  upload(5);
+  EXPECT_EQ(pipeline->instance_buffer().impl(), first) << "a smaller list reuses the buffer";
+  EXPECT_EQ(pipeline->capacity(), 10u);
+  upload(12);
+  EXPECT_EQ(pipeline->instance_buffer().size(), 528u);
+  EXPECT_EQ(pipeline->capacity(), 12u);
+  upload(0);
+  EXPECT_EQ(pipeline->instance_buffer().size(), 528u) << "an empty list keeps the buffer";
+}
+
+TEST_F(SpritePipelineTest, empty_list_keeps_the_buffer_contents) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({0, 90, 0, 255})})));
-  draw({{instance(atlas, 1, 0, 0)}}, {}, 32, 32);
-  const auto pixels = draw({{}}, {{0, 0, 1}}, 32, 32);
+  draw({instance(atlas, 1, 0, 0)}, {}, 32, 32);
+  const auto pixels = draw({}, {{0, 1}}, 32, 32);
   expect_pixel(pixels, 32, 16, 16, {0, 90, 0, 255}, 0);
 }
 
@@ -293,24 +315,46 @@ TEST_F(SpritePipelineTest, pages_take_the_hd_sampler_only_when_marked) {
   EXPECT_EQ(atlas.page_sampler(2).label(),
             "kavra-render sprite sampler (nearest up, trilinear down: half-size HD pages)");
   EXPECT_EQ(atlas.page_sampler(3).label(), "kavra-render sprite sampler (nearest, for crisp pixel art)");
-  EXPECT_EQ(pipeline->page_count(), 3u);
-  EXPECT_EQ(pipeline->page_bind_group(device, atlas, 2).label(), "kavra-render atlas page 2 bind group");
+  const std::vector<std::uint32_t> bits = atlas_hd_page_bits(atlas);
+  ASSERT_EQ(bits.size(), k_max_atlas_pages / 32);
+  EXPECT_EQ(bits[0], 0b100u);
+  EXPECT_EQ(pipeline->atlas_bind_group().label(), "kavra-render atlas bind group");
+}
+
+TEST_F(SpritePipelineTest, each_instance_is_read_through_the_sampler_of_its_page_within_one_draw) {
+  // Sprite 1 is a red 128-pixel picture in the top-left quarter of a picture page; sprite 2 a
+  // green cell. A sampler_hd held on the last mip level tells the samplers apart: through it the
+  // picture page reads as the average of its whole level (a quarter red, premultiplied).
+  SpriteSheet sheet = sheet_of({solid({0, 0, 0, 255}), solid({0, 255, 0, 255})});
+  std::vector<std::uint8_t> red(128 * 128 * 4, 0);
+  for (std::size_t i = 0; i < red.size(); i += 4) {
+    red[i] = 255;
+    red[i + 3] = 255;
+  }
+  sheet.set_hi_res_image(1, red);
+  SpriteAtlas built = SpriteAtlas::build(atlas_grid(256), device, queue, sheet);
+  gpu::SamplerDescriptor last_level = atlas_hd_sampler_descriptor();
+  last_level.lod_min_clamp = 20.0f;
+  last_level.lod_max_clamp = 20.0f;
+  built.sampler_hd = device.create_sampler(last_level);
+  use_atlas(std::move(built));
+  ASSERT_EQ(atlas.page_is_hd, (std::vector<std::uint8_t>{0, 1}));
+  const auto pixels = draw({instance(atlas, 1, 0, 0), instance(atlas, 2, 32, 0)}, {{0, 2}}, 64, 32);
+  expect_pixel(pixels, 64, 16, 16, {64, 0, 0, 64}, 2);
+  expect_pixel(pixels, 64, 48, 16, {0, 255, 0, 255}, 0);
 }
 
 using SpritePipelineDeathTest = SpritePipelineTest;
 
-TEST_F(SpritePipelineDeathTest, more_lists_than_pages_is_fatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({})));
-  const std::vector<std::vector<SpriteInstance>> lists(2);
-  EXPECT_DEATH(pipeline->upload(device, queue, lists), "2 instance lists for 1 atlas pages");
-}
-
 TEST_F(SpritePipelineDeathTest, drawing_past_the_uploaded_instances_is_fatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({})));
-  EXPECT_DEATH(draw({{}}, {{0, 0, 1}}, 32, 32), "whose buffer holds 0");
-  EXPECT_DEATH(draw({{}}, {{1, 0, 1}}, 32, 32), "has no bind group");
+  EXPECT_DEATH(draw({}, {{0, 1}}, 32, 32), "the instance buffer holds 0");
+}
+
+TEST_F(SpritePipelineDeathTest, drawing_before_the_atlas_is_set_is_fatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(draw({SpriteInstance{}}, {{0, 1}}, 32, 32), "draw before the atlas was set");
 }
 
 }  // namespace

@@ -156,6 +156,45 @@ TEST_F(ImguiRendererTest, a_freed_texture_draws_nothing) {
   EXPECT_EQ(pixel(pixels, 64, 64), (std::vector<int>{0, 0, 0, 255}));
 }
 
+TEST_F(ImguiRendererTest, layers_of_an_array_texture_draw_beside_plain_textures_each_its_own_picture) {
+  // A 2-layer array (layer 0 red, layer 1 blue) and a plain green texture, drawn side by side in
+  // the order layer 1, plain, layer 0, so that the renderer switches between its two pipelines.
+  std::vector<std::uint8_t> scratch;
+  const gpu::Texture pages = gpu_.device.create_texture_with_data(
+      {.label = "pages",
+       .size = {1, 1, 2},
+       .dimension = gpu::TextureDimension::D2Array,
+       .format = gpu::TextureFormat::Rgba8Unorm,
+       .usage = gpu::TextureUsage::TextureBinding},
+      [&](std::uint32_t layer, std::uint32_t) {
+        scratch = layer == 0 ? std::vector<std::uint8_t>{255, 0, 0, 255} : std::vector<std::uint8_t>{0, 0, 255, 255};
+        return std::span<const std::uint8_t>(scratch);
+      });
+  const gpu::Texture plain = gpu_.device.create_texture({
+      .label = "plain",
+      .size = {1, 1, 1},
+      .format = gpu::TextureFormat::Rgba8Unorm,
+      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
+  });
+  const std::vector<std::uint8_t> green = {0, 255, 0, 255};
+  gpu_.queue.write_texture({plain, 0, {}, gpu::TextureAspect::All}, green, {}, {1, 1, 1});
+  const ImTextureID layer0 = renderer_->register_native_texture(
+      pages.create_view({.base_array_layer = 0, .array_layer_count = 1}), gpu::FilterMode::Nearest);
+  const ImTextureID layer1 = renderer_->register_native_texture(
+      pages.create_view({.base_array_layer = 1, .array_layer_count = 1}), gpu::FilterMode::Nearest);
+  const ImTextureID flat = renderer_->register_native_texture(plain.create_view(), gpu::FilterMode::Nearest);
+
+  ImGui::NewFrame();
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  list->AddImage(layer1, ImVec2(0, 0), ImVec2(40, 40));
+  list->AddImage(flat, ImVec2(40, 0), ImVec2(80, 40));
+  list->AddImage(layer0, ImVec2(80, 0), ImVec2(120, 40));
+  const auto pixels = render_frame();
+  EXPECT_EQ(pixel(pixels, 20, 20), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(pixels, 60, 20), (std::vector<int>{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(pixels, 100, 20), (std::vector<int>{255, 0, 0, 255}));
+}
+
 TEST(ImguiColors, style_colours_are_premultiplied_once_and_argb_is_repacked) {
   ImGuiStyle style;
   style.Colors[ImGuiCol_Text] = ImVec4(1.0f, 0.5f, 0.0f, 0.5f);

@@ -77,9 +77,7 @@ TEST_F(CharacterPortraits, OnlyTheFirst64GetPortraits) {
   EXPECT_EQ(plan.portraits.size(), 64u);
   EXPECT_TRUE(plan.portraits.contains("C63"));
   EXPECT_FALSE(plan.portraits.contains("C64"));
-  std::size_t instances = 0;
-  for (const auto& page : plan.pages) instances += page.size();
-  EXPECT_EQ(instances, 64u);
+  EXPECT_EQ(plan.instances.size(), 64u);
 }
 
 TEST(PortraitGeometry, CellsAndRectangles) {

@@ -263,20 +263,20 @@ TEST(OutfitInstances, cells_stand_on_the_elevation_with_mask_and_colours) {
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_outfit_instance(w.inputs(), list, e, 16.0f);
   list.finish();
-  ASSERT_EQ(list.outfit_pages[0].size(), 2u);
-  const render::OutfitInstance& first = list.outfit_pages[0][0];
+  ASSERT_EQ(list.outfits.size(), 2u);
+  const render::OutfitInstance& first = list.outfits[0];
   // Picture 2: base sprites at w + 2 · (0 + 1 · 2 · 2) = 8 + w, masks at w + 2 · (2 · 2 + 1) = 10 + w.
   EXPECT_EQ(first.base_uv_offset[0], 1108.0f);
   EXPECT_EQ(first.mask_uv_offset[0], 1110.0f);
   EXPECT_EQ(first.mask_uv_size, (std::array<float, 2>{1.0f, 1.0f}));
   EXPECT_EQ(first.world_pos, (std::array<float, 2>{3200.0f - 8 - 16, 3200.0f - 8 - 16}));
-  EXPECT_EQ(list.outfit_pages[0][1].world_pos[0], 3200.0f - 8 - 16 - 32);
-  EXPECT_EQ(list.outfit_pages[0][1].base_uv_offset[0], 1109.0f);
+  EXPECT_EQ(list.outfits[1].world_pos[0], 3200.0f - 8 - 16 - 32);
+  EXPECT_EQ(list.outfits[1].base_uv_offset[0], 1109.0f);
   const render::OutfitHsv hsv = render::outfit_colours_hsv(e.colours);
   EXPECT_EQ(first.head_hsv, hsv.head);
   EXPECT_EQ(first.feet_hsv, hsv.feet);
   EXPECT_EQ(first.tint, k_opaque_white);
-  EXPECT_EQ(list.batches, (std::vector<DrawBatch>{{BatchKind::Outfit, 0, 0, 2}}));
+  EXPECT_EQ(list.batches, (std::vector<DrawBatch>{{BatchKind::Outfit, 0, 2}}));
 }
 
 TEST(OutfitInstances, one_layer_or_a_mask_on_another_page_draws_unrecoloured) {
@@ -293,8 +293,8 @@ TEST(OutfitInstances, one_layer_or_a_mask_on_another_page_draws_unrecoloured) {
     e.colours = 0x01020304;
     WorldDrawList list = WorldDrawList::with_pages(2);
     push_outfit_instance(w.inputs(), list, e, 0.0f);
-    ASSERT_EQ(list.outfit_pages[0].size(), 1u) << look;
-    const render::OutfitInstance& o = list.outfit_pages[0][0];
+    ASSERT_EQ(list.outfits.size(), 1u) << look;
+    const render::OutfitInstance& o = list.outfits[0];
     EXPECT_EQ(o.mask_uv_size, (std::array<float, 2>{0.0f, 0.0f}));
     EXPECT_EQ(o.mask_uv_offset, o.base_uv_offset);
     EXPECT_EQ(o.body_hsv, (render::Hsv{0.0f, 0.0f, 0.0f}));

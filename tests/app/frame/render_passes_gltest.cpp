@@ -41,8 +41,8 @@ class WorldPass : public testing::DemoWorldGpuTest {
     camera.viewport = {static_cast<float>(view.target_size[0]), static_cast<float>(view.target_size[1])};
     camera.zoom = view.render_zoom;
     camera.write(queue);
-    sprites->upload(device, queue, list.sprite_pages);
-    outfits->upload(device, queue, list.outfit_pages);
+    sprites->upload(device, queue, list.sprites);
+    outfits->upload(device, queue, list.outfits);
     const gpu::Texture target = make_target(view.target_size[0], view.target_size[1]);
     render::LightPipeline light;
     if (world_light) {
@@ -65,7 +65,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
           {"world pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color{0.02, 0.02, 0.03, 1.0})}}}});
       for (const DrawBatch& batch : list.batches) {
         if (batch.kind == BatchKind::Sprite) {
-          sprites->draw_page(pass, camera, batch.range());
+          sprites->draw(pass, camera, batch.range());
         } else {
           outfits->draw(pass, camera, batch.range());
         }

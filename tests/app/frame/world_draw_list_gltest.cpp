@@ -58,8 +58,8 @@ class DemoWorldDraw : public testing::DemoWorldGpuTest {
     camera.viewport = {static_cast<float>(k_target_side), static_cast<float>(k_target_side)};
     camera.position = {176.0f, 176.0f};
     camera.write(queue);
-    sprites->upload(device, queue, list.sprite_pages);
-    outfits->upload(device, queue, list.outfit_pages);
+    sprites->upload(device, queue, list.sprites);
+    outfits->upload(device, queue, list.outfits);
     const gpu::Texture target = make_target(k_target_side, k_target_side);
     auto encoder = device.create_command_encoder();
     {
@@ -67,7 +67,7 @@ class DemoWorldDraw : public testing::DemoWorldGpuTest {
           {"world test pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
       for (const DrawBatch& batch : list.batches) {
         if (batch.kind == BatchKind::Sprite) {
-          sprites->draw_page(pass, camera, batch.range());
+          sprites->draw(pass, camera, batch.range());
         } else {
           outfits->draw(pass, camera, batch.range());
         }

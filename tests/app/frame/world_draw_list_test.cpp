@@ -29,7 +29,7 @@ render::OutfitInstance outfit(int id) {
 // Batching
 // ---------------------------------------------------------------------------------------------
 
-TEST(WorldDrawListBatches, batches_reproduce_append_order_across_sprite_and_outfit_switches) {
+TEST(WorldDrawListBatches, batches_reproduce_append_order_and_break_only_where_the_kind_changes) {
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_sprite(list, 0, sprite(1));
   push_sprite(list, 0, sprite(2));
@@ -43,12 +43,19 @@ TEST(WorldDrawListBatches, batches_reproduce_append_order_across_sprite_and_outf
 
   EXPECT_EQ(sprites_of(replay(list)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   list.finish();
+  // A change of page alone starts no batch: each instance carries its page.
   const std::vector<DrawBatch> expected = {
-      {BatchKind::Sprite, 0, 0, 2}, {BatchKind::Outfit, 0, 0, 2}, {BatchKind::Sprite, 1, 0, 1},
-      {BatchKind::Sprite, 0, 2, 1}, {BatchKind::Outfit, 1, 0, 1}, {BatchKind::Sprite, 0, 3, 2},
+      {BatchKind::Sprite, 0, 2}, {BatchKind::Outfit, 0, 2}, {BatchKind::Sprite, 2, 2},
+      {BatchKind::Outfit, 2, 1}, {BatchKind::Sprite, 4, 2},
   };
   EXPECT_EQ(list.batches, expected);
   EXPECT_EQ(list.open.kind, BatchKind::None);
+  std::vector<std::uint32_t> sprite_pages;
+  for (const render::SpriteInstance& s : list.sprites) sprite_pages.push_back(s.page);
+  EXPECT_EQ(sprite_pages, (std::vector<std::uint32_t>{0, 0, 1, 0, 0, 0}));
+  std::vector<std::uint32_t> outfit_pages;
+  for (const render::OutfitInstance& o : list.outfits) outfit_pages.push_back(o.page);
+  EXPECT_EQ(outfit_pages, (std::vector<std::uint32_t>{0, 0, 1}));
 }
 
 TEST(WorldDrawListBatches, reset_empties_the_lists_and_keeps_the_pages) {
@@ -59,8 +66,33 @@ TEST(WorldDrawListBatches, reset_empties_the_lists_and_keeps_the_pages) {
   EXPECT_EQ(list.page_count(), 3u);
   EXPECT_TRUE(list.batches.empty());
   EXPECT_EQ(list.open.kind, BatchKind::None);
-  EXPECT_TRUE(list.sprite_pages[2].empty());
-  EXPECT_TRUE(list.outfit_pages[1].empty());
+  EXPECT_TRUE(list.sprites.empty());
+  EXPECT_TRUE(list.outfits.empty());
+}
+
+TEST(WorldDrawListBatches, a_full_view_of_8_floors_on_alternating_pages_is_one_draw) {
+  // Every tile of the 8 floors in view: a ground, an item on page 1 and a top item on page 0, so
+  // that the page changes twice on every tile.
+  DrawWorld w;
+  w.set_item(thing(100, 1));
+  w.set_item(thing(101, testing::k_page1_sprites + 1));
+  w.set_item(thing(102, 2)).on_top = true;
+  for (std::int8_t z = 0; z <= 7; ++z) {
+    for (std::int32_t x = 80; x <= 120; ++x) {
+      for (std::int32_t y = 80; y <= 120; ++y) w.index_tile({x, y, z}, 100, {item(101), item(102)});
+    }
+  }
+  WorldDrawList list = WorldDrawList::with_pages(2);
+  for (std::uint8_t z = 0; z <= 7; ++z) {
+    build_floor_draw_list(w.inputs(), list, z, floor_offset(z, 7), k_opaque_white, nullptr);
+  }
+  list.finish();
+  std::size_t page_changes = 0;
+  for (std::size_t i = 1; i < list.sprites.size(); ++i)
+    page_changes += list.sprites[i].page != list.sprites[i - 1].page;
+  ASSERT_GT(page_changes, 1000u);
+  EXPECT_EQ(list.batches,
+            (std::vector<DrawBatch>{{BatchKind::Sprite, 0, static_cast<std::uint32_t>(list.sprites.size())}}));
 }
 
 TEST(WorldDrawListBatchesDeathTest, a_page_past_the_lists_pages_is_a_broken_invariant) {

@@ -90,10 +90,11 @@ TEST_F(AppStartGl, targets_cameras_and_background_are_made_with_their_labels_and
   EXPECT_EQ(r.portrait_camera.viewport, (std::array<float, 2>{1024.0f, 1024.0f}));
   EXPECT_EQ(r.portrait_camera.zoom, 2.0f);
 
-  EXPECT_EQ(r.sprite_pipeline.page_count(), atlas.pages.size());
-  EXPECT_EQ(r.outfit_pipeline.page_count(), atlas.pages.size());
-  EXPECT_EQ(r.preview_outfit_pipeline.page_count(), atlas.pages.size());
-  EXPECT_EQ(r.house_preview_sprite_pipeline.page_count(), atlas.pages.size());
+  // Every pipeline that reads the atlas has its bind group over it.
+  EXPECT_TRUE(r.sprite_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.outfit_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.preview_outfit_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.house_preview_sprite_pipeline.atlas_bind_group());
   EXPECT_EQ(r.light_pipeline.grid_width(), 18u);
   EXPECT_EQ(r.light_pipeline.grid_height(), 14u);
   EXPECT_EQ(r.blit_pipeline.filter(), BlitFilter::Sharp);
