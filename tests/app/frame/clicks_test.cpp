@@ -351,7 +351,7 @@ TEST_F(Clicks, a_pending_use_or_trade_takes_the_primary_click_instead_of_walking
       {"trade-with on a player", k_amy, false, true, false, {"trade 153 with 7"}},
       {"trade-with on a monster", k_rat, false, true, false, {}},
       {"trade-with of an item in the forge", k_amy, false, true, true, {}},
-      {"nothing pending", k_rat, false, false, false, {"walk"}},
+      {"nothing pending", std::nullopt, false, false, false, {"walk"}},
   };
   for (const Case& c : cases) {
     tile(at, {k_plain});

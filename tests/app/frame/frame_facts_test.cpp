@@ -180,8 +180,11 @@ TEST_F(FrameFactsPhase, ContainerLinksReachTheUiPassAndTheHudsInventory) {
   inventory.slots[2] = net::SlotItem{backpack, std::nullopt, 0};
   app.world_events.hud.inventory = inventory;
   ContainerRecords& records = app.window_states.containers;
-  records.open = {net::OpenContainer{.index = 3, .container_item_id = backpack},
-                  net::OpenContainer{.index = 0, .container_item_id = bag}};
+  records.open.resize(2);
+  records.open[0].index = 3;
+  records.open[0].container_item_id = backpack;
+  records.open[1].index = 0;
+  records.open[1].container_item_id = bag;
   records.paths[3] = ContainerPath{{2, backpack}, {}};
   records.paths[0] = ContainerPath{{2, backpack}, {{6, bag}}};
   frame_facts_phase(app, scratch);
