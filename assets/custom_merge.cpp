@@ -266,6 +266,7 @@ CustomTables custom_tables_from(const Manifest& manifest) {
       tables.display_scales.insert_or_assign(def.client_id, *def.display_scale);
     }
     if (def.frame_ms) tables.frame_ms.insert_or_assign(def.client_id, std::uint64_t{*def.frame_ms});
+    if (def.description) tables.descriptions.insert_or_assign(def.client_id, *def.description);
   }
   return tables;
 }
@@ -297,16 +298,21 @@ class SetOnce {
 SetOnce<CustomItemNames> g_item_names;
 SetOnce<CustomDisplayScales> g_display_scales;
 SetOnce<CustomFrameTimes> g_frame_ms;
+SetOnce<CustomItemDescriptions> g_descriptions;
 
 }  // namespace
 
 bool offer_custom_item_names(CustomItemNames names) { return g_item_names.offer(std::move(names)); }
 bool offer_custom_display_scales(CustomDisplayScales scales) { return g_display_scales.offer(std::move(scales)); }
 bool offer_custom_frame_ms(CustomFrameTimes frame_ms) { return g_frame_ms.offer(std::move(frame_ms)); }
+bool offer_custom_item_descriptions(CustomItemDescriptions descriptions) {
+  return g_descriptions.offer(std::move(descriptions));
+}
 
 const CustomItemNames& custom_item_names() noexcept { return g_item_names.get(); }
 const CustomDisplayScales& custom_display_scales() noexcept { return g_display_scales.get(); }
 const CustomFrameTimes& custom_frame_ms() noexcept { return g_frame_ms.get(); }
+const CustomItemDescriptions& custom_item_descriptions() noexcept { return g_descriptions.get(); }
 
 std::optional<std::string_view> custom_item_name(std::uint16_t item_id) noexcept {
   const auto& names = custom_item_names();

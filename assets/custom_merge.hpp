@@ -43,6 +43,7 @@ std::string capitalize_words(std::string_view text);
 using CustomItemNames = std::unordered_map<std::uint16_t, std::string>;
 using CustomDisplayScales = std::unordered_map<std::uint16_t, float>;
 using CustomFrameTimes = std::unordered_map<std::uint16_t, std::uint64_t>;
+using CustomItemDescriptions = std::unordered_map<std::uint16_t, std::string>;
 
 // The frame time of an animated item without an entry in the frame-time table.
 inline constexpr std::uint64_t k_default_item_frame_ms = 500;
@@ -54,6 +55,8 @@ struct CustomTables {
   CustomItemNames item_names;
   CustomDisplayScales display_scales;
   CustomFrameTimes frame_ms;
+  // The new items' descriptions, as written (the item slots' tooltips).
+  CustomItemDescriptions descriptions;
 };
 CustomTables custom_tables_from(const Manifest& manifest);
 
@@ -61,11 +64,13 @@ CustomTables custom_tables_from(const Manifest& manifest);
 bool offer_custom_item_names(CustomItemNames names);
 bool offer_custom_display_scales(CustomDisplayScales scales);
 bool offer_custom_frame_ms(CustomFrameTimes frame_ms);
+bool offer_custom_item_descriptions(CustomItemDescriptions descriptions);
 
 // The tables (empty before an offer was taken).
 const CustomItemNames& custom_item_names() noexcept;
 const CustomDisplayScales& custom_display_scales() noexcept;
 const CustomFrameTimes& custom_frame_ms() noexcept;
+const CustomItemDescriptions& custom_item_descriptions() noexcept;
 
 // One item's entry: its pack name; its display scale; its frame time (500 ms without an entry).
 std::optional<std::string_view> custom_item_name(std::uint16_t item_id) noexcept;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -114,6 +115,9 @@ struct GameHud {
   bool bindings_dirty = false;
   // Set by the frame before the UI pass while the walking keys belong to something else.
   bool walk_keys_blocked = false;
+  // Set by the frame before the UI pass: inventory slot -> the number of the container opened
+  // from it and open in its own window.
+  std::map<std::uint8_t, std::uint32_t> inventory_container_links;
   // The options window picked another release-notes language; the frame saves and clears it.
   bool language_changed = false;
   // A look chord was used and its buttons have not both been released since.

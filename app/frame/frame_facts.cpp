@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "app/frame/app_views.hpp"
+#include "app/frame/container_links.hpp"
+#include "app/frame/container_restore.hpp"
 #include "app/frame/creature_steps.hpp"
 #include "app/frame/game_dialog_windows.hpp"
 #include "app/frame/keyed_tables.hpp"
@@ -21,6 +23,7 @@
 #include "app/frame/step_timing.hpp"
 #include "app/frame/tile_rules.hpp"
 #include "app/frame/update_status_copy.hpp"
+#include "app/hud/game_hud.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/env.hpp"
@@ -98,6 +101,7 @@ namespace {
 struct ToolkitReadings {
   std::optional<std::array<float, 2>> pointer;  // physical pixels
   bool keyboard_wanted = false;
+  bool popup_open = false;
 };
 
 ToolkitReadings read_toolkit(const App& app) {
@@ -107,6 +111,7 @@ ToolkitReadings read_toolkit(const App& app) {
   ImGui::SetCurrentContext(app.ui_context->imgui);
   const ImGuiIO& io = ImGui::GetIO();
   out.keyboard_wanted = io.WantCaptureKeyboard;
+  out.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,
                                        io.MousePos.y * io.DisplayFramebufferScale.y};
@@ -136,6 +141,7 @@ SyncFacts sync_facts(App& app) {
 void frame_facts_phase(App& app, FrameScratch& scratch) {
   const ToolkitReadings toolkit = read_toolkit(app);
   const bool in_game = is_game_screen(app.screen);
+  ui::GameHud* const hud = in_game ? screen_hud(app.screen) : nullptr;
 
   // The pointer's tile, on the panel the previous frame drew.
   if (toolkit.pointer && app.game_frame.game_view_visible) {
@@ -180,7 +186,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .context_menu_open = app.interaction.open_context_menu.has_value(),
       .use_with_pending = app.interaction.pending_use_with.has_value(),
       .modal_open = game_dialog_open(app),
-      .hud_popup_open = false,  // FIXME: the HUD's popups count here (in the game) once they exist.
+      .hud_popup_open = hud != nullptr && hud::hud_popup_open(*hud, toolkit.popup_open),
   });
 
   // The walking keys; the NPC windows, the HUD's own flag and the typing dialogs join once they exist.
@@ -188,9 +194,21 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
     scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, false, true, false);
   }
 
-  // Floor cut-off, and the updater's status on the login screen.
+  // Floor cut-off.
   scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
                                         scratch.player_position, scratch.viewed_floor);
+
+  // The slots that hold the open containers; the HUD keeps the inventory's in the game.
+  {
+    static const InventoryCells no_inventory{};
+    const auto& inventory = app.world_events.hud.inventory;
+    const ContainerRecords& containers = app.window_states.containers;
+    scratch.container_links = container_links(containers.open, containers.paths,
+                                              inventory ? inventory->slots : no_inventory, app_thing_types(app));
+    if (hud != nullptr) hud->inventory_container_links = scratch.container_links.inventory_slots;
+  }
+
+  // The updater's status on the login screen.
   scratch.update_status_copy = update_status_copy(app.screen, updater_handle());
 }
 

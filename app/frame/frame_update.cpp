@@ -99,6 +99,7 @@ void FrameScratch::reset() {
   walk_keys_blocked = false;
   floor_cutoff = 0;
   update_status_copy.reset();
+  container_links = {};
   results.reset();
   game_view = {};
   game_view_rect.reset();
@@ -242,6 +243,9 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;
   hud_data.input_events = &app.frame_input.events();
   hud_data.statistics = hud_statistics_of(app.world_events.hud, app.window_states.equipment);
+  if (const ui::GameHud* game_hud = screen_hud(app.screen)) {
+    hud_data.inventory = inventory_view_of(app.world_events.hud, game_hud->inventory_container_links);
+  }
   hud_data.inventory.in_forge = app.forge_marks.inventory_slots;
   windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/frame/container_links.hpp"
 #include "app/frame/frame_state.hpp"
 #include "app/frame/ui_handoff.hpp"
 #include "core/types.hpp"
@@ -131,6 +132,8 @@ struct FrameScratch {
   std::uint8_t floor_cutoff = 0;
   // What the update window shows in this frame; none hands the UI pass to the screen.
   std::optional<update::UpdatePrompt> update_status_copy;
+  // Which container or inventory slot holds each open container (the item slots' number badges).
+  ContainerLinks container_links;
 
   // What the UI pass leaves for the frame.
   UiResults results;

@@ -310,15 +310,16 @@ struct IntentRunner {
 
   void operator()(intent::OpenBackpack&) {
     if (!in_game()) return;
-    const std::optional<std::uint16_t> backpack = app.interaction.backpack_item_id;
-    if (!backpack) return;
+    const std::optional<net::ev::InventorySlot>& inventory = app.world_events.hud.inventory;
+    if (!inventory || !inventory->slots[k_backpack_slot]) return;
+    const std::uint16_t backpack = inventory->slots[k_backpack_slot]->item_id;
     const net::ItemLocation slot = net::ItemLocation::inventory(k_backpack_slot);
     if (app.interaction.forge) {
-      toggle_forge_item(*app.interaction.forge, slot, *backpack);
+      toggle_forge_item(*app.interaction.forge, slot, backpack);
       return;
     }
-    app.interaction.pending_container_open = PendingContainerOpen{false, slot, *backpack, now};
-    net().open_backpack(*backpack);
+    app.interaction.pending_container_open = PendingContainerOpen{false, slot, backpack, now};
+    net().open_backpack(backpack);
   }
 
   void operator()(intent::MoveItem& move) {

@@ -50,8 +50,6 @@ struct InteractionState {
   std::optional<ContextMenu> open_context_menu;
   // The forge while its window is open: the items placed in it can be neither moved nor used.
   std::optional<ForgeState> forge;
-  // FIXME: the inventory window's records replace this: the item in the backpack slot, if any.
-  std::optional<std::uint16_t> backpack_item_id;
   // The NPC windows in the order they were opened.
   std::vector<windows::NpcWindow> npc_windows;
   // The NPC the player's next own speech was said to (its echo goes to that window), and the one

@@ -132,8 +132,6 @@ class WalkWorld {
   virtual void show_status(std::string_view text) = 0;
   // A primary click that a pending use-with or trade-with takes, so that it does not walk; the
   // frame also ends a chase here when the options say so. False: the click walks.
-  // FIXME: always false, so every primary click walks and no chase ends; the frame's world view
-  // answers it once the use-with and trade-with cursors and the chase option exist.
   virtual bool primary_click_taken(core::Position /*position*/) { return false; }
 };
 

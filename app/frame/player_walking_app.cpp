@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <utility>
 #include <variant>
 
 #include "app/frame/app_views.hpp"
 #include "app/frame/clicks.hpp"
 #include "app/frame/container_restore.hpp"
+#include "app/frame/creature_draw_list.hpp"
 #include "app/frame/frame_tail.hpp"
+#include "app/frame/map_picking.hpp"
 #include "app/frame/minimap_clicks.hpp"
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
@@ -80,6 +83,53 @@ void AppWalkWorld::show_status(std::string_view text) {
   log::debug(k_log, "status: {}", text);
   // The HUD's status slot, as a server status message (type 23) would fill it.
   if (ui::GameHud* hud = screen_hud(app_.screen)) hud::push_server_message(*hud, 23, text, Clock::now());
+}
+
+namespace {
+
+// A creature other than the player on the tile, the lowest id first; `players_only` leaves out
+// monsters and NPCs.
+std::optional<std::uint32_t> other_creature_at(const App& app, core::Position tile, bool players_only) {
+  std::optional<std::uint32_t> found;
+  for (const auto& [id, creature] : app.world_map.creatures) {
+    if (id == app.game_frame.player_id || creature.position != tile) continue;
+    if (players_only && id >= k_first_non_player_id) continue;
+    if (!found || id < *found) found = id;
+  }
+  return found;
+}
+
+bool held_by_forge(const App& app, const PendingThing& thing) {
+  return app.interaction.forge && forge_holds_item(*app.interaction.forge, thing.location);
+}
+
+}  // namespace
+
+bool AppWalkWorld::primary_click_taken(core::Position position) {
+  if (const std::optional<PendingThing> use = std::exchange(app_.interaction.pending_use_with, std::nullopt)) {
+    if (held_by_forge(app_, *use)) return true;
+    if (const std::optional<std::uint32_t> creature = other_creature_at(app_, position, false)) {
+      app_.net->use_on_creature(use->location, use->item_id, *creature);
+    } else {
+      const UseTarget target = use_target_at(app_, position).value_or(UseTarget{});
+      app_.net->use_with_on_ground(use->location, use->item_id, position, target.item_id, target.stackpos);
+    }
+    return true;
+  }
+  if (const std::optional<PendingThing> trade = std::exchange(app_.interaction.pending_trade_with, std::nullopt)) {
+    if (held_by_forge(app_, *trade)) return true;
+    if (const std::optional<std::uint32_t> partner = other_creature_at(app_, position, true)) {
+      app_.net->request_trade(trade->location, trade->item_id, *partner);
+    }
+    return true;
+  }
+  ui::GameHud* hud = screen_hud(app_.screen);
+  if (hud != nullptr && hud->ui.auto_chase_off && app_.attack_target && hud->chase) {
+    hud->chase = false;
+    app_.net->set_fight_modes(static_cast<std::uint8_t>(hud->attack_mode + 1), 0, !hud->attack_unmarked);
+    app_.follow_target.reset();
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,9 @@ class AppWalkWorld final : public WalkWorld {
   std::expected<core::Route, core::PathError> find_path(core::Position from, core::Position goal,
                                                         bool goal_from_minimap) const override;
   void show_status(std::string_view text) override;
+  // A pending use-with or trade-with is carried out on the clicked tile; otherwise a chase ends
+  // when "Auto Chase Off" is on and the click walks.
+  bool primary_click_taken(core::Position position) override;
 
  private:
   App& app_;

@@ -37,6 +37,11 @@ bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open) {
          !hud.capture_action && !chat_dialog;
 }
 
+bool hud_popup_open(const ui::GameHud& hud, bool toolkit_popup_open) {
+  const bool chat_dialog = hud.chat_state.channel_dialog || hud.chat_state.name_dialog;
+  return toolkit_popup_open || chat_dialog || hud.capture_action.has_value();
+}
+
 namespace {
 
 // -----------------------------------------------------------------------------
@@ -246,10 +251,12 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     ImGui::End();
   }
   minimap_window(hud, data.minimap, intents);
-  // FIXME: the cell of an item being moved out of the inventory is shown empty here.
-  side_window(
-      spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
-      [&](float& opacity, bool& close) { draw_inventory_window(hud, data.inventory, opacity, close, intents); });
+  // The cell of an item being dragged out of the inventory shows empty until the drag ends; the
+  // slot stays the drag's source.
+  InventoryView inventory = data.inventory;
+  if (const std::optional<std::uint8_t> dragged = dragged_inventory_slot()) inventory.cells[*dragged].reset();
+  side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
+              [&](float& opacity, bool& close) { draw_inventory_window(hud, inventory, opacity, close, intents); });
 
   // 6.
   if (!hud.chat.open) chat.chat_on = false;

@@ -51,6 +51,10 @@ inline constexpr ui::Vec2f k_chat_min_size{220.0f, 130.0f};
 // the key-binding editor's capture, the chat's dialogs).
 bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
 
+// Whether something of the HUD would take an Escape press for itself: a toolkit popup (the windows'
+// menus), the chat's Channels or name dialog, or the key-binding editor waiting for a key.
+bool hud_popup_open(const ui::GameHud& hud, bool toolkit_popup_open);
+
 // Before the toolkit's frame: takes this frame's bound key presses of the HUD actions out of
 // `events` (steps 1 and 2 of the HUD frame) into `hud.pending_key_actions` when the keys are free.
 // `toolkit_typing`: a text field of the toolkit held the keyboard.

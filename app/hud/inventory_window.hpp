@@ -22,7 +22,8 @@ inline constexpr std::size_t k_equipment_slots = 10;
 // What the inventory shows of the player beyond the HUD state, copied for the frame.
 struct InventoryView {
   std::array<std::optional<SlotItem>, k_equipment_slots> cells{};
-  // Slot index -> the tier of its item; a slot without an entry shows no tier badge.
+  // Slot index -> the number its gold badge shows (that of the container opened from the slot and
+  // open in its own window); a slot without an entry shows no badge.
   std::unordered_map<std::uint8_t, std::uint32_t> tiers;
   // The slots whose items are held in the forge.
   std::vector<std::uint8_t> in_forge;

@@ -41,6 +41,19 @@ void draw_forge_mark(ImDrawList& painter, ImVec2 min, ImVec2 max) {
 
 }  // namespace
 
+std::optional<std::uint8_t> dragged_inventory_slot() {
+  const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+  if (payload == nullptr || !payload->IsDataType(k_item_drag_payload) ||
+      payload->DataSize != static_cast<int>(sizeof(ItemDrag))) {
+    return std::nullopt;
+  }
+  ItemDrag drag;
+  std::memcpy(&drag, payload->Data, sizeof drag);
+  const auto* from = std::get_if<net::ItemLocation::Inventory>(&drag.from.where);
+  if (from == nullptr || from->slot >= 10) return std::nullopt;
+  return static_cast<std::uint8_t>(from->slot);
+}
+
 SlotItem slot_item_from(const net::SlotItem& item) {
   SlotItem slot;
   slot.has_count = item.count.has_value();

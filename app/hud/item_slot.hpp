@@ -43,6 +43,9 @@ struct ItemDrag {
 };
 inline constexpr const char* k_item_drag_payload = "item_drag";
 
+// The equipment slot (0..9) an item is being dragged out of, from the toolkit's drag payload.
+std::optional<std::uint8_t> dragged_inventory_slot();
+
 // The two look-ups item pictures come from.
 struct ItemPictures {
   const ui::ItemSpriteIndex& plain;

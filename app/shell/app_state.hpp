@@ -57,7 +57,6 @@
 #include "app/windows/battle_list_records.hpp"
 #include "app/windows/game_lists_state.hpp"
 #include "app/windows/game_view_layer_state.hpp"
-#include "app/windows/side_window_flags.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/items_kvx.hpp"
 #include "assets/sprite_sheet.hpp"
@@ -234,8 +233,8 @@ struct App {
   // Set by a frame that asks to quit.
   bool quit = false;
 
-  // FIXME: the frame and the windows add their further lists, tables, optional values and window
-  // records below this line (all empty or none at start).
+  // The frame's services and the windows' records follow, grouped by owner; all are empty or none
+  // at start.
 
   // --- Frame services and keyed tables (app/frame/ui_context_services.hpp, app/frame/keyed_tables.hpp).
   // The current frame's pointer presses and key presses, fed from every SDL event.
@@ -298,6 +297,7 @@ struct App {
   std::vector<ui::ContainerLayout> container_restore_queue;
   std::int32_t minimap_zoom = 0;
   std::vector<SpeechBubble> speech_texts;
+  // The open flags of the battle, VIP and ignore lists (app/windows/game_lists_state.hpp).
   SideWindowFlags side_windows;
   // The battle, VIP and ignore lists' own records (app/windows/game_lists_state.hpp).
   GameListsState game_lists;

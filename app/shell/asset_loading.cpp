@@ -78,6 +78,7 @@ void merge_custom_pack_if_any(AssetSet& set) {
   pack::offer_custom_item_names(std::move(tables.item_names));
   pack::offer_custom_display_scales(std::move(tables.display_scales));
   pack::offer_custom_frame_ms(std::move(tables.frame_ms));
+  pack::offer_custom_item_descriptions(std::move(tables.descriptions));
   log::info(k_target, "merged custom pack from {} ({} item(s), {} creature(s))", folder.string(),
             custom.manifest.item.size(), custom.manifest.creature.size());
 }

@@ -51,19 +51,6 @@ std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& co
   return container.index == 255 ? 255u : container.index + 1u;
 }
 
-SlotBadges container_slot_badges(const std::map<std::uint8_t, ContainerPath>& paths) {
-  SlotBadges badges;
-  for (const auto& [index, path] : paths) {
-    if (path.steps.empty()) continue;
-    ContainerPath parent = path;
-    parent.steps.pop_back();
-    for (const auto& [parent_index, candidate] : paths) {
-      if (candidate == parent) badges[{parent_index, path.steps.back().first}] = index == 255 ? 255u : index + 1u;
-    }
-  }
-  return badges;
-}
-
 std::string container_fill_text(const net::OpenContainer& container, const ContainerDragSource& drag) {
   std::size_t count = container.items.size();
   if (drag && drag->first == container.index && count > 0) --count;

@@ -44,9 +44,6 @@ using ItemIconLookup = std::function<std::optional<ui::IconTexture>(std::uint16_
 std::optional<std::uint32_t> container_number_badge(const net::OpenContainer& container, const assets::DatFile& things,
                                                     const std::map<std::uint8_t, ContainerPath>& paths);
 
-// Per container slot that holds a container open in its own window: that window's badge number.
-SlotBadges container_slot_badges(const std::map<std::uint8_t, ContainerPath>& paths);
-
 // What one container window's body reads and reports.
 struct ContainerWindowInputs {
   const net::OpenContainer& container;

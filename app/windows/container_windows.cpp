@@ -9,6 +9,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/container_window.hpp"
 #include "app/windows/panel_frame.hpp"
+#include "assets/custom_merge.hpp"
 #include "ui/layout_ops.hpp"
 
 namespace kavra::app {
@@ -30,29 +31,28 @@ std::optional<ImVec2> placement(std::vector<ui::Rect>& placed, const ui::WindowA
 
 }  // namespace
 
-void show_container_windows(App& app, Clock::time_point now) {
+void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time_point now) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net) return;
   ContainerRecords& records = app.window_states.containers;
   static const assets::DatFile no_things;
   const assets::DatFile& things = app.thing_types ? *app.thing_types : no_things;
-  // FIXME: the custom content pack's item texts take this place once start-up loads them.
-  static const ItemDescriptions no_descriptions;
+  // The custom content pack's item texts (empty without a pack), published once at start-up.
+  const ItemDescriptions& descriptions = assets::custom_item_descriptions();
 
   // Once both buttons are up the look chord may look again.
   if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && !ImGui::IsMouseDown(ImGuiMouseButton_Right)) {
     hud->look_chord_used = false;
   }
-  const SlotBadges badges = container_slot_badges(records.paths);
   ContainerSlotContext slots{*app.net,
                              things,
                              hud::ItemPictures{hud->item_first_sprites, hud->item_patterns},
-                             no_descriptions,
+                             descriptions,
                              app.interaction.pending_container_open,
                              app.interaction.pending_use_with,
                              app.interaction.forge ? &*app.interaction.forge : nullptr,
                              app.interaction.move_count_prompt,
-                             badges,
+                             slot_badges,
                              app.interaction.open_context_menu,
                              app.death_dialog_open,
                              hud->look_chord_used,

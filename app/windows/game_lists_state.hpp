@@ -54,6 +54,14 @@ struct VipListState {
   std::optional<VipIconEdit> icon_edit;
 };
 
+// Whether the battle, VIP and ignore list windows are open: the key actions and the menu bar
+// toggle them, the windows' close buttons clear them and the layout file keeps the battle list's.
+struct SideWindowFlags {
+  bool battle_list_open = false;
+  bool vip_list_open = false;
+  bool ignore_list_open = false;
+};
+
 struct GameListsState {
   BattleListState battle;
   VipListState vip;

@@ -136,7 +136,7 @@ class AppLayerBodies final : public LayerBodies {
         show_market_of(app_);
         break;
       case LayerStep::Containers:
-        show_container_windows(app_, scratch_.now);
+        show_container_windows(app_, scratch_.container_links.container_slots, scratch_.now);
         break;
       case LayerStep::TextWindow:
         show_text_window_of(app_);

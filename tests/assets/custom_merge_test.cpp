@@ -306,6 +306,7 @@ TEST(CustomMergeTest, tables_from_the_manifest) {
   ItemDef axe = item_def(600);
   axe.name = "iron axe";
   axe.frame_ms = 200;
+  axe.description = "It chops wood. Usually.";
   ItemDef gem = item_def(601);
   gem.display_scale = 0.5f;
   ItemDef whole = item_def(602);
@@ -321,6 +322,7 @@ TEST(CustomMergeTest, tables_from_the_manifest) {
   EXPECT_EQ(tables.item_names, (CustomItemNames{{600, "Iron Axe"}, {602, "Second Name"}}));
   EXPECT_EQ(tables.display_scales, (CustomDisplayScales{{601, 0.5f}}));
   EXPECT_EQ(tables.frame_ms, (CustomFrameTimes{{600, 200}}));
+  EXPECT_EQ(tables.descriptions, (CustomItemDescriptions{{600, "It chops wood. Usually."}}));
 }
 
 // The one test that sets the process-wide tables: a whole pack, loaded and merged as at start-up.
@@ -367,6 +369,9 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   EXPECT_TRUE(offer_custom_item_names(tables.item_names));
   EXPECT_TRUE(offer_custom_display_scales(tables.display_scales));
   EXPECT_TRUE(offer_custom_frame_ms(tables.frame_ms));
+  EXPECT_TRUE(custom_item_descriptions().empty());
+  EXPECT_TRUE(offer_custom_item_descriptions({{600, "Heavy."}}));
+  EXPECT_EQ(custom_item_descriptions(), (CustomItemDescriptions{{600, "Heavy."}}));
   EXPECT_EQ(custom_item_name(600), "Iron Axe");
   EXPECT_EQ(custom_item_name(100), "Old Shield");
   EXPECT_EQ(custom_item_name(604), "Blue Gem");
@@ -379,6 +384,7 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   // A second offer is ignored.
   EXPECT_FALSE(offer_custom_item_names({{600, "Other"}}));
   EXPECT_FALSE(offer_custom_frame_ms({}));
+  EXPECT_FALSE(offer_custom_item_descriptions({}));
   EXPECT_EQ(custom_item_name(600), "Iron Axe");
 }
 

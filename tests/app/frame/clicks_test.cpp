@@ -15,11 +15,13 @@
 #include "core/log.hpp"
 #include "tests/app/frame/sent_text.hpp"
 #include "tests/app/frame/session_fixture.hpp"
+#include "tests/support/forge_holding.hpp"
 
 namespace kavra::app {
 namespace {
 
 using net::ItemLocation;
+using testing::sent_text;
 using testing::sent_texts;
 using Texts = std::vector<std::string>;
 
@@ -306,6 +308,122 @@ TEST_F(Clicks, typed_npc_lines_are_said_in_order) {
   results.npc_lines = {{"Ferrin", "trade"}, {"Ferrin", "yes"}, {"Hald", "bye"}};
   say_npc_lines(app, results);
   EXPECT_EQ(sent_texts(sent()), (Texts{"say trade", "say yes", "say bye"}));
+}
+
+// The requests a completed use-with or trade-with sends, as short texts.
+std::string targeting_text(const net::ClientCommand& command) {
+  if (const auto* use = std::get_if<net::cmd::UseOnCreature>(&command)) {
+    return fmt::format("use {} on {}", use->item_id, use->creature_id);
+  }
+  if (const auto* use = std::get_if<net::cmd::UseWith>(&command)) {
+    const auto* ground = std::get_if<ItemLocation::Ground>(&use->to.where);
+    if (ground == nullptr) return "use with a slot";
+    return fmt::format("use {} with {} at {} stack {}", use->from_item_id, use->to_item_id,
+                       core::debug_text(ground->position), ground->stackpos);
+  }
+  if (const auto* trade = std::get_if<net::cmd::RequestTrade>(&command)) {
+    return fmt::format("trade {} with {}", trade->item_id, trade->partner_id);
+  }
+  return sent_text(command);
+}
+
+TEST_F(Clicks, a_pending_use_or_trade_takes_the_primary_click_instead_of_walking) {
+  constexpr std::uint32_t k_amy = 7;
+  const core::Position at{101, 100, 7};
+  const ItemLocation rune = ItemLocation::inventory(6);
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> creature;
+    bool use_with;
+    bool trade_with;
+    bool held_by_forge;
+    Texts sent;
+  };
+  const Case cases[] = {
+      {"use-with on a creature", k_rat, true, false, false, {"use 153 on 1073741825"}},
+      {"use-with on the tile's item",
+       std::nullopt,
+       true,
+       false,
+       false,
+       {"use 153 with 150 at Position { x: 101, y: 100, z: 7 } stack 1"}},
+      {"use-with of an item in the forge", k_rat, true, false, true, {}},
+      {"trade-with on a player", k_amy, false, true, false, {"trade 153 with 7"}},
+      {"trade-with on a monster", k_rat, false, true, false, {}},
+      {"trade-with of an item in the forge", k_amy, false, true, true, {}},
+      {"nothing pending", std::nullopt, false, false, false, {"walk"}},
+  };
+  for (const Case& c : cases) {
+    tile(at, {k_plain});
+    app.world_map.creatures.clear();
+    app.game_frame.player_id = 1;
+    creature(1, "Me", k_player);
+    if (c.creature) creature(*c.creature, "Other", at);
+    const PendingThing pending{rune, k_multi_use};
+    app.interaction.pending_use_with = c.use_with ? std::optional(pending) : std::nullopt;
+    app.interaction.pending_trade_with = c.trade_with ? std::optional(pending) : std::nullopt;
+    app.interaction.forge.reset();
+    if (c.held_by_forge) app.interaction.forge = test::forge_holding({rune});
+    app_walk(app) = PlayerWalk{};
+    app_walk(app).player_position = k_player;
+    sent();
+    AppWalkWorld world(app);
+    handle_primary_click(app_walk(app), world, *app.net, at, false, now);
+    Texts texts;
+    for (const net::ClientCommand& command : sent()) texts.push_back(targeting_text(command));
+    EXPECT_EQ(texts, c.sent) << c.name;
+    EXPECT_FALSE(app.interaction.pending_use_with) << c.name;
+    EXPECT_FALSE(app.interaction.pending_trade_with) << c.name;
+  }
+}
+
+TEST_F(Clicks, a_walking_click_ends_the_chase_only_with_auto_chase_off_and_a_target) {
+  struct Case {
+    const char* name;
+    bool auto_chase_off;
+    bool attacking;
+    bool chase;
+    bool chase_ends;
+  };
+  const Case cases[] = {
+      {"all three", true, true, true, true},
+      {"option off", false, true, true, false},
+      {"no target", true, false, true, false},
+      {"standing ground already", true, true, false, false},
+  };
+  const core::Position at{101, 100, 7};
+  tile(at, {});
+  for (const Case& c : cases) {
+    ui::GameHud& hud = *screen_hud(app.screen);
+    hud.ui.auto_chase_off = c.auto_chase_off;
+    hud.chase = c.chase;
+    hud.attack_mode = 1;
+    hud.attack_unmarked = false;
+    app.attack_target = c.attacking ? std::optional<std::uint32_t>(k_rat) : std::nullopt;
+    app.follow_target = k_wolf;
+    app_walk(app) = PlayerWalk{};
+    app_walk(app).player_position = k_player;
+    sent();
+    AppWalkWorld world(app);
+    handle_primary_click(app_walk(app), world, *app.net, at, false, now);
+    const std::vector<net::ClientCommand> commands = sent();
+    ASSERT_FALSE(commands.empty()) << c.name;
+    EXPECT_EQ(sent_text(commands.back()), "walk") << c.name;
+    if (c.chase_ends) {
+      ASSERT_EQ(commands.size(), 2u) << c.name;
+      const auto* modes = std::get_if<net::cmd::SetFightModes>(&commands[0]);
+      ASSERT_NE(modes, nullptr) << c.name;
+      EXPECT_EQ(modes->stance, 2);
+      EXPECT_EQ(modes->chase, 0);
+      EXPECT_TRUE(modes->secure);
+      EXPECT_FALSE(hud.chase);
+      EXPECT_FALSE(app.follow_target);
+    } else {
+      EXPECT_EQ(commands.size(), 1u) << c.name;
+      EXPECT_EQ(hud.chase, c.chase) << c.name;
+      EXPECT_EQ(app.follow_target, k_wolf) << c.name;
+    }
+  }
 }
 
 }  // namespace

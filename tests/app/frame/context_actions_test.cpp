@@ -31,6 +31,12 @@ class ContextActions : public testing::SessionTest {
   }
   void act(ContextAction action) { dispatch_context_action(app, services, action, now); }
   void run(std::vector<UiIntent> intents) { drain_intents(app, services, intents, now); }
+  // The server reports the item in the backpack slot.
+  void hold_backpack(std::uint16_t item_id) {
+    net::ev::InventorySlot inventory;
+    inventory.slots[k_backpack_slot] = net::SlotItem{item_id, std::nullopt, 0};
+    app.world_events.hud.inventory = inventory;
+  }
 };
 
 TEST_F(ContextActions, UseWithWaitsForTheNextClick) {
@@ -126,7 +132,10 @@ TEST_F(ContextActions, ItemIntents) {
   EXPECT_TRUE(std::holds_alternative<net::cmd::UseItem>(sent().at(0)));
   EXPECT_EQ(app.interaction.pending_container_open->at, std::nullopt);
 
-  app.interaction.backpack_item_id = 160;
+  // Nothing is in the backpack slot yet: nothing to open.
+  run({intent::OpenBackpack{}});
+  EXPECT_TRUE(sent().empty());
+  hold_backpack(160);
   run({intent::OpenBackpack{}});
   EXPECT_EQ(std::get<net::cmd::OpenBackpack>(sent().at(0)).item_id, 160);
   EXPECT_EQ(app.interaction.pending_container_open,
@@ -140,7 +149,7 @@ TEST_F(ContextActions, ItemIntents) {
 
 TEST_F(ContextActions, WithTheForgeOpenUseAndBackpackToggleTheForgeSlot) {
   app.interaction.forge = test::forge_holding({});
-  app.interaction.backpack_item_id = 160;
+  hold_backpack(160);
   run({intent::OpenBackpack{}});
   EXPECT_EQ(test::forge_locations(*app.interaction.forge), (std::vector<ItemLocation>{ItemLocation::inventory(2)}));
   run({intent::UseItem{150, ItemLocation::inventory(6)}, intent::OpenBackpack{}});

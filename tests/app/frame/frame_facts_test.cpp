@@ -2,6 +2,7 @@
 // Escape gate, the animated icon frame, the synchronisation text and the creature marks.
 #include "app/frame/frame_facts.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -126,6 +127,72 @@ TEST_F(FrameFactsPhase, TheSyncTextFollowsTheSwitch) {
   frame_facts_phase(app, scratch);
   ASSERT_TRUE(scratch.sync_debug_text);
   EXPECT_TRUE(scratch.sync_debug_text->starts_with("me ")) << *scratch.sync_debug_text;
+}
+
+TEST_F(FrameFactsPhase, TheHudsDialogsAndKeyCaptureKeepEscapeFromTheGame) {
+  struct Case {
+    const char* what;
+    bool in_game;
+    bool channel_dialog;
+    bool name_dialog;
+    bool capture;
+    bool acts;
+  };
+  const std::vector<Case> cases = {
+      {"nothing open", true, false, false, false, true},      {"the Channels dialog", true, true, false, false, false},
+      {"the invite dialog", true, false, true, false, false}, {"a key being bound", true, false, false, true, false},
+      {"outside the game", false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    GameScreen game;
+    if (c.channel_dialog) game.hud.chat_state.channel_dialog = ui::ChannelDialog{};
+    if (c.name_dialog) game.hud.chat_state.name_dialog = std::string();
+    if (c.capture) game.hud.capture_action = ui::KeyAction{};
+    if (c.in_game) {
+      app.screen = std::move(game);
+    } else {
+      app.screen = LoginForm{};
+    }
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    app.frame_input.record(escape);
+    frame_facts_phase(app, scratch);
+    EXPECT_EQ(scratch.escape_pressed, c.acts) << c.what;
+    app.frame_input.end_frame();
+    SDL_Event release{};
+    release.type = SDL_KEYUP;
+    release.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    app.frame_input.record(release);
+    app.frame_input.end_frame();
+  }
+}
+
+TEST_F(FrameFactsPhase, ContainerLinksReachTheUiPassAndTheHudsInventory) {
+  constexpr std::uint16_t backpack = 2854;
+  constexpr std::uint16_t bag = 2853;
+  auto things = std::make_shared<assets::DatFile>();
+  things->items.resize(2800);
+  for (const std::uint16_t id : {backpack, bag}) things->items[id - 100].pickupable = true;
+  app.thing_types = things;
+  app.screen = GameScreen{};
+  net::ev::InventorySlot inventory;
+  inventory.slots[2] = net::SlotItem{backpack, std::nullopt, 0};
+  app.world_events.hud.inventory = inventory;
+  ContainerRecords& records = app.window_states.containers;
+  records.open.resize(2);
+  records.open[0].index = 3;
+  records.open[0].container_item_id = backpack;
+  records.open[1].index = 0;
+  records.open[1].container_item_id = bag;
+  records.paths[3] = ContainerPath{{2, backpack}, {}};
+  records.paths[0] = ContainerPath{{2, backpack}, {{6, bag}}};
+  frame_facts_phase(app, scratch);
+  const std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint32_t> nested = {{{3, 6}, 1u}};
+  EXPECT_EQ(scratch.container_links.container_slots, nested);
+  const std::map<std::uint8_t, std::uint32_t> held = {{2, 4u}};
+  EXPECT_EQ(scratch.container_links.inventory_slots, held);
+  EXPECT_EQ(screen_hud(app.screen)->inventory_container_links, held);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "tests/support/ui_driver.hpp"
@@ -139,6 +141,79 @@ TEST_F(GameHudPass, dragging_the_minimap_title_moves_the_window_unless_windows_a
   const ui::Vec2f kept = drag_title(true);
   EXPECT_FLOAT_EQ(kept.x, 300.0f);
   EXPECT_FLOAT_EQ(kept.y, 200.0f);
+}
+
+// The textures the inventory window drew in the last frame.
+std::vector<ImTextureID> inventory_textures() {
+  std::vector<ImTextureID> drawn;
+  const ImGuiWindow* window = ImGui::FindWindowByID(ui::window_id(ui::kInventoryWindow));
+  if (window == nullptr) return drawn;
+  for (const ImDrawCmd& command : window->DrawList->CmdBuffer) {
+    if (command.ElemCount > 0) drawn.push_back(command.TextureId);
+  }
+  return drawn;
+}
+
+TEST_F(GameHudPass, an_item_dragged_out_of_the_inventory_leaves_its_cell_empty_until_the_drop) {
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = false;
+  hud.inventory.open = true;
+  // Textures are never dereferenced by the headless driver: any distinct values do.
+  const ImTextureID backpack_picture = reinterpret_cast<ImTextureID>(std::uintptr_t{0x1001});
+  const ImTextureID empty_picture = reinterpret_cast<ImTextureID>(std::uintptr_t{0x1002});
+  hud.item_first_sprites[2854] = ui::IconTexture{backpack_picture};
+  hud.slot_placeholders[2] = ui::IconTexture{empty_picture};
+  data.inventory.cells[2] = SlotItem{false, 0, 2854, false, false, 0};
+  const auto shows = [](ImTextureID texture) { return std::ranges::count(inventory_textures(), texture) > 0; };
+
+  driver.frame(2);
+  EXPECT_TRUE(shows(backpack_picture));
+  EXPECT_FALSE(shows(empty_picture));
+
+  const ImVec2 from = driver.widget("inventory_slot 2").centre();
+  const ImVec2 to = driver.widget("inventory_slot 5").centre();
+  driver.move_pointer(from.x, from.y);
+  driver.frame();
+  driver.pointer_down();
+  driver.frame();
+  driver.move_pointer(from.x + 12.0f, from.y);
+  driver.frame(2);
+  EXPECT_FALSE(shows(backpack_picture));
+  EXPECT_TRUE(shows(empty_picture));
+
+  driver.move_pointer(to.x, to.y);
+  driver.frame(2);
+  driver.pointer_up();
+  driver.frame(2);
+  ASSERT_EQ(intents.size(), 1u);
+  const auto* move = std::get_if<intent::MoveItem>(&intents[0]);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->from, net::ItemLocation::inventory(2));
+  EXPECT_EQ(move->to, net::ItemLocation::inventory(5));
+  EXPECT_EQ(move->item_id, 2854);
+  // The server has not moved it yet: the cell shows it again.
+  EXPECT_TRUE(shows(backpack_picture));
+}
+
+TEST_F(GameHudPass, escape_counts_the_hud_popups) {
+  struct Case {
+    const char* what;
+    bool toolkit_popup;
+    bool channels;
+    bool name;
+    bool capture;
+    bool open;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, false, false, false},           {"a window's menu", true, false, false, false, true},
+      {"the Channels dialog", false, true, false, false, true}, {"the name dialog", false, false, true, false, true},
+      {"a key being bound", false, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    hud.chat_state.channel_dialog = c.channels ? std::optional(ui::ChannelDialog{}) : std::nullopt;
+    hud.chat_state.name_dialog = c.name ? std::optional<std::string>("") : std::nullopt;
+    hud.capture_action = c.capture ? std::optional(ui::KeyAction{}) : std::nullopt;
+    EXPECT_EQ(hud_popup_open(hud, c.toolkit_popup), c.open) << c.what;
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class ContainerWindows : public testing::SessionTest {
       ImGui::SetNextWindowSize(k_inventory_size);
       ImGui::Begin("###inventory_window", nullptr, ImGuiWindowFlags_NoDecoration);
       ImGui::End();
-      show_container_windows(app, now);
+      show_container_windows(app, slot_badges, now);
       ui::ImGuiWindowAreas areas;
       rects.clear();
       for (const auto& c : app.window_states.containers.open) {
@@ -107,6 +107,7 @@ class ContainerWindows : public testing::SessionTest {
   }
 
   test::UiDriver driver;
+  SlotBadges slot_badges;
   std::map<std::uint8_t, ui::Rect> rects;
   std::vector<test::WidgetRect> midway_widgets;
 };
