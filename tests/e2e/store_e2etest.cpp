@@ -40,8 +40,9 @@ double grass_share(const Shot& shot) {
 
 class StoreRun : public GameSessionRun {};
 
-// FIXME: after the click on "Chat" no further dump comes while F10 is held, so the run never
-// reaches "Store"; switched off until the wait is found out.
+// FIXME: the dumps now come after the click on "Chat" (the pointer input reaches the toolkit a
+// press or release a frame), but the click on "Store" that follows still reaches no request;
+// switched off until that is found out.
 TEST_F(StoreRun, DISABLED_TheMenuBarsStoreAsksForTheStoreAndItsOffersShowInTheDump) {
   start_servers();
   const auto store_requests = [&] {
