@@ -131,7 +131,9 @@ TEST(BattleListIcons, TheHoveredRowsCreatureIsHighlightedInTheGameView) {
     for (const std::uint32_t id : {0x40000002u, 0x40000003u}) {
       EXPECT_EQ(marks.contains(id), c.near_white == id) << std::hex << id;
     }
-    if (c.near_white) EXPECT_EQ(marks.at(*c.near_white), k_hover_highlight);
+    if (c.near_white) {
+      EXPECT_EQ(marks.at(*c.near_white), k_hover_highlight);
+    }
   }
 }
 
