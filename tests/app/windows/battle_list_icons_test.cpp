@@ -65,7 +65,7 @@ TEST(BattleListIcons, EachOutfitGetsTheFirstSpriteOfItsFrontView) {
   std::vector<assets::ThingType> outfits;
   for (const Case& c : cases) outfits.push_back(c.type);
   // The fourth outfit's sprites are numbered past what the atlas holds.
-  for (std::uint16_t& s : outfits[3].sprite_ids) s = static_cast<std::uint16_t>(s + 500);
+  for (std::uint16_t& s : outfits[3].sprite_ids) s = static_cast<std::uint16_t>(s + 1000);
   const render::SpriteAtlas atlas = atlas_with({1, 3, 17});
   const std::vector<ImTextureID> pages = {page(0), page(1)};
 
