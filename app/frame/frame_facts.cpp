@@ -27,6 +27,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/env.hpp"
+#include "app/windows/battle_list_icons.hpp"
 
 namespace kavra::app {
 
@@ -163,8 +164,10 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   }
 
   // The creatures' marks, made anew; the world drawing frames the creatures with them.
-  const HighlightInputs marks{scratch.viewed_floor, scratch.hovered_creature,   app.attack_target,
-                              app.follow_target,    &app.creature_square_times, scratch.now};
+  const std::optional<std::uint32_t> hovered =
+      hovered_for_highlights(app.game_lists.battle.highlighted, scratch.hovered_creature);
+  const HighlightInputs marks{scratch.viewed_floor,       hovered,    app.attack_target, app.follow_target,
+                              &app.creature_square_times, scratch.now};
   app.creature_highlights = creature_highlights_for_frame(app.world_map.creatures, marks);
   app.frame.creature_squares.clear();
   for (const auto& [id, colour] : app.creature_highlights) app.frame.creature_squares.emplace(id, colour);

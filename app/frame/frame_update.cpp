@@ -226,6 +226,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   std::lock_guard lock(app.ui_context->lock);
   ImGui::SetCurrentContext(app.ui_context->imgui);
   ImGui_ImplSDL2_NewFrame();
+  app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Consumers of the frame's keyboard events take theirs before this point.
   const bool chat_enter = take_chat_keys(app);

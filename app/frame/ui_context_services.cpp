@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -62,16 +63,59 @@ std::vector<VisibleWindowRect> visible_window_rects() {
 // [SECTION] Frame input
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The toolkit's index of an SDL pointer button; none for buttons it has no slot for.
+std::optional<int> toolkit_button(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    case SDL_BUTTON_X2:
+      return 4;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool FrameInputEvents::record(const SDL_Event& event) {
   std::optional<ui::InputEvent> keyboard = input_event_from_sdl(event);
   if (keyboard) events_.push(std::move(*keyboard));
+  // The earliest an event read now can have come: the end of the frame before the last one (the
+  // loop reads input before every frame, so what came earlier was read then).
+  const auto pointer_input = [&](ui::PointerInput::Kind kind, int button, Sint32 x, Sint32 y) {
+    const std::uint32_t read_ms = event.common.timestamp;
+    const std::uint32_t earliest_ms = frame_end_before_ ? std::min(*frame_end_before_, read_ms) : read_ms;
+    pointer_feed_.push(ui::PointerInput{.kind = kind,
+                                        .button = button,
+                                        .x = static_cast<float>(x),
+                                        .y = static_cast<float>(y),
+                                        .read_at = read_ms / 1000.0,
+                                        .earliest = earliest_ms / 1000.0});
+  };
   switch (event.type) {
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID) {
+        pointer_input(ui::PointerInput::Kind::Move, 0, event.motion.x, event.motion.y);
+      }
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      pointer_.pressed = true;
-      break;
-    case SDL_MOUSEBUTTONUP:
-      pointer_.released = true;
-      break;
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      (down ? pointer_.pressed : pointer_.released) = true;
+      const std::optional<int> button = toolkit_button(event.button.button);
+      if (!button || event.button.which == SDL_TOUCH_MOUSEID) break;
+      pointer_input(down ? ui::PointerInput::Kind::Press : ui::PointerInput::Kind::Release, *button, event.button.x,
+                    event.button.y);
+      return true;
+    }
     case SDL_KEYDOWN: {
       const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
       if (code < k_scancodes) {
@@ -91,11 +135,15 @@ bool FrameInputEvents::record(const SDL_Event& event) {
   return keyboard.has_value();
 }
 
-void FrameInputEvents::end_frame() {
+void FrameInputEvents::end_frame(std::uint32_t now_ms) {
   pointer_ = {};
   pressed_.reset();
   events_.clear();
+  frame_end_before_ = last_frame_end_;
+  last_frame_end_ = now_ms;
 }
+
+void FrameInputEvents::end_frame() { end_frame(SDL_GetTicks()); }
 
 bool FrameInputEvents::key_pressed(int scancode) const {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&

@@ -31,6 +31,7 @@
 #include "ui/layout_ops.hpp"
 #include "ui/payment_qr.hpp"
 #include "ui/toolkit_input.hpp"
+#include "ui/toolkit_pointer.hpp"
 
 union SDL_Event;
 
@@ -96,14 +97,18 @@ struct MapPreviewKeys {
 // What one frame's SDL input held: pointer presses and releases and key presses (repeats
 // included), plus the keys held down, which carries over from frame to frame; and the frame's
 // ordered keyboard events (keys, typed text, clipboard commands), which consumers take from
-// before the rest reaches the toolkit. Feed every SDL event with record(); call end_frame() once
-// the frame has read it.
+// before the rest reaches the toolkit. The pointer's moves, presses and releases queue for the
+// toolkit, which takes them a press or release a frame (ui/toolkit_pointer.hpp). Feed every SDL
+// event with record(); call end_frame() once the frame has read it.
 class FrameInputEvents {
  public:
-  // True when the event is keyboard input that went into the ordered list: the toolkit gets it
-  // from feed_toolkit, not from the platform adapter.
+  // True when the event is keyboard input that went into the ordered list, or a pointer press or
+  // release: the toolkit gets those from feed_toolkit and feed_toolkit_pointer, not from the
+  // platform adapter.
   bool record(const SDL_Event& event);
-  // Forgets this frame's presses, releases and keyboard events; held keys stay held.
+  // Forgets this frame's presses, releases and keyboard events; held keys stay held. `now_ms` is
+  // the frame's end on the clock of the events' time stamps (SDL's milliseconds).
+  void end_frame(std::uint32_t now_ms);
   void end_frame();
 
   // The frame's keyboard events in order; consumers take theirs out before feed_toolkit.
@@ -112,6 +117,9 @@ class FrameInputEvents {
   // Hands the events still in the list to the toolkit for the frame about to start (before the
   // toolkit's NewFrame).
   void feed_toolkit(ImGuiIO& io) { feed_.feed(io, events_.events()); }
+  // Hands the frame's share of the queued pointer input to the toolkit: after the platform
+  // adapter's NewFrame, before the UI zoom maps the pointer into points.
+  void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io); }
 
   PointerPressFlags pointer_press_flags() const { return pointer_; }
   // The frame's input holds a press (or repeated press) of the key (an SDL scancode).
@@ -126,6 +134,11 @@ class FrameInputEvents {
   std::bitset<k_scancodes> held_;
   ui::InputEvents events_;
   ui::ToolkitKeyFeed feed_;
+  ui::ToolkitPointerFeed pointer_feed_;
+  // The ends of the last two frames (SDL milliseconds): input read after a frame may have come
+  // at any time while it ran, that is, after the end of the frame before it.
+  std::optional<std::uint32_t> last_frame_end_;
+  std::optional<std::uint32_t> frame_end_before_;
 };
 
 inline PointerPressFlags pointer_press_flags(const FrameInputEvents& input) { return input.pointer_press_flags(); }

@@ -9,6 +9,7 @@
 #include "app/shell/item_augment_loading.hpp"
 #include "app/shell/preferences.hpp"
 #include "app/shell/workers.hpp"
+#include "app/windows/battle_list_icons.hpp"
 #include "core/log.hpp"
 #include "platform/wipe.hpp"
 
@@ -75,6 +76,7 @@ class SystemStartupSteps final : public StartupSteps {
     lookups.pattern_maps = build_item_pattern_sprites(things.items, atlas, toolkit.page_ids);
     lookups.column2_sprites = build_item_column2_sprites(things.items, atlas, toolkit.page_ids);
     lookups.anim_frames = build_item_anim_frames(things.items, atlas, toolkit.page_ids);
+    lookups.outfit_icons = build_outfit_icon_map(things.outfits, atlas, toolkit.page_ids);
     return lookups;
   }
   ui::GameHud build_hud(const ItemLookups& lookups, const ToolkitSetup& toolkit) override {
@@ -228,6 +230,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
   app.item_pattern_sizes = std::move(lookups.pattern_maps.fluid_patterns);
   app.item_anim_frames = std::move(lookups.anim_frames);
   app.item_column2_sprites = std::move(lookups.column2_sprites);
+  app.outfit_icons = std::move(lookups.outfit_icons);
   app.sprites = std::move(input.sprites);
   app.vip_icons = std::move(toolkit.icons.vip);
   app.skull_icons = std::move(toolkit.icons.skulls);

@@ -43,6 +43,7 @@ struct ItemLookups {
   ui::ItemSpriteIndex item_sprites;
   ui::ItemPatternSprites pattern_maps;
   ui::ItemSpriteIndex column2_sprites;
+  ui::ItemSpriteIndex outfit_icons;
   ItemAnimFrames anim_frames;
 };
 

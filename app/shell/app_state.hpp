@@ -158,6 +158,8 @@ struct App {
   std::unordered_map<std::uint16_t, std::array<std::uint8_t, 2>> item_pattern_sizes;
   ItemAnimFrames item_anim_frames;
   ui::ItemSpriteIndex item_column2_sprites;
+  // Looktype -> the outfit's icon (app/windows/battle_list_icons.hpp).
+  ui::ItemSpriteIndex outfit_icons;
   // Kept for later decoding.
   assets::SpriteSheet sprites;
   std::vector<core::Position> pending_positions;

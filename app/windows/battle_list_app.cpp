@@ -78,9 +78,10 @@ class RowPortraits {
     return true;
   }
 
-  // FIXME: no outfit-icon map is filled in the client yet, so one-layer outfits of one cell show
-  // no picture.
-  void outfit_icon(ImDrawList&, std::uint16_t, ImVec2, ImVec2) {}
+  void outfit_icon(ImDrawList& painter, std::uint16_t looktype, ImVec2 min, ImVec2 max) {
+    const auto found = app_.outfit_icons.find(looktype);
+    if (found != app_.outfit_icons.end()) paint_icon(painter, found->second, min, max);
+  }
 
   App& app_;
   const ui::ItemSpriteIndex& item_icons_;

@@ -90,12 +90,16 @@ std::vector<test::ByteVec> attack_requests(const test::FakeGameServer& game) {
 
 class BattleListRun : public GameSessionRun {
  protected:
-  // F10, then waits until a further frame dump's log line and pictures exist (a held key may give
-  // more than one dump, so the count is read anew each time).
+  // F10 held until a further frame dump's log line comes, then waits for its pictures. A frame in
+  // which the toolkit holds the keyboard (a pressed button does) takes no dump, so a short tap
+  // could fall into such a frame; a held key may give more than one dump, so the count is read
+  // anew each time.
   bool next_dump() {
     const std::size_t before = occurrences(err_path(), "frame dump ");
-    keyboard_->tap("F10", std::chrono::milliseconds(100));
-    if (!wait_for_count(err_path(), "frame dump ", before + 1)) return false;
+    keyboard_->key("F10", true);
+    const bool logged_one = wait_for_count(err_path(), "frame dump ", before + 1);
+    keyboard_->key("F10", false);
+    if (!logged_one) return false;
     const std::size_t logged = occurrences(err_path(), "frame dump ");
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (dumps("screen").size() < logged) {
@@ -120,9 +124,7 @@ class BattleListRun : public GameSessionRun {
   }
 };
 
-// FIXME: the row is found and clicked and the client takes the Rat as its target, but on a busy
-// machine the fake server records no attack request; switched off until that is found out.
-TEST_F(BattleListRun, DISABLED_a_monster_beside_the_player_is_listed_and_a_click_on_its_row_attacks_it) {
+TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_row_attacks_it) {
   test::FakeGameServer::Options world = demo_world();
   test::FakeCreature rat;
   rat.id = k_rat;
@@ -154,13 +156,10 @@ TEST_F(BattleListRun, DISABLED_a_monster_beside_the_player_is_listed_and_a_click
     const int left = (keyboard_->screen_width() - static_cast<int>(before->width)) / 2;
     const int top = (keyboard_->screen_height() - static_cast<int>(before->height)) / 2;
     keyboard_->point_at(left + static_cast<int>((row.x0 + row.x1) / 2), top + static_cast<int>((row.y0 + row.y1) / 2));
-    // Pointing, pressing and letting go each get a frame of their own; a dump marks each frame.
+    // A frame sees the pointer over the row before the click.
     if (!next_dump()) return;
-    keyboard_->button(1, true);
-    if (!next_dump()) return;
-    keyboard_->button(1, false);
-    if (!next_dump()) return;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    keyboard_->click(std::chrono::milliseconds(100));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (attack_requests(*game_).empty() && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -70,9 +70,9 @@ TEST_F(CharacterScreenRun, without_the_automatic_choice_the_run_stays_on_the_lis
   EXPECT_FALSE(game_->login().has_value());
 }
 
-// Off for now: at the few frames a second of this run both presses of the double click reach the
-// toolkit in one frame, which counts them as one click, so the row never sees a double click.
-TEST_F(CharacterScreenRun, DISABLED_a_double_click_on_the_first_row_enters_the_world) {
+// At the few frames a second of this run both clicks are read with one frame's input, or the
+// second a frame later: the row still sees a double click.
+TEST_F(CharacterScreenRun, a_double_click_on_the_first_row_enters_the_world) {
   std::optional<Box> row;
   bool outlined = false;
   const std::string err = on_the_list(row, outlined, [&](ScreenDumps& dumps, const Shot& shown, const Box& first) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,9 +41,7 @@ double grass_share(const Shot& shot) {
 
 class StoreRun : public GameSessionRun {};
 
-// FIXME: after the click on "Chat" no further dump comes while F10 is held, so the run never
-// reaches "Store"; switched off until the wait is found out.
-TEST_F(StoreRun, DISABLED_TheMenuBarsStoreAsksForTheStoreAndItsOffersShowInTheDump) {
+TEST_F(StoreRun, TheMenuBarsStoreAsksForTheStoreAndItsOffersShowInTheDump) {
   start_servers();
   const auto store_requests = [&] {
     std::vector<test::ByteVec> seen;
@@ -75,8 +74,11 @@ TEST_F(StoreRun, DISABLED_TheMenuBarsStoreAsksForTheStoreAndItsOffersShowInTheDu
     click(bar[4]);
     const std::optional<Shot> bar_in_front = dumps.until([](const Shot& shot) {
       const std::vector<Box> buttons = menu_bar_buttons(shot);
-      // All thirteen, "Store" and "Logout" last.
-      return buttons.size() >= 13;
+      // All thirteen, "Store" and "Logout" last, in one row: while the chat window is still drawn
+      // behind the bar, its own buttons touch the bar's and merge with them.
+      return buttons.size() >= 13 && std::ranges::all_of(buttons, [&](const Box& box) {
+               return box.y0 == buttons.front().y0 && box.y1 == buttons.front().y1;
+             });
     });
     if (!bar_in_front) return;
     const std::vector<Box> buttons = menu_bar_buttons(*bar_in_front);

@@ -1,0 +1,68 @@
+#pragma once
+// Hands the pointer's moves, presses and releases to the toolkit, once per frame, before the
+// toolkit starts the frame.
+//
+// The toolkit samples the buttons and the pointer's place once per frame, so presses and releases
+// that come within one frame would merge: a click's press and release, two clicks of a double
+// click, or a click at one place followed by a press at another. The feed keeps them apart: a
+// frame takes the queued input up to and including its first press or release, at the place where
+// that happened, and the rest waits for the following frames.
+//
+// Whether a press is the second of a double click is decided from when the events were read,
+// not from how many frames they took: a press counts as the second when it may have come within
+// the toolkit's double-click time of the first (a frame that runs long delays the reading of what
+// came meanwhile); the toolkit still checks the distance between the two.
+//
+// Plain toolkit state; no SDL header is needed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+struct ImGuiIO;
+
+namespace kavra::ui {
+
+// The toolkit's pointer buttons: 0 primary, 1 secondary, 2 middle, 3 and 4 the extra ones.
+inline constexpr int k_pointer_buttons = 5;
+
+struct PointerInput {
+  enum class Kind : std::uint8_t { Move, Press, Release };
+  Kind kind = Kind::Move;
+  int button = 0;  // for presses and releases
+  // Where it happened, in window coordinates.
+  float x = 0.0f;
+  float y = 0.0f;
+  // Seconds on one clock: when the program read the event, and the earliest it can have come.
+  double read_at = 0.0;
+  double earliest = 0.0;
+};
+
+class ToolkitPointerFeed {
+ public:
+  // Queues one event; consecutive moves keep only the last place.
+  void push(const PointerInput& input);
+
+  // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
+  // platform adapter's NewFrame (whose sampled buttons it replaces, and whose sampled place it
+  // keeps only once the queue is empty) and before the toolkit's NewFrame.
+  void feed(ImGuiIO& io);
+
+  // Events still waiting for a later frame.
+  std::size_t waiting() const { return queue_.size(); }
+
+ private:
+  struct LastPress {
+    double read_at = 0.0;
+  };
+  bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
+
+  std::deque<PointerInput> queue_;
+  std::array<bool, k_pointer_buttons> down_{};
+  // The press that a next press could make a double click with, one per button.
+  std::array<std::optional<LastPress>, k_pointer_buttons> last_press_{};
+};
+
+}  // namespace kavra::ui
