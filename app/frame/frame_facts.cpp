@@ -192,9 +192,17 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .hud_popup_open = hud != nullptr && hud::hud_popup_open(*hud, toolkit.popup_open),
   });
 
-  // The walking keys; the NPC windows, the HUD's own flag and the typing dialogs join once they exist.
+  // The walking keys: an open NPC window or a dialog that takes typed text keeps them; with the
+  // toolkit holding the keyboard they walk only while the chat line is on.
   if (in_game) {
-    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, false, true, false);
+    const bool npc_window_open =
+        std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
+    const auto& text_window = app.extra_windows.text_window;
+    const bool dialog_open = app.minimap.marker_editor.has_value() || app.interaction.move_count_prompt.has_value() ||
+                             (text_window.has_value() && text_window->writable) ||
+                             app.game_lists.vip.add_vip_name.has_value() || app.game_lists.vip.icon_edit.has_value();
+    const bool chat_on = hud != nullptr && hud->chat_state.chat_on;
+    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, npc_window_open, chat_on, dialog_open);
   }
 
   // Floor cut-off.

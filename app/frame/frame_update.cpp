@@ -130,17 +130,6 @@ void run_frame(FramePhases& phases, FrameScratch& scratch) {
 // [SECTION] The frame handler
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The release-notes window state is dropped once closed; a state without an open flag (the
-// stand-in) has nothing to drop.
-template <class Window>
-void drop_release_notes_if_closed(std::optional<Window>& window) {
-  if constexpr (requires(Window& w) { w.open; }) drop_closed_release_notes(window);
-}
-
-}  // namespace
-
 void AppFramePhases::run(FramePhase phase, FrameScratch& scratch) {
   App& app = app_;
   switch (phase) {
@@ -254,7 +243,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
 }
 
 void after_ui_pass(App& app, FrameScratch&) {
-  drop_release_notes_if_closed(app.whats_new);
+  drop_closed_release_notes(app.whats_new);
 
   ui::GameHud* hud = screen_hud(app.screen);
   const bool toolkit = app.ui_context && app.ui_context->imgui != nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The map preview's stand-in for the game server. The preview runs without a session, so nothing
+// The map preview's echo of the game server. The preview runs without a session, so nothing
 // would ever answer the walking requests and the player could not get past one tile. While it
 // runs, this echo takes the session's place on the NetClient: it receives the commands the frame
 // sends and answers the walking ones exactly as the server does, through the same event channel,

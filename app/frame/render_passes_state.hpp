@@ -40,7 +40,7 @@ struct GameFrameState {
   FrameDumpSchedule dumps;
   bool dumps_loaded = false;
 
-  // The map preview's stand-in server; made on the first frame of the preview.
+  // The map preview's echo server; made on the first frame of the preview.
   std::unique_ptr<PreviewEcho> echo;
 
   // Reused every frame so that drawing allocates nothing once warmed up.

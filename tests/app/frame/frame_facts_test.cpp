@@ -168,6 +168,33 @@ TEST_F(FrameFactsPhase, TheHudsDialogsAndKeyCaptureKeepEscapeFromTheGame) {
   }
 }
 
+TEST_F(FrameFactsPhase, OpenNpcWindowsAndTypingDialogsKeepTheWalkingKeys) {
+  struct Case {
+    const char* what;
+    void (*open)(App&);
+    bool blocked;
+  };
+  const std::vector<Case> cases = {
+      {"nothing open", [](App&) {}, false},
+      {"an NPC window", [](App& a) { a.interaction.npc_windows.emplace_back().npc_name = "Tom"; }, true},
+      {"a closed NPC window", [](App& a) { a.interaction.npc_windows.emplace_back().open = false; }, false},
+      {"the marker editor", [](App& a) { a.minimap.marker_editor = windows::MarkerEditorState{}; }, true},
+      {"the move-count prompt", [](App& a) { a.interaction.move_count_prompt = MoveCountPrompt{}; }, true},
+      {"a writable text window", [](App& a) { a.extra_windows.text_window.emplace().writable = true; }, true},
+      {"a text to read", [](App& a) { a.extra_windows.text_window = TextWindowState{}; }, false},
+      {"the Add VIP name", [](App& a) { a.game_lists.vip.add_vip_name = std::string(); }, true},
+  };
+  for (const Case& c : cases) {
+    App fresh;
+    fresh.screen = GameScreen{};
+    c.open(fresh);
+    FrameScratch frame;
+    frame.now = now;
+    frame_facts_phase(fresh, frame);
+    EXPECT_EQ(frame.walk_keys_blocked, c.blocked) << c.what;
+  }
+}
+
 TEST_F(FrameFactsPhase, ContainerLinksReachTheUiPassAndTheHudsInventory) {
   constexpr std::uint16_t backpack = 2854;
   constexpr std::uint16_t bag = 2853;

@@ -1,5 +1,5 @@
 // The UI pass of the frame over an application state built on a real GPU device and toolkit: in
-// the game the stand-in game view covers the surface and reads the walking keys.
+// the game the game view covers the surface and reads the walking keys.
 #include "app/frame/frame_update.hpp"
 
 #include <SDL.h>
