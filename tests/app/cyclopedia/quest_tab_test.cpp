@@ -9,6 +9,7 @@
 #include "app/cyclopedia/cyclopedia_window.hpp"
 #include "app/cyclopedia/quest_texts.hpp"
 #include "app/cyclopedia/wrapped_text.hpp"
+#include "tests/app/cyclopedia/cyclopedia_tab_test.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -103,23 +104,7 @@ TEST(WrappedText, LineFeedsAndWidthBothEndLines) {
 
 // [SECTION] The tab, frame by frame
 
-class QuestTabTest : public ::testing::Test {
- protected:
-  QuestTabTest() {
-    state.open = true;
-    state.tab = CyclopediaTab::Quests;
-    driver.set_body([this] {
-      for (CyclopediaRequest& r : draw_cyclopedia_window(state, pictures, CyclopediaClock::now())) {
-        sent.push_back(std::move(r));
-      }
-    });
-  }
-
-  test::UiDriver driver;
-  CyclopediaState state;
-  CyclopediaPictures pictures = no_cyclopedia_pictures();
-  std::vector<CyclopediaRequest> sent;
-};
+using QuestTabTest = CyclopediaTabTest<CyclopediaTab::Quests>;
 
 TEST_F(QuestTabTest, LoadingThenTheEmptyLog) {
   driver.frame(2);

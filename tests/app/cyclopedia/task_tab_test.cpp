@@ -9,6 +9,7 @@
 
 #include "app/cyclopedia/cyclopedia_window.hpp"
 #include "app/cyclopedia/task_cards.hpp"
+#include "tests/app/cyclopedia/cyclopedia_tab_test.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -119,23 +120,7 @@ TEST(TaskCards, RewardItemsAreFoundByTheirExactName) {
 
 // [SECTION] The tab, frame by frame
 
-class TaskTabTest : public ::testing::Test {
- protected:
-  TaskTabTest() {
-    state.open = true;
-    state.tab = CyclopediaTab::Tasks;
-    driver.set_body([this] {
-      for (CyclopediaRequest& r : draw_cyclopedia_window(state, pictures, CyclopediaClock::now())) {
-        sent.push_back(std::move(r));
-      }
-    });
-  }
-
-  test::UiDriver driver;
-  CyclopediaState state;
-  CyclopediaPictures pictures = no_cyclopedia_pictures();
-  std::vector<CyclopediaRequest> sent;
-};
+using TaskTabTest = CyclopediaTabTest<CyclopediaTab::Tasks>;
 
 TEST_F(TaskTabTest, WaitsForTheListThenSaysWhenTheSearchFindsNothing) {
   driver.frame(2);

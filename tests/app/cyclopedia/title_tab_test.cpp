@@ -8,6 +8,7 @@
 
 #include "app/cyclopedia/cyclopedia_window.hpp"
 #include "app/cyclopedia/title_progress.hpp"
+#include "tests/app/cyclopedia/cyclopedia_tab_test.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -48,23 +49,7 @@ TEST(TitleProgress, CountsCompleteEntriesAgainstEachTitlesGoal) {
   EXPECT_EQ(title_progress(5, bestiary(2, 0, 0)), (TitleProgress{2, 2}));
 }
 
-class TitleTabTest : public ::testing::Test {
- protected:
-  TitleTabTest() {
-    state.open = true;
-    state.tab = CyclopediaTab::Titles;
-    driver.set_body([this] {
-      for (CyclopediaRequest& r : draw_cyclopedia_window(state, pictures, CyclopediaClock::now())) {
-        sent.push_back(std::move(r));
-      }
-    });
-  }
-
-  test::UiDriver driver;
-  CyclopediaState state;
-  CyclopediaPictures pictures = no_cyclopedia_pictures();
-  std::vector<CyclopediaRequest> sent;
-};
+using TitleTabTest = CyclopediaTabTest<CyclopediaTab::Titles>;
 
 std::uint8_t chosen(const CyclopediaRequest& request) {
   EXPECT_EQ(request.kind, 8);
