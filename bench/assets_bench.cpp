@@ -23,6 +23,7 @@
 #include "assets/kvxw_map.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "bench/fresh_memory.hpp"
+#include "bench/large_set.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
@@ -123,19 +124,7 @@ BENCHMARK(BM_ParseDat)->Unit(benchmark::kMillisecond);
 // (64 shapes cycled, every sprite with its own data block).
 const assets::SpriteSheet& full_sheet() {
   static const assets::SpriteSheet sheet = [] {
-    std::vector<std::vector<test::SpriteRun>> shapes;
-    for (int s = 0; s < 64; ++s) {
-      std::vector<test::SpriteRun> runs;
-      runs.push_back({static_cast<std::uint16_t>(8 * 32 + s % 8), {}});
-      for (int row = 0; row < 16; ++row) {
-        const int width = 12 + (s + row) % 12;
-        runs.back().pixels.assign(static_cast<std::size_t>(width),
-                                  test::Rgb{static_cast<std::uint8_t>(s * 4), 80, static_cast<std::uint8_t>(row * 16)});
-        runs.push_back({static_cast<std::uint16_t>(32 - width), {}});
-      }
-      runs.pop_back();
-      shapes.push_back(std::move(runs));
-    }
+    const std::vector<std::vector<test::SpriteRun>> shapes = bench::blob_sprite_shapes();
     test::SprWriter writer;
     for (int id = 1; id <= 65535; ++id) writer.add_runs(shapes[static_cast<std::size_t>(id % 64)]);
     auto parsed = assets::parse_spr(writer.bytes());

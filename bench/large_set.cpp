@@ -47,21 +47,9 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// 64 blob shapes of about 300 coloured pixels in 16 rows of runs, cycled over the sprites.
+// The sprite file: the blob shapes cycled over every sprite.
 std::vector<std::uint8_t> sprites() {
-  std::vector<std::vector<test::SpriteRun>> shapes;
-  for (int s = 0; s < 64; ++s) {
-    std::vector<test::SpriteRun> runs;
-    runs.push_back({static_cast<std::uint16_t>(8 * 32 + s % 8), {}});
-    for (int row = 0; row < 16; ++row) {
-      const int width = 12 + (s + row) % 12;
-      runs.back().pixels.assign(static_cast<std::size_t>(width),
-                                test::Rgb{static_cast<std::uint8_t>(s * 4), 80, static_cast<std::uint8_t>(row * 16)});
-      runs.push_back({static_cast<std::uint16_t>(32 - width), {}});
-    }
-    runs.pop_back();
-    shapes.push_back(std::move(runs));
-  }
+  const std::vector<std::vector<test::SpriteRun>> shapes = blob_sprite_shapes();
   test::SprWriter writer;
   for (std::uint32_t id = 1; id <= k_large_sprites; ++id) writer.add_runs(shapes[id % 64]);
   return writer.bytes();
@@ -259,6 +247,23 @@ const LargeSet& large_set() {
 
 core::Position large_set_centre() {
   return core::Position{k_large_origin + k_large_side / 2, k_large_origin + k_large_side / 2, 7};
+}
+
+std::vector<std::vector<test::SpriteRun>> blob_sprite_shapes() {
+  std::vector<std::vector<test::SpriteRun>> shapes;
+  for (int s = 0; s < 64; ++s) {
+    std::vector<test::SpriteRun> runs;
+    runs.push_back({static_cast<std::uint16_t>(8 * 32 + s % 8), {}});
+    for (int row = 0; row < 16; ++row) {
+      const int width = 12 + (s + row) % 12;
+      runs.back().pixels.assign(static_cast<std::size_t>(width),
+                                test::Rgb{static_cast<std::uint8_t>(s * 4), 80, static_cast<std::uint8_t>(row * 16)});
+      runs.push_back({static_cast<std::uint16_t>(32 - width), {}});
+    }
+    runs.pop_back();
+    shapes.push_back(std::move(runs));
+  }
+  return shapes;
 }
 
 }  // namespace kavra::bench

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "core/types.hpp"
+#include "tests/support/spr_writer.hpp"
 
 namespace kavra::bench {
 
@@ -33,6 +35,10 @@ struct LargeSet {
 
 // Written on first use; the files are removed when the program ends.
 const LargeSet& large_set();
+
+// 64 blob shapes of about 300 coloured pixels in 16 rows of runs, which the generated sprite
+// files cycle over.
+std::vector<std::vector<test::SpriteRun>> blob_sprite_shapes();
 
 // A position on floor 7 of the large map from which most of the map can be walked: no blocking
 // item stands on it or next to it.
