@@ -31,17 +31,17 @@ void read_item_head(TreeCursor& cursor, const ItemsKvx* items_kvx, KvxwItem& ite
   cursor.byte();  // node type, not checked
   item.id = cursor.u16();
   if (items_kvx != nullptr && !cursor.failed() && items_kvx->has_subtype_byte(item.id)) {
-    item.subtype = cursor.byte();
+    item.set_subtype(cursor.byte());
   }
   while (cursor.next_raw_at_most(k_node_escape)) {
     const std::uint8_t type = cursor.byte();
     if (type == k_prop_item_end) break;
     switch (type) {
       case k_prop_item_value:
-        item.prop4_value = cursor.u16();
+        item.set_prop4_value(cursor.u16());
         break;
       case k_prop_item_subtype:
-        item.subtype = cursor.byte();
+        item.set_subtype(cursor.byte());
         break;
       default:
         cursor.skip_props(type);
@@ -92,14 +92,15 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx)
     tile.x = std::uint32_t{base_x} + x_offset;
     tile.y = std::uint32_t{base_y} + y_offset;
     tile.z = base_z;
-    tile.first_item = map.items.size();
+    tile.first_item = static_cast<std::uint32_t>(map.items.size());
 
+    std::optional<std::uint16_t> ground;
     while (cursor.next_raw_at_most(k_node_escape)) {
       const std::uint8_t prop = cursor.byte();
       if (prop == k_prop_tile_item) {
         const std::uint16_t id = cursor.u16();
-        if (!tile.ground) {
-          tile.ground = id;
+        if (!ground) {
+          ground = id;
         } else {
           map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
         }
@@ -109,7 +110,8 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx)
     }
     while (cursor.next_is_node(k_node_item)) map.items.push_back(read_item_node(cursor, items_kvx));
     cursor.node_end();
-    tile.item_count = map.items.size() - tile.first_item;
+    tile.item_count = static_cast<std::uint32_t>(map.items.size() - tile.first_item);
+    tile.set_ground(ground);
     map.tiles.push_back(tile);
   }
 }

@@ -20,24 +20,74 @@
 
 namespace kavra::assets {
 
+// The parsed map is about as large as the file: a map of a million tiles is read at start-up, and
+// on fresh memory every page of output costs about as much as reading a page of the file, so the
+// records are packed (16 bytes a tile, 6 an item).
+
 struct KvxwItem {
-  std::optional<std::uint16_t> prop4_value;  // property 0x04
-  std::optional<std::uint8_t> subtype;       // the raw subtype byte or property 0x0F, the later one
-  std::uint16_t id = 0;                      // server item id
+  std::uint16_t id = 0;  // server item id
+
+  KvxwItem() = default;
+  KvxwItem(std::optional<std::uint16_t> prop4, std::optional<std::uint8_t> subtype, std::uint16_t item_id) noexcept
+      : id(item_id) {
+    set_prop4_value(prop4);
+    set_subtype(subtype);
+  }
+
+  // Property 0x04.
+  std::optional<std::uint16_t> prop4_value() const noexcept {
+    return (flags_ & k_has_prop4) != 0 ? std::optional<std::uint16_t>(prop4_) : std::nullopt;
+  }
+  // The raw subtype byte or property 0x0F, the later one.
+  std::optional<std::uint8_t> subtype() const noexcept {
+    return (flags_ & k_has_subtype) != 0 ? std::optional<std::uint8_t>(subtype_) : std::nullopt;
+  }
+  void set_prop4_value(std::optional<std::uint16_t> value) noexcept {
+    prop4_ = value.value_or(0);
+    flags_ = static_cast<std::uint8_t>(value ? flags_ | k_has_prop4 : flags_ & ~k_has_prop4);
+  }
+  void set_subtype(std::optional<std::uint8_t> value) noexcept {
+    subtype_ = value.value_or(0);
+    flags_ = static_cast<std::uint8_t>(value ? flags_ | k_has_subtype : flags_ & ~k_has_subtype);
+  }
+
   friend bool operator==(const KvxwItem&, const KvxwItem&) = default;
+
+ private:
+  static constexpr std::uint8_t k_has_prop4 = 1;
+  static constexpr std::uint8_t k_has_subtype = 2;
+  std::uint16_t prop4_ = 0;
+  std::uint8_t subtype_ = 0;
+  std::uint8_t flags_ = 0;
 };
 
 struct KvxwTile {
   // The tile's items are KvxwMap::items[first_item, first_item + item_count) (see items_of):
-  // first the tile's own item-id properties after the first, then its item nodes.
-  std::size_t first_item = 0;
-  std::size_t item_count = 0;
-  std::optional<std::uint16_t> ground;  // the tile's first item-id property
-  std::uint32_t x = 0;                  // base x + x offset, summed in 32 bits (may exceed 65535)
-  std::uint32_t y = 0;
-  std::uint8_t z = 0;  // the tile area's floor
+  // first the tile's own item-id properties after the first, then its item nodes. Each item takes
+  // at least 3 bytes of the file, so 32-bit indices hold every file of less than 12 GB.
+  std::uint32_t first_item = 0;
+  std::uint32_t item_count = 0;
+  std::uint64_t x : 17 = 0;  // base x + x offset (up to 65535 + 255)
+  std::uint64_t y : 17 = 0;
+  std::uint64_t z : 8 = 0;  // the tile area's floor
+
+  // The tile's first item-id property.
+  std::optional<std::uint16_t> ground() const noexcept {
+    return has_ground_ != 0 ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(ground_)) : std::nullopt;
+  }
+  void set_ground(std::optional<std::uint16_t> id) noexcept {
+    has_ground_ = id ? 1 : 0;
+    ground_ = id.value_or(0);
+  }
+
   friend bool operator==(const KvxwTile&, const KvxwTile&) = default;
+
+ private:
+  std::uint64_t has_ground_ : 1 = 0;
+  std::uint64_t ground_ : 16 = 0;
 };
+
+static_assert(sizeof(KvxwItem) == 6 && sizeof(KvxwTile) == 16);
 
 struct KvxwMap {
   std::vector<KvxwTile> tiles;    // in file order

@@ -103,8 +103,8 @@ TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
 
   for (const KvxwTile& file_tile : map.tiles) {
     std::optional<std::uint16_t> ground;
-    if (file_tile.ground && have_entries) {
-      const auto& entry = tables.by_server_id[*file_tile.ground];
+    if (const auto file_ground = file_tile.ground(); file_ground && have_entries) {
+      const auto& entry = tables.by_server_id[*file_ground];
       if (entry.known) ground = entry.client_id;
     }
     top.clear();

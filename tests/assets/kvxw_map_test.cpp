@@ -70,9 +70,9 @@ TEST(KvxwMapTest, header_and_tiles) {
   EXPECT_EQ(map.tiles[0].x, 100u);
   EXPECT_EQ(map.tiles[0].y, 200u);
   EXPECT_EQ(map.tiles[0].z, 7);
-  EXPECT_EQ(map.tiles[0].ground, 4526);
+  EXPECT_EQ(map.tiles[0].ground(), 4526);
   EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(1987), item(2050)}));
-  EXPECT_EQ(map.tiles[1].ground, std::nullopt);
+  EXPECT_EQ(map.tiles[1].ground(), std::nullopt);
   EXPECT_EQ(items_of(map, 1), std::vector<KvxwItem>{item(3031)});
   EXPECT_EQ(map.tiles[2].x, 300u);
   EXPECT_EQ(map.tiles[2].z, 6);
@@ -152,13 +152,13 @@ TEST(KvxwMapTest, tile_properties_and_house_tiles) {
   writer.end_area();
   const KvxwMap map = parse_ok(writer.finish());
   ASSERT_EQ(map.tiles.size(), 2u);
-  EXPECT_EQ(map.tiles[0].ground, 400);
+  EXPECT_EQ(map.tiles[0].ground(), 400);
   // Later item-id properties come first, ahead of the item nodes.
   EXPECT_EQ(items_of(map, 0), (std::vector<KvxwItem>{item(401), item(402), item(500)}));
   EXPECT_EQ(map.tiles[1].x, 1003u);
   EXPECT_EQ(map.tiles[1].y, 2004u);
   EXPECT_EQ(map.tiles[1].z, 8);
-  EXPECT_EQ(map.tiles[1].ground, 410);
+  EXPECT_EQ(map.tiles[1].ground(), 410);
   EXPECT_EQ(items_of(map, 1), std::vector<KvxwItem>{item(501)});
 }
 

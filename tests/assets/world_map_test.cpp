@@ -292,9 +292,9 @@ ItemsKvx items_table(const std::vector<KvxEntry>& entries) {
 void add_file_tile(KvxwMap& map, std::uint32_t x, std::optional<std::uint16_t> ground,
                    const std::vector<std::uint16_t>& items, std::uint8_t z = 7) {
   KvxwTile tile;
-  tile.first_item = map.items.size();
-  tile.item_count = items.size();
-  tile.ground = ground;
+  tile.first_item = static_cast<std::uint32_t>(map.items.size());
+  tile.item_count = static_cast<std::uint32_t>(items.size());
+  tile.set_ground(ground);
   tile.x = x;
   tile.y = 5;
   tile.z = z;
