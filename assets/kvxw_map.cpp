@@ -2,6 +2,7 @@
 
 #include "assets/asset_file.hpp"
 #include "assets/node_tree.hpp"
+#include "assets/page_prefault.hpp"
 
 // Sections:
 //   [SECTION] Item nodes
@@ -74,8 +75,14 @@ KvxwItem read_item_node(TreeCursor& cursor, const ItemsKvx* items_kvx) {
 // [SECTION] Tile areas
 //-------------------------------------------------------------------------------------------------
 
+// The outputs' pages, faulted in ahead of the writes.
+struct OutputPrefault {
+  PagePrefault tiles;
+  PagePrefault items;
+};
+
 // The tiles of one tile area; the cursor stands after the area's type byte.
-void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx) {
+void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx, OutputPrefault& prefault) {
   const std::uint16_t base_x = cursor.u16();
   const std::uint16_t base_y = cursor.u16();
   const std::uint8_t base_z = cursor.byte();
@@ -113,6 +120,8 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx)
     tile.item_count = static_cast<std::uint32_t>(map.items.size() - tile.first_item);
     tile.set_ground(ground);
     map.tiles.push_back(tile);
+    prefault.tiles.ahead_of(map.tiles);
+    prefault.items.ahead_of(map.items);
   }
 }
 
@@ -148,6 +157,7 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
 
   map.tiles.reserve(cursor.size() / k_min_tile_bytes);
   map.items.reserve(cursor.size() / k_min_item_bytes);
+  OutputPrefault prefault;
 
   cursor.node_start();
   cursor.byte();  // map-data type, any value
@@ -157,7 +167,7 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
   while (cursor.next_is_node(k_node_tile_area)) {
     cursor.node_start();
     cursor.byte();
-    read_tile_area(cursor, map, items_kvx);
+    read_tile_area(cursor, map, items_kvx, prefault);
     cursor.node_end();
   }
   if (cursor.failed()) return std::unexpected(cursor.error());

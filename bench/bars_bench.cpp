@@ -178,12 +178,21 @@ void parse_against_read(benchmark::State& state, const std::filesystem::path& pa
 
 void BM_BarKvxwParseVsRead(benchmark::State& state) {
   const bench::LargeSet& set = bench::large_set();
+  double output_per_input = 0;
   parse_against_read(state, set.map_path, [&](const std::vector<std::uint8_t>& bytes) {
     auto map = assets::KvxwMap::parse_with_kvx(bytes, nullptr);
     const bool ok = map && map->tiles.size() == set.map_tiles;
+    if (ok) {
+      // On fresh memory every page written costs about what a page read costs, so this ratio
+      // bounds the bar.
+      const std::size_t output =
+          map->tiles.size() * sizeof(assets::KvxwTile) + map->items.size() * sizeof(assets::KvxwItem);
+      output_per_input = static_cast<double>(output) / static_cast<double>(bytes.size());
+    }
     benchmark::DoNotOptimize(map);
     return ok;
   });
+  state.counters["output_bytes_per_file_byte"] = output_per_input;
 }
 BENCHMARK(BM_BarKvxwParseVsRead)->Unit(benchmark::kMillisecond);
 

@@ -171,6 +171,50 @@ TEST(KvxwMapTest, positions_sum_in_32_bits) {
   EXPECT_EQ(map.tiles[0].y, 65790u);
 }
 
+// Megabytes of output, so that the outputs' pages are faulted in ahead of the writes many times
+// over; every tile and item must read back as written, up to the highest coordinates.
+TEST(KvxwMapTest, a_large_map_reads_back_every_tile) {
+  struct Area {
+    std::uint16_t x, y;
+    std::uint8_t z;
+  };
+  const Area areas[] = {{65535, 65535, 15}, {0, 0, 0}};
+  const auto ground_of = [](std::uint32_t n) { return static_cast<std::uint16_t>(100 + n % 4000); };
+  KvxwWriter writer;
+  std::uint32_t n = 0;
+  for (const Area& area : areas) {
+    writer.begin_area(area.x, area.y, area.z);
+    for (int dx = 0; dx < 256; ++dx) {
+      for (int dy = 0; dy < 256; ++dy, ++n) {
+        writer.begin_tile(static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy));
+        if (n % 5 != 0) writer.tile_item(ground_of(n));
+        if (n % 3 == 1) writer.item(static_cast<std::uint16_t>(n));
+        if (n % 3 == 2) writer.begin_item(static_cast<std::uint16_t>(n)).item_value(7).item_subtype(9).end_item();
+        writer.end_tile();
+      }
+    }
+    writer.end_area();
+  }
+  const KvxwMap map = parse_ok(writer.finish());
+  ASSERT_EQ(map.tiles.size(), n);
+  std::uint32_t mismatches = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const KvxwTile& tile = map.tiles[i];
+    const Area& area = areas[i / 65536];
+    const std::vector<KvxwItem> expected = i % 3 == 0 ? std::vector<KvxwItem>{}
+                                           : i % 3 == 1
+                                               ? std::vector<KvxwItem>{item(static_cast<std::uint16_t>(i))}
+                                               : std::vector<KvxwItem>{item(static_cast<std::uint16_t>(i), 9, 7)};
+    const bool same =
+        tile.x == area.x + (i % 65536) / 256 && tile.y == area.y + i % 256 && tile.z == std::uint64_t{area.z} &&
+        tile.ground() == (i % 5 != 0 ? std::optional(ground_of(i)) : std::nullopt) && items_of(map, i) == expected;
+    if (!same && ++mismatches <= 3) ADD_FAILURE() << "tile " << i << " at " << tile.x << "," << tile.y;
+  }
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_EQ(map.tiles[65535].x, 65790u);
+  EXPECT_EQ(map.tiles[65535].y, 65790u);
+}
+
 TEST(KvxwMapTest, container_contents_are_passed_over) {
   KvxwWriter writer;
   writer.begin_area(0, 0, 7).begin_tile(0, 0);
