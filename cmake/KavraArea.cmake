@@ -51,7 +51,9 @@ function(kavra_test_area area)
     kavra_test_optimization(${exe})
     if(kind STREQUAL "e2etest")
       # Whole-program runs take seconds each: one test apiece keeps them spread over the cores.
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+      # Listing the tests starts a sanitizer program, which takes more than the default 5 s on a
+      # busy machine.
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label}
                            ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
     else()
       kavra_test_suites(${exe} LABEL ${label} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
