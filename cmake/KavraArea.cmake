@@ -23,14 +23,15 @@ function(kavra_no_warnings target)
   endif()
 endfunction()
 
-# kavra_test_area(<area> [DEPS <targets>...] [UNITY_EXCLUDE <file names>...])
+# kavra_test_area(<area> [DEPS <targets>...] [UNITY [UNITY_EXCLUDE <file names>...]])
 # <area> may be a nested folder (app/frame); its program names use "_" for "/".
-# UNITY_EXCLUDE names files of the area that compile on their own in a unity build (kavra_unity).
+# UNITY: the area's programs compile in groups of files when KAVRA_UNITY is on (kavra_unity);
+# UNITY_EXCLUDE names files of the area that compile on their own all the same.
 # tests/<area>/*_test.cpp form the unit-test program test_<area> (label unit);
 # tests/<area>/*_gltest.cpp form gltest_<area>, which needs a GL context (label gpu);
 # tests/<area>/*_e2etest.cpp form e2etest_<area>, which drives whole programs (label e2e).
 function(kavra_test_area area)
-  cmake_parse_arguments(A "" "" "DEPS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "DEPS;UNITY_EXCLUDE" ${ARGN})
   foreach(kind test gltest e2etest)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*_${kind}.cpp)
     if(NOT sources)
@@ -46,7 +47,9 @@ function(kavra_test_area area)
     string(REPLACE "/" "_" area_name ${area})
     set(exe ${kind}_${area_name})
     add_executable(${exe} ${sources})
-    kavra_unity(${exe} EXCLUDE ${A_UNITY_EXCLUDE})
+    if(A_UNITY)
+      kavra_unity(${exe} EXCLUDE ${A_UNITY_EXCLUDE})
+    endif()
     target_link_libraries(${exe} PRIVATE kavra_test_support ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     kavra_test_optimization(${exe})
     if(kind STREQUAL "e2etest")
