@@ -26,10 +26,11 @@ demo: setup
 	./build/demo/tests/pelmora_demo
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
-# about a quarter cheaper than with full debug information.
+# about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the test files of
+# the areas that allow it in groups (cmake/KavraArea.cmake), which a cold build needs most.
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON
 	cmake --build build/test -j $(JOBS)
 
 fuzz: setup

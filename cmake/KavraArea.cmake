@@ -23,13 +23,15 @@ function(kavra_no_warnings target)
   endif()
 endfunction()
 
-# kavra_test_area(<area> [DEPS <targets>...])
+# kavra_test_area(<area> [DEPS <targets>...] [UNITY [UNITY_EXCLUDE <file names>...]])
 # <area> may be a nested folder (app/frame); its program names use "_" for "/".
+# UNITY: the area's programs compile in groups of files when KAVRA_UNITY is on (kavra_unity);
+# UNITY_EXCLUDE names files of the area that compile on their own all the same.
 # tests/<area>/*_test.cpp form the unit-test program test_<area> (label unit);
 # tests/<area>/*_gltest.cpp form gltest_<area>, which needs a GL context (label gpu);
 # tests/<area>/*_e2etest.cpp form e2etest_<area>, which drives whole programs (label e2e).
 function(kavra_test_area area)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "DEPS;UNITY_EXCLUDE" ${ARGN})
   foreach(kind test gltest e2etest)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*_${kind}.cpp)
     if(NOT sources)
@@ -45,10 +47,20 @@ function(kavra_test_area area)
     string(REPLACE "/" "_" area_name ${area})
     set(exe ${kind}_${area_name})
     add_executable(${exe} ${sources})
+    if(A_UNITY)
+      kavra_unity(${exe} EXCLUDE ${A_UNITY_EXCLUDE})
+    endif()
     target_link_libraries(${exe} PRIVATE kavra_test_support ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     kavra_test_optimization(${exe})
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
-                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    if(kind STREQUAL "e2etest")
+      # Whole-program runs take seconds each: one test apiece keeps them spread over the cores.
+      # Listing the tests starts a sanitizer program, which takes more than the default 5 s on a
+      # busy machine.
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label}
+                           ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    else()
+      kavra_test_suites(${exe} LABEL ${label} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endif()
   endforeach()
 endfunction()
 
@@ -59,4 +71,75 @@ function(kavra_test_optimization target)
   if(KAVRA_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -Og)
   endif()
+endfunction()
+
+# kavra_test_suites(<program> LABEL <label> [ENVIRONMENT <var=value>])
+# Adds one test per test suite of the GoogleTest program, found when ctest starts
+# (cmake/GTestSuites.cmake says why suites and not single tests).
+function(kavra_test_suites program)
+  cmake_parse_arguments(A "" "LABEL;ENVIRONMENT" "" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${program}>]==])
+  set(PROGRAM [==[$<TARGET_FILE:${program}>]==])
+  set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+  set(LABEL [==[${A_LABEL}]==])
+  set(ENVIRONMENT [==[${A_ENVIRONMENT}]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
+else()
+  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# kavra_unity(<target>)
+# With KAVRA_UNITY on, compiles the target's .cpp files in groups of KAVRA_UNITY_BATCH, each group as
+# one file that includes its members: the headers every test file pulls in (the toolkit, the test
+# framework, the logging library) are then read once a group. The groups' files name their members
+# relative to the source root (found on the include path), so that a second checkout gets the same
+# files and hits the compiler cache. Files of one group share a translation unit, so two files
+# whose unnamed namespaces hold helpers of the same name cannot share a group: rename one helper or
+# name one file in EXCLUDE (file names, compiled on their own).
+set(KAVRA_UNITY_BATCH 8 CACHE STRING "Files a unity group of a test program holds")
+function(kavra_unity target)
+  cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
+  if(NOT KAVRA_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  foreach(name IN LISTS A_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${name}$")
+  endforeach()
+  list(SORT sources)
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(groups "")
+  set(content "")
+  set(in_group 0)
+  set(index 0)
+  foreach(src IN LISTS sources)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR in_group "${in_group} + 1")
+    if(in_group EQUAL KAVRA_UNITY_BATCH)
+      set(group ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${group} CONTENT "${content}")
+      list(APPEND groups ${group})
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_group 0)
+    endif()
+  endforeach()
+  if(in_group GREATER 0)
+    set(group ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${group} CONTENT "${content}")
+    list(APPEND groups ${group})
+  endif()
+  # The members stay in the target for editors and the format check, but only the groups compile.
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${groups})
 endfunction()
