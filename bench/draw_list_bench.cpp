@@ -62,13 +62,10 @@ void BM_DrawListsFullView(benchmark::State& state) {
       build_floor_draw_list(in, list, floor, offset, k_opaque_white, &creatures);
       push_floor_effects(in, list, floor, offset);
     }
-    list.finish();
-    instances = 0;
-    instances += list.sprites.size() + list.outfits.size();
-    benchmark::DoNotOptimize(list.batches.data());
+    instances = list.instances.size();
+    benchmark::DoNotOptimize(list.instances.data());
   }
   state.counters["instances"] = static_cast<double>(instances);
-  state.counters["batches"] = static_cast<double>(list.batches.size());
 }
 BENCHMARK(BM_DrawListsFullView)->Unit(benchmark::kMicrosecond);
 

@@ -88,10 +88,10 @@ void BM_WholeFrameCpu(benchmark::State& state) {
     }
     ImGui::Render();
     benchmark::DoNotOptimize(ImGui::GetDrawData());
-    benchmark::DoNotOptimize(list.batches.data());
+    benchmark::DoNotOptimize(list.instances.data());
   }
   ImGui::DestroyContext(context);
-  state.counters["batches"] = static_cast<double>(list.batches.size());
+  state.counters["instances"] = static_cast<double>(list.instances.size());
 }
 BENCHMARK(BM_WholeFrameCpu)->Unit(benchmark::kMicrosecond);
 

@@ -173,7 +173,7 @@ struct FullScreen : bench::SyntheticWorld {
     ImGui::Render();
     ui_news += g_news.load(std::memory_order_relaxed) - at_ui;
     benchmark::DoNotOptimize(ImGui::GetDrawData());
-    benchmark::DoNotOptimize(list.batches.data());
+    benchmark::DoNotOptimize(list.instances.data());
   }
 };
 

@@ -4,8 +4,8 @@
 //
 // Counters, per frame: draws (draw calls that reached GL), instances (sprites and outfits), and
 // page_runs: the runs of one kind on one atlas page, which is how many draws the world took when
-// every page was a texture of its own. CPU time is the main thread's: building, uploading and
-// recording; under a software rasterizer the drawing itself runs on its own threads.
+// every page was a texture of its own and sprites and outfits had pipelines of their own. CPU time is the main
+// thread's: building, uploading and recording; under a software rasterizer the drawing itself runs on its own threads.
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +17,7 @@
 #include "assets/sprite_sheet.hpp"
 #include "bench/synthetic_world.hpp"
 #include "render/camera.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 namespace kavra::app {
 namespace {
@@ -30,13 +29,10 @@ constexpr std::uint32_t k_height = 600;
 // Runs of consecutive instances of one kind and one page, in drawing order.
 std::uint64_t page_runs(const WorldDrawList& list) {
   std::uint64_t runs = 0;
-  for (const DrawBatch& batch : list.batches) {
-    std::optional<std::uint32_t> page;
-    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
-      const std::uint32_t p = batch.kind == BatchKind::Sprite ? list.sprites[i].page : list.outfits[i].page;
-      if (page != p) ++runs;
-      page = p;
-    }
+  const render::WorldInstance* previous = nullptr;
+  for (const render::WorldInstance& i : list.instances) {
+    if (previous == nullptr || previous->page != i.page || previous->kind != i.kind) ++runs;
+    previous = &i;
   }
   return runs;
 }
@@ -73,10 +69,8 @@ void BM_FullViewDraws(benchmark::State& state) {
   render::Camera camera = render::Camera::create(gpu_device, camera_layout);
   camera.position = world.frame.player.camera_centre;
   camera.viewport = {static_cast<float>(k_width), static_cast<float>(k_height)};
-  render::SpritePipeline sprites(gpu_device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-  render::OutfitPipeline outfits(gpu_device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-  sprites.set_atlas(gpu_device, atlas);
-  outfits.set_atlas(gpu_device, atlas);
+  render::WorldPipeline pipeline(gpu_device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
+  pipeline.set_atlas(gpu_device, atlas);
   const gpu::Texture target = gpu_device.create_texture({
       .label = "world draws bench target",
       .size = {k_width, k_height, 1},
@@ -92,27 +86,20 @@ void BM_FullViewDraws(benchmark::State& state) {
     world.frame.now += std::chrono::milliseconds(16);
     build_world_frame_list(in, list, creatures, 7, 0);
     camera.write(queue);
-    sprites.upload(gpu_device, queue, list.sprites);
-    outfits.upload(gpu_device, queue, list.outfits);
+    pipeline.upload(gpu_device, queue, list.instances);
     const std::uint64_t before = gpu_device.draw_call_count();
     auto encoder = gpu_device.create_command_encoder({"world draws bench encoder"});
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
           {"world draws bench pass", {{target_view, {gpu::LoadOp::clear(gpu::Color::black())}}}});
-      for (const DrawBatch& batch : list.batches) {
-        if (batch.kind == BatchKind::Sprite) {
-          sprites.draw(pass, camera, batch.range());
-        } else {
-          outfits.draw(pass, camera, batch.range());
-        }
-      }
+      pipeline.draw(pass, camera, list.range());
     }
     queue.submit(encoder.finish());
     draws = gpu_device.draw_call_count() - before;
   }
   gpu_device.poll(gpu::Maintain::Wait);
   state.counters["draws"] = static_cast<double>(draws);
-  state.counters["instances"] = static_cast<double>(list.sprites.size() + list.outfits.size());
+  state.counters["instances"] = static_cast<double>(list.instances.size());
   state.counters["page_runs"] = static_cast<double>(page_runs(list));
 }
 BENCHMARK(BM_FullViewDraws)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #pragma once
-// What the sprite and the outfit pipelines keep for their draws: one instance buffer that grows to
-// the longest list uploaded, and the unit quad every instance is drawn from. Each instance names
+// What the instanced pipelines keep for their draws: one instance buffer that grows to the
+// longest list uploaded, and the unit quad every instance is drawn from. A world instance names
 // its atlas page (a layer of the atlas texture), so one list holds the instances of every page and
 // a run of them is one draw whatever pages it crosses.
 
@@ -32,7 +32,7 @@ struct UnitQuad {
 class InstanceBuffer {
  public:
   InstanceBuffer() = default;
-  // `owner` names the pipeline in broken-invariant messages ("sprite pipeline"); the buffer is
+  // `owner` names the pipeline in broken-invariant messages ("world pipeline"); the buffer is
   // labelled `label`.
   InstanceBuffer(std::string owner, std::string label, std::size_t instance_size)
       : owner_(std::move(owner)), label_(std::move(label)), instance_size_(instance_size) {}

@@ -7,7 +7,7 @@
 // colours: its hue and saturation come from the palette colour, its brightness is the base
 // pixel's brightness times the palette colour's value, so the shading survives.
 //
-// The outfit pipeline (render/outfit_pipeline) recolours the same way on the GPU while it draws;
+// The world pipeline (render/world_pipeline) recolours the same way on the GPU while it draws;
 // recolour_outfit_rgba is its CPU twin for the small pictures the UI shows. Plain functions,
 // cheap to include.
 

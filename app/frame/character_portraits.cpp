@@ -76,7 +76,7 @@ bool character_portraits_phase(App& app) {
   if (characters == nullptr || !characters->portraits_dirty || !app.thing_types) return false;
   PortraitPlan plan =
       plan_character_portraits(characters->characters, *app.thing_types, app.atlas, app.portrait_texture);
-  const PortraitTarget target{app.device, app.queue, app.gpu.outfit_pipeline, app.gpu.portrait_camera,
+  const PortraitTarget target{app.device, app.queue, app.gpu.world_pipeline, app.gpu.portrait_camera,
                               app.gpu.portrait_view};
   render_character_portraits(target, plan);
   hand_over_portraits(app.screen, std::move(plan.portraits));

@@ -17,7 +17,7 @@
 #include "net/character.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
-#include "render/outfit_pipeline.hpp"
+#include "render/world_pipeline.hpp"
 #include "ui/icon_texture.hpp"
 
 namespace kavra::app {
@@ -39,7 +39,7 @@ std::array<float, 4> portrait_uv(std::size_t slot, std::uint32_t tiles);
 
 // The instances to draw (of any atlas page) and the portraits they make.
 struct PortraitPlan {
-  std::vector<render::OutfitInstance> instances;
+  std::vector<render::WorldInstance> instances;
   std::map<std::string, ui::IconTexture> portraits;
 };
 
@@ -50,7 +50,7 @@ PortraitPlan plan_character_portraits(std::span<const net::CharacterEntry> chara
 struct PortraitTarget {
   const gpu::Device& device;
   const gpu::Queue& queue;
-  render::OutfitPipeline& pipeline;
+  render::WorldPipeline& pipeline;
   render::Camera& camera;
   const gpu::TextureView& view;
 };

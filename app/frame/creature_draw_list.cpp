@@ -271,12 +271,13 @@ const render::AtlasEntry* sprite_entry(std::span<const render::AtlasEntry> entri
   return sprite < entries.size() ? &entries[sprite] : nullptr;
 }
 
-render::OutfitInstance outfit_instance(std::array<float, 2> world_pos, const render::AtlasEntry& base,
-                                       const render::AtlasEntry* mask, const render::OutfitHsv* colours) {
-  render::OutfitInstance instance;
+render::WorldInstance outfit_instance(std::array<float, 2> world_pos, const render::AtlasEntry& base,
+                                      const render::AtlasEntry* mask, std::uint32_t colour_word) {
+  render::WorldInstance instance;
+  instance.kind = render::InstanceKind::Outfit;
   instance.world_pos = world_pos;
-  instance.base_uv_offset = base.uv_offset;
-  instance.base_uv_size = base.uv_size;
+  instance.uv_offset = base.uv_offset;
+  instance.uv_size = base.uv_size;
   if (mask != nullptr) {
     instance.mask_uv_offset = mask->uv_offset;
     instance.mask_uv_size = mask->uv_size;
@@ -284,12 +285,7 @@ render::OutfitInstance outfit_instance(std::array<float, 2> world_pos, const ren
     instance.mask_uv_offset = base.uv_offset;
     instance.mask_uv_size = {0.0f, 0.0f};
   }
-  if (colours != nullptr) {
-    instance.head_hsv = colours->head;
-    instance.body_hsv = colours->body;
-    instance.legs_hsv = colours->legs;
-    instance.feet_hsv = colours->feet;
-  }
+  instance.colours = colour_word;
   instance.tint = k_opaque_white;
   return instance;
 }
@@ -322,7 +318,6 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
     const std::int32_t ahead = core::saturating_cast<std::int32_t>(std::max(1.0f - entry.progress, 0.0f) * 32.0f);
     frame = static_cast<std::size_t>((ahead / 8) % (outfit->frames - 1)) + 1;
   }
-  const render::OutfitHsv colours = render::outfit_colours_hsv(entry.colours);
   const std::size_t picture = frame * outfit->pattern_z * outfit->pattern_x * outfit->pattern_y +
                               direction_picture(*outfit, direction_pattern(entry.direction));
   const std::size_t width = outfit->width;
@@ -340,12 +335,12 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
       }
       const std::array<float, 2> at = {entry.position[0] - d[0] - elevation - 32.0f * static_cast<float>(w),
                                        entry.position[1] - d[1] - elevation - 32.0f * static_cast<float>(h)};
-      push_outfit(list, base->page, outfit_instance(at, *base, mask, mask != nullptr ? &colours : nullptr));
+      push_outfit(list, base->page, outfit_instance(at, *base, mask, mask != nullptr ? entry.colours : 0));
     }
   }
 }
 
-std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
+std::optional<std::pair<std::uint32_t, render::WorldInstance>> make_outfit_instance(
     std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx, std::uint8_t cy,
     std::uint32_t colour_word, std::array<float, 2> position) {
   const std::size_t width = outfit.width;
@@ -360,8 +355,7 @@ std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_inst
     mask = sprite_entry(entries, outfit, cx + width * (cy + height * (south * layers + 1)));
     if (mask != nullptr && mask->page != base->page) mask = nullptr;
   }
-  const render::OutfitHsv colours = render::outfit_colours_hsv(colour_word);
-  render::OutfitInstance instance = outfit_instance(position, *base, mask, &colours);
+  render::WorldInstance instance = outfit_instance(position, *base, mask, colour_word);
   instance.page = base->page;
   return std::pair{base->page, instance};
 }

@@ -4,7 +4,7 @@
 // then drawn by the floor builder between a tile's items and its top items.
 //
 // Also the outfit instances of one creature (base sprite plus colour mask, recoloured by the
-// outfit pipeline) and the single standing outfit instance of the portraits and the outfit
+// world pipeline) and the single standing outfit instance of the portraits and the outfit
 // preview.
 
 #include <array>
@@ -116,7 +116,7 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
 // The cell (cx, cy) of an outfit's standing frame facing south, recoloured with `colour_word`,
 // at world position `position` (directions wrapped as above): its atlas page and instance (whose
 // page is set too). None when the sprite is missing.
-std::optional<std::pair<std::uint32_t, render::OutfitInstance>> make_outfit_instance(
+std::optional<std::pair<std::uint32_t, render::WorldInstance>> make_outfit_instance(
     std::span<const render::AtlasEntry> entries, const assets::ThingType& outfit, std::uint8_t cx, std::uint8_t cy,
     std::uint32_t colour_word, std::array<float, 2> position);
 

@@ -137,7 +137,9 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
     collect_floor_creatures(in, floor, tiles, offset, state.creatures);
     build_floor_draw_list(in, state.draw_list, floor, offset, k_opaque_white, &state.creatures, tiles);
   }
-  state.draw_list.finish();
+  // The preview leaves out creatures drawn as outfits.
+  std::erase_if(state.draw_list.instances,
+                [](const render::WorldInstance& i) { return i.kind == render::InstanceKind::Outfit; });
 
   if (house_preview_texture_stale(state, area.pixel_size)) remake_preview_texture(app, state, area.pixel_size);
 
@@ -146,7 +148,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
   camera.viewport = state.size;
   camera.zoom = 1.0f;
   camera.write(app.queue);
-  app.gpu.house_preview_sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprites);
+  app.gpu.house_preview_pipeline.upload(app.device, app.queue, state.draw_list.instances);
 
   gpu::CommandEncoder encoder = app.device.create_command_encoder({.label = "kavra-app house preview encoder"});
   {
@@ -154,10 +156,7 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
         .label = "kavra-app house preview pass",
         .color_attachments = {{state.view, {gpu::LoadOp::clear(k_preview_clear), gpu::StoreOp::Store}}},
     });
-    // The preview has no outfit pipeline: creatures drawn as outfits are left out.
-    for (const DrawBatch& batch : state.draw_list.batches) {
-      if (batch.kind == BatchKind::Sprite) app.gpu.house_preview_sprite_pipeline.draw(pass, camera, batch.range());
-    }
+    app.gpu.house_preview_pipeline.draw(pass, camera, state.draw_list.range());
     pass.end();
   }
   app.queue.submit(encoder.finish());

@@ -5,7 +5,7 @@
 
 namespace kavra::app {
 
-std::optional<std::pair<std::uint32_t, render::OutfitInstance>> outfit_preview_instance(
+std::optional<std::pair<std::uint32_t, render::WorldInstance>> outfit_preview_instance(
     const assets::DatFile& things, const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request) {
   const assets::ThingType* outfit = things.outfit(request.look_type);
   if (outfit == nullptr) return std::nullopt;
@@ -14,7 +14,7 @@ std::optional<std::pair<std::uint32_t, render::OutfitInstance>> outfit_preview_i
 
 bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatFile& things,
                            const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request,
-                           std::vector<render::OutfitInstance>& instances) {
+                           std::vector<render::WorldInstance>& instances) {
   const auto made = outfit_preview_instance(things, atlas, request);
   if (!made) return false;
   const auto& [page, instance] = *made;
@@ -38,7 +38,7 @@ bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatF
 
 void outfit_preview_phase(App& app) {
   if (!app.outfit_preview || !app.thing_types) return;
-  const OutfitPreviewTarget target{app.device, app.queue, app.gpu.preview_outfit_pipeline, app.gpu.preview_camera,
+  const OutfitPreviewTarget target{app.device, app.queue, app.gpu.preview_pipeline, app.gpu.preview_camera,
                                    app.gpu.preview_view};
   render_outfit_preview(target, *app.thing_types, app.atlas, *app.outfit_preview,
                         app.game_frame.outfit_preview_instances);

@@ -12,7 +12,7 @@
 #include "gpu/gpu.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
-#include "render/outfit_pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 namespace kavra::app {
 
@@ -28,14 +28,14 @@ struct OutfitPreviewRequest {
 
 // The preview's one outfit cell, centred on the world origin: its atlas page and instance. None
 // when the look type has no outfit or its cell has no sprite.
-std::optional<std::pair<std::uint32_t, render::OutfitInstance>> outfit_preview_instance(
+std::optional<std::pair<std::uint32_t, render::WorldInstance>> outfit_preview_instance(
     const assets::DatFile& things, const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request);
 
 // What one preview render uses: the preview's own pipeline, camera and target.
 struct OutfitPreviewTarget {
   const gpu::Device& device;
   const gpu::Queue& queue;
-  render::OutfitPipeline& pipeline;
+  render::WorldPipeline& pipeline;
   render::Camera& camera;
   const gpu::TextureView& view;
 };
@@ -45,7 +45,7 @@ struct OutfitPreviewTarget {
 // it was, when there is nothing to draw.
 bool render_outfit_preview(const OutfitPreviewTarget& target, const assets::DatFile& things,
                            const render::SpriteAtlas& atlas, const OutfitPreviewRequest& request,
-                           std::vector<render::OutfitInstance>& instances);
+                           std::vector<render::WorldInstance>& instances);
 
 // The frame's outfit preview step: renders the App's request, when there is one.
 void outfit_preview_phase(App& app);

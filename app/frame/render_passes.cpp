@@ -69,7 +69,7 @@ void push_missiles(const DrawInputs& in, WorldDrawList& list, std::span<const Pr
           if (index >= type->sprite_ids.size()) continue;
           const render::AtlasEntry* entry = atlas_entry(in.atlas, type->sprite_ids[index]);
           if (entry == nullptr || type->sprite_ids[index] == 0) continue;
-          render::SpriteInstance instance;
+          render::WorldInstance instance;
           instance.world_pos = {at[0] - 32.0f * static_cast<float>(column), at[1] - 32.0f * static_cast<float>(row)};
           instance.uv_offset = entry->uv_offset;
           instance.uv_size = entry->uv_size;
@@ -89,7 +89,6 @@ void build_world_frame_list(const DrawInputs& in, WorldDrawList& list, FloorCrea
   draw_one_floor(in, list, creatures, viewed_floor, viewed_floor);
   push_missiles(in, list, in.frame.projectiles);
   for (const std::uint8_t floor : order.after) draw_one_floor(in, list, creatures, floor, viewed_floor);
-  list.finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,16 +146,6 @@ void update_view_geometry(App& app, const FrameScratch& scratch) {
   state.game_view_visible = true;
 }
 
-void draw_batches(App& app, gpu::RenderPass& pass, const WorldDrawList& list) {
-  for (const DrawBatch& batch : list.batches) {
-    if (batch.kind == BatchKind::Sprite) {
-      app.gpu.sprite_pipeline.draw(pass, app.gpu.camera, batch.range());
-    } else if (batch.kind == BatchKind::Outfit) {
-      app.gpu.outfit_pipeline.draw(pass, app.gpu.camera, batch.range());
-    }
-  }
-}
-
 }  // namespace
 
 void auto_dump_deadline_phase(App& app, FrameScratch&) {
@@ -210,8 +199,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
   const DrawInputs in = app_draw_inputs(app);
   const std::int8_t cut = z <= 7 ? static_cast<std::int8_t>(scratch.floor_cutoff) : static_cast<std::int8_t>(z);
   build_world_frame_list(in, state.draw_list, state.floor_creatures, z, cut);
-  app.gpu.sprite_pipeline.upload(app.device, app.queue, state.draw_list.sprites);
-  app.gpu.outfit_pipeline.upload(app.device, app.queue, state.draw_list.outfits);
+  app.gpu.world_pipeline.upload(app.device, app.queue, state.draw_list.instances);
   if (ui_draw != nullptr) app.ui_renderer->prepare(*ui_draw);
 
   // Light grid.
@@ -239,7 +227,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
         .label = "kavra-app world pass",
         .color_attachments = {{app.gpu.world_view, {gpu::LoadOp::clear(k_clear_colour), gpu::StoreOp::Store}}},
     });
-    draw_batches(app, world, state.draw_list);
+    app.gpu.world_pipeline.draw(world, app.gpu.camera, state.draw_list.range());
     if (light_grid_built) app.gpu.light_pipeline.draw(world);
     world.end();
   }
@@ -278,7 +266,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
         app.gpu.blit_pipeline.draw(main, app.gpu.blit_bind_group);
         main.set_viewport(0.0f, 0.0f, width, height, 0.0f, 1.0f);
       } else {
-        draw_batches(app, main, state.draw_list);
+        app.gpu.world_pipeline.draw(main, app.gpu.camera, state.draw_list.range());
       }
     }
     if (ui_draw != nullptr) app.ui_renderer->render(main, *ui_draw);

@@ -15,7 +15,7 @@
 #include "app/frame/preview_echo.hpp"
 #include "app/frame/render_geometry.hpp"
 #include "app/frame/world_draw_list.hpp"
-#include "render/outfit_pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 namespace kavra::app {
 
@@ -48,7 +48,7 @@ struct GameFrameState {
   FloorCreatureMap floor_creatures;
   OutfitWarnings outfit_warnings;
   std::vector<FloorLightInput> light_floors;
-  std::vector<render::OutfitInstance> outfit_preview_instances;
+  std::vector<render::WorldInstance> outfit_preview_instances;
 };
 
 }  // namespace kavra::app

@@ -13,7 +13,7 @@
 #include "core/text.hpp"
 
 // Sections:
-//   [SECTION] Batching
+//   [SECTION] The list
 //   [SECTION] Stack classes
 //   [SECTION] One thing
 //   [SECTION] One floor
@@ -23,7 +23,7 @@
 namespace kavra::app {
 
 // ---------------------------------------------------------------------------------------------
-// [SECTION] Batching
+// [SECTION] The list
 // ---------------------------------------------------------------------------------------------
 
 WorldDrawList WorldDrawList::with_pages(std::uint32_t page_count) {
@@ -32,47 +32,31 @@ WorldDrawList WorldDrawList::with_pages(std::uint32_t page_count) {
   return list;
 }
 
-void WorldDrawList::reset() {
-  sprites.clear();
-  outfits.clear();
-  batches.clear();
-  open = DrawBatch{};
-}
-
-void WorldDrawList::finish() {
-  if (open.kind != BatchKind::None) batches.push_back(open);
-  open = DrawBatch{};
-}
+void WorldDrawList::reset() { instances.clear(); }
 
 namespace {
 
-template <class Instance>
-void push_instance(WorldDrawList& list, std::vector<Instance>& target, BatchKind kind, std::uint32_t page,
-                   const Instance& instance) {
+void push_instance(WorldDrawList& list, render::InstanceKind kind, std::uint32_t page,
+                   const render::WorldInstance& instance) {
   if (page >= list.pages) {
     core::fatal(
         fmt::format("world draw list: instance for atlas page {}, but the list has {} pages (made for "
                     "another atlas?)",
                     page, list.pages));
   }
-  if (list.open.kind == kind) {
-    ++list.open.count;
-  } else {
-    if (list.open.kind != BatchKind::None) list.batches.push_back(list.open);
-    list.open = DrawBatch{kind, static_cast<std::uint32_t>(target.size()), 1};
-  }
-  target.push_back(instance);
-  target.back().page = page;
+  list.instances.push_back(instance);
+  list.instances.back().page = page;
+  list.instances.back().kind = kind;
 }
 
 }  // namespace
 
-void push_sprite(WorldDrawList& list, std::uint32_t page, const render::SpriteInstance& instance) {
-  push_instance(list, list.sprites, BatchKind::Sprite, page, instance);
+void push_sprite(WorldDrawList& list, std::uint32_t page, const render::WorldInstance& instance) {
+  push_instance(list, render::InstanceKind::Sprite, page, instance);
 }
 
-void push_outfit(WorldDrawList& list, std::uint32_t page, const render::OutfitInstance& instance) {
-  push_instance(list, list.outfits, BatchKind::Outfit, page, instance);
+void push_outfit(WorldDrawList& list, std::uint32_t page, const render::WorldInstance& instance) {
+  push_instance(list, render::InstanceKind::Outfit, page, instance);
 }
 
 // ---------------------------------------------------------------------------------------------

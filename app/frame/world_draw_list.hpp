@@ -3,12 +3,11 @@
 // become one ordered list of GPU instances, drawn in append order, each over the ones before it
 // (painter's order, no depth buffer).
 //
-// The instances go into one list of sprites and one of outfits, each instance naming its atlas
-// page (a layer of the atlas texture); `batches` records the runs of one kind in the order they
-// were appended, so that the world pass can draw sprites and outfits interleaved and keep each
-// creature between the items beneath and above it. A run crosses pages freely: one draw each.
+// Sprites and outfits go into one instance list, each instance naming its kind and its atlas page
+// (a layer of the atlas texture), so the whole list is one draw of the world pipeline and each
+// creature stays between the items beneath and above it.
 //
-// Here: the list and its batching, drawing one thing type at one place (pattern, animation
+// Here: the list, drawing one thing type at one place (pattern, animation
 // frame, displacement, elevation, rarity glow), the draw list of one floor (visible tiles, the
 // order inside a tile, stacked elevation, where creatures go), map effects, the invisible
 // creature marker, and three queries: tile_elevation, covered_from_above and describe_tile.
@@ -16,13 +15,13 @@
 //
 // Sections:
 //   [SECTION] Inputs
-//   [SECTION] WorldDrawList and batching
+//   [SECTION] WorldDrawList
 //   [SECTION] Things, floors and effects
 //   [SECTION] Queries
 //
 // The frame handler, per frame: reset the list; for every drawn floor in floor order,
-// collect_floor_creatures, build_floor_draw_list with them and push_floor_effects; finish();
-// upload the two lists and walk `batches`.
+// collect_floor_creatures, build_floor_draw_list with them and push_floor_effects; upload the
+// list and draw it.
 
 #include <array>
 #include <cstdint>
@@ -38,8 +37,7 @@
 #include "assets/custom_merge.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 namespace kavra::app {
 
@@ -79,21 +77,8 @@ inline const render::AtlasEntry* atlas_entry(const render::SpriteAtlas& atlas, s
 }
 
 // ---------------------------------------------------------------------------------------------
-// [SECTION] WorldDrawList and batching
+// [SECTION] WorldDrawList
 // ---------------------------------------------------------------------------------------------
-
-enum class BatchKind : std::uint32_t { Sprite = 0, Outfit = 1, None = 2 };
-
-// One contiguous run of instances of one kind: the InstanceRange (first, count) of that kind's
-// list.
-struct DrawBatch {
-  BatchKind kind = BatchKind::None;
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-
-  render::InstanceRange range() const { return {first, count}; }
-  friend bool operator==(const DrawBatch&, const DrawBatch&) = default;
-};
 
 // An inclusive rectangle of tiles.
 struct TileArea {
@@ -105,15 +90,10 @@ struct TileArea {
 };
 
 struct WorldDrawList {
-  // In append order; each instance's page is set by push_sprite and push_outfit.
-  std::vector<render::SpriteInstance> sprites;
-  std::vector<render::OutfitInstance> outfits;
+  // In drawing order; each instance's page and kind are set by push_sprite and push_outfit.
+  std::vector<render::WorldInstance> instances;
   // The atlas's page count: instances of later pages are refused.
   std::uint32_t pages = 0;
-  // Closed batches, in drawing order.
-  std::vector<DrawBatch> batches;
-  // The batch being extended; kind None when no batch is open.
-  DrawBatch open;
 
   // Working storage of the floor builder, kept so that a reused list allocates nothing.
   struct Scratch {
@@ -128,19 +108,18 @@ struct WorldDrawList {
 
   // An empty list for an atlas of `page_count` pages.
   static WorldDrawList with_pages(std::uint32_t page_count);
-  // Empties both lists and the batches, keeping their storage (and the page count).
+  // Empties the list, keeping its storage (and the page count).
   void reset();
-  // Closes the open batch into `batches`; call after the last floor.
-  void finish();
   std::uint32_t page_count() const { return pages; }
+  // The whole list as one draw.
+  render::InstanceRange range() const { return {0, static_cast<std::uint32_t>(instances.size())}; }
 };
 
-// Appends a sprite instance of atlas page `page` (its `page` is set to it), extending the open
-// batch when it is a sprite batch, else closing it and opening a new one. A page past the list's
-// pages is fatal.
-void push_sprite(WorldDrawList& list, std::uint32_t page, const render::SpriteInstance& instance);
-// The same for an outfit instance and outfit batches.
-void push_outfit(WorldDrawList& list, std::uint32_t page, const render::OutfitInstance& instance);
+// Appends a sprite instance of atlas page `page` (its `page` and kind are set). A page past the
+// list's pages is fatal.
+void push_sprite(WorldDrawList& list, std::uint32_t page, const render::WorldInstance& instance);
+// The same for an outfit instance.
+void push_outfit(WorldDrawList& list, std::uint32_t page, const render::WorldInstance& instance);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Things, floors and effects

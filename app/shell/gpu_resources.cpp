@@ -132,10 +132,8 @@ GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& que
   out.camera = render::Camera::create(device, out.camera_layout);
   out.camera.position = camera_centre;
 
-  out.sprite_pipeline = render::SpritePipeline(device, surface_format, out.camera_layout);
-  out.sprite_pipeline.set_atlas(device, atlas);
-  out.outfit_pipeline = render::OutfitPipeline(device, surface_format, out.camera_layout);
-  out.outfit_pipeline.set_atlas(device, atlas);
+  out.world_pipeline = render::WorldPipeline(device, surface_format, out.camera_layout);
+  out.world_pipeline.set_atlas(device, atlas);
 
   out.minimap_target = make_target(device, "kavra-app minimap render target", k_minimap_target_side,
                                    k_minimap_target_side, gpu::TextureFormat::Rgba8Unorm, k_render_target_usage);
@@ -150,11 +148,11 @@ GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& que
   out.preview_camera = render::Camera::create(device, out.camera_layout);
   out.preview_camera.viewport = {static_cast<float>(k_preview_target_side), static_cast<float>(k_preview_target_side)};
   out.preview_camera.zoom = k_preview_zoom;
-  out.preview_outfit_pipeline = render::OutfitPipeline(device, gpu::TextureFormat::Rgba8Unorm, out.camera_layout);
-  out.preview_outfit_pipeline.set_atlas(device, atlas);
+  out.preview_pipeline = render::WorldPipeline(device, gpu::TextureFormat::Rgba8Unorm, out.camera_layout);
+  out.preview_pipeline.set_atlas(device, atlas);
 
-  out.house_preview_sprite_pipeline = render::SpritePipeline(device, gpu::TextureFormat::Rgba8Unorm, out.camera_layout);
-  out.house_preview_sprite_pipeline.set_atlas(device, atlas);
+  out.house_preview_pipeline = render::WorldPipeline(device, gpu::TextureFormat::Rgba8Unorm, out.camera_layout);
+  out.house_preview_pipeline.set_atlas(device, atlas);
   out.house_preview_camera = render::Camera::create(device, out.camera_layout);
 
   {

@@ -26,8 +26,7 @@
 #include "render/camera.hpp"
 #include "render/flat_pipeline.hpp"
 #include "render/light_pipeline.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 namespace kavra::app {
 
@@ -80,8 +79,8 @@ struct GpuResources {
   gpu::BindGroupLayout camera_layout;  // released at the end of the start-up
   // The world camera.
   render::Camera camera;
-  render::SpritePipeline sprite_pipeline;
-  render::OutfitPipeline outfit_pipeline;
+  // Sprites and outfits of the world view, also the character portraits.
+  render::WorldPipeline world_pipeline;
   gpu::Texture minimap_target;
   gpu::TextureView minimap_view;
   render::Camera minimap_camera;
@@ -89,8 +88,8 @@ struct GpuResources {
   gpu::Texture preview_target;
   gpu::TextureView preview_view;
   render::Camera preview_camera;
-  render::OutfitPipeline preview_outfit_pipeline;
-  render::SpritePipeline house_preview_sprite_pipeline;
+  render::WorldPipeline preview_pipeline;
+  render::WorldPipeline house_preview_pipeline;
   render::Camera house_preview_camera;
   // "kavra-app character portraits".
   gpu::TextureView portrait_view;

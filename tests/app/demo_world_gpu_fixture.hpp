@@ -1,6 +1,6 @@
 #pragma once
 // A GPU test over the demo assets and the demo world: the atlas of the demo sprites, the camera,
-// both world pipelines with their pages, and a frame with the player at (5, 5, 7) on floor 7.
+// the world pipeline with its pages, and a frame with the player at (5, 5, 7) on floor 7.
 
 #include <optional>
 
@@ -11,8 +11,7 @@
 #include "app/shell/map_loading.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 #include "tests/gpu/fixture.hpp"
 
 namespace kavra::app::testing {
@@ -26,10 +25,8 @@ class DemoWorldGpuTest : public gpu::testing::GpuTest {
     atlas = render::SpriteAtlas::build(render::atlas_grid(128), device, queue, demo.sprites);
     camera_layout = render::camera_bind_group_layout(device);
     camera = render::Camera::create(device, camera_layout);
-    sprites.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    outfits.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
-    sprites->set_atlas(device, atlas);
-    outfits->set_atlas(device, atlas);
+    pipeline.emplace(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
+    pipeline->set_atlas(device, atlas);
     world.tiles = demo_world_tiles();
     frame.clock_start = Clock::now();
     frame.now = frame.clock_start;
@@ -43,8 +40,7 @@ class DemoWorldGpuTest : public gpu::testing::GpuTest {
   render::SpriteAtlas atlas;
   gpu::BindGroupLayout camera_layout;
   render::Camera camera;
-  std::optional<render::SpritePipeline> sprites;
-  std::optional<render::OutfitPipeline> outfits;
+  std::optional<render::WorldPipeline> pipeline;
   ItemAugment augment;
   WorldMap world;
   FrameState frame;

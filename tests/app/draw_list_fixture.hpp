@@ -97,7 +97,7 @@ inline TileItem item(std::uint16_t id, std::optional<std::uint8_t> count = std::
 
 // One drawn instance, in drawing order.
 struct Drawn {
-  BatchKind kind = BatchKind::Sprite;
+  render::InstanceKind kind = render::InstanceKind::Sprite;
   std::uint32_t page = 0;
   int sprite = 0;  // the base sprite's id (from its uv_offset), −1 for the frame cell
   float x = 0.0f;
@@ -107,22 +107,12 @@ struct Drawn {
   friend bool operator==(const Drawn&, const Drawn&) = default;
 };
 
-// Replays the batches of a finished list.
-inline std::vector<Drawn> replay(WorldDrawList list) {
-  list.finish();
+// The list's instances in drawing order.
+inline std::vector<Drawn> replay(const WorldDrawList& list) {
   std::vector<Drawn> out;
-  for (const DrawBatch& batch : list.batches) {
-    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
-      if (batch.kind == BatchKind::Sprite) {
-        const render::SpriteInstance& s = list.sprites.at(i);
-        out.push_back(
-            {batch.kind, s.page, static_cast<int>(s.uv_offset[0]), s.world_pos[0], s.world_pos[1], s.tint, false});
-      } else {
-        const render::OutfitInstance& o = list.outfits.at(i);
-        out.push_back({batch.kind, o.page, static_cast<int>(o.base_uv_offset[0]), o.world_pos[0], o.world_pos[1],
-                       o.tint, o.mask_uv_size[0] > 0.0f});
-      }
-    }
+  for (const render::WorldInstance& i : list.instances) {
+    const bool masked = i.kind == render::InstanceKind::Outfit && i.mask_uv_size[0] > 0.0f;
+    out.push_back({i.kind, i.page, static_cast<int>(i.uv_offset[0]), i.world_pos[0], i.world_pos[1], i.tint, masked});
   }
   return out;
 }

@@ -56,7 +56,7 @@ TEST_F(CharacterPortraits, EachOutfitStandsInTheBottomRightOfItsCell) {
   const std::array<float, 4> cell3{0.4375f, 0.0625f, 0.5f, 0.125f};  // corner (256, 64), edge 1 / 16
   EXPECT_EQ(plan.portraits.at("Dee").uv, cell3);
 
-  render_character_portraits({device, queue, *outfits, portrait_camera, *view}, plan);
+  render_character_portraits({device, queue, *pipeline, portrait_camera, *view}, plan);
   const auto pixels = read(*target);
   // Two pixels a unit: cell s spans 128 pixels; a 1 × 1 outfit takes the cell's bottom-right 64.
   const auto cell0 = at(pixels, 96, 96);

@@ -243,7 +243,7 @@ TEST(WalkFrames, outfits_with_fewer_directions_wrap_them_within_the_frame) {
   // The portrait of a one-direction outfit shows its standing picture.
   const auto made = make_outfit_instance(w.atlas.entries, plain, 0, 0, 0, {0.0f, 0.0f});
   ASSERT_TRUE(made.has_value());
-  EXPECT_EQ(made->second.base_uv_offset[0], 1000.0f);
+  EXPECT_EQ(made->second.uv_offset[0], 1000.0f);
 }
 
 TEST(OutfitInstances, cells_stand_on_the_elevation_with_mask_and_colours) {
@@ -262,21 +262,18 @@ TEST(OutfitInstances, cells_stand_on_the_elevation_with_mask_and_colours) {
   e.position = {3200.0f, 3200.0f};
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_outfit_instance(w.inputs(), list, e, 16.0f);
-  list.finish();
-  ASSERT_EQ(list.outfits.size(), 2u);
-  const render::OutfitInstance& first = list.outfits[0];
+  ASSERT_EQ(list.instances.size(), 2u);
+  const render::WorldInstance& first = list.instances[0];
   // Picture 2: base sprites at w + 2 · (0 + 1 · 2 · 2) = 8 + w, masks at w + 2 · (2 · 2 + 1) = 10 + w.
-  EXPECT_EQ(first.base_uv_offset[0], 1108.0f);
+  EXPECT_EQ(first.uv_offset[0], 1108.0f);
   EXPECT_EQ(first.mask_uv_offset[0], 1110.0f);
   EXPECT_EQ(first.mask_uv_size, (std::array<float, 2>{1.0f, 1.0f}));
   EXPECT_EQ(first.world_pos, (std::array<float, 2>{3200.0f - 8 - 16, 3200.0f - 8 - 16}));
-  EXPECT_EQ(list.outfits[1].world_pos[0], 3200.0f - 8 - 16 - 32);
-  EXPECT_EQ(list.outfits[1].base_uv_offset[0], 1109.0f);
-  const render::OutfitHsv hsv = render::outfit_colours_hsv(e.colours);
-  EXPECT_EQ(first.head_hsv, hsv.head);
-  EXPECT_EQ(first.feet_hsv, hsv.feet);
+  EXPECT_EQ(list.instances[1].world_pos[0], 3200.0f - 8 - 16 - 32);
+  EXPECT_EQ(list.instances[1].uv_offset[0], 1109.0f);
+  EXPECT_EQ(first.colours, e.colours);
   EXPECT_EQ(first.tint, k_opaque_white);
-  EXPECT_EQ(list.batches, (std::vector<DrawBatch>{{BatchKind::Outfit, 0, 2}}));
+  for (const render::WorldInstance& i : list.instances) EXPECT_EQ(i.kind, render::InstanceKind::Outfit);
 }
 
 TEST(OutfitInstances, one_layer_or_a_mask_on_another_page_draws_unrecoloured) {
@@ -293,11 +290,12 @@ TEST(OutfitInstances, one_layer_or_a_mask_on_another_page_draws_unrecoloured) {
     e.colours = 0x01020304;
     WorldDrawList list = WorldDrawList::with_pages(2);
     push_outfit_instance(w.inputs(), list, e, 0.0f);
-    ASSERT_EQ(list.outfits.size(), 1u) << look;
-    const render::OutfitInstance& o = list.outfits[0];
+    ASSERT_EQ(list.instances.size(), 1u) << look;
+    const render::WorldInstance& o = list.instances[0];
+    EXPECT_EQ(o.kind, render::InstanceKind::Outfit);
     EXPECT_EQ(o.mask_uv_size, (std::array<float, 2>{0.0f, 0.0f}));
-    EXPECT_EQ(o.mask_uv_offset, o.base_uv_offset);
-    EXPECT_EQ(o.body_hsv, (render::Hsv{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(o.mask_uv_offset, o.uv_offset);
+    EXPECT_EQ(o.colours, 0u);
   }
 }
 
@@ -498,10 +496,11 @@ TEST(StandingOutfit, takes_the_south_standing_cell_and_its_mask) {
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->first, 0u);
   // base: 1 + 2 · (1 + 2 · 2 · 2) = 19; mask: 1 + 2 · (1 + 2 · 5) = 23.
-  EXPECT_EQ(made->second.base_uv_offset[0], 119.0f);
+  EXPECT_EQ(made->second.uv_offset[0], 119.0f);
   EXPECT_EQ(made->second.mask_uv_offset[0], 123.0f);
   EXPECT_EQ(made->second.world_pos, (std::array<float, 2>{-16.0f, -16.0f}));
-  EXPECT_EQ(made->second.legs_hsv, render::outfit_colours_hsv(word).legs);
+  EXPECT_EQ(made->second.colours, word);
+  EXPECT_EQ(made->second.kind, render::InstanceKind::Outfit);
 }
 
 TEST(StandingOutfit, without_mask_keeps_the_colours_and_without_base_gives_none) {
@@ -512,7 +511,7 @@ TEST(StandingOutfit, without_mask_keeps_the_colours_and_without_base_gives_none)
   const auto made = make_outfit_instance(atlas.entries, outfit, 0, 0, word, {0.0f, 0.0f});
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->second.mask_uv_size, (std::array<float, 2>{0.0f, 0.0f}));
-  EXPECT_EQ(made->second.head_hsv, render::outfit_colours_hsv(word).head);
+  EXPECT_EQ(made->second.colours, word);
   outfit.sprite_ids.resize(2);
   EXPECT_FALSE(make_outfit_instance(atlas.entries, outfit, 0, 0, word, {0.0f, 0.0f}).has_value());
   outfit.sprite_ids = {1, 2, 60000, 4};

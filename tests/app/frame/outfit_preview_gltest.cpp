@@ -24,14 +24,14 @@ class OutfitPreview : public testing::DemoWorldGpuTest {
   }
 
   bool render(std::uint16_t look_type) {
-    const OutfitPreviewTarget into{device, queue, *outfits, preview_camera, *view};
+    const OutfitPreviewTarget into{device, queue, *pipeline, preview_camera, *view};
     return render_outfit_preview(into, demo.things, atlas, {look_type, 0}, instances);
   }
 
   render::Camera preview_camera;
   std::optional<gpu::Texture> target;
   std::optional<gpu::TextureView> view;
-  std::vector<render::OutfitInstance> instances;
+  std::vector<render::WorldInstance> instances;
 };
 
 TEST_F(OutfitPreview, the_outfit_fills_the_middle_over_a_transparent_background) {

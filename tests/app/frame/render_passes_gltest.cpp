@@ -1,5 +1,5 @@
 // The world pass of a frame on the demo grid, read back: the whole world draw list of the frame
-// (every drawn floor, creatures, missiles) through both world pipelines into a 480 × 352 world
+// (every drawn floor, creatures, missiles) through the world pipeline into a 480 × 352 world
 // target cleared to the world's clear colour.
 #include "app/frame/render_passes.hpp"
 
@@ -16,8 +16,7 @@
 #include "app/shell/map_loading.hpp"
 #include "render/camera.hpp"
 #include "render/light_pipeline.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 #include "tests/app/demo_world_gpu_fixture.hpp"
 
 namespace kavra::app {
@@ -41,8 +40,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
     camera.viewport = {static_cast<float>(view.target_size[0]), static_cast<float>(view.target_size[1])};
     camera.zoom = view.render_zoom;
     camera.write(queue);
-    sprites->upload(device, queue, list.sprites);
-    outfits->upload(device, queue, list.outfits);
+    pipeline->upload(device, queue, list.instances);
     const gpu::Texture target = make_target(view.target_size[0], view.target_size[1]);
     render::LightPipeline light;
     if (world_light) {
@@ -63,13 +61,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
           {"world pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color{0.02, 0.02, 0.03, 1.0})}}}});
-      for (const DrawBatch& batch : list.batches) {
-        if (batch.kind == BatchKind::Sprite) {
-          sprites->draw(pass, camera, batch.range());
-        } else {
-          outfits->draw(pass, camera, batch.range());
-        }
-      }
+      pipeline->draw(pass, camera, list.range());
       if (world_light) light.draw(pass);
     }
     queue.submit(encoder.finish());

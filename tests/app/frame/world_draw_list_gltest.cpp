@@ -1,5 +1,5 @@
-// The demo world drawn through the draw lists and both world pipelines, the way the world pass
-// walks the batches, and read back: grounds, an item, the player's outfit over the ground, and
+// The demo world drawn through the draw lists and the world pipeline in one draw, the way the
+// world pass draws it, and read back: grounds, an item, the player's outfit over the ground, and
 // creatures between the items beneath and above them.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 #include "app/shell/map_loading.hpp"
 #include "render/camera.hpp"
 #include "render/outfit_icon.hpp"
-#include "render/outfit_pipeline.hpp"
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 #include "tests/app/demo_world_gpu_fixture.hpp"
 
 namespace kavra::app {
@@ -53,25 +52,17 @@ class DemoWorldDraw : public testing::DemoWorldGpuTest {
     FloorCreatureMap creatures;
     collect_floor_creatures(in, 7, {-7, 17, -5, 15}, 0.0f, creatures);
     build_floor_draw_list(in, list, 7, 0.0f, k_opaque_white, &creatures);
-    list.finish();
 
     camera.viewport = {static_cast<float>(k_target_side), static_cast<float>(k_target_side)};
     camera.position = {176.0f, 176.0f};
     camera.write(queue);
-    sprites->upload(device, queue, list.sprites);
-    outfits->upload(device, queue, list.outfits);
+    pipeline->upload(device, queue, list.instances);
     const gpu::Texture target = make_target(k_target_side, k_target_side);
     auto encoder = device.create_command_encoder();
     {
       gpu::RenderPass pass = encoder.begin_render_pass(
           {"world test pass", {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black())}}}});
-      for (const DrawBatch& batch : list.batches) {
-        if (batch.kind == BatchKind::Sprite) {
-          sprites->draw(pass, camera, batch.range());
-        } else {
-          outfits->draw(pass, camera, batch.range());
-        }
-      }
+      pipeline->draw(pass, camera, list.range());
     }
     queue.submit(encoder.finish());
     return read(target);

@@ -1,4 +1,4 @@
-// The world draw list: batching, patterns, elevation, animation phases, floors and the tile
+// The world draw list: one instance list, patterns, elevation, animation phases, floors and the tile
 // queries, on thing types written in place and an injected clock.
 #include "app/frame/world_draw_list.hpp"
 
@@ -18,18 +18,18 @@ using testing::replay;
 using testing::sprites_of;
 using testing::thing;
 
-render::SpriteInstance sprite(int id) { return {{0.0f, 0.0f}, {static_cast<float>(id), 0.0f}, {1, 1}, {1, 1, 1, 1}}; }
-render::OutfitInstance outfit(int id) {
-  render::OutfitInstance o;
-  o.base_uv_offset = {static_cast<float>(id), 0.0f};
+render::WorldInstance sprite(int id) { return {{0.0f, 0.0f}, {static_cast<float>(id), 0.0f}, {1, 1}, {1, 1, 1, 1}}; }
+render::WorldInstance outfit(int id) {
+  render::WorldInstance o;
+  o.uv_offset = {static_cast<float>(id), 0.0f};
   return o;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Batching
+// The instance list
 // ---------------------------------------------------------------------------------------------
 
-TEST(WorldDrawListBatches, batches_reproduce_append_order_and_break_only_where_the_kind_changes) {
+TEST(WorldDrawListInstances, one_list_keeps_append_order_with_each_instances_kind_and_page) {
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_sprite(list, 0, sprite(1));
   push_sprite(list, 0, sprite(2));
@@ -37,40 +37,39 @@ TEST(WorldDrawListBatches, batches_reproduce_append_order_and_break_only_where_t
   push_outfit(list, 0, outfit(4));
   push_sprite(list, 1, sprite(5));
   push_sprite(list, 0, sprite(6));
-  push_outfit(list, 1, outfit(7));
-  push_sprite(list, 0, sprite(8));
+  // The kind pushed wins over the one the instance came with.
+  render::WorldInstance marked = outfit(7);
+  marked.kind = render::InstanceKind::Sprite;
+  push_outfit(list, 1, marked);
+  render::WorldInstance plain = sprite(8);
+  plain.kind = render::InstanceKind::Outfit;
+  push_sprite(list, 0, plain);
   push_sprite(list, 0, sprite(9));
 
-  EXPECT_EQ(sprites_of(replay(list)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  list.finish();
-  // A change of page alone starts no batch: each instance carries its page.
-  const std::vector<DrawBatch> expected = {
-      {BatchKind::Sprite, 0, 2}, {BatchKind::Outfit, 0, 2}, {BatchKind::Sprite, 2, 2},
-      {BatchKind::Outfit, 2, 1}, {BatchKind::Sprite, 4, 2},
-  };
-  EXPECT_EQ(list.batches, expected);
-  EXPECT_EQ(list.open.kind, BatchKind::None);
-  std::vector<std::uint32_t> sprite_pages;
-  for (const render::SpriteInstance& s : list.sprites) sprite_pages.push_back(s.page);
-  EXPECT_EQ(sprite_pages, (std::vector<std::uint32_t>{0, 0, 1, 0, 0, 0}));
-  std::vector<std::uint32_t> outfit_pages;
-  for (const render::OutfitInstance& o : list.outfits) outfit_pages.push_back(o.page);
-  EXPECT_EQ(outfit_pages, (std::vector<std::uint32_t>{0, 0, 1}));
+  const std::vector<Drawn> drawn = replay(list);
+  EXPECT_EQ(sprites_of(drawn), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  std::vector<std::uint32_t> pages;
+  std::string kinds;
+  for (const Drawn& d : drawn) {
+    pages.push_back(d.page);
+    kinds += d.kind == render::InstanceKind::Outfit ? 'o' : 's';
+  }
+  EXPECT_EQ(pages, (std::vector<std::uint32_t>{0, 0, 0, 0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(kinds, "ssoossoss");
+  EXPECT_EQ(list.range(), (render::InstanceRange{0, 9}));
 }
 
-TEST(WorldDrawListBatches, reset_empties_the_lists_and_keeps_the_pages) {
+TEST(WorldDrawListInstances, reset_empties_the_list_and_keeps_the_pages) {
   WorldDrawList list = WorldDrawList::with_pages(3);
   push_sprite(list, 2, sprite(1));
   push_outfit(list, 1, outfit(2));
   list.reset();
   EXPECT_EQ(list.page_count(), 3u);
-  EXPECT_TRUE(list.batches.empty());
-  EXPECT_EQ(list.open.kind, BatchKind::None);
-  EXPECT_TRUE(list.sprites.empty());
-  EXPECT_TRUE(list.outfits.empty());
+  EXPECT_TRUE(list.instances.empty());
+  EXPECT_EQ(list.range(), (render::InstanceRange{0, 0}));
 }
 
-TEST(WorldDrawListBatches, a_full_view_of_8_floors_on_alternating_pages_is_one_draw) {
+TEST(WorldDrawListInstances, a_full_view_of_8_floors_on_alternating_pages_is_one_draw) {
   // Every tile of the 8 floors in view: a ground, an item on page 1 and a top item on page 0, so
   // that the page changes twice on every tile.
   DrawWorld w;
@@ -86,16 +85,14 @@ TEST(WorldDrawListBatches, a_full_view_of_8_floors_on_alternating_pages_is_one_d
   for (std::uint8_t z = 0; z <= 7; ++z) {
     build_floor_draw_list(w.inputs(), list, z, floor_offset(z, 7), k_opaque_white, nullptr);
   }
-  list.finish();
   std::size_t page_changes = 0;
-  for (std::size_t i = 1; i < list.sprites.size(); ++i)
-    page_changes += list.sprites[i].page != list.sprites[i - 1].page;
+  for (std::size_t i = 1; i < list.instances.size(); ++i)
+    page_changes += list.instances[i].page != list.instances[i - 1].page;
   ASSERT_GT(page_changes, 1000u);
-  EXPECT_EQ(list.batches,
-            (std::vector<DrawBatch>{{BatchKind::Sprite, 0, static_cast<std::uint32_t>(list.sprites.size())}}));
+  EXPECT_EQ(list.range(), (render::InstanceRange{0, static_cast<std::uint32_t>(list.instances.size())}));
 }
 
-TEST(WorldDrawListBatchesDeathTest, a_page_past_the_lists_pages_is_a_broken_invariant) {
+TEST(WorldDrawListInstancesDeathTest, a_page_past_the_lists_pages_is_a_broken_invariant) {
   WorldDrawList list = WorldDrawList::with_pages(2);
   EXPECT_DEATH(push_sprite(list, 2, sprite(1)), "atlas page 2, but the list has 2 pages");
   EXPECT_DEATH(push_outfit(list, 5, outfit(1)), "atlas page 5");
@@ -506,7 +503,7 @@ TEST(Floors, creatures_stand_on_the_tile_elevation_between_items_and_top_items) 
   creatures.seal();
   const auto drawn = w.draw_floor(7, &creatures);
   ASSERT_EQ(sprites_of(drawn), (std::vector<int>{10, 10, 20, 21, 22, 1000, 23, 33, 1000}));
-  EXPECT_EQ(drawn[5].kind, BatchKind::Outfit);
+  EXPECT_EQ(drawn[5].kind, render::InstanceKind::Outfit);
   EXPECT_EQ(drawn[5].x, 3200.0f - 24.0f);
   EXPECT_EQ(drawn[8].y, 3264.0f);
 }

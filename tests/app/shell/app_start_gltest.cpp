@@ -91,10 +91,9 @@ TEST_F(AppStartGl, targets_cameras_and_background_are_made_with_their_labels_and
   EXPECT_EQ(r.portrait_camera.zoom, 2.0f);
 
   // Every pipeline that reads the atlas has its bind group over it.
-  EXPECT_TRUE(r.sprite_pipeline.atlas_bind_group());
-  EXPECT_TRUE(r.outfit_pipeline.atlas_bind_group());
-  EXPECT_TRUE(r.preview_outfit_pipeline.atlas_bind_group());
-  EXPECT_TRUE(r.house_preview_sprite_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.world_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.preview_pipeline.atlas_bind_group());
+  EXPECT_TRUE(r.house_preview_pipeline.atlas_bind_group());
   EXPECT_EQ(r.light_pipeline.grid_width(), 18u);
   EXPECT_EQ(r.light_pipeline.grid_height(), 14u);
   EXPECT_EQ(r.blit_pipeline.filter(), BlitFilter::Sharp);

@@ -1,7 +1,7 @@
-// The sprite pipeline drawn into small targets and read back: tint, silhouette, premultiplied
+// The world pipeline's plain sprites drawn into small targets and read back: tint, silhouette, premultiplied
 // texels, cell edges under linear filtering, camera placement, ranges across pages and the
 // instance buffer.
-#include "render/pipeline.hpp"
+#include "render/world_pipeline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +60,13 @@ SpriteSheet sheet_of(std::vector<SpritePixels> pictures) {
   return sheet;
 }
 
-SpriteInstance instance(const SpriteAtlas& atlas, std::uint16_t id, float x, float y,
-                        std::array<float, 4> tint = {1.0f, 1.0f, 1.0f, 1.0f}) {
+WorldInstance instance(const SpriteAtlas& atlas, std::uint16_t id, float x, float y,
+                       std::array<float, 4> tint = {1.0f, 1.0f, 1.0f, 1.0f}) {
   const AtlasEntry& e = atlas.entries.at(id);
   return {{x, y}, e.uv_offset, e.uv_size, tint, e.page};
 }
 
-class SpritePipelineTest : public gpu::testing::GpuTest {
+class WorldPipelineTest : public gpu::testing::GpuTest {
  protected:
   void SetUp() override {
     GpuTest::SetUp();
@@ -83,7 +83,7 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
 
   // Draws the ranges of a list into a cleared width × height target at `zoom`, world (0, 0) at
   // the target's top-left corner, and reads it back.
-  std::vector<std::uint8_t> draw(const std::vector<SpriteInstance>& list, const std::vector<InstanceRange>& ranges,
+  std::vector<std::uint8_t> draw(const std::vector<WorldInstance>& list, const std::vector<InstanceRange>& ranges,
                                  std::uint32_t width, std::uint32_t height, float zoom = 1.0f,
                                  std::array<float, 2> origin = {0.0f, 0.0f}) {
     camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
@@ -102,8 +102,7 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
     return read(target);
   }
 
-  std::vector<std::uint8_t> draw_one(const SpriteInstance& sprite, std::uint32_t width = 32,
-                                     std::uint32_t height = 32) {
+  std::vector<std::uint8_t> draw_one(const WorldInstance& sprite, std::uint32_t width = 32, std::uint32_t height = 32) {
     return draw({sprite}, {{0, 1}}, width, height);
   }
 
@@ -118,7 +117,7 @@ class SpritePipelineTest : public gpu::testing::GpuTest {
 
   gpu::BindGroupLayout camera_layout;
   Camera camera;
-  std::optional<SpritePipeline> pipeline;
+  std::optional<WorldPipeline> pipeline;
   SpriteAtlas atlas;
 };
 
@@ -145,7 +144,7 @@ const TintCase k_tint_cases[] = {
     {"silhouette_leaves_transparent_texels_empty", {0, 0, 0, 0}, {1, 0.8f, 0, -0.6f}, {0, 0, 0, 0}},
 };
 
-class SpriteTint : public SpritePipelineTest, public ::testing::WithParamInterface<TintCase> {};
+class SpriteTint : public WorldPipelineTest, public ::testing::WithParamInterface<TintCase> {};
 
 TEST_P(SpriteTint, gives_the_expected_premultiplied_colour) {
   const TintCase& c = GetParam();
@@ -161,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpriteTint, ::testing::ValuesIn(k_tint_cases),
 // Cell edges
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(SpritePipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_at_quad_edges) {
+TEST_F(WorldPipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_at_quad_edges) {
   // A 128-pixel page has 4x4 cells. Sprite 6 (row 1, column 1) is red; every cell around it green.
   std::vector<SpritePixels> pictures(15, solid({0, 255, 0, 255}));
   pictures[5] = solid({255, 0, 0, 255});
@@ -190,7 +189,7 @@ TEST_F(SpritePipelineTest, linear_filtering_never_reaches_the_neighbouring_cell_
 // Camera and geometry
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(SpritePipelineTest, sprite_is_32_units_square_with_its_top_left_quarter_at_the_top_left) {
+TEST_F(WorldPipelineTest, sprite_is_32_units_square_with_its_top_left_quarter_at_the_top_left) {
   use_atlas(
       SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({quartered({255, 0, 0, 255}, {0, 0, 255, 255})})));
   // A 64x64 target at zoom 1: the sprite at world (16, 16) covers pixels 16..47.
@@ -204,7 +203,7 @@ TEST_F(SpritePipelineTest, sprite_is_32_units_square_with_its_top_left_quarter_a
   expect_pixel(pixels, 64, 48, 48, {0, 0, 0, 0}, 0);
 }
 
-TEST_F(SpritePipelineTest, zoom_scales_the_quad_and_far_coordinates_stay_on_whole_pixels) {
+TEST_F(WorldPipelineTest, zoom_scales_the_quad_and_far_coordinates_stay_on_whole_pixels) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({10, 20, 30, 255})})));
   // Zoom 2 around world coordinates of about a million: the sprite covers exactly 64x64 pixels.
   const float far = 1048576.0f + 32.0f;
@@ -213,7 +212,7 @@ TEST_F(SpritePipelineTest, zoom_scales_the_quad_and_far_coordinates_stay_on_whol
   for (const std::uint32_t at : {15u, 80u}) expect_pixel(pixels, 96, at, at, {0, 0, 0, 0}, 0);
 }
 
-TEST_F(SpritePipelineTest, hi_res_image_is_drawn_into_the_same_32_unit_square) {
+TEST_F(WorldPipelineTest, hi_res_image_is_drawn_into_the_same_32_unit_square) {
   SpriteSheet sheet = sheet_of({solid({255, 0, 0, 255})});
   std::vector<std::uint8_t> blue(128 * 128 * 4, 0);
   for (std::size_t i = 0; i < blue.size(); i += 4) {
@@ -228,10 +227,10 @@ TEST_F(SpritePipelineTest, hi_res_image_is_drawn_into_the_same_32_unit_square) {
   for (const std::uint32_t at : {0u, 16u, 31u}) expect_pixel(pixels, 32, at, at, {0, 0, 255, 255}, 0);
 }
 
-TEST_F(SpritePipelineTest, frame_cell_draws_a_tinted_outline) {
+TEST_F(WorldPipelineTest, frame_cell_draws_a_tinted_outline) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({1, 2, 3, 255})})));
   const AtlasEntry& frame = atlas.frame_cell;
-  const SpriteInstance square{{0, 0}, frame.uv_offset, frame.uv_size, {0, 1, 0, 1}, frame.page};
+  const WorldInstance square{{0, 0}, frame.uv_offset, frame.uv_size, {0, 1, 0, 1}, frame.page};
   const auto pixels = draw({square}, {{0, 1}}, 32, 32);
   expect_pixel(pixels, 32, 0, 10, {0, 255, 0, 255}, 0);
   expect_pixel(pixels, 32, 31, 1, {0, 255, 0, 255}, 0);
@@ -243,17 +242,17 @@ TEST_F(SpritePipelineTest, frame_cell_draws_a_tinted_outline) {
 // Ranges and instance buffers
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(SpritePipelineTest, range_draws_only_its_instances_and_a_zero_count_draws_nothing) {
+TEST_F(WorldPipelineTest, range_draws_only_its_instances_and_a_zero_count_draws_nothing) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({200, 0, 0, 255})})));
-  const std::vector<SpriteInstance> row = {instance(atlas, 1, 0, 0), instance(atlas, 1, 32, 0),
-                                           instance(atlas, 1, 64, 0)};
+  const std::vector<WorldInstance> row = {instance(atlas, 1, 0, 0), instance(atlas, 1, 32, 0),
+                                          instance(atlas, 1, 64, 0)};
   const auto pixels = draw(row, {{1, 1}, {0, 0}}, 96, 32);
   expect_pixel(pixels, 96, 16, 16, {0, 0, 0, 0}, 0);
   expect_pixel(pixels, 96, 48, 16, {200, 0, 0, 255}, 0);
   expect_pixel(pixels, 96, 80, 16, {0, 0, 0, 0}, 0);
 }
 
-TEST_F(SpritePipelineTest, one_draw_takes_sprites_of_every_page_each_from_its_own_layer) {
+TEST_F(WorldPipelineTest, one_draw_takes_sprites_of_every_page_each_from_its_own_layer) {
   // 64-pixel pages hold 4 cells: sprites 1 to 4 on page 0, 5 to 8 on page 1, 9 (and the frame
   // cell) on page 2; each picture a colour of its own, at the same place of its page.
   std::vector<SpritePixels> pictures(9, solid({0, 0, 0, 255}));
@@ -274,37 +273,37 @@ TEST_F(SpritePipelineTest, one_draw_takes_sprites_of_every_page_each_from_its_ow
   expect_pixel(pixels, 96, 80, 16, {0, 0, 255, 255}, 0);
 }
 
-TEST_F(SpritePipelineTest, instance_buffer_only_grows_to_the_exact_size_needed) {
+TEST_F(WorldPipelineTest, instance_buffer_only_grows_to_the_exact_size_needed) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({1, 1, 1, 255})})));
   EXPECT_EQ(pipeline->capacity(), 0u);
   EXPECT_FALSE(pipeline->instance_buffer());
 
   const auto upload = [&](std::size_t count) {
-    const std::vector<SpriteInstance> list(count);
+    const std::vector<WorldInstance> list(count);
     pipeline->upload(device, queue, list);
   };
   upload(10);
-  EXPECT_EQ(pipeline->instance_buffer().size(), 440u);
+  EXPECT_EQ(pipeline->instance_buffer().size(), 680u);
   EXPECT_EQ(pipeline->instance_buffer().label(), "kavra-render instance buffer");
   const auto first = pipeline->instance_buffer().impl();
   upload(5);
   EXPECT_EQ(pipeline->instance_buffer().impl(), first) << "a smaller list reuses the buffer";
   EXPECT_EQ(pipeline->capacity(), 10u);
   upload(12);
-  EXPECT_EQ(pipeline->instance_buffer().size(), 528u);
+  EXPECT_EQ(pipeline->instance_buffer().size(), 816u);
   EXPECT_EQ(pipeline->capacity(), 12u);
   upload(0);
-  EXPECT_EQ(pipeline->instance_buffer().size(), 528u) << "an empty list keeps the buffer";
+  EXPECT_EQ(pipeline->instance_buffer().size(), 816u) << "an empty list keeps the buffer";
 }
 
-TEST_F(SpritePipelineTest, empty_list_keeps_the_buffer_contents) {
+TEST_F(WorldPipelineTest, empty_list_keeps_the_buffer_contents) {
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({solid({0, 90, 0, 255})})));
   draw({instance(atlas, 1, 0, 0)}, {}, 32, 32);
   const auto pixels = draw({}, {{0, 1}}, 32, 32);
   expect_pixel(pixels, 32, 16, 16, {0, 90, 0, 255}, 0);
 }
 
-TEST_F(SpritePipelineTest, pages_take_the_hd_sampler_only_when_marked) {
+TEST_F(WorldPipelineTest, pages_take_the_hd_sampler_only_when_marked) {
   SpriteSheet sheet = sheet_of({solid({1, 1, 1, 255}), solid({1, 1, 1, 255})});
   sheet.set_hi_res_image(1, std::vector<std::uint8_t>(64 * 64 * 4, 255));
   sheet.set_hi_res_image(2, std::vector<std::uint8_t>(128 * 128 * 4, 255));
@@ -321,7 +320,7 @@ TEST_F(SpritePipelineTest, pages_take_the_hd_sampler_only_when_marked) {
   EXPECT_EQ(pipeline->atlas_bind_group().label(), "kavra-render atlas bind group");
 }
 
-TEST_F(SpritePipelineTest, each_instance_is_read_through_the_sampler_of_its_page_within_one_draw) {
+TEST_F(WorldPipelineTest, each_instance_is_read_through_the_sampler_of_its_page_within_one_draw) {
   // Sprite 1 is a red 128-pixel picture in the top-left quarter of a picture page; sprite 2 a
   // green cell. A sampler_hd held on the last mip level tells the samplers apart: through it the
   // picture page reads as the average of its whole level (a quarter red, premultiplied).
@@ -344,17 +343,17 @@ TEST_F(SpritePipelineTest, each_instance_is_read_through_the_sampler_of_its_page
   expect_pixel(pixels, 64, 48, 16, {0, 255, 0, 255}, 0);
 }
 
-using SpritePipelineDeathTest = SpritePipelineTest;
+using WorldPipelineDeathTest = WorldPipelineTest;
 
-TEST_F(SpritePipelineDeathTest, drawing_past_the_uploaded_instances_is_fatal) {
+TEST_F(WorldPipelineDeathTest, drawing_past_the_uploaded_instances_is_fatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet_of({})));
   EXPECT_DEATH(draw({}, {{0, 1}}, 32, 32), "the instance buffer holds 0");
 }
 
-TEST_F(SpritePipelineDeathTest, drawing_before_the_atlas_is_set_is_fatal) {
+TEST_F(WorldPipelineDeathTest, drawing_before_the_atlas_is_set_is_fatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(draw({SpriteInstance{}}, {{0, 1}}, 32, 32), "draw before the atlas was set");
+  EXPECT_DEATH(draw({WorldInstance{}}, {{0, 1}}, 32, 32), "draw before the atlas was set");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The outfit pipeline drawn into small targets and read back: the GPU recolouring against its
-// CPU twin, outfits without a mask, and whole-list drawing.
-#include "render/outfit_pipeline.hpp"
+// The world pipeline's outfits drawn into small targets and read back: the GPU recolouring against
+// its CPU twin, outfits without a mask, whole-list drawing, and sprites and outfits of one list
+// drawn in list order by one draw.
+#include "render/world_pipeline.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/sprite_sheet.hpp"
@@ -65,7 +69,7 @@ SpritePixels banded_mask() {
   return pixels;
 }
 
-class OutfitPipelineTest : public gpu::testing::GpuTest {
+class WorldPipelineOutfits : public gpu::testing::GpuTest {
  protected:
   void SetUp() override {
     GpuTest::SetUp();
@@ -83,7 +87,7 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
   }
 
   // World (0, 0) at the top-left corner of a cleared 32x32 target, one target pixel per unit.
-  std::vector<std::uint8_t> draw(const std::vector<OutfitInstance>& list) {
+  std::vector<std::uint8_t> draw(const std::vector<WorldInstance>& list) {
     camera.viewport = {static_cast<float>(k_side), static_cast<float>(k_side)};
     camera.zoom = 1.0f;
     camera.position = {k_side * 0.5f, k_side * 0.5f};
@@ -99,13 +103,14 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
     return read(target);
   }
 
-  OutfitInstance instance(std::uint16_t base, std::optional<std::uint16_t> mask, std::uint32_t colours,
-                          std::array<float, 4> tint = {1, 1, 1, 1}) const {
+  WorldInstance instance(std::uint16_t base, std::optional<std::uint16_t> mask, std::uint32_t colours,
+                         std::array<float, 4> tint = {1, 1, 1, 1}) const {
     const AtlasEntry& b = atlas.entries.at(base);
-    OutfitInstance out;
+    WorldInstance out;
+    out.kind = InstanceKind::Outfit;
     out.world_pos = {0.0f, 0.0f};
-    out.base_uv_offset = b.uv_offset;
-    out.base_uv_size = b.uv_size;
+    out.uv_offset = b.uv_offset;
+    out.uv_size = b.uv_size;
     if (mask) {
       const AtlasEntry& m = atlas.entries.at(*mask);
       out.mask_uv_offset = m.uv_offset;
@@ -114,11 +119,7 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
       out.mask_uv_offset = b.uv_offset;
       out.mask_uv_size = {0.0f, 0.0f};
     }
-    const OutfitHsv hsv = outfit_colours_hsv(colours);
-    out.head_hsv = hsv.head;
-    out.body_hsv = hsv.body;
-    out.legs_hsv = hsv.legs;
-    out.feet_hsv = hsv.feet;
+    out.colours = colours;
     out.tint = tint;
     out.page = b.page;
     return out;
@@ -140,11 +141,11 @@ class OutfitPipelineTest : public gpu::testing::GpuTest {
 
   gpu::BindGroupLayout camera_layout;
   Camera camera;
-  std::optional<OutfitPipeline> pipeline;
+  std::optional<WorldPipeline> pipeline;
   SpriteAtlas atlas;
 };
 
-TEST_F(OutfitPipelineTest, recoloured_quad_matches_the_cpu_twin_within_one) {
+TEST_F(WorldPipelineOutfits, recoloured_quad_matches_the_cpu_twin_within_one) {
   const SpritePixels base = shaded_base();
   const SpritePixels mask = banded_mask();
   use_sprites({base, mask});
@@ -157,11 +158,11 @@ TEST_F(OutfitPipelineTest, recoloured_quad_matches_the_cpu_twin_within_one) {
   }
 }
 
-TEST_F(OutfitPipelineTest, zero_size_mask_draws_the_base_times_the_tint) {
+TEST_F(WorldPipelineOutfits, zero_size_mask_draws_the_base_times_the_tint) {
   const SpritePixels base = solid({200, 100, 50, 255});
   // The mask cell right where mask_uv_offset points is red: it must not be used.
   use_sprites({base, solid({255, 0, 0, 255})});
-  OutfitInstance plain = instance(1, std::nullopt, outfit_colour_word(94, 94, 94, 94), {0.5f, 1.0f, 1.0f, 1.0f});
+  WorldInstance plain = instance(1, std::nullopt, outfit_colour_word(94, 94, 94, 94), {0.5f, 1.0f, 1.0f, 1.0f});
   plain.mask_uv_offset = atlas.entries.at(2).uv_offset;
   const auto pixels = draw({plain});
   const auto p = pixel(pixels, k_side, 10, 10);
@@ -171,7 +172,7 @@ TEST_F(OutfitPipelineTest, zero_size_mask_draws_the_base_times_the_tint) {
   EXPECT_EQ(p[3], 255);
 }
 
-TEST_F(OutfitPipelineTest, straight_alpha_blending_of_a_translucent_tint) {
+TEST_F(WorldPipelineOutfits, straight_alpha_blending_of_a_translucent_tint) {
   use_sprites({solid({200, 100, 50, 255})});
   const auto pixels = draw({instance(1, std::nullopt, 0, {1.0f, 1.0f, 1.0f, 0.5f})});
   // Over a transparent target: colour × alpha, alpha × 1.
@@ -182,11 +183,11 @@ TEST_F(OutfitPipelineTest, straight_alpha_blending_of_a_translucent_tint) {
   EXPECT_NEAR(p[3], 128, 1);
 }
 
-TEST_F(OutfitPipelineTest, prepare_and_draw_draws_the_whole_list_and_grows_the_buffer_only) {
+TEST_F(WorldPipelineOutfits, prepare_and_draw_draws_the_whole_list_and_grows_the_buffer_only) {
   use_sprites({solid({0, 255, 0, 255})});
-  OutfitInstance left = instance(1, std::nullopt, 0);
+  WorldInstance left = instance(1, std::nullopt, 0);
   left.world_pos = {-16.0f, 0.0f};
-  OutfitInstance right = instance(1, std::nullopt, 0);
+  WorldInstance right = instance(1, std::nullopt, 0);
   right.world_pos = {16.0f, 0.0f};
   const std::uint64_t draws_before = device.draw_call_count();
   const auto both = draw({left, right});
@@ -199,7 +200,7 @@ TEST_F(OutfitPipelineTest, prepare_and_draw_draws_the_whole_list_and_grows_the_b
   EXPECT_EQ(pipeline->capacity(), 2u);
 }
 
-TEST_F(OutfitPipelineTest, an_outfit_of_a_later_page_is_read_from_its_layer) {
+TEST_F(WorldPipelineOutfits, an_outfit_of_a_later_page_is_read_from_its_layer) {
   // 128-pixel pages hold 16 cells: sprite 18 lies on page 1, at the place sprite 2 has on page 0.
   std::vector<SpritePixels> pictures(18, solid({255, 0, 0, 255}));
   pictures[17] = solid({0, 0, 255, 255});
@@ -210,7 +211,69 @@ TEST_F(OutfitPipelineTest, an_outfit_of_a_later_page_is_read_from_its_layer) {
   EXPECT_EQ(pixel(pixels, k_side, 16, 16), (std::vector<int>{0, 0, 255, 255}));
 }
 
-TEST_F(OutfitPipelineTest, drawing_past_the_instance_buffer_is_a_broken_invariant) {
+// Sprite 1 is red, sprite 2 green, sprite 3 blue; each is drawn as a plain sprite or as an outfit
+// without a mask. Each case draws its list, every instance over the whole target, with one draw.
+struct OrderCase {
+  const char* name;
+  std::vector<std::pair<InstanceKind, std::uint16_t>> list;  // each over the whole target
+  std::array<int, 4> expected;                               // at (16, 16)
+};
+
+class WorldPipelineOrder : public WorldPipelineOutfits, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(WorldPipelineOrder, later_instances_cover_earlier_ones_whatever_their_kind) {
+  const OrderCase& c = GetParam();
+  use_sprites({solid({255, 0, 0, 255}), solid({0, 255, 0, 255}), solid({0, 0, 255, 255})});
+  std::vector<WorldInstance> list;
+  for (const auto& [kind, sprite] : c.list) {
+    if (kind == InstanceKind::Outfit) {
+      list.push_back(instance(sprite, std::nullopt, 0));
+    } else {
+      const AtlasEntry& e = atlas.entries.at(sprite);
+      list.push_back({{0, 0}, e.uv_offset, e.uv_size, {1, 1, 1, 1}, e.page});
+    }
+  }
+  const std::uint64_t draws_before = device.draw_call_count();
+  const auto pixels = draw(list);
+  EXPECT_EQ(device.draw_call_count() - draws_before, 1u);
+  EXPECT_EQ(pixel(pixels, k_side, 16, 16), (std::vector<int>(c.expected.begin(), c.expected.end())));
+}
+
+const OrderCase k_order_cases[] = {
+    {"outfit_over_a_sprite", {{InstanceKind::Sprite, 1}, {InstanceKind::Outfit, 2}}, {0, 255, 0, 255}},
+    {"sprite_over_an_outfit", {{InstanceKind::Outfit, 2}, {InstanceKind::Sprite, 1}}, {255, 0, 0, 255}},
+    {"sprite_outfit_sprite",
+     {{InstanceKind::Sprite, 3}, {InstanceKind::Outfit, 2}, {InstanceKind::Sprite, 1}},
+     {255, 0, 0, 255}},
+    {"outfit_sprite_outfit",
+     {{InstanceKind::Outfit, 2}, {InstanceKind::Sprite, 3}, {InstanceKind::Outfit, 1}},
+     {255, 0, 0, 255}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldPipelineOrder, ::testing::ValuesIn(k_order_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldPipelineOutfits, a_masked_outfit_between_two_translucent_sprites_blends_like_separate_draws) {
+  // Half-transparent grey sprites below and above a recoloured outfit: the result is the outfit's
+  // CPU twin, covered by the upper sprite at half opacity.
+  const SpritePixels base = shaded_base();
+  const SpritePixels mask = banded_mask();
+  use_sprites({base, mask, solid({0, 0, 0, 255})});
+  const std::uint32_t colours = outfit_colour_word(94, 79, 85, 88);
+  const AtlasEntry& black = atlas.entries.at(3);
+  const WorldInstance shade{{0, 0}, black.uv_offset, black.uv_size, {1, 1, 1, 0.5f}, black.page};
+  const auto pixels = draw({shade, instance(1, 2, colours), shade});
+  const auto twin = recolour_outfit_rgba(base, std::span<const std::uint8_t>(mask), colours);
+  std::vector<std::uint8_t> expected(twin.size());
+  for (std::size_t i = 0; i < twin.size(); i += 4) {
+    // The base is opaque, so the outfit hides the lower sprite; the upper one halves the colour.
+    for (std::size_t k = 0; k < 3; ++k) expected[i + k] = static_cast<std::uint8_t>(std::lround(twin[i + k] * 0.5));
+    expected[i + 3] = 255;
+  }
+  expect_close(pixels, expected, 2);
+}
+
+TEST_F(WorldPipelineOutfits, drawing_past_the_instance_buffer_is_a_broken_invariant) {
   use_sprites({solid({0, 255, 0, 255})});
   const gpu::Texture target = make_target(k_side, k_side);
   auto encoder = device.create_command_encoder();
