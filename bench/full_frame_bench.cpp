@@ -6,7 +6,9 @@
 //
 // An idle frame (nothing moved, no input) should allocate nothing: global operator new and the
 // toolkit's allocator are replaced in this program by counting ones, and the allocations of one
-// idle frame after a warm-up are reported.
+// idle frame after a warm-up are reported. With KAVRA_TRACE_ALLOCATIONS set in the environment,
+// the call stack of each allocation of one idle frame goes to stderr first (program offsets:
+// `addr2line -f -C -e kavra_bench <offset>` names the functions).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -42,6 +44,7 @@ std::atomic<bool> g_trace{false};
 
 void trace_site() {
   if (!g_trace.load(std::memory_order_relaxed)) return;
+  // Off while printing: what the printing allocates is not the frame's.
   g_trace = false;
   void* frames[24];
   const int n = backtrace(frames, 24);
@@ -222,6 +225,7 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   screen.world_news = 0;
   screen.ui_news = 0;
   if (std::getenv("KAVRA_TRACE_ALLOCATIONS") != nullptr) {
+    // The first call loads the unwinder, which allocates.
     void* warm[2];
     backtrace(warm, 2);
     g_trace = true;
