@@ -6,10 +6,15 @@
 //
 // An idle frame (nothing moved, no input) should allocate nothing: global operator new and the
 // toolkit's allocator are replaced in this program by counting ones, and the allocations of one
-// idle frame after a warm-up are reported.
+// idle frame after a warm-up are reported. With KAVRA_TRACE_ALLOCATIONS set in the environment,
+// the call stack of each allocation of one idle frame goes to stderr first (program offsets:
+// `addr2line -f -C -e kavra_bench <offset>` names the functions).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,9 +40,23 @@ namespace {
 
 std::atomic<std::uint64_t> g_news{0};
 std::atomic<std::uint64_t> g_toolkit_allocs{0};
+std::atomic<bool> g_trace{false};
+
+void trace_site() {
+  if (!g_trace.load(std::memory_order_relaxed)) return;
+  // Off while printing: what the printing allocates is not the frame's.
+  g_trace = false;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  static const char line[] = "---- allocation\n";
+  (void)!write(2, line, sizeof line - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  g_trace = true;
+}
 
 void* counted_alloc(std::size_t size) {
   g_news.fetch_add(1, std::memory_order_relaxed);
+  trace_site();
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
@@ -205,6 +224,14 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   std::uint64_t frames = 0;
   screen.world_news = 0;
   screen.ui_news = 0;
+  if (std::getenv("KAVRA_TRACE_ALLOCATIONS") != nullptr) {
+    // The first call loads the unwinder, which allocates.
+    void* warm[2];
+    backtrace(warm, 2);
+    g_trace = true;
+    screen.run_frame(++number, false);
+    g_trace = false;
+  }
   for (auto _ : state) {
     const std::uint64_t news_before = g_news.load();
     const std::uint64_t toolkit_before = g_toolkit_allocs.load();

@@ -1,5 +1,7 @@
 #include "ui/item_rects.hpp"
 
+#include "ui/item_rects_fmt.hpp"
+
 #ifdef KAVRA_ITEM_RECTS
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,6 +17,8 @@ ItemRectSink* g_sink = nullptr;
 
 void set_item_rect_sink(ItemRectSink* sink) { g_sink = sink; }
 
+bool item_rects_wanted() { return g_sink != nullptr; }
+
 void note_item(std::string_view label) {
   if (g_sink == nullptr || ImGui::GetCurrentContext() == nullptr) return;
   g_sink->item(ImGui::GetItemID(), label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -26,6 +30,7 @@ void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max) {
 
 #else
 
+bool item_rects_wanted() { return false; }
 void note_item(std::string_view) {}
 void note_rect(std::string_view, const ImVec2&, const ImVec2&) {}
 

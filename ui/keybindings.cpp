@@ -13,6 +13,7 @@
 
 #include "core/settings_file.hpp"
 #include "core/text.hpp"
+#include "ui/key_combo_text.hpp"
 
 namespace kavra::ui {
 
@@ -674,11 +675,12 @@ std::string modifier_prefix(const KeyCombo& combo) {
   return prefix;
 }
 
-std::string format_key_combo(const KeySlot& slot) {
+std::string format_key_combo(const KeySlot& slot) { return std::string(key_combo_text(slot).view()); }
+
+ShortText<40> key_combo_text(const KeySlot& slot) {
   if (!slot) return {};
-  std::string text = modifier_prefix(*slot);
-  text += key_name(slot->key);
-  return text;
+  return ShortText<40>("{}{}{}{}", slot->ctrl ? "Ctrl+" : "", slot->alt ? "Alt+" : "", slot->shift ? "Shift+" : "",
+                       key_name(slot->key));
 }
 
 std::string serialize_key_bindings(const KeyBindings& bindings) {

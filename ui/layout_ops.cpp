@@ -9,6 +9,7 @@
 #include "ui/layout_ops.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -22,9 +23,16 @@ namespace kavra::ui {
 
 WindowId window_id(std::string_view id_source) {
   // ImGui restarts a window name's hash at "###", so this is the id of every "<title>###<id_source>".
-  std::string name = "###";
-  name += id_source;
-  return ImHashStr(name.data(), name.size());
+  // Asked every frame: the name is put together on the stack when it fits.
+  constexpr std::string_view marker = "###";
+  std::array<char, 128> name;
+  if (id_source.size() > name.size() - marker.size()) {
+    const std::string long_name = std::string(marker) + std::string(id_source);
+    return ImHashStr(long_name.data(), long_name.size());
+  }
+  std::ranges::copy(marker, name.begin());
+  std::ranges::copy(id_source, name.begin() + marker.size());
+  return ImHashStr(name.data(), marker.size() + id_source.size());
 }
 
 std::optional<Rect> ImGuiWindowAreas::area(WindowId id) const {

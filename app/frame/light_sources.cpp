@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fatal.hpp"
@@ -140,27 +141,42 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
         *light);
   }
 
-  // Tiles of the grid, column by column, each column top to bottom.
+  // Tiles of the grid, column by column, each column top to bottom: the runs of each column's
+  // tiles in the chunks it crosses, in the chunks' order.
   if (const auto index = frame.floor_tiles.find(floor); index != frame.floor_tiles.end()) {
+    const FloorChunks& chunks = index->second;
+    const std::int64_t y_first = std::max<std::int64_t>(top, INT32_MIN);
+    const std::int64_t y_last = std::min<std::int64_t>(top + k_light_grid_rows - 1, INT32_MAX);
     for (std::int32_t column = 0; column < k_light_grid_columns; ++column) {
-      for (std::int32_t row = 0; row < k_light_grid_rows; ++row) {
-        const std::int64_t x = left + column;
-        const std::int64_t y = top + row;
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-        const core::Position position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                      static_cast<std::int8_t>(floor)};
-        const IndexedTile* tile = find_indexed_tile(frame.floor_tiles, position);
-        if (tile == nullptr) continue;
-        const std::size_t k = cell_index(column, row);
-        if (tile->ground) data.ground_cells.set(k);
-        const auto visit = [&](std::uint16_t id) {
-          const assets::ThingType* type = things.item(id);
-          if (type == nullptr) return;
-          if (type->floor_change) data.floor_change_cells.set(k);
-          if (const assets::ThingLight* light = lit(type)) lights.add(tile_corner(position.x, position.y), *light);
-        };
-        if (tile->ground) visit(*tile->ground);
-        for (const TileItem& item : tile->items) visit(item.item_id);
+      const std::int64_t x = left + column;
+      if (x < INT32_MIN || x > INT32_MAX || y_first > y_last) continue;
+      const auto x32 = static_cast<std::int32_t>(x);
+      for (std::int64_t cy = y_first >> 5; cy <= (y_last >> 5); ++cy) {
+        const auto chunk = chunks.find(ChunkKey{x32 >> 5, static_cast<std::int32_t>(cy)});
+        if (chunk == chunks.end()) continue;
+        const ChunkTiles& tiles = chunk->second;
+        auto it = std::partition_point(tiles.begin(), tiles.end(), [&](const IndexedTile& t) {
+          return tile_before(t, x32, static_cast<std::int32_t>(y_first));
+        });
+        const IndexedTile* previous = nullptr;
+        for (; it != tiles.end() && it->position.x == x32 && it->position.y <= y_last; ++it) {
+          const IndexedTile& tile = *it;
+          // A position held twice counts once, as a lookup finds only the first.
+          if (previous != nullptr && previous->position.y == tile.position.y) continue;
+          previous = &tile;
+          const std::size_t k = cell_index(column, static_cast<std::int32_t>(tile.position.y - top));
+          if (tile.ground) data.ground_cells.set(k);
+          const auto visit = [&](std::uint16_t id) {
+            const assets::ThingType* type = things.item(id);
+            if (type == nullptr) return;
+            if (type->floor_change) data.floor_change_cells.set(k);
+            if (const assets::ThingLight* light = lit(type)) {
+              lights.add(tile_corner(tile.position.x, tile.position.y), *light);
+            }
+          };
+          if (tile.ground) visit(*tile.ground);
+          for (const TileItem& item : tile.items) visit(item.item_id);
+        }
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "app/frame/render_geometry.hpp"
 
+#include "app/frame/floor_lists.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,13 @@ std::array<float, 2> world_camera_centre(std::array<float, 2> camera_centre) {
 }
 
 std::vector<std::uint8_t> prepared_floors(std::uint8_t z) {
-  std::vector<std::uint8_t> floors = {z};
+  const FloorList floors = prepared_floor_list(z);
+  return {floors.begin(), floors.end()};
+}
+
+FloorList prepared_floor_list(std::uint8_t z) {
+  FloorList floors;
+  floors.push_back(z);
   if (z <= 7) {
     for (std::uint8_t f = 0; f <= 7; ++f) {
       if (f != z) floors.push_back(f);
@@ -54,7 +62,16 @@ std::vector<std::uint8_t> FloorOrder::all() const {
 }
 
 FloorOrder floor_draw_order(std::uint8_t z, std::int8_t roof_cut) {
+  const FloorDrawLists lists = floor_draw_lists(z, roof_cut);
   FloorOrder order;
+  order.before.assign(lists.before.begin(), lists.before.end());
+  order.viewed = lists.viewed;
+  order.after.assign(lists.after.begin(), lists.after.end());
+  return order;
+}
+
+FloorDrawLists floor_draw_lists(std::uint8_t z, std::int8_t roof_cut) {
+  FloorDrawLists order;
   order.viewed = z;
   if (z >= 8) {
     for (int f = std::max(z - 2, 8); f <= z - 1; ++f) order.before.push_back(static_cast<std::uint8_t>(f));

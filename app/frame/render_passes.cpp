@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/frame/app_views.hpp"
+#include "app/frame/floor_lists.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/house_preview.hpp"
 #include "app/frame/light_grid.hpp"
@@ -84,7 +85,7 @@ void push_missiles(const DrawInputs& in, WorldDrawList& list, std::span<const Pr
 void build_world_frame_list(const DrawInputs& in, WorldDrawList& list, FloorCreatureMap& creatures,
                             std::uint8_t viewed_floor, std::int8_t roof_cut) {
   list.reset();
-  const FloorOrder order = floor_draw_order(viewed_floor, roof_cut);
+  const FloorDrawLists order = floor_draw_lists(viewed_floor, roof_cut);
   for (const std::uint8_t floor : order.before) draw_one_floor(in, list, creatures, floor, viewed_floor);
   draw_one_floor(in, list, creatures, viewed_floor, viewed_floor);
   push_missiles(in, list, in.frame.projectiles);
@@ -189,7 +190,7 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
                              static_cast<float>(app.world_target_size[1])};
   app.gpu.camera.zoom = state.game_view_visible ? state.view.render_zoom : 1.0f;
   app.gpu.camera.write(app.queue);
-  for (const std::uint8_t floor : prepared_floors(z)) {
+  for (const std::uint8_t floor : prepared_floor_list(z)) {
     make_chunks_present(app.frame.floor_tiles, app.world_map.tiles, floor, chunk_range_around(player.x, 19),
                         chunk_range_around(player.y, 17));
   }

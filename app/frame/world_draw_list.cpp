@@ -103,28 +103,51 @@ void raise(float& acc, const ItemClass& c) {
 
 // Steps 1 to 3 of a tile: bottom items first to last, then common items last to first, each at
 // the elevation the items before it built up. Calls f(item, class, elevation) in that order and
-// returns the tile's total elevation.
-template <class F>
-float walk_stack(const DrawInputs& in, std::span<const TileItem> items, F&& f) {
+// returns the tile's total elevation; class_of(i) is the class of items[i].
+template <class ClassOf, class F>
+float walk_stack(std::span<const TileItem> items, ClassOf&& class_of, F&& f) {
   float acc = 0.0f;
-  for (const TileItem& item : items) {
-    const ItemClass c = classify(in, item.item_id);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ItemClass c = class_of(i);
     if (c.stack != StackClass::Bottom) continue;
-    f(item, c, acc);
+    f(items[i], c, acc);
     raise(acc, c);
   }
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    const ItemClass c = classify(in, it->item_id);
+  for (std::size_t i = items.size(); i-- > 0;) {
+    const ItemClass c = class_of(i);
     if (c.stack != StackClass::Common) continue;
-    f(*it, c, acc);
+    f(items[i], c, acc);
     raise(acc, c);
   }
   return acc;
 }
 
-std::size_t non_negative_mod(std::int64_t value, std::uint8_t count) {
-  const std::int64_t m = std::max<std::int64_t>(count, 1);
-  return static_cast<std::size_t>(((value % m) + m) % m);
+// A tile's items classified once for its three passes; a tile with more items than this (the
+// server sends fewer) is classified per pass.
+class TileClasses {
+ public:
+  void fill(const DrawInputs& in, std::span<const TileItem> items) {
+    in_ = &in;
+    items_ = items;
+    held_ = items.size() <= classes_.size();
+    if (!held_) return;
+    for (std::size_t i = 0; i < items.size(); ++i) classes_[i] = classify(in, items[i].item_id);
+  }
+  ItemClass operator()(std::size_t i) const { return held_ ? classes_[i] : classify(*in_, items_[i].item_id); }
+
+ private:
+  std::array<ItemClass, 16> classes_;
+  const DrawInputs* in_ = nullptr;
+  std::span<const TileItem> items_;
+  bool held_ = false;
+};
+
+// value mod count in 0 … count − 1; a count of 0 counts as 1.
+std::size_t non_negative_mod(std::int32_t value, std::uint8_t count) {
+  if (count <= 1) return 0;
+  const std::int32_t m = count;
+  const std::int32_t r = value % m;
+  return static_cast<std::size_t>(r < 0 ? r + m : r);
 }
 
 std::uint64_t elapsed_ms(Clock::time_point since, Clock::time_point now) {
@@ -228,7 +251,8 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
   const std::array<float, 2> base = {world[0] - d[0] - elevation, world[1] - d[1] - elevation};
 
   if (type->width != 0 && type->height != 0) {
-    if (const std::optional<core::RarityColor> colour = core::rarity_color(tier)) {
+    // Tier 0, the common case, has no colour.
+    if (const std::optional<core::RarityColor> colour = tier == 0 ? std::nullopt : core::rarity_color(tier)) {
       // Sixty silhouettes per cell in five rings, pulsing between 0.25 and 1 every 2 s.
       struct Ring {
         float radius;
@@ -334,12 +358,14 @@ TileArea build_floor_draw_list(const DrawInputs& in, WorldDrawList& list, std::u
   }
 
   auto& stack = list.scratch.stack;
+  TileClasses classes;
   for (const auto run : runs) {
     for (const IndexedTile& tile : run) {
       const std::array<float, 2> world = {tile_world(tile.position.x, offset), tile_world(tile.position.y, offset)};
       stack.clear();
+      classes.fill(in, tile.items);
       std::size_t bottoms = 0;
-      const float tile_height = walk_stack(in, tile.items, [&](const TileItem& item, const ItemClass& c, float e) {
+      const float tile_height = walk_stack(tile.items, classes, [&](const TileItem& item, const ItemClass& c, float e) {
         if (c.stack == StackClass::Bottom) ++bottoms;
         stack.push_back({&item, e, c.type != nullptr && c.type->splash});
       });
@@ -362,8 +388,9 @@ TileArea build_floor_draw_list(const DrawInputs& in, WorldDrawList& list, std::u
       }
 
       // Top items stand on the tile itself, not on what is stacked there.
-      for (const TileItem& item : tile.items) {
-        if (classify(in, item.item_id).stack != StackClass::Top) continue;
+      for (std::size_t i = 0; i < tile.items.size(); ++i) {
+        if (classes(i).stack != StackClass::Top) continue;
+        const TileItem& item = tile.items[i];
         push_thing_sprites(in, list, item.item_id, tile.position, world, tint, 0.0f, item.count, item.tier);
       }
     }
@@ -417,7 +444,10 @@ void push_invisible_marker(const DrawInputs& in, WorldDrawList& list, std::array
 float tile_elevation(const DrawInputs& in, core::Position position) {
   const IndexedTile* tile = find_indexed_tile(in.frame.floor_tiles, position);
   if (tile == nullptr) return 0.0f;
-  return walk_stack(in, tile->items, [](const TileItem&, const ItemClass&, float) {});
+  const std::span<const TileItem> items = tile->items;
+  return walk_stack(
+      items, [&](std::size_t i) { return classify(in, items[i].item_id); },
+      [](const TileItem&, const ItemClass&, float) {});
 }
 
 bool covered_from_above(const DrawInputs& in, core::Position position, std::int8_t top_floor) {

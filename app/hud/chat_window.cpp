@@ -16,6 +16,7 @@
 #include "app/hud/chat_model.hpp"
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/item_rects_fmt.hpp"
 
 namespace kavra::app::hud {
 
@@ -161,7 +162,7 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
     }
     ImGui::SameLine();
     if (ImGui::SmallButton("x")) result.close = i;
-    ui::note_item(fmt::format("x {}", i));
+    ui::note_item_fmt("x {}", i);
     ImGui::PopID();
   }
   const float largest = std::max(ImGui::GetScrollMaxX(), 0.0f);
@@ -223,7 +224,8 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
   const bool rule_violations = shown_tab_is_rule_violations(chat);
   const bool own_channel = has_own_channel(chat);
   ImGui::BeginChild("chat_scroll", ImVec2(0.0f, std::max(height, 1.0f)), false);
-  std::string shown;
+  // A line with its time is put together here; kept from frame to frame, so that it stops growing.
+  static std::string timed;
   // Only the rows in view are laid out: a tab may hold every line of a long session.
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(lines.size()));
@@ -231,9 +233,12 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
     for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
       const std::size_t index = static_cast<std::size_t>(row);
       const ui::ChatLine& line = lines[index];
-      shown.clear();
-      if (chat.show_times) fmt::format_to(std::back_inserter(shown), "{} ", line.time);
-      shown += line.display;
+      std::string_view shown = line.display;
+      if (chat.show_times) {
+        timed.clear();
+        fmt::format_to(std::back_inserter(timed), "{} {}", line.time, line.display);
+        shown = timed;
+      }
       ImGui::PushID(row);
       text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick);
       if (rule_violations && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {

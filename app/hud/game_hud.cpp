@@ -253,8 +253,13 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   minimap_window(hud, data.minimap, intents);
   // The cell of an item being dragged out of the inventory shows empty until the drag ends; the
   // slot stays the drag's source.
-  InventoryView inventory = data.inventory;
-  if (const std::optional<std::uint8_t> dragged = dragged_inventory_slot()) inventory.cells[*dragged].reset();
+  // Copied only then: the view holds tables.
+  std::optional<InventoryView> while_dragged;
+  if (const std::optional<std::uint8_t> dragged = dragged_inventory_slot()) {
+    while_dragged = data.inventory;
+    while_dragged->cells[*dragged].reset();
+  }
+  const InventoryView& inventory = while_dragged ? *while_dragged : data.inventory;
   side_window(spec("Inventory", ui::kInventoryWindow, Resizable::No), geometry_of(hud.inventory),
               [&](float& opacity, bool& close) { draw_inventory_window(hud, inventory, opacity, close, intents); });
 

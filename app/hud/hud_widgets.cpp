@@ -10,6 +10,7 @@
 
 #include "app/hud/hud_texts.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -115,9 +116,9 @@ void draw_stat_bar(std::string_view label, std::uint16_t current, std::uint16_t 
   if (fraction > 0.0f) {
     painter.AddRectFilled(row.Min, ImVec2(row.Min.x + width * fraction, row.Max.y), colour, 2.0f);
   }
-  const std::string text = stat_bar_text(label, current, maximum);
-  draw_outlined_text(painter, row.GetCenter(), ImVec2(0.5f, 0.5f), text, ImGui::GetFont(), 14.0f, k_white);
-  ui::note_item(text);
+  const ui::ShortText<64> text("{}: {}/{}", label, current, maximum);
+  draw_outlined_text(painter, row.GetCenter(), ImVec2(0.5f, 0.5f), text.view(), ImGui::GetFont(), 14.0f, k_white);
+  ui::note_item(text.view());
 }
 
 HudResponse draw_arrow_button(bool up) {
@@ -185,11 +186,11 @@ bool move_window_to(ImGuiContext& context, std::string_view window_id, ImVec2 po
 
 void draw_skill_value_row(std::string_view name, std::uint16_t level, std::int16_t bonus) {
   ImGui::TextUnformatted(name.data(), name.data() + name.size());
-  const std::string value =
-      bonus == 0 ? std::to_string(level) : fmt::format("{} ({}{})", level, bonus > 0 ? "+" : "", bonus);
-  const float width = ImGui::CalcTextSize(value.c_str()).x;
+  const ui::ShortText<32> value =
+      bonus == 0 ? ui::ShortText<32>("{}", level) : ui::ShortText<32>("{} ({}{})", level, bonus > 0 ? "+" : "", bonus);
+  const float width = ImGui::CalcTextSize(value.c_str(), value.end()).x;
   ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width, 0.0f));
-  ImGui::TextUnformatted(value.c_str());
+  ImGui::TextUnformatted(value.c_str(), value.end());
 }
 
 void draw_skill_row(std::string_view name, std::uint16_t hundredths, std::uint16_t level, std::int16_t bonus) {
@@ -211,10 +212,10 @@ void draw_show_hidden_skills_menu(std::array<bool, 8>& hidden) {
   for (std::size_t i = 0; i < hidden.size(); ++i) {
     if (!hidden[i]) continue;
     ++hidden_count;
-    const std::string label = fmt::format("Show {}", k_skill_names[i]);
+    const ui::ShortText<32> label("Show {}", k_skill_names[i]);
     ImGui::PushID(static_cast<int>(i));
     const bool chosen = ImGui::MenuItem(label.c_str());
-    ui::note_item(label);
+    ui::note_item(label.view());
     ImGui::PopID();
     if (chosen) {
       hidden[i] = false;

@@ -48,11 +48,11 @@ std::string_view skull_text(std::uint8_t skull) {
   }
 }
 
-std::vector<Badge> inventory_badges(std::uint8_t party_shield, std::uint8_t skull, std::span<const bool> conditions,
-                                    std::span<const ui::IconTexture> shield_pictures,
-                                    std::span<const ui::IconTexture> skull_pictures,
-                                    std::span<const ui::IconTexture> condition_pictures) {
-  std::vector<Badge> badges;
+Badges inventory_badges(std::uint8_t party_shield, std::uint8_t skull, std::span<const bool> conditions,
+                        std::span<const ui::IconTexture> shield_pictures,
+                        std::span<const ui::IconTexture> skull_pictures,
+                        std::span<const ui::IconTexture> condition_pictures) {
+  Badges badges;
   if (party_shield != 0 && party_shield - 1u < shield_pictures.size()) {
     badges.push_back({shield_pictures[party_shield - 1u], "P", party_shield_text(party_shield), {70, 110, 220}});
   }

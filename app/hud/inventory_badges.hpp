@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include "ui/fixed_list.hpp"
 #include "ui/icon_texture.hpp"
 
 namespace kavra::app::hud {
@@ -27,10 +27,12 @@ std::string_view skull_text(std::uint8_t skull);
 
 // The badges in drawing order: the party shield and the skull when the HUD has a picture for them,
 // then one per set condition flag (in the status badge table's order) with its picture when there is one.
-std::vector<Badge> inventory_badges(std::uint8_t party_shield, std::uint8_t skull, std::span<const bool> conditions,
-                                    std::span<const ui::IconTexture> shield_pictures,
-                                    std::span<const ui::IconTexture> skull_pictures,
-                                    std::span<const ui::IconTexture> condition_pictures);
+// At most the shield, the skull and the eight conditions.
+using Badges = ui::FixedList<Badge, 10>;
+Badges inventory_badges(std::uint8_t party_shield, std::uint8_t skull, std::span<const bool> conditions,
+                        std::span<const ui::IconTexture> shield_pictures,
+                        std::span<const ui::IconTexture> skull_pictures,
+                        std::span<const ui::IconTexture> condition_pictures);
 
 // How n badges sit in the 40 × 30 inner box: the most columns that keep a badge at least 10 points
 // wide, else the columns that give the widest badge; the side kept within 6 … 18, 3 points apart.

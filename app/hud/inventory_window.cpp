@@ -18,6 +18,7 @@
 #include "app/hud/inventory_badges.hpp"
 #include "app/hud/side_window.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/item_rects_fmt.hpp"
 
 namespace kavra::app::hud {
 
@@ -64,7 +65,7 @@ void draw_capacity(ImDrawList& painter, ImVec2 min, ImVec2 max, std::uint16_t ca
   ui::note_rect(text.data(), pos, ImVec2(pos.x + extent.x, pos.y + extent.y));
 }
 
-void draw_badges(ImDrawList& painter, ImVec2 origin, const std::vector<Badge>& badges) {
+void draw_badges(ImDrawList& painter, ImVec2 origin, const Badges& badges) {
   const BadgeGrid grid = badge_grid(badges.size());
   ImGui::PushID("status_icon_badge");
   for (std::size_t i = 0; i < badges.size(); ++i) {
@@ -89,7 +90,7 @@ void draw_badges(ImDrawList& painter, ImVec2 origin, const std::vector<Badge>& b
     const ImGuiID id = ImGui::GetID(badge.letter.data(), badge.letter.data() + badge.letter.size());
     const ImRect bb(min, max);
     ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav);
-    ui::note_rect(std::string("badge ") + std::string(badge.letter), min, max);
+    ui::note_rect_fmt(min, max, "badge {}", badge.letter);
     if (ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered()) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(badge.hover_text.data(), badge.hover_text.data() + badge.hover_text.size());

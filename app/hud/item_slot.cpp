@@ -10,6 +10,7 @@
 #include "app/hud/marching_border.hpp"
 #include "app/hud/slot_colours.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/item_rects_fmt.hpp"
 
 namespace kavra::app::hud {
 
@@ -168,7 +169,7 @@ HudResponse draw_inventory_slot(const ItemPictures& pictures, const SlotPlacehol
   bool held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, id, &response.hovered, &held,
                                              ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  ui::note_item("inventory_slot " + std::to_string(slot));
+  ui::note_item_fmt("inventory_slot {}", slot);
   // A release that ends a drag is a drop, not a click.
   const bool dragging = ImGui::GetDragDropPayload() != nullptr;
 

@@ -8,6 +8,9 @@
 
 #include "app/hud/key_capture.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/item_rects_fmt.hpp"
+#include "ui/key_combo_text.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -21,14 +24,23 @@ bool capturing(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
   return hud.capture_action == action && hud.capture_slot == slot;
 }
 
+// key_binding_button_text without building a string.
+ui::ShortText<40> button_text_view(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
+  if (capturing(hud, action, slot)) return ui::ShortText<40>("Press a key...");
+  return ui::key_combo_text(hud.key_bindings[action][slot]);
+}
+
 void binding_button(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
   const bool selected = capturing(hud, action, slot);
-  const std::string text = key_binding_button_text(hud, action, slot);
+  // The button's text and its id suffix in one buffer: the text part is what gets measured.
+  const ui::ShortText<48> label("{}##key", button_text_view(hud, action, slot).view());
+  const std::string_view text = label.view().substr(0, label.size() - 5);
   ImGui::PushID(static_cast<int>(slot));
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-  const ImVec2 size{std::max(k_button_size.x, ImGui::CalcTextSize(text.c_str()).x + 8.0f), k_button_size.y};
-  const bool clicked = ImGui::Button(text.empty() ? "##key" : (text + "##key").c_str(), size);
-  ui::note_item(fmt::format("{} {}", ui::key_action_label(action), slot == 0 ? "primary" : "secondary"));
+  const ImVec2 size{std::max(k_button_size.x, ImGui::CalcTextSize(text.data(), text.data() + text.size()).x + 8.0f),
+                    k_button_size.y};
+  const bool clicked = ImGui::Button(label.c_str(), size);
+  ui::note_item_fmt("{} {}", ui::key_action_label(action), slot == 0 ? "primary" : "secondary");
   if (clicked) arm_key_capture(hud, action, slot);
   if (selected) ImGui::PopStyleColor();
   if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) unbind_key_cell(hud, action, slot);
@@ -38,8 +50,7 @@ void binding_button(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
 }  // namespace
 
 std::string key_binding_button_text(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
-  if (capturing(hud, action, slot)) return "Press a key...";
-  return ui::format_key_combo(hud.key_bindings[action][slot]);
+  return std::string(button_text_view(hud, action, slot).view());
 }
 
 void key_binding_grid_body(ui::GameHud& hud) {

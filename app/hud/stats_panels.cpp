@@ -4,10 +4,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/hud/hud_texts.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -118,15 +120,32 @@ net::SkillValue skill_row_value(const HudStatistics& s, std::size_t index) {
   }
 }
 
-std::string hp_mp_line(const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
-  std::string line = fmt::format("Level {} ({}%) - Cap {}", s.stats.level, core::format_version(s.stats.level_progress),
-                                 s.stats.capacity);
+namespace {
+
+// hp_mp_line into a buffer that holds it on the stack.
+void write_hp_mp_line(fmt::memory_buffer& out, const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
+  fmt::format_to(std::back_inserter(out), "Level {} ({}%) - Cap {}", s.stats.level,
+                 core::format_version(s.stats.level_progress), s.stats.capacity);
   for (std::size_t i = 0; i < ui::kSkillCount; ++i) {
     if (!shown[i]) continue;
     const net::SkillValue v = skill_row_value(s, i);
-    line += fmt::format(" - {} {} ({}%)", k_short_names[i], v.level, core::format_version(v.progress));
+    fmt::format_to(std::back_inserter(out), " - {} {} ({}%)", k_short_names[i], v.level,
+                   core::format_version(v.progress));
   }
-  return line;
+}
+
+// The row of an equipment bonus, or none for kinds without one.
+const BonusKind* bonus_row_kind(const core::SkillEntry& e) {
+  if (e.skill_id >= k_bonus_kinds.size() || k_bonus_kinds[e.skill_id].name.empty()) return nullptr;
+  return &k_bonus_kinds[e.skill_id];
+}
+
+}  // namespace
+
+std::string hp_mp_line(const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
+  fmt::memory_buffer line;
+  write_hp_mp_line(line, s, shown);
+  return fmt::to_string(line);
 }
 
 std::string exp_per_hour_text(std::optional<std::uint64_t> rate) { return rate ? format_thousands(*rate) : "--"; }
@@ -134,9 +153,8 @@ std::string exp_per_hour_text(std::optional<std::uint64_t> rate) { return rate ?
 std::vector<BonusRow> equipment_bonus_rows(std::span<const core::SkillEntry> bonuses) {
   std::vector<BonusRow> rows;
   for (const core::SkillEntry& e : bonuses) {
-    if (e.skill_id >= k_bonus_kinds.size() || k_bonus_kinds[e.skill_id].name.empty()) continue;
-    const BonusKind& kind = k_bonus_kinds[e.skill_id];
-    rows.push_back({kind.name, fmt::format("+{}{}", e.value, kind.suffix)});
+    if (const BonusKind* kind = bonus_row_kind(e))
+      rows.push_back({kind->name, fmt::format("+{}{}", e.value, kind->suffix)});
   }
   return rows;
 }
@@ -145,8 +163,9 @@ void draw_hp_mp_body(std::array<bool, ui::kSkillCount>& shown, const HudStatisti
   const Rgb hp = health_colour(s.stats.health, s.stats.max_health);
   draw_stat_bar("HP", s.stats.health, s.stats.max_health, IM_COL32(hp[0], hp[1], hp[2], 255));
   draw_stat_bar("Mana", s.stats.mana, s.stats.max_mana, k_mana_blue);
-  const std::string line = hp_mp_line(s, shown);
-  ImGui::TextUnformatted(line.c_str());
+  fmt::memory_buffer line;
+  write_hp_mp_line(line, s, shown);
+  ImGui::TextUnformatted(line.data(), line.data() + line.size());
   if (ImGui::BeginPopupContextItem("hp_mp_skills_menu")) {
     for (std::size_t i = 0; i < ui::kSkillCount; ++i) {
       ImGui::Checkbox(std::string(k_short_names[i]).c_str(), &shown[i]);
@@ -190,9 +209,9 @@ void draw_skills_panel(ui::GameHud& hud, const HudStatistics& s, std::chrono::st
   }
   if (hidden_count > 0) {
     ImGui::Separator();
-    const std::string label = fmt::format("Hidden skills ({})", hidden_count);
+    const ui::ShortText<32> label("Hidden skills ({})", hidden_count);
     if (ImGui::Button(label.c_str())) ImGui::OpenPopup("hidden_skills_menu");
-    ui::note_item(label);
+    ui::note_item(label.view());
     if (ImGui::BeginPopup("hidden_skills_menu")) {
       draw_show_hidden_skills_menu(hidden);
       ImGui::EndPopup();
@@ -204,7 +223,11 @@ void draw_skills_panel(ui::GameHud& hud, const HudStatistics& s, std::chrono::st
   draw_stat_row("Attack", std::to_string(s.attack));
   draw_skill_value_row("Defense", s.defense, bonus_of(s.bonuses, k_defense_bonus));
   draw_skill_value_row("Armor", s.armor, bonus_of(s.bonuses, k_armor_bonus));
-  for (const BonusRow& row : equipment_bonus_rows(s.bonuses)) draw_stat_row(row.name, row.value, &k_bonus_green);
+  for (const core::SkillEntry& e : s.bonuses) {
+    if (const BonusKind* kind = bonus_row_kind(e)) {
+      draw_stat_row(kind->name, ui::ShortText<16>("+{}{}", e.value, kind->suffix).view(), &k_bonus_green);
+    }
+  }
 }
 
 }  // namespace kavra::app::hud

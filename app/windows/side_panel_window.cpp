@@ -1,10 +1,10 @@
 #include "app/windows/side_panel_window.hpp"
 
 #include <cfloat>
-#include <string>
 
 #include "app/windows/panel_frame.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app {
 
@@ -15,7 +15,7 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   ImGui::SetNextWindowSizeConstraints(ImVec2(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f),
                                       ImVec2(FLT_MAX, placement.max_height));
   push_panel_frame(panel_window_frame(style, opacity));
-  const std::string name = "###" + std::string(id_source);
+  const ui::ShortText<128> name("###{}", id_source);
   const bool drawn = ImGui::Begin(
       name.c_str(), nullptr,
       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar));

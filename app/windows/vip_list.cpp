@@ -9,6 +9,7 @@
 #include "app/windows/panel_frame.hpp"
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/item_rects_fmt.hpp"
 
 namespace kavra::app {
 
@@ -127,7 +128,7 @@ void vip_list_body(const VipListInputs& in, VipListOutputs& out) {
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImGui::InvisibleButton("##vip_row", ImVec2(width, k_row_height),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    ui::note_item("vip_row " + entry.name);
+    ui::note_item_fmt("vip_row {}", entry.name);
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) out.message_to = entry.name;
     const float centre = min.y + k_row_height / 2.0f;
     ImDrawList& painter = *ImGui::GetWindowDrawList();
@@ -136,8 +137,8 @@ void vip_list_body(const VipListInputs& in, VipListOutputs& out) {
       const ui::IconTexture& image = in.icon_images[icon - 1];
       painter.AddImage(image.texture_id, ImVec2(min.x, centre - 7.0f), ImVec2(min.x + 14.0f, centre + 7.0f),
                        ImVec2(image.uv[0], image.uv[1]), ImVec2(image.uv[2], image.uv[3]));
-      ui::note_rect("vip_icon " + std::to_string(icon) + " " + entry.name, ImVec2(min.x, centre - 7.0f),
-                    ImVec2(min.x + 14.0f, centre + 7.0f));
+      ui::note_rect_fmt(ImVec2(min.x, centre - 7.0f), ImVec2(min.x + 14.0f, centre + 7.0f), "vip_icon {} {}", icon,
+                        entry.name);
     }
     const float size = 11.0f;
     const ImVec2 text =

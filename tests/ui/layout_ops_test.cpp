@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kavra::ui {
@@ -310,6 +312,21 @@ TEST(ImGuiWindowAreas, ReadsAndMovesTheRememberedAreas) {
   EXPECT_EQ(captured.stats.pos, (Vec2f{20, 30}));
   EXPECT_EQ(captured.stats.size, (Vec2f{200, 100}));
   EXPECT_EQ(captured.screen_size, (Vec2f{1280, 720}));
+}
+
+TEST(WindowId, IsTheToolkitsIdOfEveryTitleEndingInTheIdSource) {
+  ImGuiTestContext imgui(1280, 720);
+  // A short id source and one too long for the stack buffer the id is built in.
+  for (const std::string id_source : {std::string("stats_window"), std::string(300, 'w')}) {
+    const std::string title = "Any title###" + id_source;
+    imgui.frame([&] {
+      ImGui::Begin(title.c_str());
+      ImGui::End();
+    });
+    const ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+    ASSERT_NE(window, nullptr) << id_source.size();
+    EXPECT_EQ(window_id(id_source), window->ID) << id_source.size();
+  }
 }
 
 // --- The window lock

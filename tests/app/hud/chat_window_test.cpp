@@ -225,6 +225,26 @@ TEST_F(ChatWindow, TimesArePrefixedWhenShown) {
   EXPECT_TRUE(driver.has_widget("09:05 news"));
 }
 
+TEST_F(ChatWindow, EachTimedLineShowsOnlyItsOwnTimeAndText) {
+  // The lines are put together in one buffer in turn: a short line after a long one keeps nothing
+  // of it, in this frame or the next.
+  push_local_line(chat, "the morning news, read out at length", kChatYellow);
+  push_local_line(chat, "hi", kChatYellow);
+  push_local_line(chat, "more news", kChatYellow);
+  chat.local_lines[0].time = "09:05";
+  chat.local_lines[1].time = "09:06";
+  chat.local_lines[2].time = "09:07";
+  chat.show_times = true;
+  driver.frame(3);
+  EXPECT_TRUE(driver.has_widget("09:05 the morning news, read out at length"));
+  EXPECT_TRUE(driver.has_widget("09:06 hi"));
+  EXPECT_TRUE(driver.has_widget("09:07 more news"));
+  chat.show_times = false;
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("hi"));
+  EXPECT_FALSE(driver.has_widget("09:06 hi"));
+}
+
 TEST_F(ChatWindow, AnsweringAReportMovesItIntoTheReportersConversation) {
   open_rule_violations_tab(chat, window, 3);
   add_rule_violation(chat, "Bo", "a bot");

@@ -28,7 +28,7 @@ TEST(BadgeGrid, fits_the_badges_by_the_widest_column_count_that_keeps_ten_points
   EXPECT_EQ(badge_grid(0).columns, 0u);
 }
 
-std::vector<std::string> letters_and_texts(const std::vector<Badge>& badges) {
+std::vector<std::string> letters_and_texts(const Badges& badges) {
   std::vector<std::string> out;
   for (const Badge& b : badges) out.push_back(std::string(b.letter) + " " + std::string(b.hover_text));
   return out;
@@ -64,7 +64,7 @@ TEST(InventoryBadges, shield_and_skull_need_a_picture_and_conditions_follow_in_t
   // A condition's picture is used when there is one; without one the badge is drawn plainly.
   std::array<ui::IconTexture, 8> condition_pictures{};
   condition_pictures[7] = picture;
-  const std::vector<Badge> badges = inventory_badges(0, 0, conditions, {}, {}, condition_pictures);
+  const Badges badges = inventory_badges(0, 0, conditions, {}, {}, condition_pictures);
   ASSERT_EQ(badges.size(), 2u);
   EXPECT_FALSE(badges[0].picture);
   EXPECT_EQ(badges[1].picture, picture);
