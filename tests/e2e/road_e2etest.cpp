@@ -75,6 +75,14 @@ std::optional<Box> half_button(const Shot& shot) {
   return found;
 }
 
+// The title bar of a toolkit window in its active blue (an NPC's window), at least 150 wide.
+std::optional<Box> npc_title(const Shot& shot) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {41, 74, 122}, 2); })) {
+    if (box.width() >= 150 && box.height() >= 12 && box.height() <= 30) return box;
+  }
+  return std::nullopt;
+}
+
 template <class Test>
 int count_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
   int n = 0;
@@ -239,6 +247,19 @@ class Road : public GameSessionRun {
   }
   void click_at(const Box& box) { click_at(box.middle_x(), box.middle_y()); }
 
+  // Clicks the button until a dump shows its effect (`done` may look at the server's requests too):
+  // at most three clicks. Now and then the toolkit misses a click that comes a frame after a
+  // window moved or changed under the pointer; a second one lands.
+  std::optional<Shot> click_until(RoadPictures& pictures, const Box& button,
+                                  const std::function<bool(const Shot&)>& done) {
+    for (int tries = 0; tries < 3; ++tries) {
+      click_at(button);
+      keyboard_->point_at_centre();
+      if (auto shown = pictures.until(done, std::chrono::seconds(15))) return std::move(shown->second);
+    }
+    return std::nullopt;
+  }
+
   Gate login_gate_;
   Gate creation_gate_;
   std::vector<std::string> created_;  // only the login server's thread touches it
@@ -310,13 +331,13 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
         pictures.stop("characters", [](const Shot& shot) { return selected_row(shot) && create_button(shot); });
     if (!check("characters", characters.has_value())) return;
     const Box first_row = *selected_row(*characters);
-    click_at(*create_button(*characters));
     // The form's first frames dump before its name field takes the keyboard: the field and the
     // "Create character" button (the left of the two half-width buttons) are found there.
-    const auto form = pictures.until([](const Shot& shot) { return text_fields(shot).size() == 1; });
+    const std::optional<Shot> form = click_until(pictures, *create_button(*characters),
+                                                 [](const Shot& shot) { return text_fields(shot).size() == 1; });
     if (!check("create form", form.has_value())) return;
-    const std::vector<Box> name_field = text_fields(form->second);
-    const std::optional<Box> create = half_button(form->second);
+    const std::vector<Box> name_field = text_fields(*form);
+    const std::optional<Box> create = half_button(*form);
     if (!check("create form parts", name_field.size() == 1 && create.has_value())) return;
     type_text(keys, k_created);
     click_at(*create);
@@ -409,14 +430,45 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     if (!check("container", container.has_value())) return;
     if (!send_and_read({test::WireBuilder().u8(0x6F).u8(0).take()})) return;
 
-    // An NPC shop: a window opens over the screen, and the server's close takes it away.
-    const std::optional<Shot> before_shop = pictures.next();
-    if (!before_shop || !send_and_read({catalogue("npc_shop_opened")})) return;
-    const std::optional<Shot> shop = pictures.stop("shop", [&](const Shot& shot) {
-      return changed_pixels(*before_shop, shot, 0, 0, shot.width, shot.height) > 20000;
-    });
-    if (!check("shop", shop.has_value())) return;
+    // An NPC shop: an NPC steps beside the player; a secondary click on it opens its window and
+    // greets it, and the shop the server then sends fills that window. The server's close ends it.
+    const test::FakePos at = game_->player_position();
+    const int npc_dx = at.x > 1 ? -1 : 1;
+    test::WireBuilder npc;
+    npc.u8(0x6A).pos(at.x + npc_dx, at.y, 7);
+    test::FakeMap::write_thing(npc, test::FakeCreature{.id = 0x80000001u, .name = "Lena"});
+    if (!send_and_read({npc.take()}) || !pictures.next() || !pictures.next()) return;
+    const std::size_t said = requests_with(0x96).size();
+    keys.point_at(left_ + k_view_x + npc_dx * k_tile, top_ + k_view_y);
+    if (!pictures.next()) return;
+    keys.click(3, std::chrono::milliseconds(100));
+    wait_until([&] { return requests_with(0x96).size() > said; });
+    keys.point_at_centre();
+    // The NPC's window shows in a frame before its text line takes the keyboard; a click on its
+    // title bar lets go of the line, so that the dump key works again.
+    const auto npc_window = pictures.until([](const Shot& shot) { return npc_title(shot).has_value(); });
+    if (!check("npc greeted",
+               npc_window.has_value() && requests_with(0x96).size() > said &&
+                   read_all(err_path()).find("handle_secondary_click: found Lena") != std::string::npos)) {
+      return;
+    }
+    const Box title = *npc_title(npc_window->second);
+    click_at(title.x0 + 60, title.middle_y());
+    const std::optional<Shot> greeted = pictures.next();
+    if (!greeted) return;
+    if (!send_and_read({catalogue("npc_shop_opened")})) return;
+    const std::optional<Shot> shop = pictures.stop(
+        "shop", [&](const Shot& shot) { return changed_pixels(*greeted, shot, 0, 0, shot.width, shot.height) > 5000; });
+    if (!check("shop", shop.has_value() && npc_title(*shop).has_value())) return;
     if (!send_and_read({test::WireBuilder().u8(0x7C).take()})) return;
+    // The window's own close button, at its title bar's right end, closes it.
+    const Box shop_title = *npc_title(*shop);
+    if (!check("npc window closed",
+               click_until(pictures, Box{shop_title.x1 - 20, shop_title.y0, shop_title.x1 - 4, shop_title.y1, 0},
+                           [](const Shot& s) { return !npc_title(s).has_value(); })
+                   .has_value())) {
+      return;
+    }
 
     // A trade: both offers open the window, its slots of fill 0x282828.
     const std::optional<Shot> before_trade = pictures.next();
@@ -433,18 +485,20 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     // button before "Logout" at its right end; the offers cover the game view.
     const std::optional<Shot> bar_now = pictures.next();
     if (!bar_now || menu_bar_row(*bar_now).size() < 5) return;
-    click_at(menu_bar_row(*bar_now)[4]);
-    if (!pictures.next() || !pictures.next()) return;
     const auto bar_in_front = [](const Shot& shot) {
       const std::vector<Box> buttons = menu_bar_row(shot);
-      return buttons.size() >= 13 && buttons.back().x1 >= shot.width - 20 && !any_held(shot, buttons);
+      // "Store" and "Logout" side by side at the right end: nothing of the chat window over them.
+      return buttons.size() >= 14 && buttons.back().x1 >= shot.width - 20 &&
+             buttons[buttons.size() - 2].x1 >= buttons.back().x0 - 20 && !any_held(shot, buttons);
     };
-    auto bar = pictures.until(bar_in_front);
+    std::optional<Shot> bar = click_until(pictures, menu_bar_row(*bar_now)[4], bar_in_front);
     if (!check("menu bar in front", bar.has_value())) return;
-    const std::vector<Box> buttons = menu_bar_row(bar->second);
-    click_at(buttons[buttons.size() - 2]);
-    wait_until([&] { return !requests_with(0xFA).empty(); });
-    if (!check("store request", !requests_with(0xFA).empty())) return;
+    const std::vector<Box> buttons = menu_bar_row(*bar);
+    if (!check("store request", click_until(pictures, buttons[buttons.size() - 2], [&](const Shot&) {
+                                  return !requests_with(0xFA).empty();
+                                }).has_value())) {
+      return;
+    }
     if (!send_and_read({family(0xE9, test::store_offers_body())})) return;
     const auto grass_share = [](const Shot& shot) {
       int green = 0;
@@ -471,8 +525,11 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     if (!send_and_read({family(0xE4, test::market_data_body()), family(0xE5, test::market_offers_body())})) return;
     const std::optional<Shot> market = pictures.stop("market", market_pane);
     if (!check("market", market.has_value())) return;
-    click_at(Centred(*market, 980, 660).close_button());
-    if (!check("market closed", pictures.until([&](const Shot& s) { return !market_pane(s); }).has_value())) return;
+    if (!check("market closed", click_until(pictures, Centred(*market, 980, 660).close_button(), [&](const Shot& s) {
+                                  return !market_pane(s);
+                                }).has_value())) {
+      return;
+    }
 
     // The forge: a result opens it (its slot panel 0x202020), the server's close ends it.
     const std::optional<Shot> before_forge = pictures.next();
@@ -508,18 +565,22 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                    read_all(err_path()).find("lootbox opening: 3 prizes, prize index 1") != std::string::npos)) {
       return;
     }
-    click_at(Centred(*lootbox, 760, 330).close_button());
-    if (!check("lootbox closed", pictures.until([&](const Shot& s) { return gold_marker(s) == 0; }).has_value()))
+    if (!check("lootbox closed", click_until(pictures, Centred(*lootbox, 760, 330).close_button(), [&](const Shot& s) {
+                                   return gold_marker(s) == 0;
+                                 }).has_value())) {
       return;
+    }
 
     // The cyclopedia, from the menu bar's tenth button: it asks for its lists; with them every tab
     // shows, each chosen by a click on it.
-    bar = pictures.until(bar_in_front);
-    if (!bar) return;
+    auto front = pictures.until(bar_in_front);
+    if (!front) return;
     const std::size_t asked_before = requests_with(0xFC).size();
-    click_at(menu_bar_row(bar->second)[9]);
-    wait_until([&] { return requests_with(0xFC).size() >= asked_before + 3; });
-    if (!check("cyclopedia requests", requests_with(0xFC).size() >= asked_before + 3)) return;
+    if (!check("cyclopedia requests", click_until(pictures, menu_bar_row(front->second)[9], [&](const Shot&) {
+                                        return requests_with(0xFC).size() >= asked_before + 3;
+                                      }).has_value())) {
+      return;
+    }
     if (!send_and_read({family(0xE1, test::bestiary_list_body()), family(0xE2, test::kill_tasks_body()),
                         family(0xED, test::quest_log_body()), family(0xE8, test::house_list_body()),
                         family(0xEC, test::title_list_body())})) {
@@ -542,27 +603,29 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       if (tabs.size() != 4) return;
       // The unchosen tabs skip the chosen one, the tab before this.
       const Box target = tabs[tab - 1];
-      click_at(target);
-      keys.point_at_centre();
-      latest = pictures.stop("cyclopedia-" + tab_names[tab - 1], [&](const Shot& shot) {
+      const auto chosen = [&](const Shot& shot) {
         const std::vector<Box> now = unchosen_tabs(shot);
         return now.size() == 4 && std::ranges::none_of(now, [&](const Box& b) { return b.x0 == target.x0; });
-      });
+      };
+      if (!click_until(pictures, target, chosen)) return;
+      latest = pictures.stop("cyclopedia-" + tab_names[tab - 1], chosen);
       if (!check("cyclopedia-" + tab_names[tab - 1], latest.has_value())) return;
     }
-    click_at(Centred(*latest, 980, 660).close_button());
-    if (!check("cyclopedia closed",
-               pictures.until([](const Shot& s) { return unchosen_tabs(s).empty(); }).has_value())) {
+    if (!check("cyclopedia closed", click_until(pictures, Centred(*latest, 980, 660).close_button(), [](const Shot& s) {
+                                      return unchosen_tabs(s).empty();
+                                    }).has_value())) {
       return;
     }
 
     // The guild window, from the menu bar's eleventh button: the request, then the server's answer
     // fills its member panel (0x202020 on the right).
-    bar = pictures.until(bar_in_front);
-    if (!bar) return;
-    click_at(menu_bar_row(bar->second)[10]);
-    wait_until([&] { return !requests_with(0xF9).empty(); });
-    if (!check("guild request", !requests_with(0xF9).empty())) return;
+    front = pictures.until(bar_in_front);
+    if (!front) return;
+    if (!check("guild request", click_until(pictures, menu_bar_row(front->second)[10], [&](const Shot&) {
+                                  return !requests_with(0xF9).empty();
+                                }).has_value())) {
+      return;
+    }
     test::WireBuilder guild;
     guild.u8(0xE7).u8(1).u32(42).str("Oakshield").str("Raid at 8").u32(86400).u8(3).u16(2);
     guild.str("Dara").u8(3).str("Leader").u16(80).str("Sorcerer").u8(0);
@@ -579,8 +642,12 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                    read_all(err_path()).find("guild state: in guild 42 with 2 members") != std::string::npos)) {
       return;
     }
-    click_at(Centred(*guild_shown, 820, 540).close_button());
-    if (!check("guild closed", pictures.until([&](const Shot& s) { return !member_panel(s); }).has_value())) return;
+    if (!check("guild closed",
+               click_until(pictures, Centred(*guild_shown, 820, 540).close_button(), [&](const Shot& s) {
+                 return !member_panel(s);
+               }).has_value())) {
+      return;
+    }
 
     // A hint: its button over the game view's top-right corner, in its accent colour.
     if (!send_and_read({test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take()})) {
@@ -619,9 +686,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // The logout: "Logout" ends the bar; its confirmation's "Yes" (blue, left of the centre under
     // the question) sends the request; the server's close brings back the characters screen.
-    bar = pictures.until(bar_in_front);
-    if (!bar) return;
-    click_at(menu_bar_row(bar->second).back());
+    front = pictures.until(bar_in_front);
+    if (!front) return;
     const auto yes_in = [](const Shot& shot) -> std::optional<Box> {
       const int cx = shot.width / 2;
       const int cy = shot.height / 2;
@@ -630,11 +696,15 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       if (blue.empty()) return std::nullopt;
       return *std::ranges::max_element(blue, {}, &Box::pixels);
     };
-    const std::optional<Shot> confirm = pictures.stop("logout", [&](const Shot& s) { return yes_in(s).has_value(); });
+    const auto confirming = [&](const Shot& s) { return yes_in(s).has_value(); };
+    if (!click_until(pictures, menu_bar_row(front->second).back(), confirming)) return;
+    const std::optional<Shot> confirm = pictures.stop("logout", confirming);
     if (!check("logout", confirm.has_value())) return;
-    click_at(*yes_in(*confirm));
-    wait_until([&] { return !requests_with(0x14).empty(); });
-    if (!check("logout request", !requests_with(0x14).empty())) return;
+    if (!check("logout request", click_until(pictures, *yes_in(*confirm), [&](const Shot&) {
+                                   return !requests_with(0x14).empty();
+                                 }).has_value())) {
+      return;
+    }
     game_->close_connection();
     if (!check("back on the characters screen",
                wait_for_text(err_path(), "left the game for the characters screen: ", std::chrono::seconds(30)) &&

@@ -70,12 +70,13 @@ class RoadPictures {
   // The stops kept so far, in order.
   const std::vector<std::string>& kept() const { return kept_; }
 
-  // F10 held: the first new dump that `shows` accepts, with its file; none after 30 s.
-  std::optional<std::pair<std::filesystem::path, Shot>> until(const std::function<bool(const Shot&)>& shows) {
+  // F10 held: the first new dump that `shows` accepts, with its file; none after `limit`.
+  std::optional<std::pair<std::filesystem::path, Shot>> until(const std::function<bool(const Shot&)>& shows,
+                                                              std::chrono::seconds limit = std::chrono::seconds(30)) {
     std::size_t looked_at = frame_dumps(dumps_, "screen").size();
     keyboard_.key("F10", true);
     std::optional<std::pair<std::filesystem::path, Shot>> found;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto give_up = std::chrono::steady_clock::now() + limit;
     while (!found && std::chrono::steady_clock::now() < give_up) {
       const std::vector<std::filesystem::path> now = frame_dumps(dumps_, "screen");
       for (std::size_t n = looked_at; n < now.size() && !found; ++n) {
