@@ -291,6 +291,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     }
     return ok;
   };
+  bool finished = false;
   std::optional<test::ByteVec> key_step;
   std::optional<test::ByteVec> click_walk;
   std::vector<test::ByteVec> says;
@@ -711,6 +712,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                    pictures.until([](const Shot& shot) { return selected_row(shot).has_value(); }).has_value())) {
       return;
     }
+    finished = true;
   }();
 
   // The quit: the window's close request ends the program.
@@ -726,9 +728,10 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     waitpid(pid, &status, 0);
   }
   const std::string err = read_all(err_path());
-  ASSERT_TRUE(failed_at.empty()) << "the road stopped at " << failed_at << " (passed: " << checked.size()
-                                 << " checks)\n"
-                                 << err;
+  ASSERT_TRUE(failed_at.empty() && finished)
+      << "the road stopped at "
+      << (failed_at.empty() ? "a step after " + (checked.empty() ? "the start" : checked.back()) : failed_at) << "\n"
+      << err;
   ASSERT_TRUE(exited) << err;
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 0) << err;
