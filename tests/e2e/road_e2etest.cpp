@@ -1,8 +1,8 @@
 // The whole program on one road, played as a person would against the fake servers: the login form
 // filled by typing, a character created with the form and chosen, walks by key and by click, a chat
-// line, then every window the server or the menu bar opens, the logout with its confirmation back
-// to the characters screen, and the quit. Each stop keeps a named screen dump in the road folder
-// (KAVRA_ROAD_DIR when set, for scripts/screens) and is checked on its pixels or its log line.
+// line, then every window the server or the menu bar opens, a preference set in the options, the
+// logout with its confirmation back to the characters screen, and the quit. Each stop keeps a named screen dump in the
+// road folder (KAVRA_ROAD_DIR when set, for scripts/screens) and is checked on its pixels or its log line.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -81,6 +81,17 @@ std::optional<Box> npc_title(const Shot& shot) {
     if (box.width() >= 150 && box.height() >= 12 && box.height() <= 30) return box;
   }
   return std::nullopt;
+}
+
+// The options window's lists (their frame 0x1e324a, 80 to 130 wide) when all three show: the
+// lowest, the release notes' language.
+std::optional<Box> language_list(const Shot& shot) {
+  std::vector<Box> lists;
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {29, 48, 73}, 4); })) {
+    if (box.width() >= 80 && box.width() <= 130 && box.height() >= 14 && box.height() <= 26) lists.push_back(box);
+  }
+  if (lists.size() != 3) return std::nullopt;
+  return *std::ranges::max_element(lists, {}, &Box::y0);
 }
 
 template <class Test>
@@ -650,6 +661,31 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
 
+    // The options window, from the menu bar's ninth button: its last list, the release notes'
+    // language, set to its first entry (Portuguese) is kept in preferences.cfg.
+    front = pictures.until(bar_in_front);
+    if (!front) return;
+    const fs::path preferences = root_ / "layouts" / "preferences.cfg";
+    const std::optional<Shot> options_open = click_until(pictures, menu_bar_row(front->second)[8],
+                                                         [](const Shot& s) { return language_list(s).has_value(); });
+    if (!check("options", options_open.has_value())) return;
+    const Box language = *language_list(*options_open);
+    const std::optional<Shot> choices = click_until(pictures, language, [&](const Shot& s) {
+      return changed_pixels(*options_open, s, language.x0, language.y1 + 2, language.x1, language.y1 + 40) > 500;
+    });
+    if (!check("options list", choices.has_value())) return;
+    if (!check("options picture", pictures.stop("options", [](const Shot&) { return true; }).has_value())) return;
+    const Box first_entry{language.x0, language.y1 + 4, language.x1, language.y1 + 20, 0};
+    if (!check("preferences",
+               click_until(pictures, first_entry, [&](const Shot&) { return fs::exists(preferences); }).has_value())) {
+      return;
+    }
+    if (!check("options closed", click_until(pictures, menu_bar_row(front->second)[8], [](const Shot& s) {
+                                   return !language_list(s).has_value();
+                                 }).has_value())) {
+      return;
+    }
+
     // A hint: its button over the game view's top-right corner, in its accent colour.
     if (!send_and_read({test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take()})) {
       return;
@@ -758,6 +794,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                                           "cyclopedia-houses",
                                           "cyclopedia-titles",
                                           "guild",
+                                          "options",
                                           "hint",
                                           "logout"};
   std::vector<std::string> expected = stops;
@@ -807,9 +844,11 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     at = found + line.size();
   }
 
-  // The quit wrote the window's placement; the logout the character's layout and hotkeys.
+  // The quit wrote the window's placement; the logout the character's layout and hotkeys; the
+  // options the preferences, with the language chosen.
   const fs::path layouts = root_ / "layouts";
   EXPECT_TRUE(fs::exists(layouts / "window.cfg"));
+  EXPECT_EQ(read_all(layouts / "preferences.cfg"), "release_notes_language=pt-BR\n");
   EXPECT_TRUE(fs::exists(layouts / (std::string(k_created) + ".layout")));
   EXPECT_TRUE(fs::exists(layouts / (std::string(k_created) + ".hotkeys")));
 }
