@@ -179,7 +179,8 @@ constexpr const char* k_created = "Mira";
 class Road : public GameSessionRun {
  protected:
   // Holds the login server's answers until the test opens it, so that a dump can show the form
-  // while it waits ("Connecting...", "Creating..."), when no field holds the keyboard.
+  // while it waits ("Connecting...", "Creating..."), when no field holds the keyboard. It holds at
+  // most 6 s: the client gives up reading after 8.
   struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
@@ -190,7 +191,7 @@ class Road : public GameSessionRun {
       std::unique_lock lock(mutex);
       reached = true;
       changed.notify_all();
-      changed.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
+      changed.wait_for(lock, std::chrono::seconds(6), [&] { return open; });
     }
     bool wait_reached(std::chrono::seconds limit) {
       std::unique_lock lock(mutex);
@@ -324,17 +325,29 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::vector<Box> fields = text_fields(first->second);
     if (!check("login fields", fields.size() == 2)) return;
     // The password first; then the e-mail, Enter in its field sending the form. A field takes the
-    // Enter only from its second frame on: typing the e-mail gives it those frames.
+    // Enter only from its second frame on: typing the e-mail gives it those frames. Keys reach the
+    // field that holds the keyboard when they are read, a click a frame later when clicks queue: a
+    // click beside the panel lets go of the field, and two dumps show that its frames have run
+    // before the next field is clicked.
+    const auto let_go = [&] {
+      click_at(8, first->second.height / 2);
+      return pictures.next().has_value() && pictures.next().has_value();
+    };
+    if (!let_go()) return;
     click_at(fields[1]);
     type_text(keys, "secret");
+    if (!let_go()) return;
     click_at(fields[0]);
     type_text(keys, "ann@example.org");
     keys.tap("Return", std::chrono::milliseconds(100));
     if (!check("login request", login_gate_.wait_reached(std::chrono::seconds(60)))) return;
     // While the answer is held the form waits, its fields filled and let go.
-    const std::optional<Shot> login = pictures.stop("login", [&](const Shot& shot) {
-      return panel_fill(shot) && typed_pixels(shot, fields[0]) > 40 && typed_pixels(shot, fields[1]) > 10;
-    });
+    const std::optional<Shot> login = pictures.stop(
+        "login",
+        [&](const Shot& shot) {
+          return panel_fill(shot) && typed_pixels(shot, fields[0]) > 40 && typed_pixels(shot, fields[1]) > 10;
+        },
+        true);
     login_gate_.let_through();
     if (!check("login", login.has_value())) return;
 
@@ -354,8 +367,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     type_text(keys, k_created);
     click_at(*create);
     if (!check("creation request", creation_gate_.wait_reached(std::chrono::seconds(30)))) return;
-    const std::optional<Shot> named =
-        pictures.stop("create", [&](const Shot& shot) { return typed_pixels(shot, name_field[0]) > 20; });
+    const std::optional<Shot> named = pictures.stop(
+        "create", [&](const Shot& shot) { return typed_pixels(shot, name_field[0]) > 20; }, true);
     creation_gate_.let_through();
     if (!check("create", named.has_value())) return;
     keys.point_at(left_ + 8, top_ + 8);

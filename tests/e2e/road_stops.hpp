@@ -109,11 +109,11 @@ class RoadPictures {
     return std::move(any->second);
   }
 
-  // The first dump that `shows` accepts, kept as the stop's picture; none when no dump shows it.
-  // The windows are laid out before a frame applies the server's messages, so the stop's dump is
-  // the second that shows it.
-  std::optional<Shot> stop(const std::string& name, const std::function<bool(const Shot&)>& shows) {
-    if (!until(shows)) return std::nullopt;
+  // A dump that `shows` accepts, kept as the stop's picture; none when no dump shows it. The
+  // windows are laid out before a frame applies the server's messages, so the stop's dump is the
+  // second that shows it, unless `first` asks for the first (a screen that waits for an answer).
+  std::optional<Shot> stop(const std::string& name, const std::function<bool(const Shot&)>& shows, bool first = false) {
+    if (!first && !until(shows)) return std::nullopt;
     auto shown = until(shows);
     if (!shown) return std::nullopt;
     std::error_code error;
