@@ -24,7 +24,10 @@ AssetResult<ThingType> parse_one(ClientVersion version, std::vector<std::uint8_t
   auto dat = parse_dat(bytes, version);
   if (!dat) return std::unexpected(dat.error());
   EXPECT_EQ(dat->items.size(), 1u);
-  return dat->items.at(0);
+  // The table and its pool end here; the type takes its ids along.
+  ThingType thing = dat->items.at(0);
+  test::set_sprite_ids(thing, thing.sprite_ids());
+  return thing;
 }
 
 // The item that parse_one yields when the attributes set nothing.
