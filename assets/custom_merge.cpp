@@ -44,24 +44,27 @@ AssetResult<std::uint16_t> append_batch(SpriteSheet& sprites, const Batch& batch
   return first;
 }
 
-std::vector<std::uint16_t> consecutive_ids(std::uint16_t first, std::size_t count) {
-  std::vector<std::uint16_t> ids(count);
+std::span<const std::uint16_t> consecutive_ids(SpriteIdPool& pool, std::uint16_t first, std::size_t count) {
+  const std::span<std::uint16_t> ids = pool.allocate(count);
   for (std::size_t k = 0; k < count; ++k) ids[k] = static_cast<std::uint16_t>(first + k);
   return ids;
 }
 
+// The one sprite of every placeholder: the empty sprite.
+constexpr std::uint16_t k_placeholder_sprites[1] = {0};
+
 // A type that fills an id gap: one empty sprite, every count 1, nothing set.
 ThingType placeholder(std::uint32_t id, ThingCategory category) {
   ThingType type;
-  type.sprite_ids = {0};
+  type.set_sprite_ids(k_placeholder_sprites);
   type.id = static_cast<std::uint16_t>(id);
   type.category = category;
   return type;
 }
 
-ThingType new_item_type(const ItemDef& def, std::uint16_t first_sprite, std::size_t sprite_count) {
+ThingType new_item_type(const ItemDef& def, std::span<const std::uint16_t> sprite_ids) {
   ThingType type;
-  type.sprite_ids = consecutive_ids(first_sprite, sprite_count);
+  type.set_sprite_ids(sprite_ids);
   type.width = def.tiles[0];
   type.height = def.tiles[1];
   type.frames = def.frames;
@@ -131,7 +134,7 @@ AssetResult<void> visit_sorted(const std::vector<Def>& defs, Key key, const auto
 //-----------------------------------------------------------------------------
 
 AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingType>& items,
-                                    std::vector<ThingType>& outfits, SpriteSheet& sprites) {
+                                    std::vector<ThingType>& outfits, SpriteIdPool& pool, SpriteSheet& sprites) {
   const Manifest& manifest = pack.manifest;
   const std::size_t item_count = manifest.item.size();
   const std::size_t creature_count = manifest.creature.size();
@@ -155,7 +158,7 @@ AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingTyp
                                     fmt::format("override {}", id));
     if (!first) return std::unexpected(first.error());
     ThingType& type = items[id - k_first_item_id];
-    type.sprite_ids = consecutive_ids(*first, count);
+    type.set_sprite_ids(consecutive_ids(pool, *first, count));
     type.width = def.tiles[0];
     type.height = def.tiles[1];
     type.frames = def.frames;
@@ -178,7 +181,7 @@ AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingTyp
         const std::size_t count = std::size_t{def.tiles[0]} * def.tiles[1] * def.frames;
         const auto first = append_batch(sprites, pack.sprite_batches[i], count, fmt::format("item {}", def.client_id));
         if (!first) return std::unexpected(first.error());
-        items.push_back(new_item_type(def, *first, count));
+        items.push_back(new_item_type(def, consecutive_ids(pool, *first, count)));
         return {};
       });
   if (!items_done) return items_done;
@@ -201,7 +204,7 @@ AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingTyp
             append_batch(sprites, pack.sprite_batches[item_count + j], count, fmt::format("creature {}", def.looktype));
         if (!first) return std::unexpected(first.error());
         ThingType type;
-        type.sprite_ids = consecutive_ids(*first, count);
+        type.set_sprite_ids(consecutive_ids(pool, *first, count));
         type.width = def.tiles[0];
         type.height = def.tiles[1];
         type.layers = layers;

@@ -20,7 +20,8 @@
 
 namespace kavra::assets {
 
-// Writes the pack into the item and outfit lists and the sheet. Fails with CustomPack { pack
+// Writes the pack into the item and outfit lists and the sheet; the new types' sprite ids go into
+// `pool` (the lists' table's pool). Fails with CustomPack { pack
 // folder, message } for an override of an item the lists do not have ("override {id}: no such
 // item in Kavra.dat") or a new id below the first free one ("item {id}: id collides with an
 // existing item or another pack entry (first free id: {n})", and the same for creatures and
@@ -28,7 +29,7 @@ namespace kavra::assets {
 // are left partly changed; the caller stops the program. A pack whose batches do not match its
 // definitions (fewer batches, or a batch of the wrong size) is a broken invariant.
 AssetResult<void> merge_custom_pack(const CustomPack& pack, std::vector<ThingType>& items,
-                                    std::vector<ThingType>& outfits, SpriteSheet& sprites);
+                                    std::vector<ThingType>& outfits, SpriteIdPool& pool, SpriteSheet& sprites);
 
 // Splits at every single space and upper-cases the first character of each piece (its full
 // Unicode upper case): "iron  axe" -> "Iron  Axe", "ßword" -> "SSword".

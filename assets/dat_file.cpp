@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "assets/byte_cursor.hpp"
+#include "assets/prefault.hpp"
 
 // Sections:
 //   [SECTION] Attribute tables of the two layouts
 //   [SECTION] Reading one thing
+//   [SECTION] Flags by name
 //   [SECTION] Reading the lists
 
 namespace kavra::assets {
@@ -37,14 +39,14 @@ enum class Action : std::uint8_t {
 struct Rule {
   Action action = Action::Unknown;
   std::uint8_t skip = 0;
-  bool ThingType::*flag = nullptr;
+  ThingFlag flag = ThingFlag::FloorChange;
 };
 
 using RuleTable = std::array<Rule, 256>;
 
 struct FlagByte {
   std::uint8_t byte;
-  bool ThingType::*flag;
+  ThingFlag flag;
 };
 
 constexpr void set_flags(RuleTable& table, std::initializer_list<FlagByte> flags) {
@@ -55,23 +57,23 @@ constexpr RuleTable make_740_rules() {
   RuleTable t{};
   t[0xFF] = {Action::End};
   t[0x00] = {Action::Ground};
-  set_flags(t, {{0x01, &ThingType::on_bottom},
-                {0x02, &ThingType::on_top},
-                {0x03, &ThingType::container},
-                {0x04, &ThingType::stackable},
-                {0x05, &ThingType::multi_use},
-                {0x06, &ThingType::force_use},
-                {0x0B, &ThingType::not_walkable},
-                {0x0C, &ThingType::not_moveable},
-                {0x0D, &ThingType::block_projectile},
-                {0x0E, &ThingType::avoid},
-                {0x0F, &ThingType::pickupable},
-                {0x11, &ThingType::floor_change},
-                {0x12, &ThingType::full_ground},
-                {0x17, &ThingType::rotatable},
-                {0x18, &ThingType::lying_corpse},
-                {0x19, &ThingType::hangable},
-                {0x1C, &ThingType::animate_always}});
+  set_flags(t, {{0x01, ThingFlag::OnBottom},
+                {0x02, ThingFlag::OnTop},
+                {0x03, ThingFlag::Container},
+                {0x04, ThingFlag::Stackable},
+                {0x05, ThingFlag::MultiUse},
+                {0x06, ThingFlag::ForceUse},
+                {0x0B, ThingFlag::NotWalkable},
+                {0x0C, ThingFlag::NotMoveable},
+                {0x0D, ThingFlag::BlockProjectile},
+                {0x0E, ThingFlag::Avoid},
+                {0x0F, ThingFlag::Pickupable},
+                {0x11, ThingFlag::FloorChange},
+                {0x12, ThingFlag::FullGround},
+                {0x17, ThingFlag::Rotatable},
+                {0x18, ThingFlag::LyingCorpse},
+                {0x19, ThingFlag::Hangable},
+                {0x1C, ThingFlag::AnimateAlways}});
   t[0x07] = t[0x08] = {Action::Skip, 2};
   t[0x09] = {Action::FluidContainer, 0};
   t[0x0A] = {Action::Splash, 0};
@@ -88,24 +90,24 @@ constexpr RuleTable make_772_rules() {
   RuleTable t{};
   t[0xFF] = {Action::End};
   t[0x00] = {Action::Ground};
-  set_flags(t, {{0x02, &ThingType::on_bottom},
-                {0x03, &ThingType::on_top},
-                {0x04, &ThingType::container},
-                {0x05, &ThingType::stackable},
-                {0x07, &ThingType::multi_use},
-                {0x06, &ThingType::force_use},
-                {0x0C, &ThingType::not_walkable},
-                {0x0D, &ThingType::not_moveable},
-                {0x0E, &ThingType::block_projectile},
-                {0x0F, &ThingType::avoid},
-                {0x10, &ThingType::pickupable},
-                {0x17, &ThingType::floor_change},
-                {0x1E, &ThingType::full_ground},
-                {0x14, &ThingType::rotatable},
-                {0x1A, &ThingType::lying_corpse},
-                {0x11, &ThingType::hangable},
-                {0x1B, &ThingType::animate_always},
-                {0x16, &ThingType::dont_hide}});
+  set_flags(t, {{0x02, ThingFlag::OnBottom},
+                {0x03, ThingFlag::OnTop},
+                {0x04, ThingFlag::Container},
+                {0x05, ThingFlag::Stackable},
+                {0x07, ThingFlag::MultiUse},
+                {0x06, ThingFlag::ForceUse},
+                {0x0C, ThingFlag::NotWalkable},
+                {0x0D, ThingFlag::NotMoveable},
+                {0x0E, ThingFlag::BlockProjectile},
+                {0x0F, ThingFlag::Avoid},
+                {0x10, ThingFlag::Pickupable},
+                {0x17, ThingFlag::FloorChange},
+                {0x1E, ThingFlag::FullGround},
+                {0x14, ThingFlag::Rotatable},
+                {0x1A, ThingFlag::LyingCorpse},
+                {0x11, ThingFlag::Hangable},
+                {0x1B, ThingFlag::AnimateAlways},
+                {0x16, ThingFlag::DontHide}});
   t[0x08] = t[0x09] = {Action::Skip, 2};
   t[0x0A] = {Action::FluidContainer, 1};
   t[0x0B] = {Action::Splash, 1};
@@ -144,7 +146,7 @@ bool read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_p
       case Action::End:
         return true;
       case Action::Flag:
-        thing.*rule.flag = true;
+        thing.set_flag(rule.flag, true);
         break;
       case Action::Skip:
         cursor.pass(rule.skip);
@@ -188,7 +190,7 @@ bool read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_p
   }
 }
 
-void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thing) noexcept {
+void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thing, SpriteIdPool& pool) {
   // The counts take at most 8 bytes; when that many are left they are read without a check each.
   if (cursor.remaining() >= 8) {
     const std::uint8_t* p = cursor.bytes().data() + cursor.position();
@@ -226,24 +228,141 @@ void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thin
     cursor.u16();
     return;
   }
-  thing.sprite_ids.resize(static_cast<std::size_t>(count));
-  cursor.u16_array(thing.sprite_ids);
+  const std::span<std::uint16_t> ids = pool.allocate(static_cast<std::size_t>(count));
+  cursor.u16_array(ids);
+  thing.set_sprite_ids(ids);
 }
 
 }  // namespace
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Flags by name
+//-------------------------------------------------------------------------------------------------
+
+bool ThingType::flag(ThingFlag flag) const noexcept {
+  switch (flag) {
+    case ThingFlag::FloorChange:
+      return floor_change;
+    case ThingFlag::Container:
+      return container;
+    case ThingFlag::Stackable:
+      return stackable;
+    case ThingFlag::FluidContainer:
+      return fluid_container;
+    case ThingFlag::Splash:
+      return splash;
+    case ThingFlag::Pickupable:
+      return pickupable;
+    case ThingFlag::NotWalkable:
+      return not_walkable;
+    case ThingFlag::NotMoveable:
+      return not_moveable;
+    case ThingFlag::Hangable:
+      return hangable;
+    case ThingFlag::Rotatable:
+      return rotatable;
+    case ThingFlag::MultiUse:
+      return multi_use;
+    case ThingFlag::ForceUse:
+      return force_use;
+    case ThingFlag::FullGround:
+      return full_ground;
+    case ThingFlag::LyingCorpse:
+      return lying_corpse;
+    case ThingFlag::AnimateAlways:
+      return animate_always;
+    case ThingFlag::OnBottom:
+      return on_bottom;
+    case ThingFlag::OnTop:
+      return on_top;
+    case ThingFlag::DontHide:
+      return dont_hide;
+    case ThingFlag::BlockProjectile:
+      return block_projectile;
+    case ThingFlag::Avoid:
+      return avoid;
+  }
+  return false;
+}
+
+void ThingType::set_flag(ThingFlag flag, bool on) noexcept {
+  switch (flag) {
+    case ThingFlag::FloorChange:
+      floor_change = on;
+      return;
+    case ThingFlag::Container:
+      container = on;
+      return;
+    case ThingFlag::Stackable:
+      stackable = on;
+      return;
+    case ThingFlag::FluidContainer:
+      fluid_container = on;
+      return;
+    case ThingFlag::Splash:
+      splash = on;
+      return;
+    case ThingFlag::Pickupable:
+      pickupable = on;
+      return;
+    case ThingFlag::NotWalkable:
+      not_walkable = on;
+      return;
+    case ThingFlag::NotMoveable:
+      not_moveable = on;
+      return;
+    case ThingFlag::Hangable:
+      hangable = on;
+      return;
+    case ThingFlag::Rotatable:
+      rotatable = on;
+      return;
+    case ThingFlag::MultiUse:
+      multi_use = on;
+      return;
+    case ThingFlag::ForceUse:
+      force_use = on;
+      return;
+    case ThingFlag::FullGround:
+      full_ground = on;
+      return;
+    case ThingFlag::LyingCorpse:
+      lying_corpse = on;
+      return;
+    case ThingFlag::AnimateAlways:
+      animate_always = on;
+      return;
+    case ThingFlag::OnBottom:
+      on_bottom = on;
+      return;
+    case ThingFlag::OnTop:
+      on_top = on;
+      return;
+    case ThingFlag::DontHide:
+      dont_hide = on;
+      return;
+    case ThingFlag::BlockProjectile:
+      block_projectile = on;
+      return;
+    case ThingFlag::Avoid:
+      avoid = on;
+      return;
+  }
+}
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Reading the lists
 //-------------------------------------------------------------------------------------------------
 
 AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category, std::uint16_t first_id,
-                                                 std::uint16_t highest_id, ClientVersion version) {
+                                                 std::uint16_t highest_id, ClientVersion version, SpriteIdPool& pool) {
   const std::size_t count = highest_id >= first_id ? std::size_t{highest_id} - first_id + 1 : 0;
   const RuleTable& rules = version == ClientVersion::Kavra772 ? k_rules_772 : k_rules_740;
   const bool has_pair_payload = version == ClientVersion::Kavra772;
 
   std::vector<ThingType> things;
   things.reserve(std::min(count, cursor.remaining() / min_record_size(version)));
+  prefault_for_write(things.data(), things.capacity() * sizeof(ThingType));
   for (std::size_t i = 0; i < count; ++i) {
     // Built in place; on failure the whole list is dropped anyway.
     ThingType& thing = things.emplace_back();
@@ -253,7 +372,7 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     if (!read_attributes(cursor, rules, has_pair_payload, thing, unknown)) {
       return std::unexpected(AssetError::UnknownAttribute{unknown, thing.id});
     }
-    if (!cursor.failed()) read_frame_block(cursor, version, thing);
+    if (!cursor.failed()) read_frame_block(cursor, version, thing, pool);
     if (cursor.failed()) return std::unexpected(cursor.error());
   }
   return things;
@@ -266,6 +385,8 @@ AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, ClientVersio
   std::uint16_t highest[4];
   for (std::uint16_t& h : highest) h = cursor.u16();
   if (cursor.failed()) return std::unexpected(cursor.error());
+  // Every id takes two bytes of the file, so one block holds them all.
+  dat.sprite_pool.reserve(cursor.remaining() / 2);
 
   struct List {
     std::vector<ThingType>* out;
@@ -277,7 +398,7 @@ AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, ClientVersio
                          {&dat.effects, ThingCategory::Effect, 1},
                          {&dat.missiles, ThingCategory::Missile, 1}};
   for (int i = 0; i < 4; ++i) {
-    auto things = parse_things(cursor, lists[i].category, lists[i].first_id, highest[i], version);
+    auto things = parse_things(cursor, lists[i].category, lists[i].first_id, highest[i], version, dat.sprite_pool);
     if (!things) return std::unexpected(std::move(things.error()));
     *lists[i].out = std::move(*things);
   }

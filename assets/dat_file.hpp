@@ -2,12 +2,15 @@
 // The thing-type file (Kavra.dat): flags, values and sprite-id blocks of every item, outfit,
 // effect and missile, in either of its two layouts (see core::ClientVersion).
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "assets/asset_error.hpp"
+#include "assets/sprite_id_pool.hpp"
 #include "core/types.hpp"
 
 namespace kavra::assets {
@@ -35,10 +38,55 @@ struct ThingDisplacement {
   friend bool operator==(const ThingDisplacement&, const ThingDisplacement&) = default;
 };
 
+// The yes/no attributes of a thing type, for tables that name them (the readers and writers).
+enum class ThingFlag : std::uint8_t {
+  FloorChange,
+  Container,
+  Stackable,
+  FluidContainer,
+  Splash,
+  Pickupable,
+  NotWalkable,
+  NotMoveable,
+  Hangable,
+  Rotatable,
+  MultiUse,
+  ForceUse,
+  FullGround,
+  LyingCorpse,
+  AnimateAlways,
+  OnBottom,
+  OnTop,
+  DontHide,
+  BlockProjectile,
+  Avoid,
+};
+
+// A thing type's run of sprite ids, held elsewhere (a SpriteIdPool); compared by content.
+class SpriteIdRun {
+ public:
+  SpriteIdRun() = default;
+  explicit SpriteIdRun(std::span<const std::uint16_t> ids) noexcept
+      : data_(ids.data()), size_(static_cast<std::uint32_t>(ids.size())) {}
+  std::span<const std::uint16_t> ids() const noexcept { return {data_, size_}; }
+  friend bool operator==(const SpriteIdRun& a, const SpriteIdRun& b) noexcept {
+    return std::ranges::equal(a.ids(), b.ids());
+  }
+
+ private:
+  const std::uint16_t* data_ = nullptr;
+  std::uint32_t size_ = 0;
+};
+
+// Flat: the sprite ids live in the table's pool, so a type owns no memory of its own.
 struct ThingType {
   // The frame block's sprite ids in file order: width varies fastest, then height, layers,
   // pattern x, pattern y, pattern z, and frames slowest (see sprite_index).
-  std::vector<std::uint16_t> sprite_ids;
+  std::span<const std::uint16_t> sprite_ids() const noexcept { return sprites.ids(); }
+  // Points the type at ids that outlive it (a run of the table's SpriteIdPool).
+  void set_sprite_ids(std::span<const std::uint16_t> ids) noexcept { sprites = SpriteIdRun(ids); }
+
+  SpriteIdRun sprites;
   std::uint8_t width = 1;   // in 32-pixel cells
   std::uint8_t height = 1;  // in 32-pixel cells
   std::uint8_t layers = 1;
@@ -54,32 +102,37 @@ struct ThingType {
   std::optional<std::uint16_t> elevation;
   std::optional<std::uint16_t> minimap_color;
 
-  bool floor_change = false;
-  bool container = false;
-  bool stackable = false;
+  // One bit each, to keep the type small: a table holds thousands of them.
+  bool floor_change : 1 = false;
+  bool container : 1 = false;
+  bool stackable : 1 = false;
   // Carries a fluid subtype; set by both the fluid-container and the splash attribute.
-  bool fluid_container = false;
-  bool splash = false;
-  bool pickupable = false;
-  bool not_walkable = false;
-  bool not_moveable = false;
-  bool hangable = false;
-  bool rotatable = false;
-  bool multi_use = false;
-  bool force_use = false;
-  bool full_ground = false;
-  bool lying_corpse = false;
-  bool animate_always = false;
-  bool on_bottom = false;
-  bool on_top = false;
-  bool dont_hide = false;
-  bool block_projectile = false;
-  bool avoid = false;
+  bool fluid_container : 1 = false;
+  bool splash : 1 = false;
+  bool pickupable : 1 = false;
+  bool not_walkable : 1 = false;
+  bool not_moveable : 1 = false;
+  bool hangable : 1 = false;
+  bool rotatable : 1 = false;
+  bool multi_use : 1 = false;
+  bool force_use : 1 = false;
+  bool full_ground : 1 = false;
+  bool lying_corpse : 1 = false;
+  bool animate_always : 1 = false;
+  bool on_bottom : 1 = false;
+  bool on_top : 1 = false;
+  bool dont_hide : 1 = false;
+  bool block_projectile : 1 = false;
+  bool avoid : 1 = false;
 
   std::uint16_t id = 0;  // item id (100...), looktype, effect id or missile id
   ThingCategory category = ThingCategory::Item;
 
-  // Index into sprite_ids of one cell of one picture. The caller keeps every argument below
+  // The flag member that `flag` names.
+  bool flag(ThingFlag flag) const noexcept;
+  void set_flag(ThingFlag flag, bool on) noexcept;
+
+  // Index into sprite_ids() of one cell of one picture. The caller keeps every argument below
   // its count.
   std::size_t sprite_index(std::size_t frame, std::size_t pz, std::size_t py, std::size_t px, std::size_t layer,
                            std::size_t h, std::size_t w) const noexcept {
@@ -98,6 +151,16 @@ struct DatFile {
   std::vector<ThingType> effects;   // effect id e is entry e - 1
   std::vector<ThingType> missiles;  // missile id m is entry m - 1
   std::uint32_t signature = 0;      // the file's first four bytes
+  // Where the types' sprite ids live; a copy of the table shares it.
+  SpriteIdPool sprite_pool;
+
+  // Stores `ids` in the pool and points `type` at them.
+  void set_sprite_ids(ThingType& type, std::span<const std::uint16_t> ids) {
+    type.set_sprite_ids(sprite_pool.store(ids));
+  }
+  void set_sprite_ids(ThingType& type, std::initializer_list<std::uint16_t> ids) {
+    type.set_sprite_ids(sprite_pool.store(ids));
+  }
 
   // The thing type of an id, or null when the id is below its list's first id or past its end.
   const ThingType* item(std::uint16_t id) const noexcept { return at(items, id, k_first_item_id); }
@@ -118,8 +181,9 @@ struct DatFile {
 AssetResult<DatFile> parse_dat(std::span<const std::uint8_t> bytes, core::ClientVersion version);
 
 // Reads one list of the file (ids first_id to highest_id; none when highest_id < first_id)
-// from where the cursor stands.
+// from where the cursor stands; the sprite ids go into `pool`.
 AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCategory category, std::uint16_t first_id,
-                                                 std::uint16_t highest_id, core::ClientVersion version);
+                                                 std::uint16_t highest_id, core::ClientVersion version,
+                                                 SpriteIdPool& pool);
 
 }  // namespace kavra::assets

@@ -89,8 +89,9 @@ std::vector<std::uint8_t> synthetic_dat() {
         t.on_top = true;
         break;
     }
-    t.sprite_ids.assign(std::size_t{t.width} * t.height * t.pattern_x * t.pattern_y * t.frames,
-                        static_cast<std::uint16_t>(i));
+    const std::vector<std::uint16_t> ids(std::size_t{t.width} * t.height * t.pattern_x * t.pattern_y * t.frames,
+                                         static_cast<std::uint16_t>(i));
+    t.set_sprite_ids(ids);
     writer.add_item(t);
   }
   for (int i = 0; i < 1000; ++i) {
@@ -98,7 +99,8 @@ std::vector<std::uint8_t> synthetic_dat() {
     outfit.layers = 2;
     outfit.pattern_x = 4;
     outfit.frames = 3;
-    outfit.sprite_ids.assign(24, static_cast<std::uint16_t>(i));
+    const std::vector<std::uint16_t> ids(24, static_cast<std::uint16_t>(i));
+    outfit.set_sprite_ids(ids);
     writer.add(assets::ThingCategory::Outfit, outfit);
   }
   return writer.bytes();

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -152,6 +153,9 @@ void parse_against_read(benchmark::State& state, const std::filesystem::path& pa
   double parse_s = 0;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
+    // Free space left inside the heap by the last pass's small outputs would otherwise take the
+    // next buffer on pages already touched, and the plain read would not pay for fresh memory.
+    ::malloc_trim(0);
     const auto t0 = Clock::now();
     auto file = assets::read_asset_file(path);
     const auto t1 = Clock::now();

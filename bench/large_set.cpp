@@ -60,15 +60,18 @@ class SpriteIds {
   void fill(assets::ThingType& thing) {
     const std::size_t count = std::size_t{thing.width} * thing.height * thing.layers * thing.pattern_x *
                               thing.pattern_y * thing.pattern_z * thing.frames;
-    thing.sprite_ids.resize(count);
-    for (std::uint16_t& id : thing.sprite_ids) {
+    ids_.resize(count);
+    for (std::uint16_t& id : ids_) {
       id = static_cast<std::uint16_t>(next_);
       next_ = next_ % k_large_sprites + 1;
     }
+    thing.set_sprite_ids(ids_);
   }
 
  private:
   std::uint32_t next_ = 1;
+  // The ids of the last type filled; the writer copies them before the next fill.
+  std::vector<std::uint16_t> ids_;
 };
 
 assets::ThingType item_type(std::uint16_t id) {

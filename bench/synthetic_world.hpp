@@ -17,10 +17,13 @@ namespace kavra::app::bench {
 
 inline constexpr std::uint32_t k_creature_count = 300;
 
-inline assets::ThingType make_type(std::uint16_t id, std::uint16_t first_sprite, std::size_t count) {
+inline assets::ThingType make_type(assets::SpriteIdPool& pool, std::uint16_t id, std::uint16_t first_sprite,
+                                   std::size_t count) {
   assets::ThingType type;
   type.id = id;
-  for (std::size_t i = 0; i < count; ++i) type.sprite_ids.push_back(static_cast<std::uint16_t>(first_sprite + i));
+  const std::span<std::uint16_t> ids = pool.allocate(count);
+  for (std::size_t i = 0; i < count; ++i) ids[i] = static_cast<std::uint16_t>(first_sprite + i);
+  type.set_sprite_ids(ids);
   return type;
 }
 
@@ -43,30 +46,30 @@ struct SyntheticWorld {
     }
     atlas.frame_cell = atlas.entries[4095];
 
-    things.items.push_back(make_type(100, 1, 4));  // ground, 2 x 2 position patterns
+    things.items.push_back(make_type(things.sprite_pool, 100, 1, 4));  // ground, 2 x 2 position patterns
     things.items.back().pattern_x = 2;
     things.items.back().pattern_y = 2;
     things.items.back().ground_speed = 150;
-    things.items.push_back(make_type(101, 10, 1));  // elevated bottom item with a light
+    things.items.push_back(make_type(things.sprite_pool, 101, 10, 1));  // elevated bottom item with a light
     things.items.back().on_bottom = true;
     things.items.back().elevation = 8;
     things.items.back().light = assets::ThingLight{3, 215};
-    things.items.push_back(make_type(102, 20, 3));  // animated
+    things.items.push_back(make_type(things.sprite_pool, 102, 20, 3));  // animated
     things.items.back().frames = 3;
-    things.items.push_back(make_type(103, 1030, 8));  // stackable
+    things.items.push_back(make_type(things.sprite_pool, 103, 1030, 8));  // stackable
     things.items.back().stackable = true;
     things.items.back().pattern_x = 4;
     things.items.back().pattern_y = 2;
-    things.items.push_back(make_type(104, 2040, 4));  // 2 x 2 top item
+    things.items.push_back(make_type(things.sprite_pool, 104, 2040, 4));  // 2 x 2 top item
     things.items.back().width = 2;
     things.items.back().height = 2;
     things.items.back().on_top = true;
     // Outfit 1: 4 directions, 3 frames, base and mask layers.
-    things.outfits.push_back(make_type(1, 3000, 4 * 3 * 2));
+    things.outfits.push_back(make_type(things.sprite_pool, 1, 3000, 4 * 3 * 2));
     things.outfits.back().pattern_x = 4;
     things.outfits.back().frames = 3;
     things.outfits.back().layers = 2;
-    things.effects.push_back(make_type(1, 500, 4));  // 4 frames
+    things.effects.push_back(make_type(things.sprite_pool, 1, 500, 4));  // 4 frames
     things.effects.back().frames = 4;
 
     frame.clock_start = Clock::now();

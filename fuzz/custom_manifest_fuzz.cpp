@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<ThingType> items(20);
   std::vector<ThingType> outfits(3);
+  SpriteIdPool pool;
   SpriteSheet sheet;
   sheet.offsets.assign(5, 0);
-  (void)merge_custom_pack(*pack, items, outfits, sheet);
+  (void)merge_custom_pack(*pack, items, outfits, pool, sheet);
   return 0;
 }

@@ -341,8 +341,8 @@ std::string item_frame_sprite(const assets::DatFile& dat, std::uint16_t item_id,
   const std::size_t pz = non_negative_mod(position.z, type->pattern_z);
   const std::size_t cells = std::size_t{type->width} * type->height * type->layers;
   const std::size_t index = ((pz * type->pattern_y + py) * type->pattern_x + px) * cells;
-  if (index >= type->sprite_ids.size()) return fmt::format("{}(?)", item_id);
-  return fmt::format("{}(sprite {})", item_id, type->sprite_ids[index]);
+  if (index >= type->sprite_ids().size()) return fmt::format("{}(?)", item_id);
+  return fmt::format("{}(sprite {})", item_id, type->sprite_ids()[index]);
 }
 
 std::vector<std::string> item_frame_sprites(const assets::DatFile& dat, std::span<const std::uint16_t> item_ids,

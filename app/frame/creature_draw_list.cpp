@@ -266,8 +266,8 @@ std::size_t direction_picture(const assets::ThingType& outfit, std::size_t direc
 
 const render::AtlasEntry* sprite_entry(std::span<const render::AtlasEntry> entries, const assets::ThingType& type,
                                        std::size_t index) {
-  if (index >= type.sprite_ids.size()) return nullptr;
-  const std::uint16_t sprite = type.sprite_ids[index];
+  if (index >= type.sprite_ids().size()) return nullptr;
+  const std::uint16_t sprite = type.sprite_ids()[index];
   return sprite < entries.size() ? &entries[sprite] : nullptr;
 }
 
@@ -303,7 +303,7 @@ void push_outfit_instance(const DrawInputs& in, WorldDrawList& list, const Creat
     }
     return;
   }
-  if (outfit->sprite_ids.empty()) {
+  if (outfit->sprite_ids().empty()) {
     if (in.outfit_warnings.without_sprites.insert(entry.look_type).second) {
       log::warn("kavra_app", "push_outfit_instance: outfit id={} has zero sprite_ids — drawing nothing",
                 entry.look_type);

@@ -38,8 +38,8 @@ ui::RgbaImage rgba_image(const ItemPicture& picture) {
 }  // namespace
 
 std::uint32_t item_picture_edge(const assets::SpriteSheet& sheet, const assets::ThingType& type) {
-  if (type.sprite_ids.empty()) return 32;
-  return sheet.hi_res_size(type.sprite_ids.front()).value_or(32);
+  if (type.sprite_ids().empty()) return 32;
+  return sheet.hi_res_size(type.sprite_ids().front()).value_or(32);
 }
 
 std::optional<ItemPicture> whole_item_picture(const assets::SpriteSheet& sheet, const assets::ThingType& type) {
@@ -53,8 +53,8 @@ std::optional<ItemPicture> whole_item_picture(const assets::SpriteSheet& sheet, 
     for (std::uint32_t y = 0; y < type.height; ++y) {
       for (std::uint32_t x = 0; x < type.width; ++x) {
         const std::size_t index = x + (y + std::size_t{layer} * type.height) * type.width;
-        if (index >= type.sprite_ids.size() || type.sprite_ids[index] == 0) continue;
-        const std::optional<std::vector<std::uint8_t>> tile = sprite_rgba(sheet, type.sprite_ids[index], edge);
+        if (index >= type.sprite_ids().size() || type.sprite_ids()[index] == 0) continue;
+        const std::optional<std::vector<std::uint8_t>> tile = sprite_rgba(sheet, type.sprite_ids()[index], edge);
         if (!tile) continue;
         // Tile (0, 0) is the bottom-right one; x grows to the left and y upwards.
         drawn |= draw_tile(picture.rgba, side, *tile, edge, side - (x + 1) * edge, side - (y + 1) * edge);

@@ -67,9 +67,9 @@ void push_missiles(const DrawInputs& in, WorldDrawList& list, std::span<const Pr
         for (std::uint32_t column = 0; column < type->width; ++column) {
           const std::size_t index =
               missile_sprite_index(pattern, type->pattern_x, layers, layer, type->height, row, type->width, column);
-          if (index >= type->sprite_ids.size()) continue;
-          const render::AtlasEntry* entry = atlas_entry(in.atlas, type->sprite_ids[index]);
-          if (entry == nullptr || type->sprite_ids[index] == 0) continue;
+          if (index >= type->sprite_ids().size()) continue;
+          const render::AtlasEntry* entry = atlas_entry(in.atlas, type->sprite_ids()[index]);
+          if (entry == nullptr || type->sprite_ids()[index] == 0) continue;
           render::WorldInstance instance;
           instance.world_pos = {at[0] - 32.0f * static_cast<float>(column), at[1] - 32.0f * static_cast<float>(row)};
           instance.uv_offset = entry->uv_offset;

@@ -37,8 +37,8 @@ std::optional<std::vector<std::uint8_t>> thing_icon_rgba(const assets::SpriteShe
     const std::size_t index =
         (std::size_t{frame} * type.pattern_x * type.pattern_y * type.pattern_z * type.layers + layer) * type.width *
         type.height;
-    if (index >= type.sprite_ids.size() || type.sprite_ids[index] == 0) continue;
-    const auto pixels = sprite_rgba(sheet, type.sprite_ids[index], edge);
+    if (index >= type.sprite_ids().size() || type.sprite_ids()[index] == 0) continue;
+    const auto pixels = sprite_rgba(sheet, type.sprite_ids()[index], edge);
     if (!pixels) continue;
     const std::size_t count = std::min(pixels->size(), out.size()) / 4;
     for (std::size_t p = 0; p < count; ++p) {

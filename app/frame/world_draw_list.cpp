@@ -168,8 +168,8 @@ std::size_t picture_index(const assets::ThingType& type, std::size_t frame, std:
 
 // The atlas entry of a thing's cell, or null when the index or the sprite is missing.
 const render::AtlasEntry* cell_entry(const DrawInputs& in, const assets::ThingType& type, std::size_t index) {
-  if (index >= type.sprite_ids.size()) return nullptr;
-  return atlas_entry(in.atlas, type.sprite_ids[index]);
+  if (index >= type.sprite_ids().size()) return nullptr;
+  return atlas_entry(in.atlas, type.sprite_ids()[index]);
 }
 
 // Every layer and cell of picture `picture` with its bottom-right cell's corner at `base`.

@@ -1,5 +1,6 @@
 #include "app/shell/asset_loading.hpp"
 
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -71,7 +72,9 @@ void merge_custom_pack_if_any(AssetSet& set) {
   if (!loaded) core::fatal("failed to load the custom content pack: " + loaded.error().display_text());
   if (!*loaded) return;
   const pack::CustomPack& custom = **loaded;
-  if (auto merged = pack::merge_custom_pack(custom, set.things.items, set.things.outfits, set.sprites); !merged) {
+  if (auto merged =
+          pack::merge_custom_pack(custom, set.things.items, set.things.outfits, set.things.sprite_pool, set.sprites);
+      !merged) {
     core::fatal("failed to merge the custom content pack: " + merged.error().display_text());
   }
   pack::CustomTables tables = pack::custom_tables_from(custom.manifest);
@@ -111,12 +114,20 @@ void apply_builtin_lights(assets::DatFile& things) {
   }
 }
 
+namespace {
+
+assets::AssetResult<assets::DatFile> parse_dat_as(std::span<const std::uint8_t> bytes, core::ClientVersion version) {
+  auto things = assets::parse_dat(bytes, version);
+  if (things && version == core::ClientVersion::Kavra740) apply_builtin_lights(*things);
+  return things;
+}
+
+}  // namespace
+
 assets::AssetResult<assets::DatFile> load_dat(const std::filesystem::path& path, core::ClientVersion version) {
   auto bytes = assets::read_asset_file(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  auto things = assets::parse_dat(*bytes, version);
-  if (things && version == core::ClientVersion::Kavra740) apply_builtin_lights(*things);
-  return things;
+  return parse_dat_as(*bytes, version);
 }
 
 assets::AssetResult<assets::ItemsKvx> load_items_kvx(const std::filesystem::path& path) {
@@ -130,12 +141,15 @@ assets::AssetResult<assets::KvxwMap> load_with_kvx(const std::filesystem::path& 
 }
 
 std::expected<assets::DatFile, DatDialectErrors> load_dat_detected(const std::filesystem::path& path) {
-  auto older = load_dat(path, core::ClientVersion::Kavra740);
+  // Read once; both layouts are tried on the same bytes.
+  auto bytes = assets::read_asset_file(path);
+  if (!bytes) return std::unexpected(DatDialectErrors{bytes.error(), bytes.error()});
+  auto older = parse_dat_as(*bytes, core::ClientVersion::Kavra740);
   if (older) {
     log::info(k_target, "Kavra.dat parsed as Kavra740");
     return std::move(*older);
   }
-  auto later = load_dat(path, core::ClientVersion::Kavra772);
+  auto later = parse_dat_as(*bytes, core::ClientVersion::Kavra772);
   if (later) {
     log::info(k_target, "Kavra.dat parsed as Kavra772 (Kavra740 failed: {})", older.error().display_text());
     return std::move(*later);

@@ -74,7 +74,7 @@ std::uint16_t start_looktype(std::span<const assets::ThingType> outfits) {
     if (outfit.id == k_preferred_looktype) return k_preferred_looktype;
   }
   for (const assets::ThingType& outfit : outfits) {
-    if (outfit.layers >= 2 && !outfit.sprite_ids.empty()) return outfit.id;
+    if (outfit.layers >= 2 && !outfit.sprite_ids().empty()) return outfit.id;
   }
   if (!outfits.empty()) return outfits.front().id;
   return 1;
@@ -95,18 +95,18 @@ void log_player_outfit(std::uint16_t looktype, std::span<const assets::ThingType
   }
   if (!log::enabled(log::Level::Info, "kavra_app")) return;
   std::optional<std::uint16_t> base_id;
-  if (!outfit->sprite_ids.empty()) base_id = outfit->sprite_ids.front();
+  if (!outfit->sprite_ids().empty()) base_id = outfit->sprite_ids().front();
   std::optional<std::uint32_t> base_slot;
   if (base_id) base_slot = sprite_page(atlas, *base_id);
   std::optional<std::uint16_t> mask_id;
   const std::size_t mask_index = std::size_t{outfit->width} * outfit->height;
-  if (outfit->layers >= 2 && mask_index < outfit->sprite_ids.size()) mask_id = outfit->sprite_ids[mask_index];
+  if (outfit->layers >= 2 && mask_index < outfit->sprite_ids().size()) mask_id = outfit->sprite_ids()[mask_index];
   std::optional<std::uint32_t> mask_slot;
   if (mask_id) mask_slot = sprite_page(atlas, *mask_id);
   log::info("kavra_app",
             "player outfit: outfit={} layers={} sprite_ids.len()={} pos={} base_id={} base_slot={} "
             "mask_id={} mask_slot={}",
-            looktype, outfit->layers, outfit->sprite_ids.size(), core::debug_text(position),
+            looktype, outfit->layers, outfit->sprite_ids().size(), core::debug_text(position),
             core::debug_optional(base_id), core::debug_optional(base_slot), core::debug_optional(mask_id),
             core::debug_optional(mask_slot));
 }

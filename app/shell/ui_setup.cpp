@@ -239,8 +239,8 @@ ui::ItemSpriteIndex build_item_sprite_index(std::span<const assets::ThingType> i
                                             std::span<const ImTextureID> page_ids) {
   ui::ItemSpriteIndex index;
   for (const assets::ThingType& item : items) {
-    if (item.sprite_ids.empty() || item.sprite_ids.front() == 0) continue;
-    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids.front())) {
+    if (item.sprite_ids().empty() || item.sprite_ids().front() == 0) continue;
+    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids().front())) {
       index.insert_or_assign(item.id, *icon);
     }
   }
@@ -259,8 +259,8 @@ ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items, 
     entries.reserve(item.frames);
     for (std::size_t frame = 0; frame < item.frames; ++frame) {
       const std::size_t index = per_frame * frame;
-      if (index >= item.sprite_ids.size()) break;
-      const std::uint16_t sprite = item.sprite_ids[index];
+      if (index >= item.sprite_ids().size()) break;
+      const std::uint16_t sprite = item.sprite_ids()[index];
       if (!sprite_icon(atlas, page_ids, sprite)) break;
       entries.push_back(atlas.entries[sprite]);
     }
@@ -280,8 +280,8 @@ ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingT
     for (std::uint32_t x = 0; x < item.pattern_x; ++x) {
       for (std::uint32_t y = 0; y < item.pattern_y; ++y) {
         const std::size_t at = (std::size_t{y} * item.pattern_x + x) * cell;
-        if (at >= item.sprite_ids.size() || item.sprite_ids[at] == 0) continue;
-        const std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids[at]);
+        if (at >= item.sprite_ids().size() || item.sprite_ids()[at] == 0) continue;
+        const std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids()[at]);
         if (!icon) continue;
         const auto px = static_cast<std::uint8_t>(x);
         const auto py = static_cast<std::uint8_t>(y);
@@ -302,8 +302,8 @@ ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType
   ui::ItemSpriteIndex index;
   for (const assets::ThingType& item : items) {
     const std::size_t at = std::size_t{item.width} * item.height * item.layers * 2;
-    if (at >= item.sprite_ids.size()) continue;
-    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids[at])) {
+    if (at >= item.sprite_ids().size()) continue;
+    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids()[at])) {
       index.insert_or_assign(item.id, *icon);
     }
   }

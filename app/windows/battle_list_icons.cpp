@@ -10,8 +10,8 @@ ui::ItemSpriteIndex build_outfit_icon_map(std::span<const assets::ThingType> out
   for (const assets::ThingType& outfit : outfits) {
     const std::size_t column = outfit.pattern_x > 2 ? 2 : 0;
     const std::size_t at = outfit.sprite_index(0, 0, 0, column, 0, 0, 0);
-    if (at >= outfit.sprite_ids.size() || outfit.sprite_ids[at] == 0) continue;
-    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, outfit.sprite_ids[at])) {
+    if (at >= outfit.sprite_ids().size() || outfit.sprite_ids()[at] == 0) continue;
+    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, outfit.sprite_ids()[at])) {
       icons.insert_or_assign(outfit.id, *icon);
     }
   }

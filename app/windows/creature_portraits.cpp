@@ -23,8 +23,8 @@ const assets::ThingType* find_by_id(const std::vector<assets::ThingType>& list, 
 // The sprite at a place of the type's sprite list; none past the list or when it does not decode.
 std::optional<assets::SpritePixels> sprite_at(const assets::SpriteSheet& sprites, const assets::ThingType& type,
                                               std::size_t index) {
-  if (index >= type.sprite_ids.size()) return std::nullopt;
-  auto decoded = sprites.decode_sprite(type.sprite_ids[index]);
+  if (index >= type.sprite_ids().size()) return std::nullopt;
+  auto decoded = sprites.decode_sprite(type.sprite_ids()[index]);
   if (!decoded) return std::nullopt;
   return *decoded;
 }
@@ -124,7 +124,7 @@ std::optional<RgbaImage> outfit_portrait_image(const assets::DatFile& things, co
 std::optional<RgbaImage> item_portrait_image(const assets::DatFile& things, const assets::SpriteSheet& sprites,
                                              std::uint16_t item_id) {
   const assets::ThingType* type = find_by_id(things.items, item_id);
-  if (type == nullptr || type->sprite_ids.empty()) return std::nullopt;
+  if (type == nullptr || type->sprite_ids().empty()) return std::nullopt;
   const std::optional<assets::SpritePixels> first = sprite_at(sprites, *type, 0);
   if (!first) return std::nullopt;
   return sprite_image(*first);

@@ -18,6 +18,7 @@
 #include "app/frame/world_draw_list.hpp"
 #include "assets/dat_file.hpp"
 #include "render/atlas.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app::testing {
 
@@ -28,7 +29,9 @@ inline constexpr std::uint16_t k_page1_sprites = 3000;
 inline assets::ThingType thing(std::uint16_t id, std::uint16_t first_sprite, std::size_t pictures = 1) {
   assets::ThingType t;
   t.id = id;
-  for (std::size_t i = 0; i < pictures; ++i) t.sprite_ids.push_back(static_cast<std::uint16_t>(first_sprite + i));
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < pictures; ++i) ids.push_back(static_cast<std::uint16_t>(first_sprite + i));
+  test::set_sprite_ids(t, ids);
   return t;
 }
 

@@ -41,8 +41,9 @@ TEST(CustomFuzzSeedsTest, manifest_seeds_load_or_are_refused_as_their_names_say)
     EXPECT_FALSE(refused);
     std::vector<ThingType> items(20);
     std::vector<ThingType> outfits(3);
+    SpriteIdPool pool;
     SpriteSheet sheet;
-    EXPECT_TRUE(merge_custom_pack(*pack, items, outfits, sheet));
+    EXPECT_TRUE(merge_custom_pack(*pack, items, outfits, pool, sheet));
   }
   EXPECT_GT(count, 0u);
 }

@@ -8,6 +8,7 @@
 
 #include "assets/custom_merge.hpp"
 #include "tests/support/custom_pack_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::assets {
 namespace {
@@ -19,7 +20,7 @@ std::vector<ThingType> item_types(std::size_t count) {
   std::vector<ThingType> items(count);
   for (std::size_t i = 0; i < count; ++i) {
     items[i].id = static_cast<std::uint16_t>(100 + i);
-    items[i].sprite_ids = {1};
+    test::set_sprite_ids(items[i], {1});
     items[i].stackable = true;
     items[i].ground_speed = 120;
     items[i].light = ThingLight{2, 30};
@@ -100,8 +101,9 @@ struct PackBuilder {
 struct Merged {
   std::vector<ThingType> items = item_types(500);  // ids 100 .. 599
   std::vector<ThingType> outfits = outfit_types(3);
+  SpriteIdPool pool;
   SpriteSheet sheet = sheet_with(k_file_sprites);
-  AssetResult<void> merge(const CustomPack& pack) { return merge_custom_pack(pack, items, outfits, sheet); }
+  AssetResult<void> merge(const CustomPack& pack) { return merge_custom_pack(pack, items, outfits, pool, sheet); }
 };
 
 AssetError pack_error(std::string message) { return AssetError::CustomPack{"/srv/data/custom", std::move(message)}; }
@@ -111,7 +113,7 @@ TEST(CustomMergeTest, item_at_the_first_free_id_needs_no_placeholder) {
   ASSERT_TRUE(m.merge(PackBuilder().item(item_def(600)).build()));
   ASSERT_EQ(m.items.size(), 501u);
   EXPECT_EQ(m.items.back().id, 600);
-  EXPECT_EQ(m.items.back().sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 1}));
+  EXPECT_EQ(test::sprite_id_list(m.items.back()), (std::vector<std::uint16_t>{k_file_sprites + 1}));
   EXPECT_EQ(m.sheet.sprite_count(), k_file_sprites + 1);
 }
 
@@ -122,7 +124,7 @@ TEST(CustomMergeTest, gaps_before_a_new_item_are_filled_with_placeholders) {
   for (std::uint16_t id = 600; id <= 602; ++id) {
     const ThingType& placeholder = m.items[id - 100];
     ThingType expected;
-    expected.sprite_ids = {0};
+    test::set_sprite_ids(expected, {0});
     expected.id = id;
     expected.category = ThingCategory::Item;
     EXPECT_EQ(placeholder, expected) << id;
@@ -156,16 +158,16 @@ TEST(CustomMergeTest, items_and_creatures_are_added_by_ascending_id_keeping_mani
                           .build()));
   ASSERT_EQ(m.items.size(), 511u);
   // Sprite ids follow the sorted order: 605 first.
-  EXPECT_EQ(m.items[605 - 100].sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 1}));
-  EXPECT_EQ(m.items[610 - 100].sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 2}));
+  EXPECT_EQ(test::sprite_id_list(m.items[605 - 100]), (std::vector<std::uint16_t>{k_file_sprites + 1}));
+  EXPECT_EQ(test::sprite_id_list(m.items[610 - 100]), (std::vector<std::uint16_t>{k_file_sprites + 2}));
   EXPECT_EQ(m.sheet.decode_sprite(k_file_sprites + 1)->at(0), 60);
   ASSERT_EQ(m.outfits.size(), 6u);
   EXPECT_EQ(m.outfits[3].id, 4);
-  EXPECT_EQ(m.outfits[3].sprite_ids.front(), k_file_sprites + 3);
-  EXPECT_EQ(m.outfits[4].sprite_ids, (std::vector<std::uint16_t>{0}));  // placeholder 5
+  EXPECT_EQ(m.outfits[3].sprite_ids().front(), k_file_sprites + 3);
+  EXPECT_EQ(test::sprite_id_list(m.outfits[4]), (std::vector<std::uint16_t>{0}));  // placeholder 5
   EXPECT_EQ(m.outfits[4].category, ThingCategory::Outfit);
   EXPECT_EQ(m.outfits[5].id, 6);
-  EXPECT_EQ(m.outfits[5].sprite_ids.front(), k_file_sprites + 3 + 12);
+  EXPECT_EQ(m.outfits[5].sprite_ids().front(), k_file_sprites + 3 + 12);
 
   // More than twenty definitions take the other sorting road with the same result.
   Merged many;
@@ -174,7 +176,7 @@ TEST(CustomMergeTest, items_and_creatures_are_added_by_ascending_id_keeping_mani
   ASSERT_TRUE(many.merge(builder.build()));
   ASSERT_EQ(many.items.size(), 549u);
   for (int i = 0; i < 25; ++i) {
-    EXPECT_EQ(many.items[500 + 2 * i].sprite_ids.front(), k_file_sprites + 1 + i) << i;
+    EXPECT_EQ(many.items[500 + 2 * i].sprite_ids().front(), k_file_sprites + 1 + i) << i;
   }
 }
 
@@ -187,7 +189,8 @@ TEST(CustomMergeTest, override_replaces_sprites_and_geometry_but_keeps_the_rest)
   const ThingType original = before;
   ASSERT_TRUE(m.merge(PackBuilder().override_item(100, 3).build()));
   const ThingType& after = m.items[0];
-  EXPECT_EQ(after.sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 1, k_file_sprites + 2, k_file_sprites + 3}));
+  EXPECT_EQ(test::sprite_id_list(after),
+            (std::vector<std::uint16_t>{k_file_sprites + 1, k_file_sprites + 2, k_file_sprites + 3}));
   EXPECT_EQ(after.frames, 3);
   EXPECT_EQ(after.width, 1);
   EXPECT_EQ(after.height, 1);
@@ -230,7 +233,7 @@ TEST(CustomMergeTest, new_item_copies_properties_and_animates_by_its_frames_unle
   Merged m;
   ASSERT_TRUE(m.merge(PackBuilder().item(lamp).item(still).item(single).item(forced).build()));
   const ThingType& made = m.items[500];
-  EXPECT_EQ(made.sprite_ids.size(), 6u);
+  EXPECT_EQ(made.sprite_ids().size(), 6u);
   EXPECT_EQ(made.width, 2);
   EXPECT_EQ(made.height, 1);
   EXPECT_EQ(made.frames, 3);
@@ -257,13 +260,13 @@ TEST(CustomMergeTest, creature_with_a_mask_gets_two_layers_and_twice_the_sprites
   EXPECT_EQ(masked.pattern_x, 4);
   EXPECT_EQ(masked.pattern_y, 1);
   EXPECT_EQ(masked.frames, 3);
-  EXPECT_EQ(masked.sprite_ids.size(), 24u);
+  EXPECT_EQ(masked.sprite_ids().size(), 24u);
   EXPECT_EQ(masked.category, ThingCategory::Outfit);
   EXPECT_FALSE(masked.light.has_value());
   const ThingType& plain = m.outfits[4];
   EXPECT_EQ(plain.layers, 1);
-  EXPECT_EQ(plain.sprite_ids.size(), 12u);
-  EXPECT_EQ(plain.sprite_ids.front(), masked.sprite_ids.back() + 1);
+  EXPECT_EQ(plain.sprite_ids().size(), 12u);
+  EXPECT_EQ(plain.sprite_ids().front(), masked.sprite_ids().back() + 1);
 }
 
 TEST(CustomMergeTest, high_resolution_images_go_with_their_sprite_ids) {
@@ -335,28 +338,28 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   const CustomPack& pack = **loaded;
 
   Merged m;
-  const auto merged = merge_custom_pack(pack, m.items, m.outfits, m.sheet);
+  const auto merged = merge_custom_pack(pack, m.items, m.outfits, m.pool, m.sheet);
   ASSERT_TRUE(merged) << merged.error().display_text();
 
   // Sprites: override 100 (1), item 600 (2), 603 (2), 604 (1), creature 5 (24).
   EXPECT_EQ(m.sheet.sprite_count(), k_file_sprites + 30);
-  EXPECT_EQ(m.items[0].sprite_ids, (std::vector<std::uint16_t>{k_file_sprites + 1}));
+  EXPECT_EQ(test::sprite_id_list(m.items[0]), (std::vector<std::uint16_t>{k_file_sprites + 1}));
   EXPECT_TRUE(m.items[0].stackable);
   ASSERT_EQ(m.items.size(), 505u);  // 600, placeholders 601 and 602, 603, 604
   EXPECT_EQ(m.items[500].frames, 2);
   EXPECT_TRUE(m.items[500].animate_always);
   EXPECT_TRUE(m.items[500].pickupable);
-  EXPECT_EQ(m.items[501].sprite_ids, (std::vector<std::uint16_t>{0}));
+  EXPECT_EQ(test::sprite_id_list(m.items[501]), (std::vector<std::uint16_t>{0}));
   EXPECT_EQ(m.items[503].width, 2);
   EXPECT_EQ(m.items[503].light, (ThingLight{3, 215}));
-  EXPECT_EQ(m.sheet.hi_res_size(m.items[503].sprite_ids[0]), 64u);
-  EXPECT_EQ(m.sheet.hi_res_size(m.items[504].sprite_ids[0]), 128u);
+  EXPECT_EQ(m.sheet.hi_res_size(m.items[503].sprite_ids()[0]), 64u);
+  EXPECT_EQ(m.sheet.hi_res_size(m.items[504].sprite_ids()[0]), 128u);
   ASSERT_EQ(m.outfits.size(), 5u);  // placeholder 4, then 5
   EXPECT_EQ(m.outfits[4].layers, 2);
-  EXPECT_EQ(m.outfits[4].sprite_ids.back(), k_file_sprites + 30);
+  EXPECT_EQ(m.outfits[4].sprite_ids().back(), k_file_sprites + 30);
 
   // The sprite of item 600's second frame is that frame's art.
-  const auto frame1 = m.sheet.decode_sprite(m.items[500].sprite_ids[1]);
+  const auto frame1 = m.sheet.decode_sprite(m.items[500].sprite_ids()[1]);
   ASSERT_TRUE(frame1);
   const test::TileColour expected = test::tile_colour(1, 0, 1);
   EXPECT_EQ((*frame1)[0], expected.r);

@@ -4,6 +4,7 @@
 
 #include "assets/byte_cursor.hpp"
 #include "tests/support/dat_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::assets {
 namespace {
@@ -23,7 +24,10 @@ AssetResult<ThingType> parse_one(ClientVersion version, std::vector<std::uint8_t
   auto dat = parse_dat(bytes, version);
   if (!dat) return std::unexpected(dat.error());
   EXPECT_EQ(dat->items.size(), 1u);
-  return dat->items.at(0);
+  // The table and its pool end here; the type takes its ids along.
+  ThingType thing = dat->items.at(0);
+  test::set_sprite_ids(thing, thing.sprite_ids());
+  return thing;
 }
 
 // The item that parse_one yields when the attributes set nothing.
@@ -31,26 +35,26 @@ ThingType plain_item() {
   ThingType t;
   t.id = 100;
   t.category = ThingCategory::Item;
-  t.sprite_ids = {7};
+  test::set_sprite_ids(t, {7});
   return t;
 }
 
 TEST(DatAttributesTest, each_flag_byte_sets_only_its_flag_in_each_layout) {
   struct Row {
-    bool ThingType::*flag;
+    ThingFlag flag;
     int byte_740;  // -1 where the layout has no such byte
     int byte_772;
   };
   const Row rows[] = {
-      {&ThingType::on_bottom, 0x01, 0x02},        {&ThingType::on_top, 0x02, 0x03},
-      {&ThingType::container, 0x03, 0x04},        {&ThingType::stackable, 0x04, 0x05},
-      {&ThingType::multi_use, 0x05, 0x07},        {&ThingType::force_use, 0x06, 0x06},
-      {&ThingType::not_walkable, 0x0B, 0x0C},     {&ThingType::not_moveable, 0x0C, 0x0D},
-      {&ThingType::block_projectile, 0x0D, 0x0E}, {&ThingType::avoid, 0x0E, 0x0F},
-      {&ThingType::pickupable, 0x0F, 0x10},       {&ThingType::floor_change, 0x11, 0x17},
-      {&ThingType::full_ground, 0x12, 0x1E},      {&ThingType::rotatable, 0x17, 0x14},
-      {&ThingType::lying_corpse, 0x18, 0x1A},     {&ThingType::hangable, 0x19, 0x11},
-      {&ThingType::animate_always, 0x1C, 0x1B},   {&ThingType::dont_hide, -1, 0x16},
+      {ThingFlag::OnBottom, 0x01, 0x02},        {ThingFlag::OnTop, 0x02, 0x03},
+      {ThingFlag::Container, 0x03, 0x04},       {ThingFlag::Stackable, 0x04, 0x05},
+      {ThingFlag::MultiUse, 0x05, 0x07},        {ThingFlag::ForceUse, 0x06, 0x06},
+      {ThingFlag::NotWalkable, 0x0B, 0x0C},     {ThingFlag::NotMoveable, 0x0C, 0x0D},
+      {ThingFlag::BlockProjectile, 0x0D, 0x0E}, {ThingFlag::Avoid, 0x0E, 0x0F},
+      {ThingFlag::Pickupable, 0x0F, 0x10},      {ThingFlag::FloorChange, 0x11, 0x17},
+      {ThingFlag::FullGround, 0x12, 0x1E},      {ThingFlag::Rotatable, 0x17, 0x14},
+      {ThingFlag::LyingCorpse, 0x18, 0x1A},     {ThingFlag::Hangable, 0x19, 0x11},
+      {ThingFlag::AnimateAlways, 0x1C, 0x1B},   {ThingFlag::DontHide, -1, 0x16},
   };
   for (const Row& row : rows) {
     for (const ClientVersion version : {k740, k772}) {
@@ -59,7 +63,7 @@ TEST(DatAttributesTest, each_flag_byte_sets_only_its_flag_in_each_layout) {
       auto thing = parse_one(version, {static_cast<std::uint8_t>(byte)});
       ASSERT_TRUE(thing) << byte << ": " << thing.error().debug_text();
       ThingType expected = plain_item();
-      expected.*row.flag = true;
+      expected.set_flag(row.flag, true);
       EXPECT_EQ(*thing, expected) << core::debug_text(version) << " byte " << byte;
     }
   }
@@ -146,7 +150,8 @@ TEST(DatAttributesTest, unknown_attribute_names_the_thing_being_read) {
   // single entry of a list that starts at id 2001.
   const std::vector<std::uint8_t> bytes = test::encode_dat_record(simple_record({0x20}), k772);
   ByteCursor cursor(bytes);
-  auto things = parse_things(cursor, ThingCategory::Item, 2001, 2001, k772);
+  SpriteIdPool pool;
+  auto things = parse_things(cursor, ThingCategory::Item, 2001, 2001, k772, pool);
   ASSERT_FALSE(things);
   EXPECT_EQ(things.error(), AssetError(AssetError::UnknownAttribute{0x20, 2001}));
   EXPECT_EQ(things.error().display_text(), "unsupported/unrecognized attribute id 0x20 for thing 2001 in .dat");
@@ -210,7 +215,7 @@ TEST(DatFileTest, lists_follow_each_other_with_their_ids_and_categories) {
     ASSERT_TRUE(dat) << dat.error().debug_text();
     ASSERT_EQ(dat->items.size(), 2u);
     EXPECT_EQ(dat->items[1].id, 101);
-    EXPECT_EQ(dat->items[1].sprite_ids, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(test::sprite_id_list(dat->items[1]), std::vector<std::uint16_t>{2});
     ASSERT_EQ(dat->outfits.size(), 1u);
     EXPECT_EQ(dat->outfits[0].id, 1);
     EXPECT_EQ(dat->outfits[0].category, ThingCategory::Outfit);
@@ -218,7 +223,7 @@ TEST(DatFileTest, lists_follow_each_other_with_their_ids_and_categories) {
     EXPECT_EQ(dat->effects[1].id, 2);
     EXPECT_EQ(dat->effects[1].category, ThingCategory::Effect);
     ASSERT_EQ(dat->missiles.size(), 1u);
-    EXPECT_EQ(dat->missiles[0].sprite_ids, std::vector<std::uint16_t>{6});
+    EXPECT_EQ(test::sprite_id_list(dat->missiles[0]), std::vector<std::uint16_t>{6});
     EXPECT_EQ(dat->missiles[0].category, ThingCategory::Missile);
 
     EXPECT_EQ(dat->item(101), &dat->items[1]);
@@ -266,12 +271,12 @@ TEST(DatFileTest, frame_block_geometry) {
     ASSERT_TRUE(dat) << dat.error().debug_text();
     ASSERT_EQ(dat->items.size(), 4u);
     EXPECT_EQ(dat->items[0].width, 2);
-    EXPECT_EQ(dat->items[0].sprite_ids, (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_EQ(test::sprite_id_list(dat->items[0]), (std::vector<std::uint16_t>{11, 12}));
     EXPECT_EQ(dat->items[1].frames, 0);
-    EXPECT_TRUE(dat->items[1].sprite_ids.empty());
+    EXPECT_TRUE(dat->items[1].sprite_ids().empty());
     EXPECT_EQ(dat->items[2].pattern_z, version == k772 ? 2 : 1);
-    EXPECT_EQ(dat->items[2].sprite_ids, patterned.sprite_ids);
-    EXPECT_EQ(dat->items[3].sprite_ids, std::vector<std::uint16_t>{77});
+    EXPECT_EQ(test::sprite_id_list(dat->items[2]), patterned.sprite_ids);
+    EXPECT_EQ(test::sprite_id_list(dat->items[3]), std::vector<std::uint16_t>{77});
   }
 }
 
@@ -321,7 +326,7 @@ TEST(DatFileTest, typed_things_round_trip_in_both_layouts) {
   rich.width = 2;
   rich.height = 2;
   rich.frames = 2;
-  rich.sprite_ids = {1, 2, 3, 4, 5, 6, 7, 8};
+  test::set_sprite_ids(rich, {1, 2, 3, 4, 5, 6, 7, 8});
   for (const ClientVersion version : {k740, k772}) {
     DatFile dat;
     dat.signature = 0xCAFE;
@@ -330,7 +335,7 @@ TEST(DatFileTest, typed_things_round_trip_in_both_layouts) {
     dat.outfits.push_back(ThingType{});
     dat.outfits[0].id = 1;
     dat.outfits[0].category = ThingCategory::Outfit;
-    dat.outfits[0].sprite_ids = {9};
+    test::set_sprite_ids(dat.outfits[0], {9});
     auto parsed = parse_dat(test::write_dat(dat, version), version);
     ASSERT_TRUE(parsed) << parsed.error().debug_text();
     EXPECT_EQ(*parsed, dat) << core::debug_text(version);

@@ -21,6 +21,7 @@
 #include "tests/support/kvx_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::assets {
 namespace {
@@ -58,7 +59,7 @@ std::map<std::string, Bytes> dat_seeds() {
     ground.ground_speed = 150;
     ground.full_ground = true;
     ground.minimap_color = 0x81;
-    ground.sprite_ids = {1};
+    test::set_sprite_ids(ground, {1});
     ThingType lamp;
     lamp.light = ThingLight{5, 215};
     lamp.elevation = 8;
@@ -66,15 +67,15 @@ std::map<std::string, Bytes> dat_seeds() {
     lamp.not_walkable = lamp.block_projectile = true;
     lamp.width = 2;
     lamp.frames = 2;
-    lamp.sprite_ids = {2, 3, 4, 5};
+    test::set_sprite_ids(lamp, {2, 3, 4, 5});
     ThingType potion;
     potion.stackable = potion.pickupable = true;
     potion.fluid_container = potion.splash = true;
-    potion.sprite_ids = {6};
+    test::set_sprite_ids(potion, {6});
     ThingType outfit;
     outfit.layers = 2;
     outfit.pattern_x = 4;
-    outfit.sprite_ids = std::vector<std::uint16_t>(8, 7);
+    test::set_sprite_ids(outfit, std::vector<std::uint16_t>(8, 7));
     test::DatWriter writer(version);
     writer.add_item(ground).add_item(lamp).add_item(potion);
     writer.add(ThingCategory::Outfit, outfit);

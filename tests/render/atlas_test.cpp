@@ -10,6 +10,7 @@
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "tests/support/spr_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::render {
 namespace {
@@ -351,15 +352,17 @@ TEST(AtlasMipTest, premultiplied_transparent_texels_do_not_darken_their_neighbou
 TEST(ItemFrameSpriteTest, picks_the_pattern_of_the_position_with_non_negative_remainders) {
   assets::DatFile dat;
   assets::ThingType plain;
-  plain.sprite_ids = {42};
+  test::set_sprite_ids(plain, {42});
   assets::ThingType patterned;  // 2x1 cells, pattern 2 x 3 x 1, two frames
   patterned.width = 2;
   patterned.pattern_x = 2;
   patterned.pattern_y = 3;
   patterned.frames = 2;
-  for (std::uint16_t i = 0; i < 24; ++i) patterned.sprite_ids.push_back(static_cast<std::uint16_t>(1000 + i));
+  std::vector<std::uint16_t> ids;
+  for (std::uint16_t i = 0; i < 24; ++i) ids.push_back(static_cast<std::uint16_t>(1000 + i));
+  test::set_sprite_ids(patterned, ids);
   assets::ThingType short_list = patterned;
-  short_list.sprite_ids.resize(3);
+  test::set_sprite_ids(short_list, short_list.sprite_ids().first(3));
   dat.items = {plain, patterned, short_list};
 
   struct Case {

@@ -10,21 +10,21 @@ using assets::ThingType;
 using core::ClientVersion;
 
 struct FlagBytes {
-  bool ThingType::*flag;
+  assets::ThingFlag flag;
   int byte_740;  // -1: the layout has no such attribute
   int byte_772;
 };
 
 constexpr FlagBytes k_flags[] = {
-    {&ThingType::on_bottom, 0x01, 0x02},        {&ThingType::on_top, 0x02, 0x03},
-    {&ThingType::container, 0x03, 0x04},        {&ThingType::stackable, 0x04, 0x05},
-    {&ThingType::multi_use, 0x05, 0x07},        {&ThingType::force_use, 0x06, 0x06},
-    {&ThingType::not_walkable, 0x0B, 0x0C},     {&ThingType::not_moveable, 0x0C, 0x0D},
-    {&ThingType::block_projectile, 0x0D, 0x0E}, {&ThingType::avoid, 0x0E, 0x0F},
-    {&ThingType::pickupable, 0x0F, 0x10},       {&ThingType::floor_change, 0x11, 0x17},
-    {&ThingType::full_ground, 0x12, 0x1E},      {&ThingType::rotatable, 0x17, 0x14},
-    {&ThingType::lying_corpse, 0x18, 0x1A},     {&ThingType::hangable, 0x19, 0x11},
-    {&ThingType::animate_always, 0x1C, 0x1B},   {&ThingType::dont_hide, -1, 0x16},
+    {assets::ThingFlag::OnBottom, 0x01, 0x02},        {assets::ThingFlag::OnTop, 0x02, 0x03},
+    {assets::ThingFlag::Container, 0x03, 0x04},       {assets::ThingFlag::Stackable, 0x04, 0x05},
+    {assets::ThingFlag::MultiUse, 0x05, 0x07},        {assets::ThingFlag::ForceUse, 0x06, 0x06},
+    {assets::ThingFlag::NotWalkable, 0x0B, 0x0C},     {assets::ThingFlag::NotMoveable, 0x0C, 0x0D},
+    {assets::ThingFlag::BlockProjectile, 0x0D, 0x0E}, {assets::ThingFlag::Avoid, 0x0E, 0x0F},
+    {assets::ThingFlag::Pickupable, 0x0F, 0x10},      {assets::ThingFlag::FloorChange, 0x11, 0x17},
+    {assets::ThingFlag::FullGround, 0x12, 0x1E},      {assets::ThingFlag::Rotatable, 0x17, 0x14},
+    {assets::ThingFlag::LyingCorpse, 0x18, 0x1A},     {assets::ThingFlag::Hangable, 0x19, 0x11},
+    {assets::ThingFlag::AnimateAlways, 0x1C, 0x1B},   {assets::ThingFlag::DontHide, -1, 0x16},
 };
 
 std::size_t list_index(ThingCategory category) { return static_cast<std::size_t>(category); }
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> encode_thing_attributes(const ThingType& thing, Client
   }
   for (const FlagBytes& f : k_flags) {
     const int byte = later ? f.byte_772 : f.byte_740;
-    if (thing.*f.flag && byte >= 0) out.push_back(static_cast<std::uint8_t>(byte));
+    if (thing.flag(f.flag) && byte >= 0) out.push_back(static_cast<std::uint8_t>(byte));
   }
   if (thing.splash) {
     out.push_back(later ? 0x0B : 0x0A);
@@ -82,7 +82,7 @@ DatRecord dat_record(const ThingType& thing, ClientVersion version) {
   record.frame.pattern_y = thing.pattern_y;
   record.frame.pattern_z = thing.pattern_z;
   record.frame.frames = thing.frames;
-  record.sprite_ids = thing.sprite_ids;
+  record.sprite_ids.assign(thing.sprite_ids().begin(), thing.sprite_ids().end());
   return record;
 }
 

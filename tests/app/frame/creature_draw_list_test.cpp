@@ -7,6 +7,7 @@
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
 #include "tests/app/draw_list_fixture.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -281,7 +282,7 @@ TEST(OutfitInstances, one_layer_or_a_mask_on_another_page_draws_unrecoloured) {
   w.add_outfit(thing(1, 1000, 4));
   assets::ThingType split = thing(2, 2000, 2);  // base 2000 on page 0, mask 3001 on page 1
   split.layers = 2;
-  split.sprite_ids[1] = 3001;
+  test::set_sprite_id(split, 1, 3001);
   w.add_outfit(split);
   for (const std::uint16_t look : {1, 2}) {
     CreatureEntry e;
@@ -512,9 +513,9 @@ TEST(StandingOutfit, without_mask_keeps_the_colours_and_without_base_gives_none)
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(made->second.mask_uv_size, (std::array<float, 2>{0.0f, 0.0f}));
   EXPECT_EQ(made->second.colours, word);
-  outfit.sprite_ids.resize(2);
+  test::set_sprite_ids(outfit, outfit.sprite_ids().first(2));
   EXPECT_FALSE(make_outfit_instance(atlas.entries, outfit, 0, 0, word, {0.0f, 0.0f}).has_value());
-  outfit.sprite_ids = {1, 2, 60000, 4};
+  test::set_sprite_ids(outfit, {1, 2, 60000, 4});
   EXPECT_FALSE(make_outfit_instance(atlas.entries, outfit, 0, 0, word, {0.0f, 0.0f}).has_value());
 }
 

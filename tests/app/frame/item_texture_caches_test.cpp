@@ -1,4 +1,5 @@
 #include "app/frame/item_texture_caches.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(WholeItemPicture, TilesStartAtTheBottomRightAndGrowLeftAndUp) {
   assets::ThingType type;
   type.width = 2;
   type.height = 2;
-  type.sprite_ids = {1, 2, 3, 4};  // (0,0), (1,0), (0,1), (1,1)
+  test::set_sprite_ids(type, {1, 2, 3, 4});  // (0,0), (1,0), (0,1), (1,1)
   const std::optional<ItemPicture> picture = whole_item_picture(sheet, type);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 64u);
@@ -59,7 +60,7 @@ TEST(WholeItemPicture, ATallItemIsASquareAndLaterLayersDrawOver) {
   type.height = 2;
   type.layers = 2;
   // Layer 0: (0,0) red, (0,1) green; layer 1: (0,0) blue, (0,1) none.
-  type.sprite_ids = {1, 2, 3, 0};
+  test::set_sprite_ids(type, {1, 2, 3, 0});
   const std::optional<ItemPicture> picture = whole_item_picture(sheet, type);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 64u);
@@ -75,18 +76,18 @@ TEST(WholeItemPicture, HighResolutionSpritesSetTheEdgeAndOneTileItemsGetNone) {
   assets::ThingType big;
   big.width = 2;
   big.height = 2;
-  big.sprite_ids = {1, 2, 3, 4};
+  test::set_sprite_ids(big, {1, 2, 3, 4});
   const std::optional<ItemPicture> picture = whole_item_picture(sheet, big);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 128u);
   EXPECT_EQ(at(*picture, 127, 127), (Rgba{200, 200, 200, 200}));
 
   assets::ThingType small;
-  small.sprite_ids = {1};
+  test::set_sprite_ids(small, {1});
   EXPECT_FALSE(whole_item_picture(sheet, small));
   assets::ThingType empty;
   empty.width = 2;
-  empty.sprite_ids = {0, 0};
+  test::set_sprite_ids(empty, {0, 0});
   EXPECT_FALSE(whole_item_picture(sheet, empty)) << "nothing drawn";
 }
 
@@ -112,7 +113,7 @@ TEST(LayerPictures, OnlyPickupableSingleTileItemsWithLayersAndOneFramePerAnimati
 
   // Frames 0 and 1 have pictures, frame 2 none: the list stops there.
   const assets::SpriteSheet sheet = sheet_of({kRed, kGreen, kBlue});
-  type.sprite_ids = {1, 2, 3, 0, 0, 0};
+  test::set_sprite_ids(type, {1, 2, 3, 0, 0, 0});
   const std::vector<ItemPicture> frames = item_layer_pictures(sheet, type);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(at(frames[0], 5, 5), kGreen) << "the second layer over the first";
@@ -132,7 +133,7 @@ TEST(SwirlPicture, EffectThirteensFrameDependsOnItsFrameCount) {
     assets::DatFile with;
     with.effects.resize(13);
     with.effects[12].frames = c.frames;
-    with.effects[12].sprite_ids = {1, 2, 3, 4};
+    test::set_sprite_ids(with.effects[12], {1, 2, 3, 4});
     const std::optional<ItemPicture> swirl = swirl_picture(sheet, with);
     ASSERT_TRUE(swirl);
     EXPECT_EQ(swirl->width, 32u);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/app/draw_list_fixture.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -215,7 +216,7 @@ TEST(PushThingSprites, sprite_indexes_past_the_list_and_ids_past_the_atlas_are_s
   assets::ThingType t = thing(120, 40, 3);  // 2 x 2 cells but only three sprite ids
   t.width = 2;
   t.height = 2;
-  t.sprite_ids[1] = 65000;  // no atlas entry
+  test::set_sprite_id(t, 1, 65000);  // no atlas entry
   w.set_item(t);
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_thing_sprites(w.inputs(), list, 120, {10, 10, 7}, {320, 320}, k_opaque_white, 0.0f, std::nullopt, 0);

@@ -17,6 +17,7 @@
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/bounded_wait.hpp"
 #include "tests/support/fake_login_server.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -113,7 +114,7 @@ assets::ThingType outfit(std::uint16_t id, std::uint8_t layers, std::size_t spri
   assets::ThingType type;
   type.id = id;
   type.layers = layers;
-  type.sprite_ids.assign(sprites, 7);
+  test::set_sprite_ids(type, std::vector<std::uint16_t>(sprites, 7));
   type.category = assets::ThingCategory::Outfit;
   return type;
 }

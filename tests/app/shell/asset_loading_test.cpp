@@ -13,6 +13,7 @@
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/spr_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -231,7 +232,7 @@ std::vector<std::uint8_t> lit_older_dat(std::uint16_t last_id) {
   for (std::uint32_t id = 100; id <= last_id; ++id) {
     ThingType t;
     t.light = assets::ThingLight{9, 9};
-    t.sprite_ids = {1};
+    test::set_sprite_ids(t, {1});
     writer.add_item(t);
   }
   return writer.bytes();
@@ -264,7 +265,7 @@ TEST(BuiltinLights, IdsPastTheListAreSkippedAndTheLaterDialectIsLeftAlone) {
 
   assets::DatFile later;
   later.items.resize(2300);
-  for (ThingType& t : later.items) t.sprite_ids = {1};
+  for (ThingType& t : later.items) test::set_sprite_ids(t, {1});
   later.items[2253 - 100].light = assets::ThingLight{9, 9};
   write_bytes(dir.path() / "later.dat", test::write_dat(later, ClientVersion::Kavra772));
   const auto read = load_dat(dir.path() / "later.dat", ClientVersion::Kavra772);

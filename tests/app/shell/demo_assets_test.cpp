@@ -1,4 +1,5 @@
 #include "app/shell/demo_assets.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,12 @@ TEST(DemoAssets, TheThingTypesAreAGroundAnItemAContainerAndAnOutfit) {
   const assets::ThingType* ground = things.item(100);
   ASSERT_NE(ground, nullptr);
   EXPECT_EQ(ground->ground_speed, 100);
-  EXPECT_EQ(ground->sprite_ids, std::vector<std::uint16_t>{1});
+  EXPECT_EQ(test::sprite_id_list(*ground), std::vector<std::uint16_t>{1});
   EXPECT_TRUE(things.item(101)->pickupable);
-  EXPECT_EQ(things.item(101)->sprite_ids, std::vector<std::uint16_t>{2});
+  EXPECT_EQ(test::sprite_id_list(*things.item(101)), std::vector<std::uint16_t>{2});
   EXPECT_TRUE(things.item(102)->container);
-  EXPECT_EQ(things.item(102)->sprite_ids, std::vector<std::uint16_t>{3});
-  EXPECT_EQ(things.outfit(1)->sprite_ids, std::vector<std::uint16_t>{4});
+  EXPECT_EQ(test::sprite_id_list(*things.item(102)), std::vector<std::uint16_t>{3});
+  EXPECT_EQ(test::sprite_id_list(*things.outfit(1)), std::vector<std::uint16_t>{4});
   for (const auto* thing : {things.item(100), things.item(101), things.item(102), things.outfit(1)}) {
     EXPECT_EQ(std::vector<int>({thing->width, thing->height, thing->layers, thing->pattern_x, thing->pattern_y,
                                 thing->pattern_z, thing->frames}),

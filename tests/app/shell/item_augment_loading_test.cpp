@@ -14,6 +14,7 @@
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/kvx_writer.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(ItemAugmentLoading, ValuesAreTakenOverThroughTheSharedServerIds) {
   test::DatWriter dat(ClientVersion::Kavra772);
   for (std::uint16_t id = 100; id <= 121; ++id) {
     ThingType t;
-    t.sprite_ids = {1};
+    test::set_sprite_ids(t, {1});
     if (id == 120) {
       t.elevation = 16;
       t.displacement = assets::ThingDisplacement{4, 8};
@@ -95,7 +96,7 @@ TEST_F(ItemAugmentLoading, ValuesAreTakenOverThroughTheSharedServerIds) {
     dat.add_item(t);
   }
   ThingType outfit;
-  outfit.sprite_ids = {1};
+  test::set_sprite_ids(outfit, {1});
   outfit.displacement = assets::ThingDisplacement{2, 3};
   outfit.elevation = 5;
   dat.add(ThingCategory::Outfit, outfit);

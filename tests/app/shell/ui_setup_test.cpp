@@ -12,6 +12,7 @@
 
 #include "app/shell/gpu_resources.hpp"
 #include "core/fatal.hpp"
+#include "tests/support/sprite_ids.hpp"
 #include "ui/builtin_fonts.hpp"
 
 namespace kavra::app {
@@ -159,7 +160,9 @@ assets::ThingType item(std::uint16_t id, std::uint8_t px, std::uint8_t py, bool 
   type.pattern_y = py;
   type.stackable = stackable;
   type.fluid_container = fluid;
-  for (std::size_t i = 0; i < std::size_t{px} * py; ++i) type.sprite_ids.push_back(static_cast<std::uint16_t>(10 + i));
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < std::size_t{px} * py; ++i) ids.push_back(static_cast<std::uint16_t>(10 + i));
+  test::set_sprite_ids(type, ids);
   return type;
 }
 
@@ -209,7 +212,7 @@ TEST(ItemPatternSpritesBuild, types_outside_the_rules_give_nothing) {
 TEST(ItemPatternSpritesBuild, a_stackable_fluid_four_by_one_takes_part_and_empty_cells_are_skipped) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   assets::ThingType type = item(200, 4, 1, true, true);
-  type.sprite_ids[2] = 0;
+  test::set_sprite_id(type, 2, 0);
   const std::vector<assets::ThingType> items = {type};
   const ui::ItemPatternSprites maps = build_item_pattern_sprites(items, atlas, k_pages);
   EXPECT_EQ(maps.patterns.size(), 3u);
@@ -221,10 +224,10 @@ TEST(ItemSpriteIndex, maps_items_to_their_first_sprite_and_column_two) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   assets::ThingType wide = item(300, 4, 1, false, false);
   assets::ThingType none = item(301, 1, 1, false, false);
-  none.sprite_ids = {0};
+  test::set_sprite_ids(none, {0});
   assets::ThingType single = item(302, 1, 1, false, false);
   assets::ThingType unknown = item(303, 1, 1, false, false);
-  unknown.sprite_ids = {41};  // past the atlas's sprites: no picture rather than a fault
+  test::set_sprite_ids(unknown, {41});  // past the atlas's sprites: no picture rather than a fault
   const std::vector<assets::ThingType> items = {wide, none, single, unknown};
 
   const ui::ItemSpriteIndex first = build_item_sprite_index(items, atlas, k_pages);
@@ -243,7 +246,7 @@ TEST(ItemAnimFrames, lists_the_first_sprite_of_each_frame_of_animated_items) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   assets::ThingType animated = item(400, 2, 1, false, false);
   animated.frames = 3;
-  animated.sprite_ids = {1, 2, 3, 4, 5, 6};
+  test::set_sprite_ids(animated, {1, 2, 3, 4, 5, 6});
   const std::vector<assets::ThingType> items = {animated, item(401, 1, 1, false, false)};
   const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
   ASSERT_EQ(frames.size(), 1u);
@@ -267,7 +270,7 @@ TEST(ItemAnimFrames, an_item_animates_fully_or_keeps_only_its_first_sprite) {
   for (const Case& c : cases) {
     assets::ThingType animated = item(400, 2, 1, false, false);
     animated.frames = 3;
-    animated.sprite_ids = c.sprites;
+    test::set_sprite_ids(animated, c.sprites);
     const std::vector<assets::ThingType> items = {animated};
     const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
     EXPECT_EQ(frames.contains(400), c.has_frames) << c.what;
@@ -282,9 +285,9 @@ TEST(ItemAnimFrames, a_later_type_with_the_same_id_replaces_the_earlier_list) {
   const render::SpriteAtlas atlas = fake_atlas(40);
   assets::ThingType first = item(500, 1, 1, false, false);
   first.frames = 2;
-  first.sprite_ids = {1, 2};
+  test::set_sprite_ids(first, {1, 2});
   assets::ThingType second = first;
-  second.sprite_ids = {7, 8};
+  test::set_sprite_ids(second, {7, 8});
   const std::vector<assets::ThingType> items = {first, second};
   const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
   EXPECT_EQ(frames.at(500), (std::vector<render::AtlasEntry>{atlas.entries[7], atlas.entries[8]}));
@@ -295,8 +298,9 @@ TEST(ItemAnimFrames, the_frame_stride_counts_every_pattern_axis) {
   assets::ThingType animated = item(600, 2, 2, false, false);
   animated.pattern_z = 2;
   animated.frames = 2;
-  animated.sprite_ids.clear();
-  for (std::uint16_t n = 1; n <= 16; ++n) animated.sprite_ids.push_back(n);
+  std::vector<std::uint16_t> ids;
+  for (std::uint16_t n = 1; n <= 16; ++n) ids.push_back(n);
+  test::set_sprite_ids(animated, ids);
   const std::vector<assets::ThingType> items = {animated};
   const ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
   EXPECT_EQ(frames.at(600), (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[9]}));

@@ -12,6 +12,7 @@
 
 #include "app/frame/keyed_tables.hpp"
 #include "core/types.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 namespace kavra::app {
 namespace {
@@ -36,9 +37,11 @@ assets::ThingType outfit(std::uint16_t id, std::uint8_t width, std::uint8_t heig
   type.height = height;
   type.layers = layers;
   type.pattern_x = pattern_x;
+  std::vector<std::uint16_t> ids;
   for (std::size_t n = 0; n < std::size_t{width} * height * layers * pattern_x; ++n) {
-    type.sprite_ids.push_back(static_cast<std::uint16_t>(n + 1));
+    ids.push_back(static_cast<std::uint16_t>(n + 1));
   }
+  test::set_sprite_ids(type, ids);
   return type;
 }
 
@@ -51,9 +54,9 @@ TEST(BattleListIcons, EachOutfitGetsTheFirstSpriteOfItsFrontView) {
     std::optional<std::uint16_t> sprite;  // none: no icon
   };
   assets::ThingType blank = outfit(5, 1, 1, 1, 4);
-  blank.sprite_ids[2] = 0;
+  test::set_sprite_id(blank, 2, 0);
   assets::ThingType short_list = outfit(6, 1, 1, 1, 4);
-  short_list.sprite_ids.resize(2);
+  test::set_sprite_ids(short_list, short_list.sprite_ids().first(2));
   const std::vector<Case> cases = {
       {"four directions, the third is the front", outfit(1, 1, 1, 1, 4), 3},
       {"two layers and two by two cells before each column", outfit(2, 2, 2, 2, 4), 17},
@@ -65,7 +68,9 @@ TEST(BattleListIcons, EachOutfitGetsTheFirstSpriteOfItsFrontView) {
   std::vector<assets::ThingType> outfits;
   for (const Case& c : cases) outfits.push_back(c.type);
   // The fourth outfit's sprites are numbered past what the atlas holds.
-  for (std::uint16_t& s : outfits[3].sprite_ids) s = static_cast<std::uint16_t>(s + 1000);
+  std::vector<std::uint16_t> past = test::sprite_id_list(outfits[3]);
+  for (std::uint16_t& s : past) s = static_cast<std::uint16_t>(s + 1000);
+  test::set_sprite_ids(outfits[3], past);
   const render::SpriteAtlas atlas = atlas_with({1, 3, 17});
   const std::vector<ImTextureID> pages = {page(0), page(1)};
 
@@ -86,8 +91,8 @@ TEST(BattleListIcons, EachOutfitGetsTheFirstSpriteOfItsFrontView) {
 
 TEST(BattleListIcons, AnIconWhosePageIsUnknownIsLeftOutAndALaterTypeOfTheSameIdWins) {
   std::vector<assets::ThingType> outfits = {outfit(9, 1, 1, 1, 1), outfit(9, 1, 1, 1, 1)};
-  outfits[0].sprite_ids = {2};
-  outfits[1].sprite_ids = {3};
+  test::set_sprite_ids(outfits[0], {2});
+  test::set_sprite_ids(outfits[1], {3});
   const render::SpriteAtlas atlas = atlas_with({2, 3, 4});
   const std::vector<ImTextureID> one_page = {page(0)};
 
@@ -96,7 +101,7 @@ TEST(BattleListIcons, AnIconWhosePageIsUnknownIsLeftOutAndALaterTypeOfTheSameIdW
   ASSERT_EQ(icons.count(9), 1u);
   EXPECT_EQ(icons.at(9).uv[0], 2 / 100.0f);
 
-  outfits[1].sprite_ids = {4};
+  test::set_sprite_ids(outfits[1], {4});
   icons = build_outfit_icon_map(outfits, atlas, one_page);
   EXPECT_EQ(icons.at(9).uv[0], 4 / 100.0f);
 }

@@ -1,6 +1,7 @@
 // Creature portraits composed from synthetic thing types and sprites: which frame and cells are
 // used, where the cells land, the crop, the texture names, and the two caches' limits.
 #include "app/windows/creature_portraits.hpp"
+#include "tests/support/sprite_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ assets::ThingType outfit(std::uint16_t id, std::uint8_t width, std::uint8_t heig
   type.layers = layers;
   type.pattern_x = 4;
   type.frames = frames;
-  type.sprite_ids = std::move(sprite_ids);
+  test::set_sprite_ids(type, std::move(sprite_ids));
   return type;
 }
 
@@ -153,7 +154,7 @@ TEST_F(Portraits, EachLookIsComposedOnceAndOtherColoursMakeASecondEntry) {
   things.outfits.push_back(outfit(128, 2, 1, 1, 1, std::vector<std::uint16_t>(16, red)));
   things.items.resize(1);
   things.items[0].id = 100;
-  things.items[0].sprite_ids = {red};
+  test::set_sprite_ids(things.items[0], {red});
   PortraitCache cache;
   PortraitMaker make = maker();
 
@@ -211,7 +212,7 @@ TEST_F(Portraits, ItemPortraitsCountAgainstTheComposedLimit) {
   things.items.resize(600);
   for (std::size_t i = 0; i < things.items.size(); ++i) {
     things.items[i].id = static_cast<std::uint16_t>(100 + i);
-    things.items[i].sprite_ids = {red};
+    test::set_sprite_ids(things.items[i], {red});
   }
   PortraitCache cache;
   PortraitMaker make = maker();
