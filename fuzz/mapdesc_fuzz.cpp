@@ -104,10 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((op & 0x08) && reader.has_remaining()) net::parse_map_description(reader, model, {100, 100, 7});
 
   std::vector<core::Position> described;
+  const auto note = [&](core::Position position) {
+    if (described.size() >= 16) return;
+    if (model.tile_items.copy_of(position).size() > 10) std::abort();
+    described.push_back(position);
+  };
   while (auto event = receiver.try_recv()) {
-    if (const auto* tile = event->get_if<net::ev::TileItemsChanged>()) {
-      if (model.tile_items.copy_of(tile->position).size() > 10 && described.size() < 16) std::abort();
-      if (described.size() < 16) described.push_back(tile->position);
+    if (const auto* tile = event->get_if<net::ev::TileItemsChanged>()) note(tile->position);
+    if (const auto* tiles = event->get_if<net::ev::TilesDescribed>()) {
+      for (const auto& tile : tiles->tiles) {
+        // A tile lists at most ten things, and its items lie inside the shared pool.
+        if (tile.item_count > 10 || tile.first_item + tile.item_count > tiles->items.size()) std::abort();
+        note(tile.position);
+      }
     }
   }
   if (op & 0x10) check_model(model, described);

@@ -327,6 +327,7 @@ DispatchResult floor_down(MessageReader& r, SessionModel& model) {
     // The own creature stays where it was, and so stays first on its tile.
     model.put_own_creature_first(old);
   }
+  model.tile_items.centre_on(model.tracked_position);
   model.drop_far_creatures(model.tracked_position);
   model.emit_creatures();
   return DispatchResult::go_on();
@@ -355,6 +356,7 @@ bool expect_tail_byte(MessageReader& r, SessionModel& model, core::Position from
 DispatchResult own_move(MessageReader& r, SessionModel& model, core::Position from, core::Position to) {
   if (logs(log::Level::Debug)) log::debug(kTarget, "0x6D own move: {} -> {}", pos_text(from), pos_text(to));
   model.tracked_position = to;
+  model.tile_items.centre_on(to);
   model.remove_from_order(from, model.own_id);
   model.events().send(ev::MapChanged{to});
   log::trace(kTarget, "0x6D own move tail: start at r.pos()={}", r.pos());

@@ -82,6 +82,7 @@ constexpr std::array<std::string_view, std::variant_size_v<NetEventPayload>> kEv
     "CreatureShield",
     "DistanceEffect",
     "VipListChanged",
+    "TilesDescribed",
 };
 
 }  // namespace

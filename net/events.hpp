@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -505,25 +506,46 @@ struct VipListChanged {
   std::vector<VipEntry> entries;
   friend bool operator==(const VipListChanged&, const VipListChanged&) = default;
 };
+// 75: every tile one map description (a full map, a floor change's floors or a strip) described, in
+// reading order, each with its items (grounds excluded) as a run of one pool shared by all of them.
+// A description that described no tile sends none. Applying the tiles in order gives what a
+// TileItemsChanged per tile would.
+struct TilesDescribed {
+  struct Tile {
+    core::Position position;
+    std::uint32_t first_item = 0;  // index into items
+    std::uint32_t item_count = 0;
+    friend bool operator==(const Tile&, const Tile&) = default;
+  };
+  std::vector<Tile> tiles;
+  std::vector<TileItem> items;
+
+  std::span<const TileItem> items_of(const Tile& tile) const {
+    return std::span<const TileItem>(items).subspan(tile.first_item, tile.item_count);
+  }
+  friend bool operator==(const TilesDescribed&, const TilesDescribed&) = default;
+};
 
 }  // namespace ev
 
-using NetEventPayload = std::variant<
-    ev::CharacterList, ev::AccountId, ev::Disconnected, ev::CharacterCreated, ev::CharacterCreationFailed,
-    ev::CharacterListRefreshed, ev::EnteredWorld, ev::MapChanged, ev::WalkCancelled, ev::CreatureSpeech,
-    ev::PrivateSpeech, ev::ChannelSpeech, ev::ChannelList, ev::ChannelOpened, ev::PrivateChannelCreated,
-    ev::PrivateChatOpened, ev::ChannelClosed, ev::ReportChannelOpened, ev::ReportSpeech, ev::ReportRemoved,
-    ev::ReportCancelled, ev::ReportLocked, ev::CreaturesUpdated, ev::NpcShopOpened, ev::NpcShopClosed,
-    ev::NpcShopDepotItems, ev::TextMessage, ev::PlayerStats, ev::PlayerSkills, ev::CreatureSpeed, ev::CustomA8,
-    ev::InventorySlot, ev::PlayerIcons, ev::ContainersChanged, ev::TargetCancelled, ev::AnimatedText, ev::MagicEffect,
-    ev::TileItemsChanged, ev::GroundItemChanged, ev::PlayerTurned, ev::CreatureSquare, ev::OutfitWindow, ev::Latency,
-    ev::TradeOffered, ev::TradeClosed, ev::CoinBalance, ev::CustomE0, ev::BestiaryList, ev::BestiaryDetail,
-    ev::TitleList, ev::QuestLog, ev::KillTasks, ev::KillUpdate, ev::MarketData, ev::MarketOffers, ev::LootboxReward,
-    ev::GuildInfo, ev::HouseList, ev::StoreOffers, ev::StoreStatus, ev::SendCoinsResult, ev::CoinPackages,
-    ev::PixPayment, ev::ForgeResult, ev::HintShown, ev::HintRemoved, ev::CustomDE, ev::TextWindow, ev::CreatureOutfit,
-    ev::CreatureSkull, ev::WorldLight, ev::CreatureLight, ev::CreatureShield, ev::DistanceEffect, ev::VipListChanged>;
+using NetEventPayload =
+    std::variant<ev::CharacterList, ev::AccountId, ev::Disconnected, ev::CharacterCreated, ev::CharacterCreationFailed,
+                 ev::CharacterListRefreshed, ev::EnteredWorld, ev::MapChanged, ev::WalkCancelled, ev::CreatureSpeech,
+                 ev::PrivateSpeech, ev::ChannelSpeech, ev::ChannelList, ev::ChannelOpened, ev::PrivateChannelCreated,
+                 ev::PrivateChatOpened, ev::ChannelClosed, ev::ReportChannelOpened, ev::ReportSpeech, ev::ReportRemoved,
+                 ev::ReportCancelled, ev::ReportLocked, ev::CreaturesUpdated, ev::NpcShopOpened, ev::NpcShopClosed,
+                 ev::NpcShopDepotItems, ev::TextMessage, ev::PlayerStats, ev::PlayerSkills, ev::CreatureSpeed,
+                 ev::CustomA8, ev::InventorySlot, ev::PlayerIcons, ev::ContainersChanged, ev::TargetCancelled,
+                 ev::AnimatedText, ev::MagicEffect, ev::TileItemsChanged, ev::GroundItemChanged, ev::PlayerTurned,
+                 ev::CreatureSquare, ev::OutfitWindow, ev::Latency, ev::TradeOffered, ev::TradeClosed, ev::CoinBalance,
+                 ev::CustomE0, ev::BestiaryList, ev::BestiaryDetail, ev::TitleList, ev::QuestLog, ev::KillTasks,
+                 ev::KillUpdate, ev::MarketData, ev::MarketOffers, ev::LootboxReward, ev::GuildInfo, ev::HouseList,
+                 ev::StoreOffers, ev::StoreStatus, ev::SendCoinsResult, ev::CoinPackages, ev::PixPayment,
+                 ev::ForgeResult, ev::HintShown, ev::HintRemoved, ev::CustomDE, ev::TextWindow, ev::CreatureOutfit,
+                 ev::CreatureSkull, ev::WorldLight, ev::CreatureLight, ev::CreatureShield, ev::DistanceEffect,
+                 ev::VipListChanged, ev::TilesDescribed>;
 
-static_assert(std::variant_size_v<NetEventPayload> == 75, "one alternative per kind of event");
+static_assert(std::variant_size_v<NetEventPayload> == 76, "one alternative per kind of event");
 
 // Who sent an event.
 enum class EventSource : std::uint8_t {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <unordered_map>
 #include <utility>
 
@@ -87,6 +88,32 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
   });
 }
 
+// The bytes of an item after its id (whose type, when known, is `type`): a count byte when the type
+// has one, then the attribute byte. False when a byte is missing.
+[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, core::Position position) {
+  if (!enabled(log::Level::Debug)) return;
+  log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
+             item_id, core::debug_text(position));
+}
+
+inline bool read_item_tail(MessageReader& reader, const assets::ThingType* type, std::uint16_t item_id,
+                           core::Position position, ThingItem& item) {
+  item.item_id = item_id;
+  if (type) {
+    if (type->stackable || type->fluid_container || type->splash) {
+      const auto count = reader.read_u8();
+      if (!count) return false;
+      item.count = *count;
+    }
+  } else {
+    log_unknown_item(item_id, position);
+  }
+  const auto attributes = reader.read_u8();
+  if (!attributes) return false;
+  item.tier = *attributes & 0x3F;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -145,53 +172,52 @@ std::optional<Thing> parse_thing(MessageReader& reader, SessionModel& model, cor
 
   reader.skip(2);
   ThingItem item;
-  item.item_id = *head;
-  if (const assets::ThingType* type = model.inputs().lookup_item_type(*head)) {
-    if (type->stackable || type->fluid_container || type->splash) {
-      const auto count = reader.read_u8();
-      if (!count) return std::nullopt;
-      item.count = *count;
-    }
-  } else if (enabled(log::Level::Debug)) {
-    log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
-               *head, core::debug_text(position));
-  }
-  const auto attributes = reader.read_u8();
-  if (!attributes) return std::nullopt;
-  item.tier = *attributes & 0x3F;
+  if (!read_item_tail(reader, model.inputs().lookup_item_type(*head), *head, position, item)) return std::nullopt;
   return item;
 }
 
-std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& model, core::Position position) {
-  TileDescription tile;
+namespace {
+
+// A tile's things, then its skip byte and marker byte: each item that is not a ground goes to
+// `on_item`, each creature id to `on_creature`. The skip byte, or none when the bytes run out.
+template <class OnItem, class OnCreature>
+std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, core::Position position,
+                                             OnItem&& on_item, OnCreature&& on_creature) {
+  const SessionInputs& inputs = model.inputs();
   for (int n = 0; n < kMaxThingsPerTile; ++n) {
     const auto next = reader.peek_u16();
     if (!next) return std::nullopt;
     if (*next >= kTileEnd) break;
-    auto thing = parse_thing(reader, model, position);
-    if (!thing) return std::nullopt;
-    if (const auto* item = std::get_if<ThingItem>(&*thing)) {
-      // Grounds come from the local map and are never tracked; unknown ids are kept.
-      const assets::ThingType* type = model.inputs().lookup_item_type(item->item_id);
-      if (!type || !type->ground_speed) tile.items.push_back(TileItem{item->item_id, item->count, item->tier});
-    } else {
-      tile.creature_ids.push_back(std::get<ThingCreature>(*thing).id);
+    if (*next == kNewCreature || *next == kKnownCreature) {
+      const auto thing = parse_thing(reader, model, position);
+      if (!thing) return std::nullopt;
+      on_creature(std::get<ThingCreature>(*thing).id);
+      continue;
     }
+    reader.skip(2);
+    const assets::ThingType* type = inputs.lookup_item_type(*next);
+    ThingItem item;
+    if (!read_item_tail(reader, type, *next, position, item)) return std::nullopt;
+    // Grounds come from the local map and are never tracked; unknown ids are kept.
+    if (!type || !type->ground_speed) on_item(TileItem{item.item_id, item.count, item.tier});
   }
   const auto skip = reader.read_u8();
   if (!skip) return std::nullopt;
   // The marker byte (0xFF from the server) is not compared with anything.
   if (!reader.read_u8()) return std::nullopt;
-  tile.skip = *skip;
-  return tile;
+  return skip;
 }
 
-void record_tile_items(SessionModel& model, core::Position position, std::vector<TileItem> items) {
-  if (enabled(log::Level::Debug)) {
-    log::debug(kTarget, "record_tile_items at {}: items={}", core::debug_text(position), debug_text(items));
-  }
-  model.events().send(ev::TileItemsChanged{items, position});
-  model.tile_items.assign(position, std::move(items));
+}  // namespace
+
+std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& model, core::Position position) {
+  TileDescription tile;
+  const auto skip = read_tile_things(
+      reader, model, position, [&](const TileItem& item) { tile.items.push_back(item); },
+      [&](std::uint32_t id) { tile.creature_ids.push_back(id); });
+  if (!skip) return std::nullopt;
+  tile.skip = *skip;
+  return tile;
 }
 
 std::vector<std::uint32_t> prune_tile_creatures(SessionModel& model, core::Position position,
@@ -295,8 +321,9 @@ std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t bas
 
 namespace {
 
-// One area being read: the skip counter and whether a tile description dropped a registry entry.
-// The walks below hand it the positions in visiting order without building a list.
+// One area being read: the skip counter, whether a tile description dropped a registry entry, and
+// the one event that carries every described tile. The walks below hand it the positions in
+// visiting order without building a list.
 //
 // Pruning a described tile must find the registry entries standing there. Instead of scanning the
 // whole registry for every tile, the area keeps an index from positions to the ids that may stand
@@ -305,7 +332,8 @@ namespace {
 // candidate is checked against its entry before it is dropped.
 class AreaReader {
  public:
-  AreaReader(MessageReader& reader, SessionModel& model) : reader_(reader), model_(model) {}
+  AreaReader(MessageReader& reader, SessionModel& model)
+      : reader_(reader), model_(model), log_tiles_(enabled(log::Level::Debug)) {}
   AreaReader(const AreaReader&) = delete;
   AreaReader& operator=(const AreaReader&) = delete;
 
@@ -316,33 +344,74 @@ class AreaReader {
       --skip_;
       return true;
     }
-    auto tile = parse_tile(reader_, model_, position);
-    if (!tile) return false;
-    skip_ = tile->skip;
-    if (prune(position, tile->creature_ids)) registry_changed_ = true;
-    if (tile->creature_ids.empty()) {
-      model_.creature_order.erase(position);
-    } else {
-      model_.creature_order.insert_or_assign(position, std::move(tile->creature_ids));
+    const std::size_t first = event_.items.size();
+    creature_ids_.clear();
+    if (!read_tile(position)) {
+      event_.items.resize(first);
+      return false;
     }
-    record_tile_items(model_, position, std::move(tile->items));
+    if (!indexed_) index_creatures();
+    // Most tiles have no creature before or after: the filter spares them the look-ups.
+    if (!creature_ids_.empty() || may_hold_creatures(position)) {
+      if (prune(position, creature_ids_)) registry_changed_ = true;
+      if (creature_ids_.empty()) {
+        model_.creature_order.erase(position);
+      } else {
+        model_.creature_order.insert_or_assign(position, creature_ids_);
+        mark(position);
+      }
+    }
+    const std::span<const TileItem> items = std::span<const TileItem>(event_.items).subspan(first);
+    if (log_tiles_) {
+      log::debug(kTarget, "record_tile_items at {}: items={}", core::debug_text(position), debug_text(items));
+    }
+    model_.tile_items.assign_copy(position, items);
+    event_.tiles.push_back(
+        {position, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(event_.items.size() - first)});
     return true;
   }
 
   // After the last position or a failed tile.
   void finish() {
+    if (!event_.tiles.empty()) model_.events().send(std::move(event_));
     if (registry_changed_) model_.emit_creatures();
   }
 
  private:
+  // parse_tile's reading, with the tile's items added to the event's pool and its creature ids to
+  // creature_ids_.
+  bool read_tile(core::Position position) {
+    const auto skip = read_tile_things(
+        reader_, model_, position, [this](const TileItem& item) { event_.items.push_back(item); },
+        [this](std::uint32_t id) { creature_ids_.push_back(id); });
+    if (!skip) return false;
+    skip_ = *skip;
+    return true;
+  }
+
+  // The candidates index, and the filter of tiles that may have a registry entry or a creature
+  // order: it may say yes for a tile that has neither, never no for one that has one.
+  void index_creatures() {
+    for (const auto& [id, info] : model_.creatures) {
+      candidates_[info.position].push_back(id);
+      mark(info.position);
+    }
+    for (const auto& entry : model_.creature_order) mark(entry.first);
+    indexed_ = true;
+  }
+  static std::size_t filter_bit(core::Position p) {
+    const std::uint32_t h = static_cast<std::uint32_t>(p.x) * 73856093u ^ static_cast<std::uint32_t>(p.y) * 19349663u ^
+                            static_cast<std::uint32_t>(p.z) * 83492791u;
+    return h % kFilterBits;
+  }
+  void mark(core::Position p) { filter_.set(filter_bit(p)); }
+  bool may_hold_creatures(core::Position p) const { return filter_.test(filter_bit(p)); }
+
   // Drops the registry entries standing on the tile that the tile does not list.
   bool prune(core::Position position, std::span<const std::uint32_t> listed) {
-    if (!indexed_) {
-      for (const auto& [id, info] : model_.creatures) candidates_[info.position].push_back(id);
-      indexed_ = true;
-    }
     bool removed = false;
-    if (const auto it = candidates_.find(position); it != candidates_.end()) {
+    const auto it = candidates_.find(position);
+    if (it != candidates_.end()) {
       for (const std::uint32_t id : it->second) {
         const auto entry = model_.creatures.find(id);
         if (entry == model_.creatures.end() || entry->second.position != position) continue;
@@ -353,18 +422,25 @@ class AreaReader {
     }
     // What may stand here now: the listed ids (their descriptions put them here).
     if (listed.empty()) {
-      candidates_.erase(position);
+      if (it != candidates_.end()) candidates_.erase(it);
+    } else if (it != candidates_.end()) {
+      it->second.assign(listed.begin(), listed.end());
     } else {
-      candidates_[position].assign(listed.begin(), listed.end());
+      candidates_.emplace(position, std::vector<std::uint32_t>(listed.begin(), listed.end()));
     }
     return removed;
   }
 
   MessageReader& reader_;
   SessionModel& model_;
+  const bool log_tiles_;
   unsigned skip_ = 0;
   bool registry_changed_ = false;
   bool indexed_ = false;
+  static constexpr std::size_t kFilterBits = 8192;
+  std::bitset<kFilterBits> filter_;
+  std::vector<std::uint32_t> creature_ids_;
+  ev::TilesDescribed event_;
   std::unordered_map<core::Position, std::vector<std::uint32_t>> candidates_;
 };
 
@@ -410,6 +486,7 @@ void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x
 }
 
 void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
+  model.tile_items.centre_on(centre);
   read_area(reader, model, centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
   model.drop_far_creatures(centre);
 }

@@ -6,7 +6,7 @@
 // out. Each tile lists up to ten things (items and creatures) and ends with a skip byte and a
 // marker byte. The readers here write what they read into the session model: every described tile's
 // items (grounds left out: the local map has them), its creature order, the creature registry and
-// the identity cache, and send a TileItemsChanged event per described tile.
+// the identity cache, and send one TilesDescribed event per area with every described tile.
 //
 // Readers never fail loudly: when the bytes run out the walk stops where it is, what was read stays
 // applied, and the reader is left there for the dispatcher to decide.
@@ -74,8 +74,6 @@ std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& m
 // False, with nothing changed, when a byte is missing.
 bool apply_creature_tail(MessageReader& reader, SessionModel& model, std::uint32_t creature_id,
                          std::optional<std::string> name, core::Position position);
-// Stores the tile's items and sends TileItemsChanged, changed or not.
-void record_tile_items(SessionModel& model, core::Position position, std::vector<TileItem> items);
 // Drops the registry entries standing on the tile that its description no longer lists (their
 // names stay cached). Returns the dropped ids.
 std::vector<std::uint32_t> prune_tile_creatures(SessionModel& model, core::Position position,
@@ -104,8 +102,9 @@ struct FloorShift {
 // ---------------------------------------------------------------------------------------------
 
 // Reads one tile description per visited position, honouring the skip counter (which starts at 0
-// and never carries over from another area). Sends CreaturesUpdated at the end when a tile
-// description dropped a registry entry.
+// and never carries over from another area). At the end sends one TilesDescribed with the tiles
+// read (none when no tile was), then CreaturesUpdated when a tile description dropped a registry
+// entry. The areas of the readers below behave the same.
 void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions);
 // An 18 x 14 visit list for each floor in turn, read as one area.
 void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
@@ -114,8 +113,8 @@ void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t ba
 void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                  std::int32_t width, std::int32_t height);
 // The full map around `centre` (18 x 14 from (x - 8, y - 6)), after the position the dispatcher has
-// read. Afterwards the registry entries far from the centre are dropped (drop_far_creatures); the
-// caller sends the registry.
+// read; the tile store's window moves there first. Afterwards the registry entries far from the centre are dropped
+// (drop_far_creatures); the caller sends the registry.
 void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre);
 // The floors that come into view one floor up, then (each after an opcode byte that is skipped
 // unchecked) the west and north strips. A missing opcode byte ends the reading quietly.

@@ -45,14 +45,6 @@ void erase_id(std::vector<std::uint32_t>& ids, std::uint32_t id) { std::erase(id
 // [SECTION] Shared read-only inputs
 // ---------------------------------------------------------------------------------------------
 
-const assets::ThingType* SessionInputs::lookup_item_type(std::uint16_t item_id) const noexcept {
-  if (item_id < assets::k_first_item_id) return nullptr;
-  const std::size_t index = item_id - assets::k_first_item_id;
-  if (item_types && index < item_types->size()) return &(*item_types)[index];
-  if (fallback_item_types && index < fallback_item_types->size()) return &(*fallback_item_types)[index];
-  return nullptr;
-}
-
 bool SessionInputs::has_count_byte(std::uint16_t item_id) const noexcept {
   const assets::ThingType* type = lookup_item_type(item_id);
   return type && (type->stackable || type->fluid_container || type->splash);
@@ -158,29 +150,180 @@ std::string debug_text(std::span<const TileItem> items) {
 // [SECTION] Tile items
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Where the window's corner lies from the centre it is placed on: the view reaches 8 tiles west
+// and 6 north of its centre, 9 east and 7 south, and the floors above it are shifted by up to 7
+// tiles south-east, those below by up to 2 north-west; a move's strips lie one row or column
+// beyond.
+constexpr std::int64_t kWindowWest = 12;
+constexpr std::int64_t kWindowNorth = 10;
+
+}  // namespace
+
+TileItemStore::TileItemStore(std::shared_ptr<const InitialTileItems> initial) : initial_(std::move(initial)) {}
+TileItemStore::~TileItemStore() = default;
+TileItemStore::TileItemStore(TileItemStore&&) noexcept = default;
+TileItemStore& TileItemStore::operator=(TileItemStore&&) noexcept = default;
+
+const std::vector<TileItem>* TileItemStore::initial_items(core::Position position) const {
+  if (!initial_) return nullptr;
+  const auto it = initial_->find(position);
+  return it == initial_->end() ? nullptr : &it->second;
+}
+
 const std::vector<TileItem>* TileItemStore::find(core::Position position) const {
-  if (const auto it = overlay_.find(position); it != overlay_.end()) return &it->second;
-  if (initial_) {
-    if (const auto it = initial_->find(position); it != initial_->end()) return &it->second;
+  if (in_window(position)) {
+    // A tile inside the window is never in the spill map.
+    if (const Plane* plane = planes_[static_cast<std::size_t>(position.z)].get()) {
+      const Slot& slot = (*plane)[slot_index(position)];
+      if (slot.changed) return &slot.items;
+    }
+    return initial_items(position);
   }
-  return nullptr;
+  if (const auto it = spill_.find(position); it != spill_.end()) return &it->second;
+  return initial_items(position);
+}
+
+TileItemStore::Slot& TileItemStore::window_slot(core::Position position) {
+  auto& plane = planes_[static_cast<std::size_t>(position.z)];
+  if (!plane) plane = std::make_unique<Plane>();
+  return (*plane)[slot_index(position)];
+}
+
+TileItemStore::Slot* TileItemStore::changeable_slot(core::Position position, bool& fresh) {
+  if (!placed_) place_window(std::int64_t{position.x} - kWindowWest, std::int64_t{position.y} - kWindowNorth);
+  fresh = false;
+  if (!in_window(position)) return nullptr;
+  Slot& slot = window_slot(position);
+  if (!slot.changed) {
+    slot.changed = true;
+    fresh = true;
+    ++window_entries_;
+  }
+  return &slot;
 }
 
 std::vector<TileItem>& TileItemStore::edit(core::Position position) {
-  auto [it, inserted] = overlay_.try_emplace(position);
-  if (inserted && initial_) {
-    if (const auto base = initial_->find(position); base != initial_->end()) it->second = base->second;
+  bool fresh = false;
+  if (Slot* slot = changeable_slot(position, fresh)) {
+    if (fresh) {
+      if (const auto* base = initial_items(position)) {
+        slot->items = *base;
+      } else {
+        slot->items.clear();
+      }
+    }
+    return slot->items;
+  }
+  auto [it, inserted] = spill_.try_emplace(position);
+  if (inserted) {
+    if (const auto* base = initial_items(position)) it->second = *base;
   }
   return it->second;
 }
 
 void TileItemStore::assign(core::Position position, std::vector<TileItem> items) {
-  overlay_.insert_or_assign(position, std::move(items));
+  bool fresh = false;
+  if (Slot* slot = changeable_slot(position, fresh)) {
+    slot->items = std::move(items);
+  } else {
+    spill_.insert_or_assign(position, std::move(items));
+  }
+}
+
+void TileItemStore::assign_copy(core::Position position, std::span<const TileItem> items) {
+  bool fresh = false;
+  if (Slot* slot = changeable_slot(position, fresh)) {
+    slot->items.assign(items.begin(), items.end());
+  } else {
+    spill_[position].assign(items.begin(), items.end());
+  }
 }
 
 std::vector<TileItem> TileItemStore::copy_of(core::Position position) const {
   const auto* items = find(position);
   return items ? *items : std::vector<TileItem>{};
+}
+
+void TileItemStore::centre_on(core::Position centre) {
+  place_window(std::int64_t{centre.x} - kWindowWest, std::int64_t{centre.y} - kWindowNorth);
+}
+
+void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
+  if (placed_ && x0 == x0_ && y0 == y0_) return;
+  const auto inside = [](std::int64_t v, std::int64_t low) { return v >= low && v < low + kSide; };
+  const bool was_placed = placed_;
+  const std::int64_t old_x0 = x0_;
+  const std::int64_t old_y0 = y0_;
+
+  // What the window leaves goes to the spill map. A slot's position follows from its index and
+  // the old corner.
+  if (was_placed && window_entries_ > 0) {
+    for (std::size_t z = 0; z < planes_.size(); ++z) {
+      Plane* plane = planes_[z].get();
+      if (!plane) continue;
+      for (std::int64_t j = 0; j < kSide; ++j) {
+        const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
+        for (std::int64_t i = 0; i < kSide; ++i) {
+          Slot& slot = (*plane)[static_cast<std::size_t>(i + j * kSide)];
+          if (!slot.changed) continue;
+          const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
+          if (inside(x, x0) && inside(y, y0)) continue;
+          spill_.insert_or_assign(
+              core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int8_t>(z)},
+              std::move(slot.items));
+          slot.items = {};
+          slot.changed = false;
+          --window_entries_;
+        }
+      }
+    }
+  }
+  placed_ = true;
+  x0_ = x0;
+  y0_ = y0;
+  if (spill_.empty()) return;
+
+  // What the window comes back to leaves the spill map: by walking the spill map when it is the
+  // smaller, else by looking up each newly covered position.
+  const auto newly_covered = [&](std::int64_t x, std::int64_t y) {
+    return !was_placed || !inside(x, old_x0) || !inside(y, old_y0);
+  };
+  std::size_t covered = 0;
+  for (std::int64_t j = 0; j < kSide; ++j) {
+    for (std::int64_t i = 0; i < kSide; ++i) covered += newly_covered(x0 + i, y0 + j) ? 1 : 0;
+  }
+  const auto take = [&](core::Position position, std::vector<TileItem>&& items) {
+    Slot& slot = window_slot(position);
+    slot.items = std::move(items);
+    slot.changed = true;
+    ++window_entries_;
+  };
+  if (spill_.size() <= covered * kFloors) {
+    for (auto it = spill_.begin(); it != spill_.end();) {
+      if (in_window(it->first)) {
+        take(it->first, std::move(it->second));
+        it = spill_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return;
+  }
+  for (std::int64_t j = 0; j < kSide; ++j) {
+    for (std::int64_t i = 0; i < kSide; ++i) {
+      if (!newly_covered(x0 + i, y0 + j)) continue;
+      for (std::int32_t z = 0; z < kFloors; ++z) {
+        const core::Position position{static_cast<std::int32_t>(x0 + i), static_cast<std::int32_t>(y0 + j),
+                                      static_cast<std::int8_t>(z)};
+        const auto it = spill_.find(position);
+        if (it == spill_.end()) continue;
+        take(position, std::move(it->second));
+        spill_.erase(it);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -62,7 +62,13 @@ struct SessionInputs {
 
   // The item type of an id: none below 100; else entry id - 100 of the primary list when it is
   // that long, else of the fallback list when there is one and it is long enough.
-  const assets::ThingType* lookup_item_type(std::uint16_t item_id) const noexcept;
+  const assets::ThingType* lookup_item_type(std::uint16_t item_id) const noexcept {
+    if (item_id < assets::k_first_item_id) return nullptr;
+    const std::size_t index = item_id - assets::k_first_item_id;
+    if (item_types && index < item_types->size()) return &(*item_types)[index];
+    if (fallback_item_types && index < fallback_item_types->size()) return &(*fallback_item_types)[index];
+    return nullptr;
+  }
   // Whether a count byte follows the item id on the wire: its type is stackable, a fluid
   // container or a splash. Ids without a type have none.
   bool has_count_byte(std::uint16_t item_id) const noexcept;
@@ -101,9 +107,19 @@ std::string debug_text(std::span<const TileItem> items);
 // from the shared initial table, and keeps every change the session makes in its own overlay:
 // an overlay entry, an empty one included, wins over the initial table. So a session never copies
 // the whole map at its start.
+//
+// Nearly every change lands in the view around the own creature, which a map description rewrites
+// wholesale, so the overlay keeps that area as a dense window: 32 x 32 tiles on each of the 16
+// floors, addressed by the low bits of x and y (so a window that moves keeps the tiles it still
+// covers where they are), each floor's array made at its first change. A tile's item list keeps
+// its memory when it is described again. Changes outside the window, and those the window leaves
+// behind when it moves, are kept in a hash map and come back into the window when it returns.
 class TileItemStore {
  public:
-  explicit TileItemStore(std::shared_ptr<const InitialTileItems> initial = nullptr) : initial_(std::move(initial)) {}
+  explicit TileItemStore(std::shared_ptr<const InitialTileItems> initial = nullptr);
+  ~TileItemStore();
+  TileItemStore(TileItemStore&&) noexcept;
+  TileItemStore& operator=(TileItemStore&&) noexcept;
 
   // The tile's items, or null when the tile has no entry (neither changed nor in the local map).
   const std::vector<TileItem>* find(core::Position position) const;
@@ -113,14 +129,49 @@ class TileItemStore {
   std::vector<TileItem>& edit(core::Position position);
   // Replaces the tile's items.
   void assign(core::Position position, std::vector<TileItem> items);
+  // Replaces the tile's items with a copy of `items`, reusing the entry's memory.
+  void assign_copy(core::Position position, std::span<const TileItem> items);
   // A copy of the tile's items; empty when it has no entry.
   std::vector<TileItem> copy_of(core::Position position) const;
   // How many tiles the session has changed.
-  std::size_t changed_tiles() const { return overlay_.size(); }
+  std::size_t changed_tiles() const { return window_entries_ + spill_.size(); }
+  // Moves the dense window over the view seen from `centre` (a full map's centre, the own
+  // creature after a move). The answers stay the same wherever the window is.
+  void centre_on(core::Position centre);
 
  private:
+  struct Slot {
+    std::vector<TileItem> items;
+    bool changed = false;
+  };
+  static constexpr std::int32_t kSide = 32;
+  static constexpr std::int32_t kFloors = 16;
+  using Plane = std::array<Slot, static_cast<std::size_t>(kSide) * kSide>;
+
+  bool in_window(core::Position position) const {
+    return placed_ && position.z >= 0 && position.z < kFloors &&
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(position.x) - x0_) < kSide &&
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(position.y) - y0_) < kSide;
+  }
+  static std::size_t slot_index(core::Position position) {
+    return static_cast<std::size_t>(position.x & (kSide - 1)) +
+           static_cast<std::size_t>(position.y & (kSide - 1)) * kSide;
+  }
+  // The window slot of a position inside the window, its floor's array made when missing.
+  Slot& window_slot(core::Position position);
+  // The slot a change of `position` goes to, marked changed (`fresh` when it was not), or null
+  // when the change goes to the spill map; places the window around the first change.
+  Slot* changeable_slot(core::Position position, bool& fresh);
+  const std::vector<TileItem>* initial_items(core::Position position) const;
+  void place_window(std::int64_t x0, std::int64_t y0);
+
   std::shared_ptr<const InitialTileItems> initial_;
-  std::unordered_map<core::Position, std::vector<TileItem>> overlay_;
+  std::array<std::unique_ptr<Plane>, kFloors> planes_;
+  bool placed_ = false;
+  std::int64_t x0_ = 0;  // the window's corner with the lowest x and y
+  std::int64_t y0_ = 0;
+  std::size_t window_entries_ = 0;
+  std::unordered_map<core::Position, std::vector<TileItem>> spill_;
 };
 
 // ---------------------------------------------------------------------------------------------

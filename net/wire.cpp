@@ -122,29 +122,6 @@ std::expected<std::span<const std::uint8_t>, std::string> decrypt_frame(const Se
 // [SECTION] MessageReader
 // ---------------------------------------------------------------------------------------------
 
-template <class T>
-std::optional<T> MessageReader::read_le() {
-  if (remaining() < sizeof(T)) return std::nullopt;
-  std::make_unsigned_t<T> v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    v |= static_cast<std::make_unsigned_t<T>>(static_cast<std::make_unsigned_t<T>>(data_[pos_ + i]) << (8 * i));
-  }
-  pos_ += sizeof(T);
-  return static_cast<T>(v);
-}
-
-std::optional<std::uint8_t> MessageReader::read_u8() { return read_le<std::uint8_t>(); }
-std::optional<std::uint16_t> MessageReader::read_u16() { return read_le<std::uint16_t>(); }
-std::optional<std::int16_t> MessageReader::read_i16() { return read_le<std::int16_t>(); }
-std::optional<std::uint32_t> MessageReader::read_u32() { return read_le<std::uint32_t>(); }
-std::optional<std::uint64_t> MessageReader::read_u64() { return read_le<std::uint64_t>(); }
-
-std::optional<bool> MessageReader::read_bool() {
-  auto b = read_u8();
-  if (!b) return std::nullopt;
-  return *b != 0;
-}
-
 std::optional<std::string> MessageReader::read_string() {
   auto len = read_u16();
   if (!len) return std::nullopt;
@@ -162,17 +139,6 @@ std::optional<core::Position> MessageReader::read_position() {
   auto z = read_u8();
   if (!z) return std::nullopt;
   return core::Position{std::int32_t(*x), std::int32_t(*y), static_cast<std::int8_t>(*z)};
-}
-
-std::optional<std::uint16_t> MessageReader::peek_u16() const {
-  if (remaining() < 2) return std::nullopt;
-  return std::uint16_t(data_[pos_] | data_[pos_ + 1] << 8);
-}
-
-std::size_t MessageReader::skip(std::size_t n) {
-  const std::size_t k = std::min(n, remaining());
-  pos_ += k;
-  return k;
 }
 
 // ---------------------------------------------------------------------------------------------

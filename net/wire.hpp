@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/types.hpp"
@@ -55,26 +56,43 @@ std::expected<std::span<const std::uint8_t>, std::string> decrypt_frame(const Se
 
 // The cursor over one deciphered payload. A read that would pass the end gives absent and leaves the
 // position unchanged, except where noted. The reader borrows the bytes.
+//
+// The fixed-size reads live here so that a reader's hot loop (a map description reads a few bytes
+// per thing) compiles to a bounds check and a load.
 class MessageReader {
  public:
   explicit MessageReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-  std::optional<std::uint8_t> read_u8();
-  std::optional<std::uint16_t> read_u16();
-  std::optional<std::int16_t> read_i16();
-  std::optional<std::uint32_t> read_u32();
-  std::optional<std::uint64_t> read_u64();
+  std::optional<std::uint8_t> read_u8() {
+    if (pos_ >= data_.size()) return std::nullopt;
+    return data_[pos_++];
+  }
+  std::optional<std::uint16_t> read_u16() { return read_le<std::uint16_t>(); }
+  std::optional<std::int16_t> read_i16() { return read_le<std::int16_t>(); }
+  std::optional<std::uint32_t> read_u32() { return read_le<std::uint32_t>(); }
+  std::optional<std::uint64_t> read_u64() { return read_le<std::uint64_t>(); }
   // A byte where any non-zero value is true.
-  std::optional<bool> read_bool();
+  std::optional<bool> read_bool() {
+    const auto b = read_u8();
+    if (!b) return std::nullopt;
+    return *b != 0;
+  }
   // A u16 byte count and that many bytes, decoded as UTF-8 with each invalid sequence replaced by
   // U+FFFD. When the text runs past the end the two length bytes stay consumed.
   std::optional<std::string> read_string();
   // x (u16), y (u16), z (byte); the fields read before a shortfall stay consumed.
   std::optional<core::Position> read_position();
   // The next u16 without consuming it.
-  std::optional<std::uint16_t> peek_u16() const;
+  std::optional<std::uint16_t> peek_u16() const {
+    if (remaining() < 2) return std::nullopt;
+    return static_cast<std::uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+  }
   // Skips up to n bytes (fewer when the payload ends first); returns how many were skipped.
-  std::size_t skip(std::size_t n);
+  std::size_t skip(std::size_t n) {
+    const std::size_t k = n < remaining() ? n : remaining();
+    pos_ += k;
+    return k;
+  }
 
   std::size_t pos() const { return pos_; }
   std::size_t size() const { return data_.size(); }
@@ -84,7 +102,14 @@ class MessageReader {
 
  private:
   template <class T>
-  std::optional<T> read_le();
+  std::optional<T> read_le() {
+    using U = std::make_unsigned_t<T>;
+    if (remaining() < sizeof(T)) return std::nullopt;
+    U v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+    pos_ += sizeof(T);
+    return static_cast<T>(v);
+  }
 
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;

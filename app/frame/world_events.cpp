@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "app/commerce/forge_frame.hpp"
 #include "app/frame/app_views.hpp"
@@ -61,6 +62,19 @@ void tile_changed(App& app, core::Position position) {
                       [&app](std::uint32_t index, const render::FlatInstance& square) {
                         app.gpu.minimap_flat_pipeline.write_instance(app.queue, index, square);
                       });
+}
+
+// A tile's items as the session sent them; its ground and top count stay the map store's.
+void replace_tile_items(App& app, core::Position position, std::span<const assets::TileItem> items) {
+  assets::TileMap& tiles = app.world_map.tiles;
+  std::optional<std::uint16_t> ground;
+  std::uint16_t top_count = 0;
+  if (const assets::TileRef tile = tiles.find(position)) {
+    ground = tile->ground;
+    top_count = tile->top_count;
+  }
+  tiles.insert_or_assign(position, ground, items, top_count);
+  tile_changed(app, position);
 }
 
 }  // namespace
@@ -276,15 +290,13 @@ void apply_world_event(App& app, const net::ev::DistanceEffect& event, Clock::ti
 }
 
 void apply_world_event(App& app, const net::ev::TileItemsChanged& event, Clock::time_point) {
-  assets::TileMap& tiles = app.world_map.tiles;
-  std::optional<std::uint16_t> ground;
-  std::uint16_t top_count = 0;
-  if (const assets::TileRef tile = tiles.find(event.position)) {
-    ground = tile->ground;
-    top_count = tile->top_count;
+  replace_tile_items(app, event.position, event.items);
+}
+
+void apply_world_event(App& app, const net::ev::TilesDescribed& event, Clock::time_point) {
+  for (const net::ev::TilesDescribed::Tile& tile : event.tiles) {
+    replace_tile_items(app, tile.position, event.items_of(tile));
   }
-  tiles.insert_or_assign(event.position, ground, event.items, top_count);
-  tile_changed(app, event.position);
 }
 
 void apply_world_event(App& app, const net::ev::GroundItemChanged& event, Clock::time_point) {

@@ -46,6 +46,7 @@ void apply_world_event(App& app, const net::ev::AnimatedText& event, Clock::time
 void apply_world_event(App& app, const net::ev::MagicEffect& event, Clock::time_point now);
 void apply_world_event(App& app, const net::ev::DistanceEffect& event, Clock::time_point now);
 void apply_world_event(App& app, const net::ev::TileItemsChanged& event, Clock::time_point now);
+void apply_world_event(App& app, const net::ev::TilesDescribed& event, Clock::time_point now);
 void apply_world_event(App& app, const net::ev::GroundItemChanged& event, Clock::time_point now);
 void apply_world_event(App& app, const net::ev::WorldLight& event, Clock::time_point now);
 void apply_world_event(App& app, const net::ev::Latency& event, Clock::time_point now);

@@ -157,6 +157,8 @@ TEST(NetEvents, NamesAndNumbersAreFixed) {
   EXPECT_EQ(event_name(ev::EnteredWorld{}), "EnteredWorld");
   EXPECT_EQ(event_name(ev::VipListChanged{}), "VipListChanged");
   EXPECT_EQ(NetEventPayload(ev::VipListChanged{}).index(), 74u);
+  EXPECT_EQ(event_name(ev::TilesDescribed{}), "TilesDescribed");
+  EXPECT_EQ(NetEventPayload(ev::TilesDescribed{}).index(), 75u);
   EXPECT_EQ(NetEventPayload(ev::CreaturesUpdated{}).index(), 22u);
   EXPECT_EQ(NetEventPayload(ev::ForgeResult{}).index(), 63u);
 }

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "tests/net/session_fixture.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -51,9 +52,15 @@ WireBuilder& known_creature(WireBuilder& out, std::uint32_t id) {
   return creature_tail(out);
 }
 
+// The described tiles' positions, event after event; an area never sends a per-tile event.
 std::vector<Position> event_positions(SessionFixture& f) {
   std::vector<Position> out;
-  for (const auto& e : f.events_of<ev::TileItemsChanged>()) out.push_back(e.position);
+  for (const NetEvent& e : f.events()) {
+    EXPECT_FALSE(e.is<ev::TileItemsChanged>());
+    if (const auto* described = e.get_if<ev::TilesDescribed>()) {
+      for (const auto& tile : described->tiles) out.push_back(tile.position);
+    }
+  }
   return out;
 }
 
@@ -362,7 +369,7 @@ TEST(MapdescArea, TilesThatNoLongerListACreatureDropItOnceForTheArea) {
   EXPECT_EQ(f.model.identity_cache.size(), 3u);
   EXPECT_EQ(f.model.creature_order.at(a), std::vector<std::uint32_t>{2});
   EXPECT_FALSE(f.model.creature_order.contains(b));
-  EXPECT_EQ(f.event_names(), (std::vector<std::string>{"TileItemsChanged", "TileItemsChanged", "CreaturesUpdated"}));
+  EXPECT_EQ(f.event_names(), (std::vector<std::string>{"TilesDescribed", "CreaturesUpdated"}));
 }
 
 TEST(MapdescArea, CreaturesAddedOrMovedSendNoRegistryEvent) {
@@ -377,7 +384,7 @@ TEST(MapdescArea, CreaturesAddedOrMovedSendNoRegistryEvent) {
   const Position list[] = {kTile};
   parse_area(r, f.model, list);
   EXPECT_EQ(f.model.creature_order.at(kTile), (std::vector<std::uint32_t>{2, 3}));
-  EXPECT_EQ(f.event_names(), std::vector<std::string>{"TileItemsChanged"});
+  EXPECT_EQ(f.event_names(), std::vector<std::string>{"TilesDescribed"});
 }
 
 TEST(MapdescArea, CutShortInputKeepsWhatWasRead) {
@@ -409,7 +416,7 @@ TEST(MapdescArea, RecordedTilesReplaceTheirItemsAndLog) {
   parse_area(r, f.model, list);
   const std::vector<TileItem> expected{item(kTop1), item(kStackable, 3, 0)};
   EXPECT_EQ(*f.model.tile_items.find(kTile), expected);
-  EXPECT_EQ(f.events_of<ev::TileItemsChanged>(), (std::vector<ev::TileItemsChanged>{{expected, kTile}}));
+  EXPECT_EQ(f.events_of<ev::TilesDescribed>(), (std::vector<ev::TilesDescribed>{{{{kTile, 0, 2}}, expected}}));
   EXPECT_TRUE(log.contains(
       "record_tile_items at Position { x: 100, y: 100, z: 7 }: items=[(110, None, 0), (101, Some(3), 0)]"));
 }
@@ -572,21 +579,41 @@ TEST(MapdescFullMap, DescriptionFillsItemsOrdersAndRegistry) {
   EXPECT_FALSE(f.model.creatures.contains(99));
   EXPECT_FALSE(f.model.creatures.contains(98));
 
+  // One event with every described tile, each carrying what the store now holds for it, then the
+  // registry.
   const auto events = f.events();
-  std::size_t tiles = 0;
-  for (const auto& e : events) tiles += e.is<ev::TileItemsChanged>() ? 1 : 0;
-  EXPECT_GE(tiles, 5u);
+  ASSERT_EQ(events.size(), 2u);
+  const auto* described = events[0].get_if<ev::TilesDescribed>();
+  ASSERT_NE(described, nullptr);
+  EXPECT_GE(described->tiles.size(), 5u);
+  std::size_t pooled = 0;
+  for (const auto& tile : described->tiles) {
+    EXPECT_EQ(tile.first_item, pooled);
+    pooled += tile.item_count;
+    const auto items = described->items_of(tile);
+    EXPECT_EQ(std::vector<TileItem>(items.begin(), items.end()), f.model.tile_items.copy_of(tile.position))
+        << core::debug_text(tile.position);
+  }
+  EXPECT_EQ(pooled, described->items.size());
   EXPECT_TRUE(events.back().is<ev::CreaturesUpdated>());  // 98 was pruned
 }
 
-TEST(MapdescFullMap, EveryPositionDescribedGivesOneEventEach) {
+TEST(MapdescFullMap, EveryPositionDescribedIsListedInOneEvent) {
   SessionFixture f;
   WireBuilder msg;
   for (int i = 0; i < 2016; ++i) end_tile(msg);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
   parse_map_description(r, f.model, {100, 100, 7});
-  EXPECT_EQ(event_positions(f), area_positions(92, 94, 7, 18, 14));
+  const auto events = f.events_of<ev::TilesDescribed>();
+  ASSERT_EQ(events.size(), 1u);
+  std::vector<Position> positions;
+  for (const auto& tile : events[0].tiles) {
+    positions.push_back(tile.position);
+    EXPECT_EQ(tile.item_count, 0u);
+  }
+  EXPECT_EQ(positions, area_positions(92, 94, 7, 18, 14));
+  EXPECT_TRUE(events[0].items.empty());
   EXPECT_FALSE(r.has_remaining());
 }
 

@@ -4,11 +4,14 @@
 #include "net/session_model.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "tests/net/session_fixture.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -294,6 +297,64 @@ TEST(SessionModelTileItems, ChangesStayInTheOverlayAndWinOverTheInitialTable) {
   const auto events = f.events_of<ev::TileItemsChanged>();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], (ev::TileItemsChanged{{}, kTile}));
+}
+
+// The store keeps the view in a window that follows the own creature; wherever the window has
+// been moved, every tile answers as a plain overlay over the initial table would.
+TEST(SessionModelTileItems, AnswersDoNotDependOnWhereTheWindowIs) {
+  auto initial = std::make_shared<InitialTileItems>();
+  const std::vector<Position> spots{{100, 100, 7},  {101, 99, 0},   {131, 100, 7}, {100, 121, 15}, {70, 80, 7},
+                                    {100, 100, -1}, {100, 100, 16}, {3, 2, 7},     {0, 0, 0},      {1000, 1000, 7},
+                                    {112, 110, 7},  {88, 90, 6},    {119, 121, 3}, {100, 132, 7},  {-5, 100, 7}};
+  for (std::size_t i = 0; i < spots.size(); i += 2) (*initial)[spots[i]] = {item(kPlainA, std::nullopt, 1)};
+  TileItemStore store(initial);
+  std::unordered_map<Position, std::vector<TileItem>> overlay;
+  const auto expected = [&](Position p) -> const std::vector<TileItem>* {
+    if (const auto it = overlay.find(p); it != overlay.end()) return &it->second;
+    if (const auto it = initial->find(p); it != initial->end()) return &it->second;
+    return nullptr;
+  };
+  const std::vector<Position> centres{{100, 100, 7}, {101, 100, 7}, {100, 140, 7}, {1000, 1000, 7},
+                                      {100, 100, 9}, {120, 110, 7}, {99, 99, 7},   {3, 2, 7}};
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const Position at = spots[next(static_cast<std::uint32_t>(spots.size()))];
+    const auto tier = static_cast<std::uint8_t>(step % 64);
+    switch (next(4)) {
+      case 0: {
+        const std::vector<TileItem> items(next(3), item(kPlainB, std::nullopt, tier));
+        store.assign(at, items);
+        overlay[at] = items;
+        break;
+      }
+      case 1: {
+        const std::vector<TileItem> items(next(3), item(kStackable, 2, tier));
+        store.assign_copy(at, items);
+        overlay[at] = items;
+        break;
+      }
+      case 2: {
+        store.edit(at).push_back(item(kTop1, std::nullopt, tier));
+        if (!overlay.contains(at)) overlay[at] = expected(at) ? *expected(at) : std::vector<TileItem>{};
+        overlay[at].push_back(item(kTop1, std::nullopt, tier));
+        break;
+      }
+      default:
+        store.centre_on(centres[next(static_cast<std::uint32_t>(centres.size()))]);
+        break;
+    }
+    for (const Position& p : spots) {
+      const auto* want = expected(p);
+      const auto* got = store.find(p);
+      ASSERT_EQ(got != nullptr, want != nullptr) << "step " << step << " at " << core::debug_text(p);
+      if (want) ASSERT_EQ(*got, *want) << "step " << step << " at " << core::debug_text(p);
+    }
+    ASSERT_EQ(store.changed_tiles(), overlay.size()) << "step " << step;
+  }
 }
 
 TEST(SessionModelTileItems, TileWithoutEntrySendsAnEmptyList) {

@@ -282,6 +282,40 @@ TEST_F(TileEvents, ACachedChunkIsPatchedInSortedPlaceAndTheMinimapSquareFollows)
   EXPECT_EQ((*chunk(at))[1].items.size(), 1u) << "the items stay under a new ground";
 }
 
+TEST_F(TileEvents, ADescriptionReplacesItsTilesInOrderKeepingTheGrounds) {
+  make_chunks_present(app.frame.floor_tiles, app.world_map.tiles, 7, {2, 2}, {1, 1});
+  const MinimapSources sources{app.world_map.tiles, *app.thing_types, app.item_augment.minimap_color};
+  ensure_minimap_floor(app.minimap.cache, sources, 7);
+  const core::Position grounded{70, 40, 7}, emptied{70, 44, 7}, bare{71, 41, 7};
+  apply(net::ev::TileItemsChanged{{assets::TileItem{101, std::nullopt, 0}}, emptied});
+  ASSERT_EQ(square_colour(emptied), minimap_index_rgb(180));
+
+  net::ev::TilesDescribed described;
+  described.items = {{102, std::nullopt, 3}, {101, 5, 0}, {101, std::nullopt, 0}, {102, std::nullopt, 1}};
+  described.tiles = {{grounded, 0, 2}, {emptied, 2, 0}, {bare, 2, 1}, {bare, 3, 1}};
+  apply(described);
+
+  const auto items_at = [&](core::Position at) {
+    const assets::TileRef tile = app.world_map.tiles.find(at);
+    return tile ? std::vector<assets::TileItem>(tile->items.begin(), tile->items.end())
+                : std::vector<assets::TileItem>{{0, std::nullopt, 99}};
+  };
+  EXPECT_EQ(items_at(grounded), (std::vector<assets::TileItem>{{102, std::nullopt, 3}, {101, 5, 0}}));
+  EXPECT_EQ(app.world_map.tiles.find(grounded)->ground, 100);
+  EXPECT_TRUE(items_at(emptied).empty());
+  EXPECT_EQ(app.world_map.tiles.find(emptied)->ground, 100);
+  EXPECT_EQ(items_at(bare), (std::vector<assets::TileItem>{{102, std::nullopt, 1}})) << "the later listing holds";
+  EXPECT_FALSE(app.world_map.tiles.find(bare)->ground.has_value());
+
+  // The cached chunk and the minimap follow every listed tile.
+  std::vector<std::size_t> chunk_items;
+  for (const IndexedTile& tile : *chunk(grounded)) {
+    if (tile.position == grounded || tile.position == emptied) chunk_items.push_back(tile.items.size());
+  }
+  EXPECT_EQ(chunk_items, (std::vector<std::size_t>{2, 0}));
+  EXPECT_EQ(square_colour(emptied), minimap_index_rgb(30));
+}
+
 TEST_F(TileEvents, AnUncachedChunkChangesOnlyTheMapStore) {
   const core::Position at{70, 42, 7};
   apply(net::ev::TileItemsChanged{{assets::TileItem{102, std::nullopt, 0}}, at});
