@@ -314,6 +314,9 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   // typing goes on from what is there.
   bool focus_arrives =
       ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) == ImGui::GetFrameCount() - 1;
+  // Enter sends and clears the draft while the field still holds the keyboard; an active field
+  // writes its own copy back into the draft every frame, so it lets go before it is drawn.
+  if (!chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) ImGui::ClearActiveID();
   ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
                    &focus_arrives);
   ui::note_item("chat_draft");

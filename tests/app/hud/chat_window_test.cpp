@@ -146,6 +146,8 @@ TEST_F(ChatWindow, EnterTurnsTheInputOnThenSendsAndTurnsItOff) {
   EXPECT_EQ(intents, (std::vector<UiIntent>{intent::Say{SpeakType::Say, std::nullopt, "hello"}}));
   EXPECT_FALSE(chat.chat_on);
   EXPECT_EQ(chat.sent_history, (std::vector<std::string>{"hello"}));
+  EXPECT_EQ(chat.draft, "") << "the sent line leaves the input";
+  EXPECT_FALSE(driver.is_active("chat_draft"));
 }
 
 TEST_F(ChatWindow, WhatIsTypedRightAfterEnterIsKept) {
