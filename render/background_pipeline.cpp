@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "gpu/binding_entries.hpp"
 #include "render/full_target_quad.hpp"
 
 namespace kavra::render {
@@ -56,26 +57,10 @@ BackgroundPipeline::BackgroundPipeline(const gpu::Device& device, gpu::TextureFo
   group_layout_ = device.create_bind_group_layout({
       "kavra-render background bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "bg_texture",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = "",
-           .sampler_binding = std::nullopt},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "BackgroundParams",
-           .sampler_binding = std::nullopt},
-          {.binding = 3,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "scratch_texture",
-           .sampler_binding = 1},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "bg_texture", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(2, gpu::ShaderStage::Fragment, "BackgroundParams"),
+          gpu::texture_entry(3, gpu::ShaderStage::Fragment, "scratch_texture", 1),
       },
   });
   sampler_ = device.create_sampler(gpu::SamplerDescriptor{

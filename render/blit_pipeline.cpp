@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gpu/binding_entries.hpp"
 #include "render/full_target_quad.hpp"
 
 namespace kavra::render {
@@ -56,21 +57,9 @@ BlitPipeline::BlitPipeline(const gpu::Device& device, const gpu::Queue& queue, g
   group_layout_ = device.create_bind_group_layout({
       "kavra-render blit bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "world_texture",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = "",
-           .sampler_binding = std::nullopt},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "BlitParams",
-           .sampler_binding = std::nullopt},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "world_texture", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(2, gpu::ShaderStage::Fragment, "BlitParams"),
       },
   });
   sampler_ = device.create_sampler(gpu::SamplerDescriptor{

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/fatal.hpp"
+#include "gpu/binding_entries.hpp"
 #include "render/full_target_quad.hpp"
 
 namespace kavra::render {
@@ -89,21 +90,9 @@ LightPipeline::LightPipeline(const gpu::Device& device, gpu::TextureFormat targe
   const gpu::BindGroupLayout group_layout = device.create_bind_group_layout({
       "kavra-render light bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "light_grid",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = "",
-           .sampler_binding = std::nullopt},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "LightParams",
-           .sampler_binding = std::nullopt},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "light_grid", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(2, gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment, "LightParams"),
       },
   });
   bind_group_ = device.create_bind_group({"kavra-render light bind group",

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/fatal.hpp"
+#include "gpu/binding_entries.hpp"
 
 namespace kavra::render {
 
@@ -115,21 +116,9 @@ TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue,
   const gpu::BindGroupLayout layout = device.create_bind_group_layout({
       "kavra-render title bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "art",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = {},
-           .sampler_binding = {}},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Vertex,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "TitleParams",
-           .sampler_binding = {}},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "art", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(2, gpu::ShaderStage::Vertex, "TitleParams"),
       },
   });
   bind_group_ = device.create_bind_group({

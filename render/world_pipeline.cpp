@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/fatal.hpp"
+#include "gpu/binding_entries.hpp"
 #include "render/outfit_icon.hpp"
 
 namespace kavra::render {
@@ -221,36 +222,12 @@ WorldPipeline::WorldPipeline(const gpu::Device& device, gpu::TextureFormat targe
   atlas_layout_ = device.create_bind_group_layout({
       "kavra-render atlas bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "atlas_nearest",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = "",
-           .sampler_binding = std::nullopt},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "atlas_hd",
-           .sampler_binding = 3},
-          {.binding = 3,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = "",
-           .sampler_binding = std::nullopt},
-          {.binding = 4,
-           .visibility = gpu::ShaderStage::Vertex,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "AtlasPages",
-           .sampler_binding = std::nullopt},
-          {.binding = 5,
-           .visibility = gpu::ShaderStage::Vertex,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "OutfitPalette",
-           .sampler_binding = std::nullopt},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "atlas_nearest", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::texture_entry(2, gpu::ShaderStage::Fragment, "atlas_hd", 3),
+          gpu::sampler_entry(3, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(4, gpu::ShaderStage::Vertex, "AtlasPages"),
+          gpu::uniform_entry(5, gpu::ShaderStage::Vertex, "OutfitPalette"),
       },
   });
   const gpu::PipelineLayout layout =

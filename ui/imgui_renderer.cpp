@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fatal.hpp"
+#include "gpu/binding_entries.hpp"
 
 namespace kavra::ui {
 namespace {
@@ -77,45 +78,21 @@ ImguiRenderer::ImguiRenderer(gpu::Device device, gpu::Queue queue, gpu::TextureF
     : device_(std::move(device)), queue_(std::move(queue)) {
   projection_layout_ = device_.create_bind_group_layout({
       "kavra-ui projection bind group layout",
-      {{.binding = 0,
-        .visibility = gpu::ShaderStage::Vertex,
-        .type = gpu::BindingType::UniformBuffer,
-        .name = "Projection",
-        .sampler_binding = std::nullopt}},
+      {gpu::uniform_entry(0, gpu::ShaderStage::Vertex, "Projection")},
   });
   texture_layout_ = device_.create_bind_group_layout({
       "kavra-ui texture bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "ui_texture",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = {},
-           .sampler_binding = std::nullopt},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "ui_texture", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
       },
   });
   layer_layout_ = device_.create_bind_group_layout({
       "kavra-ui layer texture bind group layout",
       {
-          {.binding = 0,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Texture,
-           .name = "ui_texture_array",
-           .sampler_binding = 1},
-          {.binding = 1,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::Sampler,
-           .name = {},
-           .sampler_binding = std::nullopt},
-          {.binding = 2,
-           .visibility = gpu::ShaderStage::Fragment,
-           .type = gpu::BindingType::UniformBuffer,
-           .name = "UiLayer",
-           .sampler_binding = std::nullopt},
+          gpu::texture_entry(0, gpu::ShaderStage::Fragment, "ui_texture_array", 1),
+          gpu::sampler_entry(1, gpu::ShaderStage::Fragment),
+          gpu::uniform_entry(2, gpu::ShaderStage::Fragment, "UiLayer"),
       },
   });
   projection_buffer_ =
