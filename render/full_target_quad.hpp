@@ -30,11 +30,8 @@ inline gpu::RenderPipeline make_bufferless_pipeline(const gpu::Device& device, s
       .label = std::move(label),
       .layout = layout,
       .vertex = {module, "vs_main", {}},
-      .primitive = {.topology = gpu::PrimitiveTopology::TriangleList,
-                    .front_face = gpu::FrontFace::Ccw,
-                    .cull_mode = gpu::CullMode::None,
-                    .polygon_mode = gpu::PolygonMode::Fill},
-      .multisample = {.count = 1, .mask = ~std::uint64_t{0}, .alpha_to_coverage_enabled = false},
+      .primitive = {},
+      .multisample = {},
       .fragment = gpu::FragmentState{module, "fs_main", {gpu::ColorTargetState{format, blend, gpu::color_writes_all}}},
   });
 }
