@@ -3,7 +3,7 @@
 // --benchmark_filter=Bar).
 //
 //   bar                                              counter(s)                      goal
-//   first game frame ÷ (read + decode once)         not measured here (start-up)    ≤ 2×
+//   first game frame ÷ (read + decode once)         ratio                           ≤ 2×
 //   peak memory of loading the large set            peak_MB                         ≤ 250 MB
 //   KVXW parse ÷ plain read, fresh memory           parse_pct_of_read               ≥ 50 %
 //   Kavra.dat parse ÷ plain read, fresh memory      parse_pct_of_read               ≥ 50 %
@@ -40,6 +40,7 @@
 #include "bench/fresh_memory.hpp"
 #include "bench/large_set.hpp"
 #include "bench/mapdesc_fixture.hpp"
+#include "bench/startup_run.hpp"
 #include "core/channel.hpp"
 #include "core/pathfind.hpp"
 #include "net/client.hpp"
@@ -57,10 +58,46 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // Bars measured elsewhere
 //-------------------------------------------------------------------------------------------------
 
+// The client's start-up to its first game frame (bench/startup_run.hpp) against reading every data
+// file and decoding every sprite once, both on fresh memory. Argument 0: the atlas built while the
+// map loads, as the client does; 1: after the map, for comparison. Needs a display (xvfb-run).
 void BM_BarFirstGameFrame(benchmark::State& state) {
-  for (auto _ : state) state.SkipWithError("not measured here: the start-up benchmark of the render side");
+  bench::use_fresh_memory();
+  const bench::LargeSet& set = bench::large_set();
+  const auto when = state.range(0) == 0 ? bench::AtlasWhen::WhileMapLoads : bench::AtlasWhen::AfterMap;
+  bench::StartupTimes sum;
+  double reference_s = 0;
+  for (auto _ : state) {
+    const double reference = bench::read_and_decode_seconds(set);
+    if (reference < 0) {
+      state.SkipWithError("the large set did not read");
+      return;
+    }
+    const bench::StartupTimes times = bench::run_startup_to_first_frame(set, when);
+    if (!times.error.empty()) {
+      state.SkipWithError(times.error.c_str());
+      return;
+    }
+    reference_s += reference;
+    sum.splash_s += times.splash_s;
+    sum.assets_s += times.assets_s;
+    sum.atlas_s += times.atlas_s;
+    sum.map_s += times.map_s;
+    sum.app_s += times.app_s;
+    sum.first_frame_s += times.first_frame_s;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["ratio"] = sum.first_frame_s / reference_s;
+  state.counters["first_frame_ms"] = 1000.0 * sum.first_frame_s / n;
+  state.counters["read_decode_ms"] = 1000.0 * reference_s / n;
+  // When each step ended, from the start of the asset thread.
+  state.counters["at_splash_ms"] = 1000.0 * sum.splash_s / n;
+  state.counters["at_assets_ms"] = 1000.0 * sum.assets_s / n;
+  state.counters["at_atlas_ms"] = 1000.0 * sum.atlas_s / n;
+  state.counters["at_map_ms"] = 1000.0 * sum.map_s / n;
+  state.counters["at_app_ms"] = 1000.0 * sum.app_s / n;
 }
-BENCHMARK(BM_BarFirstGameFrame)->Iterations(1);
+BENCHMARK(BM_BarFirstGameFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_BarDrawCallsFullView(benchmark::State& state) {
   for (auto _ : state) state.SkipWithError("not measured here: the frame benchmark of the render side");

@@ -4,19 +4,22 @@
 #include "app/frame/net_events.hpp"
 #include "app/frame/roof_cut.hpp"
 #include "app/frame/update_status_copy.hpp"
+#include "app/shell/app_start.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/character_files.hpp"
 #include "app/shell/window_state.hpp"
 
 namespace kavra::app {
 
-App build_app(Graphics graphics, LoadedAssets assets) {
-  return app_new(AppStartInput{
+App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) {
+  AppStartInput input{
       .sprites = std::move(assets.assets.sprites),
       .graphics = std::move(graphics),
       .thing_types = std::make_shared<const assets::DatFile>(std::move(assets.assets.things)),
       .world_map = std::move(assets.map),
-  });
+  };
+  if (atlas) return app_new_with_atlas(std::move(input), std::move(*atlas));
+  return app_new(std::move(input));
 }
 
 bool feed_ui_input(App& app, const SDL_Event& event) {

@@ -12,8 +12,9 @@ union SDL_Event;
 
 namespace kavra::app {
 
-// The application state from the window and the asset thread's result (app_new).
-App build_app(Graphics graphics, LoadedAssets assets);
+// The application state from the window and the asset thread's result (app_new); `atlas` is the
+// one already built from `assets.sprites`, if any.
+App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas = std::nullopt);
 
 // Hands a window event to the frame's input record and the toolkit's input; true when the toolkit
 // wants a repaint.

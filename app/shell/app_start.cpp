@@ -106,14 +106,14 @@ StartupSteps& system_startup_steps() {
 // [SECTION] app_new
 // ---------------------------------------------------------------------------------------------
 
-App app_new_with(AppStartInput input, StartupSteps& steps) {
+App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> prebuilt) {
   Graphics& graphics = input.graphics;
 
   // 1. Item augment.
   AugmentStart augment = steps.load_augment();
 
   // 2. GPU objects; the map-preview switch decides the world camera's centre.
-  render::SpriteAtlas atlas = steps.build_atlas(graphics, input.sprites);
+  render::SpriteAtlas atlas = prebuilt ? std::move(*prebuilt) : steps.build_atlas(graphics, input.sprites);
   const StartView view = decide_start_view(input.world_map.tiles);
   GpuResources gpu = steps.make_gpu_resources(graphics, atlas, view.camera_centre);
 
@@ -265,5 +265,9 @@ App app_new_with(AppStartInput input, StartupSteps& steps) {
 }
 
 App app_new(AppStartInput input) { return app_new_with(std::move(input), system_startup_steps()); }
+
+App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas) {
+  return app_new_with(std::move(input), system_startup_steps(), std::move(atlas));
+}
 
 }  // namespace kavra::app

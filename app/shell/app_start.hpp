@@ -2,8 +2,9 @@
 // Building the application state: the start-up steps in their fixed order.
 //
 //   1. item augment (items.kvx and the augment tables)
-//   2. GPU objects: atlas, then the map-preview switch and the world camera's centre, then the
-//      pipelines, targets, cameras, blit, light and desktop background
+//   2. GPU objects: atlas (unless the event loop built it while the map loaded), then the
+//      map-preview switch and the world camera's centre, then the pipelines, targets, cameras,
+//      blit, light and desktop background
 //   3. GUI toolkit: context and fonts, input, renderer, texture ids, icons
 //   4. item-sprite look-ups and the HUD state with its icons and key bindings
 //   5. start look and position, initial screen (the map preview's log line, the outfit lines)
@@ -77,7 +78,11 @@ class StartupSteps {
 // The real steps: files, GPU device, toolkit and worker threads.
 StartupSteps& system_startup_steps();
 
-// app_new with the given steps.
-App app_new_with(AppStartInput input, StartupSteps& steps);
+// app_new with the given steps; `atlas`, when given, is the one built from `input.sprites` while
+// the map loaded, and step 2 takes it instead of building one.
+App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> atlas = std::nullopt);
+
+// app_new with the atlas built while the map loaded.
+App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas);
 
 }  // namespace kavra::app

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/shell/asset_hand_over.hpp"
 #include "app/shell/config.hpp"
 #include "app/shell/crash.hpp"
 #include "app/shell/event_loop.hpp"
@@ -96,7 +97,9 @@ int run_client(int argc, char** argv) {
     set_updater_handle(update::start_update_check(std::move(*url), services));
   }
 
-  AssetThread assets = AssetThread::start();
+  // The sprites are handed over before the map, so that their atlas is built while the map loads.
+  auto early_assets = std::make_shared<AssetHandOver>();
+  AssetThread assets = AssetThread::start([early_assets] { return load_assets_handing_over(*early_assets); });
 
   // The loop starts in poll mode; its handlers open the window, show the splash, wait for the
   // asset thread and run the frames. The slot is dropped before the loop, so the window and the
@@ -105,6 +108,7 @@ int run_client(int argc, char** argv) {
   {
     AppSlot slot;
     slot.assets = std::move(assets);
+    slot.early_assets = std::move(early_assets);
     AppHandler handler(slot, system_shell_services());
     loop.run(handler);
   }

@@ -12,6 +12,7 @@
 
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
+#include "app/shell/gpu_resources.hpp"
 #include "app/shell/splash.hpp"
 #include "app/shell/window_setup.hpp"
 #include "core/fatal.hpp"
@@ -33,8 +34,11 @@ class SystemShellServices final : public ShellServices {
                          const gpu::SurfaceConfiguration& config) override {
     surface.configure(device, config);
   }
-  App build_app(Graphics graphics, LoadedAssets assets) override {
-    return app::build_app(std::move(graphics), std::move(assets));
+  render::SpriteAtlas build_atlas(Graphics& graphics, const assets::SpriteSheet& sheet) override {
+    return build_start_atlas(graphics.device, graphics.queue, sheet);
+  }
+  App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) override {
+    return app::build_app(std::move(graphics), std::move(assets), std::move(atlas));
   }
   void frame_update(App& app) override { app::frame_update(app); }
   bool feed_ui_input(App& app, const WindowEvent& event) override {
@@ -170,19 +174,35 @@ void AppHandler::loop_idle(EventLoopControl& loop) {
 
 void AppHandler::splash_idle(EventLoopControl& loop) {
   if (!slot_.graphics) return;
+  if (slot_.assets && slot_.early_assets && !slot_.prepared) {
+    // The sprites come before the map: their atlas is built while the map still loads.
+    if (std::optional<AssetSet> early = slot_.early_assets->take()) {
+      render::SpriteAtlas atlas = services_.build_atlas(*slot_.graphics, early->sprites);
+      slot_.prepared = PreparedAssets{std::move(*early), std::move(atlas)};
+    }
+  }
   if (slot_.assets && slot_.assets->is_finished()) {
     AssetThread thread = std::move(*slot_.assets);
     slot_.assets.reset();
     Graphics graphics = std::move(*slot_.graphics);
     slot_.graphics.reset();
+    std::optional<PreparedAssets> prepared = std::move(slot_.prepared);
+    slot_.prepared.reset();
+    slot_.early_assets.reset();
     std::optional<LoadedAssets> loaded = thread.join();
     if (!loaded) {
       // The thread's fatal error has shown the crash box already.
+      prepared.reset();
       { Graphics dropped = std::move(graphics); }
       loop.end_process(1);
       return;
     }
-    App app = services_.build_app(std::move(graphics), std::move(*loaded));
+    std::optional<render::SpriteAtlas> atlas;
+    if (prepared) {
+      loaded->assets = std::move(prepared->assets);
+      atlas = std::move(prepared->atlas);
+    }
+    App app = services_.build_app(std::move(graphics), std::move(*loaded), std::move(atlas));
     loop.request_redraw(app.window.get());
     slot_.app = std::move(app);
     loop.set_wake_mode(WakeMode::poll());

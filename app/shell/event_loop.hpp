@@ -4,8 +4,9 @@
 // The loop (SDL underneath) hands the application holder AppSlot three kinds of notification:
 // resume (once, when the loop starts), window events, and idle (the pending events are handled and
 // the loop is about to wait). The handlers create the window and device at the resume, keep the
-// splash up while the asset thread loads, build the application state when the assets are in, and
-// then pace the frames. They steer the loop through EventLoopControl, and reach the rest of the
+// splash up while the asset thread loads, build the sprite atlas as soon as the asset thread hands
+// the sprites over (while it goes on with the map), build the application state when the map is
+// in, and then pace the frames. They steer the loop through EventLoopControl, and reach the rest of the
 // program through ShellServices, so both can be replaced in tests.
 //
 // Sections:
@@ -16,10 +17,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/shell/app_state.hpp"
+#include "app/shell/asset_hand_over.hpp"
 #include "app/shell/event_loop_clock.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/shell/process_exit.hpp"
@@ -95,7 +98,10 @@ class ShellServices {
   virtual void render_splash(Graphics& graphics) = 0;
   virtual void configure_surface(const gpu::Surface& surface, const gpu::Device& device,
                                  const gpu::SurfaceConfiguration& config) = 0;
-  virtual App build_app(Graphics graphics, LoadedAssets assets) = 0;
+  // The sprite atlas of the sheet the asset thread handed over early, made on the main thread.
+  virtual render::SpriteAtlas build_atlas(Graphics& graphics, const assets::SpriteSheet& sheet) = 0;
+  // `atlas`: the one built from `assets.sprites` already; none builds it with the application.
+  virtual App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) = 0;
   virtual void frame_update(App& app) = 0;
   // True when the toolkit wants a repaint.
   virtual bool feed_ui_input(App& app, const WindowEvent& event) = 0;
@@ -111,12 +117,23 @@ ShellServices& system_shell_services();
 // [SECTION] Handlers
 // ---------------------------------------------------------------------------------------------
 
+// The asset set handed over before the map, with the atlas built from it while the map loads.
+struct PreparedAssets {
+  AssetSet assets;
+  render::SpriteAtlas atlas;
+};
+
 // The holder main() owns and lends to the loop. No graphics and no app before the first resume;
-// graphics without app while the splash is up; app (which took the graphics over) afterwards.
+// graphics without app while the splash is up (with the prepared assets once the sprites are in);
+// app (which took the graphics and the prepared assets over) afterwards.
 struct AppSlot {
   std::optional<App> app;
   std::optional<Graphics> graphics;
   std::optional<AssetThread> assets;
+  // Where that thread puts its AssetSet before it loads the map; none: the set comes with the map.
+  std::shared_ptr<AssetHandOver> early_assets;
+  // After `graphics`, so that the atlas goes before the device it was made on.
+  std::optional<PreparedAssets> prepared;
 };
 
 class AppHandler {

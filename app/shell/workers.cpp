@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/shell/map_loading.hpp"
+#include "app/shell/asset_hand_over.hpp"
 #include "app/shell/server_key.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
@@ -29,14 +29,10 @@ void spawn_detached(std::function<void()> body) { start_thread(std::move(body)).
 // [SECTION] Asset thread
 
 LoadedAssets asset_thread_main() {
-  AssetSet assets = load_assets();
-  if (log::enabled(log::Level::Info, "kavra_app")) {
-    // The sheet's stated count plus the sprites added at run time.
-    log::info("kavra_app", "loaded assets: {} sprites, {} items, {} outfits", assets.sprites.sprite_count(),
-              assets.things.items.size(), assets.things.outfits.size());
-  }
-  WorldMap map = load_world_map<net::CreatureInfo>();
-  return LoadedAssets{std::move(assets), std::move(map)};
+  AssetHandOver hand_over;
+  LoadedAssets loaded = load_assets_handing_over(hand_over);
+  if (std::optional<AssetSet> assets = hand_over.take()) loaded.assets = std::move(*assets);
+  return loaded;
 }
 
 AssetThread AssetThread::start(std::function<LoadedAssets()> body) {

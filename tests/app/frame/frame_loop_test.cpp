@@ -33,7 +33,8 @@ class QuittingServices final : public ShellServices, public FramePhases {
   Graphics create_graphics() override { return {}; }
   void render_splash(Graphics&) override {}
   void configure_surface(const gpu::Surface&, const gpu::Device&, const gpu::SurfaceConfiguration&) override {}
-  App build_app(Graphics, LoadedAssets) override { return {}; }
+  render::SpriteAtlas build_atlas(Graphics&, const assets::SpriteSheet&) override { return {}; }
+  App build_app(Graphics, LoadedAssets, std::optional<render::SpriteAtlas>) override { return {}; }
   void frame_update(App& app) override {
     app_ = &app;
     ++frames;

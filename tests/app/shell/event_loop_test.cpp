@@ -7,8 +7,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/shell/demo_assets.hpp"
 #include "app/shell/event_loop.hpp"
 #include "app/shell/window_state.hpp"
 #include "core/fatal.hpp"
@@ -56,8 +59,14 @@ class FakeServices final : public ShellServices {
   void configure_surface(const gpu::Surface&, const gpu::Device&, const gpu::SurfaceConfiguration& config) override {
     configured.push_back({config.width, config.height});
   }
-  App build_app(Graphics g, LoadedAssets) override {
+  render::SpriteAtlas build_atlas(Graphics&, const assets::SpriteSheet& sheet) override {
+    calls.push_back("atlas of " + std::to_string(sheet.sprite_count()) + " sprites");
+    return {};
+  }
+  App build_app(Graphics g, LoadedAssets loaded, std::optional<render::SpriteAtlas> atlas) override {
     ++apps_built;
+    calls.push_back("app of " + std::to_string(loaded.assets.sprites.sprite_count()) + " sprites " +
+                    (atlas ? "with its atlas" : "without an atlas"));
     App app;
     app.surface_config = g.surface_config;
     app.ui_options.fps_limit = fps_limit;
@@ -83,6 +92,7 @@ class FakeServices final : public ShellServices {
 
   int graphics_made = 0;
   int splashes = 0;
+  std::vector<std::string> calls;  // atlas and app builds, in order
   std::vector<std::pair<std::uint32_t, std::uint32_t>> configured;
   int apps_built = 0;
   int frames = 0;
@@ -94,13 +104,17 @@ class FakeServices final : public ShellServices {
   bool quit_on_frame = false;
 };
 
-// An asset thread that finishes when the test opens its gate, or fails. The gate is shared, so a
-// thread still waiting when its test ends finds it open.
+// An asset thread that finishes when the test opens its gate, or fails; with Sprites::First it
+// hands the demo assets over before it waits, as the real thread does before the map. The gate is
+// shared, so a thread still waiting when its test ends finds it open.
 class GatedAssets {
  public:
   enum class Outcome { Loads, Fails };
-  explicit GatedAssets(Outcome outcome = Outcome::Loads) {
-    thread = AssetThread::start([gate = gate, outcome] {
+  enum class Sprites { WithResult, First };
+  explicit GatedAssets(Outcome outcome = Outcome::Loads, Sprites sprites = Sprites::WithResult) {
+    if (sprites == Sprites::First) early = std::make_shared<AssetHandOver>();
+    thread = AssetThread::start([gate = gate, outcome, early = early] {
+      if (early) early->put(build_demo_assets());
       gate->wait(false);
       if (outcome == Outcome::Fails) core::fatal("the test's asset thread fails");
       return LoadedAssets{};
@@ -113,6 +127,7 @@ class GatedAssets {
   }
 
   std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<AssetHandOver> early;
   std::optional<AssetThread> thread;
 };
 
@@ -121,6 +136,7 @@ class EventLoopHandlers : public testing::SettingsDir {
   // Resumed, splash up, assets still loading.
   void start_splash(GatedAssets& assets) {
     slot_.assets = std::move(assets.thread);
+    slot_.early_assets = assets.early;
     handler_.resumed(loop_);
   }
   // Resumed, assets in, App built.
@@ -198,6 +214,59 @@ TEST_F(EventLoopHandlers, a_failed_asset_thread_ends_the_process_with_code_1) {
   handler_.loop_idle(loop_);
   EXPECT_EQ(loop_.ended_with, 1);
   EXPECT_FALSE(slot_.app);
+  EXPECT_FALSE(slot_.graphics);
+  EXPECT_EQ(services_.apps_built, 0);
+}
+
+TEST_F(EventLoopHandlers, sprites_handed_over_early_get_their_atlas_while_the_map_loads_and_the_app_takes_both) {
+  GatedAssets assets(GatedAssets::Outcome::Loads, GatedAssets::Sprites::First);
+  start_splash(assets);
+  ASSERT_TRUE(test::wait_until([&] {
+    handler_.loop_idle(loop_);
+    return !services_.calls.empty();
+  }));
+  EXPECT_EQ(services_.calls, std::vector<std::string>{"atlas of 4 sprites"});
+  // The map is still loading: the splash stays and the thread is tested again in 30 ms.
+  EXPECT_EQ(loop_.mode(), WakeMode::wait_until(loop_.now() + 30ms));
+  EXPECT_FALSE(slot_.app);
+  EXPECT_TRUE(slot_.graphics);
+  EXPECT_TRUE(slot_.prepared);
+  handler_.loop_idle(loop_);
+  EXPECT_EQ(services_.calls.size(), 1u);
+
+  assets.open();
+  ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
+  handler_.loop_idle(loop_);
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"atlas of 4 sprites", "app of 4 sprites with its atlas"}));
+  EXPECT_TRUE(slot_.app);
+  EXPECT_FALSE(slot_.prepared);
+  EXPECT_FALSE(slot_.graphics);
+  EXPECT_EQ(loop_.redraws, 1);
+  EXPECT_EQ(loop_.mode(), WakeMode::poll());
+}
+
+TEST_F(EventLoopHandlers, sprites_that_come_with_the_map_are_built_with_the_app) {
+  GatedAssets assets;
+  start_splash(assets);
+  assets.open();
+  ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
+  handler_.loop_idle(loop_);
+  EXPECT_EQ(services_.calls, std::vector<std::string>{"app of 0 sprites without an atlas"});
+}
+
+TEST_F(EventLoopHandlers, a_thread_failing_after_it_handed_the_sprites_over_ends_the_process_with_code_1) {
+  GatedAssets assets(GatedAssets::Outcome::Fails, GatedAssets::Sprites::First);
+  start_splash(assets);
+  ASSERT_TRUE(test::wait_until([&] {
+    handler_.loop_idle(loop_);
+    return slot_.prepared.has_value();
+  }));
+  assets.open();
+  ASSERT_TRUE(test::wait_until([&] { return slot_.assets->is_finished(); }));
+  handler_.loop_idle(loop_);
+  EXPECT_EQ(loop_.ended_with, 1);
+  EXPECT_FALSE(slot_.app);
+  EXPECT_FALSE(slot_.prepared);
   EXPECT_FALSE(slot_.graphics);
   EXPECT_EQ(services_.apps_built, 0);
 }
