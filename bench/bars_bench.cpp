@@ -67,6 +67,9 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
   const auto when = state.range(0) == 0 ? bench::AtlasWhen::WhileMapLoads : bench::AtlasWhen::AfterMap;
   bench::StartupTimes sum;
   double reference_s = 0;
+  // On a loaded machine the quickest of each is the steadier figure.
+  double best_first_frame_s = 1e9;
+  double best_reference_s = 1e9;
   for (auto _ : state) {
     const double reference = bench::read_and_decode_seconds(set);
     if (reference < 0) {
@@ -79,6 +82,8 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
       return;
     }
     reference_s += reference;
+    best_reference_s = std::min(best_reference_s, reference);
+    best_first_frame_s = std::min(best_first_frame_s, times.first_frame_s);
     sum.splash_s += times.splash_s;
     sum.assets_s += times.assets_s;
     sum.atlas_s += times.atlas_s;
@@ -88,6 +93,7 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["ratio"] = sum.first_frame_s / reference_s;
+  state.counters["ratio_of_best"] = best_first_frame_s / best_reference_s;
   state.counters["first_frame_ms"] = 1000.0 * sum.first_frame_s / n;
   state.counters["read_decode_ms"] = 1000.0 * reference_s / n;
   // When each step ended, from the start of the asset thread.

@@ -87,21 +87,18 @@ std::array<float, 4> title_uv_transform(float art_width, float art_height, float
 TitlePipeline::TitlePipeline(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat target_format,
                              const TitleMips& mips) {
   const auto level_count = static_cast<std::uint32_t>(mips.levels.size());
-  const gpu::Texture texture = device.create_texture({
-      .label = "kavra-render title art",
-      .size = {mips.width, mips.height, 1},
-      .mip_level_count = level_count,
-      .sample_count = 1,
-      .dimension = gpu::TextureDimension::D2,
-      .format = gpu::TextureFormat::Rgba8Unorm,
-      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
-  });
-  for (std::uint32_t m = 0; m < level_count; ++m) {
-    const std::uint32_t w = std::max(mips.width >> m, 1u);
-    const std::uint32_t h = std::max(mips.height >> m, 1u);
-    queue.write_texture({.texture = texture, .mip_level = m, .origin = {}, .aspect = gpu::TextureAspect::All},
-                        mips.levels[m], {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = h}, {w, h, 1});
-  }
+  // Made with its levels: no storage the driver first clears and then has overwritten.
+  const gpu::Texture texture = device.create_texture_with_data(
+      {
+          .label = "kavra-render title art",
+          .size = {mips.width, mips.height, 1},
+          .mip_level_count = level_count,
+          .sample_count = 1,
+          .dimension = gpu::TextureDimension::D2,
+          .format = gpu::TextureFormat::Rgba8Unorm,
+          .usage = gpu::TextureUsage::TextureBinding,
+      },
+      [&mips](std::uint32_t, std::uint32_t level) { return std::span<const std::uint8_t>(mips.levels[level]); });
   const gpu::Sampler sampler = device.create_sampler({
       .label = "kavra-render title sampler",
       .mag_filter = gpu::FilterMode::Linear,
