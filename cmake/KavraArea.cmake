@@ -52,14 +52,18 @@ function(kavra_test_area area)
     endif()
     target_link_libraries(${exe} PRIVATE kavra_test_support ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     kavra_test_optimization(${exe})
+    # Without measured costs (a fresh tree) ctest starts the costliest tests first: the whole-program
+    # runs, then the GL suites, then the many short unit groups that fill the cores at the end.
     if(kind STREQUAL "e2etest")
       # Whole-program runs take seconds each: one test apiece keeps them spread over the cores.
       # Listing the tests starts a sanitizer program, which takes more than the default 5 s on a
       # busy machine.
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label}
-                           ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+                           ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" COST 100)
+    elseif(kind STREQUAL "gltest")
+      kavra_test_suites(${exe} LABEL ${label} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" GROUP_TESTS 1 COST 10)
     else()
-      kavra_test_suites(${exe} LABEL ${label} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+      kavra_test_suites(${exe} LABEL ${label} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" GROUP_TESTS 32 COST 1)
     endif()
   endforeach()
 endfunction()
@@ -73,18 +77,27 @@ function(kavra_test_optimization target)
   endif()
 endfunction()
 
-# kavra_test_suites(<program> LABEL <label> [ENVIRONMENT <var=value>])
-# Adds one test per test suite of the GoogleTest program, found when ctest starts
+# kavra_test_suites(<program> LABEL <label> [ENVIRONMENT <var=value>] [GROUP_TESTS <n>] [COST <cost>])
+# Adds one test per group of test suites of the GoogleTest program (a group holds at least n tests
+# unless it is the program's last; 1: one test per suite), found when ctest starts
 # (cmake/GTestSuites.cmake says why suites and not single tests).
 function(kavra_test_suites program)
-  cmake_parse_arguments(A "" "LABEL;ENVIRONMENT" "" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;ENVIRONMENT;GROUP_TESTS;COST" "" ${ARGN})
+  if(NOT A_GROUP_TESTS)
+    set(A_GROUP_TESTS 1)
+  endif()
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(EXISTS [==[$<TARGET_FILE:${program}>]==])
   set(PROGRAM [==[$<TARGET_FILE:${program}>]==])
-  set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+  set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_${A_GROUP_TESTS}.cmake]==])
   set(LABEL [==[${A_LABEL}]==])
   set(ENVIRONMENT [==[${A_ENVIRONMENT}]==])
+  set(GROUP_TESTS ${A_GROUP_TESTS})
+  set(COST ${A_COST})
   include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
 else()
   add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)

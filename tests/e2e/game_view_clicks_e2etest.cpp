@@ -121,39 +121,45 @@ class GameViewClicks : public ClientRunTest {
     };
     err = run_while(k_pelmora_test_key, o, root_, [&] {
       if (!wait_for_text(err_path, "entered world: ", 60s)) return;
-      // The first frames of the world settle the HUD's windows; a screen dump marks that they ran.
-      pointer.point_at_centre();
-      pointer.tap("F10", 100ms);
-      const auto settled = std::chrono::steady_clock::now() + 30s;
-      while (dumps("screen").empty() && std::chrono::steady_clock::now() < settled) std::this_thread::sleep_for(20ms);
       // The program's 1280 × 720 window opens in the middle of the screen.
       const int left = (pointer.screen_width() - 1280) / 2;
       const int top = (pointer.screen_height() - 720) / 2;
+      // F10 until a screen dump newer than the last one exists: the frame that took it ran after
+      // everything sent before. A key that comes while the toolkit still holds a pressed item is
+      // the toolkit's and dumps nothing (as after letting go of the button), so when no dump has
+      // come for a while the key is tapped again; the while is long against a frame with a dump,
+      // so that a slow dump is rarely asked for twice.
+      const auto frame_ran = [&] {
+        const std::size_t dumped = dumps("screen").size();
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < give_up) {
+          pointer.tap("F10", 100ms);
+          const auto retap = std::chrono::steady_clock::now() + 3s;
+          while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < retap) {
+            std::this_thread::sleep_for(20ms);
+          }
+        }
+      };
+      // The first frames of the world settle the HUD's windows; a screen dump marks that they ran.
+      pointer.point_at_centre();
+      frame_ran();
       for (const auto& [x, y] : points) {
         const std::size_t before = walk_requests().size();
         // Each of pointing, pressing and letting go gets a frame of its own, however slowly frames
-        // come: a screen dump after each marks that its frame has run.
-        const auto frame_ran = [&] {
-          const std::size_t dumped = dumps("screen").size();
-          pointer.tap("F10", 100ms);
-          const auto give_up = std::chrono::steady_clock::now() + 30s;
-          while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(20ms);
-          }
-        };
+        // come.
         pointer.point_at(left + x, top + y);
         frame_ran();
         pointer.button(1, true);
         frame_ran();
         pointer.button(1, false);
-        const std::size_t dumped = dumps("screen").size();
-        pointer.tap("F10", 100ms);
-        // Until that frame has run, and for a click on the world until its request has come.
+        frame_ran();
+        // A click on the world has its request sent by the frame that took the click.
         const bool on_world = x < 20 + 960;
-        const auto give_up = std::chrono::steady_clock::now() + 30s;
-        while ((dumps("screen").size() <= dumped || (on_world && walk_requests().size() == before)) &&
-               std::chrono::steady_clock::now() < give_up) {
-          std::this_thread::sleep_for(20ms);
+        if (on_world) {
+          const auto give_up = std::chrono::steady_clock::now() + 30s;
+          while (walk_requests().size() == before && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(20ms);
+          }
         }
       }
       walks = walk_requests();

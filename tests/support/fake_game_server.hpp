@@ -109,7 +109,9 @@ class FakeGameServer {
     std::optional<ByteVec> burst;
     bool send_burst = true;
     bool answer_walks = true;
-    std::chrono::milliseconds lifetime = std::chrono::seconds(60);
+    // Only a bound for a test that never stops it: a whole-program run on a busy machine can take
+    // minutes, and a server that leaves early fails it for no fault of the program.
+    std::chrono::milliseconds lifetime = std::chrono::minutes(10);
     FakeMap map = small_map();
   };
 

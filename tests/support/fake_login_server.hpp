@@ -95,7 +95,9 @@ class FakeLoginServer {
  public:
   using Handler = std::function<LoginAction(const LoginRequestSeen&)>;
 
-  explicit FakeLoginServer(Handler handler, std::chrono::milliseconds lifetime = std::chrono::seconds(30));
+  // The lifetime only bounds a test that never stops the server (a program under test may take
+  // minutes to start on a busy machine).
+  explicit FakeLoginServer(Handler handler, std::chrono::milliseconds lifetime = std::chrono::minutes(10));
   ~FakeLoginServer();
   FakeLoginServer(const FakeLoginServer&) = delete;
   FakeLoginServer& operator=(const FakeLoginServer&) = delete;
