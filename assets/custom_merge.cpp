@@ -68,11 +68,11 @@ ThingType new_item_type(const ItemDef& def, std::span<const std::uint16_t> sprit
   type.width = def.tiles[0];
   type.height = def.tiles[1];
   type.frames = def.frames;
-  type.ground_speed = def.ground_speed;
-  if (def.light) type.light = ThingLight{(*def.light)[0], (*def.light)[1]};
-  if (def.displacement) type.displacement = ThingDisplacement{(*def.displacement)[0], (*def.displacement)[1]};
-  type.elevation = def.elevation;
-  type.minimap_color = def.minimap_color;
+  type.set_ground_speed(def.ground_speed);
+  if (def.light) type.set_light(ThingLight{(*def.light)[0], (*def.light)[1]});
+  if (def.displacement) type.set_displacement(ThingDisplacement{(*def.displacement)[0], (*def.displacement)[1]});
+  type.set_elevation(def.elevation);
+  type.set_minimap_color(def.minimap_color);
   type.pickupable = def.pickupable;
   type.stackable = def.stackable;
   type.container = def.container;

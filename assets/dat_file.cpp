@@ -152,7 +152,7 @@ bool read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_p
         cursor.pass(rule.skip);
         break;
       case Action::Ground:
-        thing.ground_speed = cursor.u16();
+        thing.set_ground_speed(cursor.u16());
         break;
       case Action::FluidContainer:
         thing.fluid_container = true;
@@ -167,24 +167,24 @@ bool read_attributes(ByteCursor& cursor, const RuleTable& rules, bool has_pair_p
       case Action::Light: {
         const std::uint16_t level = cursor.u16();
         const std::uint16_t color = cursor.u16();
-        thing.light = ThingLight{level, color};
+        thing.set_light(ThingLight{level, color});
         break;
       }
       case Action::Elevation:
-        thing.elevation = cursor.u16();
+        thing.set_elevation(cursor.u16());
         break;
       case Action::Displacement: {
         if (!has_pair_payload) {
-          thing.displacement = ThingDisplacement{8, 8};
+          thing.set_displacement(ThingDisplacement{8, 8});
           break;
         }
         const std::uint16_t x = cursor.u16();
         const std::uint16_t y = cursor.u16();
-        thing.displacement = ThingDisplacement{x, y};
+        thing.set_displacement(ThingDisplacement{x, y});
         break;
       }
       case Action::MinimapColor:
-        thing.minimap_color = cursor.u16();
+        thing.set_minimap_color(cursor.u16());
         break;
     }
   }

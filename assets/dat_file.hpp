@@ -63,7 +63,9 @@ enum class ThingFlag : std::uint8_t {
 };
 
 // A thing type's run of sprite ids, held elsewhere (a SpriteIdPool); compared by content.
-class SpriteIdRun {
+// Twelve bytes on a four-byte boundary, so that the type's small fields follow it without the
+// padding a pointer's alignment would add.
+class [[gnu::packed, gnu::aligned(4)]] SpriteIdRun {
  public:
   SpriteIdRun() = default;
   explicit SpriteIdRun(std::span<const std::uint16_t> ids) noexcept
@@ -78,7 +80,10 @@ class SpriteIdRun {
   std::uint32_t size_ = 0;
 };
 
-// Flat: the sprite ids live in the table's pool, so a type owns no memory of its own.
+// Flat: the sprite ids live in the table's pool, so a type owns no memory of its own. A table
+// holds thousands of types and its size is most of a parse's time, so the values a type may
+// lack are kept bare with one presence bit each beside the flags, behind accessors that give
+// them as optionals.
 struct ThingType {
   // The frame block's sprite ids in file order: width varies fastest, then height, layers,
   // pattern x, pattern y, pattern z, and frames slowest (see sprite_index).
@@ -87,6 +92,17 @@ struct ThingType {
   void set_sprite_ids(std::span<const std::uint16_t> ids) noexcept { sprites = SpriteIdRun(ids); }
 
   SpriteIdRun sprites;
+
+ private:
+  // An absent value is held as zero, so that equal types compare equal member by member.
+  std::uint16_t ground_speed_ = 0;
+  std::uint16_t elevation_ = 0;
+  std::uint16_t minimap_color_ = 0;
+  ThingLight light_;
+  ThingDisplacement displacement_;
+
+ public:
+  std::uint16_t id = 0;     // item id (100...), looktype, effect id or missile id
   std::uint8_t width = 1;   // in 32-pixel cells
   std::uint8_t height = 1;  // in 32-pixel cells
   std::uint8_t layers = 1;
@@ -94,13 +110,7 @@ struct ThingType {
   std::uint8_t pattern_y = 1;
   std::uint8_t pattern_z = 1;  // always 1 in the older layout
   std::uint8_t frames = 1;     // animation phases
-
-  std::optional<std::uint16_t> ground_speed;
-  std::optional<ThingLight> light;
-  std::optional<ThingDisplacement> displacement;
-  // Pixels by which the thing lifts what is drawn above it on the same square.
-  std::optional<std::uint16_t> elevation;
-  std::optional<std::uint16_t> minimap_color;
+  ThingCategory category = ThingCategory::Item;
 
   // One bit each, to keep the type small: a table holds thousands of them.
   bool floor_change : 1 = false;
@@ -125,8 +135,27 @@ struct ThingType {
   bool block_projectile : 1 = false;
   bool avoid : 1 = false;
 
-  std::uint16_t id = 0;  // item id (100...), looktype, effect id or missile id
-  ThingCategory category = ThingCategory::Item;
+ private:
+  bool has_ground_speed_ : 1 = false;
+  bool has_light_ : 1 = false;
+  bool has_displacement_ : 1 = false;
+  bool has_elevation_ : 1 = false;
+  bool has_minimap_color_ : 1 = false;
+
+ public:
+  std::optional<std::uint16_t> ground_speed() const noexcept { return maybe(has_ground_speed_, ground_speed_); }
+  std::optional<ThingLight> light() const noexcept { return maybe(has_light_, light_); }
+  // Drawing offset in pixels.
+  std::optional<ThingDisplacement> displacement() const noexcept { return maybe(has_displacement_, displacement_); }
+  // Pixels by which the thing lifts what is drawn above it on the same square.
+  std::optional<std::uint16_t> elevation() const noexcept { return maybe(has_elevation_, elevation_); }
+  std::optional<std::uint16_t> minimap_color() const noexcept { return maybe(has_minimap_color_, minimap_color_); }
+
+  void set_ground_speed(std::optional<std::uint16_t> v) noexcept { has_ground_speed_ = store(v, ground_speed_); }
+  void set_light(std::optional<ThingLight> v) noexcept { has_light_ = store(v, light_); }
+  void set_displacement(std::optional<ThingDisplacement> v) noexcept { has_displacement_ = store(v, displacement_); }
+  void set_elevation(std::optional<std::uint16_t> v) noexcept { has_elevation_ = store(v, elevation_); }
+  void set_minimap_color(std::optional<std::uint16_t> v) noexcept { has_minimap_color_ = store(v, minimap_color_); }
 
   // The flag member that `flag` names.
   bool flag(ThingFlag flag) const noexcept;
@@ -141,7 +170,21 @@ struct ThingType {
   }
 
   friend bool operator==(const ThingType&, const ThingType&) = default;
+
+ private:
+  template <class T>
+  static std::optional<T> maybe(bool present, const T& value) noexcept {
+    return present ? std::optional<T>(value) : std::nullopt;
+  }
+  // Keeps the value (zero when absent) and gives its presence.
+  template <class T>
+  static bool store(const std::optional<T>& v, T& value) noexcept {
+    value = v.value_or(T{});
+    return v.has_value();
+  }
 };
+
+static_assert(sizeof(ThingType) <= 40, "a table holds thousands of thing types; keep them small");
 
 inline constexpr std::uint16_t k_first_item_id = 100;
 

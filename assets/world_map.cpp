@@ -173,7 +173,7 @@ bool tile_passable_for_path(TileRef tile, const DatFile& things) noexcept {
     const ThingType* type = things.item(id);
     if (type == nullptr) return true;
     if (type->avoid) return false;
-    if (type->elevation.value_or(0) != 0) ++elevated;
+    if (type->elevation().value_or(0) != 0) ++elevated;
     return elevated < 2;
   };
   if (tile->ground && !passable(*tile->ground)) return false;
@@ -186,8 +186,8 @@ bool tile_passable_for_path(TileRef tile, const DatFile& things) noexcept {
 std::uint32_t tile_ground_speed(TileRef tile, const DatFile& things) noexcept {
   if (tile == nullptr || !tile->ground) return core::k_default_ground_speed;
   const ThingType* type = things.item(*tile->ground);
-  if (type == nullptr || type->ground_speed.value_or(0) == 0) return core::k_default_ground_speed;
-  return *type->ground_speed;
+  if (type == nullptr || type->ground_speed().value_or(0) == 0) return core::k_default_ground_speed;
+  return *type->ground_speed();
 }
 
 std::vector<ItemPathFlags> item_path_flags(const DatFile& things) {
@@ -200,8 +200,8 @@ std::vector<ItemPathFlags> item_path_flags(const DatFile& things) {
     if (type == nullptr) continue;
     f.walkable = !type->not_walkable;
     f.blocks_route = f.blocks_route || type->avoid;
-    f.elevated = type->elevation.value_or(0) != 0;
-    f.ground_speed = type->ground_speed.value_or(0);
+    f.elevated = type->elevation().value_or(0) != 0;
+    f.ground_speed = type->ground_speed().value_or(0);
   }
   return flags;
 }

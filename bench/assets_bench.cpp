@@ -70,9 +70,9 @@ std::vector<std::uint8_t> synthetic_dat() {
     assets::ThingType t;
     switch (i % 4) {
       case 0:
-        t.ground_speed = 150;
+        t.set_ground_speed(150);
         t.full_ground = true;
-        t.minimap_color = 0x81;
+        t.set_minimap_color(0x81);
         break;
       case 1:
         t.not_walkable = t.block_projectile = t.not_moveable = true;
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> synthetic_dat() {
         t.pattern_y = 2;
         break;
       default:
-        t.light = assets::ThingLight{4, 215};
+        t.set_light(assets::ThingLight{4, 215});
         t.frames = 3;
         t.on_top = true;
         break;

@@ -78,16 +78,16 @@ assets::ThingType item_type(std::uint16_t id) {
   static constexpr std::array<std::uint16_t, 8> k_speeds = {100, 110, 125, 150, 70, 200, 100, 150};
   assets::ThingType t;
   if (id < k_first_other) {
-    t.ground_speed = k_speeds[id % k_speeds.size()];
+    t.set_ground_speed(k_speeds[id % k_speeds.size()]);
     t.full_ground = true;
-    t.minimap_color = static_cast<std::uint16_t>(id);
+    t.set_minimap_color(static_cast<std::uint16_t>(id));
     t.pattern_x = t.pattern_y = id % 2 == 0 ? 2 : 1;
     return t;
   }
   switch ((id - k_first_other) % k_kind_cycle) {
     case Wall:
       t.not_walkable = t.block_projectile = t.not_moveable = true;
-      t.minimap_color = 0x56;
+      t.set_minimap_color(0x56);
       break;
     case Stackable:
       t.stackable = t.pickupable = true;
@@ -100,14 +100,14 @@ assets::ThingType item_type(std::uint16_t id) {
       break;
     case Elevated:
       t.on_bottom = true;
-      t.elevation = 8;
+      t.set_elevation(8);
       break;
     case Field:
       t.avoid = true;
       t.frames = 4;
       break;
     case Lamp:
-      t.light = assets::ThingLight{4, 215};
+      t.set_light(assets::ThingLight{4, 215});
       t.frames = 3;
       break;
     default:

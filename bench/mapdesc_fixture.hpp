@@ -20,7 +20,7 @@ inline constexpr std::uint16_t k_desc_top = 103;
 inline net::SessionInputs description_inputs() {
   auto types = std::make_shared<net::ItemTypeList>(50);
   (*types)[k_desc_stackable - 100].stackable = true;
-  (*types)[k_desc_ground - 100].ground_speed = 150;
+  (*types)[k_desc_ground - 100].set_ground_speed(150);
   auto kvx = std::make_shared<assets::ItemsKvx>();
   assets::insert_top_order(kvx->by_client_id, k_desc_top, 1, 2);
   net::SessionInputs inputs;

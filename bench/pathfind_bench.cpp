@@ -31,7 +31,7 @@ using BenchMap = assets::BasicWorldMap<BenchCreature>;
 struct OpenArea {
   explicit OpenArea(std::int32_t side) : side(side) {
     things.items.resize(1);
-    things.items[0].ground_speed = 100;
+    things.items[0].set_ground_speed(100);
     for (std::int32_t y = 0; y < side; ++y) {
       for (std::int32_t x = 0; x < side; ++x) {
         assets::Tile tile;

@@ -49,11 +49,11 @@ struct SyntheticWorld {
     things.items.push_back(make_type(things.sprite_pool, 100, 1, 4));  // ground, 2 x 2 position patterns
     things.items.back().pattern_x = 2;
     things.items.back().pattern_y = 2;
-    things.items.back().ground_speed = 150;
+    things.items.back().set_ground_speed(150);
     things.items.push_back(make_type(things.sprite_pool, 101, 10, 1));  // elevated bottom item with a light
     things.items.back().on_bottom = true;
-    things.items.back().elevation = 8;
-    things.items.back().light = assets::ThingLight{3, 215};
+    things.items.back().set_elevation(8);
+    things.items.back().set_light(assets::ThingLight{3, 215});
     things.items.push_back(make_type(things.sprite_pool, 102, 20, 3));  // animated
     things.items.back().frames = 3;
     things.items.push_back(make_type(things.sprite_pool, 103, 1030, 8));  // stackable

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "core/fatal.hpp"
+#include "core/pathfind_steps.hpp"
+#include "core/pathfind_window.hpp"
 
 namespace kavra::core {
 
@@ -28,43 +30,9 @@ std::string debug_text(PathError error) {
 
 namespace {
 
-constexpr std::uint32_t k_u32_max = std::numeric_limits<std::uint32_t>::max();
+using namespace pathfind_detail;
+
 constexpr std::uint32_t k_no_node = k_u32_max;
-
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t sum = a + b;
-  return sum < a ? k_u32_max : sum;
-}
-
-std::uint64_t abs_diff(std::int32_t a, std::int32_t b) {
-  const std::int64_t d = static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
-  return static_cast<std::uint64_t>(d < 0 ? -d : d);
-}
-
-// 50 per tile of Manhattan distance; saturates instead of wrapping.
-std::uint32_t heuristic(std::int32_t x, std::int32_t y, Position goal) {
-  const std::uint64_t sum = abs_diff(goal.x, x) + abs_diff(goal.y, y);
-  if (sum > k_u32_max) return k_u32_max;
-  const std::uint64_t product = sum * k_min_step_cost;
-  return product > k_u32_max ? k_u32_max : static_cast<std::uint32_t>(product);
-}
-
-// The neighbours in the order they are visited, with the direction of the step into each.
-struct Step {
-  std::int8_t dx;
-  std::int8_t dy;
-  Direction dir;
-};
-constexpr std::array<Step, 8> k_steps = {{
-    {-1, -1, Direction::NorthWest},
-    {-1, 0, Direction::West},
-    {-1, 1, Direction::SouthWest},
-    {0, -1, Direction::North},
-    {0, 1, Direction::South},
-    {1, -1, Direction::NorthEast},
-    {1, 0, Direction::East},
-    {1, 1, Direction::SouthEast},
-}};
 
 enum class Probe : std::uint8_t { Unknown, Blocked, Open };
 
@@ -243,269 +211,6 @@ class ScratchLease {
 thread_local Scratch ScratchLease::shared_;
 thread_local bool ScratchLease::busy_ = false;
 
-bool is_diagonal(Direction dir) { return static_cast<std::uint8_t>(dir) >= 4; }
-
-//-------------------------------------------------------------------------------------------------
-// The search over a dense window
-//-------------------------------------------------------------------------------------------------
-
-// The same search over a window of the floor around the start whose step costs are read from a
-// grid that the terrain fills a block at a time. Every tile's state lives in flat arrays indexed
-// by its place in the window (the parent of a tile is found from the direction of its step), and
-// the open list is a four-way heap of 128-bit keys that hold the whole order. A search that
-// would look past the window, or a terrain that cannot fill a block, is handed back to the
-// general search above, which gives the same answers.
-class WindowSearch {
- public:
-  static constexpr std::int32_t k_side = 512;
-  static constexpr std::int32_t k_block_side = 32;
-  static constexpr std::int32_t k_blocks = k_side / k_block_side;
-  static constexpr std::uint32_t k_blocked = k_u32_max;
-
-  // The route, or nothing when the general search must answer.
-  std::optional<std::expected<Route, PathError>> run(Position start, Position goal, const PathTerrain& terrain,
-                                                     bool goal_enterable);
-
- private:
-  using Key = unsigned __int128;
-
-  // Smaller keys come out first: f, then the larger g, then the larger x, then the larger y.
-  static Key key(std::uint32_t f, std::uint32_t g, std::uint32_t cell) {
-    const std::uint32_t x = cell % k_side;
-    const std::uint32_t y = cell / k_side;
-    return (static_cast<Key>((std::uint64_t{f} << 32) | (~g)) << 64) |
-           (std::uint64_t{k_side - 1 - x} << 32 | (k_side - 1 - y));
-  }
-  static std::uint32_t g_of(Key k) { return ~static_cast<std::uint32_t>(static_cast<std::uint64_t>(k >> 64)); }
-  static std::uint32_t cell_of(Key k) {
-    const auto low = static_cast<std::uint64_t>(k);
-    const auto x = static_cast<std::uint32_t>(k_side - 1 - (low >> 32));
-    const auto y = static_cast<std::uint32_t>(k_side - 1 - (low & 0xFFFFFFFFu));
-    return y * k_side + x;
-  }
-
-  void push(Key k) {
-    std::size_t hole = heap_.size();
-    heap_.push_back(k);
-    while (hole > 0) {
-      const std::size_t parent = (hole - 1) / 4;
-      if (heap_[parent] <= k) break;
-      heap_[hole] = heap_[parent];
-      hole = parent;
-    }
-    heap_[hole] = k;
-  }
-  // Moves the hole at the top down to a leaf along the smallest children, then lets the last
-  // key rise from there: it usually belongs near the bottom, so this compares less than sifting
-  // it down from the top.
-  Key pop() {
-    const Key top = heap_.front();
-    const Key last = heap_.back();
-    heap_.pop_back();
-    const std::size_t size = heap_.size();
-    if (size == 0) return top;
-    Key* h = heap_.data();
-    std::size_t hole = 0;
-    for (;;) {
-      const std::size_t first = hole * 4 + 1;
-      if (first + 4 <= size) {
-        const std::size_t a = h[first + 1] < h[first] ? first + 1 : first;
-        const std::size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
-        const std::size_t best = h[b] < h[a] ? b : a;
-        h[hole] = h[best];
-        hole = best;
-        continue;
-      }
-      if (first >= size) break;
-      std::size_t best = first;
-      for (std::size_t c = first + 1; c < size; ++c) {
-        if (h[c] < h[best]) best = c;
-      }
-      h[hole] = h[best];
-      hole = best;
-      break;
-    }
-    while (hole > 0) {
-      const std::size_t parent = (hole - 1) / 4;
-      if (h[parent] <= last) break;
-      h[hole] = h[parent];
-      hole = parent;
-    }
-    h[hole] = last;
-    return top;
-  }
-
-  // Fills the blocks that hold the cells around (x, y) in the window; false when the terrain
-  // cannot.
-  bool fill_around(std::int32_t x, std::int32_t y) {
-    const std::int32_t bx0 = (x - 1) / k_block_side;
-    const std::int32_t bx1 = (x + 1) / k_block_side;
-    const std::int32_t by0 = (y - 1) / k_block_side;
-    const std::int32_t by1 = (y + 1) / k_block_side;
-    for (std::int32_t by = by0; by <= by1; ++by) {
-      for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
-        if (block_stamp_[static_cast<std::size_t>(by * k_blocks + bx)] != stamp_ && !fill_block(bx, by)) return false;
-      }
-    }
-    return true;
-  }
-  bool fill_block(std::int32_t bx, std::int32_t by);
-
-  std::int64_t origin_x_ = 0;
-  std::int64_t origin_y_ = 0;
-  std::int8_t floor_ = 0;
-  const PathTerrain* terrain_ = nullptr;
-  std::uint32_t stamp_ = 0;
-  std::vector<std::uint32_t> block_stamp_;
-  std::vector<std::uint32_t> block_;  // one block as the terrain writes it
-  // Per cell: the step cost into it (k_blocked: may not be entered), the stamp of the search that
-  // recorded it, its best cost and the direction of its best step.
-  std::vector<std::uint32_t> cost_;
-  std::vector<std::uint32_t> recorded_;
-  std::vector<std::uint32_t> g_;
-  std::vector<Direction> dir_;
-  std::vector<Key> heap_;
-};
-
-bool WindowSearch::fill_block(std::int32_t bx, std::int32_t by) {
-  const std::int64_t x = origin_x_ + std::int64_t{bx} * k_block_side;
-  const std::int64_t y = origin_y_ + std::int64_t{by} * k_block_side;
-  if (!terrain_->fill_entry_speeds(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), floor_, k_block_side,
-                                   block_)) {
-    return false;
-  }
-  // The terrain writes x outer and y inner; the window is kept row by row.
-  for (std::int32_t i = 0; i < k_block_side; ++i) {
-    for (std::int32_t j = 0; j < k_block_side; ++j) {
-      const std::uint32_t speed = block_[static_cast<std::size_t>(i * k_block_side + j)];
-      const auto cell = static_cast<std::size_t>((by * k_block_side + j) * k_side + bx * k_block_side + i);
-      cost_[cell] = speed == k_blocked_entry ? k_blocked : std::max(speed, k_min_step_cost);
-    }
-  }
-  block_stamp_[static_cast<std::size_t>(by * k_blocks + bx)] = stamp_;
-  return true;
-}
-
-std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start, Position goal,
-                                                                 const PathTerrain& terrain, bool goal_enterable) {
-  // Aligned to whole blocks, so that a block is one piece of a terrain cut the same way.
-  origin_x_ = (static_cast<std::int64_t>(start.x) - k_side / 2) & ~std::int64_t{k_block_side - 1};
-  origin_y_ = (static_cast<std::int64_t>(start.y) - k_side / 2) & ~std::int64_t{k_block_side - 1};
-  if (origin_x_ < std::numeric_limits<std::int32_t>::min() || origin_y_ < std::numeric_limits<std::int32_t>::min() ||
-      origin_x_ + k_side - 1 > std::numeric_limits<std::int32_t>::max() ||
-      origin_y_ + k_side - 1 > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  floor_ = start.z;
-  terrain_ = &terrain;
-  if (cost_.empty()) {
-    const auto cells = static_cast<std::size_t>(k_side) * k_side;
-    cost_.resize(cells);
-    recorded_.assign(cells, 0);
-    g_.resize(cells);
-    dir_.resize(cells);
-    block_stamp_.assign(static_cast<std::size_t>(k_blocks) * k_blocks, 0);
-    block_.resize(static_cast<std::size_t>(k_block_side) * k_block_side);
-  }
-  if (++stamp_ == 0) {
-    std::fill(recorded_.begin(), recorded_.end(), 0);
-    std::fill(block_stamp_.begin(), block_stamp_.end(), 0);
-    stamp_ = 1;
-  }
-  heap_.clear();
-
-  const auto sx = static_cast<std::int32_t>(start.x - origin_x_);
-  const auto sy = static_cast<std::int32_t>(start.y - origin_y_);
-  const std::uint32_t start_cell = static_cast<std::uint32_t>(sy * k_side + sx);
-  const std::int64_t gx64 = goal.x - origin_x_;
-  const std::int64_t gy64 = goal.y - origin_y_;
-  const bool goal_inside = gx64 >= 0 && gx64 < k_side && gy64 >= 0 && gy64 < k_side;
-  const std::uint32_t goal_cell =
-      goal_inside ? static_cast<std::uint32_t>(gy64 * k_side + gx64) : std::numeric_limits<std::uint32_t>::max();
-  std::optional<std::uint32_t> goal_cost;
-
-  // Offsets of the eight steps in the window, in the order they are visited.
-  std::array<std::int32_t, 8> offsets{};
-  std::array<std::uint32_t, 8> factors{};
-  for (std::size_t i = 0; i < k_steps.size(); ++i) {
-    offsets[i] = k_steps[i].dy * k_side + k_steps[i].dx;
-    factors[i] = is_diagonal(k_steps[i].dir) ? 3u : 1u;
-  }
-
-  std::size_t recorded = 0;
-  push(key(heuristic(start.x, start.y, goal), 0, start_cell));
-  for (;;) {
-    if (heap_.empty()) return std::expected<Route, PathError>(std::unexpected(PathError::NoPath));
-    const Key top = pop();
-    if (recorded > k_max_recorded_tiles) return std::expected<Route, PathError>(std::unexpected(PathError::TooFar));
-
-    const std::uint32_t cell = cell_of(top);
-    std::uint32_t best = 0;
-    if (cell != start_cell) {
-      if (recorded_[cell] != stamp_) continue;
-      best = g_[cell];
-    }
-    // A cheaper way here was found after this entry was pushed.
-    if (best < g_of(top)) continue;
-    if (cell == goal_cell) break;
-
-    const auto x = static_cast<std::int32_t>(cell % k_side);
-    const auto y = static_cast<std::int32_t>(cell / k_side);
-    // A step out of the window, or costs the terrain cannot give at once: the general search.
-    if (x == 0 || y == 0 || x == k_side - 1 || y == k_side - 1 || !fill_around(x, y)) return std::nullopt;
-
-    const auto world_x = static_cast<std::int32_t>(origin_x_ + x);
-    const auto world_y = static_cast<std::int32_t>(origin_y_ + y);
-    for (std::size_t i = 0; i < k_steps.size(); ++i) {
-      const auto n = static_cast<std::uint32_t>(static_cast<std::int32_t>(cell) + offsets[i]);
-      std::uint32_t cost = cost_[n];
-      if (n == goal_cell) {
-        // The goal is entered whatever the tile queries say of it.
-        if (!goal_cost) goal_cost = std::max(terrain.ground_speed(goal), k_min_step_cost);
-        cost = *goal_cost;
-      } else if (cost == k_blocked) {
-        continue;
-      }
-      const std::uint32_t g = saturating_add(best, cost * factors[i]);
-      const bool seen = recorded_[n] == stamp_;
-      if (seen && g_[n] <= g) continue;
-      if (!seen) {
-        recorded_[n] = stamp_;
-        ++recorded;
-      }
-      g_[n] = g;
-      dir_[n] = k_steps[i].dir;
-      const std::int32_t nx = world_x + k_steps[i].dx;
-      const std::int32_t ny = world_y + k_steps[i].dy;
-      push(key(saturating_add(g, heuristic(nx, ny, goal)), g, n));
-    }
-  }
-
-  // Walk back from the goal to the start along the recorded steps.
-  Route route;
-  std::uint32_t at = goal_cell;
-  while (at != start_cell) {
-    if (recorded_[at] != stamp_ || route.size() > recorded) {
-      fatal("every non-start tile on the found route has a recorded parent");
-    }
-    const Direction dir = dir_[at];
-    route.push_back(dir);
-    const auto& step = *std::find_if(k_steps.begin(), k_steps.end(), [&](const Step& s) { return s.dir == dir; });
-    at = static_cast<std::uint32_t>(static_cast<std::int32_t>(at) - (step.dy * k_side + step.dx));
-  }
-  std::reverse(route.begin(), route.end());
-
-  if (!goal_enterable) {
-    route.pop_back();  // end beside the goal
-    if (route.empty()) return std::expected<Route, PathError>(std::unexpected(PathError::GoalBlocked));
-  }
-  if (route.size() > k_max_route_steps) route.resize(k_max_route_steps);
-  return route;
-}
-
-thread_local WindowSearch t_window_search;
-thread_local bool t_window_busy = false;
-
 }  // namespace
 
 std::expected<Route, PathError> find_path(Position start, Position goal, const PathTerrain& terrain,
@@ -517,12 +222,8 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
   const bool goal_enterable =
       terrain.walkable(goal) && (goal_rule == GoalRule::Walkable || terrain.passable_for_path(goal));
 
-  // A terrain callback that searches again from inside a search gets the general search.
-  if (!t_window_busy) {
-    t_window_busy = true;
-    auto windowed = t_window_search.run(start, goal, terrain, goal_enterable);
-    t_window_busy = false;
-    if (windowed) return std::move(*windowed);
+  if (auto windowed = pathfind_detail::find_path_in_window(start, goal, terrain, goal_enterable)) {
+    return std::move(*windowed);
   }
 
   ScratchLease lease;

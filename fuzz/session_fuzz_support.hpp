@@ -40,7 +40,7 @@ inline net::SessionInputs small_patch_inputs(std::initializer_list<std::int8_t> 
   (*types)[1].stackable = true;        // 101
   (*types)[2].fluid_container = true;  // 102
   (*types)[3].splash = true;           // 103
-  (*types)[4].ground_speed = 150;      // 104
+  (*types)[4].set_ground_speed(150);   // 104
   auto kvx = std::make_shared<assets::ItemsKvx>();
   assets::insert_top_order(kvx->by_client_id, 110, 1, 1);
   assets::insert_top_order(kvx->by_client_id, 111, 1, 2);

@@ -199,7 +199,7 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
     ThingItem item;
     if (!read_item_tail(reader, type, *next, position, item)) return std::nullopt;
     // Grounds come from the local map and are never tracked; unknown ids are kept.
-    if (!type || !type->ground_speed) on_item(TileItem{item.item_id, item.count, item.tier});
+    if (!type || !type->ground_speed()) on_item(TileItem{item.item_id, item.count, item.tier});
   }
   const auto skip = reader.read_u8();
   if (!skip) return std::nullopt;

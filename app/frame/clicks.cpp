@@ -51,8 +51,8 @@ std::optional<std::uint32_t> creature_on(const App& app, core::Position tile, Cl
   const OutfitDisplacement displacement = [&things](std::uint16_t look) -> std::array<std::int32_t, 2> {
     if (look == 0) return {8, 8};
     const assets::ThingType* type = things.outfit(look);
-    if (type == nullptr || !type->displacement) return {0, 0};
-    return {type->displacement->x, type->displacement->y};
+    if (type == nullptr || !type->displacement()) return {0, 0};
+    return {type->displacement()->x, type->displacement()->y};
   };
   return creature_at_tile(app.world_map.creatures, app.frame.creature_anims, displacement, tile, now);
 }

@@ -99,8 +99,8 @@ float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c 
 std::array<float, 2> look_displacement(const DrawInputs& in, std::uint16_t look_type, bool invisible) {
   if (invisible || look_type == 0) return {8.0f, 8.0f};
   const assets::ThingType* outfit = find_outfit(in.things, look_type);
-  if (outfit == nullptr || !outfit->displacement) return {0.0f, 0.0f};
-  return {static_cast<float>(outfit->displacement->x), static_cast<float>(outfit->displacement->y)};
+  if (outfit == nullptr || !outfit->displacement()) return {0.0f, 0.0f};
+  return {static_cast<float>(outfit->displacement()->x), static_cast<float>(outfit->displacement()->y)};
 }
 
 // The tile a glide at pixel `glide` is drawn on: the tile its picture's bottom-right pixel reaches.

@@ -14,9 +14,11 @@ namespace {
 constexpr float k_tile = 32.0f;
 
 // The thing type's light when it has one of non-zero intensity.
-const assets::ThingLight* lit(const assets::ThingType* type) {
-  if (type == nullptr || !type->light || type->light->level == 0) return nullptr;
-  return &*type->light;
+std::optional<assets::ThingLight> lit(const assets::ThingType* type) {
+  if (type == nullptr) return std::nullopt;
+  const std::optional<assets::ThingLight> light = type->light();
+  if (!light || light->level == 0) return std::nullopt;
+  return light;
 }
 
 // Appends lights with the floor offset and the grid origin applied.
@@ -110,14 +112,15 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
     }
     if (creature.light_level != 0) lights.add(p, light_colour_rgb(creature.light_colour), creature.light_level);
     if (creature.outfit.shows_item && creature.outfit.item_look >= assets::k_first_item_id) {
-      if (const assets::ThingLight* light = lit(things.item(creature.outfit.item_look))) lights.add(p, *light);
+      if (const std::optional<assets::ThingLight> light = lit(things.item(creature.outfit.item_look)))
+        lights.add(p, *light);
     }
   }
 
   // Map effects anywhere on the floor.
   for (const MapEffect& effect : frame.map_effects) {
     if (effect.position.z != floor) continue;
-    if (const assets::ThingLight* light = lit(things.effect(effect.effect_id))) {
+    if (const std::optional<assets::ThingLight> light = lit(things.effect(effect.effect_id))) {
       lights.add(tile_corner(effect.position.x, effect.position.y), *light);
     }
   }
@@ -125,8 +128,8 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
   // Projectiles in flight: the flight takes √(distance in tiles) × 150 ms, whole milliseconds.
   for (const Projectile& shot : frame.projectiles) {
     if (shot.floor != floor) continue;
-    const assets::ThingLight* light = lit(things.missile(shot.missile_id));
-    if (light == nullptr) continue;
+    const std::optional<assets::ThingLight> light = lit(things.missile(shot.missile_id));
+    if (!light) continue;
     const double dx = static_cast<double>(shot.to_x) - shot.from_x;
     const double dy = static_cast<double>(shot.to_y) - shot.from_y;
     const double flight_ms = std::trunc(std::sqrt(std::sqrt(dx * dx + dy * dy)) * 150.0);
@@ -170,7 +173,7 @@ void floor_light_sources(const LightInputs& in, std::uint8_t floor, std::int32_t
             const assets::ThingType* type = things.item(id);
             if (type == nullptr) return;
             if (type->floor_change) data.floor_change_cells.set(k);
-            if (const assets::ThingLight* light = lit(type)) {
+            if (const std::optional<assets::ThingLight> light = lit(type)) {
               lights.add(tile_corner(tile.position.x, tile.position.y), *light);
             }
           };

@@ -59,7 +59,7 @@ std::optional<core::Position> pick_thing_at(float x, float y, core::Position bas
       if (!top) continue;
       const assets::ThingType* type = moveable_type(things, tile->items[*top].item_id);
       if (type == nullptr) continue;
-      const assets::ThingDisplacement shift = type->displacement.value_or(assets::ThingDisplacement{});
+      const assets::ThingDisplacement shift = type->displacement().value_or(assets::ThingDisplacement{});
       if (shift.x == 0 && shift.y == 0 && type->width < 2 && type->height < 2) continue;
       const float w = static_cast<float>(std::max<int>(type->width, 1) * k_tile_pixels);
       const float h = static_cast<float>(std::max<int>(type->height, 1) * k_tile_pixels);

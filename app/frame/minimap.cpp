@@ -13,8 +13,8 @@ constexpr float k_texture_span = 512.0f;  // world pixels of the baked texture a
 
 // The colour index of an id: its thing type's, else the augment's override, else none.
 std::optional<std::uint16_t> id_colour(const MinimapSources& sources, std::uint16_t id) {
-  if (const assets::ThingType* type = sources.things.item(id); type != nullptr && type->minimap_color) {
-    return *type->minimap_color;
+  if (const assets::ThingType* type = sources.things.item(id); type != nullptr && type->minimap_color()) {
+    return *type->minimap_color();
   }
   if (const auto it = sources.colour_overrides.find(id); it != sources.colour_overrides.end()) return it->second;
   return std::nullopt;
@@ -26,7 +26,7 @@ int item_class(const MinimapSources& sources, std::uint16_t id) {
   if (type == nullptr) return 3;
   if (type->on_top) return 2;
   if (type->on_bottom) return 1;
-  if (type->ground_speed) return 0;
+  if (type->ground_speed()) return 0;
   return 3;
 }
 

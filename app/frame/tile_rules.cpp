@@ -6,15 +6,15 @@ std::uint16_t tile_ground_speed(const WorldMap& map, const assets::DatFile& thin
   const assets::TileRef tile = map.tile_at(position);
   if (tile == nullptr || !tile->ground) return 0;
   const assets::ThingType* type = things.item(*tile->ground);  // null below 100 and past the table
-  if (type == nullptr || !type->ground_speed) return 0;
-  return *type->ground_speed;
+  if (type == nullptr || !type->ground_speed()) return 0;
+  return *type->ground_speed();
 }
 
 std::uint32_t elevated_item_count(assets::TileRef tile, const assets::DatFile& things) {
   if (tile == nullptr) return 0;
   const auto elevated = [&](std::uint16_t id) {
     const assets::ThingType* type = things.item(id);
-    return type != nullptr && type->elevation.value_or(0) != 0;
+    return type != nullptr && type->elevation().value_or(0) != 0;
   };
   std::uint32_t count = 0;
   if (tile->ground && elevated(*tile->ground)) ++count;

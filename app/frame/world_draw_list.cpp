@@ -89,8 +89,8 @@ ItemClass classify(const DrawInputs& in, std::uint16_t id) {
   } else if (c.type != nullptr && c.type->on_top) {
     c.stack = StackClass::Top;
   }
-  if (c.type != nullptr && c.type->elevation) {
-    c.elevation = static_cast<float>(*c.type->elevation);
+  if (c.type != nullptr && c.type->elevation()) {
+    c.elevation = static_cast<float>(*c.type->elevation());
   } else if (const auto it = in.augment.elevation.find(id); it != in.augment.elevation.end()) {
     c.elevation = it->second;
   }
@@ -240,8 +240,8 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
   if (type == nullptr) return;
 
   std::array<float, 2> d = {0.0f, 0.0f};
-  if (type->displacement) {
-    d = {static_cast<float>(type->displacement->x), static_cast<float>(type->displacement->y)};
+  if (type->displacement()) {
+    d = {static_cast<float>(type->displacement()->x), static_cast<float>(type->displacement()->y)};
   } else if (const auto it = in.augment.displacement.find(item_id); it != in.augment.displacement.end()) {
     d = {it->second.first, it->second.second};
   }

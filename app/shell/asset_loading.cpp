@@ -109,7 +109,7 @@ void apply_builtin_lights(assets::DatFile& things) {
     for (std::uint32_t id = row.first; id <= row.last; ++id) {
       const std::size_t index = id - assets::k_first_item_id;
       if (index >= things.items.size()) continue;
-      things.items[index].light = assets::ThingLight{row.level, row.color};
+      things.items[index].set_light(assets::ThingLight{row.level, row.color});
     }
   }
 }

@@ -82,16 +82,16 @@ ItemAugment load_item_augment(const assets::ItemsKvx& own_items) {
     const assets::ThingType* type = aug_things->item(*aug_client);  // null below 100 and past the list
     if (type == nullptr) continue;
     const std::uint16_t own_client = entry.client_id;
-    if (type->elevation) augment.elevation[own_client] = static_cast<float>(*type->elevation);
-    if (type->displacement) augment.displacement[own_client] = to_floats(*type->displacement);
-    if (type->minimap_color) augment.minimap_color[own_client] = *type->minimap_color;
+    if (type->elevation()) augment.elevation[own_client] = static_cast<float>(*type->elevation());
+    if (type->displacement()) augment.displacement[own_client] = to_floats(*type->displacement());
+    if (type->minimap_color()) augment.minimap_color[own_client] = *type->minimap_color();
     if (type->on_bottom) augment.on_bottom.insert(own_client);
     if (type->dont_hide) augment.dont_hide.insert(own_client);
     if (type->block_projectile) augment.block_projectile.insert(own_client);
   }
   for (const assets::ThingType& outfit : aug_things->outfits) {
-    if (outfit.displacement) augment.outfit_displacement[outfit.id] = to_floats(*outfit.displacement);
-    if (outfit.elevation) augment.outfit_elevation[outfit.id] = static_cast<float>(*outfit.elevation);
+    if (outfit.displacement()) augment.outfit_displacement[outfit.id] = to_floats(*outfit.displacement());
+    if (outfit.elevation()) augment.outfit_elevation[outfit.id] = static_cast<float>(*outfit.elevation());
   }
 
   log::info(k_target,

@@ -59,8 +59,8 @@ struct ViewMapping {
 std::array<float, 2> displacement_of(const assets::DatFile* things, std::uint16_t look_type) {
   if (things == nullptr) return k_no_displacement;
   const assets::ThingType* type = things->outfit(look_type);
-  if (type == nullptr || !type->displacement) return k_no_displacement;
-  return {static_cast<float>(type->displacement->x), static_cast<float>(type->displacement->y)};
+  if (type == nullptr || !type->displacement()) return k_no_displacement;
+  return {static_cast<float>(type->displacement()->x), static_cast<float>(type->displacement()->y)};
 }
 
 std::array<float, 2> creature_world(const App& app, const net::CreatureInfo& creature, Clock::time_point now) {

@@ -22,8 +22,8 @@ std::vector<ThingType> item_types(std::size_t count) {
     items[i].id = static_cast<std::uint16_t>(100 + i);
     test::set_sprite_ids(items[i], {1});
     items[i].stackable = true;
-    items[i].ground_speed = 120;
-    items[i].light = ThingLight{2, 30};
+    items[i].set_ground_speed(120);
+    items[i].set_light(ThingLight{2, 30});
   }
   return items;
 }
@@ -199,8 +199,8 @@ TEST(CustomMergeTest, override_replaces_sprites_and_geometry_but_keeps_the_rest)
   EXPECT_EQ(after.pattern_y, 1);
   EXPECT_EQ(after.pattern_z, 1);
   EXPECT_TRUE(after.stackable);
-  EXPECT_EQ(after.ground_speed, original.ground_speed);
-  EXPECT_EQ(after.light, original.light);
+  EXPECT_EQ(after.ground_speed(), original.ground_speed());
+  EXPECT_EQ(after.light(), original.light());
   EXPECT_EQ(after.id, 100);
 }
 
@@ -238,11 +238,11 @@ TEST(CustomMergeTest, new_item_copies_properties_and_animates_by_its_frames_unle
   EXPECT_EQ(made.height, 1);
   EXPECT_EQ(made.frames, 3);
   EXPECT_EQ(made.layers, 1);
-  EXPECT_EQ(made.light, (ThingLight{4, 200}));
-  EXPECT_EQ(made.displacement, (ThingDisplacement{8, 16}));
-  EXPECT_EQ(made.elevation, 12);
-  EXPECT_EQ(made.ground_speed, 90);
-  EXPECT_EQ(made.minimap_color, 33);
+  EXPECT_EQ(made.light(), (ThingLight{4, 200}));
+  EXPECT_EQ(made.displacement(), (ThingDisplacement{8, 16}));
+  EXPECT_EQ(made.elevation(), 12);
+  EXPECT_EQ(made.ground_speed(), 90);
+  EXPECT_EQ(made.minimap_color(), 33);
   EXPECT_TRUE(made.not_walkable && made.floor_change && made.lying_corpse && made.hangable);
   EXPECT_FALSE(made.stackable || made.fluid_container || made.splash || made.dont_hide);
   EXPECT_TRUE(made.animate_always);
@@ -262,7 +262,7 @@ TEST(CustomMergeTest, creature_with_a_mask_gets_two_layers_and_twice_the_sprites
   EXPECT_EQ(masked.frames, 3);
   EXPECT_EQ(masked.sprite_ids().size(), 24u);
   EXPECT_EQ(masked.category, ThingCategory::Outfit);
-  EXPECT_FALSE(masked.light.has_value());
+  EXPECT_FALSE(masked.light().has_value());
   const ThingType& plain = m.outfits[4];
   EXPECT_EQ(plain.layers, 1);
   EXPECT_EQ(plain.sprite_ids().size(), 12u);
@@ -351,7 +351,7 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   EXPECT_TRUE(m.items[500].pickupable);
   EXPECT_EQ(test::sprite_id_list(m.items[501]), (std::vector<std::uint16_t>{0}));
   EXPECT_EQ(m.items[503].width, 2);
-  EXPECT_EQ(m.items[503].light, (ThingLight{3, 215}));
+  EXPECT_EQ(m.items[503].light(), (ThingLight{3, 215}));
   EXPECT_EQ(m.sheet.hi_res_size(m.items[503].sprite_ids()[0]), 64u);
   EXPECT_EQ(m.sheet.hi_res_size(m.items[504].sprite_ids()[0]), 128u);
   ASSERT_EQ(m.outfits.size(), 5u);  // placeholder 4, then 5

@@ -77,9 +77,9 @@ TEST(DatAttributesTest, values_payloads_and_passed_over_bytes) {
     void (*expect)(ThingType&);
   };
   const Case cases[] = {
-      {"ground", k740, {0x00, 0x34, 0x12}, [](ThingType& t) { t.ground_speed = 0x1234; }},
-      {"ground", k772, {0x00, 0x96, 0x00}, [](ThingType& t) { t.ground_speed = 150; }},
-      {"later ground wins", k772, {0x00, 1, 0, 0x00, 2, 0}, [](ThingType& t) { t.ground_speed = 2; }},
+      {"ground", k740, {0x00, 0x34, 0x12}, [](ThingType& t) { t.set_ground_speed(0x1234); }},
+      {"ground", k772, {0x00, 0x96, 0x00}, [](ThingType& t) { t.set_ground_speed(150); }},
+      {"later ground wins", k772, {0x00, 1, 0, 0x00, 2, 0}, [](ThingType& t) { t.set_ground_speed(2); }},
       {"fluid container", k740, {0x09}, [](ThingType& t) { t.fluid_container = true; }},
       {"fluid container skips a byte", k772, {0x0A, 0x7F}, [](ThingType& t) { t.fluid_container = true; }},
       {"splash", k740, {0x0A}, [](ThingType& t) { t.fluid_container = t.splash = true; }},
@@ -95,30 +95,30 @@ TEST(DatAttributesTest, values_payloads_and_passed_over_bytes) {
        k740,
        {0x10, 7, 0, 215, 0},
        [](ThingType& t) {
-         t.light = ThingLight{7, 215};
+         t.set_light(ThingLight{7, 215});
        }},
       {"light",
        k772,
        {0x15, 3, 0, 0x34, 0x12},
        [](ThingType& t) {
-         t.light = ThingLight{3, 0x1234};
+         t.set_light(ThingLight{3, 0x1234});
        }},
-      {"elevation", k740, {0x13, 8, 0}, [](ThingType& t) { t.elevation = 8; }},
-      {"elevation", k772, {0x19, 16, 0}, [](ThingType& t) { t.elevation = 16; }},
+      {"elevation", k740, {0x13, 8, 0}, [](ThingType& t) { t.set_elevation(8); }},
+      {"elevation", k772, {0x19, 16, 0}, [](ThingType& t) { t.set_elevation(16); }},
       {"displacement without payload",
        k740,
        {0x14},
        [](ThingType& t) {
-         t.displacement = ThingDisplacement{8, 8};
+         t.set_displacement(ThingDisplacement{8, 8});
        }},
       {"displacement with payload",
        k772,
        {0x18, 4, 0, 6, 0},
        [](ThingType& t) {
-         t.displacement = ThingDisplacement{4, 6};
+         t.set_displacement(ThingDisplacement{4, 6});
        }},
-      {"minimap colour", k740, {0x16, 0xD2, 0}, [](ThingType& t) { t.minimap_color = 210; }},
-      {"minimap colour", k772, {0x1C, 0x81, 0}, [](ThingType& t) { t.minimap_color = 129; }},
+      {"minimap colour", k740, {0x16, 0xD2, 0}, [](ThingType& t) { t.set_minimap_color(210); }},
+      {"minimap colour", k772, {0x1C, 0x81, 0}, [](ThingType& t) { t.set_minimap_color(129); }},
       {"passed over", k740, {0x07, 1, 2, 0x08, 3, 4, 0x1A, 0x1B, 0x1D, 5, 6}, [](ThingType&) {}},
       {"passed over", k772, {0x08, 1, 2, 0x09, 3, 4, 0x01, 0x12, 0x13, 0x1F, 0x1D, 5, 6}, [](ThingType&) {}},
   };
@@ -316,11 +316,11 @@ TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
 
 TEST(DatFileTest, typed_things_round_trip_in_both_layouts) {
   ThingType rich;
-  rich.ground_speed = 150;
-  rich.light = ThingLight{5, 0xD7};
-  rich.elevation = 8;
-  rich.minimap_color = 0x81;
-  rich.displacement = ThingDisplacement{8, 8};
+  rich.set_ground_speed(150);
+  rich.set_light(ThingLight{5, 0xD7});
+  rich.set_elevation(8);
+  rich.set_minimap_color(0x81);
+  rich.set_displacement(ThingDisplacement{8, 8});
   rich.stackable = rich.not_walkable = rich.block_projectile = rich.on_top = true;
   rich.fluid_container = rich.splash = true;
   rich.width = 2;
@@ -339,6 +339,47 @@ TEST(DatFileTest, typed_things_round_trip_in_both_layouts) {
     auto parsed = parse_dat(test::write_dat(dat, version), version);
     ASSERT_TRUE(parsed) << parsed.error().debug_text();
     EXPECT_EQ(*parsed, dat) << core::debug_text(version);
+  }
+}
+
+TEST(DatFileTest, optional_values_keep_zero_apart_from_absent_and_clear_to_a_plain_type) {
+  struct Case {
+    const char* name;
+    void (*set)(ThingType&, bool zero);
+    void (*clear)(ThingType&);
+    bool (*present_and_zero)(const ThingType&);
+  };
+  const Case cases[] = {
+      {"ground speed", [](ThingType& t, bool zero) { t.set_ground_speed(zero ? 0 : 7); },
+       [](ThingType& t) { t.set_ground_speed(std::nullopt); },
+       [](const ThingType& t) { return t.ground_speed() == std::uint16_t{0}; }},
+      {"light",
+       [](ThingType& t, bool zero) {
+         t.set_light(zero ? ThingLight{} : ThingLight{2, 3});
+       },
+       [](ThingType& t) { t.set_light(std::nullopt); }, [](const ThingType& t) { return t.light() == ThingLight{}; }},
+      {"displacement",
+       [](ThingType& t, bool zero) {
+         t.set_displacement(zero ? ThingDisplacement{} : ThingDisplacement{4, 5});
+       },
+       [](ThingType& t) { t.set_displacement(std::nullopt); },
+       [](const ThingType& t) { return t.displacement() == ThingDisplacement{}; }},
+      {"elevation", [](ThingType& t, bool zero) { t.set_elevation(zero ? 0 : 8); },
+       [](ThingType& t) { t.set_elevation(std::nullopt); },
+       [](const ThingType& t) { return t.elevation() == std::uint16_t{0}; }},
+      {"minimap colour", [](ThingType& t, bool zero) { t.set_minimap_color(zero ? 0 : 9); },
+       [](ThingType& t) { t.set_minimap_color(std::nullopt); },
+       [](const ThingType& t) { return t.minimap_color() == std::uint16_t{0}; }},
+  };
+  for (const Case& c : cases) {
+    ThingType t;
+    c.set(t, true);
+    EXPECT_TRUE(c.present_and_zero(t)) << c.name;
+    EXPECT_NE(t, ThingType{}) << c.name << ": a zero that is there differs from none";
+    c.set(t, false);
+    EXPECT_FALSE(c.present_and_zero(t)) << c.name;
+    c.clear(t);
+    EXPECT_EQ(t, ThingType{}) << c.name << ": a cleared value leaves the plain type";
   }
 }
 

@@ -56,14 +56,14 @@ std::map<std::string, Bytes> dat_seeds() {
   for (const ClientVersion version : {ClientVersion::Kavra772, ClientVersion::Kavra740}) {
     const std::string suffix = version == ClientVersion::Kavra772 ? "772" : "740";
     ThingType ground;
-    ground.ground_speed = 150;
+    ground.set_ground_speed(150);
     ground.full_ground = true;
-    ground.minimap_color = 0x81;
+    ground.set_minimap_color(0x81);
     test::set_sprite_ids(ground, {1});
     ThingType lamp;
-    lamp.light = ThingLight{5, 215};
-    lamp.elevation = 8;
-    lamp.displacement = ThingDisplacement{8, 8};
+    lamp.set_light(ThingLight{5, 215});
+    lamp.set_elevation(8);
+    lamp.set_displacement(ThingDisplacement{8, 8});
     lamp.not_walkable = lamp.block_projectile = true;
     lamp.width = 2;
     lamp.frames = 2;

@@ -31,13 +31,13 @@ DatFile test_things() {
   DatFile dat;
   dat.items.resize(10);
   for (std::size_t i = 0; i < dat.items.size(); ++i) dat.items[i].id = static_cast<std::uint16_t>(100 + i);
-  dat.items[0].ground_speed = 150;
+  dat.items[0].set_ground_speed(150);
   dat.items[3].not_walkable = true;
   dat.items[4].avoid = true;
-  dat.items[5].elevation = 8;
-  dat.items[6].elevation = 0;
-  dat.items[7].ground_speed = 10;
-  dat.items[8].ground_speed = 0;
+  dat.items[5].set_elevation(8);
+  dat.items[6].set_elevation(0);
+  dat.items[7].set_ground_speed(10);
+  dat.items[8].set_ground_speed(0);
   return dat;
 }
 

@@ -40,7 +40,7 @@ inline std::shared_ptr<const ItemTypeList> primary_item_types() {
   (*list)[kStackable - 100].stackable = true;
   (*list)[kFluid - 100].fluid_container = true;
   (*list)[kSplash - 100].splash = true;
-  (*list)[kGround - 100].ground_speed = 150;
+  (*list)[kGround - 100].set_ground_speed(150);
   return list;
 }
 

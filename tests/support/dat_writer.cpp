@@ -34,9 +34,9 @@ std::size_t list_index(ThingCategory category) { return static_cast<std::size_t>
 std::vector<std::uint8_t> encode_thing_attributes(const ThingType& thing, ClientVersion version) {
   const bool later = version == ClientVersion::Kavra772;
   std::vector<std::uint8_t> out;
-  if (thing.ground_speed) {
+  if (thing.ground_speed()) {
     out.push_back(0x00);
-    core::append_le16(out, *thing.ground_speed);
+    core::append_le16(out, *thing.ground_speed());
   }
   for (const FlagBytes& f : k_flags) {
     const int byte = later ? f.byte_772 : f.byte_740;
@@ -49,25 +49,25 @@ std::vector<std::uint8_t> encode_thing_attributes(const ThingType& thing, Client
     out.push_back(later ? 0x0A : 0x09);
     if (later) out.push_back(0);
   }
-  if (thing.light) {
+  if (thing.light()) {
     out.push_back(later ? 0x15 : 0x10);
-    core::append_le16(out, thing.light->level);
-    core::append_le16(out, thing.light->color);
+    core::append_le16(out, thing.light()->level);
+    core::append_le16(out, thing.light()->color);
   }
-  if (thing.elevation) {
+  if (thing.elevation()) {
     out.push_back(later ? 0x19 : 0x13);
-    core::append_le16(out, *thing.elevation);
+    core::append_le16(out, *thing.elevation());
   }
-  if (thing.displacement) {
+  if (thing.displacement()) {
     out.push_back(later ? 0x18 : 0x14);
     if (later) {
-      core::append_le16(out, thing.displacement->x);
-      core::append_le16(out, thing.displacement->y);
+      core::append_le16(out, thing.displacement()->x);
+      core::append_le16(out, thing.displacement()->y);
     }
   }
-  if (thing.minimap_color) {
+  if (thing.minimap_color()) {
     out.push_back(later ? 0x1C : 0x16);
-    core::append_le16(out, *thing.minimap_color);
+    core::append_le16(out, *thing.minimap_color());
   }
   return out;
 }

@@ -93,7 +93,7 @@ TEST(CreatureGlide, west_glide_stays_keyed_to_the_start_until_it_arrives) {
 TEST(CreatureGlide, displacement_moves_the_key_tile) {
   CreatureWorld w;
   assets::ThingType tall = thing(1, 1000);
-  tall.displacement = assets::ThingDisplacement{8, 8};
+  tall.set_displacement(assets::ThingDisplacement{8, 8});
   w.add_outfit(tall);
   w.world.creatures[0x40000001] = creature(0x40000001, {101, 100, 7});
   w.frame.creature_anims[0x40000001] = glide(w, {100, 100, 7}, {101, 100, 7}, 1);
@@ -254,7 +254,7 @@ TEST(OutfitInstances, cells_stand_on_the_elevation_with_mask_and_colours) {
   wide.width = 2;
   wide.layers = 2;
   wide.pattern_x = 4;
-  wide.displacement = assets::ThingDisplacement{8, 8};
+  wide.set_displacement(assets::ThingDisplacement{8, 8});
   w.add_outfit(wide);
   CreatureEntry e;
   e.look_type = 7;

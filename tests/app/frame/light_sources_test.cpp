@@ -31,13 +31,13 @@ assets::DatFile thing_table() {
   assets::DatFile dat;
   dat.items.resize(4);
   dat.items[kStairs - 100].floor_change = true;
-  dat.items[kTorch - 100].light = ThingLight{6, 215};
+  dat.items[kTorch - 100].set_light(ThingLight{6, 215});
   dat.items[kLitStairs - 100].floor_change = true;
-  dat.items[kLitStairs - 100].light = ThingLight{3, 30};
+  dat.items[kLitStairs - 100].set_light(ThingLight{3, 30});
   dat.effects.resize(2);
-  dat.effects[kFlameEffect - 1].light = ThingLight{4, 180};
+  dat.effects[kFlameEffect - 1].set_light(ThingLight{4, 180});
   dat.missiles.resize(2);
-  dat.missiles[kFireball - 1].light = ThingLight{5, 43};
+  dat.missiles[kFireball - 1].set_light(ThingLight{5, 43});
   return dat;
 }
 

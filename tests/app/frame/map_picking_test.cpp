@@ -51,7 +51,7 @@ TEST_F(MapPicking, AFarItemIsHitOnlyWhenItsDisplacementReachesBack) {
   w.type(150).height = 2;
   w.tile({12, 10, 7}, 100, {150});
   EXPECT_EQ(pick(k_px, k_py), std::nullopt);
-  w.type(150).displacement = assets::ThingDisplacement{32, 0};
+  w.type(150).set_displacement(assets::ThingDisplacement{32, 0});
   EXPECT_EQ(pick(k_px, k_py), (Position{12, 10, 7}));
 }
 

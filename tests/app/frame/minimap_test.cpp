@@ -33,10 +33,10 @@ assets::DatFile thing_table() {
   const auto add = [&](std::uint16_t id, std::optional<std::uint16_t> colour, bool top, bool bottom, bool ground) {
     ThingType t;
     t.id = id;
-    t.minimap_color = colour;
+    t.set_minimap_color(colour);
     t.on_top = top;
     t.on_bottom = bottom;
-    if (ground) t.ground_speed = 150;
+    if (ground) t.set_ground_speed(150);
     dat.items.resize(id - 99);
     dat.items[id - 100] = t;
   };

@@ -28,12 +28,12 @@ struct TileWorld {
 
   TileWorld() {
     things.items.resize(k_stairs - assets::k_first_item_id + 1);
-    item(k_grass).ground_speed = 150;
-    item(k_road).ground_speed = 100;
+    item(k_grass).set_ground_speed(150);
+    item(k_road).set_ground_speed(100);
     item(k_wall).not_walkable = true;
-    item(k_box).elevation = 8;
+    item(k_box).set_elevation(8);
     item(k_bush).avoid = true;
-    item(k_zero_speed).ground_speed = 0;
+    item(k_zero_speed).set_ground_speed(0);
   }
   assets::ThingType& item(std::uint16_t id) { return things.items[id - assets::k_first_item_id]; }
   void put(Position p, std::optional<std::uint16_t> ground, std::vector<std::uint16_t> items = {}) {

@@ -184,7 +184,7 @@ TEST(PushThingSprites, cells_go_layer_by_layer_right_to_left_from_the_displaced_
   big.width = 2;
   big.height = 2;
   big.layers = 2;
-  big.displacement = assets::ThingDisplacement{8, 4};
+  big.set_displacement(assets::ThingDisplacement{8, 4});
   w.set_item(big);
   WorldDrawList list = WorldDrawList::with_pages(2);
   push_thing_sprites(w.inputs(), list, 120, {10, 10, 7}, {320, 320}, k_opaque_white, 5.0f, std::nullopt, 0);
@@ -380,11 +380,11 @@ struct StackWorld : DrawWorld {
     for (std::uint16_t id : {200, 201, 202}) {
       assets::ThingType& t = set_item(thing(id, static_cast<std::uint16_t>(id - 180)));  // sprites 20..22
       t.on_bottom = true;
-      t.elevation = 16;
+      t.set_elevation(16);
     }
     set_item(thing(203, 23)).on_top = true;
-    set_item(thing(300, 30)).elevation = 8;  // common A
-    set_item(thing(301, 31)).elevation = 8;  // common B
+    set_item(thing(300, 30)).set_elevation(8);  // common A
+    set_item(thing(301, 31)).set_elevation(8);  // common B
     set_item(thing(302, 32)).splash = true;
     set_item(thing(303, 33));
   }

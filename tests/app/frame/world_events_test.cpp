@@ -233,8 +233,8 @@ class TileEvents : public WorldEvents {
     for (std::uint16_t id = 100; id <= 102; ++id) {
       assets::ThingType type;
       type.id = id;
-      type.minimap_color = static_cast<std::uint16_t>(id == 100 ? 30 : 180);
-      if (id == 100) type.ground_speed = 150;
+      type.set_minimap_color(static_cast<std::uint16_t>(id == 100 ? 30 : 180));
+      if (id == 100) type.set_ground_speed(150);
       type.on_top = id != 100;
       things->items.push_back(type);
     }

@@ -231,7 +231,7 @@ std::vector<std::uint8_t> lit_older_dat(std::uint16_t last_id) {
   test::DatWriter writer(ClientVersion::Kavra740);
   for (std::uint32_t id = 100; id <= last_id; ++id) {
     ThingType t;
-    t.light = assets::ThingLight{9, 9};
+    t.set_light(assets::ThingLight{9, 9});
     test::set_sprite_ids(t, {1});
     writer.add_item(t);
   }
@@ -248,9 +248,9 @@ TEST(BuiltinLights, TheOlderDialectGetsTheKnownLightsReplacingTheFilesOwn) {
       {529, {3, 215}},  {1196, {2, 199}}, {1204, {2, 199}}, {1205, {9, 9}}, {1497, {3, 5}},   {598, {4, 193}},
       {2163, {8, 209}}, {2699, {6, 143}}, {2700, {9, 9}},   {100, {9, 9}},  {2602, {8, 206}}, {1480, {7, 207}},
   };
-  for (const auto& [id, light] : cases) EXPECT_EQ(older->item(id)->light, light) << id;
+  for (const auto& [id, light] : cases) EXPECT_EQ(older->item(id)->light(), light) << id;
   const std::size_t changed = std::count_if(older->items.begin(), older->items.end(), [](const ThingType& t) {
-    return t.light != assets::ThingLight{9, 9};
+    return t.light() != assets::ThingLight{9, 9};
   });
   EXPECT_EQ(changed, 167u);
 }
@@ -261,17 +261,17 @@ TEST(BuiltinLights, IdsPastTheListAreSkippedAndTheLaterDialectIsLeftAlone) {
   const auto older = load_dat(dir.path() / "short.dat", ClientVersion::Kavra740);
   ASSERT_TRUE(older.has_value());
   EXPECT_EQ(older->items.size(), 1900u);
-  EXPECT_EQ(older->item(1196)->light, (assets::ThingLight{2, 199}));
+  EXPECT_EQ(older->item(1196)->light(), (assets::ThingLight{2, 199}));
 
   assets::DatFile later;
   later.items.resize(2300);
   for (ThingType& t : later.items) test::set_sprite_ids(t, {1});
-  later.items[2253 - 100].light = assets::ThingLight{9, 9};
+  later.items[2253 - 100].set_light(assets::ThingLight{9, 9});
   write_bytes(dir.path() / "later.dat", test::write_dat(later, ClientVersion::Kavra772));
   const auto read = load_dat(dir.path() / "later.dat", ClientVersion::Kavra772);
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(read->item(2269)->light, std::nullopt);
-  EXPECT_EQ(read->item(2253)->light, (assets::ThingLight{9, 9}));
+  EXPECT_EQ(read->item(2269)->light(), std::nullopt);
+  EXPECT_EQ(read->item(2253)->light(), (assets::ThingLight{9, 9}));
 }
 
 TEST(LoadFromPath, AnUnreadableFileIsAnIoErrorWithThePath) {

@@ -56,7 +56,7 @@ TEST(DemoAssets, TheThingTypesAreAGroundAnItemAContainerAndAnOutfit) {
 
   const assets::ThingType* ground = things.item(100);
   ASSERT_NE(ground, nullptr);
-  EXPECT_EQ(ground->ground_speed, 100);
+  EXPECT_EQ(ground->ground_speed(), 100);
   EXPECT_EQ(test::sprite_id_list(*ground), std::vector<std::uint16_t>{1});
   EXPECT_TRUE(things.item(101)->pickupable);
   EXPECT_EQ(test::sprite_id_list(*things.item(101)), std::vector<std::uint16_t>{2});

@@ -86,9 +86,9 @@ TEST_F(ItemAugmentLoading, ValuesAreTakenOverThroughTheSharedServerIds) {
     ThingType t;
     test::set_sprite_ids(t, {1});
     if (id == 120) {
-      t.elevation = 16;
-      t.displacement = assets::ThingDisplacement{4, 8};
-      t.minimap_color = 77;
+      t.set_elevation(16);
+      t.set_displacement(assets::ThingDisplacement{4, 8});
+      t.set_minimap_color(77);
       t.on_bottom = true;
       t.dont_hide = true;
       t.block_projectile = true;
@@ -97,8 +97,8 @@ TEST_F(ItemAugmentLoading, ValuesAreTakenOverThroughTheSharedServerIds) {
   }
   ThingType outfit;
   test::set_sprite_ids(outfit, {1});
-  outfit.displacement = assets::ThingDisplacement{2, 3};
-  outfit.elevation = 5;
+  outfit.set_displacement(assets::ThingDisplacement{2, 3});
+  outfit.set_elevation(5);
   dat.add(ThingCategory::Outfit, outfit);
   dat.add(ThingCategory::Outfit, test::simple_record({}, 1));
   write_bytes(dat_path(), dat.bytes());
