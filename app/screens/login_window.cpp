@@ -114,7 +114,7 @@ void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiInte
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = login_panel_centre(display.x, display.y);
-  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width)) {
+  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width, true)) {
     draw_login_form(form, intents);
   }
   ImGui::End();

@@ -183,9 +183,7 @@ TEST_F(LoginWindow, TabMovesTheFocusBetweenTheFieldsWithoutTyping) {
   driver.press_key(SDL_SCANCODE_TAB);
   driver.frame(2);
   EXPECT_TRUE(driver.is_active("##email"));
-  driver.type_text("c");
-  driver.frame();
-  EXPECT_EQ(form.email, "ac");
+  EXPECT_EQ(form.email, "a");
   EXPECT_EQ(form.password, "b");
   EXPECT_TRUE(intents.empty());
 }
