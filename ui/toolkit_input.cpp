@@ -10,7 +10,7 @@
 namespace kavra::ui {
 
 void map_toolkit_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = -1;
+  io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
   io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
   io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
   io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;

@@ -4,9 +4,10 @@
 //
 // The toolkit samples key state once per frame, so a key that goes down and up between two
 // frames would be lost; its release is held back to the next frame instead, so the toolkit sees
-// the press exactly once. The toolkit's own keyboard navigation is off: Tab and Escape have no
-// meaning of their own in its widgets (windows read those keys from the frame's input where they
-// act), Enter still ends a text field's editing.
+// the press exactly once. The toolkit's keyboard navigation between widgets is off and Escape has
+// no meaning of its own in its widgets (windows read it from the frame's input where it acts);
+// Tab moves the focus between text fields unless a consumer took it (a bound Tab), and Enter ends
+// a text field's editing.
 
 #include <span>
 #include <vector>
@@ -17,8 +18,8 @@ struct ImGuiIO;
 
 namespace kavra::ui {
 
-// Maps the toolkit's named keys to scancodes as the window shell reports them, without Tab and
-// Escape. Call once after the platform adapter has set up the context (the adapter maps them all).
+// Maps the toolkit's named keys to scancodes as the window shell reports them, without Escape. Call once after the
+// platform adapter has set up the context (the adapter maps them all).
 void map_toolkit_keys(ImGuiIO& io);
 
 class ToolkitKeyFeed {

@@ -2,15 +2,48 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace kavra::ui {
+
+namespace {
+
+bool is_button_change(const std::variant<PointerInput, InputEvent>& entry) {
+  const auto* pointer = std::get_if<PointerInput>(&entry);
+  return pointer != nullptr && pointer->kind != PointerInput::Kind::Move;
+}
+
+}  // namespace
 
 void ToolkitPointerFeed::push(const PointerInput& input) {
   // Only the newest place of a run of moves matters to the toolkit.
-  if (input.kind == PointerInput::Kind::Move && !queue_.empty() && queue_.back().kind == PointerInput::Kind::Move) {
-    queue_.back() = input;
-    return;
+  if (input.kind == PointerInput::Kind::Move && !queue_.empty()) {
+    auto* back = std::get_if<PointerInput>(&queue_.back());
+    if (back != nullptr && back->kind == PointerInput::Kind::Move) {
+      *back = input;
+      return;
+    }
   }
-  queue_.push_back(input);
+  queue_.emplace_back(input);
+}
+
+bool ToolkitPointerFeed::holds_button_change() const { return std::ranges::any_of(queue_, is_button_change); }
+
+void ToolkitPointerFeed::push_key(InputEvent event) { queue_.emplace_back(std::move(event)); }
+
+void ToolkitPointerFeed::take_keys(InputEvents& into) {
+  const auto end = std::ranges::find_if(queue_, is_button_change);
+  // Of the moves among the keys only the newest place matters.
+  std::optional<PointerInput> move;
+  for (auto it = queue_.begin(); it != end; ++it) {
+    if (auto* key = std::get_if<InputEvent>(&*it)) {
+      into.push(std::move(*key));
+    } else {
+      move = std::get<PointerInput>(*it);
+    }
+  }
+  queue_.erase(queue_.begin(), end);
+  if (move) queue_.emplace_front(*move);
 }
 
 bool ToolkitPointerFeed::second_of_double(const PointerInput& press, const ImGuiIO& io) const {
@@ -18,40 +51,44 @@ bool ToolkitPointerFeed::second_of_double(const PointerInput& press, const ImGui
   return first && press.earliest - first->read_at < static_cast<double>(io.MouseDoubleClickTime);
 }
 
-void ToolkitPointerFeed::feed(ImGuiIO& io) {
+void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
   if (queue_.empty()) {
     // Everything read has been handed over: the adapter's sampled buttons are the pointer's own
     // (this also mends a release the window never reported). The extra buttons it does not sample.
     for (std::size_t b = 0; b < 3; ++b) down_[b] = io.MouseDown[b];
     for (std::size_t b = 3; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
+    last_handed_.reset();
     return;
   }
-  PointerInput last = queue_.front();
   while (!queue_.empty()) {
-    last = queue_.front();
+    const auto* front = std::get_if<PointerInput>(&queue_.front());
+    // Keys read before what follows go to the toolkit first.
+    if (front == nullptr || (keys_first && front->kind != PointerInput::Kind::Move)) break;
+    const PointerInput input = *front;
     queue_.pop_front();
-    if (last.kind == PointerInput::Kind::Move || last.button < 0 || last.button >= k_pointer_buttons) continue;
-    const auto b = static_cast<std::size_t>(last.button);
-    const bool press = last.kind == PointerInput::Kind::Press;
+    last_handed_ = input;
+    if (input.kind == PointerInput::Kind::Move || input.button < 0 || input.button >= k_pointer_buttons) continue;
+    const auto b = static_cast<std::size_t>(input.button);
+    const bool press = input.kind == PointerInput::Kind::Press;
     if (down_[b] == press) continue;
     down_[b] = press;
     if (press) {
       // The toolkit tells a double click by its own clock, which at a low frame rate runs in
       // steps of whole frames: the decision made here is handed to it through the time of the
       // previous click (the distance it still checks itself).
-      if (second_of_double(last, io)) {
+      if (second_of_double(input, io)) {
         io.MouseClickedTime[b] = ImGui::GetTime() + static_cast<double>(io.DeltaTime);
         last_press_[b].reset();
       } else {
         // Long enough ago for any clock the toolkit keeps, yet a finite single-precision span.
         io.MouseClickedTime[b] = -1.0e6;
-        last_press_[b] = LastPress{last.read_at};
+        last_press_[b] = LastPress{input.read_at};
       }
     }
     // One press or release a frame: what follows waits.
     break;
   }
-  io.MousePos = ImVec2(last.x, last.y);
+  if (last_handed_) io.MousePos = ImVec2(last_handed_->x, last_handed_->y);
   for (std::size_t b = 0; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
 }
 

@@ -8,6 +8,12 @@
 // frame takes the queued input up to and including its first press or release, at the place where
 // that happened, and the rest waits for the following frames.
 //
+// Keyboard input keeps its place among the pointer's presses and releases: keys read after a press
+// or release that still waits here wait behind it, and come out for the frame after the one that
+// handed it over; keys of a frame hand over before a press that was read after them. So a click
+// followed by typing reaches the field clicked, and typing followed by a click the field that had
+// the focus.
+//
 // Whether a press is the second of a double click is decided from when the events were read,
 // not from how many frames they took: a press counts as the second when it may have come within
 // the toolkit's double-click time of the first (a frame that runs long delays the reading of what
@@ -20,6 +26,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <variant>
+
+#include "ui/input_events.hpp"
 
 struct ImGuiIO;
 
@@ -45,10 +54,21 @@ class ToolkitPointerFeed {
   // Queues one event; consecutive moves keep only the last place.
   void push(const PointerInput& input);
 
+  // A press or release waits here: keyboard input read now came after it and is queued with
+  // push_key instead of going to the frame at once.
+  bool holds_button_change() const;
+  void push_key(InputEvent event);
+
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
   // platform adapter's NewFrame (whose sampled buttons it replaces, and whose sampled place it
-  // keeps only once the queue is empty) and before the toolkit's NewFrame.
-  void feed(ImGuiIO& io);
+  // keeps only once the queue is empty) and before the toolkit's NewFrame. `keys_first`: the
+  // frame's keyboard input was read before what waits here, so a press or release waits for the
+  // next frame and only the moves before it are handed over.
+  void feed(ImGuiIO& io, bool keys_first = false);
+
+  // Moves the keyboard input that no longer waits behind a press or release into `into`, in the
+  // order it was read. Call when a frame ends, for the next frame.
+  void take_keys(InputEvents& into);
 
   // Events still waiting for a later frame.
   std::size_t waiting() const { return queue_.size(); }
@@ -59,7 +79,10 @@ class ToolkitPointerFeed {
   };
   bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
 
-  std::deque<PointerInput> queue_;
+  using Entry = std::variant<PointerInput, InputEvent>;
+  std::deque<Entry> queue_;
+  // The last pointer input handed over, for its place.
+  std::optional<PointerInput> last_handed_;
   std::array<bool, k_pointer_buttons> down_{};
   // The press that a next press could make a double click with, one per button.
   std::array<std::optional<LastPress>, k_pointer_buttons> last_press_{};

@@ -87,7 +87,15 @@ std::optional<int> toolkit_button(Uint8 button) {
 
 bool FrameInputEvents::record(const SDL_Event& event) {
   std::optional<ui::InputEvent> keyboard = input_event_from_sdl(event);
-  if (keyboard) events_.push(std::move(*keyboard));
+  const bool is_keyboard = keyboard.has_value();
+  if (keyboard) {
+    // Keys read after a click that has not reached the toolkit yet wait for it.
+    if (pointer_feed_.holds_button_change()) {
+      pointer_feed_.push_key(std::move(*keyboard));
+    } else {
+      events_.push(std::move(*keyboard));
+    }
+  }
   // The earliest an event read now can have come: the end of the frame before the last one (the
   // loop reads input before every frame, so what came earlier was read then).
   const auto pointer_input = [&](ui::PointerInput::Kind kind, int button, Sint32 x, Sint32 y) {
@@ -132,13 +140,14 @@ bool FrameInputEvents::record(const SDL_Event& event) {
     default:
       break;
   }
-  return keyboard.has_value();
+  return is_keyboard;
 }
 
 void FrameInputEvents::end_frame(std::uint32_t now_ms) {
   pointer_ = {};
   pressed_.reset();
   events_.clear();
+  pointer_feed_.take_keys(events_);
   frame_end_before_ = last_frame_end_;
   last_frame_end_ = now_ms;
 }

@@ -98,7 +98,9 @@ struct MapPreviewKeys {
 // included), plus the keys held down, which carries over from frame to frame; and the frame's
 // ordered keyboard events (keys, typed text, clipboard commands), which consumers take from
 // before the rest reaches the toolkit. The pointer's moves, presses and releases queue for the
-// toolkit, which takes them a press or release a frame (ui/toolkit_pointer.hpp). Feed every SDL
+// toolkit, which takes them a press or release a frame (ui/toolkit_pointer.hpp); keyboard events
+// read after a queued press or release wait with it and belong to the frame after the one that
+// hands it over, so everything reaches the toolkit in the order it happened. Feed every SDL
 // event with record(); call end_frame() once the frame has read it.
 class FrameInputEvents {
  public:
@@ -119,7 +121,7 @@ class FrameInputEvents {
   void feed_toolkit(ImGuiIO& io) { feed_.feed(io, events_.events()); }
   // Hands the frame's share of the queued pointer input to the toolkit: after the platform
   // adapter's NewFrame, before the UI zoom maps the pointer into points.
-  void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io); }
+  void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io, !events_.empty()); }
 
   PointerPressFlags pointer_press_flags() const { return pointer_; }
   // The frame's input holds a press (or repeated press) of the key (an SDL scancode).

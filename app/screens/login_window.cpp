@@ -26,6 +26,14 @@ bool enter_pressed() {
   return ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
 }
 
+// Enter in a field submits the form: the field lets go of the focus with it. At a low frame rate
+// Enter can come in the frame the field takes the focus (asked for, or by a press on it), which
+// the toolkit does not yet hand the field's keys: that Enter submits as well.
+bool enter_submits(bool focus_asked) {
+  if (!enter_pressed()) return false;
+  return ImGui::IsItemDeactivated() || ImGui::IsItemActivated() || focus_asked;
+}
+
 void hover_text(const char* text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   ImGui::BeginTooltip();
@@ -106,7 +114,7 @@ void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiInte
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = login_panel_centre(display.x, display.y);
-  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width)) {
+  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width, true)) {
     draw_login_form(form, intents);
   }
   ImGui::End();
@@ -121,14 +129,15 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
   ImGui::BeginDisabled(!enabled);
   {
     TextFieldColours field;
-    if (!form.focused_once) {
+    const bool focus_asked = !form.focused_once;
+    if (focus_asked) {
       ImGui::SetKeyboardFocusHere();
       form.focused_once = true;
     }
     ImGui::SetNextItemWidth(k_body_width);
     ImGui::InputText("##email", &form.email);
     ui::note_item("##email");
-    submit = submit || (ImGui::IsItemDeactivated() && enter_pressed());
+    submit = enter_submits(focus_asked) || submit;
   }
   ImGui::EndDisabled();
 
@@ -141,7 +150,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     ImGui::SetNextItemWidth(310.0f - ImGui::GetStyle().ItemSpacing.x);
     secret_field("##password", form.password, form.show_password ? 0 : ImGuiInputTextFlags_Password);
     ui::note_item("##password");
-    submit = submit || (ImGui::IsItemDeactivated() && enter_pressed());
+    submit = enter_submits(false) || submit;
     field_height = ImGui::GetItemRectSize().y;
   }
   ImGui::EndDisabled();

@@ -77,16 +77,16 @@ bool panel_button(const char* label, float width, float height) {
   return clicked;
 }
 
-bool begin_screen_panel(const char* id, ImVec2 centre, float body_width) {
+bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool tab_between_fields) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowContentSize(ImVec2(body_width, 0.0f));
   // No keyboard navigation: the panels' buttons answer the mouse and the keys the screens handle.
-  constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs;
+  // The toolkit's Tab between text fields goes with it unless the panel asks for Tab.
+  constexpr ImGuiWindowFlags k_flags =
+      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
   PanelFrameStyle frame_style;
-  const bool shown = ImGui::Begin(id, nullptr, k_flags);
+  const bool shown = ImGui::Begin(id, nullptr, tab_between_fields ? k_flags : k_flags | ImGuiWindowFlags_NoNavInputs);
   frame_style.pop();
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();

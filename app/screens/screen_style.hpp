@@ -41,8 +41,9 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max);
 // Begins the pre-game panel window `id` (a "##" id) centred on `centre`, its body `body_width` wide
 // and sized to its content, with the panel frame and, when shown, its drop shadow; the panel's
 // rectangle is reported to the test registry. Returns whether the body is shown; the caller ends
-// the window with ImGui::End() either way.
-bool begin_screen_panel(const char* id, ImVec2 centre, float body_width);
+// the window with ImGui::End() either way. `tab_between_fields`: Tab moves the keyboard focus
+// between the panel's text fields (a form with several of them).
+bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool tab_between_fields = false);
 
 // A text line of the panel in one colour, reported to the test registry under its text.
 void panel_text(const std::string& text, int red, int green, int blue);

@@ -224,6 +224,19 @@ void confirmation(NpcShopContext& context, NpcWindow& window) {
   }
 }
 
+// The toolkit fits a window's height to its contents only when the window first appears, so the
+// trade panel would open in the height of the bare conversation (and leave its space behind when
+// it closes): the height is fitted again whenever the panel comes or goes. The player's width
+// stays.
+void fit_height_when_the_shop_comes_or_goes(const NpcWindow& window) {
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("shop_shown");
+  const bool shown = window.shop.has_value();
+  const bool was_shown = storage.GetBool(key, shown);
+  storage.SetBool(key, shown);
+  if (was_shown != shown) ImGui::SetWindowSize(ImVec2(ImGui::GetWindowWidth(), 0.0f));
+}
+
 }  // namespace
 
 bool open_npc_shop_window(NpcShopContext& context, NpcWindow& window) {
@@ -236,6 +249,7 @@ bool open_npc_shop_window(NpcShopContext& context, NpcWindow& window) {
   ImGui::SetNextWindowSize(ImVec2(k_default_width, 0.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(least_width(window), 0.0f), ImVec2(k_max_width, FLT_MAX));
   if (ImGui::Begin(title.c_str(), &window.open, ui::apply_window_lock(ImGuiWindowFlags_None))) {
+    fit_height_when_the_shop_comes_or_goes(window);
     conversation(window);
     if (window.shop) trade_panel(context, *window.shop);
     chat_row(context, window);

@@ -135,17 +135,22 @@ class FocusedField : public ::testing::Test {
   int second_deactivations = 0;
 };
 
-TEST_F(FocusedField, TabTakenOrNotLeavesTheFieldItsFocusAndText) {
-  for (const bool taken : {false, true}) {
-    if (taken) take_key(SDL_SCANCODE_TAB);
-    driver.type_text("ab");
-    driver.frame();
-    driver.press_key(SDL_SCANCODE_TAB);
-    driver.frame(2);
-    EXPECT_TRUE(driver.is_active("##first")) << "taken " << taken;
-  }
-  EXPECT_EQ(first, "abab");
-  EXPECT_EQ(second, "");
+TEST_F(FocusedField, ATakenTabLeavesTheFieldItsFocusAndAnUntakenOneMovesItOn) {
+  take_key(SDL_SCANCODE_TAB);
+  driver.type_text("ab");
+  driver.frame();
+  driver.press_key(SDL_SCANCODE_TAB);
+  driver.frame(2);
+  EXPECT_TRUE(driver.is_active("##first"));
+
+  driver.set_input_taker(nullptr);
+  driver.press_key(SDL_SCANCODE_TAB);
+  driver.frame(2);
+  EXPECT_TRUE(driver.is_active("##second"));
+  driver.type_text("cd");
+  driver.frame();
+  EXPECT_EQ(first, "ab");
+  EXPECT_EQ(second, "cd");
 }
 
 TEST_F(FocusedField, ATakenLetterIsNotTypedWhileOtherLettersAre) {

@@ -1,11 +1,14 @@
 // The frame's pointer input on its way to the toolkit: SDL's presses and releases, read between
 // slow frames, reach the toolkit a press or release a frame, and the time the frames ran does not
-// undo a double click.
+// undo a double click; keys typed around a click reach the field that had the focus when they were
+// typed.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,106 @@ TEST_F(PointerFrames, ButtonsTheToolkitHasNoSlotForStayWithThePlatformAdapter) {
   EXPECT_FALSE(input_.record(wheel_button));
   EXPECT_TRUE(input_.pointer_press_flags().pressed);
   EXPECT_EQ(frame(200), "up");
+}
+
+// Two text fields, "first" focused from the start, fed by a FrameInputEvents as the game frame
+// feeds the toolkit.
+class ClickAndType {
+ public:
+  ClickAndType() {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    frame();
+    frame();
+  }
+  ~ClickAndType() { ImGui::DestroyContext(context_); }
+  ClickAndType(const ClickAndType&) = delete;
+  ClickAndType& operator=(const ClickAndType&) = delete;
+
+  void frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MouseDown[0] = false;  // the platform's sample, once everything is read
+    input_.feed_toolkit_pointer(io);
+    input_.feed_toolkit(io);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("fields", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
+    if (!focused_once_) ImGui::SetKeyboardFocusHere();
+    focused_once_ = true;
+    for (const char* name : {"first", "second"}) {
+      ImGui::PushID(name);
+      ImGui::InputText("##field", &text[name]);
+      centre_[name] = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2.0f,
+                             (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2.0f);
+      ImGui::PopID();
+    }
+    ImGui::End();
+    ImGui::EndFrame();
+    now_ms_ += 16;
+    input_.end_frame(now_ms_);
+  }
+
+  void read_click(const std::string& field) {
+    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+      SDL_Event event = button_event(type, now_ms_);
+      event.button.x = static_cast<Sint32>(centre_.at(field).x);
+      event.button.y = static_cast<Sint32>(centre_.at(field).y);
+      input_.record(event);
+    }
+  }
+
+  void read_text(const char* typed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.timestamp = now_ms_;
+    SDL_strlcpy(event.text.text, typed, sizeof(event.text.text));
+    input_.record(event);
+  }
+
+  std::map<std::string, std::string> text;
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  FrameInputEvents input_;
+  std::map<std::string, ImVec2> centre_;
+  bool focused_once_ = false;
+  Uint32 now_ms_ = 1000;
+};
+
+TEST(ClickAndTypeOrder, KeysReadInOneFrameWithClicksReachTheFieldFocusedWhenTheyWereTyped) {
+  struct Step {
+    const char* click = nullptr;  // a field clicked, or typed text
+    const char* typed = nullptr;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> read;  // all read between two frames
+    std::map<std::string, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a click, then keys", {{.click = "second"}, {.typed = "b"}}, {{"first", ""}, {"second", "b"}}},
+      {"keys, a click, keys", {{.typed = "a"}, {.click = "second"}, {.typed = "b"}}, {{"first", "a"}, {"second", "b"}}},
+      {"two clicks with keys after each",
+       {{.click = "second"}, {.typed = "b"}, {.click = "first"}, {.typed = "c"}},
+       {{"first", "c"}, {"second", "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickAndType fields;
+    for (const Step& step : c.read) {
+      if (step.click != nullptr) fields.read_click(step.click);
+      if (step.typed != nullptr) fields.read_text(step.typed);
+    }
+    for (int n = 0; n < 8; ++n) fields.frame();
+    EXPECT_EQ(fields.text, c.expected);
+  }
 }
 
 }  // namespace

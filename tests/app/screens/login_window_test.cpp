@@ -76,6 +76,31 @@ TEST(LoginWindowSubmit, EnterInEitherFieldOrOkSubmitsOnce) {
   }
 }
 
+// At a low frame rate Enter can come in the very frame a field takes the focus.
+TEST(LoginWindowSubmit, EnterInTheFrameAFieldTakesTheFocusSubmits) {
+  enum class When { FormsFirstFrame, FormsSecondFrame, PressOnThePassword };
+  for (const When when : {When::FormsFirstFrame, When::FormsSecondFrame, When::PressOnThePassword}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    LoginForm form{.email = "ann@x.com", .password = "pw"};
+    std::vector<UiIntent> intents;
+    test::UiDriver driver;
+    driver.set_body([&] { draw_login_window(form, driver.fonts(), intents); });
+    if (when == When::FormsSecondFrame) driver.frame();
+    if (when == When::PressOnThePassword) {
+      driver.frame(2);
+      const ImVec2 field = driver.widget("##password").centre();
+      driver.move_pointer(field.x, field.y);
+      driver.frame();
+      driver.pointer_down();
+    }
+    driver.press_key(SDL_SCANCODE_RETURN);
+    driver.frame();
+    driver.pointer_up();
+    driver.frame(2);
+    EXPECT_EQ(intents, (std::vector<UiIntent>{intent::Login{false, "ann@x.com", "pw"}}));
+  }
+}
+
 TEST_F(LoginWindow, WhileConnectingOnlyCancelActsAndItCancelsTheAttempt) {
   form.email = "ann@x.com";
   form.connecting = true;
@@ -146,17 +171,21 @@ TEST_F(LoginWindow, AMaskedPasswordCannotBeCopiedOrCutButAShownOneCan) {
   EXPECT_EQ(driver.clipboard, "secret");
 }
 
-TEST_F(LoginWindow, TabNeitherMovesTheFocusNorTypes) {
+TEST_F(LoginWindow, TabMovesTheFocusBetweenTheFieldsWithoutTyping) {
   start();
   driver.type_text("a");
   driver.frame();
   driver.press_key(SDL_SCANCODE_TAB);
   driver.frame(2);
+  EXPECT_TRUE(driver.is_active("##password"));
   driver.type_text("b");
   driver.frame();
+  driver.press_key(SDL_SCANCODE_TAB);
+  driver.frame(2);
   EXPECT_TRUE(driver.is_active("##email"));
-  EXPECT_EQ(form.email, "ab");
-  EXPECT_EQ(form.password, "");
+  EXPECT_EQ(form.email, "a");
+  EXPECT_EQ(form.password, "b");
+  EXPECT_TRUE(intents.empty());
 }
 
 TEST_F(LoginWindow, APasswordLongerThanItsBufferIsTypedWhole) {

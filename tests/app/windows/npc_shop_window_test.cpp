@@ -4,6 +4,7 @@
 
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <variant>
@@ -65,6 +66,29 @@ TEST_F(NpcShopWindow, EachTabListsItsOffersAndTheDepotTabNeedsDepotData) {
   EXPECT_TRUE(driver.has_widget("bone (40 in depot)"));
   EXPECT_FALSE(driver.has_widget("log"));
   EXPECT_TRUE(driver.has_widget("Bank: 77"));
+}
+
+TEST_F(NpcShopWindow, TheWindowGrowsToShowTheShopAndShrinksWhenItCloses) {
+  open_npc_window(windows, "Ferrin");
+  driver.frame(3);
+  const ImGuiWindow* shown = ImGui::FindWindowByName(npc_window_title("Ferrin").c_str());
+  ASSERT_NE(shown, nullptr);
+  const float talking = shown->Size.y;
+  // Everything the window holds lies inside it: the chat row is its last line.
+  const auto holds_the_chat_row = [&] { return driver.widget("Send").max.y <= shown->Pos.y + shown->Size.y; };
+  EXPECT_TRUE(holds_the_chat_row());
+
+  apply_npc_shop_opened(windows, "Ferrin", {{"axe", 20, 10, 3274, 0}, {"bone", 0, 3, 3115, 0}}, 1500);
+  driver.frame(3);
+  EXPECT_GT(shown->Size.y, talking);
+  EXPECT_TRUE(holds_the_chat_row());
+  EXPECT_TRUE(driver.has_widget("row 0 Buy"));
+  EXPECT_GE(shown->Size.x, 320.0f);
+  EXPECT_LE(shown->Size.x, 420.0f);
+
+  apply_npc_shop_closed(windows, "Ferrin");
+  driver.frame(3);
+  EXPECT_EQ(shown->Size.y, talking);
 }
 
 TEST_F(NpcShopWindow, YesLogsTheSaleThenSendsItAndNoSendsNothing) {
