@@ -7,8 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
-#include <unordered_map>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -88,29 +87,28 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
   });
 }
 
-// The bytes of an item after its id (whose type, when known, is `type`): a count byte when the type
-// has one, then the attribute byte. False when a byte is missing.
-[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, core::Position position) {
+[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, const core::Position& position) {
   if (!enabled(log::Level::Debug)) return;
   log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
              item_id, core::debug_text(position));
 }
 
-inline bool read_item_tail(MessageReader& reader, const assets::ThingType* type, std::uint16_t item_id,
-                           core::Position position, ThingItem& item) {
-  item.item_id = item_id;
-  if (type) {
-    if (type->stackable || type->fluid_container || type->splash) {
-      const auto count = reader.read_u8();
-      if (!count) return false;
-      item.count = *count;
-    }
-  } else {
-    log_unknown_item(item_id, position);
+// The bytes of an item after its id, whose kind is `kind`: a count byte when the kind has one, then
+// the attribute byte. Calls `on_item(counted, count, tier)` with what it read; false, with the
+// reader at the end, when a byte is missing.
+template <class OnItem>
+inline bool read_item_tail(MessageReader& reader, std::uint8_t kind, std::uint16_t item_id,
+                           const core::Position& position, OnItem&& on_item) {
+  if (kind & ItemKinds::kUnknown) log_unknown_item(item_id, position);
+  const std::span<const std::uint8_t> rest = reader.rest();
+  const bool counted = (kind & ItemKinds::kCountByte) != 0;
+  const std::size_t length = counted ? 2 : 1;
+  if (rest.size() < length) {
+    reader.advance(rest.size());
+    return false;
   }
-  const auto attributes = reader.read_u8();
-  if (!attributes) return false;
-  item.tier = *attributes & 0x3F;
+  reader.advance(length);
+  on_item(counted, rest[0], static_cast<std::uint8_t>(rest[length - 1] & 0x3F));
   return true;
 }
 
@@ -171,51 +169,94 @@ std::optional<Thing> parse_thing(MessageReader& reader, SessionModel& model, cor
   }
 
   reader.skip(2);
-  ThingItem item;
-  if (!read_item_tail(reader, model.inputs().lookup_item_type(*head), *head, position, item)) return std::nullopt;
+  ThingItem item{*head, std::nullopt, 0};
+  const bool read = read_item_tail(reader, model.item_kinds().of(*head), *head, position,
+                                   [&](bool counted, std::uint8_t count, std::uint8_t tier) {
+                                     if (counted) item.count = count;
+                                     item.tier = tier;
+                                   });
+  if (!read) return std::nullopt;
   return item;
 }
 
 namespace {
 
-// A tile's things, then its skip byte and marker byte: each item that is not a ground goes to
-// `on_item`, each creature id to `on_creature`. The skip byte, or none when the bytes run out.
-template <class OnItem, class OnCreature>
-std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, core::Position position,
-                                             OnItem&& on_item, OnCreature&& on_creature) {
-  const SessionInputs& inputs = model.inputs();
+// A tile's things, then its skip byte and marker byte: the items that are not grounds are written
+// at `out` (which moves past them; there must be room for as many as the bytes left can hold), the
+// creature ids added to `creature_ids`. The skip byte, or none when the bytes run out (what was
+// written then stays for the caller to drop).
+//
+// The items are read with a cursor of its own and written through a plain pointer: the byte stores
+// of an item may alias anything, so writing through a vector or the reader would reload both after
+// every item.
+std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, const core::Position& position,
+                                             TileItem*& out, std::vector<std::uint32_t>& creature_ids) {
+  const ItemKinds& kinds = model.item_kinds();
+  const std::uint8_t* const data = reader.data().data();
+  const std::size_t size = reader.size();
+  std::size_t at = reader.pos();
+  TileItem* written = out;
+  const auto stop = [&](std::size_t end) {
+    reader.advance(end - reader.pos());
+    out = written;
+  };
+
   for (int n = 0; n < kMaxThingsPerTile; ++n) {
-    const auto next = reader.peek_u16();
-    if (!next) return std::nullopt;
-    if (*next >= kTileEnd) break;
-    if (*next == kNewCreature || *next == kKnownCreature) {
+    if (size - at < 2) {
+      stop(at);
+      return std::nullopt;
+    }
+    const auto head = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+    if (head >= kTileEnd) break;
+    if (head == kNewCreature || head == kKnownCreature) {
+      reader.advance(at - reader.pos());
       const auto thing = parse_thing(reader, model, position);
-      if (!thing) return std::nullopt;
-      on_creature(std::get<ThingCreature>(*thing).id);
+      at = reader.pos();
+      if (!thing) {
+        stop(at);
+        return std::nullopt;
+      }
+      creature_ids.push_back(std::get<ThingCreature>(*thing).id);
       continue;
     }
-    reader.skip(2);
-    const assets::ThingType* type = inputs.lookup_item_type(*next);
-    ThingItem item;
-    if (!read_item_tail(reader, type, *next, position, item)) return std::nullopt;
+    at += 2;
+    const std::uint8_t kind = kinds.of(head);
+    if (kind & ItemKinds::kUnknown) log_unknown_item(head, position);
+    const bool counted = (kind & ItemKinds::kCountByte) != 0;
+    const std::size_t tail = counted ? 2 : 1;
+    if (size - at < tail) {
+      stop(size);
+      return std::nullopt;
+    }
     // Grounds come from the local map and are never tracked; unknown ids are kept.
-    if (!type || !type->ground_speed()) on_item(TileItem{item.item_id, item.count, item.tier});
+    if (!(kind & ItemKinds::kGround)) {
+      // Field by field where the item stays: one put together aside and copied would be read
+      // back before its narrow stores have landed.
+      TileItem& item = *written++;
+      item.item_id = head;
+      item.count = counted ? std::optional<std::uint8_t>(data[at]) : std::nullopt;
+      item.tier = data[at + tail - 1] & 0x3F;
+    }
+    at += tail;
   }
-  const auto skip = reader.read_u8();
-  if (!skip) return std::nullopt;
   // The marker byte (0xFF from the server) is not compared with anything.
-  if (!reader.read_u8()) return std::nullopt;
-  return skip;
+  if (size - at < 2) {
+    stop(size);
+    return std::nullopt;
+  }
+  stop(at + 2);
+  return data[at];
 }
 
 }  // namespace
 
 std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& model, core::Position position) {
   TileDescription tile;
-  const auto skip = read_tile_things(
-      reader, model, position, [&](const TileItem& item) { tile.items.push_back(item); },
-      [&](std::uint32_t id) { tile.creature_ids.push_back(id); });
+  std::array<TileItem, kMaxThingsPerTile> items;
+  TileItem* end = items.data();
+  const auto skip = read_tile_things(reader, model, position, end, tile.creature_ids);
   if (!skip) return std::nullopt;
+  tile.items.assign(items.data(), end);
   tile.skip = *skip;
   return tile;
 }
@@ -321,159 +362,258 @@ std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t bas
 
 namespace {
 
+constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
+
+// Areas larger than this (only a caller of parse_strip asking for one) are read without the
+// creature index: a tile's look-up then walks the registry.
+constexpr std::size_t kMaxIndexedCells = std::size_t{1} << 16;
+
+// The positions of an area made of layers of one width x height rectangle, one layer a floor with
+// its own shift, visited layer by layer, x outer and y inner. A position's cell (its number in
+// visiting order) follows from its floor and its offset in that floor's layer, which is what lets
+// the creature index be a plain array.
+class LayeredArea {
+ public:
+  LayeredArea(std::int32_t base_x, std::int32_t base_y, std::int32_t width, std::int32_t height)
+      : base_x_(base_x), base_y_(base_y), width_(std::max(width, 0)), height_(std::max(height, 0)) {
+    layer_of_.fill(kNoLayer);
+  }
+
+  // Adds the next layer. A floor that already has one is visited all the same, but its second
+  // layer's positions get no cell.
+  void add_layer(std::int8_t floor, std::int32_t shift) {
+    std::int16_t& layer = layer_of_[static_cast<std::uint8_t>(floor)];
+    if (layer == kNoLayer) layer = static_cast<std::int16_t>(layers_.size());
+    layers_.push_back({floor, shift, layer == static_cast<std::int16_t>(layers_.size())});
+  }
+
+  // How many cells the index needs; 0 when the area is too large to index.
+  std::size_t cells() const {
+    const std::uint64_t per_layer = std::uint64_t{static_cast<std::uint32_t>(width_)} * std::uint32_t(height_);
+    if (per_layer > kMaxIndexedCells) return 0;
+    const std::uint64_t cells = per_layer * layers_.size();
+    return cells <= kMaxIndexedCells ? static_cast<std::size_t>(cells) : 0;
+  }
+  // How many positions it visits, at most 2^40.
+  std::size_t positions() const {
+    const std::uint64_t per_layer = std::uint64_t{static_cast<std::uint32_t>(width_)} * std::uint32_t(height_);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(per_layer, std::uint64_t{1} << 32) * layers_.size());
+  }
+
+  // The cell of a position of the area; kNoCell for any other position.
+  std::uint32_t cell(core::Position p) const {
+    const std::int16_t layer = layer_of_[static_cast<std::uint8_t>(p.z)];
+    if (layer == kNoLayer || cells() == 0) return kNoCell;
+    const std::int64_t i = std::int64_t{p.x} - base_x_ - layers_[static_cast<std::size_t>(layer)].shift;
+    const std::int64_t j = std::int64_t{p.y} - base_y_ - layers_[static_cast<std::size_t>(layer)].shift;
+    if (i < 0 || i >= width_ || j < 0 || j >= height_) return kNoCell;
+    return static_cast<std::uint32_t>((layer * std::int64_t{width_} + i) * height_ + j);
+  }
+
+  // Calls `visit` with each position and its cell in visiting order until it returns false.
+  template <class Visit>
+  void walk(Visit&& visit) const {
+    const bool indexed = cells() != 0;
+    std::uint32_t cell = 0;
+    for (const Layer& layer : layers_) {
+      const bool own = indexed && layer.indexed;
+      for (std::int32_t i = 0; i < width_; ++i) {
+        for (std::int32_t j = 0; j < height_; ++j, ++cell) {
+          const core::Position p{base_x_ + layer.shift + i, base_y_ + layer.shift + j, layer.floor};
+          if (!visit(p, own ? cell : kNoCell)) return;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr std::int16_t kNoLayer = -1;
+  struct Layer {
+    std::int8_t floor;
+    std::int32_t shift;
+    bool indexed;  // the first layer of its floor
+  };
+  std::int32_t base_x_;
+  std::int32_t base_y_;
+  std::int32_t width_;
+  std::int32_t height_;
+  std::array<std::int16_t, 256> layer_of_;  // by the floor's byte
+  std::vector<Layer> layers_;
+};
+
+// The layers of a width x height area seen from floor z.
+LayeredArea area_layers(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
+                        std::int32_t height) {
+  LayeredArea area(base_x, base_y, width, height);
+  if (width > 0 && height > 0) for_each_area_floor(z, [&](std::int8_t f) { area.add_layer(f, z - f); });
+  return area;
+}
+
 // One area being read: the skip counter, whether a tile description dropped a registry entry, and
 // the one event that carries every described tile. The walks below hand it the positions in
 // visiting order without building a list.
 //
 // Pruning a described tile must find the registry entries standing there. Instead of scanning the
-// whole registry for every tile, the area keeps an index from positions to the ids that may stand
-// there, made from the registry at the first described tile. It only ever holds too many ids,
-// never too few: every id whose entry a description moves is added under its new tile, and each
-// candidate is checked against its entry before it is dropped.
+// whole registry for every tile, the area indexes the registry by cell at its first described tile
+// (the model's AreaCreatureIndex). The index only ever holds too many ids, never too few: a
+// description that lists creatures on a tile makes them the cell's ids, and each candidate is
+// checked against its entry before it is dropped. A position without a cell (in a list of
+// positions, or an area too large to index) is checked against the whole registry instead.
 class AreaReader {
  public:
-  AreaReader(MessageReader& reader, SessionModel& model)
-      : reader_(reader), model_(model), log_tiles_(enabled(log::Level::Debug)) {}
+  // `layers` is the area's shape when it has one, `positions` how many positions it visits.
+  AreaReader(MessageReader& reader, SessionModel& model, const LayeredArea* layers, std::size_t positions)
+      : reader_(reader), model_(model), layers_(layers), log_tiles_(enabled(log::Level::Debug)) {
+    // Every tile takes two bytes at least and every item three: one allocation for each of the
+    // event's lists, and the item pool made as long as the items can be up front (cut to length in
+    // finish), so the tiles are read straight into it.
+    const std::size_t bytes = reader.remaining();
+    event_.tiles.reserve(std::min(positions, bytes / 2));
+    event_.items.resize(std::min(positions * kMaxThingsPerTile, bytes / 3) + kMaxThingsPerTile);
+    items_end_ = event_.items.data();
+  }
   AreaReader(const AreaReader&) = delete;
   AreaReader& operator=(const AreaReader&) = delete;
 
-  // Reads the description of the next position unless the counter passes over it. False once the
-  // bytes have run out: the walk stops there.
-  bool visit(core::Position position) {
+  // Reads the description of the next position (whose cell is `cell`) unless the counter passes
+  // over it. False once the bytes have run out: the walk stops there. The position is taken by
+  // reference throughout: a copy of its three fields would be put together in memory byte by byte
+  // and read back whole before the stores land, a stall on every tile.
+  bool visit(core::Position position, std::uint32_t cell) {
     if (skip_ > 0) {
       --skip_;
       return true;
     }
-    const std::size_t first = event_.items.size();
+    if (!indexed_) index_creatures();
+    TileItem* const first = items_end_;
     creature_ids_.clear();
     if (!read_tile(position)) {
-      event_.items.resize(first);
+      items_end_ = first;
       return false;
     }
-    if (!indexed_) index_creatures();
-    // Most tiles have no creature before or after: the filter spares them the look-ups.
-    if (!creature_ids_.empty() || may_hold_creatures(position)) {
-      if (prune(position, creature_ids_)) registry_changed_ = true;
-      if (creature_ids_.empty()) {
-        model_.creature_order.erase(position);
-      } else {
-        model_.creature_order.insert_or_assign(position, creature_ids_);
-        mark(position);
-      }
+    if (cell == kNoCell) {
+      settle_unindexed(position);
+    } else if (!creature_ids_.empty() || model_.description_index.marked(cell)) {
+      // Most tiles have no creature before or after: the mark spares them the look-ups.
+      settle_indexed(position, cell);
     }
-    const std::span<const TileItem> items = std::span<const TileItem>(event_.items).subspan(first);
+    const std::span<const TileItem> items(first, items_end_);
     if (log_tiles_) {
       log::debug(kTarget, "record_tile_items at {}: items={}", core::debug_text(position), debug_text(items));
     }
-    model_.tile_items.assign_copy(position, items);
     event_.tiles.push_back(
-        {position, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(event_.items.size() - first)});
+        {position, static_cast<std::uint32_t>(first - event_.items.data()), static_cast<std::uint32_t>(items.size())});
     return true;
   }
 
-  // After the last position or a failed tile.
+  // After the last position or a failed tile. The tile store takes the items only here, when the
+  // item pool is long written: nothing reads the store while an area is read.
   void finish() {
+    event_.items.resize(static_cast<std::size_t>(items_end_ - event_.items.data()));
+    for (const ev::TilesDescribed::Tile& tile : event_.tiles) {
+      model_.tile_items.assign_copy(tile.position, event_.items_of(tile));
+    }
     if (!event_.tiles.empty()) model_.events().send(std::move(event_));
     if (registry_changed_) model_.emit_creatures();
   }
 
  private:
-  // parse_tile's reading, with the tile's items added to the event's pool and its creature ids to
-  // creature_ids_.
+  // parse_tile's reading, with the tile's items written to the event's pool and its creature ids
+  // to creature_ids_.
   bool read_tile(core::Position position) {
-    const auto skip = read_tile_things(
-        reader_, model_, position, [this](const TileItem& item) { event_.items.push_back(item); },
-        [this](std::uint32_t id) { creature_ids_.push_back(id); });
+    const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_);
     if (!skip) return false;
     skip_ = *skip;
     return true;
   }
 
-  // The candidates index, and the filter of tiles that may have a registry entry or a creature
-  // order: it may say yes for a tile that has neither, never no for one that has one.
+  // Marks the cells whose tiles have a registry entry (noting the ids) or a creature order.
   void index_creatures() {
-    for (const auto& [id, info] : model_.creatures) {
-      candidates_[info.position].push_back(id);
-      mark(info.position);
-    }
-    for (const auto& entry : model_.creature_order) mark(entry.first);
     indexed_ = true;
+    if (!layers_ || layers_->cells() == 0) return;
+    AreaCreatureIndex& index = model_.description_index;
+    index.begin(layers_->cells());
+    for (const auto& [id, info] : model_.creatures) {
+      if (const std::uint32_t cell = layers_->cell(info.position); cell != kNoCell) index.add(cell, id);
+    }
+    for (const auto& entry : model_.creature_order) {
+      if (const std::uint32_t cell = layers_->cell(entry.first); cell != kNoCell) index.mark(cell);
+    }
   }
-  static std::size_t filter_bit(core::Position p) {
-    const std::uint32_t h = static_cast<std::uint32_t>(p.x) * 73856093u ^ static_cast<std::uint32_t>(p.y) * 19349663u ^
-                            static_cast<std::uint32_t>(p.z) * 83492791u;
-    return h % kFilterBits;
-  }
-  void mark(core::Position p) { filter_.set(filter_bit(p)); }
-  bool may_hold_creatures(core::Position p) const { return filter_.test(filter_bit(p)); }
 
-  // Drops the registry entries standing on the tile that the tile does not list.
-  bool prune(core::Position position, std::span<const std::uint32_t> listed) {
-    bool removed = false;
-    const auto it = candidates_.find(position);
-    if (it != candidates_.end()) {
-      for (const std::uint32_t id : it->second) {
-        const auto entry = model_.creatures.find(id);
-        if (entry == model_.creatures.end() || entry->second.position != position) continue;
-        if (std::find(listed.begin(), listed.end(), id) != listed.end()) continue;
-        model_.creatures.erase(entry);
-        removed = true;
-      }
-    }
-    // What may stand here now: the listed ids (their descriptions put them here).
-    if (listed.empty()) {
-      if (it != candidates_.end()) candidates_.erase(it);
-    } else if (it != candidates_.end()) {
-      it->second.assign(listed.begin(), listed.end());
+  // Drops the registry entries on the tile that it does not list, through the cell's candidates,
+  // and makes the listed ids the cell's; then the tile's creature order.
+  void settle_indexed(core::Position position, std::uint32_t cell) {
+    AreaCreatureIndex& index = model_.description_index;
+    index.for_each(cell, [&](std::uint32_t id) {
+      const auto entry = model_.creatures.find(id);
+      if (entry == model_.creatures.end() || entry->second.position != position || listed(id)) return;
+      model_.creatures.erase(entry);
+      registry_changed_ = true;
+    });
+    index.replace(cell, creature_ids_);
+    set_order(position);
+  }
+
+  // The same without a cell: every registry entry is looked at.
+  void settle_unindexed(core::Position position) {
+    const std::size_t dropped = std::erase_if(
+        model_.creatures, [&](const auto& entry) { return entry.second.position == position && !listed(entry.first); });
+    if (dropped > 0) registry_changed_ = true;
+    if (creature_ids_.empty() && !model_.creature_order.contains(position)) return;
+    set_order(position);
+  }
+
+  bool listed(std::uint32_t id) const {
+    return std::find(creature_ids_.begin(), creature_ids_.end(), id) != creature_ids_.end();
+  }
+
+  void set_order(core::Position position) {
+    if (creature_ids_.empty()) {
+      model_.creature_order.erase(position);
     } else {
-      candidates_.emplace(position, std::vector<std::uint32_t>(listed.begin(), listed.end()));
+      model_.creature_order.insert_or_assign(position, creature_ids_);
     }
-    return removed;
   }
 
   MessageReader& reader_;
   SessionModel& model_;
+  const LayeredArea* layers_;
   const bool log_tiles_;
   unsigned skip_ = 0;
   bool registry_changed_ = false;
   bool indexed_ = false;
-  static constexpr std::size_t kFilterBits = 8192;
-  std::bitset<kFilterBits> filter_;
   std::vector<std::uint32_t> creature_ids_;
   ev::TilesDescribed event_;
-  std::unordered_map<core::Position, std::vector<std::uint32_t>> candidates_;
+  TileItem* items_end_;  // the end of the items read so far in the event's pool
 };
+
+void read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& layers) {
+  AreaReader area(reader, model, &layers, layers.positions());
+  layers.walk([&](core::Position p, std::uint32_t cell) { return area.visit(p, cell); });
+  area.finish();
+}
 
 void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                std::int32_t width, std::int32_t height) {
-  AreaReader area(reader, model);
-  walk_area(base_x, base_y, z, width, height, [&](core::Position p) { return area.visit(p); });
-  area.finish();
+  read_layers(reader, model, area_layers(base_x, base_y, z, width, height));
 }
 
 }  // namespace
 
 void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
-  AreaReader area(reader, model);
+  AreaReader area(reader, model, nullptr, positions.size());
   for (const core::Position& position : positions) {
-    if (!area.visit(position)) break;
+    if (!area.visit(position, kNoCell)) break;
   }
   area.finish();
 }
 
 void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors) {
-  AreaReader area(reader, model);
-  [&] {
-    for (const FloorShift& floor : floors) {
-      for (std::int32_t i = 0; i < kViewWidth; ++i) {
-        for (std::int32_t j = 0; j < kViewHeight; ++j) {
-          if (!area.visit({base_x + floor.shift + i, base_y + floor.shift + j, floor.floor})) return;
-        }
-      }
-    }
-  }();
-  area.finish();
+  LayeredArea layers(base_x, base_y, kViewWidth, kViewHeight);
+  for (const FloorShift& floor : floors) layers.add_layer(floor.floor, floor.shift);
+  read_layers(reader, model, layers);
 }
 
 void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,

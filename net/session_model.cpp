@@ -331,7 +331,10 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
 // ---------------------------------------------------------------------------------------------
 
 SessionModel::SessionModel(SessionInputs inputs, EventSink events)
-    : tile_items(inputs.initial_tile_items), inputs_(std::move(inputs)), events_(std::move(events)) {}
+    : tile_items(inputs.initial_tile_items),
+      inputs_(std::move(inputs)),
+      item_kinds_(inputs_.item_types.get(), inputs_.fallback_item_types.get()),
+      events_(std::move(events)) {}
 
 std::size_t SessionModel::tracked_top_count(core::Position position) const {
   if (!inputs_.items_kvx) return 0;

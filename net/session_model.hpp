@@ -33,6 +33,8 @@
 #include "assets/items_kvx.hpp"
 #include "core/types.hpp"
 #include "net/client.hpp"
+#include "net/item_kinds.hpp"
+#include "net/mapdesc_index.hpp"
 #include "net/model.hpp"
 #include "net/wire.hpp"
 
@@ -206,7 +208,12 @@ class SessionModel {
   TileItemStore tile_items;
   std::unordered_map<std::uint32_t, VipEntry> vip_list;
 
+  // Kept by the map-description readers between descriptions (see AreaCreatureIndex).
+  AreaCreatureIndex description_index;
+
   const SessionInputs& inputs() const { return inputs_; }
+  // The inputs' item types as one byte per id.
+  const ItemKinds& item_kinds() const { return item_kinds_; }
   EventSink& events() { return events_; }
 
   // [SECTION] Queries on one tile
@@ -296,6 +303,7 @@ class SessionModel {
 
  private:
   SessionInputs inputs_;
+  ItemKinds item_kinds_;
   EventSink events_;
 };
 

@@ -94,6 +94,12 @@ class MessageReader {
     return k;
   }
 
+  // The bytes not read yet, for a hot loop that checks their count once and then moves on with
+  // advance.
+  std::span<const std::uint8_t> rest() const { return data_.subspan(pos_); }
+  // Moves past n bytes that the caller knows are there (n <= remaining()).
+  void advance(std::size_t n) { pos_ += n; }
+
   std::size_t pos() const { return pos_; }
   std::size_t size() const { return data_.size(); }
   std::size_t remaining() const { return data_.size() - pos_; }

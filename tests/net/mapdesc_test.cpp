@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -615,6 +616,99 @@ TEST(MapdescFullMap, EveryPositionDescribedIsListedInOneEvent) {
   EXPECT_EQ(positions, area_positions(92, 94, 7, 18, 14));
   EXPECT_TRUE(events[0].items.empty());
   EXPECT_FALSE(r.has_remaining());
+}
+
+// A full map's tiles are matched with the registry through a per-area index; a list of positions
+// is read tile by tile against the whole registry. Random registries, orders and descriptions (some
+// cut short) must leave both with the same model and the same events.
+TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 40; ++round) {
+    const Position centre{100, 100, static_cast<std::int8_t>(round % 2 == 0 ? 7 : 9)};
+    const auto positions = area_positions(centre.x - 8, centre.y - 6, centre.z, 18, 14);
+    const auto somewhere = [&] {
+      if (pick(4) == 0) return Position{90 + pick(40), 90 + pick(40), static_cast<std::int8_t>(pick(16))};
+      return positions[static_cast<std::size_t>(pick(static_cast<int>(positions.size())))];
+    };
+
+    SessionFixture indexed;
+    SessionFixture listed;
+    for (SessionModel* model : {&indexed.model, &listed.model}) model->own_id = 0x10000000;
+    random.seed(static_cast<unsigned>(round) * 31 + 1);
+    for (int n = 0; n < 30; ++n) {
+      const auto id = static_cast<std::uint32_t>(1 + pick(60));
+      const Position at = somewhere();
+      for (SessionModel* model : {&indexed.model, &listed.model}) {
+        model->creatures[id] = creature(id, at, "c" + std::to_string(id));
+        if (id % 3 == 0) model->identity_cache[id] = "c" + std::to_string(id);
+      }
+    }
+    for (int n = 0; n < 20; ++n) {
+      const Position at = somewhere();
+      const std::vector<std::uint32_t> order{static_cast<std::uint32_t>(1 + pick(60)),
+                                             static_cast<std::uint32_t>(1 + pick(60))};
+      for (SessionModel* model : {&indexed.model, &listed.model}) model->creature_order[at] = order;
+    }
+
+    WireBuilder msg;
+    for (std::size_t i = 0; i < positions.size();) {
+      const int things = pick(5);
+      for (int t = 0; t < things; ++t) {
+        switch (pick(8)) {
+          case 0:
+            known_creature(msg, static_cast<std::uint32_t>(1 + pick(70)));
+            break;
+          case 1:
+            new_creature(msg, static_cast<std::uint32_t>(61 + pick(20)), "new",
+                         pick(2) ? 0 : static_cast<std::uint32_t>(1 + pick(60)));
+            break;
+          case 2:
+            msg.u16(kStackable).u8(static_cast<std::uint8_t>(pick(100))).u8(static_cast<std::uint8_t>(pick(256)));
+            break;
+          case 3:
+            msg.u16(kGround).u8(0);
+            break;
+          case 4:
+            msg.u16(500).u8(1);
+            break;
+          default:
+            msg.u16(static_cast<std::uint16_t>(pick(2) ? kPlainA : kTop1)).u8(static_cast<std::uint8_t>(pick(64)));
+            break;
+        }
+      }
+      const auto skip = static_cast<std::uint8_t>(pick(6) == 0 ? pick(4) : 0);
+      end_tile(msg, skip);
+      i += 1u + skip;
+    }
+    ByteVec bytes = msg;
+    if (round % 4 == 3) bytes.resize(static_cast<std::size_t>(pick(static_cast<int>(bytes.size()))));
+
+    const log::CaptureLog quiet(log::Level::Error);
+    MessageReader a(bytes);
+    parse_map_description(a, indexed.model, centre);
+    MessageReader b(bytes);
+    listed.model.tile_items.centre_on(centre);
+    parse_area(b, listed.model, positions);
+    listed.model.drop_far_creatures(centre);
+
+    EXPECT_EQ(a.pos(), b.pos()) << round;
+    EXPECT_EQ(indexed.model.creatures, listed.model.creatures) << round;
+    EXPECT_EQ(indexed.model.identity_cache, listed.model.identity_cache) << round;
+    EXPECT_EQ(indexed.model.creature_order, listed.model.creature_order) << round;
+    for (const Position& p : positions) {
+      EXPECT_EQ(indexed.model.tile_items.copy_of(p), listed.model.tile_items.copy_of(p)) << round;
+    }
+    const auto indexed_events = indexed.events();
+    const auto listed_events = listed.events();
+    ASSERT_EQ(indexed_events.size(), listed_events.size()) << round;
+    for (std::size_t i = 0; i < indexed_events.size(); ++i) {
+      EXPECT_EQ(event_name(indexed_events[i].payload), event_name(listed_events[i].payload)) << round;
+      const auto* x = indexed_events[i].get_if<ev::TilesDescribed>();
+      const auto* y = listed_events[i].get_if<ev::TilesDescribed>();
+      if (x && y) EXPECT_EQ(*x, *y) << round;
+    }
+  }
 }
 
 // [SECTION] Fuzz seeds
