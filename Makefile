@@ -26,11 +26,13 @@ demo: setup
 	./build/demo/tests/pelmora_demo
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
-# about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the test files of
-# the areas that allow it in groups (cmake/KavraArea.cmake), which a cold build needs most.
+# about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the test files in
+# groups (cmake/KavraArea.cmake), which a cold build needs most. A group's fixed cost (the shared
+# headers' inline code under the sanitizers) outweighs what each member adds, so groups are large;
+# 25 files leave the largest area two groups, and a group of 22 peaked at about 1.2 GB.
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON -DKAVRA_UNITY_BATCH=25
 	cmake --build build/test -j $(JOBS)
 
 fuzz: setup

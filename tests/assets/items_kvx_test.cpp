@@ -14,7 +14,7 @@ using Eof = AssetError::UnexpectedEof;
 using Malformed = AssetError::MalformedTree;
 using Bytes = std::vector<std::uint8_t>;
 
-ItemsKvx parse_ok(const Bytes& bytes) {
+ItemsKvx parse_items_ok(const Bytes& bytes) {
   auto table = parse_items_kvx(bytes);
   EXPECT_TRUE(table) << table.error().debug_text();
   return table ? std::move(*table) : ItemsKvx{};
@@ -43,8 +43,8 @@ TEST(ItemsKvxTest, framing_failures) {
 }
 
 TEST(ItemsKvxTest, version_attribute) {
-  EXPECT_EQ(parse_ok(KvxWriter().add(kvx_item(100, 200)).bytes()).major_version, 0u);
-  const ItemsKvx versioned = parse_ok(KvxWriter().version(3, 57, 62).bytes());
+  EXPECT_EQ(parse_items_ok(KvxWriter().add(kvx_item(100, 200)).bytes()).major_version, 0u);
+  const ItemsKvx versioned = parse_items_ok(KvxWriter().version(3, 57, 62).bytes());
   EXPECT_EQ(versioned.major_version, 3u);
   EXPECT_EQ(versioned.minor_version, 57u);
   EXPECT_EQ(versioned.build_number, 62u);
@@ -52,7 +52,7 @@ TEST(ItemsKvxTest, version_attribute) {
   // Data beyond the three values is ignored; the attribute's type does not matter.
   Bytes longer(16, 0);
   longer[0] = 9;
-  EXPECT_EQ(parse_ok(KvxWriter().root_attribute(0x77, longer).bytes()).major_version, 9u);
+  EXPECT_EQ(parse_items_ok(KvxWriter().root_attribute(0x77, longer).bytes()).major_version, 9u);
 
   auto short_version = parse_items_kvx(KvxWriter().root_attribute(0x01, Bytes(11, 1)).bytes());
   ASSERT_FALSE(short_version);
@@ -78,7 +78,7 @@ TEST(ItemsKvxTest, entries_and_queries) {
   torch.other_flags = 0xFFFF5F7F;  // every other bit set: not kept
   torch.top_order = 2;
   torch.extra = {{0x2C, {1, 2, 3}}, {0x13, {}}};
-  const ItemsKvx table = parse_ok(KvxWriter().version(1, 2, 3).add(ground).add(torch).bytes());
+  const ItemsKvx table = parse_items_ok(KvxWriter().version(1, 2, 3).add(ground).add(torch).bytes());
 
   ASSERT_EQ(table.by_server_id.size(), 2u);
   const ItemTypeEntry expected_torch{std::nullopt, 2050, 2925, true, true, 0, 2};
@@ -112,15 +112,15 @@ TEST(ItemsKvxTest, duplicates_and_missing_ids) {
   short_client.server_id = 504;
   short_client.extra = {{0x11, {0x05}}};
 
-  const ItemsKvx table = parse_ok(KvxWriter()
-                                      .add(first)
-                                      .add(second)
-                                      .add(same_client)
-                                      .add(no_client)
-                                      .add(no_server)
-                                      .add(short_server)
-                                      .add(short_client)
-                                      .bytes());
+  const ItemsKvx table = parse_items_ok(KvxWriter()
+                                            .add(first)
+                                            .add(second)
+                                            .add(same_client)
+                                            .add(no_client)
+                                            .add(no_server)
+                                            .add(short_server)
+                                            .add(short_client)
+                                            .bytes());
   EXPECT_EQ(table.client_id_of(500), 601);
   EXPECT_EQ(table.top_order_of(600), (ItemTopOrder{1, 3}));
   EXPECT_EQ(table.client_id_of(503), 0);
@@ -135,13 +135,13 @@ TEST(ItemsKvxTest, duplicates_and_missing_ids) {
 TEST(ItemsKvxTest, names_decode_lossily) {
   KvxItem item = kvx_item(100, 100);
   item.name = std::string("sw\xC3\xB6rd \xFF\xC3 end");
-  const ItemsKvx table = parse_ok(KvxWriter().add(item).bytes());
+  const ItemsKvx table = parse_items_ok(KvxWriter().add(item).bytes());
   EXPECT_EQ(table.by_server_id.at(100).name, "sw\xC3\xB6rd \xEF\xBF\xBD\xEF\xBF\xBD end");
 }
 
 TEST(ItemsKvxTest, escaped_markers_in_attribute_data_are_data) {
   // Server id 0xFEFD and client id 0xFFFE: every byte written escaped.
-  const ItemsKvx table = parse_ok(KvxWriter().add(kvx_item(0xFEFD, 0xFFFE)).bytes());
+  const ItemsKvx table = parse_items_ok(KvxWriter().add(kvx_item(0xFEFD, 0xFFFE)).bytes());
   EXPECT_EQ(table.client_id_of(0xFEFD), 0xFFFE);
 }
 
@@ -166,7 +166,7 @@ TEST(ItemsKvxTest, item_nodes_have_no_children) {
 TEST(ItemsKvxTest, subtype_byte_items) {
   KvxItem stackable = kvx_item(1, 1);
   stackable.stackable = true;
-  const ItemsKvx table = parse_ok(
+  const ItemsKvx table = parse_items_ok(
       KvxWriter().add(stackable).add(kvx_item(2, 2, 11)).add(kvx_item(3, 3, 12)).add(kvx_item(4, 4, 1)).bytes());
   EXPECT_TRUE(table.has_subtype_byte(1));
   EXPECT_TRUE(table.has_subtype_byte(2));

@@ -12,7 +12,7 @@ using test::SpriteRun;
 using test::SprWriter;
 using Eof = AssetError::UnexpectedEof;
 
-SpriteSheet parse_ok(std::vector<std::uint8_t> bytes) {
+SpriteSheet parse_sheet_ok(std::vector<std::uint8_t> bytes) {
   auto sheet = parse_spr(std::move(bytes));
   EXPECT_TRUE(sheet) << sheet.error().debug_text();
   return sheet ? std::move(*sheet) : SpriteSheet{};
@@ -60,7 +60,7 @@ TEST(ParseSprTest, header_and_table_failures) {
 }
 
 TEST(ParseSprTest, six_byte_file_is_an_empty_sheet) {
-  const SpriteSheet sheet = parse_ok({0x78, 0x56, 0x34, 0x12, 0, 0});
+  const SpriteSheet sheet = parse_sheet_ok({0x78, 0x56, 0x34, 0x12, 0, 0});
   EXPECT_EQ(sheet.signature, 0x12345678u);
   EXPECT_EQ(sheet.sprite_count(), 0u);
   EXPECT_EQ(sheet.data.size(), 6u);
@@ -83,7 +83,7 @@ TEST(DecodeSpriteTest, picture_round_trips_through_runs) {
   }
   SprWriter writer;
   const std::uint16_t id = writer.add_pixels(picture);
-  const SpriteSheet sheet = parse_ok(writer.bytes());
+  const SpriteSheet sheet = parse_sheet_ok(writer.bytes());
   auto decoded = sheet.decode_sprite(id);
   ASSERT_TRUE(decoded) << decoded.error().debug_text();
   EXPECT_EQ(*decoded, picture);
@@ -93,7 +93,7 @@ TEST(DecodeSpriteTest, empty_sprites_are_transparent) {
   SprWriter writer;
   const std::uint16_t empty_offset = writer.add_empty();
   const std::uint16_t zero_runs = writer.add_data({1, 2, 3, /*S*/ 0, 0});
-  const SpriteSheet sheet = parse_ok(writer.bytes());
+  const SpriteSheet sheet = parse_sheet_ok(writer.bytes());
   for (std::uint16_t id : {std::uint16_t{0}, empty_offset, zero_runs}) {
     auto decoded = sheet.decode_sprite(id);
     ASSERT_TRUE(decoded) << id;
@@ -116,7 +116,7 @@ TEST(DecodeSpriteTest, runs_past_the_last_pixel_are_clipped) {
   for (const Case& c : cases) {
     SprWriter writer;
     writer.add_runs(c.runs);
-    const SpriteSheet sheet = parse_ok(writer.bytes());
+    const SpriteSheet sheet = parse_sheet_ok(writer.bytes());
     auto decoded = sheet.decode_sprite(1);
     ASSERT_TRUE(decoded) << c.name << ": " << decoded.error().debug_text();
     EXPECT_EQ(coloured_pixels(*decoded), c.expected_coloured) << c.name;
@@ -128,7 +128,7 @@ TEST(DecodeSpriteTest, transparent_count_alone_past_the_end_does_not_read_the_co
   SprWriter writer;
   // S claims 4 bytes but only T is present, and T alone passes pixel 1023.
   writer.add_data({0, 0, 0, /*S*/ 4, 0, /*T*/ 0x00, 0x04});
-  const SpriteSheet sheet = parse_ok(writer.bytes());
+  const SpriteSheet sheet = parse_sheet_ok(writer.bytes());
   auto decoded = sheet.decode_sprite(1);
   ASSERT_TRUE(decoded) << decoded.error().debug_text();
   EXPECT_TRUE(all_clear(*decoded));
@@ -142,7 +142,7 @@ TEST(DecodeSpriteTest, decoding_stops_at_the_end_of_the_run_bytes) {
   block.insert(block.end(), {/*T*/ 0, 0, /*C*/ 1, 0, 1, 1, 1});
   SprWriter writer;
   writer.add_data(block);
-  auto decoded = parse_ok(writer.bytes()).decode_sprite(1);
+  auto decoded = parse_sheet_ok(writer.bytes()).decode_sprite(1);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(coloured_pixels(*decoded), 1u);
   EXPECT_EQ((*decoded)[4 * 2], 9);
@@ -169,7 +169,7 @@ TEST(DecodeSpriteTest, data_cut_short_fails_at_the_missing_read) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.cut_at));
-    const SpriteSheet sheet = parse_ok(bytes);
+    const SpriteSheet sheet = parse_sheet_ok(bytes);
     auto decoded = sheet.decode_sprite(1);
     ASSERT_FALSE(decoded) << c.name;
     EXPECT_EQ(decoded.error(), c.expected) << c.name;
@@ -180,7 +180,7 @@ TEST(DecodeSpriteTest, offsets_outside_the_file_fail_instead_of_reading_past_it)
   SprWriter writer;
   writer.add_offset(0xFFFFFFF0u);
   writer.add_offset(7);  // inside the table: the "runs" are table bytes, cut by the file's end
-  const SpriteSheet sheet = parse_ok(writer.bytes());
+  const SpriteSheet sheet = parse_sheet_ok(writer.bytes());
   auto far = sheet.decode_sprite(1);
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error(), AssetError(Eof{"skip", 0xFFFFFFF0u}));
@@ -190,7 +190,7 @@ TEST(DecodeSpriteTest, offsets_outside_the_file_fail_instead_of_reading_past_it)
 TEST(AppendSpritesTest, appended_blocks_follow_the_file_sprites) {
   SprWriter writer;
   for (int i = 0; i < 100; ++i) writer.add_empty();
-  SpriteSheet sheet = parse_ok(writer.bytes());
+  SpriteSheet sheet = parse_sheet_ok(writer.bytes());
   SpritePixels a{};
   SpritePixels b{};
   a[0] = 1;

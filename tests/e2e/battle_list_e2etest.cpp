@@ -41,15 +41,15 @@ std::optional<Image> load(const fs::path& dump) {
   return Image{png->width, png->height, png->rgba};
 }
 
-struct Box {
+struct ListBox {
   std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
   int count = 0;
 };
 
 // The first band of screen lines that hold, new in `after`, a run of at least 100 pixels of the
 // rows' fill: one battle row (its portrait, name and bar leave the fill's runs shorter elsewhere).
-Box new_row_band(const Image& before, const Image& after) {
-  Box box;
+ListBox new_row_band(const Image& before, const Image& after) {
+  ListBox box;
   if (before.width != after.width || before.height != after.height) return box;
   for (std::uint32_t y = 0; y < after.height; ++y) {
     std::uint32_t run_start = 0;
@@ -132,7 +132,7 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
   world.map.put({6, 5, 7}, rat);
   start_servers(std::move(world));
 
-  Box row;
+  ListBox row;
   std::string dump_size;
   std::vector<test::ByteVec> attacks;
   const std::string err = run_session(session_options(), [&] {

@@ -45,7 +45,7 @@ constexpr std::size_t k_chat_button = 4;
 constexpr std::size_t k_cyclopedia_button = 9;
 
 // A card's resting fill; two cards of about 133 × 111 points cover far more than this.
-constexpr Rgb k_card{0x23, 0x23, 0x23};
+constexpr Rgb k_cyclopedia_card{0x23, 0x23, 0x23};
 constexpr int k_two_cards = 8000;
 
 class CyclopediaRun : public ClientRunTest {
@@ -103,14 +103,14 @@ TEST_F(CyclopediaRun, TheOpenedCyclopediaAsksForItsListsAndShowsTheBestiaryGrid)
       keyboard.tap("Shift_L", 100ms);
       std::optional<Shot> now = shots.next();
       if (!now) return;
-      if (grid_pixels(*now, k_card) > k_two_cards) grid = std::move(now);
+      if (grid_pixels(*now, k_cyclopedia_card) > k_two_cards) grid = std::move(now);
     }
     game.close_connection();
   });
 
   EXPECT_EQ(requests, asked) << err;
   ASSERT_TRUE(loading) << err;
-  EXPECT_LT(grid_pixels(*loading, k_card), k_two_cards) << "cards before the bestiary list arrived";
+  EXPECT_LT(grid_pixels(*loading, k_cyclopedia_card), k_two_cards) << "cards before the bestiary list arrived";
   EXPECT_TRUE(grid) << "no dump showed the bestiary's cards\n" << err;
   const std::size_t entered = err.find("entered world: ");
   const std::size_t listed = err.find("bestiary: 2 entries");
@@ -181,7 +181,7 @@ TEST_F(CyclopediaRun, CyclopediaInTheMenuBarOpensItAndAsksForItsLists) {
     after_click = cyclopedia_requests();
     game.send(test::WireBuilder().u8(0xE1).raw(test::bestiary_list_body()).take());
     if (!wait_for_text(err_path, "bestiary: 2 entries", 30s)) return;
-    grid = shots.until([](const Shot& shot) { return grid_pixels(shot, k_card) > k_two_cards; });
+    grid = shots.until([](const Shot& shot) { return grid_pixels(shot, k_cyclopedia_card) > k_two_cards; });
     game.close_connection();
   });
 

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+const fs::path k_clicks_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
 // The HUD's default game view shows the world from (20, 36), 960 × 704, one point a pixel, with the
 // middle of the player's tile at its centre: twice the 480 × 352 base view, so a tile is 64 pixels.
@@ -119,7 +119,7 @@ class GameViewClicks : public ClientRunTest {
       }
       return seen;
     };
-    err = run_while(k_pelmora_test_key, o, root_, [&] {
+    err = run_while(k_clicks_program, o, root_, [&] {
       if (!wait_for_text(err_path, "entered world: ", 60s)) return;
       // The program's 1280 × 720 window opens in the middle of the screen.
       const int left = (pointer.screen_width() - 1280) / 2;

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+const fs::path k_login_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
 class LoginScreen : public ClientRunTest {};
 
@@ -29,7 +29,7 @@ TEST_F(LoginScreen, TheScreenDumpShowsThePanelFillOverTheTitleArt) {
   ProgramOptions options = client_options();
   options.env["PELMORA_LOG"] = "info";
   options.env["KAVRA_AUTO_DUMP_SECS"] = "1";
-  const ProgramRun run = run_program(k_pelmora, options, root_);
+  const ProgramRun run = run_program(k_login_program, options, root_);
   ASSERT_FALSE(run.timed_out) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
 

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora_test_key = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+const fs::path k_logout_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
 // The dialog's buttons are blue over its dark grey, in another shade than the HUD's.
 bool dialog_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
@@ -79,7 +79,7 @@ TEST_F(Logout, yes_on_the_confirmation_logs_out_and_the_characters_screen_fetche
   std::optional<Box> yes_button;
   ScreenDumps shots = screen_dumps(pointer);
   bool logout_sent = false;
-  const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
+  const std::string err = run_while(k_logout_program, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     pointer.point_at_centre();
     const std::optional<Shot> world = shots.next();

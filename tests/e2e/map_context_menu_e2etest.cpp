@@ -17,9 +17,9 @@ namespace {
 
 // The HUD's game view shows the world from (20, 36), 960 × 704, twice the base view, with the
 // middle of the player's tile, (5, 5, 7), at its centre: a tile is 64 pixels.
-constexpr int k_player_x = 20 + 960 / 2;
-constexpr int k_player_y = 36 + 704 / 2;
-constexpr int k_tile = 2 * 32;
+constexpr int k_menu_player_x = 20 + 960 / 2;
+constexpr int k_menu_player_y = 36 + 704 / 2;
+constexpr int k_menu_tile = 2 * 32;
 
 // The menu's entries are toolkit buttons, blue over its dark window; the world around is green.
 bool entry_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
@@ -44,8 +44,8 @@ TEST_F(MapContextMenuRun, ctrl_secondary_click_opens_the_menu_and_look_asks_abou
   std::optional<Shot> after;
   std::vector<Box> entries;
   std::vector<test::ByteVec> looks;
-  const int x = k_player_x + 2 * k_tile;
-  const int y = k_player_y;
+  const int x = k_menu_player_x + 2 * k_menu_tile;
+  const int y = k_menu_player_y;
   const std::string err = run_session(session_options(), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();

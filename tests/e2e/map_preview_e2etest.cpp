@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+const fs::path k_preview_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> preview_bytes(const fs::path& path) {
   const std::string text = read_all(path);
   return {text.begin(), text.end()};
 }
@@ -51,7 +51,7 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   // The program runs while the script types; the script ends it. Every step waits for what the
   // program logs rather than for a fixed time, so a slow machine only makes the run longer.
   const fs::path err_path = root_ / "stderr.txt";
-  const std::string err = run_while(k_pelmora, preview, root_, [&] {
+  const std::string err = run_while(k_preview_program, preview, root_, [&] {
     if (!wait_for_text(err_path, "a local echo answers", 60s)) return;
     keyboard.point_at_centre();
     // A press that reaches the window before it holds the keyboard is lost: press again until
@@ -102,7 +102,7 @@ TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   ProgramOptions o = options();
   o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
-  const ProgramRun run = run_program(k_pelmora, o, root_);
+  const ProgramRun run = run_program(k_preview_program, o, root_);
   ASSERT_FALSE(run.timed_out) << run.err;
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(dumps("world").size(), 1u);
@@ -110,11 +110,11 @@ TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits
   EXPECT_EQ(run.err.find("frame dump "), std::string::npos) << "dump-and-exit logs no information line";
 
   // The world target is the viewport's rectangle; the screen shows the HUD around the world.
-  const auto world = test::decode_png(read_bytes(dumps("world").at(0)));
+  const auto world = test::decode_png(preview_bytes(dumps("world").at(0)));
   ASSERT_TRUE(world) << world.error();
   EXPECT_EQ(world->width, 960u);
   EXPECT_EQ(world->height, 704u);
-  const auto screen = test::decode_png(read_bytes(dumps("screen").at(0)));
+  const auto screen = test::decode_png(preview_bytes(dumps("screen").at(0)));
   ASSERT_TRUE(screen) << screen.error();
   const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
     const std::size_t at = (std::size_t{y} * screen->width + x) * 4;

@@ -36,12 +36,12 @@ namespace fs = std::filesystem;
 // player's tile at its centre, a tile 64 pixels.
 constexpr int k_view_x = 20 + 960 / 2;
 constexpr int k_view_y = 36 + 704 / 2;
-constexpr int k_tile = 64;
+constexpr int k_road_tile = 64;
 
 bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 
 // The characters screen's selected row: one large group of its fill, as wide as the panel's list.
-std::optional<Box> selected_row(const Shot& shot) {
+std::optional<Box> road_selected_row(const Shot& shot) {
   for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {74, 54, 28}, 2); })) {
     if (box.width() >= 300 && box.height() >= 60) return box;
   }
@@ -95,7 +95,7 @@ std::optional<Box> language_list(const Shot& shot) {
 }
 
 template <class Test>
-int count_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
+int road_count_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
   int n = 0;
   for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
     for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) n += test(shot.at(x, y)) ? 1 : 0;
@@ -104,11 +104,11 @@ int count_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
 }
 // Light pixels of typed text (or a password's dots) inside a field.
 int typed_pixels(const Shot& shot, const Box& field) {
-  return count_pixels(shot, field.x0, field.y0, field.x1, field.y1,
-                      [](const Rgb& p) { return p[0] > 100 && p[1] > 90 && p[2] > 70; });
+  return road_count_pixels(shot, field.x0, field.y0, field.x1, field.y1,
+                           [](const Rgb& p) { return p[0] > 100 && p[1] > 90 && p[2] > 70; });
 }
 int count_colour(const Shot& shot, const Rgb& colour) {
-  return count_pixels(shot, 0, 0, shot.width, shot.height, [&](const Rgb& p) { return p == colour; });
+  return road_count_pixels(shot, 0, 0, shot.width, shot.height, [&](const Rgb& p) { return p == colour; });
 }
 int changed_pixels(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
   if (a.width != b.width || a.height != b.height) return 0;
@@ -147,7 +147,7 @@ std::vector<Box> unchosen_tabs(const Shot& shot) {
 }
 
 // The tile offset an auto-walk's steps lead to (east, north-east, ... counted as on the wire).
-std::pair<int, int> auto_walk_offset(const test::ByteVec& request) {
+std::pair<int, int> road_walk_offset(const test::ByteVec& request) {
   static constexpr int dx[] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
   static constexpr int dy[] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
   int x = 0;
@@ -353,9 +353,9 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // The characters screen lists "Ana"; "Create new character" opens the form.
     const std::optional<Shot> characters =
-        pictures.stop("characters", [](const Shot& shot) { return selected_row(shot) && create_button(shot); });
+        pictures.stop("characters", [](const Shot& shot) { return road_selected_row(shot) && create_button(shot); });
     if (!check("characters", characters.has_value())) return;
-    const Box first_row = *selected_row(*characters);
+    const Box first_row = *road_selected_row(*characters);
     // The form's first frames dump before its name field takes the keyboard: the field and the
     // "Create character" button (the left of the two half-width buttons) are found there.
     const std::optional<Shot> form = click_until(pictures, *create_button(*characters),
@@ -374,7 +374,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     keys.point_at(left_ + 8, top_ + 8);
     // Back on the list, the new character is chosen: its row, the second, is the selected one.
     const auto chosen = pictures.until([&](const Shot& shot) {
-      const std::optional<Box> row = selected_row(shot);
+      const std::optional<Box> row = road_selected_row(shot);
       return row && row->y0 > first_row.y1;
     });
     if (!check("created and chosen", chosen.has_value())) return;
@@ -383,7 +383,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // The world: grass left and right of the player.
     const auto world_shown = [](const Shot& shot) {
-      return grass(shot.at(k_view_x - 2 * k_tile, k_view_y)) && grass(shot.at(k_view_x + 2 * k_tile, k_view_y));
+      return grass(shot.at(k_view_x - 2 * k_road_tile, k_view_y)) &&
+             grass(shot.at(k_view_x + 2 * k_road_tile, k_view_y));
     };
     if (!check("world", pictures.stop("world", world_shown).has_value())) return;
 
@@ -397,7 +398,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     // A click walk: two tiles west and one south of the player asks for one auto-walk that leads there.
     if (!pictures.next() || !pictures.next()) return;
     const std::size_t auto_walks = requests_with(0x64).size();
-    keys.point_at(left_ + k_view_x - 2 * k_tile, top_ + k_view_y + k_tile);
+    keys.point_at(left_ + k_view_x - 2 * k_road_tile, top_ + k_view_y + k_road_tile);
     if (!pictures.next()) return;
     keys.click(std::chrono::milliseconds(100));
     wait_until([&] { return requests_with(0x64).size() > auto_walks; });
@@ -435,8 +436,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
     const auto white_text = [](const Shot& shot) {
-      return count_pixels(shot, k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
-                          [](const Rgb& p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }) > 20;
+      return road_count_pixels(shot, k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
+                               [](const Rgb& p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }) > 20;
     };
     if (!check("status", pictures.stop("status", white_text).has_value())) return;
 
@@ -464,7 +465,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     test::FakeMap::write_thing(npc, test::FakeCreature{.id = 0x80000001u, .name = "Lena"});
     if (!send_and_read({npc.take()}) || !pictures.next() || !pictures.next()) return;
     const std::size_t said = requests_with(0x96).size();
-    keys.point_at(left_ + k_view_x + npc_dx * k_tile, top_ + k_view_y);
+    keys.point_at(left_ + k_view_x + npc_dx * k_road_tile, top_ + k_view_y);
     if (!pictures.next()) return;
     keys.click(3, std::chrono::milliseconds(100));
     wait_until([&] { return requests_with(0x96).size() > said; });
@@ -574,10 +575,10 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // A lootbox: its reel with the gold centre marker.
     const auto gold_marker = [](const Shot& shot) {
-      return count_pixels(shot, shot.width / 2 - 4, shot.height / 2 - 120, shot.width / 2 + 4, shot.height / 2 + 120,
-                          [](const Rgb& p) {
-                            return near(p, {0xd9, 0xb2, 0x4a}, 6);
-                          });
+      return road_count_pixels(shot, shot.width / 2 - 4, shot.height / 2 - 120, shot.width / 2 + 4,
+                               shot.height / 2 + 120, [](const Rgb& p) {
+                                 return near(p, {0xd9, 0xb2, 0x4a}, 6);
+                               });
     };
     test::WireBuilder reward;
     reward.u8(0xE6).str("Gilded box").u16(3);
@@ -614,10 +615,10 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const auto four_unchosen = [](const Shot& shot) { return unchosen_tabs(shot).size() == 4; };
     const std::optional<Shot> bestiary = pictures.stop("cyclopedia-bestiary", [&](const Shot& shot) {
       const Centred window(shot, 980, 660);
-      return four_unchosen(shot) && count_pixels(shot, window.left + 184, window.top + 134, window.left + 740,
-                                                 window.top + 604, [](const Rgb& p) {
-                                                   return p == Rgb{0x23, 0x23, 0x23};
-                                                 }) > 8000;
+      return four_unchosen(shot) && road_count_pixels(shot, window.left + 184, window.top + 134, window.left + 740,
+                                                      window.top + 604, [](const Rgb& p) {
+                                                        return p == Rgb{0x23, 0x23, 0x23};
+                                                      }) > 8000;
     });
     if (!check("cyclopedia-bestiary", bestiary.has_value())) return;
     // Tabs in order: Bestiary, Tasks, Quests, Houses, Titles; the chosen one is not among the unchosen.
@@ -704,8 +705,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
     const auto accent = [](const Shot& shot) {
-      return count_pixels(shot, 940, 36, 980, 76,
-                          [](const Rgb& p) { return p[0] > 200 && p[1] > 140 && p[1] < 215 && p[2] < 100; }) > 10;
+      return road_count_pixels(shot, 940, 36, 980, 76,
+                               [](const Rgb& p) { return p[0] > 200 && p[1] > 140 && p[1] < 215 && p[2] < 100; }) > 10;
     };
     const std::optional<Shot> hint = pictures.stop("hint", accent);
     if (!check("hint", hint.has_value() && read_all(err_path()).find("hint 41 shown") != std::string::npos)) return;
@@ -758,7 +759,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     game_->close_connection();
     if (!check("back on the characters screen",
                wait_for_text(err_path(), "left the game for the characters screen: ", std::chrono::seconds(30)) &&
-                   pictures.until([](const Shot& shot) { return selected_row(shot).has_value(); }).has_value())) {
+                   pictures.until([](const Shot& shot) { return road_selected_row(shot).has_value(); }).has_value())) {
       return;
     }
     finished = true;
@@ -833,7 +834,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
   EXPECT_EQ(*key_step, test::ByteVec{0x66}) << "a step east";
   ASSERT_TRUE(click_walk.has_value());
   EXPECT_EQ((*click_walk)[1], click_walk->size() - 2) << "the step count leads the steps";
-  EXPECT_EQ(auto_walk_offset(*click_walk), (std::pair{-2, 1}));
+  EXPECT_EQ(road_walk_offset(*click_walk), (std::pair{-2, 1}));
   ASSERT_EQ(says.size(), 1u);
   EXPECT_EQ(says[0],
             test::WireBuilder().u8(0x96).u8(net::speak_type_wire_byte(net::SpeakType::Say)).str("hello").take());

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The demo world's grass, as the world pass draws it (a green well above its red and blue).
-bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
+bool store_grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 
 // The share of grass pixels in the middle of the window, where the store opens (820 × 560 around
 // the centre).
@@ -33,7 +33,7 @@ double grass_share(const Shot& shot) {
   for (int y = cy - 250; y < cy + 250; y += 4) {
     for (int x = cx - 380; x < cx + 380; x += 4) {
       ++seen;
-      green += grass(shot.at(x, y)) ? 1 : 0;
+      green += store_grass(shot.at(x, y)) ? 1 : 0;
     }
   }
   return static_cast<double>(green) / seen;

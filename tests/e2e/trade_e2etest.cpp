@@ -26,7 +26,7 @@ test::ByteVec offer(std::uint8_t opcode, std::string_view name) {
 }
 
 // A tile change the log names: once it is read, every message sent before it has been read too.
-test::ByteVec marker(int x) {
+test::ByteVec trade_marker(int x) {
   test::WireBuilder out;
   out.u8(0x6A).pos(x, 2, 7);
   test::FakeMap::write_thing(out, test::FakeItem{.id = 101, .count = std::nullopt});
@@ -57,10 +57,10 @@ TEST_F(TradeRun, BothOffersOpenTheTradeWindowAndTheServersCloseEndsIt) {
     if (!frame_dump(1)) return;
     game_->send(offer(0x7D, "Ana"));
     game_->send(offer(0x7E, "Bo"));
-    game_->send(marker(1));
+    game_->send(trade_marker(1));
     if (!wait_for_count(err_path(), "0x6A at ", 1) || !frame_dump(2) || !frame_dump(3)) return;
     game_->send(test::WireBuilder().u8(0x7F).take());
-    game_->send(marker(2));
+    game_->send(trade_marker(2));
     if (!wait_for_count(err_path(), "0x6A at ", 2) || !frame_dump(4) || !frame_dump(5)) return;
     game_->close_connection();
   });

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 const fs::path k_variant = KAVRA_UPDATE_VARIANT;
 const fs::path k_trust = KAVRA_UPDATE_TEST_TRUST_DIR;
-constexpr const char* k_no_url_line = "no update URL (client.cfg update= or PELMORA_UPDATE_URL)\n";
+constexpr const char* k_update_no_url_line = "no update URL (client.cfg update= or PELMORA_UPDATE_URL)\n";
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -74,7 +74,7 @@ class UpdateRun : public ClientRunTest {
 TEST_F(UpdateRun, check_update_reports_and_exits_with_its_code) {
   ProgramRun none = run_program(k_variant, options({"--check-update"}, std::nullopt), root_);
   EXPECT_EQ(none.exit_code, 2);
-  EXPECT_EQ(none.err, k_no_url_line);
+  EXPECT_EQ(none.err, k_update_no_url_line);
   EXPECT_EQ(none.out, "");
 
   ProgramRun ok = run_program(k_variant, options({"--check-update"}, server_.url("/rel/manifest.txt")), root_);
@@ -108,7 +108,7 @@ TEST_F(UpdateRun, a_staged_update_is_applied_before_the_check_mode_and_an_outsid
       inst / "pelmora", options({"--apply-staged", (inst / ".update-0.9.6").string(), "--check-update"}, std::nullopt),
       root_);
   EXPECT_EQ(run.exit_code, 2) << run.err;
-  EXPECT_TRUE(run.err.ends_with(k_no_url_line)) << run.err;
+  EXPECT_TRUE(run.err.ends_with(k_update_no_url_line)) << run.err;
   EXPECT_EQ(read_all(inst / "data" / "Kavra.spr"), "new sprites");
   EXPECT_EQ(read_all(inst / "data" / "sub" / "extra.txt"), "extra");
   EXPECT_FALSE(fs::exists(inst / ".update-0.9.6"));

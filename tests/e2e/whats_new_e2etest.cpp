@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+const fs::path k_whats_new_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
 class WhatsNewRun : public ClientRunTest {
  protected:
@@ -30,7 +30,7 @@ class WhatsNewRun : public ClientRunTest {
   fs::path install() const {
     const fs::path bin = root_ / "installed";
     fs::create_directories(bin / "data");
-    fs::copy_file(k_pelmora, bin / "pelmora", fs::copy_options::overwrite_existing);
+    fs::copy_file(k_whats_new_program, bin / "pelmora", fs::copy_options::overwrite_existing);
     return bin / "pelmora";
   }
   fs::path user_dir() const { return root_ / "xdg" / "Pelmora Zoruvi"; }

@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> window_bytes(const fs::path& path) {
   const std::string text = read_all(path);
   return {text.begin(), text.end()};
 }
 
-const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+const fs::path k_window_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
 class Window : public ClientRunTest {
  protected:
@@ -36,7 +36,7 @@ class Window : public ClientRunTest {
 
 TEST_F(Window, an_automatic_dump_writes_the_world_and_the_screen_and_exits_0) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  const ProgramRun run = run_program(k_pelmora, options(), root_);
+  const ProgramRun run = run_program(k_window_program, options(), root_);
   ASSERT_FALSE(run.timed_out) << run.err;
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::vector<test::LogLine> records = test::log_records(run.err);
@@ -52,11 +52,11 @@ TEST_F(Window, an_automatic_dump_writes_the_world_and_the_screen_and_exits_0) {
   // Both files of one dump carry the same time.
   EXPECT_EQ(world[0].filename().string().substr(6), screen[0].filename().string().substr(7));
 
-  const auto world_png = kavra::test::decode_png(read_bytes(world[0]));
+  const auto world_png = kavra::test::decode_png(window_bytes(world[0]));
   ASSERT_TRUE(world_png) << world_png.error();
   EXPECT_EQ(world_png->width, 480u);
   EXPECT_EQ(world_png->height, 352u);
-  const auto screen_png = kavra::test::decode_png(read_bytes(screen[0]));
+  const auto screen_png = kavra::test::decode_png(window_bytes(screen[0]));
   ASSERT_TRUE(screen_png) << screen_png.error();
   EXPECT_EQ(screen_png->width, 1280u);
   EXPECT_EQ(screen_png->height, 720u);

@@ -26,12 +26,12 @@ test::ByteVec add_item(int x, int y) {
   return out.take();
 }
 
-struct Pixel {
+struct EventPixel {
   int r = 0, g = 0, b = 0;
-  friend bool operator==(const Pixel&, const Pixel&) = default;
+  friend bool operator==(const EventPixel&, const EventPixel&) = default;
 };
 
-Pixel pixel_at(const fs::path& png_file, int dx) {
+EventPixel event_pixel_at(const fs::path& png_file, int dx) {
   const std::string text = read_all(png_file);
   const auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()));
   if (!png) return {-1, -1, -1};
@@ -63,11 +63,11 @@ TEST_F(WorldEventsRun, AnAddedItemAndADarkWorldLightReachTheFrameDumps) {
   const std::vector<fs::path> world = dumps("world");
   ASSERT_EQ(world.size(), 3u) << err;
   // Right of the player: the ground before, the item after; on the left: unchanged.
-  EXPECT_NE(pixel_at(world[0], 64), pixel_at(world[1], 64));
-  EXPECT_EQ(pixel_at(world[0], -64), pixel_at(world[1], -64));
+  EXPECT_NE(event_pixel_at(world[0], 64), event_pixel_at(world[1], 64));
+  EXPECT_EQ(event_pixel_at(world[0], -64), event_pixel_at(world[1], -64));
   // The dark world light: the middle's ground two tiles left is darker than before.
-  const Pixel lit = pixel_at(world[1], -64);
-  const Pixel dark = pixel_at(world[2], -64);
+  const EventPixel lit = event_pixel_at(world[1], -64);
+  const EventPixel dark = event_pixel_at(world[2], -64);
   EXPECT_LT(dark.r + dark.g + dark.b, lit.r + lit.g + lit.b) << lit.g << " -> " << dark.g;
 }
 

@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path seed_dir() { return fs::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / "cyclopedia"; }
+fs::path cyclopedia_seed_dir() { return fs::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / "cyclopedia"; }
 
 TEST(CyclopediaFuzzSeeds, DISABLED_write_cyclopedia_fuzz_seeds) {
-  fs::create_directories(seed_dir());
+  fs::create_directories(cyclopedia_seed_dir());
   for (const auto& m : test::family_messages()) {
-    std::ofstream out(seed_dir() / m.name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(cyclopedia_seed_dir() / m.name, std::ios::binary | std::ios::trunc);
     out.put(static_cast<char>(m.opcode));
     out.write(reinterpret_cast<const char*>(m.body.data()), static_cast<std::streamsize>(m.body.size()));
   }
@@ -30,7 +30,7 @@ TEST(CyclopediaFuzzSeeds, DISABLED_write_cyclopedia_fuzz_seeds) {
 
 TEST(CyclopediaFuzzSeeds, EverySeedIsAFamilyMessageThatReadsToItsEnd) {
   std::size_t count = 0;
-  for (const auto& entry : fs::directory_iterator(seed_dir())) {
+  for (const auto& entry : fs::directory_iterator(cyclopedia_seed_dir())) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

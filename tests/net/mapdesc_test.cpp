@@ -34,7 +34,7 @@ using kavra::test::FakePos;
 using kavra::test::WireBuilder;
 using namespace fixture;
 
-constexpr Position kTile{100, 100, 7};
+constexpr Position kDescTile{100, 100, 7};
 
 // A tile that lists nothing and skips `skip` positions.
 WireBuilder& end_tile(WireBuilder& out, std::uint8_t skip = 0) { return out.u8(skip).u8(0xFF); }
@@ -144,7 +144,7 @@ TEST(MapdescArea, TenThingsTakeTheNextTwoBytesAsTheMarker) {
   msg.u8(0x34).u8(0x12);  // would read as item 0x1234 on a tile with fewer things
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  const auto tile = parse_tile(r, f.model, kTile);
+  const auto tile = parse_tile(r, f.model, kDescTile);
   ASSERT_TRUE(tile);
   EXPECT_EQ(tile->items.size(), 10u);
   EXPECT_EQ(tile->skip, 0x34);
@@ -180,7 +180,7 @@ TEST(MapdescTile, Forms) {
   for (const auto& c : cases) {
     SessionFixture f;
     MessageReader r(c.bytes);
-    EXPECT_EQ(parse_tile(r, f.model, kTile), c.expected) << c.name;
+    EXPECT_EQ(parse_tile(r, f.model, kDescTile), c.expected) << c.name;
   }
 }
 
@@ -189,7 +189,7 @@ TEST(MapdescThing, UnknownItemIdTakesOneAttributeByteAndLogs) {
   const ByteVec bytes = WireBuilder().u16(500).u8(0xC5);
   MessageReader r(bytes);
   log::CaptureLog log;
-  const auto thing = parse_thing(r, f.model, kTile);
+  const auto thing = parse_thing(r, f.model, kDescTile);
   ASSERT_TRUE(thing);
   EXPECT_EQ(*thing, Thing(ThingItem{500, std::nullopt, 5}));
   EXPECT_EQ(debug_text(*thing), "Item(500, None, 5)");
@@ -210,12 +210,12 @@ TEST(MapdescCreature, NewCreatureIsWrittenWithEveryField) {
   const ByteVec bytes = msg;
   MessageReader r(bytes);
   log::CaptureLog log;
-  EXPECT_EQ(parse_thing(r, f.model, kTile), Thing(ThingCreature{6}));
+  EXPECT_EQ(parse_thing(r, f.model, kDescTile), Thing(ThingCreature{6}));
   CreatureInfo expected;
   expected.id = 6;
   expected.name = "Rat";
   expected.outfit = Outfit{128, 1, 2, 3, 4, 0, false, false};
-  expected.position = kTile;
+  expected.position = kDescTile;
   expected.health = 100;
   expected.direction = Direction::South;
   expected.light_level = 3;
@@ -239,7 +239,7 @@ TEST(MapdescCreature, RemovalIdDropsTheOldCreatureAndItsName) {
   new_creature(msg, 6, "New", 5);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  parse_thing(r, f.model, kTile);
+  parse_thing(r, f.model, kDescTile);
   EXPECT_FALSE(f.model.creatures.contains(5));
   EXPECT_FALSE(f.model.identity_cache.contains(5));
   EXPECT_EQ(f.model.creatures.at(6).name, "New");
@@ -247,7 +247,7 @@ TEST(MapdescCreature, RemovalIdDropsTheOldCreatureAndItsName) {
 
 TEST(MapdescCreature, NewCreatureUnderAKnownIdReplacesItsName) {
   SessionFixture f;
-  f.model.creatures[6] = creature(6, kTile, "Old");
+  f.model.creatures[6] = creature(6, kDescTile, "Old");
   f.model.identity_cache[6] = "Old";
   WireBuilder msg;
   new_creature(msg, 6, "New", 6);
@@ -267,7 +267,7 @@ TEST(MapdescCreature, KnownCreatureRedescribedAfterPruningGetsItsNameBack) {
   end_tile(first);  // the same tile again, now without the rat
   const ByteVec first_bytes = first;
   MessageReader r1(first_bytes);
-  const Position list[] = {kTile, kTile};
+  const Position list[] = {kDescTile, kDescTile};
   parse_area(r1, f.model, list);
   EXPECT_FALSE(f.model.creatures.contains(6));
   EXPECT_EQ(f.events_of<ev::CreaturesUpdated>().size(), 1u);
@@ -294,7 +294,7 @@ TEST(MapdescCreature, UnseenKnownIdWarnsWithNearbyBytes) {
   dump += "]";
   MessageReader r(bytes);
   log::CaptureLog log;
-  ASSERT_TRUE(parse_tile(r, f.model, kTile));
+  ASSERT_TRUE(parse_tile(r, f.model, kDescTile));
   EXPECT_TRUE(
       log.contains("parse_thing: known-creature form for id=9 at Position { x: 100, y: 100, z: 7 } with no "
                    "prior registry *or* identity-cache entry (name will be empty) — reader pos=6, bytes[0..22]=" +
@@ -304,7 +304,7 @@ TEST(MapdescCreature, UnseenKnownIdWarnsWithNearbyBytes) {
 
 TEST(MapdescCreature, KnownCreatureKeepsANonEmptyName) {
   SessionFixture f;
-  f.model.creatures[9] = creature(9, kTile, "Kept");
+  f.model.creatures[9] = creature(9, kDescTile, "Kept");
   f.model.identity_cache[9] = "Other";
   WireBuilder msg;
   known_creature(msg, 9);
@@ -319,11 +319,11 @@ TEST(MapdescCreature, CutShortTailChangesNothingButYieldsTheId) {
   SessionFixture f;
   const ByteVec bytes = WireBuilder().u16(0x0061).u32(0).u32(6).str("Rat").u8(100).u8(2).u16(128);
   MessageReader r(bytes);
-  EXPECT_EQ(parse_thing(r, f.model, kTile), Thing(ThingCreature{6}));
+  EXPECT_EQ(parse_thing(r, f.model, kDescTile), Thing(ThingCreature{6}));
   EXPECT_TRUE(f.model.creatures.empty());
   EXPECT_TRUE(f.model.identity_cache.empty());
   MessageReader again(bytes);
-  EXPECT_EQ(parse_tile(again, f.model, kTile), std::nullopt);
+  EXPECT_EQ(parse_tile(again, f.model, kDescTile), std::nullopt);
 }
 
 TEST(MapdescCreature, OutfitFormsAndWireDirections) {
@@ -336,12 +336,12 @@ TEST(MapdescCreature, OutfitFormsAndWireDirections) {
   SessionFixture f;
   const ByteVec item_look = WireBuilder().u8(50).u8(9).u16(0).u16(2000).u8(0).u8(0).u16(100).u8(0).u8(0).u8(0);
   MessageReader r(item_look);
-  ASSERT_TRUE(apply_creature_tail(r, f.model, 3, std::string("Box"), kTile));
+  ASSERT_TRUE(apply_creature_tail(r, f.model, 3, std::string("Box"), kDescTile));
   EXPECT_EQ(f.model.creatures.at(3).outfit, (Outfit{0, 0, 0, 0, 0, 2000, true, false}));
   EXPECT_EQ(f.model.creatures.at(3).direction, Direction::South);
   const ByteVec invisible = WireBuilder().u8(50).u8(3).u16(0).u16(0).u8(0).u8(0).u16(100).u8(0).u8(0).u8(0);
   MessageReader r2(invisible);
-  ASSERT_TRUE(apply_creature_tail(r2, f.model, 3, std::nullopt, kTile));
+  ASSERT_TRUE(apply_creature_tail(r2, f.model, 3, std::nullopt, kDescTile));
   EXPECT_EQ(f.model.creatures.at(3).outfit, (Outfit{0, 0, 0, 0, 0, 0, false, true}));
   EXPECT_EQ(f.model.creatures.at(3).direction, Direction::West);
   EXPECT_EQ(f.model.creatures.at(3).name, "Box");
@@ -382,9 +382,9 @@ TEST(MapdescArea, CreaturesAddedOrMovedSendNoRegistryEvent) {
   end_tile(msg);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  const Position list[] = {kTile};
+  const Position list[] = {kDescTile};
   parse_area(r, f.model, list);
-  EXPECT_EQ(f.model.creature_order.at(kTile), (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_EQ(f.model.creature_order.at(kDescTile), (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(f.event_names(), std::vector<std::string>{"TilesDescribed"});
 }
 
@@ -408,16 +408,16 @@ TEST(MapdescArea, CutShortInputKeepsWhatWasRead) {
 
 TEST(MapdescArea, RecordedTilesReplaceTheirItemsAndLog) {
   SessionSetup setup;
-  setup.initial[kTile] = {item(kPlainA), item(kPlainB)};
+  setup.initial[kDescTile] = {item(kPlainA), item(kPlainB)};
   SessionFixture f(setup);
   const ByteVec bytes = WireBuilder().u16(kTop1).u8(0).u16(kStackable).u8(3).u8(0).u8(0).u8(0xFF);
   MessageReader r(bytes);
-  const Position list[] = {kTile};
+  const Position list[] = {kDescTile};
   log::CaptureLog log;
   parse_area(r, f.model, list);
   const std::vector<TileItem> expected{item(kTop1), item(kStackable, 3, 0)};
-  EXPECT_EQ(*f.model.tile_items.find(kTile), expected);
-  EXPECT_EQ(f.events_of<ev::TilesDescribed>(), (std::vector<ev::TilesDescribed>{{{{kTile, 0, 2}}, expected}}));
+  EXPECT_EQ(*f.model.tile_items.find(kDescTile), expected);
+  EXPECT_EQ(f.events_of<ev::TilesDescribed>(), (std::vector<ev::TilesDescribed>{{{{kDescTile, 0, 2}}, expected}}));
   EXPECT_TRUE(log.contains(
       "record_tile_items at Position { x: 100, y: 100, z: 7 }: items=[(110, None, 0), (101, Some(3), 0)]"));
 }
@@ -758,12 +758,14 @@ std::map<std::string, ByteVec> mapdesc_seeds() {
   return seeds;
 }
 
-std::filesystem::path seed_dir() { return std::filesystem::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / "mapdesc"; }
+std::filesystem::path mapdesc_seed_dir() {
+  return std::filesystem::path(KAVRA_SOURCE_DIR) / "fuzz" / "seeds" / "mapdesc";
+}
 
 TEST(MapdescFuzzSeeds, DISABLED_write_fuzz_seeds) {
-  std::filesystem::create_directories(seed_dir());
+  std::filesystem::create_directories(mapdesc_seed_dir());
   for (const auto& [name, bytes] : mapdesc_seeds()) {
-    std::ofstream out(seed_dir() / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(mapdesc_seed_dir() / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 }
@@ -773,7 +775,7 @@ TEST(MapdescFuzzSeeds, EverySeedReadsWithoutFault) {
   const auto written = mapdesc_seeds();
   const log::CaptureLog quiet;  // hostile seeds warn a lot
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(seed_dir())) {
+  for (const auto& entry : std::filesystem::directory_iterator(mapdesc_seed_dir())) {
     std::ifstream in(entry.path(), std::ios::binary);
     const ByteVec bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (const auto it = written.find(entry.path().filename().string()); it != written.end()) {

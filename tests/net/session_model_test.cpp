@@ -25,7 +25,7 @@ using kavra::test::WireBuilder;
 using namespace fixture;
 
 constexpr Position kTile{100, 100, 7};
-constexpr std::uint32_t kOwn = 0x10000000;
+constexpr std::uint32_t kModelOwn = 0x10000000;
 constexpr std::uint32_t kOther = 7;
 
 const TileItem kA = item(kPlainA);
@@ -166,7 +166,7 @@ TEST(SessionModelStack, MismatchedOrderFallsBackToAnUnorderedGuess) {
 
 TEST(SessionModelStack, CreatureRangeWithNothingToRemoveOnlyWarns) {
   SessionFixture f;
-  f.model.own_id = kOwn;
+  f.model.own_id = kModelOwn;
   f.model.tracked_position = kTile;  // counts one creature, but the own id is in no order
   log::CaptureLog log;
   f.model.remove_at_stackpos(kTile, 0);
@@ -178,16 +178,16 @@ TEST(SessionModelStack, CreatureRangeWithNothingToRemoveOnlyWarns) {
 
 TEST(SessionModelStack, OwnCreatureIsCountedAndNeverLeavesTheRegistryThroughRemoval) {
   SessionFixture f;
-  f.model.own_id = kOwn;
+  f.model.own_id = kModelOwn;
   f.model.tracked_position = kTile;
   f.model.put_own_creature_first(kTile);
-  f.model.creatures[kOwn] = creature(kOwn, kTile);  // briefly present, as after a 0x6A
+  f.model.creatures[kModelOwn] = creature(kModelOwn, kTile);  // briefly present, as after a 0x6A
   place(f.model, creature(kOther, kTile));
   EXPECT_EQ(f.model.creature_count(kTile), 2u);
-  EXPECT_EQ(f.model.creature_at_stackpos(kTile, 0), kOwn);
+  EXPECT_EQ(f.model.creature_at_stackpos(kTile, 0), kModelOwn);
   EXPECT_EQ(f.model.creature_at_stackpos(kTile, 1), kOther);
   f.model.remove_at_stackpos(kTile, 0);
-  EXPECT_TRUE(f.model.creatures.contains(kOwn));
+  EXPECT_TRUE(f.model.creatures.contains(kModelOwn));
   EXPECT_EQ(f.model.creature_order[kTile], (std::vector<std::uint32_t>{kOther}));
 }
 
@@ -418,7 +418,7 @@ TEST(SessionModelCreatures, AddedCreatureGoesFirstOnItsTile) {
 TEST(SessionModelCreatures, RevertedOwnMoveGoesBackAndAnnouncesIt) {
   SessionFixture f;
   const Position to{101, 100, 7};
-  f.model.own_id = kOwn;
+  f.model.own_id = kModelOwn;
   f.model.tracked_position = to;
   f.model.put_own_creature_first(to);
   log::CaptureLog log;
@@ -430,7 +430,7 @@ TEST(SessionModelCreatures, RevertedOwnMoveGoesBackAndAnnouncesIt) {
       "101, y: 100, z: 7 } back to Position { x: 100, y: 100, z: 7 } and abandoning the rest of this message"));
   EXPECT_EQ(f.model.tracked_position, kTile);
   EXPECT_TRUE(f.model.creature_order[to].empty());
-  EXPECT_EQ(f.model.creature_order[kTile], (std::vector<std::uint32_t>{kOwn}));
+  EXPECT_EQ(f.model.creature_order[kTile], (std::vector<std::uint32_t>{kModelOwn}));
   const auto events = f.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(*events[0].get_if<ev::MapChanged>(), ev::MapChanged{kTile});
@@ -440,16 +440,16 @@ TEST(SessionModelCreatures, RevertedOwnMoveGoesBackAndAnnouncesIt) {
 
 TEST(SessionModelCreatures, FarCreaturesLeaveTheRegistryButKeepTheirNames) {
   SessionFixture f;
-  f.model.own_id = kOwn;
+  f.model.own_id = kModelOwn;
   f.model.tracked_position = kTile;
-  f.model.creatures[kOwn] = creature(kOwn, {300, 300, 7});
+  f.model.creatures[kModelOwn] = creature(kModelOwn, {300, 300, 7});
   place(f.model, creature(1, {100 + kFarCreatureDistance, 100 - kFarCreatureDistance, 7}, "near"));
   place(f.model, creature(2, {100 + kFarCreatureDistance + 1, 100, 7}, "east"));
   place(f.model, creature(3, {100, 100 - kFarCreatureDistance - 1, 3}, "north"));
   f.model.identity_cache = {{1, "near"}, {2, "east"}, {3, "north"}};
   EXPECT_EQ(f.model.drop_far_creatures(kTile), 2u);
   EXPECT_TRUE(f.model.creatures.contains(1));
-  EXPECT_TRUE(f.model.creatures.contains(kOwn));
+  EXPECT_TRUE(f.model.creatures.contains(kModelOwn));
   EXPECT_FALSE(f.model.creatures.contains(2));
   EXPECT_FALSE(f.model.creatures.contains(3));
   EXPECT_EQ(f.model.creature_order.size(), 1u);

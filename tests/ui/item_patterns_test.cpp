@@ -15,17 +15,17 @@ IconTexture plain_picture(std::uint16_t id) {
   return IconTexture{reinterpret_cast<ImTextureID>(std::uintptr_t{id}), {9, 9, 9, 9}};
 }
 
-constexpr std::uint16_t kCoins = 3031;      // stackable, 4 x 2
-constexpr std::uint16_t kVial = 2874;       // fluid, 4 x 2
-constexpr std::uint16_t kSplash = 2886;     // fluid, 4 x 1
-constexpr std::uint16_t kSword = 3264;      // plain
-constexpr std::uint16_t kHoleCoins = 3035;  // stackable 4 x 2 whose cell (1, 1) has sprite 0
+constexpr std::uint16_t kCoins = 3031;       // stackable, 4 x 2
+constexpr std::uint16_t kVial = 2874;        // fluid, 4 x 2
+constexpr std::uint16_t kSplash = 2886;      // fluid, 4 x 1
+constexpr std::uint16_t kPlainSword = 3264;  // plain
+constexpr std::uint16_t kHoleCoins = 3035;   // stackable 4 x 2 whose cell (1, 1) has sprite 0
 
 struct Fixture {
   ItemSpriteIndex plain;
   ItemPatternSprites patterns = new_item_pattern_sprites();
   Fixture() {
-    for (std::uint16_t id : {kCoins, kVial, kSplash, kSword, kHoleCoins}) plain[id] = plain_picture(id);
+    for (std::uint16_t id : {kCoins, kVial, kSplash, kPlainSword, kHoleCoins}) plain[id] = plain_picture(id);
     for (std::uint8_t x = 0; x < 4; ++x) {
       for (std::uint8_t y = 0; y < 2; ++y) {
         insert_pattern(patterns, kCoins, x, y, picture(kCoins, x, y));
@@ -64,7 +64,7 @@ TEST(ItemSpriteFor, picks_the_cell_of_the_count_or_fluid_and_falls_back_to_the_p
       {"fluid 9 wraps on a 4 x 2 grid", kVial, true, 9, picture(kVial, 1, 0)},
       {"fluid without subtype", kVial, false, 6, picture(kVial, 0, 0)},
       {"fluid 6 on a 4 x 1 grid", kSplash, true, 6, picture(kSplash, 2, 0)},
-      {"item without patterns", kSword, true, 7, plain_picture(kSword)},
+      {"item without patterns", kPlainSword, true, 7, plain_picture(kPlainSword)},
       {"cell without a sprite", kHoleCoins, true, 12, plain_picture(kHoleCoins)},
       {"unknown id", 999, true, 7, std::nullopt},
   };

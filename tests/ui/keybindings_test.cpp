@@ -16,7 +16,7 @@ namespace {
 
 using core::Direction;
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> binding_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -45,7 +45,7 @@ TEST(KeyBindingsFile, EmptyTextGivesTheDefaults) {
 
 TEST(KeyBindingsFile, DefaultsSerialiseToThirtyThreeLines) {
   const std::string text = serialize_key_bindings(default_key_bindings());
-  const auto lines = lines_of(text);
+  const auto lines = binding_lines(text);
   ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "walk_north=W,");
   EXPECT_EQ(lines[8], "turn_north=Ctrl+W,Ctrl+Up");
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"=X,Y", KeyAction::WalkNorth, "W", ""}, ParseCase{"walk_north", KeyAction::WalkNorth, "W", ""}));
 
 TEST(KeyBindingsFile, LowerCaseLetterIsWrittenBackUpperCase) {
-  const auto lines = lines_of(serialize_key_bindings(parse_key_bindings("walk_north=q,")));
+  const auto lines = binding_lines(serialize_key_bindings(parse_key_bindings("walk_north=q,")));
   EXPECT_EQ(lines[0], "walk_north=Q,");
 }
 

@@ -43,7 +43,7 @@ Rgba pixel(const RgbaImage& image, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kQrWhite{255, 255, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
 
 TEST(PixQrImage, the_smallest_symbol_gives_116_pixels_with_4_pixel_modules_and_a_16_pixel_border) {
@@ -58,16 +58,16 @@ TEST(PixQrImage, the_smallest_symbol_gives_116_pixels_with_4_pixel_modules_and_a
   // The border is white on every side.
   for (int i = 0; i < 116; ++i) {
     for (int j = 0; j < 16; ++j) {
-      ASSERT_EQ(pixel(image, i, j), kWhite);
-      ASSERT_EQ(pixel(image, j, i), kWhite);
-      ASSERT_EQ(pixel(image, i, 115 - j), kWhite);
-      ASSERT_EQ(pixel(image, 115 - j, i), kWhite);
+      ASSERT_EQ(pixel(image, i, j), kQrWhite);
+      ASSERT_EQ(pixel(image, j, i), kQrWhite);
+      ASSERT_EQ(pixel(image, i, 115 - j), kQrWhite);
+      ASSERT_EQ(pixel(image, 115 - j, i), kQrWhite);
     }
   }
   // Every module is a 4 x 4 block in its own colour.
   for (int my = 0; my < 21; ++my) {
     for (int mx = 0; mx < 21; ++mx) {
-      const Rgba want = symbol->is_dark(mx, my) ? kBlack : kWhite;
+      const Rgba want = symbol->is_dark(mx, my) ? kBlack : kQrWhite;
       for (int py = 0; py < 4; ++py) {
         for (int px = 0; px < 4; ++px) ASSERT_EQ(pixel(image, 16 + 4 * mx + px, 16 + 4 * my + py), want);
       }

@@ -13,7 +13,7 @@ using std::chrono::system_clock;
 
 constexpr std::uint32_t kNow = 1'700'000'000;
 
-system_clock::time_point at(std::int64_t unix_seconds) { return system_clock::time_point(seconds(unix_seconds)); }
+system_clock::time_point left_at(std::int64_t unix_seconds) { return system_clock::time_point(seconds(unix_seconds)); }
 
 struct TimeCase {
   std::int64_t left;
@@ -29,18 +29,20 @@ TEST(TimeLeft, DaysAndHoursOrHoursAndMinutesRoundedDown) {
   };
   for (const TimeCase& c : cases) {
     const auto moment = static_cast<std::uint32_t>(kNow + c.left);
-    EXPECT_EQ(format_time_left(moment, at(kNow)), c.full) << c.left;
-    EXPECT_EQ(format_time_left_short(moment, at(kNow)), c.short_form) << c.left;
+    EXPECT_EQ(format_time_left(moment, left_at(kNow)), c.full) << c.left;
+    EXPECT_EQ(format_time_left_short(moment, left_at(kNow)), c.short_form) << c.left;
   }
 }
 
 TEST(TimeLeft, AClockBefore1970CountsAsTheStartOf1970) {
-  EXPECT_EQ(format_time_left(3'661, at(-1'000'000)), "1h 1m");
-  EXPECT_EQ(format_time_left_short(90'061, at(-1)), "1d");
-  EXPECT_EQ(format_time_left(0, at(-1)), "ended");
+  EXPECT_EQ(format_time_left(3'661, left_at(-1'000'000)), "1h 1m");
+  EXPECT_EQ(format_time_left_short(90'061, left_at(-1)), "1d");
+  EXPECT_EQ(format_time_left(0, left_at(-1)), "ended");
 }
 
-TEST(TimeLeft, TheLatestMomentFarAheadStaysInDays) { EXPECT_EQ(format_time_left(0xffffffffu, at(0)), "49710d 6h"); }
+TEST(TimeLeft, TheLatestMomentFarAheadStaysInDays) {
+  EXPECT_EQ(format_time_left(0xffffffffu, left_at(0)), "49710d 6h");
+}
 
 }  // namespace
 }  // namespace kavra::ui

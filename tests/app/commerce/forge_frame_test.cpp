@@ -12,7 +12,7 @@ namespace {
 
 using net::ItemLocation;
 
-net::SlotItem cell(std::uint16_t item_id, std::uint8_t tier) { return net::SlotItem{item_id, std::nullopt, tier}; }
+net::SlotItem tier_cell(std::uint16_t item_id, std::uint8_t tier) { return net::SlotItem{item_id, std::nullopt, tier}; }
 
 net::OpenContainer backpack(std::vector<net::SlotItem> items) {
   return net::OpenContainer{.index = 0, .container_item_id = 2854, .name = "backpack", .capacity = 20, .items = items};
@@ -60,20 +60,20 @@ TEST_F(ForgeFrame, InventoryAndContainerChangesReCheckTheSlots) {
   app.interaction.forge = new_forge_state();
   forge().tab = ForgeTab::Fuse;
   reset_forge_slots(forge());
-  inventory(0, cell(3000, 3));
-  event(net::ev::ContainersChanged{{backpack({cell(1, 0), cell(3000, 3)})}});
+  inventory(0, tier_cell(3000, 3));
+  event(net::ev::ContainersChanged{{backpack({tier_cell(1, 0), tier_cell(3000, 3)})}});
   add_forge_item(forge(), ItemLocation::inventory(0), 3000);
   add_forge_item(forge(), ItemLocation::container(0, 1), 3000);
   ASSERT_EQ(forge().slots[0].state, ForgeSlotState::Found);
   ASSERT_EQ(forge().slots[1].state, ForgeSlotState::Found);
 
   // An item lands in front in the backpack: the slot follows it.
-  event(net::ev::ContainersChanged{{backpack({cell(7, 0), cell(1, 0), cell(3000, 3)})}});
+  event(net::ev::ContainersChanged{{backpack({tier_cell(7, 0), tier_cell(1, 0), tier_cell(3000, 3)})}});
   EXPECT_EQ(forge().slots[1].location, ItemLocation::container(0, 2));
 
   // The inventory item now shows another tier: its slot is emptied.
   forge().dirty = false;
-  inventory(0, cell(3000, 4));
+  inventory(0, tier_cell(3000, 4));
   EXPECT_FALSE(forge().slots[0].filled());
   EXPECT_TRUE(forge().dirty);
 }
@@ -94,7 +94,7 @@ TEST_F(ForgeFrame, TradeEventsAskForAFreshPreviewOnlyWithItemsPlaced) {
 }
 
 TEST_F(ForgeFrame, TheHudMarksTheSlotsInTheForgeAndTheTarget) {
-  inventory(4, cell(3000, 2));
+  inventory(4, tier_cell(3000, 2));
   update_forge_marks(app);
   EXPECT_TRUE(app.forge_marks.inventory_slots.empty()) << "no forge";
 
@@ -103,7 +103,7 @@ TEST_F(ForgeFrame, TheHudMarksTheSlotsInTheForgeAndTheTarget) {
   add_forge_item(forge(), ItemLocation::inventory(4), 3000);
   add_forge_item(forge(), ItemLocation::inventory(6), 3001);
   forge().target = ForgeTarget{ItemLocation::inventory(6), 3001, 1, 2, ForgeTargetState::Waiting};
-  inventory(6, cell(3001, 1));
+  inventory(6, tier_cell(3001, 1));
   update_forge_marks(app);
   EXPECT_EQ(app.forge_marks.inventory_slots, (std::vector<std::uint8_t>{4}));
   EXPECT_EQ(app.forge_marks.source, (ForgeSourceMark{ItemLocation::inventory(6), 3001, 1, 2}));

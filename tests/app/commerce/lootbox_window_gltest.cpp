@@ -13,13 +13,13 @@
 namespace kavra::app {
 namespace {
 
-constexpr std::uint32_t kWidth = 800;
-constexpr std::uint32_t kHeight = 400;
+constexpr std::uint32_t kLootboxWidth = 800;
+constexpr std::uint32_t kLootboxHeight = 400;
 
 class LootboxWindowGl : public test::ToolkitGlTest {};
 
 TEST_F(LootboxWindowGl, TheRollEndsWithTheWonCardItsOffsetLeftOfTheMarker) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kLootboxWidth, kLootboxHeight));
   // The prize's picture: opaque red.
   const ui::IconTexture red = solid_picture({230, 0, 0, 255});
   const ItemIconLookup icons = [&](std::uint16_t item_id) {

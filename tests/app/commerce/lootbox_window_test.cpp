@@ -13,7 +13,7 @@
 namespace kavra::app {
 namespace {
 
-const Messages kDone = {{0xF5}};
+const Messages kWindowDone = {{0xF5}};
 
 net::LootboxRoll reward(std::uint16_t prize, std::string text) {
   return net::LootboxRoll{.title = "Gilded box",
@@ -80,7 +80,7 @@ TEST_F(LootboxWindow, EachWayOutSendsOneFinishingRequestAndDropsTheOpening) {
     }
     driver.click(c.button);
     EXPECT_FALSE(opening) << c.prize << " " << c.button;
-    EXPECT_EQ(sent_messages(net), kDone) << c.prize << " " << c.button;
+    EXPECT_EQ(sent_messages(net), kWindowDone) << c.prize << " " << c.button;
     driver.frame(2);
     EXPECT_TRUE(sent_messages(net).empty());
   }

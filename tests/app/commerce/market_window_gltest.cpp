@@ -17,8 +17,8 @@ namespace {
 
 namespace fx = market_fixture;
 
-constexpr std::uint32_t kWidth = 1000;
-constexpr std::uint32_t kHeight = 700;
+constexpr std::uint32_t kMarketWidth = 1000;
+constexpr std::uint32_t kMarketHeight = 700;
 
 class Rects final : public ui::ItemRectSink {
  public:
@@ -31,7 +31,7 @@ class Rects final : public ui::ItemRectSink {
 class MarketWindowGl : public test::ToolkitGlTest {};
 
 TEST_F(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kMarketWidth, kMarketHeight));
   ui::ItemSpriteIndex sprites;
   sprites[3264] = solid_picture({230, 0, 0, 255});
 
@@ -77,7 +77,7 @@ TEST_F(MarketWindowGl, BuyTabShowsItsPanesTheSelectedRowAndTheItemPicture) {
   }
   ASSERT_TRUE(state.confirm_offer);
   const std::vector<std::uint8_t> dimmed = render_frame();
-  const std::size_t i = (static_cast<std::size_t>(20 + 640) * kWidth + 10 + 80) * 4;
+  const std::size_t i = (static_cast<std::size_t>(20 + 640) * kMarketWidth + 10 + 80) * 4;
   // 0x20 under black at 0x8c: about 45 % of it.
   for (int channel = 0; channel < 3; ++channel) {
     EXPECT_GE(dimmed.at(i + channel), 12);

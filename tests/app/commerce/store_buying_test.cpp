@@ -8,9 +8,9 @@
 namespace kavra::app {
 namespace {
 
-const auto t0 = std::chrono::steady_clock::time_point{};
+const auto buy_t0 = std::chrono::steady_clock::time_point{};
 
-net::StoreOffer offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind = 0) {
+net::StoreOffer buy_offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind = 0) {
   net::StoreOffer o;
   o.category = "Outfits";
   o.offer_id = id;
@@ -20,15 +20,15 @@ net::StoreOffer offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind =
 }
 
 StoreState store_with_coins(std::optional<std::uint32_t> coins) {
-  StoreState state = new_store_state(t0);
+  StoreState state = new_store_state(buy_t0);
   if (coins) state.balances = CoinBalances{*coins, 0};
   return state;
 }
 
 TEST(StoreBuying, SecondClickOnTheSameOfferBuys) {
   StoreState state = store_with_coins(500);
-  const net::StoreOffer a = offer(11, 100);
-  const net::StoreOffer b = offer(12, 100);
+  const net::StoreOffer a = buy_offer(11, 100);
+  const net::StoreOffer b = buy_offer(12, 100);
   EXPECT_FALSE(click_offer_buy(state, a));
   EXPECT_FALSE(click_offer_buy(state, b));
   EXPECT_EQ(state.armed_offer, 12);
@@ -44,7 +44,7 @@ TEST(StoreBuying, SecondClickOnTheSameOfferBuys) {
 
 TEST(StoreBuying, NameChangeNeedsTwoBytesAndSendsTheTrimmedName) {
   StoreState state = store_with_coins(500);
-  const net::StoreOffer rename = offer(5, 100, 2);
+  const net::StoreOffer rename = buy_offer(5, 100, 2);
   state.new_name = "  a  ";
   EXPECT_FALSE(offer_buy_enabled(state, rename));
   state.new_name = "  Ab Cd  ";
@@ -68,9 +68,9 @@ TEST(StoreBuying, AffordabilityAndSendCoinsFollowTheBalance) {
   };
   for (const Case& c : cases) {
     const StoreState state = store_with_coins(c.coins);
-    EXPECT_EQ(can_afford(state, offer(1, 100)), c.priced_affordable);
-    EXPECT_EQ(offer_buy_enabled(state, offer(1, 100)), c.priced_affordable);
-    EXPECT_EQ(can_afford(state, offer(2, 0)), c.free_affordable);
+    EXPECT_EQ(can_afford(state, buy_offer(1, 100)), c.priced_affordable);
+    EXPECT_EQ(offer_buy_enabled(state, buy_offer(1, 100)), c.priced_affordable);
+    EXPECT_EQ(can_afford(state, buy_offer(2, 0)), c.free_affordable);
     EXPECT_EQ(send_coins_enabled(state), c.send_enabled);
   }
 }

@@ -7,7 +7,7 @@
 namespace kavra::app {
 namespace {
 
-const auto t0 = std::chrono::steady_clock::time_point{};
+const auto events_t0 = std::chrono::steady_clock::time_point{};
 
 net::NetEventPayload offers_event() {
   net::ev::StoreOffers event;
@@ -18,18 +18,18 @@ net::NetEventPayload offers_event() {
 
 TEST(StoreEvents, AppliedOnlyWhileAStoreIsOpen) {
   std::optional<StoreState> store;
-  EXPECT_TRUE(apply_store_event(store, offers_event(), t0));
+  EXPECT_TRUE(apply_store_event(store, offers_event(), events_t0));
   EXPECT_FALSE(store);
 
-  store = new_store_state(t0);
-  EXPECT_TRUE(apply_store_event(store, offers_event(), t0));
-  EXPECT_TRUE(apply_store_event(store, net::ev::StoreStatus{{"Bought", true}}, t0));
-  EXPECT_TRUE(apply_store_event(store, net::ev::CoinPackages{{net::CoinPackage{100, 990, 4}}}, t0));
+  store = new_store_state(events_t0);
+  EXPECT_TRUE(apply_store_event(store, offers_event(), events_t0));
+  EXPECT_TRUE(apply_store_event(store, net::ev::StoreStatus{{"Bought", true}}, events_t0));
+  EXPECT_TRUE(apply_store_event(store, net::ev::CoinPackages{{net::CoinPackage{100, 990, 4}}}, events_t0));
   net::ev::PixPayment pix;
   pix.payment.payment_id = 9;
-  EXPECT_TRUE(apply_store_event(store, pix, t0));
-  EXPECT_TRUE(apply_store_event(store, net::ev::SendCoinsResult{{"Sent", true}}, t0));
-  EXPECT_FALSE(apply_store_event(store, net::ev::CoinBalance{5, 0}, t0));
+  EXPECT_TRUE(apply_store_event(store, pix, events_t0));
+  EXPECT_TRUE(apply_store_event(store, net::ev::SendCoinsResult{{"Sent", true}}, events_t0));
+  EXPECT_FALSE(apply_store_event(store, net::ev::CoinBalance{5, 0}, events_t0));
 
   ASSERT_TRUE(store->offers);
   EXPECT_EQ(store->vip_until, 77u);
@@ -41,7 +41,7 @@ TEST(StoreEvents, AppliedOnlyWhileAStoreIsOpen) {
 
 TEST(StoreEvents, ActionsGoOutInOrderAndClosingSendsNothing) {
   test::RecordingNetClient net;
-  std::optional<StoreState> store = new_store_state(t0);
+  std::optional<StoreState> store = new_store_state(events_t0);
   StoreWindowOutput output;
   output.actions = {store_action::Buy{0x0102, "Ab"}, store_action::Pix{false, 0x0304}, store_action::Pix{true, 9},
                     store_action::SendCoins{50, "Bob"}};

@@ -14,13 +14,13 @@
 namespace kavra::app {
 namespace {
 
-constexpr std::uint32_t kWidth = 1000;
-constexpr std::uint32_t kHeight = 760;
+constexpr std::uint32_t kStorePaymentWidth = 1000;
+constexpr std::uint32_t kStorePaymentHeight = 760;
 
 class StorePaymentGl : public test::ToolkitGlTest {};
 
 TEST_F(StorePaymentGl, AWaitingPaymentShowsItsCodeAsWhiteSquareWithBlackModules) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kStorePaymentWidth, kStorePaymentHeight));
   UiTextureStore textures(*renderer, gpu->device, gpu->queue);
 
   const auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
@@ -42,9 +42,9 @@ TEST_F(StorePaymentGl, AWaitingPaymentShowsItsCodeAsWhiteSquareWithBlackModules)
 
   // The window has no pure white of its own: the white pixels are the symbol's light modules and
   // its quiet zone, which bound a square.
-  int min_x = kWidth, min_y = kHeight, max_x = -1, max_y = -1;
-  for (int y = 0; y < static_cast<int>(kHeight); ++y) {
-    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+  int min_x = kStorePaymentWidth, min_y = kStorePaymentHeight, max_x = -1, max_y = -1;
+  for (int y = 0; y < static_cast<int>(kStorePaymentHeight); ++y) {
+    for (int x = 0; x < static_cast<int>(kStorePaymentWidth); ++x) {
       if (pixel(pixels, x, y) != std::array<int, 3>{255, 255, 255}) continue;
       min_x = std::min(min_x, x);
       max_x = std::max(max_x, x);

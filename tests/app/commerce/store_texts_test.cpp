@@ -9,10 +9,10 @@ namespace kavra::app {
 namespace {
 
 using namespace std::chrono_literals;
-const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+const auto texts_t0 = std::chrono::steady_clock::time_point{} + 1h;
 constexpr std::int64_t k_now = 1'800'000'000;
 
-net::StoreOffer offer(std::uint8_t kind = 0) {
+net::StoreOffer text_offer(std::uint8_t kind = 0) {
   net::StoreOffer o;
   o.category = "VIP";
   o.kind = kind;
@@ -20,7 +20,7 @@ net::StoreOffer offer(std::uint8_t kind = 0) {
 }
 
 TEST(StoreHeader, CoinValueIsDashUntilKnown) {
-  StoreState state = new_store_state(t0);
+  StoreState state = new_store_state(texts_t0);
   EXPECT_EQ(store_coin_value(state), "-");
   state.balances = CoinBalances{12345, 0};
   EXPECT_EQ(store_coin_value(state), "12,345");
@@ -43,9 +43,9 @@ TEST(StoreHeader, VipValue) {
       {true, 0, -60, "none"},
   };
   for (const Case& c : cases) {
-    StoreState state = new_store_state(t0);
+    StoreState state = new_store_state(texts_t0);
     if (c.offers) {
-      state.offers = std::vector{offer(c.kind)};
+      state.offers = std::vector{text_offer(c.kind)};
       state.vip_until = c.vip_left == 0 ? 0 : static_cast<std::uint32_t>(k_now + c.vip_left);
     }
     EXPECT_EQ(store_vip_value(state, k_now), c.value) << c.vip_left;
@@ -53,7 +53,7 @@ TEST(StoreHeader, VipValue) {
 }
 
 TEST(StoreFooter, StatusTable) {
-  StoreState state = new_store_state(t0);
+  StoreState state = new_store_state(texts_t0);
   EXPECT_EQ(store_footer_status(state),
             (StoreText{"Pelmora Coins belong to your account: every character of it shares them.", 0xff777777}));
   state.status = StoreStatusLine{true, "Bought."};
@@ -67,8 +67,8 @@ TEST(StoreFooter, StatusTable) {
 }
 
 TEST(StoreGrid, ColumnsByWidth) {
-  const net::StoreOffer plain = offer(0);
-  const net::StoreOffer vip = offer(1);
+  const net::StoreOffer plain = text_offer(0);
+  const net::StoreOffer vip = text_offer(1);
   const std::vector<const net::StoreOffer*> plain_offers{&plain, &plain};
   const std::vector<const net::StoreOffer*> seven_vip(7, &vip);
 
@@ -88,13 +88,13 @@ TEST(StoreGrid, ColumnsByWidth) {
 }
 
 TEST(PixPanel, PackagesText) {
-  StoreState state = new_store_state(t0);
-  EXPECT_EQ(pix_packages_text(state, t0 + 5999ms)->text, "Loading...");
-  EXPECT_EQ(pix_packages_text(state, t0 + 6s)->text, "Buying coins is not available on this server yet.");
+  StoreState state = new_store_state(texts_t0);
+  EXPECT_EQ(pix_packages_text(state, texts_t0 + 5999ms)->text, "Loading...");
+  EXPECT_EQ(pix_packages_text(state, texts_t0 + 6s)->text, "Buying coins is not available on this server yet.");
   state.packages.emplace();
-  EXPECT_EQ(pix_packages_text(state, t0)->text, "No coin packages are on sale right now.");
+  EXPECT_EQ(pix_packages_text(state, texts_t0)->text, "No coin packages are on sale right now.");
   state.packages->push_back(net::CoinPackage{100, 500, 1});
-  EXPECT_FALSE(pix_packages_text(state, t0));
+  EXPECT_FALSE(pix_packages_text(state, texts_t0));
 }
 
 TEST(PixPanel, ExpiryCountDown) {
@@ -134,7 +134,7 @@ TEST(PixPanel, Outcomes) {
 }
 
 TEST(PixPanel, CopiedOnlyForTheCurrentCode) {
-  StoreState state = new_store_state(t0);
+  StoreState state = new_store_state(texts_t0);
   state.payment.emplace().code = "AAA";
   EXPECT_EQ(pix_copy_label(state), "Copy code");
   state.copied_code = "AAA";

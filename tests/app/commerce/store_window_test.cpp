@@ -33,7 +33,7 @@ class CountingTextures final : public ui::UiTextureHost {
   int alive = 0;
 };
 
-net::StoreOffer offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind = 0) {
+net::StoreOffer window_offer(std::uint16_t id, std::uint32_t price, std::uint8_t kind = 0) {
   return net::StoreOffer{"Outfits", "Offer", "A fine offer.", price, id, 0, kind};
 }
 
@@ -69,7 +69,7 @@ class StoreWindow : public ::testing::Test {
 };
 
 TEST_F(StoreWindow, SecondClickOnTheArmedOfferBuysIt) {
-  offers({offer(1, 10), offer(2, 20)});
+  offers({window_offer(1, 10), window_offer(2, 20)});
   driver.click("buy 1");
   driver.click("buy 2");
   EXPECT_EQ(store->armed_offer, 2);
@@ -159,7 +159,7 @@ TEST_F(StoreWindow, PackageThenPaymentCard) {
 
 TEST_F(StoreWindow, TheLastOfThirtyOffersIsBoughtAfterScrolling) {
   std::vector<net::StoreOffer> list;
-  for (std::uint16_t id = 1; id <= 30; ++id) list.push_back(offer(id, 10));
+  for (std::uint16_t id = 1; id <= 30; ++id) list.push_back(window_offer(id, 10));
   offers(list);
   const float footer_top = driver.widget("Send coins").min.y;
   ASSERT_GT(driver.widget("buy 30").min.y, footer_top);

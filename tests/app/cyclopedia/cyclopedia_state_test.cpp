@@ -20,7 +20,7 @@ net::BestiaryEntry entry(std::string name, std::uint32_t kills, std::uint32_t to
   return e;
 }
 
-net::KillTask task(std::string name, std::vector<std::string> creatures, net::KillTaskState state) {
+net::KillTask kill_task(std::string name, std::vector<std::string> creatures, net::KillTaskState state) {
   net::KillTask t;
   t.name = std::move(name);
   t.creatures = std::move(creatures);
@@ -56,7 +56,7 @@ net::HouseList house_list(std::vector<net::HouseEntry> houses, std::uint32_t tow
   return list;
 }
 
-std::vector<std::uint8_t> kinds(const std::vector<CyclopediaRequest>& requests) {
+std::vector<std::uint8_t> request_kinds(const std::vector<CyclopediaRequest>& requests) {
   std::vector<std::uint8_t> out;
   for (const CyclopediaRequest& r : requests) out.push_back(r.kind);
   return out;
@@ -111,10 +111,10 @@ TEST(BestiaryKills, KeepTheCachedPageInsideItsBandAndDropItAcross) {
 TEST(BestiaryKills, ReachOnlyTheFirstEntryAndTheFirstActiveTaskOfTheName) {
   CyclopediaState state;
   set_bestiary_list(state, {entry("Rat", 1), entry("Rat", 1)});
-  set_task_list(state,
-                {task("Open", {"rat"}, net::KillTaskState::Available), task("Done", {"RAT"}, net::KillTaskState::Done),
-                 task("First active", {"Wolf", "rAT"}, net::KillTaskState::Active),
-                 task("Second active", {"rat"}, net::KillTaskState::Active)});
+  set_task_list(state, {kill_task("Open", {"rat"}, net::KillTaskState::Available),
+                        kill_task("Done", {"RAT"}, net::KillTaskState::Done),
+                        kill_task("First active", {"Wolf", "rAT"}, net::KillTaskState::Active),
+                        kill_task("Second active", {"rat"}, net::KillTaskState::Active)});
   set_bestiary_kills(state, "Rat", 7, 33);
   EXPECT_EQ(state.bestiary[0].kills, 7u);
   EXPECT_EQ(state.bestiary[1].kills, 1u);
@@ -228,7 +228,7 @@ TEST(ToggleCyclopedia, OpeningAsksForTheListsAndTheTabsDataAndEmptiesThePageCach
     state.pending_detail = "Wolf";
     const std::vector<CyclopediaRequest> opened = toggle_cyclopedia(state);
     EXPECT_TRUE(state.open);
-    EXPECT_EQ(kinds(opened), c.kinds);
+    EXPECT_EQ(request_kinds(opened), c.kinds);
     EXPECT_TRUE(state.details.empty());
     EXPECT_FALSE(state.pending_detail);
     if (c.tab == CyclopediaTab::Houses) {
@@ -325,10 +325,10 @@ TEST(HousePreviewTarget, ShowsTheChosenFloorOfItsOwnHouseElseTheEntryFloorWithin
 TEST(Trackers, RowsFollowTheActiveTaskAndTheTrackedNamesInOrder) {
   CyclopediaState state;
   set_bestiary_list(state, {entry("Rat", 3, 250), entry("Wolf", 9, 500)});
-  net::KillTask active = task("Rats", {"Rat"}, net::KillTaskState::Active);
+  net::KillTask active = kill_task("Rats", {"Rat"}, net::KillTaskState::Active);
   active.current_kills = 4;
   active.required_kills = 50;
-  set_task_list(state, {task("Open", {"Wolf"}, net::KillTaskState::Available), active});
+  set_task_list(state, {kill_task("Open", {"Wolf"}, net::KillTaskState::Available), active});
   state.tracked_creatures = {"Wolf", "Ghost", "Rat"};
   state.track_active_task = true;
   EXPECT_EQ(active_task_tracker_rows(state),

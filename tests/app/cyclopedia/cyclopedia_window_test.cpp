@@ -15,7 +15,7 @@
 namespace kavra::app {
 namespace {
 
-net::BestiaryEntry entry(std::string name, std::uint32_t kills, std::uint32_t to_complete = 100) {
+net::BestiaryEntry bestiary_entry(std::string name, std::uint32_t kills, std::uint32_t to_complete = 100) {
   net::BestiaryEntry e;
   e.name = std::move(name);
   e.kills = kills;
@@ -25,7 +25,7 @@ net::BestiaryEntry entry(std::string name, std::uint32_t kills, std::uint32_t to
 
 std::vector<net::BestiaryEntry> creatures(std::size_t count, std::uint32_t kills = 5) {
   std::vector<net::BestiaryEntry> out;
-  for (std::size_t i = 0; i < count; ++i) out.push_back(entry("Creature " + std::to_string(i), kills));
+  for (std::size_t i = 0; i < count; ++i) out.push_back(bestiary_entry("Creature " + std::to_string(i), kills));
   return out;
 }
 
@@ -140,7 +140,7 @@ TEST(HouseColumns, ShareTheFreeWidthTwoToOne) {
 
 TEST(CyclopediaSummary, ReadsTheCurrentTabsFigures) {
   CyclopediaState state;
-  state.bestiary = {entry("Rat", 5, 5), entry("Wolf", 1, 5)};
+  state.bestiary = {bestiary_entry("Rat", 5, 5), bestiary_entry("Wolf", 1, 5)};
   EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Bestiary:", "1/2"}, {"Tasks done:", "0/0"}}));
   state.tab = CyclopediaTab::Houses;
   EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Bank:", "-"}}));
@@ -228,7 +228,7 @@ TEST_F(CyclopediaWindowTest, TheWheelOverTheGridTurnsPages) {
 }
 
 TEST_F(CyclopediaWindowTest, ASelectedCreatureWithKillsAsksForItsPageOnce) {
-  state.bestiary = {entry("Rat", 3), entry("Bat", 0)};
+  state.bestiary = {bestiary_entry("Rat", 3), bestiary_entry("Bat", 0)};
   driver.frame(2);
   driver.click("Rat");
   EXPECT_EQ(state.selected_creature, "Rat");
@@ -308,7 +308,7 @@ TEST_F(CyclopediaWindowTest, HousesWaitForTheirList) {
 }
 
 TEST_F(CyclopediaWindowTest, TheCreaturePageTracksAndGoesToItsTask) {
-  state.bestiary = {entry("Rat", 3)};
+  state.bestiary = {bestiary_entry("Rat", 3)};
   state.selected_creature = "Rat";
   net::KillTask pests;
   pests.name = "Pests";

@@ -18,8 +18,8 @@ namespace {
 namespace fx = guild_fixture;
 using Rgb = std::array<int, 3>;
 
-constexpr std::uint32_t kWidth = 1000;
-constexpr std::uint32_t kHeight = 700;
+constexpr std::uint32_t kGuildWidth = 1000;
+constexpr std::uint32_t kGuildHeight = 700;
 
 class Rects final : public ui::ItemRectSink {
  public:
@@ -32,7 +32,7 @@ class Rects final : public ui::ItemRectSink {
 class GuildWindowGl : public test::ToolkitGlTest {};
 
 TEST_F(GuildWindowGl, InAGuildTheTableThePanelAndTheSelectedRowShow) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kGuildWidth, kGuildHeight));
   GuildWindowState state;
   (void)toggle_guild_window(state);
   apply_guild_info(state, fx::guild(3, {fx::member("Cato", 1, 50, true), fx::member("Dara", 3, 80, false),

@@ -14,10 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t k_backpack = 2854;
-constexpr std::uint16_t k_bag = 2853;
+constexpr std::uint16_t k_saved_backpack = 2854;
+constexpr std::uint16_t k_saved_bag = 2853;
 
-net::OpenContainer window(std::uint8_t index, std::uint16_t item, std::vector<net::SlotItem> items = {}) {
+net::OpenContainer opened_window(std::uint8_t index, std::uint16_t item, std::vector<net::SlotItem> items = {}) {
   net::OpenContainer c;
   c.index = index;
   c.container_item_id = item;
@@ -29,7 +29,7 @@ net::OpenContainer window(std::uint8_t index, std::uint16_t item, std::vector<ne
 ui::ContainerLayout saved(std::uint8_t index, std::vector<ui::ContainerPathStep> steps) {
   ui::ContainerLayout entry;
   entry.index = index;
-  entry.root = {2, k_backpack};
+  entry.root = {2, k_saved_backpack};
   entry.steps = std::move(steps);
   return entry;
 }
@@ -51,7 +51,7 @@ std::string text(const net::ClientCommand& command) {
 
 class ContainerRestoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { inventory[2] = net::SlotItem{k_backpack, std::nullopt, 0}; }
+  void SetUp() override { inventory[2] = net::SlotItem{k_saved_backpack, std::nullopt, 0}; }
   // One frame; returns what it sent.
   std::vector<std::string> frame() {
     advance_container_restore(records, queue, inventory, net.client(), now);
@@ -77,17 +77,18 @@ class ContainerRestoreTest : public ::testing::Test {
 };
 
 TEST_F(ContainerRestoreTest, ReplaysANestedPathOneRequestAFrameAndRecordsIt) {
-  queue = {saved(1, {{3, k_bag}})};
+  queue = {saved(1, {{3, k_saved_bag}})};
   EXPECT_EQ(frame(), (Sent{"use 2854 into 1"}));
   EXPECT_EQ(frame(), Sent{});  // waiting for the server
-  records.open = {window(1, k_backpack, std::vector<net::SlotItem>(4, net::SlotItem{k_bag, std::nullopt, 0}))};
+  records.open = {
+      opened_window(1, k_saved_backpack, std::vector<net::SlotItem>(4, net::SlotItem{k_saved_bag, std::nullopt, 0}))};
   EXPECT_EQ(frame(), Sent{});  // the step advances; its request waits for the next frame
   EXPECT_EQ(frame(), (Sent{"open 1.3 2853"}));
-  records.open = {window(1, k_bag)};
+  records.open = {opened_window(1, k_saved_bag)};
   EXPECT_EQ(frame(), Sent{});
   EXPECT_EQ(frame(), Sent{});
   EXPECT_FALSE(records.restore.has_value());
-  EXPECT_EQ(records.paths[1], (ContainerPath{{2, k_backpack}, {{3, k_bag}}}));
+  EXPECT_EQ(records.paths[1], (ContainerPath{{2, k_saved_backpack}, {{3, k_saved_bag}}}));
 }
 
 TEST_F(ContainerRestoreTest, AnEmptyRootSlotIsGivenUpAfterThreeSecondsWithoutARequest) {
@@ -104,9 +105,10 @@ TEST_F(ContainerRestoreTest, AnEmptyRootSlotIsGivenUpAfterThreeSecondsWithoutARe
 }
 
 TEST_F(ContainerRestoreTest, AMovedNestedItemClosesTheHalfOpenedWindowAndSaysSo) {
-  queue = {saved(1, {{3, k_bag}})};
+  queue = {saved(1, {{3, k_saved_bag}})};
   frame();
-  records.open = {window(1, k_backpack, std::vector<net::SlotItem>(4, net::SlotItem{3031, std::nullopt, 0}))};
+  records.open = {
+      opened_window(1, k_saved_backpack, std::vector<net::SlotItem>(4, net::SlotItem{3031, std::nullopt, 0}))};
   frame();
   EXPECT_EQ(frame(), (Sent{"close 1"}));
   EXPECT_FALSE(records.restore.has_value());
@@ -116,7 +118,7 @@ TEST_F(ContainerRestoreTest, AMovedNestedItemClosesTheHalfOpenedWindowAndSaysSo)
 TEST_F(ContainerRestoreTest, ASecondEntryWithTheSameIndexIsDropped) {
   queue = {saved(0, {}), saved(0, {})};
   EXPECT_EQ(frame(), (Sent{"use 2854 into 0"}));
-  records.open = {window(0, k_backpack)};
+  records.open = {opened_window(0, k_saved_backpack)};
   frame();
   frame();                     // the first finishes
   EXPECT_EQ(frame(), Sent{});  // the second finds its window open
@@ -125,9 +127,10 @@ TEST_F(ContainerRestoreTest, ASecondEntryWithTheSameIndexIsDropped) {
 }
 
 TEST_F(ContainerRestoreTest, NoAnswerTimesOutAndTheNextEntryStartsNextFrame) {
-  queue = {saved(0, {{1, k_bag}}), saved(4, {})};
+  queue = {saved(0, {{1, k_saved_bag}}), saved(4, {})};
   frame();
-  records.open = {window(0, k_backpack, {net::SlotItem{3031, std::nullopt, 0}, net::SlotItem{k_bag, std::nullopt, 0}})};
+  records.open = {opened_window(0, k_saved_backpack,
+                                {net::SlotItem{3031, std::nullopt, 0}, net::SlotItem{k_saved_bag, std::nullopt, 0}})};
   frame();
   EXPECT_EQ(frame(), (Sent{"open 0.1 2853"}));
   now += 3s;

@@ -344,8 +344,8 @@ TEST(OutfitInstances, sprite_indexes_past_the_list_draw_nothing) {
 // Drawing a tile's entries: invisibility, squares, item looks
 // ---------------------------------------------------------------------------------------------
 
-struct TileWorld : CreatureWorld {
-  TileWorld() {
+struct DrawnTileWorld : CreatureWorld {
+  DrawnTileWorld() {
     // Four directions: creatures facing south (the default) show sprite 1002.
     assets::ThingType walker = thing(1, 1000, 4);
     walker.pattern_x = 4;
@@ -365,7 +365,7 @@ struct TileWorld : CreatureWorld {
 };
 
 TEST(TileCreatures, invisible_monsters_vanish_invisible_players_show_the_marker) {
-  TileWorld w;
+  DrawnTileWorld w;
   net::CreatureInfo monster = creature(0x40000001, {100, 100, 7}, 0);
   monster.outfit.invisible = true;
   net::CreatureInfo other_player = creature(0x10000001, {100, 100, 7}, 0);
@@ -378,7 +378,7 @@ TEST(TileCreatures, invisible_monsters_vanish_invisible_players_show_the_marker)
 }
 
 TEST(TileCreatures, the_invisible_player_shows_the_marker_and_the_dead_player_nothing) {
-  TileWorld w;
+  DrawnTileWorld w;
   w.frame.player.dead = false;
   w.frame.player.invisible = true;
   w.frame.player.outfit = {1, 0};
@@ -390,7 +390,7 @@ TEST(TileCreatures, the_invisible_player_shows_the_marker_and_the_dead_player_no
 }
 
 TEST(TileCreatures, the_pending_outfit_is_drawn_until_confirmed) {
-  TileWorld w;
+  DrawnTileWorld w;
   assets::ThingType picked = thing(2, 1200, 4);
   picked.pattern_x = 4;
   w.add_outfit(picked);
@@ -404,7 +404,7 @@ TEST(TileCreatures, the_pending_outfit_is_drawn_until_confirmed) {
 }
 
 TEST(TileCreatures, the_player_comes_first_on_his_tile_and_follows_the_camera) {
-  TileWorld w;
+  DrawnTileWorld w;
   w.world.creatures[0x40000001] = creature(0x40000001, {100, 100, 7});
   w.world.creatures[0x40000002] = creature(0x40000002, {100, 100, 7});
   w.frame.player.dead = false;
@@ -424,7 +424,7 @@ TEST(TileCreatures, the_player_comes_first_on_his_tile_and_follows_the_camera) {
 }
 
 TEST(TileCreatures, item_looks_draw_the_item_at_the_tile_corner_on_the_elevation) {
-  TileWorld w;
+  DrawnTileWorld w;
   net::CreatureInfo box = creature(0x40000001, {100, 100, 7}, 0);
   box.outfit.shows_item = true;
   box.outfit.item_look = 150;
@@ -437,7 +437,7 @@ TEST(TileCreatures, item_looks_draw_the_item_at_the_tile_corner_on_the_elevation
 }
 
 TEST(TileCreatures, squares_lie_beneath_and_only_on_the_camera_floor) {
-  TileWorld w;
+  DrawnTileWorld w;
   w.index_tile({101, 101, 6}, 100);
   w.world.creatures[0x40000001] = creature(0x40000001, {100, 100, 7});
   w.world.creatures[0x40000002] = creature(0x40000002, {101, 101, 6});
@@ -452,7 +452,7 @@ TEST(TileCreatures, squares_lie_beneath_and_only_on_the_camera_floor) {
 }
 
 TEST(TileCreatures, a_hidden_creature_draws_not_even_its_square) {
-  TileWorld w;
+  DrawnTileWorld w;
   net::CreatureInfo monster = creature(0x40000001, {100, 100, 7}, 0);
   monster.outfit.invisible = true;
   w.world.creatures[monster.id] = monster;

@@ -103,7 +103,7 @@ TEST(CollectFromMapRecords, EveryCreatureByNameAndPosition) {
             (std::vector<NamedPosition>{{"Ann", {3, 10, 7}}, {"Highest Player", {1, 10, 7}}, {"Rat", {2, 10, 7}}}));
 }
 
-struct Marker {
+struct PanelMarker {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint8_t floor = 7;
@@ -116,7 +116,7 @@ TEST(CollectMarkersOnFloor, KeepsTheShownFloorsMarkersInsideThePanelWithUnshifte
     return MinimapPoint{static_cast<float>(x) * 2.0f, static_cast<float>(y) * 2.0f};
   };
   struct Case {
-    std::vector<Marker> markers;
+    std::vector<PanelMarker> markers;
     std::vector<MarkerPoint> expected;
   };
   const std::vector<Case> cases = {
@@ -126,7 +126,7 @@ TEST(CollectMarkersOnFloor, KeepsTheShownFloorsMarkersInsideThePanelWithUnshifte
       {{}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(collect_markers_on_floor(std::span<const Marker>(c.markers), 0, 7, point_of), c.expected);
+    EXPECT_EQ(collect_markers_on_floor(std::span<const PanelMarker>(c.markers), 0, 7, point_of), c.expected);
   }
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Creature {
+struct TrackedCreature {
   core::Position position;
 };
 
-using Creatures = std::unordered_map<std::uint32_t, Creature>;
+using Creatures = std::unordered_map<std::uint32_t, TrackedCreature>;
 
 const KeyedClock::time_point t0 = KeyedClock::time_point{} + 1h;
 

@@ -28,7 +28,7 @@ enum : std::uint16_t {
   kGround1 = 108,         // ground speed, colour 1
 };
 
-assets::DatFile thing_table() {
+assets::DatFile minimap_things() {
   assets::DatFile dat;
   const auto add = [&](std::uint16_t id, std::optional<std::uint16_t> colour, bool top, bool bottom, bool ground) {
     ThingType t;
@@ -65,7 +65,7 @@ class MinimapTest : public ::testing::Test {
 
   void put(Position p, Tile t) { tiles[p] = std::move(t); }
 
-  assets::DatFile things = thing_table();
+  assets::DatFile things = minimap_things();
   std::unordered_map<std::uint16_t, std::uint16_t> overrides = {{kGroundLike, 40}, {50, 12}};
   assets::TileMap tiles;
 };

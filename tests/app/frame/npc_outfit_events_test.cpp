@@ -19,7 +19,7 @@ using net::SpeakType;
 using testing::SessionTest;
 using Lines = std::vector<std::string>;
 
-constexpr std::uint32_t k_player = 0x10000002;
+constexpr std::uint32_t k_own_id = 0x10000002;
 
 class NpcOutfitEvents : public SessionTest {
  protected:
@@ -27,7 +27,7 @@ class NpcOutfitEvents : public SessionTest {
     SessionTest::SetUp();
     enter_game();
     app.character_name = "Arel";
-    app.game_frame.player_id = k_player;
+    app.game_frame.player_id = k_own_id;
   }
   void send(net::NetEventPayload payload) {
     game_session->events.send(std::move(payload));
@@ -134,7 +134,7 @@ TEST_F(NpcOutfitEvents, ASentOutfitClosesWithThePlayersOwnOutfitAndItsPreviewSto
   send(net::ev::CreatureOutfit{0x40000010, look});
   EXPECT_EQ(app.window_states.outfit_window.phase, windows::OutfitPhase::Sent);
   EXPECT_TRUE(app.outfit_preview.has_value());
-  send(net::ev::CreatureOutfit{k_player, look});
+  send(net::ev::CreatureOutfit{k_own_id, look});
   EXPECT_EQ(app.window_states.outfit_window.phase, windows::OutfitPhase::Closed);
   EXPECT_EQ(app.outfit_preview, std::nullopt);
   EXPECT_FALSE(app.frame.player.invisible);
@@ -143,10 +143,10 @@ TEST_F(NpcOutfitEvents, ASentOutfitClosesWithThePlayersOwnOutfitAndItsPreviewSto
 TEST_F(NpcOutfitEvents, ThePlayersOwnOutfitTellsWhetherThePlayerIsInvisible) {
   net::Outfit invisible;
   invisible.invisible = true;
-  send(net::ev::CreatureOutfit{k_player, invisible});
+  send(net::ev::CreatureOutfit{k_own_id, invisible});
   EXPECT_TRUE(app.frame.player.invisible);
   net::CreatureInfo own;
-  own.id = k_player;
+  own.id = k_own_id;
   own.outfit.looktype = 128;
   send(net::ev::CreaturesUpdated{{own}});
   EXPECT_FALSE(app.frame.player.invisible);

@@ -17,7 +17,7 @@ constexpr std::uint16_t k_grate = 104;      // on bottom, blocking, see-through
 constexpr std::uint16_t k_table = 105;      // nothing special
 constexpr std::uint16_t k_augmented = 106;  // on bottom and blocking only through the augment sets
 
-constexpr Position k_player{100, 100, 7};
+constexpr Position k_player_spot{100, 100, 7};
 
 struct RoofWorld {
   assets::DatFile things;
@@ -36,7 +36,7 @@ struct RoofWorld {
     augment.on_bottom.insert(k_augmented);
     augment.block_projectile.insert(k_augmented);
     // The player's own tile, open.
-    put(k_player, k_floor);
+    put(k_player_spot, k_floor);
   }
   assets::ThingType& item(std::uint16_t id) { return things.items[id - assets::k_first_item_id]; }
   void put(Position p, std::optional<std::uint16_t> ground, std::vector<std::uint16_t> items = {}) {
@@ -46,7 +46,7 @@ struct RoofWorld {
     tiles[p] = std::move(tile);
   }
   std::uint8_t cut(std::uint8_t viewed = 7) const {
-    return roof_cut_floor(tiles, RoofItemRules{things, augment}, k_player, viewed);
+    return roof_cut_floor(tiles, RoofItemRules{things, augment}, k_player_spot, viewed);
   }
 };
 
@@ -110,7 +110,7 @@ TEST(RoofCut, on_bottom_items_cover_by_the_players_tile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RoofWorld w;
-    if (!c.own_tile) w.tiles.erase(k_player);
+    if (!c.own_tile) w.tiles.erase(k_player_spot);
     w.put({100, 100, 6}, std::nullopt, c.above);
     EXPECT_EQ(w.cut(), c.cut);
   }
@@ -118,7 +118,7 @@ TEST(RoofCut, on_bottom_items_cover_by_the_players_tile) {
 
 TEST(RoofCut, own_wall_tile_counts_as_closed) {
   RoofWorld w;
-  w.put(k_player, k_floor, {k_wall});
+  w.put(k_player_spot, k_floor, {k_wall});
   w.put({100, 100, 6}, std::nullopt, {k_border});
   EXPECT_EQ(w.cut(), 7);
 }

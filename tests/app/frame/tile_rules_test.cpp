@@ -13,10 +13,10 @@ using core::Position;
 // Item ids of the fixture's table (100 and up).
 constexpr std::uint16_t k_grass = 100;       // ground speed 150
 constexpr std::uint16_t k_road = 101;        // ground speed 100
-constexpr std::uint16_t k_wall = 102;        // not walkable
+constexpr std::uint16_t k_tile_wall = 102;   // not walkable
 constexpr std::uint16_t k_box = 103;         // elevated
 constexpr std::uint16_t k_bush = 104;        // avoid
-constexpr std::uint16_t k_plain = 105;       // nothing special
+constexpr std::uint16_t k_tile_plain = 105;  // nothing special
 constexpr std::uint16_t k_stairs = 1385;     // leads to another floor (kept inside the table)
 constexpr std::uint16_t k_no_speed = 106;    // a ground without a ground speed
 constexpr std::uint16_t k_zero_speed = 107;  // a ground with ground speed 0
@@ -30,7 +30,7 @@ struct TileWorld {
     things.items.resize(k_stairs - assets::k_first_item_id + 1);
     item(k_grass).set_ground_speed(150);
     item(k_road).set_ground_speed(100);
-    item(k_wall).not_walkable = true;
+    item(k_tile_wall).not_walkable = true;
     item(k_box).set_elevation(8);
     item(k_bush).avoid = true;
     item(k_zero_speed).set_ground_speed(0);
@@ -61,14 +61,14 @@ TEST(TileWalkable, follows_ground_items_and_creatures) {
   };
   const std::vector<Case> cases = {
       {"plain ground", k_grass, {}, true},
-      {"ground with a walkable item", k_grass, {k_plain}, true},
-      {"not-walkable ground", k_wall, {}, false},
-      {"not-walkable item", k_grass, {k_wall}, false},
+      {"ground with a walkable item", k_grass, {k_tile_plain}, true},
+      {"not-walkable ground", k_tile_wall, {}, false},
+      {"not-walkable item", k_grass, {k_tile_wall}, false},
       {"ground id below 100", 50, {}, false},
       {"ground past the table", k_past_table, {}, false},
       {"item id below 100", k_grass, {99}, false},
-      {"no ground, walkable items", std::nullopt, {k_plain, k_box}, true},
-      {"no ground, one item not walkable", std::nullopt, {k_plain, k_wall}, false},
+      {"no ground, walkable items", std::nullopt, {k_tile_plain, k_box}, true},
+      {"no ground, one item not walkable", std::nullopt, {k_tile_plain, k_tile_wall}, false},
       {"no ground and no items", std::nullopt, {}, false},
   };
   for (const Case& c : cases) {
@@ -120,7 +120,7 @@ TEST(CanStepTo, refuses_unwalkable_destinations_and_counts_a_missing_own_tile_as
   EXPECT_FALSE(can_step_to(w.map, w.things, k_here, Direction::North));  // no tile there
   w.put({100, 99, 7}, k_grass, {k_box, k_box});
   EXPECT_FALSE(can_step_to(w.map, w.things, k_here, Direction::North));
-  w.put({101, 99, 7}, k_wall);
+  w.put({101, 99, 7}, k_tile_wall);
   EXPECT_FALSE(can_step_to(w.map, w.things, k_here, Direction::NorthEast));
 }
 
@@ -139,7 +139,7 @@ TEST(TilePassableForPath, refuses_avoid_floor_change_and_high_stacks) {
       {"floor-change ground", k_stairs, {}, false},
       {"one elevated item", k_grass, {k_box}, true},
       {"two elevated items", k_grass, {k_box, k_box}, false},
-      {"not walkable but passable", k_grass, {k_wall}, true},
+      {"not walkable but passable", k_grass, {k_tile_wall}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +176,7 @@ TEST(TileGroundSpeed, is_zero_without_a_usable_ground_and_times_as_150) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TileWorld w;
-    w.put(k_here, c.ground, {k_plain});
+    w.put(k_here, c.ground, {k_tile_plain});
     const std::uint16_t ground = tile_ground_speed(w.map, w.things, k_here);
     EXPECT_EQ(ground, c.speed);
     if (c.speed == 0) {

@@ -19,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t k_player = 0x10000001;
+constexpr std::uint32_t k_player_id = 0x10000001;
 
-net::CreatureInfo creature(std::uint32_t id, core::Position at = {100, 100, 7}) {
+net::CreatureInfo creature_info(std::uint32_t id, core::Position at = {100, 100, 7}) {
   net::CreatureInfo info;
   info.id = id;
   info.name = "c" + std::to_string(id);
@@ -35,7 +35,7 @@ class WorldEvents : public testing::SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     enter_game();
-    app.game_frame.player_id = k_player;
+    app.game_frame.player_id = k_player_id;
     app.frame.player.position = {100, 100, 7};
   }
   template <class Event>
@@ -118,18 +118,18 @@ TEST_F(WorldEvents, OutsideTheGameThePlayersRecordsAreIgnored) {
 // [Creatures] -------------------------------------------------------------------------------------
 
 TEST_F(WorldEvents, ASnapshotEndsTheAttackOnAnAbsentCreatureAndKeepsTheFollowOnAPresentOne) {
-  snapshot({creature(0x40000001), creature(0x40000002)});
+  snapshot({creature_info(0x40000001), creature_info(0x40000002)});
   app.attack_target = 0x40000001;
   app.follow_target = 0x40000002;
   app.frame.creature_anims[0x40000001] = StepAnimation{};
   app.game_frame.creature_steps.cadence[0x40000001] = {};
-  snapshot({creature(0x40000002, {101, 100, 7})});
+  snapshot({creature_info(0x40000002, {101, 100, 7})});
   EXPECT_FALSE(app.attack_target);
   EXPECT_EQ(app.follow_target, 0x40000002u);
   EXPECT_FALSE(app.frame.creature_anims.contains(0x40000001));
   EXPECT_FALSE(app.game_frame.creature_steps.cadence.contains(0x40000001));
   EXPECT_TRUE(app.frame.creature_anims.contains(0x40000002)) << "a one-tile move animates";
-  EXPECT_FALSE(app.world_map.creatures.contains(k_player));
+  EXPECT_FALSE(app.world_map.creatures.contains(k_player_id));
 }
 
 TEST_F(WorldEvents, TheOwnRecordSetsSpeedSkullShieldAndTheOutfitOrTheRefreshMark) {
@@ -145,7 +145,7 @@ TEST_F(WorldEvents, TheOwnRecordSetsSpeedSkullShieldAndTheOutfitOrTheRefreshMark
                        Case{1, OutfitRefresh::Idle, OutfitRefresh::Idle, 128}}) {
     app.frame.player.outfit = {128, 0};
     app.world_events.outfit_refresh = c.before;
-    net::CreatureInfo own = creature(k_player);
+    net::CreatureInfo own = creature_info(k_player_id);
     own.creature_flag = c.flag;
     own.outfit.looktype = 130;
     own.outfit.head = 7;
@@ -178,7 +178,7 @@ TEST_F(WorldEvents, TargetCancelledEndsTheFollowOnlyOnTheAttackedCreature) {
 }
 
 TEST_F(WorldEvents, CreatureAttributesReachTheEntryAndTheOwnValues) {
-  snapshot({creature(0x40000001)});
+  snapshot({creature_info(0x40000001)});
   apply(net::ev::CreatureSkull{0x40000001, 2});
   apply(net::ev::CreatureShield{0x40000001, 5});
   apply(net::ev::CreatureLight{0x40000001, 6, 215});
@@ -190,8 +190,8 @@ TEST_F(WorldEvents, CreatureAttributesReachTheEntryAndTheOwnValues) {
   app.world_events.outfit_refresh = OutfitRefresh::Waiting;
   net::Outfit outfit;
   outfit.looktype = 136;
-  apply(net::ev::CreatureOutfit{k_player, outfit});
-  apply(net::ev::CreatureLight{k_player, 4, 200});
+  apply(net::ev::CreatureOutfit{k_player_id, outfit});
+  apply(net::ev::CreatureLight{k_player_id, 4, 200});
   apply(net::ev::CreatureSkull{0x40000099, 1});  // unknown: nothing to change, nothing breaks
   EXPECT_EQ(app.frame.player.outfit.look_type, 136);
   EXPECT_EQ(app.world_events.outfit_refresh, OutfitRefresh::Arrived);

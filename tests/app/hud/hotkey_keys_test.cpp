@@ -12,7 +12,7 @@ namespace {
 
 using ui::BindableKey;
 
-ui::KeyInput press(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = false) {
+ui::KeyInput hotkey_press(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = false) {
   ui::KeyInput k;
   k.key = key;
   k.pressed = true;
@@ -43,15 +43,15 @@ TEST(CollectHotkeySlots, ModifiersPickTheGroupAndOtherMixesFireNothing) {
       {{}, true, {}},
   };
   for (const Case& c : cases) {
-    const auto events = events_of({press(BindableKey::F3, c.mods, c.repeat)});
+    const auto events = events_of({hotkey_press(BindableKey::F3, c.mods, c.repeat)});
     EXPECT_EQ(collect_hotkey_slots(events), c.slots) << c.mods.ctrl << c.mods.alt << c.mods.shift << c.repeat;
     EXPECT_EQ(events.size(), 1u);
   }
 }
 
 TEST(CollectHotkeySlots, KeepsEventOrderAndIgnoresOtherKeys) {
-  const auto events = events_of({press(BindableKey::F12), press(BindableKey::A),
-                                 press(BindableKey::F1, {.shift = true}), press(BindableKey::F13)});
+  const auto events = events_of({hotkey_press(BindableKey::F12), hotkey_press(BindableKey::A),
+                                 hotkey_press(BindableKey::F1, {.shift = true}), hotkey_press(BindableKey::F13)});
   EXPECT_EQ(collect_hotkey_slots(events), (std::vector<std::size_t>{11, 12}));
 }
 
@@ -98,7 +98,7 @@ TEST_F(HotkeyMatcher, SpacesOnlyHotkeyDoesNothing) {
   window_open = false;
   bar[0].text = "   ";
   bar[0].flag = true;
-  run({press(BindableKey::F1)});
+  run({hotkey_press(BindableKey::F1)});
   EXPECT_FALSE(window_open);
   EXPECT_FALSE(chat_on);
   EXPECT_TRUE(sent.empty());
@@ -108,13 +108,13 @@ TEST_F(HotkeyMatcher, SpacesOnlyHotkeyDoesNothing) {
 TEST_F(HotkeyMatcher, HotkeyWithoutSendingFillsTheInputAndTheNextEnterSendsIt) {
   window_open = false;
   bar[14].text = "  hi there ";
-  run({press(BindableKey::F3, {.shift = true})});
+  run({hotkey_press(BindableKey::F3, {.shift = true})});
   EXPECT_TRUE(window_open);
   EXPECT_TRUE(chat_on);
   EXPECT_EQ(draft, "hi there");
   EXPECT_TRUE(intents.empty());
 
-  run({press(BindableKey::Enter)});
+  run({hotkey_press(BindableKey::Enter)});
   EXPECT_FALSE(chat_on);
   ASSERT_EQ(intents.size(), 1u);
   EXPECT_EQ(std::get<intent::Say>(intents[0]).text, "hi there");
@@ -125,7 +125,7 @@ TEST_F(HotkeyMatcher, SentHotkeyGoesThroughLocalAndLeavesTheChatAsItWas) {
   bar[26].flag = true;
   selected_tab = 3;
   draft = "half typed";
-  run({press(BindableKey::F3, {.ctrl = true})});
+  run({hotkey_press(BindableKey::F3, {.ctrl = true})});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], (std::pair<std::string, std::size_t>{"exura", 0}));
   ASSERT_EQ(intents.size(), 1u);
@@ -137,13 +137,13 @@ TEST_F(HotkeyMatcher, SentHotkeyGoesThroughLocalAndLeavesTheChatAsItWas) {
 
 TEST_F(HotkeyMatcher, EnterOpensTheInputOnlyWithTheWindowOpen) {
   window_open = false;
-  run({press(BindableKey::Enter)});
+  run({hotkey_press(BindableKey::Enter)});
   EXPECT_FALSE(chat_on);
   EXPECT_TRUE(sent.empty());
   window_open = true;
-  run({press(BindableKey::Enter, {}, true)});
+  run({hotkey_press(BindableKey::Enter, {}, true)});
   EXPECT_FALSE(chat_on);
-  run({press(BindableKey::Enter)});
+  run({hotkey_press(BindableKey::Enter)});
   EXPECT_TRUE(chat_on);
 }
 
@@ -188,7 +188,7 @@ TEST_F(HotkeyMatcher, JustBoundKeyDoesNotWalkUntilReleased) {
   run();
   EXPECT_TRUE(play.suppressed_key);
   keys.set_held(BindableKey::W);
-  run({press(BindableKey::W, {}, true)});
+  run({hotkey_press(BindableKey::W, {}, true)});
   EXPECT_TRUE(walks().empty());
   ui::KeyInput release;
   release.key = BindableKey::W;

@@ -13,7 +13,7 @@ namespace {
 using ui::BindableKey;
 using ui::KeyAction;
 
-ui::KeyInput press(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = false) {
+ui::KeyInput pressed_key(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = false) {
   ui::KeyInput k;
   k.key = key;
   k.pressed = true;
@@ -31,13 +31,13 @@ TEST(TakeBoundKeyActions, WhatCountsWhileTyping) {
     std::vector<KeyAction> actions;
   };
   const std::vector<Case> cases = {
-      {press(BindableKey::Tab), true, {KeyAction::NextChannel}},
-      {press(BindableKey::Tab, {.shift = true}), true, {KeyAction::PreviousChannel}},
-      {press(BindableKey::J), true, {}},
-      {press(BindableKey::J), false, {KeyAction::Skills}},
-      {press(BindableKey::K, {.ctrl = true}), true, {KeyAction::Hotkeys}},
-      {press(BindableKey::K, {.ctrl = true, .shift = true}), false, {}},
-      {press(BindableKey::W), false, {}},  // walking is not a HUD action
+      {pressed_key(BindableKey::Tab), true, {KeyAction::NextChannel}},
+      {pressed_key(BindableKey::Tab, {.shift = true}), true, {KeyAction::PreviousChannel}},
+      {pressed_key(BindableKey::J), true, {}},
+      {pressed_key(BindableKey::J), false, {KeyAction::Skills}},
+      {pressed_key(BindableKey::K, {.ctrl = true}), true, {KeyAction::Hotkeys}},
+      {pressed_key(BindableKey::K, {.ctrl = true, .shift = true}), false, {}},
+      {pressed_key(BindableKey::W), false, {}},  // walking is not a HUD action
   };
   for (const Case& c : cases) {
     ui::InputEvents events;
@@ -54,9 +54,9 @@ TEST(TakeBoundKeyActions, WhatCountsWhileTyping) {
 
 TEST(TakeBoundKeyActions, HeldKeyActsOnceAndItsRepeatsAreSwallowed) {
   ui::InputEvents events;
-  events.push(press(BindableKey::B, {.ctrl = true}));
-  events.push(press(BindableKey::B, {.ctrl = true}, true));
-  events.push(press(BindableKey::B, {.ctrl = true}, true));
+  events.push(pressed_key(BindableKey::B, {.ctrl = true}));
+  events.push(pressed_key(BindableKey::B, {.ctrl = true}, true));
+  events.push(pressed_key(BindableKey::B, {.ctrl = true}, true));
   std::vector<KeyAction> actions;
   take_bound_key_actions(events, false, ui::default_key_bindings(), actions);
   EXPECT_EQ(actions, std::vector<KeyAction>{KeyAction::BattleList});

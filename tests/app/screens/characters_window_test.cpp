@@ -14,14 +14,14 @@
 namespace kavra::app {
 namespace {
 
-net::CharacterDetails details(std::string vocation, std::uint32_t level) {
+net::CharacterDetails window_details(std::string vocation, std::uint32_t level) {
   net::CharacterDetails made;
   made.vocation = std::move(vocation);
   made.level = level;
   return made;
 }
 
-std::vector<net::CharacterEntry> named(std::vector<std::string> names) {
+std::vector<net::CharacterEntry> window_entries(std::vector<std::string> names) {
   std::vector<net::CharacterEntry> list;
   for (std::string& name : names) {
     net::CharacterEntry entry;
@@ -58,7 +58,7 @@ class CharactersWindow : public ::testing::Test {
   }
 
   test::UiDriver driver{1280.0f, 800.0f};
-  CharacterScreen screen = new_character_screen(named({"Ann", "Bob", "Cid"}));
+  CharacterScreen screen = new_character_screen(window_entries({"Ann", "Bob", "Cid"}));
   std::vector<UiIntent> intents;
 };
 
@@ -132,7 +132,7 @@ TEST_F(CharactersWindow, LoginAndEnterSendTheSelectedRow) {
 }
 
 TEST_F(CharactersWindow, ServerTextIsShownLiterallyAndItsRowSelects) {
-  screen = new_character_screen(named({"Ann", "%s %n ##x"}));
+  screen = new_character_screen(window_entries({"Ann", "%s %n ##x"}));
   screen.characters[1].world = "%d ##w";
   screen.selected = 9;  // never indexed
   driver.frame(2);
@@ -143,8 +143,8 @@ TEST_F(CharactersWindow, ServerTextIsShownLiterallyAndItsRowSelects) {
 }
 
 TEST_F(CharactersWindow, RowsShowTheirSecondLine) {
-  screen.characters[0].details = details("Knight", 8);
-  screen.characters[1].details = details("None", 8);
+  screen.characters[0].details = window_details("Knight", 8);
+  screen.characters[1].details = window_details("None", 8);
   driver.frame(2);
   EXPECT_TRUE(driver.has_widget("Knight level 8"));
   EXPECT_TRUE(driver.has_widget("No vocation level 8"));

@@ -111,7 +111,7 @@ TEST(PremultiplyRgba, scales_colour_by_alpha_rounded_to_nearest) {
 
 // Runs `body` on a thread of its own, where a fatal error ends only that thread, and returns the
 // fatal text, if any.
-std::string fatal_text_of(const std::function<void()>& body) {
+std::string fatal_text_on_thread(const std::function<void()>& body) {
   std::string description;
   core::FatalHook previous = core::replace_fatal_hook([&](const std::string& text) { description = text; });
   std::thread thread([&] { core::run_thread_body(body); });
@@ -124,12 +124,12 @@ TEST(UiIconsTest, an_image_that_does_not_decode_ends_with_the_family_text_and_th
   static const std::uint8_t k_broken[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 1};
   const render::BuiltinImage images[] = {render::icon_family(render::IconFamily::CreatureMarker)[0],
                                          {"broken.png", k_broken}};
-  const std::string text = fatal_text_of([&] { decode_icon_family(images, k_creature_marker_icons); });
+  const std::string text = fatal_text_on_thread([&] { decode_icon_family(images, k_creature_marker_icons); });
   const std::string expected = "bundled skull/shield icon PNG should decode: ";
   ASSERT_TRUE(text.starts_with(expected)) << text;
   EXPECT_GT(text.size(), expected.size()) << "the decoder's reason is missing: " << text;
 
-  const std::string vip = fatal_text_of([&] { decode_icon_family(images, k_vip_icons); });
+  const std::string vip = fatal_text_on_thread([&] { decode_icon_family(images, k_vip_icons); });
   EXPECT_TRUE(vip.starts_with("bundled VIP icon PNG should decode: ")) << vip;
 }
 

@@ -10,22 +10,22 @@
 namespace kavra::app::windows {
 namespace {
 
-constexpr std::uint32_t kWidth = 480;
-constexpr std::uint32_t kHeight = 320;
+constexpr std::uint32_t kGameDialogsWidth = 480;
+constexpr std::uint32_t kGameDialogsHeight = 320;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
 Rgb rgb_at(const std::vector<std::uint8_t>& pixels, std::uint32_t x, std::uint32_t y) {
-  const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+  const std::size_t at = (std::size_t{y} * kGameDialogsWidth + x) * 4;
   return {pixels.at(at), pixels.at(at + 1), pixels.at(at + 2)};
 }
 
 class DeathDialogGl : public test::ToolkitGlTest {};
 
 TEST_F(DeathDialogGl, dims_the_screen_and_shows_its_title_in_red) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kGameDialogsWidth, kGameDialogsHeight));
 
   bool ok = false;
   // The centred window knows its size from its second frame.
@@ -45,8 +45,8 @@ TEST_F(DeathDialogGl, dims_the_screen_and_shows_its_title_in_red) {
 
   // The title's colour (0xD8, 0x30, 0x30) on the dialog's upper part, above its text and button.
   int title_red = 0;
-  for (std::uint32_t y = 0; y < kHeight / 2; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kGameDialogsHeight / 2; ++y) {
+    for (std::uint32_t x = 0; x < kGameDialogsWidth; ++x) {
       const Rgb p = rgb_at(pixels, x, y);
       if (std::abs(p.r - 0xD8) <= 12 && std::abs(p.g - 0x30) <= 12 && std::abs(p.b - 0x30) <= 12) ++title_red;
     }

@@ -9,8 +9,8 @@
 namespace kavra::app::windows {
 namespace {
 
-constexpr std::uint32_t kWidth = 200;
-constexpr std::uint32_t kHeight = 80;
+constexpr std::uint32_t kGameViewOverlayWidth = 200;
+constexpr std::uint32_t kGameViewOverlayHeight = 80;
 
 // The sum of the red channel around the name's row: the glow adds light there.
 struct Frame {
@@ -18,7 +18,7 @@ struct Frame {
   long red_around(int x0, int y0, int x1, int y1) const {
     long sum = 0;
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) sum += pixels.at((static_cast<std::size_t>(y) * kWidth + x) * 4);
+      for (int x = x0; x < x1; ++x) sum += pixels.at((static_cast<std::size_t>(y) * kGameViewOverlayWidth + x) * 4);
     }
     return sum;
   }
@@ -37,7 +37,7 @@ class CreatureNameGl : public test::ToolkitGlTest {
 };
 
 TEST_F(CreatureNameGl, ATierGlowAddsLightAroundTheName) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kGameViewOverlayWidth, kGameViewOverlayHeight));
   const Frame plain = draw_name(std::nullopt);
   const Frame glowing = draw_name(0xFFFF4000);
   ASSERT_FALSE(plain.pixels.empty());

@@ -16,10 +16,10 @@
 namespace kavra::app::windows {
 namespace {
 
-constexpr std::uint32_t kWidth = 800;
-constexpr std::uint32_t kHeight = 600;
+constexpr std::uint32_t kNpcShopWidth = 800;
+constexpr std::uint32_t kNpcShopHeight = 600;
 
-class Rects final : public ui::ItemRectSink {
+class NpcShopRects final : public ui::ItemRectSink {
  public:
   void item(unsigned, std::string_view label, const ImVec2& min, const ImVec2& max) override {
     boxes[std::string(label)] = {min, max};
@@ -29,7 +29,7 @@ class Rects final : public ui::ItemRectSink {
 
 class NpcShopWindowGl : public test::ToolkitGlTest {
  protected:
-  std::vector<std::uint8_t> draw(std::vector<NpcWindow>& windows, Rects& rects) {
+  std::vector<std::uint8_t> draw(std::vector<NpcWindow>& windows, NpcShopRects& rects) {
     std::vector<NpcLine> queue;
     for (int frame = 0; frame < 3; ++frame) {
       ui::set_item_rect_sink(&rects);
@@ -48,12 +48,12 @@ class NpcShopWindowGl : public test::ToolkitGlTest {
 };
 
 TEST_F(NpcShopWindowGl, AnOffersPictureFillsItsCellAndAPendingTradeDimsTheScreen) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kNpcShopWidth, kNpcShopHeight));
   plain[3274] = solid_picture({230, 0, 0, 255});
   std::vector<NpcWindow> windows;
   open_npc_window(windows, "Ferrin");
   apply_npc_shop_opened(windows, "Ferrin", {{"axe", 20, 10, 3274, 0}}, 100);
-  Rects rects;
+  NpcShopRects rects;
   std::vector<std::uint8_t> frame = draw(windows, rects);
   ASSERT_TRUE(rects.boxes.contains("axe"));
   const auto& [name_min, name_max] = rects.boxes.at("axe");

@@ -14,10 +14,10 @@
 namespace kavra::app::windows {
 namespace {
 
-constexpr std::uint32_t kWidth = 640;
-constexpr std::uint32_t kHeight = 480;
+constexpr std::uint32_t kOutfitWidth = 640;
+constexpr std::uint32_t kOutfitHeight = 480;
 
-class Rects final : public ui::ItemRectSink {
+class OutfitRects final : public ui::ItemRectSink {
  public:
   void item(unsigned, std::string_view label, const ImVec2& min, const ImVec2& max) override {
     boxes[std::string(label)] = {min, max};
@@ -28,11 +28,11 @@ class Rects final : public ui::ItemRectSink {
 class OutfitWindowGl : public test::ToolkitGlTest {};
 
 TEST_F(OutfitWindowGl, SwatchesShowThePaletteWithOneOutlineAndThePreviewFillsItsCell) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kOutfitWidth, kOutfitHeight));
   const ui::IconTexture preview = solid_picture({0, 200, 100, 255});
   OutfitWindowState state;
   open_outfit_window(state, net::ev::OutfitWindow{128, 21, 0, 0, 0, 128, 134});
-  Rects rects;
+  OutfitRects rects;
   for (int frame = 0; frame < 3; ++frame) {
     ui::set_item_rect_sink(&rects);
     ImGui::NewFrame();

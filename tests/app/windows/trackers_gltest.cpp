@@ -14,10 +14,10 @@
 namespace kavra::app {
 namespace {
 
-constexpr std::uint32_t kWidth = 400;
-constexpr std::uint32_t kHeight = 300;
+constexpr std::uint32_t kTrackersWidth = 400;
+constexpr std::uint32_t kTrackersHeight = 300;
 
-class Rects final : public ui::ItemRectSink {
+class TrackersRects final : public ui::ItemRectSink {
  public:
   void item(unsigned, std::string_view label, const ImVec2& min, const ImVec2& max) override {
     boxes[std::string(label)] = {min, max};
@@ -28,7 +28,7 @@ class Rects final : public ui::ItemRectSink {
 class KillTrackerGl : public test::ToolkitGlTest {};
 
 TEST_F(KillTrackerGl, PortraitAndBarsShowTheRowsProgress) {
-  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(start(kTrackersWidth, kTrackersHeight));
   const ui::IconTexture red = solid_picture({230, 0, 0, 255});
   const PortraitProvider portraits = [&red](const net::CyclopediaLook& look) -> std::optional<PortraitPicture> {
     if (look.looktype != 21) return std::nullopt;
@@ -38,7 +38,7 @@ TEST_F(KillTrackerGl, PortraitAndBarsShowTheRowsProgress) {
                                          {"Wolf", net::CyclopediaLook{27}, 0, 50, false},
                                          {"Bat", net::CyclopediaLook{27}, 25, 100, false}};
   float opacity = 1.0f;
-  Rects rects;
+  TrackersRects rects;
   for (int frame = 0; frame < 3; ++frame) {
     ui::set_item_rect_sink(&rects);
     ImGui::NewFrame();
