@@ -177,12 +177,18 @@ endmacro()
 # kavra_unity_product(<area>...)
 # The program's own libraries kavra_<area> in groups (kavra_unity), called once every area has set the
 # compile settings of its single files. The files listed here compile on their own: each shares a
-# helper's name with another file of its group.
+# helper's name with another file of its group, pulls in the X11 headers (whose macros, such as
+# Always and None, would rewrite the next files), or is the start-up file, which alone needs the
+# program's trust library (a program that takes only settings readers from kavra_app would pull it in
+# through a group and fail to link).
 function(kavra_unity_product)
   set(alone
     app/commerce/forge_window.cpp
     app/commerce/lootbox_window.cpp
     app/commerce/store_texts.cpp
+    app/shell/boot.cpp
+    app/shell/keyboard_focus.cpp
+    app/shell/map_loading.cpp
     net/mapdesc.cpp
     net/session_model.cpp)
   foreach(area IN LISTS ARGN)
