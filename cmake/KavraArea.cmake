@@ -174,6 +174,28 @@ macro(_kavra_unity_write_group)
   set(in_group 0)
 endmacro()
 
+# The settings readers and the thing-type layout detection of app/ and ui/: text and file readers that
+# need no more than core, platform, assets, SDL's key names and the toolkit's headers. The fuzz build
+# takes them on their own, and the test programs that replay fuzz inputs link only them from
+# kavra_app, so a grouped build keeps them out of groups (a group would pull in the whole program).
+set(KAVRA_READER_SOURCES
+  app/frame/markers_file.cpp
+  app/shell/asset_loading.cpp
+  app/shell/character_files.cpp
+  app/shell/config.cpp
+  app/shell/demo_assets.cpp
+  app/shell/dirs.cpp
+  app/shell/env.cpp
+  app/shell/preferences.cpp
+  app/shell/settings_file.cpp
+  app/shell/window_restore.cpp
+  app/shell/window_state.cpp
+  ui/keybindings.cpp
+  ui/layout_ops.cpp
+  ui/layouts_menu.cpp
+  ui/release_notes_language.cpp
+  ui/window_layout.cpp)
+
 # kavra_unity_product(<area>...)
 # The program's own libraries kavra_<area> in groups (kavra_unity), called once every area has set the
 # compile settings of its single files. The files listed here compile on their own: each shares a
@@ -191,7 +213,9 @@ function(kavra_unity_product)
     app/shell/map_loading.cpp
     net/mapdesc.cpp
     net/session_model.cpp)
+  set(readers ${KAVRA_READER_SOURCES})
+  list(FILTER readers INCLUDE REGEX "^app/")
   foreach(area IN LISTS ARGN)
-    kavra_unity(kavra_${area} EXCLUDE ${alone})
+    kavra_unity(kavra_${area} EXCLUDE ${alone} ${readers})
   endforeach()
 endfunction()
