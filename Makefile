@@ -26,18 +26,20 @@ demo: setup
 	./build/demo/tests/pelmora_demo
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
-# about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the test files in
-# groups (cmake/KavraArea.cmake), which a cold build needs most. A group's fixed cost (the shared
-# headers' inline code under the sanitizers) outweighs what each member adds, so groups are large;
-# 25 files leave the largest area two groups, and a group of 22 peaked at about 1.2 GB.
+# about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the program's
+# libraries and the test files in groups (cmake/KavraArea.cmake), which a cold build needs most. A
+# group's fixed cost (the shared headers' inline code under the sanitizers) outweighs what each
+# member adds, so groups are large; 25 files leave the largest area two groups, and a group of 22
+# peaked at about 1.2 GB.
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON -DKAVRA_UNITY_BATCH=25
 	cmake --build build/test -j $(JOBS)
 
+# The fuzz build compiles its libraries in groups too (KAVRA_UNITY).
 fuzz: setup
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON
 	cmake --build build/fuzz -j $(JOBS)
 	scripts/fuzz-smoke build/fuzz
 

@@ -203,12 +203,12 @@ std::expected<fs::path, std::string> resolve_in_pack(const fs::path& dir, const 
   return target;
 }
 
-struct FileCloser {
+struct SheetCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Opens a resolved sheet for reading; only regular files are taken.
-std::expected<std::unique_ptr<std::FILE, FileCloser>, std::string> open_sheet(const fs::path& path) {
+std::expected<std::unique_ptr<std::FILE, SheetCloser>, std::string> open_sheet(const fs::path& path) {
   // Non-blocking so that a named pipe cannot hold the open; a regular file ignores the flag.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()).message());
@@ -223,7 +223,7 @@ std::expected<std::unique_ptr<std::FILE, FileCloser>, std::string> open_sheet(co
     ::close(fd);
     return std::unexpected(std::error_code(saved, std::generic_category()).message());
   }
-  return std::unique_ptr<std::FILE, FileCloser>(file);
+  return std::unique_ptr<std::FILE, SheetCloser>(file);
 }
 
 // Pixels of alpha 0 (soft) or below 128 (hard) become all zero; hard alpha makes the rest opaque.

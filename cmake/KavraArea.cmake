@@ -106,22 +106,47 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# kavra_unity(<target>)
-# With KAVRA_UNITY on, compiles the target's .cpp files in groups of KAVRA_UNITY_BATCH, each group as
-# one file that includes its members: the headers every test file pulls in (the toolkit, the test
-# framework, the logging library) are then read once a group. The groups' files name their members
-# relative to the source root (found on the include path), so that a second checkout gets the same
-# files and hits the compiler cache. Files of one group share a translation unit, so two files
-# whose unnamed namespaces hold helpers of the same name cannot share a group: rename one helper or
-# name one file in EXCLUDE (file names, compiled on their own).
-set(KAVRA_UNITY_BATCH 8 CACHE STRING "Files a unity group of a test program holds")
+# kavra_unity(<target> [BATCH <files>] [EXCLUDE <file names>...])
+# With KAVRA_UNITY on, compiles the target's .cpp files in groups of BATCH files (default
+# KAVRA_UNITY_BATCH), each group as one file that includes its members: the headers every file pulls
+# in (the toolkit, the test framework, the logging library) are then read once a group. The groups'
+# files name their members relative to the source root (found on the include path), so that a second
+# checkout gets the same files and hits the compiler cache. Files of one group share a translation
+# unit, so two files whose unnamed namespaces hold helpers of the same name cannot share a group:
+# rename one helper or name one file in EXCLUDE (file names or paths ending the file's path, compiled
+# on their own). Generated files and files with compile settings of their own always compile alone.
+set(KAVRA_UNITY_BATCH 8 CACHE STRING "Files a unity group holds unless the target asks for another size")
 function(kavra_unity target)
-  cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "BATCH" "EXCLUDE" ${ARGN})
   if(NOT KAVRA_UNITY)
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT A_BATCH)
+    set(A_BATCH ${KAVRA_UNITY_BATCH})
+  endif()
+  get_target_property(target_sources ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  set(sources "")
+  foreach(src IN LISTS target_sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${target_dir} NORMALIZE)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${src} NORMALIZE in_tree)
+    if(NOT in_tree OR src MATCHES "^${PROJECT_BINARY_DIR}/")
+      continue()
+    endif()
+    set(own_settings "")
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+      get_source_file_property(value ${src} TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(own_settings ${value})
+      endif()
+    endforeach()
+    if(NOT own_settings)
+      list(APPEND sources ${src})
+    endif()
+  endforeach()
   foreach(name IN LISTS A_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${name}$")
   endforeach()
@@ -130,29 +155,104 @@ function(kavra_unity target)
   if(count LESS 2)
     return()
   endif()
+  # A group holds files of one folder only: a file added to one folder then regroups that folder
+  # alone, and the files of one subsystem, which share the most headers, compile together. A folder's
+  # files are split into groups of equal size (at most BATCH), since each group costs the same fixed
+  # time whatever it holds.
+  set(runs "")
+  set(folder "")
+  set(run 0)
+  foreach(src IN LISTS sources)
+    cmake_path(GET src PARENT_PATH src_folder)
+    if(run GREATER 0 AND NOT src_folder STREQUAL folder)
+      list(APPEND runs ${run})
+      set(run 0)
+    endif()
+    set(folder ${src_folder})
+    math(EXPR run "${run} + 1")
+  endforeach()
+  list(APPEND runs ${run})
   set(groups "")
   set(content "")
   set(in_group 0)
-  set(index 0)
+  set(run_index 0)
+  set(left 0)
+  set(size ${A_BATCH})
   foreach(src IN LISTS sources)
+    if(left EQUAL 0)
+      if(in_group GREATER 0)
+        _kavra_unity_write_group()
+      endif()
+      list(GET runs ${run_index} left)
+      math(EXPR run_index "${run_index} + 1")
+      math(EXPR parts "(${left} + ${A_BATCH} - 1) / ${A_BATCH}")
+      math(EXPR size "(${left} + ${parts} - 1) / ${parts}")
+    elseif(in_group EQUAL size)
+      _kavra_unity_write_group()
+    endif()
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     string(APPEND content "#include \"${rel}\"\n")
     math(EXPR in_group "${in_group} + 1")
-    if(in_group EQUAL KAVRA_UNITY_BATCH)
-      set(group ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
-      file(CONFIGURE OUTPUT ${group} CONTENT "${content}")
-      list(APPEND groups ${group})
-      math(EXPR index "${index} + 1")
-      set(content "")
-      set(in_group 0)
-    endif()
+    math(EXPR left "${left} - 1")
   endforeach()
-  if(in_group GREATER 0)
-    set(group ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
-    file(CONFIGURE OUTPUT ${group} CONTENT "${content}")
-    list(APPEND groups ${group})
-  endif()
+  _kavra_unity_write_group()
   # The members stay in the target for editors and the format check, but only the groups compile.
   set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${groups})
+endfunction()
+
+# Writes the group collected in `content` as the target's next group file (part of kavra_unity).
+macro(_kavra_unity_write_group)
+  list(LENGTH groups _index)
+  set(_group ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${_index}.cpp)
+  file(CONFIGURE OUTPUT ${_group} CONTENT "${content}")
+  list(APPEND groups ${_group})
+  set(content "")
+  set(in_group 0)
+endmacro()
+
+# The settings readers and the thing-type layout detection of app/ and ui/: text and file readers that
+# need no more than core, platform, assets, SDL's key names and the toolkit's headers. The fuzz build
+# takes them on their own, and the test programs that replay fuzz inputs link only them from
+# kavra_app, so a grouped build keeps them out of groups (a group would pull in the whole program).
+set(KAVRA_READER_SOURCES
+  app/frame/markers_file.cpp
+  app/shell/asset_loading.cpp
+  app/shell/character_files.cpp
+  app/shell/config.cpp
+  app/shell/demo_assets.cpp
+  app/shell/dirs.cpp
+  app/shell/env.cpp
+  app/shell/preferences.cpp
+  app/shell/settings_file.cpp
+  app/shell/window_restore.cpp
+  app/shell/window_state.cpp
+  ui/keybindings.cpp
+  ui/layout_ops.cpp
+  ui/layouts_menu.cpp
+  ui/release_notes_language.cpp
+  ui/window_layout.cpp)
+
+# kavra_unity_product(<area>...)
+# The program's own libraries kavra_<area> in groups (kavra_unity), called once every area has set the
+# compile settings of its single files. The files listed here compile on their own: each shares a
+# helper's name with another file of its group, pulls in the X11 headers (whose macros, such as
+# Always and None, would rewrite the next files), or is the start-up file, which alone needs the
+# program's trust library (a program that takes only settings readers from kavra_app would pull it in
+# through a group and fail to link).
+function(kavra_unity_product)
+  set(alone
+    app/commerce/forge_window.cpp
+    app/commerce/lootbox_window.cpp
+    app/commerce/store_texts.cpp
+    app/shell/boot.cpp
+    app/shell/keyboard_focus.cpp
+    app/shell/map_loading.cpp
+    net/mapdesc.cpp
+    net/session_model.cpp)
+  set(readers ${KAVRA_READER_SOURCES})
+  list(FILTER readers INCLUDE REGEX "^app/")
+  foreach(area IN LISTS ARGN)
+    kavra_unity(kavra_${area} EXCLUDE ${alone} ${readers})
+  endforeach()
 endfunction()

@@ -12,7 +12,7 @@ using family::field;
 
 namespace {
 
-constexpr std::string_view kTarget = "kavra_net::hint";
+constexpr std::string_view kHintTarget = "kavra_net::hint";
 constexpr std::uint8_t kActionShow = 1;
 constexpr std::uint8_t kActionRemove = 2;
 
@@ -35,7 +35,7 @@ std::optional<NetEvent> parse_hint(MessageReader& reader) {
       return event_of(removed);
     }
     default:
-      log::warn(kTarget, "0xEF: unknown hint action {}", action);
+      log::warn(kHintTarget, "0xEF: unknown hint action {}", action);
       return std::nullopt;
   }
 }

@@ -19,7 +19,7 @@ namespace kavra::net {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kavra_net";
+constexpr std::string_view kLoginTarget = "kavra_net";
 
 constexpr std::string_view kEnterEmail = "Enter the e-mail of your account";
 constexpr std::string_view kTooLong = "E-mail or password too long";
@@ -235,12 +235,12 @@ void login_thread(LoginRequest request) {
   platform::wipe(request.password);
   if (!reply) {
     const std::string text = reply.error().display();
-    log::warn(kLogTarget, "login failed: {}", text);
+    log::warn(kLoginTarget, "login failed: {}", text);
     request.events.send(ev::Disconnected{text});
     return;
   }
-  if (reply->motd) log::info(kLogTarget, "login server MOTD: {}", *reply->motd);
-  log::info(kLogTarget, "login succeeded: {} character(s), {} premium day(s)", reply->characters.size(),
+  if (reply->motd) log::info(kLoginTarget, "login server MOTD: {}", *reply->motd);
+  log::info(kLoginTarget, "login succeeded: {} character(s), {} premium day(s)", reply->characters.size(),
             reply->premium_days);
   if (reply->account_id) request.events.send(ev::AccountId{*reply->account_id});
   request.events.send(ev::CharacterList{std::move(reply->characters)});
@@ -250,7 +250,7 @@ void refresh_characters_thread(LoginRequest request) {
   auto reply = fetch_character_list(request.server, request.account, request.password);
   platform::wipe(request.password);
   if (!reply) {
-    log::warn(kLogTarget, "character list refresh failed: {}", reply.error().display());
+    log::warn(kLoginTarget, "character list refresh failed: {}", reply.error().display());
     return;
   }
   request.events.send(ev::CharacterListRefreshed{std::move(reply->characters)});
@@ -262,7 +262,7 @@ void create_character_thread(CreateCharacterRequest request) {
   platform::wipe(request.login.password);
   if (!reply) {
     const std::string text = reply.error().display();
-    log::warn(kLogTarget, "character creation failed: {}", text);
+    log::warn(kLoginTarget, "character creation failed: {}", text);
     request.login.events.send(ev::CharacterCreationFailed{text});
     return;
   }

@@ -19,7 +19,7 @@ using family::list;
 
 namespace {
 
-constexpr std::string_view kTarget = "kavra_net::cyclopedia";
+constexpr std::string_view kMarketTarget = "kavra_net::cyclopedia";
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Records
@@ -49,7 +49,7 @@ bool read_market_offer(MessageReader& r, MarketOffer& offer) {
   } else if (kind == kOfferKindCoins) {
     if (!field(r, offer.coins)) return false;
   } else {
-    log::warn(kTarget, "market offer {}: unknown kind {}", offer.offer_id, kind);
+    log::warn(kMarketTarget, "market offer {}: unknown kind {}", offer.offer_id, kind);
     return false;
   }
   return field(r, offer.price) && field(r, offer.seller) && field(r, offer.expires_at) && field(r, offer.own);
@@ -138,7 +138,7 @@ std::optional<NetEvent> parse_pix_payment(MessageReader& reader) {
     return std::nullopt;
   }
   if (state > kHighestPixState) {
-    log::warn(kTarget, "pix payment {}: unknown state {}", p.payment_id, state);
+    log::warn(kMarketTarget, "pix payment {}: unknown state {}", p.payment_id, state);
     // An unknown state is a failed payment; the store then shows its own failure text.
     p.state = PixState::Failed;
     p.message.clear();

@@ -13,7 +13,7 @@
 namespace kavra::net {
 namespace {
 
-constexpr std::string_view kLogTarget = "kavra_net::game";
+constexpr std::string_view kSessionTarget = "kavra_net::game";
 constexpr auto kReadTimeout = std::chrono::milliseconds(5);
 constexpr auto kKeepAlivePeriod = std::chrono::seconds(10);
 constexpr auto kPingPeriod = std::chrono::seconds(2);
@@ -90,7 +90,7 @@ std::expected<Bytes, std::string> recv_message(GameSession& session, std::option
   const std::size_t length = std::size_t(header[0]) | (std::size_t(header[1]) << 8);
   Bytes body(length);
   if (auto r = read_exact_serviced(session, body, deadline); !r) return std::unexpected(r.error());
-  log::debug(kLogTarget, "recv_message: {} bytes", length);
+  log::debug(kSessionTarget, "recv_message: {} bytes", length);
   return body;
 }
 
@@ -137,7 +137,7 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
     if (auto r = send_ping(session); !r) return r.error();
     auto message = decrypt_frame(session.key, *body);
     if (!message) {
-      log::warn(kLogTarget, "dropping a server message of {} bytes that did not decipher: {}", body->size(),
+      log::warn(kSessionTarget, "dropping a server message of {} bytes that did not decipher: {}", body->size(),
                 message.error());
       continue;
     }
@@ -191,7 +191,7 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
   if (*opcode != 0x0A) {
     // Some servers open with another message; the player stands nowhere until the rest of the
     // message (dispatched by the caller) or a later one places them.
-    log::warn(kLogTarget, "unexpected first opcode 0x{:02X}", *opcode);
+    log::warn(kSessionTarget, "unexpected first opcode 0x{:02X}", *opcode);
     session.events().send(ev::EnteredWorld{result.own_id, result.position});
     return result;
   }
@@ -202,14 +202,14 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
   model.own_id = result.own_id;
   const auto next = reader.read_u8();
   if (next != 0x64) {
-    log::warn(kLogTarget,
+    log::warn(kSessionTarget,
               "couldn't find the map-description opcode right after the self-info one; using a fallback position");
   } else if (auto at = reader.read_position()) {
     result.position = *at;
     model.tracked_position = *at;
     parse_map_description(reader, model, *at);
   } else {
-    log::warn(kLogTarget, "truncated position after the map-description opcode; using a fallback position");
+    log::warn(kSessionTarget, "truncated position after the map-description opcode; using a fallback position");
   }
   model.tracked_position = result.position;
   session.events().send(ev::EnteredWorld{result.own_id, result.position});
@@ -244,7 +244,7 @@ std::expected<void, std::string> send_ping(GameSession& session) {
 void run_game_session(SessionStart start, core::Receiver<ClientCommand> commands, EventSink events) {
   const std::string reason = run_until_end(start, commands, events);
   { auto release = std::move(commands); }
-  log::warn(kLogTarget, "game session ended: {}", reason);
+  log::warn(kSessionTarget, "game session ended: {}", reason);
   events.send(ev::Disconnected{reason});
 }
 

@@ -23,7 +23,7 @@ namespace mp = market_paint;
 using ui::WidgetRect;
 
 constexpr const char* k_dialog = "###market_confirm";
-constexpr float k_width = 330.0f;
+constexpr float k_confirm_width = 330.0f;
 
 enum class Decision : std::uint8_t { Undecided, Cancel, Confirm };
 
@@ -54,7 +54,7 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
     mp::label(fmt::format("Amount (1 - {} {})", hud::format_thousands(available), coins ? "coins" : "items"), 12,
               mp::k_grey);
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const float right = row.x + k_width;
+    const float right = row.x + k_confirm_width;
     ui::boxed_text_field(WidgetRect{row.x, row.y, right - 118, row.y + 30}, "market_confirm_amount",
                          state.buy_amount_text, "1", ui::kNameFieldBytes);
     if (mp::button(WidgetRect{right - 110, row.y, right - 58, row.y + 30}, "market_confirm_min", "Min", "Min", false,
@@ -65,14 +65,14 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
                    ui::kTabFontNormal)) {
       state.buy_amount_text = std::to_string(available);
     }
-    ImGui::Dummy(ImVec2(k_width, 30));
+    ImGui::Dummy(ImVec2(k_confirm_width, 30));
     settle_buy_amount_text(state.buy_amount_text, available);
   } else {
     state.buy_amount_text = "1";
   }
   const BuyAmountCheck check = check_buy_amount(state.buy_amount_text, offer, state.data.bank_balance);
 
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_width);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_confirm_width);
   const SellerLabel seller = seller_label(offer);
   piece("Buy ", mp::k_text, true);
   piece(offer_amount_text(offer, check.amount), mp::k_gold);
@@ -92,9 +92,9 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
   ImGui::PopTextWrapPos();
 
   const ImVec2 row = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(k_width, 32));
+  ImGui::Dummy(ImVec2(k_confirm_width, 32));
   ImGui::PopStyleVar();
-  const float right = row.x + k_width;
+  const float right = row.x + k_confirm_width;
   if (mp::button(WidgetRect{right - 152, row.y, right - 84, row.y + 32}, "market_confirm_no", "No", "No", false, true,
                  ui::kTabFontLarge)) {
     decision = Decision::Cancel;

@@ -11,16 +11,16 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_extra_log = "kavra_app";
 
 // What arrived for these windows, by ids and counts only: the texts are the server's.
 void log_arrival(const net::NetEventPayload& event) {
   if (const auto* reward = std::get_if<net::ev::LootboxReward>(&event)) {
-    log::debug(k_log, "lootbox opening: {} prizes, prize index {}", reward->roll.reel.size(), reward->roll.prize);
+    log::debug(k_extra_log, "lootbox opening: {} prizes, prize index {}", reward->roll.reel.size(), reward->roll.prize);
   } else if (const auto* hint = std::get_if<net::ev::HintShown>(&event)) {
-    log::debug(k_log, "hint {} shown", hint->hint_id);
+    log::debug(k_extra_log, "hint {} shown", hint->hint_id);
   } else if (const auto* text = std::get_if<net::ev::TextWindow>(&event)) {
-    log::debug(k_log, "text window {}: {}", text->window_id, text->writable ? "Edit Text" : "Show Text");
+    log::debug(k_extra_log, "text window {}: {}", text->window_id, text->writable ? "Edit Text" : "Show Text");
   }
 }
 

@@ -13,16 +13,17 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_guild_log = "kavra_app";
 constexpr std::string_view k_autoopen_word = "guild";
 
 // What arrived, by ids and counts only: names and the message of the day are the server's.
-void log_arrival(const ui::GuildInfo& info) {
+void log_guild_arrival(const ui::GuildInfo& info) {
   if (const auto* guild = std::get_if<ui::InGuild>(&info)) {
-    log::debug(k_log, "guild state: in guild {} with {} members, rank {}", guild->value, guild->members.size(),
+    log::debug(k_guild_log, "guild state: in guild {} with {} members, rank {}", guild->value, guild->members.size(),
                guild->own_rank);
   } else {
-    log::debug(k_log, "guild state: in no guild, {} invitations", std::get<ui::NotInGuild>(info).invitations.size());
+    log::debug(k_guild_log, "guild state: in no guild, {} invitations",
+               std::get<ui::NotInGuild>(info).invitations.size());
   }
 }
 
@@ -31,7 +32,7 @@ void log_arrival(const ui::GuildInfo& info) {
 std::vector<GuildAction> apply_guild_window_event(GuildWindowState& state, const net::NetEventPayload& event,
                                                   const GuildAutoopenText& autoopen) {
   if (const auto* arrived = std::get_if<net::ev::GuildInfo>(&event)) {
-    log_arrival(arrived->info);
+    log_guild_arrival(arrived->info);
     apply_guild_info(state, arrived->info);
     return {};
   }

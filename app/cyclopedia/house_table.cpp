@@ -20,7 +20,7 @@ namespace {
 namespace cp = cyclopedia_paint;
 using ui::WidgetRect;
 
-constexpr ImU32 k_name = 0xffc8e6ef;
+constexpr ImU32 k_house_name = 0xffc8e6ef;
 constexpr ImU32 k_free = 0xff9ac49e;
 constexpr ImU32 k_warning = 0xff7a9ad9;
 
@@ -221,7 +221,7 @@ void selected_house(CyclopediaFrame& frame, const net::HouseList& list, const ne
   const std::uint64_t left = ui::house_seconds_left(house, elapsed);
   const std::uint8_t floor = houses::preview_floor_of(frame.state, house);
   preview_box(frame, house, floor);
-  label(house.name, 15, k_name);
+  label(house.name, 15, k_house_name);
 
   const auto town = std::ranges::find(list.towns, list.town, &net::HouseTown::id);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));

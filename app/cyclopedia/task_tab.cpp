@@ -22,7 +22,7 @@ namespace {
 namespace cp = cyclopedia_paint;
 using ui::WidgetRect;
 
-constexpr ImU32 k_name = 0xffc8e6ef;
+constexpr ImU32 k_task_name = 0xffc8e6ef;
 constexpr ImU32 k_done_outline = 0x73215062;
 
 void task_portrait(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& box, const net::KillTask& task,
@@ -56,7 +56,7 @@ void active_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
   cp::fill(painter, WidgetRect{x0 + 12, t, x1 - 12, t + 80}, cp::k_pane, 6.0f);
   const net::KillTask* active = active_task(frame.state);
   if (active == nullptr) {
-    cp::text_at(painter, ImVec2(x0 + 28, t + 31), ui::kLeftCentre, "No active task", 15, k_name);
+    cp::text_at(painter, ImVec2(x0 + 28, t + 31), ui::kLeftCentre, "No active task", 15, k_task_name);
     cp::text_at(painter, ImVec2(x0 + 28, t + 52), ui::kLeftCentre,
                 "Pick one below. You can have one task at a time, and each task can be done once per character.", 12,
                 cp::k_grey);
@@ -69,7 +69,8 @@ void active_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
                 2.0f, cp::k_white);
   track_box(frame.state, painter, WidgetRect{x1 - 134, t + 10, x1 - 24, t + 30});
   cp::text_at(painter, ImVec2(x0 + 96, t + 16), ui::kLeftCentre, "ACTIVE TASK", 11, cp::k_grey);
-  const float name_width = cp::text_at(painter, ImVec2(x0 + 96, t + 34), ui::kLeftCentre, active->name, 15, k_name);
+  const float name_width =
+      cp::text_at(painter, ImVec2(x0 + 96, t + 34), ui::kLeftCentre, active->name, 15, k_task_name);
   ui::paint_text(painter, WidgetRect{x0 + 96 + name_width + 10, t + 26, x1 - 248, t + 42}, ui::kLeftCentre,
                  creature_list(*active), 11, cp::argb(cp::k_grey));
   cp::text_at(painter, ImVec2(x1 - 158, t + 34), ui::kRightCentre,

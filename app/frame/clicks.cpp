@@ -22,7 +22,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_clicks_log = "kavra_app";
 
 // The tile of the visible floors that a click on the viewed floor reaches.
 core::Position reached_tile(const App& app, const FrameScratch& scratch, core::Position clicked) {
@@ -73,11 +73,11 @@ std::string known_creatures(const App& app) {
 void talk_to_npc(App& app, const net::CreatureInfo& npc, core::Position tile, core::Position player) {
   const std::int32_t distance = std::max(std::abs(npc.position.x - player.x), std::abs(npc.position.y - player.y));
   if (npc.position.z != player.z || distance > k_talk_range) {
-    log::info(k_log, "handle_secondary_click: {} at {} is out of talk range (player at {})", npc.name,
+    log::info(k_clicks_log, "handle_secondary_click: {} at {} is out of talk range (player at {})", npc.name,
               core::debug_text(tile), core::debug_text(player));
     return;
   }
-  log::info(k_log, "handle_secondary_click: found {} at {}", npc.name, core::debug_text(tile));
+  log::info(k_clicks_log, "handle_secondary_click: found {} at {}", npc.name, core::debug_text(tile));
   if (npc.name == k_forge_keeper_name) {
     app.net->forge_request(0, 0, {}, 0, 0);
     return;
@@ -112,7 +112,7 @@ void secondary_click(App& app, SessionServices& services, const FrameScratch& sc
       return;
     }
   }
-  log::info(k_log, "handle_secondary_click: no entity at {} (known entities: {})", core::debug_text(tile),
+  log::info(k_clicks_log, "handle_secondary_click: no entity at {} (known entities: {})", core::debug_text(tile),
             known_creatures(app));
   use_on_tile(app, tile, false);
 }

@@ -9,9 +9,9 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_container_restore_log = "kavra_app";
 
-const net::OpenContainer* find_window(const std::vector<net::OpenContainer>& list, std::uint8_t index) {
+const net::OpenContainer* find_open_window(const std::vector<net::OpenContainer>& list, std::uint8_t index) {
   const auto found =
       std::find_if(list.begin(), list.end(), [&](const net::OpenContainer& c) { return c.index == index; });
   return found == list.end() ? nullptr : &*found;
@@ -31,19 +31,19 @@ void advance_container_restore(ContainerRecords& records, std::vector<ui::Contai
     if (queue.empty()) return;
     ui::ContainerLayout entry = std::move(queue.front());
     queue.erase(queue.begin());
-    if (find_window(records.open, entry.index) != nullptr) return;
+    if (find_open_window(records.open, entry.index) != nullptr) return;
     records.restore = ContainerRestore{std::move(entry), now, 0, std::nullopt};
   }
   ContainerRestore& current = *records.restore;
   const std::uint8_t index = current.entry.index;
-  const net::OpenContainer* window = find_window(records.open, index);
+  const net::OpenContainer* window = find_open_window(records.open, index);
 
   if (current.pending) {
     if (window != nullptr && window->container_item_id == current.pending->item_id) {
       current.pending.reset();
       ++current.next_step;
     } else if (now - current.pending->sent_at > k_restore_wait) {
-      log::info(k_log, "container {}: restore timed out", index);
+      log::info(k_container_restore_log, "container {}: restore timed out", index);
       give_up(records, window, true, net);
     }
     return;
@@ -69,7 +69,8 @@ void advance_container_restore(ContainerRecords& records, std::vector<ui::Contai
       net.open_container_in_window(index, step.first, step.second);
       current.pending = RestorePendingOpen{step.second, now};
     } else {
-      log::info(k_log, "container {}: saved item {} no longer at slot {}", index, step.second, step.first);
+      log::info(k_container_restore_log, "container {}: saved item {} no longer at slot {}", index, step.second,
+                step.first);
       give_up(records, window, true, net);
     }
     return;

@@ -13,7 +13,7 @@ namespace {
 
 namespace ca = context_action;
 
-constexpr std::uint32_t k_first_monster_id = 0x40000000;
+constexpr std::uint32_t k_monster_ids_from = 0x40000000;
 
 void add(std::vector<ContextMenuEntry>& entries, std::string label, ContextAction action) {
   entries.push_back({std::move(label), std::move(action)});
@@ -87,7 +87,7 @@ void creature_menu(const ContextMenuWorld& world, const net::CreatureInfo& creat
       add(entries, "Follow", ca::Follow{id});
     }
   }
-  if (id < k_first_monster_id) {
+  if (id < k_monster_ids_from) {
     separator(entries);
     add(entries, fmt::format("Message to {}", creature.name), ca::MessageTo{id});
     if (auto party = party_entry(world.own_shield, creature.shield, creature)) {

@@ -22,7 +22,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_frame_tail_log = "kavra_app";
 
 // The key-binding editor marks its changes on the HUD; they are written once, here.
 void save_bindings_if_dirty(ui::GameHud& hud) {
@@ -52,12 +52,12 @@ void save_key_bindings(const ui::KeyBindings& bindings) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    log::warn(k_log, "couldn't create layout dir {}: {}", dir.string(), error.message());
+    log::warn(k_frame_tail_log, "couldn't create layout dir {}: {}", dir.string(), error.message());
     return;
   }
   const std::filesystem::path path = keybindings_file_path();
   if (auto written = core::write_file_atomic(path, ui::serialize_key_bindings(bindings)); !written) {
-    log::warn(k_log, "couldn't save key bindings to {}: {}", path.string(), written.error());
+    log::warn(k_frame_tail_log, "couldn't save key bindings to {}: {}", path.string(), written.error());
   }
 }
 

@@ -18,7 +18,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_intents_log = "kavra_app";
 
 // The handler of each kind of intent, over the App and the frame's instant.
 struct IntentRunner {
@@ -36,7 +36,7 @@ struct IntentRunner {
     // With "Remember me" off the file goes at once, even if this login then fails.
     if (!login.remember) services.forget_remembered_login();
     const LoginEndpoint endpoint = services.login_endpoint();
-    log::info(k_log, "connecting to login server {}:{}", endpoint.host, endpoint.port);
+    log::info(k_intents_log, "connecting to login server {}:{}", endpoint.host, endpoint.port);
     app.login_email = login.email;
     forget_credentials(app);
     app.pending_login = std::pair{login.email, login.password};
@@ -49,10 +49,10 @@ struct IntentRunner {
     // Only a web address reaches the browser: an empty site setting gives a bare path, and a file or
     // program address is never opened.
     if (!platform::is_openable_url(url)) {
-      log::warn(k_log, "not opening the account page: {} is not an http(s) address", url);
+      log::warn(k_intents_log, "not opening the account page: {} is not an http(s) address", url);
       return;
     }
-    if (!services.open_web_page(url)) log::warn(k_log, "couldn't open the account page {}", url);
+    if (!services.open_web_page(url)) log::warn(k_intents_log, "couldn't open the account page {}", url);
   }
 
   void operator()(intent::CancelLogin&) {
@@ -70,7 +70,7 @@ struct IntentRunner {
 
   void operator()(intent::CreateCharacter& create) {
     if (!app.pending_login) {
-      log::warn(k_log, "CreateCharacter with no stored credentials, ignoring");
+      log::warn(k_intents_log, "CreateCharacter with no stored credentials, ignoring");
       return;
     }
     services.spawn_create_character(net(), services.login_endpoint(), app.pending_login->first,

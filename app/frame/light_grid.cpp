@@ -8,7 +8,7 @@
 namespace kavra::app {
 namespace {
 
-constexpr float k_tile = 32.0f;
+constexpr float k_grid_tile = 32.0f;
 constexpr float k_dimming = 0.8f;
 
 bool has(const LightCells& cells, std::size_t i) { return cells.test(i); }
@@ -17,7 +17,7 @@ bool has(const LightCells& cells, std::size_t i) { return cells.test(i); }
 // where they still miss the grid so that the arithmetic stays in range.
 std::int32_t cell_of(float v) {
   if (std::isnan(v)) return 0;
-  const float cell = std::floor(v / k_tile);
+  const float cell = std::floor(v / k_grid_tile);
   return static_cast<std::int32_t>(std::clamp(cell, -1.0e6f, 1.0e6f));
 }
 
@@ -34,9 +34,9 @@ void apply_light(TintGrid& grid, const LightSource& light, const LightCells& gro
   for (std::int32_t r = top; r <= bottom; ++r) {
     for (std::int32_t c = left; c <= right; ++c) {
       const auto i = static_cast<std::size_t>(r * k_light_grid_columns + c);
-      const float dx = static_cast<float>(c) * k_tile + 16.0f - light.x;
-      const float dy = static_cast<float>(r) * k_tile + 16.0f - light.y;
-      float strength = (static_cast<float>(radius) * k_tile - std::sqrt(dx * dx + dy * dy)) / 160.0f;
+      const float dx = static_cast<float>(c) * k_grid_tile + 16.0f - light.x;
+      const float dy = static_cast<float>(r) * k_grid_tile + 16.0f - light.y;
+      float strength = (static_cast<float>(radius) * k_grid_tile - std::sqrt(dx * dx + dy * dy)) / 160.0f;
       if (!has(ground, i)) strength *= k_dimming;
       for (std::size_t ch = 0; ch < 3; ++ch) {
         const float lit = strength * colour[ch];

@@ -11,11 +11,11 @@ namespace kavra::app {
 namespace {
 
 // The baked texture spans 512 ÷ eff world pixels whatever the target's size.
-constexpr float k_texture_span = 512.0f;
-constexpr float k_tile = 32.0f;
+constexpr float k_bake_span = 512.0f;
+constexpr float k_bake_tile = 32.0f;
 
 // The tiles across the picture: half the texture, 256 ÷ eff world pixels.
-float view_span_tiles(float eff) { return k_texture_span / 2.0f / std::fmax(eff, 1e-6f) / k_tile; }
+float view_span_tiles(float eff) { return k_bake_span / 2.0f / std::fmax(eff, 1e-6f) / k_bake_tile; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool 
                                          : std::span<const render::FlatInstance>());
   }
   gpu.camera.position = centre;
-  gpu.camera.zoom = eff * gpu.camera.viewport[0] / k_texture_span;
+  gpu.camera.zoom = eff * gpu.camera.viewport[0] / k_bake_span;
   gpu.camera.write(gpu.queue);
   gpu::CommandEncoder encoder = gpu.device.create_command_encoder({.label = "kavra-app minimap bake encoder"});
   {

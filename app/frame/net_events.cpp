@@ -33,7 +33,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_net_events_log = "kavra_app";
 
 // A toolkit without remembered window areas (no toolkit context).
 struct NoWindowAreas final : ui::WindowAreas {
@@ -160,7 +160,8 @@ struct EventRunner {
     }
     if (auto_select) {
       app.auto_select_character = false;
-      log::info(k_log, "PELMORA_AUTOLOGIN_* set — auto-selecting character {}", list.characters.front().name);
+      log::info(k_net_events_log, "PELMORA_AUTOLOGIN_* set — auto-selecting character {}",
+                list.characters.front().name);
       select_character(app, services, 0);
     }
   }
@@ -191,7 +192,7 @@ struct EventRunner {
       apply_login_event(app.screen, event);
     }
     if (left_game) {
-      log::info(k_log, "left the game for the {} screen: {}",
+      log::info(k_net_events_log, "left the game for the {} screen: {}",
                 std::holds_alternative<CharacterScreen>(app.screen) ? "characters" : "login", disconnected.reason);
     }
     app.logout_requested = false;
@@ -211,7 +212,7 @@ struct EventRunner {
   void operator()(const net::ev::CharacterCreationFailed&) { apply_login_event(app.screen, event); }
 
   void operator()(const net::ev::EnteredWorld& entered) {
-    log::info(k_log, "entered world: player_id={} position={}", entered.creature_id,
+    log::info(k_net_events_log, "entered world: player_id={} position={}", entered.creature_id,
               core::debug_text(entered.position));
     app.session_starting = false;
     app.game_frame.player_id = entered.creature_id;
@@ -231,7 +232,7 @@ struct EventRunner {
     take_panel_windows(app, layout);
 
     if (!app.reserved_hud) {
-      log::warn(k_log, "EnteredWorld arrived but the reserved GameHud was already used");
+      log::warn(k_net_events_log, "EnteredWorld arrived but the reserved GameHud was already used");
       return;
     }
     ui::GameHud hud = std::move(*app.reserved_hud);

@@ -18,7 +18,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_npc_outfit_events_log = "kavra_app";
 
 std::optional<windows::DepotStock> depot_stock(const std::optional<net::DepotItems>& depot) {
   if (!depot) return std::nullopt;
@@ -73,7 +73,7 @@ void apply_npc_outfit_event(App& app, const net::NetEventPayload& event) {
   std::visit(ShopEventRunner{app.interaction}, event);
   windows::OutfitWindowState& outfit = app.window_states.outfit_window;
   if (std::holds_alternative<net::ev::OutfitWindow>(event)) {
-    log::info(k_log, "outfit window: look {} of {} to {}", outfit.look_type, outfit.first_look_type,
+    log::info(k_npc_outfit_events_log, "outfit window: look {} of {} to {}", outfit.look_type, outfit.first_look_type,
               outfit.last_look_type);
   }
   windows::apply_outfit_window_event(outfit, event, app.game_frame.player_id);

@@ -10,7 +10,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_player_walking_log = "kavra_app";
 
 std::int32_t chebyshev(core::Position a, core::Position b) {
   return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
@@ -73,7 +73,8 @@ bool prewalk_tick(PlayerWalk& walk, Clock::time_point now) {
   }
   if (!walk.prewalk) return true;
   if (now - walk.prewalk->sent_at < k_prewalk_timeout) return false;
-  log::debug(k_log, "prewalk to {} unanswered for {} — dropping it", core::debug_text(walk.prewalk->destination), "1s");
+  log::debug(k_player_walking_log, "prewalk to {} unanswered for {} — dropping it",
+             core::debug_text(walk.prewalk->destination), "1s");
   walk.prewalk.reset();
   return true;
 }
@@ -169,8 +170,8 @@ void handle_cancel_walk(PlayerWalk& walk, WalkWorld& world, net::NetClient& net,
     walk.camera_centre = world_pixels(walk.player_position);
   }
   if (position != walk.player_position) {
-    log::warn(k_log, "0xB5 at {} disagrees with the confirmed position {} — snapping", core::debug_text(position),
-              core::debug_text(walk.player_position));
+    log::warn(k_player_walking_log, "0xB5 at {} disagrees with the confirmed position {} — snapping",
+              core::debug_text(position), core::debug_text(walk.player_position));
     walk.player_position = position;
     walk.viewed_floor = walk.minimap_floor = static_cast<std::uint8_t>(position.z);
     walk.camera_centre = world_pixels(position);
@@ -183,8 +184,8 @@ void handle_cancel_walk(PlayerWalk& walk, WalkWorld& world, net::NetClient& net,
     if (walk.replan_origin == position) {
       walk.replan_tries += 1;
       if (walk.replan_tries > k_max_replans) {
-        log::info(k_log, "0xB5 re-plan budget spent at {} toward {} ({} tries) — stopping", core::debug_text(position),
-                  core::debug_text(goal), walk.replan_tries);
+        log::info(k_player_walking_log, "0xB5 re-plan budget spent at {} toward {} ({} tries) — stopping",
+                  core::debug_text(position), core::debug_text(goal), walk.replan_tries);
         walk.replan_tries = 0;
         walk.replan_origin.reset();
         return;
@@ -193,8 +194,8 @@ void handle_cancel_walk(PlayerWalk& walk, WalkWorld& world, net::NetClient& net,
       walk.replan_origin = position;
       walk.replan_tries = 1;
     }
-    log::debug(k_log, "0xB5 at {}: re-planning toward {} (try {})", core::debug_text(position), core::debug_text(goal),
-               walk.replan_tries);
+    log::debug(k_player_walking_log, "0xB5 at {}: re-planning toward {} (try {})", core::debug_text(position),
+               core::debug_text(goal), walk.replan_tries);
     walk_to(walk, world, net, goal, walk.goal_from_minimap, now);
     return;
   }
@@ -240,7 +241,7 @@ void walk_to(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core::Posi
         return;
       case core::PathError::NoPath:
       case core::PathError::TooFar:
-        log::info(k_log, "walk_to({}) from {}: no route ({})", core::debug_text(goal),
+        log::info(k_player_walking_log, "walk_to({}) from {}: no route ({})", core::debug_text(goal),
                   core::debug_text(walk.player_position), core::debug_text(route.error()));
         world.show_status(k_text_no_way);
         return;
@@ -321,7 +322,7 @@ void walk_keyboard(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, Cloc
   if (left <= k_early_send_window && !walk.prewalk && walk.server_step_queue.empty() && !walk.step_target &&
       !walk.final_goal && !world.leads_to_other_floor(walk.player_position) &&
       world.can_step_to(walk.player_position, direction)) {
-    log::debug(k_log, "early-send held step {} ({}ms before glide end)", core::debug_text(direction),
+    log::debug(k_player_walking_log, "early-send held step {} ({}ms before glide end)", core::debug_text(direction),
                std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
     net.walk(direction);
     walk.early_sent_step = direction;
@@ -355,7 +356,8 @@ void advance_player_glide(PlayerWalk& walk, const WalkWorld& world, Clock::time_
     walk.player_glide = make_glide(now, world.step_duration(direction, next), walk.camera_centre, next, direction);
     return;
   }
-  log::warn(k_log, "server_step_queue desync: queued {} is not adjacent to the sprite at ({},{}) — snapping to {}",
+  log::warn(k_player_walking_log,
+            "server_step_queue desync: queued {} is not adjacent to the sprite at ({},{}) — snapping to {}",
             core::debug_text(next), sprite_x, sprite_y, core::debug_text(walk.player_position));
   walk.server_step_queue.clear();
   walk.viewed_floor = walk.minimap_floor = static_cast<std::uint8_t>(walk.player_position.z);

@@ -26,7 +26,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_player_walking_app_log = "kavra_app";
 
 // The key went down in this frame and the toolkit does not want the keyboard.
 bool frame_key_pressed(App& app, SDL_Scancode key) {
@@ -80,7 +80,7 @@ std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Positi
 }
 
 void AppWalkWorld::show_status(std::string_view text) {
-  log::debug(k_log, "status: {}", text);
+  log::debug(k_player_walking_app_log, "status: {}", text);
   // The HUD's status slot, as a server status message (type 23) would fill it.
   if (ui::GameHud* hud = screen_hud(app_.screen)) hud::push_server_message(*hud, 23, text, Clock::now());
 }
@@ -210,7 +210,7 @@ void network_events_phase(App& app, FrameScratch& scratch) {
   net::NetClient& net = *app.net;
   if (map_preview_switch() && !app.game_frame.echo) {
     app.game_frame.echo = std::make_unique<PreviewEcho>(net, app_walk(app).player_position, scratch.now);
-    log::info(k_log, "map preview: a local echo answers the walking requests");
+    log::info(k_player_walking_app_log, "map preview: a local echo answers the walking requests");
   }
   if (app.game_frame.echo) {
     AppWalkWorld world(app);

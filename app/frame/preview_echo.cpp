@@ -8,7 +8,7 @@
 namespace kavra::app {
 
 namespace {
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_preview_echo_log = "kavra_app";
 }  // namespace
 
 PreviewEcho::PreviewEcho(net::NetClient& net, core::Position start, Clock::time_point started_at)
@@ -17,13 +17,13 @@ PreviewEcho::PreviewEcho(net::NetClient& net, core::Position start, Clock::time_
 bool PreviewEcho::step(const EchoStepRule& can_step, core::Direction direction, Clock::time_point now) {
   const auto since_start = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_at_).count();
   if (!can_step(position_, direction)) {
-    log::debug(k_log, "map preview echo: step {} refused at {} (+{}ms)", core::debug_text(direction),
+    log::debug(k_preview_echo_log, "map preview echo: step {} refused at {} (+{}ms)", core::debug_text(direction),
                core::debug_text(position_), since_start);
     channels_.events.send(net::ev::WalkCancelled{position_});
     return false;
   }
   position_ = step_destination(position_, direction);
-  log::debug(k_log, "map preview echo: step {} confirmed at {} (+{}ms)", core::debug_text(direction),
+  log::debug(k_preview_echo_log, "map preview echo: step {} confirmed at {} (+{}ms)", core::debug_text(direction),
              core::debug_text(position_), since_start);
   channels_.events.send(net::ev::MapChanged{position_});
   return true;

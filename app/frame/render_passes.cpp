@@ -25,7 +25,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_render_passes_log = "kavra_app";
 constexpr gpu::Color k_clear_colour{0.02, 0.02, 0.03, 1.0};
 
 // The tiles drawn of floor `floor`: the player's position ± 12 by ± 10, shifted by the floor's
@@ -301,7 +301,7 @@ void frame_dump_phase(App& app, FrameScratch& scratch) {
     case DumpOutcome::ExitWritten:
       end_process_now(0);
     case DumpOutcome::ExitFailed:
-      log::error(k_log, "frame dump could not be written; exiting with a failure code");
+      log::error(k_render_passes_log, "frame dump could not be written; exiting with a failure code");
       end_process_now(1);
     case DumpOutcome::NotDumped:
     case DumpOutcome::Dumped:

@@ -21,7 +21,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_log = "kavra_app";
+constexpr std::string_view k_world_events_log = "kavra_app";
 
 bool live(const App& app) { return app.world_events.hold == PlayerHold::Live; }
 bool in_game(const App& app) { return is_game_screen(app.screen); }
@@ -261,9 +261,9 @@ void apply_world_event(App& app, const net::ev::TargetCancelled&, Clock::time_po
 }
 
 void apply_world_event(App& app, const net::ev::CreatureSquare& event, Clock::time_point now) {
-  if (log::enabled(log::Level::Debug, k_log)) {
+  if (log::enabled(log::Level::Debug, k_world_events_log)) {
     const net::CreatureInfo* known = creature_entry(app, event.creature_id);
-    log::debug(k_log, "CreatureSquare (0x86): creature_id={} known_entity={}", event.creature_id,
+    log::debug(k_world_events_log, "CreatureSquare (0x86): creature_id={} known_entity={}", event.creature_id,
                known != nullptr ? fmt::format("{} at {}", known->name, core::debug_text(known->position))
                                 : std::string("none"));
   }

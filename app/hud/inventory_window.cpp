@@ -27,7 +27,7 @@ namespace {
 constexpr float k_area_width = 212.0f;
 constexpr float k_area_height = 194.0f;
 constexpr float k_slot = 44.0f;
-constexpr ImU32 k_white = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 k_inventory_white = IM_COL32(255, 255, 255, 255);
 
 // -----------------------------------------------------------------------------
 // [SECTION] Title bar and opacity
@@ -61,7 +61,7 @@ void draw_capacity(ImDrawList& painter, ImVec2 min, ImVec2 max, std::uint16_t ca
   constexpr float k_size = 12.0f;
   const ImVec2 extent = font->CalcTextSizeA(k_size, FLT_MAX, 0.0f, text.data());
   const ImVec2 pos((min.x + max.x - extent.x) * 0.5f, (min.y + max.y - extent.y) * 0.5f);
-  painter.AddText(font, k_size, pos, ImGui::GetColorU32(k_white), text.data());
+  painter.AddText(font, k_size, pos, ImGui::GetColorU32(k_inventory_white), text.data());
   ui::note_rect(text.data(), pos, ImVec2(pos.x + extent.x, pos.y + extent.y));
 }
 
@@ -85,7 +85,7 @@ void draw_badges(ImDrawList& painter, ImVec2 origin, const Badges& badges) {
       const char* end = begin + badge.letter.size();
       const ImVec2 extent = font->CalcTextSizeA(9.0f, FLT_MAX, 0.0f, begin, end);
       painter.AddText(font, 9.0f, ImVec2((min.x + max.x - extent.x) * 0.5f, (min.y + max.y - extent.y) * 0.5f),
-                      ImGui::GetColorU32(k_white), begin, end);
+                      ImGui::GetColorU32(k_inventory_white), begin, end);
     }
     const ImGuiID id = ImGui::GetID(badge.letter.data(), badge.letter.data() + badge.letter.size());
     const ImRect bb(min, max);

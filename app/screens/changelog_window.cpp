@@ -19,7 +19,7 @@ namespace {
 using ui::ReleaseNotesLanguage;
 
 constexpr float k_button_width = 80.0f;
-constexpr float k_button_height = 30.0f;
+constexpr float k_changelog_button_height = 30.0f;
 
 struct LanguageLabel {
   ReleaseNotesLanguage language;
@@ -170,7 +170,7 @@ void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts) {
 
     space(10.0f);
     ImGui::SetCursorPosX(row_x + k_changelog_body_width - k_button_width);
-    close = panel_button("OK##changelog_ok", k_button_width, k_button_height);
+    close = panel_button("OK##changelog_ok", k_button_width, k_changelog_button_height);
   }
   ImGui::End();
 

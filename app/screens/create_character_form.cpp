@@ -17,9 +17,9 @@ namespace kavra::app {
 
 namespace {
 
-constexpr float k_body_width = 400.0f;
+constexpr float k_form_width = 400.0f;
 
-bool enter_pressed() {
+bool form_enter_pressed() {
   return ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
 }
 
@@ -88,7 +88,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   bool create = false;
   bool back = false;
 
-  draw_panel_heading("Create New Character", fonts, k_body_width);
+  draw_panel_heading("Create New Character", fonts, k_form_width);
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
 
   ImGui::TextUnformatted("Name");
@@ -106,7 +106,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
     ImGui::InputText("##character_name", &form.name, ImGuiInputTextFlags_CallbackCharFilter, limit_name, &limit);
     ui::note_item("##character_name");
     field_id = ImGui::GetItemID();
-    create = ImGui::IsItemDeactivated() && enter_pressed();
+    create = ImGui::IsItemDeactivated() && form_enter_pressed();
     field_height = ImGui::GetItemRectSize().y;
   }
   ImGui::SameLine();
@@ -145,7 +145,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
 
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
   back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
-  const float half = (k_body_width - spacing) / 2.0f;
+  const float half = (k_form_width - spacing) / 2.0f;
   ImGui::BeginDisabled(!enabled);
   create = panel_button("Create character", half, 34.0f) || create;
   ImGui::SameLine();

@@ -17,7 +17,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr float k_body_width = 340.0f;
+constexpr float k_login_width = 340.0f;
 constexpr float k_button_height = 30.0f;
 constexpr const char* k_remember_hint =
     "Keep the e-mail and password on this computer (the password is encrypted for your user account).";
@@ -114,7 +114,7 @@ void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiInte
   draw_version_caption(fonts);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = login_panel_centre(display.x, display.y);
-  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_body_width, true)) {
+  if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_login_width, true)) {
     draw_login_form(form, intents);
   }
   ImGui::End();
@@ -134,7 +134,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
       ImGui::SetKeyboardFocusHere();
       form.focused_once = true;
     }
-    ImGui::SetNextItemWidth(k_body_width);
+    ImGui::SetNextItemWidth(k_login_width);
     ImGui::InputText("##email", &form.email);
     ui::note_item("##email");
     submit = enter_submits(focus_asked) || submit;
@@ -181,10 +181,10 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::BeginDisabled(!enabled);
   if (sized_button("Create account", 128.0f)) intents.push_back(intent::OpenAccountPage{});
-  ImGui::SameLine(row_x + k_body_width - 70.0f - spacing - 70.0f);
+  ImGui::SameLine(row_x + k_login_width - 70.0f - spacing - 70.0f);
   const bool ok = sized_button("OK", 70.0f);
   ImGui::EndDisabled();
-  ImGui::SameLine(row_x + k_body_width - 70.0f);
+  ImGui::SameLine(row_x + k_login_width - 70.0f);
   const bool cancel = sized_button("Cancel", 70.0f);
 
   if (cancel && form.connecting) {

@@ -9,7 +9,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kavra_app";
+constexpr std::string_view kConfigLogTarget = "kavra_app";
 
 std::string without_trailing_slashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
@@ -56,11 +56,11 @@ ClientConfig parse_client_cfg(std::string_view text, UnusedLines* unused) {
 
 ClientConfig read_client_cfg_in(const std::filesystem::path& data_folder) {
   const std::filesystem::path path = data_folder / "client.cfg";
-  std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
+  std::optional<std::string> text = settings_text_or_warn(path, kConfigLogTarget);
   if (!text) return {};
   UnusedLines unused;
   ClientConfig cfg = parse_client_cfg(*text, &unused);
-  warn_unused_lines(path, unused, kLogTarget);
+  warn_unused_lines(path, unused, kConfigLogTarget);
   return cfg;
 }
 

@@ -11,7 +11,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kavra_app::preferences";
+constexpr std::string_view kPreferencesTarget = "kavra_app::preferences";
 constexpr std::string_view kLanguageKey = "release_notes_language";
 
 // The text before the first "=" of a line, trimmed; none for a line without "=".
@@ -65,10 +65,10 @@ std::string rewrite_preferences(std::string_view old_text, ui::ReleaseNotesLangu
 
 ui::ReleaseNotesLanguage load_preferences() {
   const std::filesystem::path path = preferences_path();
-  if (std::optional<std::string> text = settings_text_or_warn(path, kLogTarget)) {
+  if (std::optional<std::string> text = settings_text_or_warn(path, kPreferencesTarget)) {
     UnusedLines unused;
     const std::optional<ui::ReleaseNotesLanguage> language = parse_preferences_language(*text, &unused);
-    warn_unused_lines(path, unused, kLogTarget);
+    warn_unused_lines(path, unused, kPreferencesTarget);
     if (language) return *language;
   }
   return ui::release_notes_language_from_locale(platform::ui_language());
@@ -76,17 +76,18 @@ ui::ReleaseNotesLanguage load_preferences() {
 
 void save_preferences(ui::ReleaseNotesLanguage language) {
   const std::filesystem::path dir = layout_dir();
-  if (!create_layout_dir(dir, kLogTarget)) return;
+  if (!create_layout_dir(dir, kPreferencesTarget)) return;
   const std::filesystem::path path = dir / "preferences.cfg";
   std::expected<std::optional<std::string>, std::string> old = read_settings_text(path);
   if (!old) {
-    log::warn(kLogTarget, "couldn't save the release notes language: kept {} unchanged because it cannot be read ({})",
+    log::warn(kPreferencesTarget,
+              "couldn't save the release notes language: kept {} unchanged because it cannot be read ({})",
               path.string(), old.error());
     return;
   }
   const std::string text = rewrite_preferences(old->value_or(std::string{}), language);
   if (auto written = replace_settings_file(path, text); !written) {
-    log::warn(kLogTarget, "couldn't save the release notes language: {}", written.error());
+    log::warn(kPreferencesTarget, "couldn't save the release notes language: {}", written.error());
   }
 }
 

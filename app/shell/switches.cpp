@@ -14,7 +14,7 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kavra_app";
+constexpr std::string_view kSwitchesLogTarget = "kavra_app";
 
 std::optional<std::uint32_t> hex_digit(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -61,7 +61,7 @@ std::optional<RgbColor> bg_color_setting() {
   while (hex.starts_with('#')) hex.remove_prefix(1);
   if (hex.empty()) return std::nullopt;
   std::optional<RgbColor> colour = parse_rgb_hex(hex);
-  if (!colour) log::warn(kLogTarget, "KAVRA_BG_COLOR={} is not RRGGBB hex - using the tile's own tone", *value);
+  if (!colour) log::warn(kSwitchesLogTarget, "KAVRA_BG_COLOR={} is not RRGGBB hex - using the tile's own tone", *value);
   return colour;
 }
 
@@ -71,7 +71,7 @@ float bg_scratches_setting() {
   // parse_f32 refuses NaN, infinities and values beyond the float range.
   const std::optional<float> strength = core::parse_f32(core::trim(*value));
   if (strength && !(*strength < 0.0f)) return *strength;
-  log::warn(kLogTarget, "KAVRA_BG_SCRATCHES={} is not a number >= 0 - using 1", *value);
+  log::warn(kSwitchesLogTarget, "KAVRA_BG_SCRATCHES={} is not a number >= 0 - using 1", *value);
   return 1.0f;
 }
 
@@ -82,7 +82,7 @@ BlitFilter blit_filter_setting() {
   if (name.empty() || name == "sharp") return BlitFilter::Sharp;
   if (name == "linear") return BlitFilter::Linear;
   if (name == "nearest") return BlitFilter::Nearest;
-  log::warn(kLogTarget, "KAVRA_BLIT_FILTER={} is not one of sharp/linear/nearest - using sharp", name);
+  log::warn(kSwitchesLogTarget, "KAVRA_BLIT_FILTER={} is not one of sharp/linear/nearest - using sharp", name);
   return BlitFilter::Sharp;
 }
 

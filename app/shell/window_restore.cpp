@@ -10,7 +10,7 @@
 namespace kavra::app {
 
 namespace {
-constexpr std::string_view k_target = "kavra_app::boot";
+constexpr std::string_view k_restore_target = "kavra_app::boot";
 }  // namespace
 
 namespace {
@@ -72,7 +72,7 @@ std::optional<WindowPosition> monitor_override(const std::optional<std::string>&
   const std::optional<std::uint64_t> index = core::parse_u64(*value);
   if (!index) return std::nullopt;
   if (*index >= monitors.size()) {
-    log::warn(k_target, "PELMORA_WINDOW_MONITOR={} out of range, ignoring", *index);
+    log::warn(k_restore_target, "PELMORA_WINDOW_MONITOR={} out of range, ignoring", *index);
     return std::nullopt;
   }
   const MonitorRect& monitor = monitors[static_cast<std::size_t>(*index)];

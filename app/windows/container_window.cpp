@@ -20,7 +20,7 @@ float rows_height(int rows) {
   return k_container_slot_size * static_cast<float>(rows) + k_container_slot_gap * static_cast<float>(rows - 1);
 }
 
-constexpr const char* k_window_menu = "container_window_menu";
+constexpr const char* k_container_menu = "container_window_menu";
 
 }  // namespace
 
@@ -86,8 +86,8 @@ void container_window_body(ContainerWindowInputs& inputs) {
     ui::note_rect("container_badge " + std::to_string(*badge), at, ImVec2(at.x + 18.0f, at.y + 18.0f));
   }
   inputs.close = bar.close_clicked;
-  if (bar.bar.secondary_clicked) ImGui::OpenPopup(k_window_menu);
-  if (ImGui::BeginPopup(k_window_menu)) {
+  if (bar.bar.secondary_clicked) ImGui::OpenPopup(k_container_menu);
+  if (ImGui::BeginPopup(k_container_menu)) {
     window_menu(inputs.opacity);
     ImGui::EndPopup();
   }

@@ -12,7 +12,7 @@ namespace kavra::app::windows {
 
 namespace {
 
-ImU32 toolkit_colour(std::uint32_t argb) {
+ImU32 debug_colour(std::uint32_t argb) {
   return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
 }
 
@@ -21,8 +21,8 @@ bool env_set(const char* name) { return std::getenv(name) != nullptr; }
 void text_on_dark(const std::string& text, std::uint32_t colour) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 size = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size());
-  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), toolkit_colour(0xB4000000));
-  ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(colour));
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), debug_colour(0xB4000000));
+  ImGui::PushStyleColor(ImGuiCol_Text, debug_colour(colour));
   ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
   ImGui::PopStyleColor();
 }

@@ -11,7 +11,7 @@ namespace kavra::app::windows {
 
 namespace {
 
-int grow_text(ImGuiInputTextCallbackData* data) {
+int grow_marker_text(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
   auto& text = *static_cast<std::string*>(data->UserData);
   text.resize(static_cast<std::size_t>(data->BufTextLen));
@@ -19,7 +19,7 @@ int grow_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-bool button(const char* label) {
+bool editor_button(const char* label) {
   const bool clicked = ImGui::Button(label);
   ui::note_item(label);
   return clicked;
@@ -60,17 +60,17 @@ void marker_editor_body(MarkerEditorState& state, std::span<const ui::IconTextur
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ImGui::SetNextItemWidth(220.0f);
   ImGui::InputTextWithHint("##marker_description", "Description", state.description.data(),
-                           state.description.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
+                           state.description.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_marker_text,
                            &state.description);
   ui::note_item("Description");
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  if (button("OK")) clicks.ok = true;
+  if (editor_button("OK")) clicks.ok = true;
   if (state.editing) {
     ImGui::SameLine();
-    if (button("Delete")) clicks.remove = true;
+    if (editor_button("Delete")) clicks.remove = true;
   }
   ImGui::SameLine();
-  if (button("Cancel")) clicks.cancel = true;
+  if (editor_button("Cancel")) clicks.cancel = true;
 }
 
 void draw_marker_editor(MarkerEditorState& state, std::span<const ui::IconTexture> icons, MarkerEditorClicks& clicks) {

@@ -15,8 +15,8 @@ namespace kavra::app::windows {
 
 namespace {
 
-constexpr float k_default_width = 380.0f;
-constexpr float k_max_width = 460.0f;
+constexpr float k_outfit_default_width = 380.0f;
+constexpr float k_outfit_max_width = 460.0f;
 const ImVec2 k_arrow_button(28.0f, 28.0f);
 constexpr float k_preview_side = 48.0f;
 constexpr std::uint32_t k_preview_cell_argb = 0xFF232323;
@@ -134,7 +134,7 @@ void outfit_window_body(const OutfitWindowState& state, ImTextureID preview, Out
 OutfitClicks show_outfit_window(const OutfitWindowState& state, ImTextureID preview) {
   OutfitClicks clicks;
   // At least the default width, wider as the palette needs, never beyond the maximum.
-  ImGui::SetNextWindowSizeConstraints(ImVec2(k_default_width, 0.0f), ImVec2(k_max_width, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(k_outfit_default_width, 0.0f), ImVec2(k_outfit_max_width, FLT_MAX));
   if (ImGui::Begin(k_outfit_window_name, &clicks.open,
                    ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_AlwaysAutoResize))) {

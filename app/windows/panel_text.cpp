@@ -19,7 +19,7 @@ std::vector<std::size_t> char_starts(std::string_view word) {
   return starts;
 }
 
-ImU32 toolkit_colour(std::uint32_t argb) {
+ImU32 panel_colour(std::uint32_t argb) {
   return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
 }
 
@@ -95,8 +95,8 @@ void draw_floor_indicator_lines(const std::vector<IndicatorLine>& lines) {
   for (const IndicatorLine& line : lines) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 size = ImGui::CalcTextSize(line.text.c_str(), line.text.c_str() + line.text.size());
-    painter->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), toolkit_colour(0xB4000000));
-    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(line.colour));
+    painter->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), panel_colour(0xB4000000));
+    ImGui::PushStyleColor(ImGuiCol_Text, panel_colour(line.colour));
     ImGui::TextUnformatted(line.text.c_str(), line.text.c_str() + line.text.size());
     ImGui::PopStyleColor();
   }
