@@ -239,7 +239,8 @@ set(KAVRA_READER_SOURCES
 # helper's name with another file of its group, pulls in the X11 headers (whose macros, such as
 # Always and None, would rewrite the next files), or is the start-up file, which alone needs the
 # program's trust library (a program that takes only settings readers from kavra_app would pull it in
-# through a group and fail to link).
+# through a group and fail to link). The program's groups stay at eight files: its files gain less from
+# sharing a group than test files do, and larger groups would make more helper names meet.
 function(kavra_unity_product)
   set(alone
     app/commerce/forge_window.cpp
@@ -253,6 +254,6 @@ function(kavra_unity_product)
   set(readers ${KAVRA_READER_SOURCES})
   list(FILTER readers INCLUDE REGEX "^app/")
   foreach(area IN LISTS ARGN)
-    kavra_unity(kavra_${area} EXCLUDE ${alone} ${readers})
+    kavra_unity(kavra_${area} BATCH 8 EXCLUDE ${alone} ${readers})
   endforeach()
 endfunction()

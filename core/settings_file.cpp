@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int error) { return std::strerror(error); }
+std::string open_error_text(int error) { return std::strerror(error); }
 
 struct FdCloser {
   int fd;
@@ -50,11 +50,11 @@ std::expected<std::optional<std::string>, std::string> read_settings_text(const 
   if (file.fd < 0) {
     const int error = errno;
     if (error == ENOENT) return std::optional<std::string>{};
-    return std::unexpected(fmt::format("couldn't open {}: {}", path.string(), errno_text(error)));
+    return std::unexpected(fmt::format("couldn't open {}: {}", path.string(), open_error_text(error)));
   }
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) {
-    return std::unexpected(fmt::format("couldn't examine {}: {}", path.string(), errno_text(errno)));
+    return std::unexpected(fmt::format("couldn't examine {}: {}", path.string(), open_error_text(errno)));
   }
   if (!S_ISREG(info.st_mode)) return std::unexpected(fmt::format("{} is not a regular file", path.string()));
   const std::string too_large = fmt::format("{} is larger than {} bytes", path.string(), kMaxSettingsFileBytes);
@@ -70,7 +70,7 @@ std::expected<std::optional<std::string>, std::string> read_settings_text(const 
     const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(fmt::format("couldn't read {}: {}", path.string(), errno_text(errno)));
+      return std::unexpected(fmt::format("couldn't read {}: {}", path.string(), open_error_text(errno)));
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
@@ -90,7 +90,7 @@ std::expected<void, std::string> replace_settings_file(const fs::path& path, std
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) {
       return std::unexpected(fmt::format("kept {} unchanged because it is a symbolic link that cannot be followed ({})",
-                                         path.string(), errno_text(errno)));
+                                         path.string(), open_error_text(errno)));
     }
     target = resolved.get();
   }

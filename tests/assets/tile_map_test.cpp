@@ -73,7 +73,9 @@ TEST(TileMap, AgreesWithAPlainMapThroughPutsReplacementsAndRemovals) {
     const auto it = expected.find(Key{p.x, p.y, p.z});
     const TileRef found = map.find(p);
     ASSERT_EQ(found == nullptr, it == expected.end());
-    if (found) EXPECT_EQ(*found, TileView(it->second));
+    if (found) {
+      EXPECT_EQ(*found, TileView(it->second));
+    }
   }
   EXPECT_EQ(map.find(Position{1, 1, 7}), nullptr);
   EXPECT_THROW((void)map.at(Position{1, 1, 7}), std::out_of_range);

@@ -229,7 +229,9 @@ TEST(FindPathByTheRules, SearchesThatGiveUpOrLeaveTheWindowAgreeWithThePlainSear
     const auto expected = search_by_the_rules(start, c.goal, tiles, GoalRule::Walkable);
     EXPECT_EQ(find_path(start, c.goal, tiles, GoalRule::Walkable), expected) << c.name;
     EXPECT_EQ(find_path(start, c.goal, blocks, GoalRule::Walkable), expected) << c.name;
-    if (walled) EXPECT_EQ(expected, std::unexpected(PathError::TooFar)) << c.name;
+    if (walled) {
+      EXPECT_EQ(expected, std::unexpected(PathError::TooFar)) << c.name;
+    }
   }
 }
 

@@ -157,7 +157,9 @@ TEST_F(AutoOpenRun, HintwindowShowsTheDemonstrationHintsInTheHintsWindowAndHintA
       game_->close_connection();
     });
     ASSERT_TRUE(shown) << "no dump showed the hint button (and the window's titles)\n" << err;
-    if (!c.window) EXPECT_EQ(hint_title_pixels(*shown), 0);
+    if (!c.window) {
+      EXPECT_EQ(hint_title_pixels(*shown), 0);
+    }
   }
 }
 

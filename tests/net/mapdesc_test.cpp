@@ -706,7 +706,9 @@ TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
       EXPECT_EQ(event_name(indexed_events[i].payload), event_name(listed_events[i].payload)) << round;
       const auto* x = indexed_events[i].get_if<ev::TilesDescribed>();
       const auto* y = listed_events[i].get_if<ev::TilesDescribed>();
-      if (x && y) EXPECT_EQ(*x, *y) << round;
+      if (x && y) {
+        EXPECT_EQ(*x, *y) << round;
+      }
     }
   }
 }

@@ -351,7 +351,9 @@ TEST(SessionModelTileItems, AnswersDoNotDependOnWhereTheWindowIs) {
       const auto* want = expected(p);
       const auto* got = store.find(p);
       ASSERT_EQ(got != nullptr, want != nullptr) << "step " << step << " at " << core::debug_text(p);
-      if (want) ASSERT_EQ(*got, *want) << "step " << step << " at " << core::debug_text(p);
+      if (want) {
+        ASSERT_EQ(*got, *want) << "step " << step << " at " << core::debug_text(p);
+      }
     }
     ASSERT_EQ(store.changed_tiles(), overlay.size()) << "step " << step;
   }

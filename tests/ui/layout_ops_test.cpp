@@ -317,7 +317,7 @@ TEST(ImGuiWindowAreas, ReadsAndMovesTheRememberedAreas) {
 TEST(WindowId, IsTheToolkitsIdOfEveryTitleEndingInTheIdSource) {
   ImGuiTestContext imgui(1280, 720);
   // A short id source and one too long for the stack buffer the id is built in.
-  for (const std::string id_source : {std::string("stats_window"), std::string(300, 'w')}) {
+  for (const std::string& id_source : {std::string("stats_window"), std::string(300, 'w')}) {
     const std::string title = "Any title###" + id_source;
     imgui.frame([&] {
       ImGui::Begin(title.c_str());

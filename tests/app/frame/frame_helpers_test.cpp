@@ -72,9 +72,9 @@ TEST_F(MoveThing, NothingMovesFromOrIntoTheForge) {
 
 TEST(CyclopediaRequests, KindNineIsDroppedAndKindTenGoesOutAsNine) {
   test::RecordingNetClient net;
-  std::vector<CyclopediaRequest> requests = {{0, net::cyclopedia_query::ListBestiary{}, std::nullopt},
-                                             {9, net::cyclopedia_query::ListQuests{}, std::nullopt},
-                                             {10, net::cyclopedia_query::ListQuests{}, std::nullopt}};
+  std::vector<CyclopediaRequest> requests = {{0, net::cyclopedia_query::ListBestiary{}, std::nullopt, std::nullopt},
+                                             {9, net::cyclopedia_query::ListQuests{}, std::nullopt, std::nullopt},
+                                             {10, net::cyclopedia_query::ListQuests{}, std::nullopt, std::nullopt}};
   send_cyclopedia_requests(net.client(), requests);
   EXPECT_TRUE(requests.empty());
   const auto sent = net.take_sent();

@@ -62,7 +62,7 @@ class HotkeyMatcher : public ::testing::Test {
     HotkeyChat view{chat_on, window_open, draft, selected_tab, [this]() -> std::optional<UiIntent> {
                       sent.emplace_back(draft, selected_tab);
                       if (draft.empty()) return std::nullopt;
-                      return intent::Say{.text = draft};
+                      return intent::Say{.receiver = std::nullopt, .text = draft};
                     }};
     match_hud_hotkey({events, keys}, view, bar, bindings, play, held, intents);
   }

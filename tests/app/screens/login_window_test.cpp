@@ -81,7 +81,7 @@ TEST(LoginWindowSubmit, EnterInTheFrameAFieldTakesTheFocusSubmits) {
   enum class When { FormsFirstFrame, FormsSecondFrame, PressOnThePassword };
   for (const When when : {When::FormsFirstFrame, When::FormsSecondFrame, When::PressOnThePassword}) {
     SCOPED_TRACE(static_cast<int>(when));
-    LoginForm form{.email = "ann@x.com", .password = "pw"};
+    LoginForm form{.email = "ann@x.com", .password = "pw", .error = std::nullopt};
     std::vector<UiIntent> intents;
     test::UiDriver driver;
     driver.set_body([&] { draw_login_window(form, driver.fonts(), intents); });

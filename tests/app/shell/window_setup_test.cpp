@@ -37,7 +37,9 @@ TEST(ApplyWindowState, a_saved_position_is_kept_only_near_enough_to_a_monitor) {
     state.position = WindowPosition{c.x, c.y};
     const WindowAttributes attributes = apply_window_state({}, state, k_one_monitor);
     EXPECT_EQ(attributes.position.has_value(), c.accepted) << c.x << "," << c.y;
-    if (c.accepted) EXPECT_EQ(attributes.position, (WindowPosition{c.x, c.y}));
+    if (c.accepted) {
+      EXPECT_EQ(attributes.position, (WindowPosition{c.x, c.y}));
+    }
   }
 }
 

@@ -43,9 +43,10 @@ TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourSetsTheQuitFlag) {
 
 TEST(CyclopediaAnswers, KindNineSetsTheMapPreviewAndTheListIsSent) {
   test::RecordingNetClient net;
-  std::vector<CyclopediaRequest> requests = {{0, net::cyclopedia_query::ListBestiary{}, std::nullopt},
-                                             {9, net::cyclopedia_query::ListQuests{}, core::Position{100, 200, 7}},
-                                             {10, net::cyclopedia_query::ListTitles{}, std::nullopt}};
+  std::vector<CyclopediaRequest> requests = {
+      {0, net::cyclopedia_query::ListBestiary{}, std::nullopt, std::nullopt},
+      {9, net::cyclopedia_query::ListQuests{}, core::Position{100, 200, 7}, std::nullopt},
+      {10, net::cyclopedia_query::ListTitles{}, std::nullopt, std::nullopt}};
   std::optional<core::Position> preview;
   answer_cyclopedia(net.client(), requests, preview);
   EXPECT_EQ(preview, (core::Position{100, 200, 7}));
