@@ -10,6 +10,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/text.hpp"
+#include "tests/support/bare_toolkit.hpp"
 
 namespace kavra::ui {
 namespace {
@@ -129,19 +130,10 @@ constexpr int kEnterKey = 40;
 class LayoutsMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280, 720);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
     io.KeyMap[ImGuiKey_Enter] = kEnterKey;
     io.MousePos = ImVec2(5, 5);
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
-  void TearDown() override { ImGui::DestroyContext(context_); }
 
   LayoutPresetIntentSink sink() {
     return [this](LayoutPresetIntent intent) { pushed.push_back(std::move(intent)); };
@@ -209,7 +201,7 @@ class LayoutsMenu : public ::testing::Test {
 
   static ImVec2 centre(ImVec2 min, ImVec2 max) { return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2); }
 
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_{1280.0f, 720.0f};
   std::vector<std::string> names;
   std::string name_input;
   bool text_focus = false;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bare_toolkit.hpp"
+
 extern char** environ;
 
 namespace kavra::ui {
@@ -315,19 +317,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PixQrSquareSide,
 class PanelFrame {
  public:
   PanelFrame() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{1}));
+    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{1}));
     ImGui::NewFrame();
   }
-  ~PanelFrame() { ImGui::DestroyContext(context_); }
   PanelFrame(const PanelFrame&) = delete;
   PanelFrame& operator=(const PanelFrame&) = delete;
 
@@ -338,7 +330,7 @@ class PanelFrame {
   }
 
  private:
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_;
 };
 
 TEST(DrawPixQr, paints_the_texture_untinted_over_a_white_square_16_points_inside) {

@@ -3,6 +3,7 @@
 // however long the frames ran.
 
 #include "ui/toolkit_pointer.hpp"
+#include "tests/support/bare_toolkit.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,17 +19,7 @@ using Kind = PointerInput::Kind;
 // A toolkit context whose frames last `frame_seconds` each; the feed runs before every frame.
 class Frames {
  public:
-  explicit Frames(float frame_seconds) : frame_seconds_(frame_seconds) {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~Frames() { ImGui::DestroyContext(context_); }
+  explicit Frames(float frame_seconds) : frame_seconds_(frame_seconds) {}
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
 
@@ -52,7 +43,7 @@ class Frames {
   }
 
  private:
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_;
   float frame_seconds_;
 };
 

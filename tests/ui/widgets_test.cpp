@@ -1,4 +1,5 @@
 #include "ui/widgets.hpp"
+#include "tests/support/bare_toolkit.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -26,19 +27,10 @@ static_assert(rgba(58, 52, 33) == 0xff21343au);
 class ImguiFrames {
  public:
   ImguiFrames() {
-    context_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60.0f;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;  // keyboard navigation needs a map
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
   }
-  ~ImguiFrames() { ImGui::DestroyContext(context_); }
   ImguiFrames(const ImguiFrames&) = delete;
   ImguiFrames& operator=(const ImguiFrames&) = delete;
 
@@ -81,7 +73,7 @@ class ImguiFrames {
   ImGuiMouseCursor cursor() const { return cursor_; }
 
  private:
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_;
   ImGuiMouseCursor cursor_ = ImGuiMouseCursor_Arrow;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frame/ui_context_services.hpp"
+#include "tests/support/bare_toolkit.hpp"
 
 namespace kavra::app {
 namespace {
@@ -30,17 +31,7 @@ SDL_Event button_event(Uint32 type, Uint32 read_ms, Uint8 button = SDL_BUTTON_LE
 
 class PointerFrames : public ::testing::Test {
  protected:
-  PointerFrames() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~PointerFrames() override { ImGui::DestroyContext(context_); }
+  PointerFrames() {}
 
   // Reads one click (press and release) at `read_ms`.
   void click_read_at(Uint32 read_ms) {
@@ -66,7 +57,7 @@ class PointerFrames : public ::testing::Test {
     return seen;
   }
 
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_;
   FrameInputEvents input_;
 };
 
@@ -118,18 +109,9 @@ TEST_F(PointerFrames, ButtonsTheToolkitHasNoSlotForStayWithThePlatformAdapter) {
 class ClickAndType {
  public:
   ClickAndType() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     frame();
     frame();
   }
-  ~ClickAndType() { ImGui::DestroyContext(context_); }
   ClickAndType(const ClickAndType&) = delete;
   ClickAndType& operator=(const ClickAndType&) = delete;
 
@@ -177,7 +159,7 @@ class ClickAndType {
   std::map<std::string, std::string> text;
 
  private:
-  ImGuiContext* context_ = nullptr;
+  test::BareToolkit toolkit_;
   FrameInputEvents input_;
   std::map<std::string, ImVec2> centre_;
   bool focused_once_ = false;
