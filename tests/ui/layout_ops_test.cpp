@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bare_toolkit.hpp"
+
 namespace kavra::ui {
 namespace {
 
@@ -33,22 +35,10 @@ class FakeAreas final : public WindowAreas {
   Rect screen_rect() const override { return screen; }
 };
 
-// An ImGui context without a platform or renderer back end.
+// An ImGui context without a platform or renderer back end that runs one body per frame.
 class ImGuiTestContext {
  public:
-  ImGuiTestContext(float width, float height) : context_(ImGui::CreateContext()) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(width, height);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  ~ImGuiTestContext() { ImGui::DestroyContext(context_); }
-  ImGuiTestContext(const ImGuiTestContext&) = delete;
-  ImGuiTestContext& operator=(const ImGuiTestContext&) = delete;
+  ImGuiTestContext(float width, float height) : toolkit_(width, height) {}
 
   template <class F>
   void frame(F&& body) {
@@ -58,7 +48,7 @@ class ImGuiTestContext {
   }
 
  private:
-  ImGuiContext* context_;
+  test::BareToolkit toolkit_;
 };
 
 // --- Rescaling
