@@ -129,7 +129,17 @@ class BucketQueue {
     for (std::uint32_t e = head_[bucket]; e != k_none; e = entries_[e].next) current_.push_back(entries_[e].rank);
     head_[bucket] = k_none;
     unmark(bucket);
-    if (current_.size() > 1) std::sort(current_.begin(), current_.end(), std::greater<>());
+    // Buckets mostly hold a handful of entries.
+    if (current_.size() > 16) {
+      std::sort(current_.begin(), current_.end(), std::greater<>());
+    } else {
+      for (std::size_t i = 1; i < current_.size(); ++i) {
+        const std::uint32_t moving = current_[i];
+        std::size_t j = i;
+        for (; j > 0 && current_[j - 1] < moving; --j) current_[j] = current_[j - 1];
+        current_[j] = moving;
+      }
+    }
   }
 
   std::uint32_t f_ = 0;  // the estimate of the current bucket
@@ -183,6 +193,13 @@ class WindowSearch {
   // Fills the blocks that hold the cells around (x, y); false when the general search must
   // answer.
   bool fill_around(std::int32_t x, std::int32_t y) {
+    // Most tiles lie inside their block with all their neighbours (x and y are never negative).
+    const std::int32_t lx = x & (k_block_side - 1);
+    const std::int32_t ly = y & (k_block_side - 1);
+    if (lx != 0 && ly != 0 && lx != k_block_side - 1 && ly != k_block_side - 1) {
+      const auto block = static_cast<std::size_t>((y / k_block_side) * k_blocks + x / k_block_side);
+      return block_stamp_[block] == stamp_ || fill_block(x / k_block_side, y / k_block_side);
+    }
     const std::int32_t bx0 = (x - 1) / k_block_side;
     const std::int32_t bx1 = (x + 1) / k_block_side;
     const std::int32_t by0 = (y - 1) / k_block_side;
