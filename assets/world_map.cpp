@@ -244,8 +244,9 @@ std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
   return std::max(least, core::k_min_step_cost);
 }
 
-bool TilePathTerrain::fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
-                                        std::span<std::uint32_t> speeds) const {
+// Flattened: the per-tile answer is inlined into the loop over the sector's slots.
+[[gnu::flatten]] bool TilePathTerrain::fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z,
+                                                         std::int32_t side, std::span<std::uint32_t> speeds) const {
   // Only whole sectors of the map store are answered at once; their slots are laid out as the
   // block is.
   if (side != TileMap::k_sector_side || (x & (side - 1)) != 0 || (y & (side - 1)) != 0) return false;
