@@ -9,7 +9,8 @@ TileMap::~TileMap() = default;
 TileMap::TileMap(TileMap&&) noexcept = default;
 TileMap& TileMap::operator=(TileMap&&) noexcept = default;
 
-TileMap::TileMap(const TileMap& other) : directory_(other.directory_), pool_(other.pool_), size_(other.size_) {
+TileMap::TileMap(const TileMap& other)
+    : directory_(other.directory_), pool_(other.pool_), size_(other.size_), grounds_seen_(other.grounds_seen_) {
   sectors_.reserve(other.sectors_.size());
   for (const auto& sector : other.sectors_) sectors_.push_back(std::make_unique<Sector>(*sector));
 }
@@ -83,6 +84,19 @@ void TileMap::insert_or_assign(core::Position position, std::optional<std::uint1
   slot.top_count = top_count;
   slot.has_ground = ground ? 1 : 0;
   slot.ground = ground.value_or(0);
+  if (ground) {
+    const auto floor = static_cast<std::uint8_t>(position.z);
+    if (floor >= grounds_seen_.size()) grounds_seen_.resize(std::size_t{floor} + 1);
+    std::vector<std::uint64_t>& bits = grounds_seen_[floor];
+    if (bits.empty()) bits.resize(0x10000 / 64);
+    bits[*ground / 64] |= std::uint64_t{1} << (*ground % 64);
+  }
+}
+
+std::span<const std::uint64_t> TileMap::grounds_seen(std::int8_t z) const noexcept {
+  const auto floor = static_cast<std::uint8_t>(z);
+  if (floor >= grounds_seen_.size()) return {};
+  return grounds_seen_[floor];
 }
 
 bool TileMap::erase(core::Position position) {
@@ -98,7 +112,9 @@ bool TileMap::erase(core::Position position) {
 }
 
 std::size_t TileMap::memory_bytes() const noexcept {
-  return sectors_.size() * sizeof(Sector) + pool_.capacity() * sizeof(TileItem) +
+  std::size_t seen = 0;
+  for (const auto& bits : grounds_seen_) seen += bits.capacity() * sizeof(std::uint64_t);
+  return seen + sectors_.size() * sizeof(Sector) + pool_.capacity() * sizeof(TileItem) +
          directory_.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 2 * sizeof(void*));
 }
 

@@ -131,6 +131,17 @@ class TileMap {
   template <class F>
   void for_each_in_sector(std::int8_t z, std::int32_t x, std::int32_t y, F&& visit) const;
 
+  // The present tiles of the 32 x 32 sector holding (x, y) of a floor, each as (slot, view) with
+  // slot = (x % 32) * 32 + y % 32, so x outer and y inner; calls `visit` for each. Nothing when
+  // the sector is absent.
+  template <class F>
+  void for_each_slot_in_sector(std::int8_t z, std::int32_t x, std::int32_t y, F&& visit) const;
+
+  // Every ground id a tile of floor `z` has held since the map was made, one bit per id (bit
+  // id % 64 of word id / 64): the grounds on the floor now and perhaps some that were replaced
+  // since. Empty when no tile of the floor had a ground.
+  std::span<const std::uint64_t> grounds_seen(std::int8_t z) const noexcept;
+
   // Every tile as (position, view), sector by sector.
   class Iterator {
    public:
@@ -200,6 +211,8 @@ class TileMap {
   std::unordered_map<std::uint64_t, std::uint32_t> directory_;  // key -> index into sectors_
   std::vector<TileItem> pool_;
   std::size_t size_ = 0;
+  // By floor (z as an unsigned byte): the bits of grounds_seen, made with the floor's first ground.
+  std::vector<std::vector<std::uint64_t>> grounds_seen_;
 };
 
 template <class F>
@@ -209,6 +222,20 @@ void TileMap::for_each_in_sector(std::int8_t z, std::int32_t x, std::int32_t y, 
   for (std::size_t i = 0; i < k_sector_tiles; ++i) {
     const Slot_& slot = sector->slots[i];
     if (slot.present != 0) visit(position_of(*sector, i), view_of(slot));
+  }
+}
+
+template <class F>
+void TileMap::for_each_slot_in_sector(std::int8_t z, std::int32_t x, std::int32_t y, F&& visit) const {
+  const Sector* sector = sector_of(z, x, y);
+  if (sector == nullptr) return;
+  const TileItem* pool = pool_.data();
+  for (std::size_t i = 0; i < k_sector_tiles; ++i) {
+    const Slot_& slot = sector->slots[i];
+    if (slot.present == 0) continue;
+    const std::optional<std::uint16_t> ground =
+        slot.has_ground != 0 ? std::optional<std::uint16_t>(slot.ground) : std::nullopt;
+    visit(i, TileView(ground, std::span<const TileItem>(pool + slot.first, slot.count), slot.top_count));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "assets/kvxw_map.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <vector>
 
@@ -190,53 +191,70 @@ std::uint32_t tile_ground_speed(TileRef tile, const DatFile& things) noexcept {
   return *type->ground_speed();
 }
 
-std::vector<ItemPathFlags> item_path_flags(const DatFile& things) {
-  std::vector<ItemPathFlags> flags(k_first_item_id + things.items.size());
-  for (std::size_t id = 0; id < flags.size(); ++id) {
-    const auto item_id = static_cast<std::uint16_t>(id);
-    ItemPathFlags& f = flags[id];
-    f.blocks_route = floor_change_kind(item_id) != k_no_floor_change;
-    const ThingType* type = things.item(item_id);
-    if (type == nullptr) continue;
-    f.walkable = !type->not_walkable;
-    f.blocks_route = f.blocks_route || type->avoid;
-    f.elevated = type->elevation().value_or(0) != 0;
-    f.ground_speed = type->ground_speed().value_or(0);
+std::vector<std::uint32_t> TilePathTerrain::item_path_bits(const DatFile& things) {
+  // Ids below the table's first are not item types: no speed, not walkable.
+  std::vector<std::uint32_t> bits(k_first_item_id + things.items.size(), core::k_default_ground_speed);
+  for (std::size_t i = 0; i < things.items.size(); ++i) {
+    const ThingType& type = things.items[i];
+    const std::uint16_t speed = type.ground_speed().value_or(0);
+    std::uint32_t b = speed != 0 ? speed : core::k_default_ground_speed;
+    if (!type.not_walkable && !type.avoid) b |= k_bits_open;
+    if (type.elevation().value_or(0) != 0) b |= k_bits_elevated;
+    bits[k_first_item_id + i] = b;
   }
-  return flags;
+  for (const FloorChangeRange& range : k_floor_change_ranges) {
+    for (std::size_t id = range.first; id <= range.last && id < bits.size(); ++id) bits[id] &= ~k_bits_open;
+  }
+  return bits;
 }
 
 std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexcept {
-  if (!tile.ground && tile.items.empty()) return core::k_blocked_entry;
-  int elevated = 0;
   // Every thing must be a walkable type that does not keep routes away; at most one elevated.
-  const auto open = [&](std::uint16_t id) {
-    if (id >= flags_.size()) return false;
-    const ItemPathFlags& f = flags_[id];
-    if (!f.walkable || f.blocks_route) return false;
-    elevated += f.elevated ? 1 : 0;
-    return elevated < 2;
-  };
-  if (tile.ground && !open(*tile.ground)) return core::k_blocked_entry;
-  for (const TileItem& item : tile.items) {
-    if (!open(item.item_id)) return core::k_blocked_entry;
+  const std::size_t known = item_bits_.size();
+  std::uint32_t speed = core::k_default_ground_speed;
+  std::uint32_t elevated = 0;
+  if (tile.ground) {
+    if (*tile.ground >= known) return core::k_blocked_entry;
+    const std::uint32_t bits = item_bits_[*tile.ground];
+    if ((bits & k_bits_open) == 0) return core::k_blocked_entry;
+    elevated += (bits & k_bits_elevated) != 0 ? 1 : 0;
+    speed = bits & 0xFFFFu;
+  } else if (tile.items.empty()) {
+    return core::k_blocked_entry;
   }
-  if (!tile.ground) return core::k_default_ground_speed;
-  const std::uint16_t speed = flags_[*tile.ground].ground_speed;
-  return speed == 0 ? core::k_default_ground_speed : speed;
+  for (const TileItem& item : tile.items) {
+    if (item.item_id >= known) return core::k_blocked_entry;
+    const std::uint32_t bits = item_bits_[item.item_id];
+    if ((bits & k_bits_open) == 0) return core::k_blocked_entry;
+    elevated += (bits & k_bits_elevated) != 0 ? 1 : 0;
+  }
+  return elevated < 2 ? speed : core::k_blocked_entry;
 }
 
-bool TilePathTerrain::fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
-                                        std::span<std::uint32_t> speeds) const {
-  // Only whole sectors of the map store are answered at once.
+std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
+  std::uint32_t least = core::k_default_ground_speed;
+  const std::span<const std::uint64_t> seen = tiles_.grounds_seen(z);
+  for (std::size_t word = 0; word < seen.size() && least > core::k_min_step_cost; ++word) {
+    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t id = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      // A ground outside the table costs the default.
+      if (id < item_bits_.size()) least = std::min(least, item_bits_[id] & 0xFFFFu);
+    }
+  }
+  return std::max(least, core::k_min_step_cost);
+}
+
+// Flattened: the per-tile answer is inlined into the loop over the sector's slots.
+[[gnu::flatten]] bool TilePathTerrain::fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z,
+                                                         std::int32_t side, std::span<std::uint32_t> speeds) const {
+  // Only whole sectors of the map store are answered at once; their slots are laid out as the
+  // block is.
   if (side != TileMap::k_sector_side || (x & (side - 1)) != 0 || (y & (side - 1)) != 0) return false;
   std::fill(speeds.begin(), speeds.end(), core::k_blocked_entry);
-  tiles_.for_each_in_sector(z, x, y, [&](core::Position position, const TileView& tile) {
-    speeds[static_cast<std::size_t>(position.x - x) * static_cast<std::size_t>(side) +
-           static_cast<std::size_t>(position.y - y)] = entry_speed_of(tile);
-  });
-  creatures_.for_each([&](core::Position position) {
-    if (position.z == z && position.x >= x && position.x - x < side && position.y >= y && position.y - y < side) {
+  tiles_.for_each_slot_in_sector(z, x, y,
+                                 [&](std::size_t slot, const TileView& tile) { speeds[slot] = entry_speed_of(tile); });
+  creatures_.for_each_in_columns(x, x + (side - 1), [&](core::Position position) {
+    if (position.z == z && position.y >= y && std::int64_t{position.y} - y < side) {
       speeds[static_cast<std::size_t>(position.x - x) * static_cast<std::size_t>(side) +
              static_cast<std::size_t>(position.y - y)] = core::k_blocked_entry;
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -94,10 +95,13 @@ class CreatureSpots {
   bool occupied(core::Position position) const {
     return std::binary_search(spots_.begin(), spots_.end(), key(position));
   }
-  // Calls `visit` with the position of every occupied spot.
+  // Calls `visit` with the position of every occupied spot whose x lies in [x_first, x_last].
   template <class F>
-  void for_each(F&& visit) const {
-    for (const Key& k : spots_) visit(core::Position{k.x, k.y, k.z});
+  void for_each_in_columns(std::int32_t x_first, std::int32_t x_last, F&& visit) const {
+    const Key from{x_first, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int8_t>::min()};
+    for (auto it = std::lower_bound(spots_.begin(), spots_.end(), from); it != spots_.end() && it->x <= x_last; ++it) {
+      visit(core::Position{it->x, it->y, it->z});
+    }
   }
 
  private:
@@ -110,23 +114,12 @@ class CreatureSpots {
   std::vector<Key> spots_;
 };
 
-// What path finding needs of one item type, read once per search instead of per tile visit.
-struct ItemPathFlags {
-  std::uint16_t ground_speed = 0;  // 0: none usable
-  bool walkable = false;           // a type of the table without not_walkable
-  bool blocks_route = false;       // avoid, or a floor-changing id
-  bool elevated = false;           // a non-zero elevation
-};
-
-// ItemPathFlags of every id from 0 up to the table's last item id.
-std::vector<ItemPathFlags> item_path_flags(const DatFile& things);
-
-// The world map as path finding sees it. Takes the creatures' positions when made, so make one
-// for each search.
+// The world map as path finding sees it. Takes the creatures' positions and what it needs of the
+// item types when made, so make one for each search.
 class TilePathTerrain : public core::PathTerrain {
  public:
   TilePathTerrain(const TileMap& tiles, const DatFile& things, CreatureSpots creatures)
-      : tiles_(tiles), things_(things), creatures_(std::move(creatures)), flags_(item_path_flags(things)) {}
+      : tiles_(tiles), things_(things), creatures_(std::move(creatures)), item_bits_(item_path_bits(things)) {}
 
   bool walkable(core::Position position) const override {
     return tile_things_walkable(tiles_.find(position), things_) && !creatures_.occupied(position);
@@ -146,8 +139,19 @@ class TilePathTerrain : public core::PathTerrain {
   }
   bool fill_entry_speeds(std::int32_t x, std::int32_t y, std::int8_t z, std::int32_t side,
                          std::span<std::uint32_t> speeds) const override;
+  // The smallest ground speed of the grounds the floor's tiles have held (TileMap::grounds_seen),
+  // at most k_default_ground_speed (what a tile without a usable ground costs) and at least
+  // k_min_step_cost.
+  std::uint32_t least_step_cost(std::int8_t z) const override;
 
  private:
+  // What path finding needs of an item id: the ground speed (k_default_ground_speed when it has
+  // none) in the low 16 bits and the flags below.
+  static constexpr std::uint32_t k_bits_open = 1u << 30;      // a walkable type a route need not avoid
+  static constexpr std::uint32_t k_bits_elevated = 1u << 29;  // a non-zero elevation
+  // The bits of every id from 0 up to the table's last item id.
+  static std::vector<std::uint32_t> item_path_bits(const DatFile& things);
+
   // The entry speed of a tile without creatures, core::k_blocked_entry when a route may not step
   // into it: what walkable, passable_for_path and ground_speed answer together.
   std::uint32_t entry_speed_of(const TileView& tile) const noexcept;
@@ -155,7 +159,8 @@ class TilePathTerrain : public core::PathTerrain {
   const TileMap& tiles_;
   const DatFile& things_;
   CreatureSpots creatures_;
-  std::vector<ItemPathFlags> flags_;
+  // By item id up to the table's last (ids past it are neither walkable nor have a speed).
+  std::vector<std::uint32_t> item_bits_;
 };
 
 template <class Creature>

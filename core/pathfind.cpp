@@ -222,7 +222,10 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
   const bool goal_enterable =
       terrain.walkable(goal) && (goal_rule == GoalRule::Walkable || terrain.passable_for_path(goal));
 
-  if (auto windowed = pathfind_detail::find_path_in_window(start, goal, terrain, goal_enterable)) {
+  // The estimate's cost per tile of distance; see PathTerrain::least_step_cost.
+  const std::uint32_t unit = std::max(terrain.least_step_cost(start.z), k_min_step_cost);
+
+  if (auto windowed = pathfind_detail::find_path_in_window(start, goal, terrain, goal_enterable, unit)) {
     return std::move(*windowed);
   }
 
@@ -237,7 +240,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
   std::optional<std::uint32_t> goal_speed;
   std::size_t recorded = 0;
 
-  heap.push_back(HeapEntry::make(heuristic(start.x, start.y, goal), 0, start.x, start.y, start_node));
+  heap.push_back(HeapEntry::make(heuristic(start.x, start.y, goal, unit), 0, start.x, start.y, start_node));
 
   for (;;) {
     if (heap.empty()) return std::unexpected(PathError::NoPath);
@@ -298,7 +301,7 @@ std::expected<Route, PathError> find_path(Position start, Position goal, const P
       node.g = g;
       node.parent = entry.node;
       node.dir = step.dir;
-      heap.push_back(HeapEntry::make(saturating_add(g, heuristic(x, y, goal)), g, x, y, n));
+      heap.push_back(HeapEntry::make(saturating_add(g, heuristic(x, y, goal, unit)), g, x, y, n));
       std::push_heap(heap.begin(), heap.end(), ComesLater{});
     }
   }

@@ -5,6 +5,16 @@
 //
 // The search knows nothing of maps or item types: it asks a PathTerrain about tiles. The map
 // store (assets/world_map.hpp) supplies the terrain of the client's world map.
+//
+// The estimate of a tile is the terrain's least step cost of the floor (PathTerrain::
+// least_step_cost, never below 50) per tile of Manhattan distance to the goal. An orthogonal step
+// costs at least that bound and nears the goal by at most one tile; a diagonal step costs three
+// times its speed and nears it by at most two. So the estimate never says more than the rest of a
+// route costs, and never falls by more than a step costs: every route found is a cheapest one.
+// With the default bound of 50 the search is the plain one, step for step. A terrain that answers
+// a higher bound is searched with fewer tiles looked at: the route found costs the same as the
+// plain search's, but of several cheapest routes another one may be chosen, and a goal the plain
+// search gives up on as too far may be reached.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +68,15 @@ class PathTerrain {
   virtual std::optional<std::uint32_t> entry_speed(Position position) const {
     if (!walkable(position) || !passable_for_path(position)) return std::nullopt;
     return ground_speed(position);
+  }
+
+  // A lower bound of the cost of an orthogonal step into any tile of floor `z`, the goal
+  // included: at most the smallest ground speed (raised to at least k_min_step_cost) of any tile
+  // a route may step into. An answer above the true least cost makes routes that are not the
+  // cheapest; answers below k_min_step_cost count as it.
+  virtual std::uint32_t least_step_cost(std::int8_t z) const {
+    (void)z;
+    return k_min_step_cost;
   }
 
   // The entry speeds (as entry_speed, k_blocked_entry for nothing) of the `side` x `side` tiles

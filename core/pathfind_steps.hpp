@@ -44,15 +44,15 @@ inline std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
   return sum < a ? k_u32_max : sum;
 }
 
-// 50 per tile of Manhattan distance; saturates instead of wrapping.
-inline std::uint32_t heuristic(std::int32_t x, std::int32_t y, Position goal) {
+// `unit` per tile of Manhattan distance; saturates instead of wrapping.
+inline std::uint32_t heuristic(std::int32_t x, std::int32_t y, Position goal, std::uint32_t unit) {
   const auto abs_diff = [](std::int32_t a, std::int32_t b) {
     const std::int64_t d = static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
     return static_cast<std::uint64_t>(d < 0 ? -d : d);
   };
   const std::uint64_t sum = abs_diff(goal.x, x) + abs_diff(goal.y, y);
   if (sum > k_u32_max) return k_u32_max;
-  const std::uint64_t product = sum * k_min_step_cost;
+  const std::uint64_t product = sum * unit;
   return product > k_u32_max ? k_u32_max : static_cast<std::uint32_t>(product);
 }
 

@@ -24,12 +24,12 @@ constexpr std::uint64_t k_cost_limit = std::uint64_t{1} << 32;
 //-------------------------------------------------------------------------------------------------
 
 // The open list as a ring of buckets by the estimate f. A step never lowers f (it costs at least
-// 50 per tile by which it nears the goal, so the estimate is consistent): entries come out bucket
-// by bucket in rising f, and every waiting entry lies less than one step's largest rise
-// (3 × 65535 + 100) above the bucket being emptied, so a ring of 2^18 buckets never holds two
-// values of f in one bucket. Within a bucket the rest of the order is one 32-bit rank that the
-// caller makes (smaller first); the bucket being emptied is kept sorted, the others are unsorted
-// lists in one pool, and a two-level bitmap finds the next bucket that holds entries.
+// the estimate's unit per tile by which it nears the goal, so the estimate is consistent): entries
+// come out bucket by bucket in rising f, and every waiting entry lies less than one step's largest
+// rise (3 × 65535 + 2 × the unit, the unit below k_max_unit) above the bucket being emptied, so a
+// ring of 2^18 buckets never holds two values of f in one bucket. Within a bucket the rest of the order is one 32-bit
+// rank that the caller makes (smaller first); the bucket being emptied is kept sorted, the others are unsorted lists in
+// one pool, and a two-level bitmap finds the next bucket that holds entries.
 class BucketQueue {
  public:
   static constexpr std::uint32_t k_ring = std::uint32_t{1} << 18;
@@ -129,7 +129,17 @@ class BucketQueue {
     for (std::uint32_t e = head_[bucket]; e != k_none; e = entries_[e].next) current_.push_back(entries_[e].rank);
     head_[bucket] = k_none;
     unmark(bucket);
-    if (current_.size() > 1) std::sort(current_.begin(), current_.end(), std::greater<>());
+    // Buckets mostly hold a handful of entries.
+    if (current_.size() > 16) {
+      std::sort(current_.begin(), current_.end(), std::greater<>());
+    } else {
+      for (std::size_t i = 1; i < current_.size(); ++i) {
+        const std::uint32_t moving = current_[i];
+        std::size_t j = i;
+        for (; j > 0 && current_[j - 1] < moving; --j) current_[j] = current_[j - 1];
+        current_[j] = moving;
+      }
+    }
   }
 
   std::uint32_t f_ = 0;  // the estimate of the current bucket
@@ -151,6 +161,8 @@ constexpr std::int32_t k_block_side = 32;
 constexpr std::int32_t k_blocks = k_side / k_block_side;
 // Ground speeds are 16 bits; a terrain that asks more of a step is left to the general search.
 constexpr std::uint32_t k_max_cost = 0xFFFF;
+// The largest estimate unit the ring of buckets allows (see BucketQueue).
+constexpr std::uint32_t k_max_unit = 0x7FFF;
 // Costs are at least k_min_step_cost, so zero is free to mean "may not be entered".
 constexpr std::uint16_t k_blocked_cost = 0;
 constexpr std::uint8_t k_unrecorded = 0xFF;
@@ -164,7 +176,7 @@ struct Cell {
   std::uint8_t unused;
 };
 
-// Order within a bucket: equal estimates f = g + 50 × distance, so the larger g is the nearer to
+// Order within a bucket: equal estimates f = g + unit × distance, so the larger g is the nearer to
 // the goal; then the larger x, then the larger y. The distance is counted from the window's
 // nearest to the goal (it spans at most 2 × 511 within the window).
 std::uint32_t rank_of(std::uint32_t distance, std::int32_t x, std::int32_t y) {
@@ -175,12 +187,19 @@ std::uint32_t rank_of(std::uint32_t distance, std::int32_t x, std::int32_t y) {
 class WindowSearch {
  public:
   std::optional<std::expected<Route, PathError>> run(Position start, Position goal, const PathTerrain& terrain,
-                                                     bool goal_enterable);
+                                                     bool goal_enterable, std::uint32_t unit);
 
  private:
   // Fills the blocks that hold the cells around (x, y); false when the general search must
   // answer.
   bool fill_around(std::int32_t x, std::int32_t y) {
+    // Most tiles lie inside their block with all their neighbours (x and y are never negative).
+    const std::int32_t lx = x & (k_block_side - 1);
+    const std::int32_t ly = y & (k_block_side - 1);
+    if (lx != 0 && ly != 0 && lx != k_block_side - 1 && ly != k_block_side - 1) {
+      const auto block = static_cast<std::size_t>((y / k_block_side) * k_blocks + x / k_block_side);
+      return block_stamp_[block] == stamp_ || fill_block(x / k_block_side, y / k_block_side);
+    }
     const std::int32_t bx0 = (x - 1) / k_block_side;
     const std::int32_t bx1 = (x + 1) / k_block_side;
     const std::int32_t by0 = (y - 1) / k_block_side;
@@ -235,8 +254,10 @@ bool WindowSearch::fill_block(std::int32_t bx, std::int32_t by) {
 //-------------------------------------------------------------------------------------------------
 
 std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start, Position goal,
-                                                                 const PathTerrain& terrain, bool goal_enterable) {
+                                                                 const PathTerrain& terrain, bool goal_enterable,
+                                                                 std::uint32_t unit) {
   using Result = std::expected<Route, PathError>;
+  if (unit > k_max_unit) return std::nullopt;
   // Aligned to whole blocks, so that a block is one piece of a terrain cut the same way.
   origin_x_ = (static_cast<std::int64_t>(start.x) - k_side / 2) & ~std::int64_t{k_block_side - 1};
   origin_y_ = (static_cast<std::int64_t>(start.y) - k_side / 2) & ~std::int64_t{k_block_side - 1};
@@ -254,8 +275,8 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
   };
   const auto base_distance = static_cast<std::uint64_t>(outside(gx) + outside(gy));
   // Every estimate must fit in 32 bits unsaturated for the buckets to hold the order.
-  if (std::uint64_t{k_min_step_cost} * (base_distance + 2 * (k_side - 1)) >= k_cost_limit) return std::nullopt;
-  const auto base_estimate = static_cast<std::uint32_t>(k_min_step_cost * base_distance);
+  if (std::uint64_t{unit} * (base_distance + 2 * (k_side - 1)) >= k_cost_limit) return std::nullopt;
+  const auto base_estimate = static_cast<std::uint32_t>(unit * base_distance);
   const auto distance = [&](std::int32_t x, std::int32_t y) {
     const std::int64_t dx = gx - x;
     const std::int64_t dy = gy - y;
@@ -292,8 +313,8 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
 
   std::size_t recorded = 0;
   const std::uint32_t start_distance = distance(sx, sy);
-  queue_.reset(base_estimate + k_min_step_cost * start_distance);
-  queue_.push(base_estimate + k_min_step_cost * start_distance, rank_of(start_distance, sx, sy));
+  queue_.reset(base_estimate + unit * start_distance);
+  queue_.push(base_estimate + unit * start_distance, rank_of(start_distance, sx, sy));
   Cell* const cells = cells_.data();
   for (;;) {
     if (queue_.empty()) return Result(std::unexpected(PathError::NoPath));
@@ -303,7 +324,7 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
     const auto x = static_cast<std::int32_t>(k_side - 1 - ((rank >> k_side_bits) & (k_side - 1)));
     const auto y = static_cast<std::int32_t>(k_side - 1 - (rank & (k_side - 1)));
     const auto cell = static_cast<std::uint32_t>(y * k_side + x);
-    const std::uint32_t entry_g = f - base_estimate - k_min_step_cost * (rank >> (2 * k_side_bits));
+    const std::uint32_t entry_g = f - base_estimate - unit * (rank >> (2 * k_side_bits));
     std::uint32_t best = 0;
     if (cell != start_cell) {
       if (cells[cell].dir == k_unrecorded) continue;
@@ -337,7 +358,7 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
       const std::int32_t nx = x + k_steps[i].dx;
       const std::int32_t ny = y + k_steps[i].dy;
       const std::uint32_t next_distance = distance(nx, ny);
-      const std::uint64_t next_f = g + base_estimate + std::uint64_t{k_min_step_cost} * next_distance;
+      const std::uint64_t next_f = g + base_estimate + std::uint64_t{unit} * next_distance;
       if (next_f >= k_cost_limit) return std::nullopt;
       if (!seen) ++recorded;
       next.g = static_cast<std::uint32_t>(g);
@@ -374,10 +395,11 @@ thread_local bool t_busy = false;
 }  // namespace
 
 std::optional<std::expected<Route, PathError>> find_path_in_window(Position start, Position goal,
-                                                                   const PathTerrain& terrain, bool goal_enterable) {
+                                                                   const PathTerrain& terrain, bool goal_enterable,
+                                                                   std::uint32_t unit) {
   if (t_busy) return std::nullopt;
   t_busy = true;
-  auto result = t_search.run(start, goal, terrain, goal_enterable);
+  auto result = t_search.run(start, goal, terrain, goal_enterable, unit);
   t_busy = false;
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include "assets/items_kvx.hpp"
 #include "assets/kvxw_map.hpp"
+#include "core/pathfind_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,116 @@ TEST(WorldPath, RoutesReadFromMapBlocksEqualTheTileByTileRoutes) {
     }
   }
   EXPECT_GT(routes_found, 20);
+}
+
+TEST(WorldPath, TheLeastStepCostIsTheCheapestGroundOfTheFloor) {
+  struct Placed {
+    Position position;
+    Tile tile;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Placed> tiles;
+    std::uint32_t expected;  // on floor 7
+  };
+  const std::vector<Case> cases = {
+      {"no tiles", {}, 250},
+      {"grounds of speed 150", {{{1, 1, 7}, tile(100)}, {{2, 1, 7}, tile(100, {102})}}, 150},
+      {"a ground of speed 10 counts as 50", {{{1, 1, 7}, tile(100)}, {{-40, 9, 7}, tile(107)}}, 50},
+      {"grounds without a usable speed cost 250", {{{1, 1, 7}, tile(101)}, {{2, 1, 7}, tile(108)}}, 250},
+      {"tiles without a ground cost 250", {{{1, 1, 7}, tile(std::nullopt, {102})}}, 250},
+      {"grounds outside the table cost 250", {{{1, 1, 7}, tile(99)}, {{2, 1, 7}, tile(400)}}, 250},
+      {"other floors do not count", {{{1, 1, 7}, tile(100)}, {{1, 1, 6}, tile(107)}, {{1, 1, 8}, tile(107)}}, 150},
+  };
+  const DatFile things = test_things();
+  for (const Case& c : cases) {
+    TestWorldMap map;
+    for (const Placed& p : c.tiles) map.tiles[p.position] = p.tile;
+    EXPECT_EQ(path_terrain(map, things).least_step_cost(7), c.expected) << c.name;
+  }
+}
+
+TEST(WorldPath, TheLeastStepCostFollowsChangesOfTheMap) {
+  const DatFile things = test_things();
+  TestWorldMap map;
+  map.tiles[Position{0, 0, 7}] = tile(100);
+  map.tiles[Position{1, 0, 7}] = tile(101);
+  EXPECT_EQ(path_terrain(map, things).least_step_cost(7), 150u);
+  // A cheaper ground arrives, in the map and in a copy of it.
+  map.tiles[Position{5000, -7, 7}] = tile(107);
+  EXPECT_EQ(path_terrain(map, things).least_step_cost(7), 50u);
+  const TestWorldMap copy = map;
+  EXPECT_EQ(path_terrain(copy, things).least_step_cost(7), 50u);
+  // Replaced or removed, it may still be counted: a bound below the true least cost keeps routes
+  // the cheapest, one above would not.
+  map.tiles[Position{5000, -7, 7}] = tile(100);
+  map.tiles.erase(Position{1, 0, 7});
+  const std::uint32_t after = path_terrain(map, things).least_step_cost(7);
+  EXPECT_GE(after, 50u);
+  EXPECT_LE(after, 150u);
+}
+
+// What a route from `start` costs on the map, with the step into the goal when it ends beside
+// it; none when it does not end at or beside the goal.
+std::optional<std::uint64_t> route_cost(Position start, Position goal, const core::Route& route,
+                                        const TestWorldMap& map, const DatFile& things) {
+  const auto step_cost = [&](Position to, bool diagonal) -> std::uint64_t {
+    return std::max<std::uint64_t>(tile_ground_speed(map.tile_at(to), things), 50) * (diagonal ? 3 : 1);
+  };
+  std::uint64_t cost = 0;
+  Position at = start;
+  for (const core::Direction dir : route) {
+    const auto& step = core::pathfind_detail::step_of(dir);
+    at = Position{at.x + step.dx, at.y + step.dy, at.z};
+    cost += step_cost(at, step.dx != 0 && step.dy != 0);
+  }
+  if (at == goal) return cost;
+  if (std::abs(goal.x - at.x) > 1 || std::abs(goal.y - at.y) > 1) return std::nullopt;
+  return cost + step_cost(goal, goal.x != at.x && goal.y != at.y);
+}
+
+TEST(WorldPath, RoutesOnAFloorWithoutCheapGroundCostWhatThePlainEstimateFinds) {
+  // Grounds of speed 150 and 250 only, so the map's terrain searches with an estimate of 150 a
+  // tile; answered tile by tile, the search keeps the plain 50.
+  const DatFile things = test_things();
+  std::mt19937 random(23);
+  int routes = 0;
+  for (int round = 0; round < 8; ++round) {
+    TestWorldMap map;
+    for (std::int32_t x = 0; x < 60; ++x) {
+      for (std::int32_t y = 0; y < 50; ++y) {
+        const unsigned roll = random() % 100;
+        if (roll < 5) continue;
+        std::vector<std::uint16_t> items;
+        if (roll % 9 == 0) items.push_back(103);
+        if (roll % 13 == 0) items.push_back(104);
+        if (roll % 7 == 0) items.push_back(105);
+        map.tiles[Position{x, y, 7}] = tile(roll < 55 ? 100 : roll < 80 ? 101 : 108, items);
+        if (roll % 29 == 0)
+          map.creatures[static_cast<std::uint32_t>(map.creatures.size() + 1)] = TestCreature{Position{x, y, 7}};
+      }
+    }
+    const TilePathTerrain terrain = path_terrain(map, things);
+    ASSERT_EQ(terrain.least_step_cost(7), 150u);
+    for (int search = 0; search < 10; ++search) {
+      const Position start{static_cast<std::int32_t>(random() % 60), static_cast<std::int32_t>(random() % 50), 7};
+      const Position goal{static_cast<std::int32_t>(random() % 60), static_cast<std::int32_t>(random() % 50), 7};
+      const core::GoalRule rule = search % 2 ? core::GoalRule::Walkable : core::GoalRule::WalkablePassable;
+      const auto found = core::find_path(start, goal, terrain, rule);
+      const auto plain = core::find_path(start, goal, TileByTileTerrain(terrain), rule);
+      ASSERT_EQ(found.has_value(), plain.has_value()) << round << " " << search;
+      if (!found) {
+        EXPECT_EQ(found.error(), plain.error()) << round << " " << search;
+        continue;
+      }
+      ASSERT_LT(plain->size(), core::k_max_route_steps) << round << " " << search;
+      const auto cost = route_cost(start, goal, *found, map, things);
+      ASSERT_TRUE(cost.has_value()) << round << " " << search;
+      EXPECT_EQ(cost, route_cost(start, goal, *plain, map, things)) << round << " " << search;
+      ++routes;
+    }
+  }
+  EXPECT_GT(routes, 30);
 }
 
 // -- Building from a parsed map file ---------------------------------------------------------

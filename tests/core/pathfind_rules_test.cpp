@@ -27,8 +27,13 @@ namespace {
 // walkable, as many again are avoided by routes; speeds are drawn from `speeds`.
 class HashedFloor : public PathTerrain {
  public:
-  HashedFloor(std::uint32_t seed, unsigned wall_percent, std::vector<std::uint32_t> speeds, bool blocks)
-      : seed_(seed), wall_percent_(wall_percent), speeds_(std::move(speeds)), blocks_(blocks) {}
+  HashedFloor(std::uint32_t seed, unsigned wall_percent, std::vector<std::uint32_t> speeds, bool blocks,
+              bool tells_least_cost = false)
+      : seed_(seed),
+        wall_percent_(wall_percent),
+        speeds_(std::move(speeds)),
+        blocks_(blocks),
+        tells_least_cost_(tells_least_cost) {}
 
   bool walkable(Position p) const override { return p.z == 7 && roll(p, 1) >= wall_percent_; }
   bool passable_for_path(Position p) const override { return p.z == 7 && roll(p, 2) >= wall_percent_; }
@@ -45,6 +50,11 @@ class HashedFloor : public PathTerrain {
       }
     }
     return true;
+  }
+  // Every tile's speed, the goal's included, is one of `speeds`.
+  std::uint32_t least_step_cost(std::int8_t z) const override {
+    if (!tells_least_cost_) return PathTerrain::least_step_cost(z);
+    return std::max(*std::min_element(speeds_.begin(), speeds_.end()), std::uint32_t{50});
   }
 
  private:
@@ -64,6 +74,7 @@ class HashedFloor : public PathTerrain {
   unsigned wall_percent_;
   std::vector<std::uint32_t> speeds_;
   bool blocks_;
+  bool tells_least_cost_;
 };
 
 // The rules, with nothing made faster.
@@ -233,6 +244,87 @@ TEST(FindPathByTheRules, SearchesThatGiveUpOrLeaveTheWindowAgreeWithThePlainSear
       EXPECT_EQ(expected, std::unexpected(PathError::TooFar)) << c.name;
     }
   }
+}
+
+// What a route from `start` costs by the rules, counting the step into the goal when the route
+// ends beside it; none when it steps where a route may not go or does not end at or beside the
+// goal.
+std::optional<std::uint64_t> route_cost(Position start, Position goal, const Route& route, const PathTerrain& terrain) {
+  const auto step_cost = [&](Position to, bool diagonal) -> std::uint64_t {
+    return std::max<std::uint64_t>(terrain.ground_speed(to), 50) * (diagonal ? 3 : 1);
+  };
+  std::uint64_t cost = 0;
+  Position at = start;
+  for (const Direction dir : route) {
+    const int dx = dir == Direction::East || dir == Direction::NorthEast || dir == Direction::SouthEast   ? 1
+                   : dir == Direction::West || dir == Direction::NorthWest || dir == Direction::SouthWest ? -1
+                                                                                                          : 0;
+    const int dy = dir == Direction::South || dir == Direction::SouthEast || dir == Direction::SouthWest   ? 1
+                   : dir == Direction::North || dir == Direction::NorthEast || dir == Direction::NorthWest ? -1
+                                                                                                           : 0;
+    at = Position{at.x + dx, at.y + dy, at.z};
+    if (at != goal && (!terrain.walkable(at) || !terrain.passable_for_path(at))) return std::nullopt;
+    cost += step_cost(at, dx != 0 && dy != 0);
+  }
+  if (at == goal) return cost;
+  const int dx = goal.x - at.x;
+  const int dy = goal.y - at.y;
+  if (std::abs(dx) > 1 || std::abs(dy) > 1) return std::nullopt;
+  return cost + step_cost(goal, dx != 0 && dy != 0);
+}
+
+TEST(FindPathByTheRules, AFloorsLeastStepCostGivesRoutesAsCheapAsThePlainSearchs) {
+  // Floors whose cheapest ground is above 50, searched with that bound as the estimate's unit:
+  // which of several cheapest routes is found may differ, but not what it costs nor any error.
+  const std::vector<FloorCase> cases = {
+      {"mixed speeds from 70", 10, {70, 100, 110, 125, 150, 200}, 30, 40},
+      {"uniform ground of speed 100", 20, {100}, 25, 30},
+      {"slow ground, mostly walled in", 40, {180, 250, 300}, 12, 40},
+      {"goals beside the start", 45, {90, 200}, 1, 30},
+  };
+  std::mt19937 random(29);
+  int routes = 0;
+  std::map<PathError, int> errors;
+  for (const FloorCase& c : cases) {
+    std::uniform_int_distribution<std::int32_t> offset(-c.reach, c.reach);
+    for (int s = 0; s < c.searches; ++s) {
+      const auto seed = static_cast<std::uint32_t>(random());
+      const HashedFloor plain(seed, c.wall_percent, c.speeds, false);
+      const HashedFloor by_tiles(seed, c.wall_percent, c.speeds, false, true);
+      const HashedFloor by_blocks(seed, c.wall_percent, c.speeds, true, true);
+      const Position start{offset(random) * 3, offset(random) * 5 + 1, 7};
+      const Position goal{start.x + offset(random), start.y + offset(random), 7};
+      const GoalRule rule = s % 3 == 0 ? GoalRule::WalkablePassable : GoalRule::Walkable;
+      const auto expected = search_by_the_rules(start, goal, plain, rule);
+      const auto found = find_path(start, goal, by_tiles, rule);
+      // Both forms of the search use the bound alike, tie for tie.
+      EXPECT_EQ(find_path(start, goal, by_blocks, rule), found) << c.name << " #" << s;
+      if (expected == std::unexpected(PathError::TooFar)) {
+        // Fewer tiles are recorded on the way, so the search may reach the goal before it gives up.
+        if (found) {
+          EXPECT_TRUE(route_cost(start, goal, *found, plain).has_value()) << c.name << " #" << s;
+        } else {
+          EXPECT_EQ(found.error(), PathError::TooFar) << c.name << " #" << s;
+        }
+        ++errors[PathError::TooFar];
+        continue;
+      }
+      ASSERT_EQ(found.has_value(), expected.has_value()) << c.name << " #" << s;
+      if (!expected) {
+        EXPECT_EQ(found.error(), expected.error()) << c.name << " #" << s;
+        ++errors[expected.error()];
+        continue;
+      }
+      ASSERT_LT(expected->size(), 127u) << c.name << " #" << s;
+      const auto found_cost = route_cost(start, goal, *found, plain);
+      ASSERT_TRUE(found_cost.has_value()) << c.name << " #" << s;
+      EXPECT_EQ(found_cost, route_cost(start, goal, *expected, plain)) << c.name << " #" << s;
+      ++routes;
+    }
+  }
+  EXPECT_GT(routes, 60);
+  EXPECT_GT(errors[PathError::NoPath], 0);
+  EXPECT_GT(errors[PathError::GoalBlocked], 0);
 }
 
 }  // namespace
