@@ -196,8 +196,16 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
     texel[3] = 255;
   }
 
+  const std::array<std::int32_t, 2> first_tile = {static_cast<std::int32_t>(x_min), static_cast<std::int32_t>(y_min)};
+  if (previous_picture_ && previous_picture_->first_tile == first_tile &&
+      previous_picture_->tiles == std::array<std::uint32_t, 2>{width, height}) {
+    // The same area again (a floor's list sent anew after a change): its texture takes the texels.
+    queue.write_texture({previous_picture_->texture, 0, {0, 0, 0}}, texels, {0, width * 4, height}, {width, height, 1});
+    picture_ = std::move(previous_picture_);
+    return true;
+  }
   Picture picture;
-  picture.first_tile = {static_cast<std::int32_t>(x_min), static_cast<std::int32_t>(y_min)};
+  picture.first_tile = first_tile;
   picture.tiles = {width, height};
   picture.texture = device.create_texture_with_data(
       {
@@ -225,9 +233,11 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
 void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
                               std::span<const FlatInstance> instances) {
   count_ = static_cast<std::uint32_t>(instances.size());
+  previous_picture_ = std::move(picture_);
   picture_.reset();
-  if (instances.empty()) return;
-  if (count_ >= k_picture_min_squares && make_picture(device, queue, instances)) return;
+  const bool as_picture = count_ >= k_picture_min_squares && make_picture(device, queue, instances);
+  previous_picture_.reset();
+  if (as_picture || instances.empty()) return;
   if (capacity_ < count_) {
     instances_ =
         device.create_buffer({k_instance_buffer_label, std::uint64_t{count_} * sizeof(FlatInstance), k_instance_usage});

@@ -82,6 +82,7 @@ class FlatQuadPipeline {
   gpu::BindGroupLayout picture_layout_;
   gpu::Sampler picture_sampler_;
   std::optional<Picture> picture_;
+  std::optional<Picture> previous_picture_;  // during an upload: reused when it has the same area
 };
 
 }  // namespace kavra::render

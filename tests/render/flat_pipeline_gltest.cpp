@@ -239,6 +239,32 @@ TEST_F(FlatPictureTest, InPlaceWriteRecoloursOneSquareOfThePicture) {
   EXPECT_EQ(differing_pixels(picture, draw_as_squares(list, centre, 1.0f, 64)), 0u);
 }
 
+TEST_F(FlatPictureTest, ListSentAgainShowsOnlyTheNewSquares) {
+  const std::vector<FlatInstance> first = tile_floor(0, 0, 80, 80);
+  struct Case {
+    const char* name;
+    std::vector<FlatInstance> again;
+  };
+  std::vector<FlatInstance> recoloured = first;
+  for (std::size_t i = 0; i < recoloured.size(); i += 3) recoloured[i].tint = {0.0f, 0.4f, 0.8f, 1.0f};
+  std::vector<FlatInstance> fewer = first;
+  fewer.erase(fewer.begin() + 100, fewer.begin() + 400);  // same corners, squares gone in between
+  const std::vector<Case> cases = {
+      {"recoloured, same area", recoloured},
+      {"squares removed, same area", fewer},
+      {"another area", tile_floor(-10, 5, 90, 70)},
+      {"the first list again", first},
+  };
+  const std::array<float, 2> centre = {1280.3f, 1280.6f};
+  for (const Case& c : cases) {
+    pipeline->upload(device, queue, first);
+    pipeline->upload(device, queue, c.again);
+    ASSERT_TRUE(pipeline->drawn_as_picture()) << c.name;
+    EXPECT_EQ(differing_pixels(draw_with(*pipeline, centre, 0.1f), draw_as_squares(c.again, centre, 0.1f)), 0u)
+        << c.name;
+  }
+}
+
 TEST_F(FlatPictureTest, ListsAPictureCannotHoldStaySquares) {
   const std::vector<FlatInstance> floor = tile_floor(0, 0, 80, 80);
   struct Case {
