@@ -84,6 +84,7 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
     reference_s += reference;
     best_reference_s = std::min(best_reference_s, reference);
     best_first_frame_s = std::min(best_first_frame_s, times.first_frame_s);
+    sum.window_s += times.window_s;
     sum.splash_s += times.splash_s;
     sum.assets_s += times.assets_s;
     sum.atlas_s += times.atlas_s;
@@ -97,6 +98,7 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
   state.counters["first_frame_ms"] = 1000.0 * sum.first_frame_s / n;
   state.counters["read_decode_ms"] = 1000.0 * reference_s / n;
   // When each step ended, from the start of the asset thread.
+  state.counters["at_window_ms"] = 1000.0 * sum.window_s / n;
   state.counters["at_splash_ms"] = 1000.0 * sum.splash_s / n;
   state.counters["at_assets_ms"] = 1000.0 * sum.assets_s / n;
   state.counters["at_atlas_ms"] = 1000.0 * sum.atlas_s / n;

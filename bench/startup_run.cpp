@@ -55,7 +55,11 @@ class TimedServices final : public app::ShellServices {
   TimedServices(app::ShellServices& real, Clock::time_point start, StartupTimes& times)
       : real_(real), start_(start), times_(times) {}
 
-  app::Graphics create_graphics() override { return real_.create_graphics(); }
+  app::Graphics create_graphics() override {
+    app::Graphics graphics = real_.create_graphics();
+    if (times_.window_s == 0) times_.window_s = since(start_);
+    return graphics;
+  }
   void render_splash(app::Graphics& graphics) override {
     real_.render_splash(graphics);
     if (times_.splash_s == 0) times_.splash_s = since(start_);

@@ -17,6 +17,7 @@ enum class AtlasWhen { WhileMapLoads, AfterMap };
 
 // Seconds from the start of the asset thread; each phase's end.
 struct StartupTimes {
+  double window_s = 0;       // window, GL context and device made (the software renderer's start)
   double splash_s = 0;       // window, device and the first splash presented
   double assets_s = 0;       // sprites and thing types loaded (asset thread)
   double atlas_s = 0;        // the atlas built on the main thread (0 when built with the application)

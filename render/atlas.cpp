@@ -10,6 +10,7 @@
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "core/fatal.hpp"
+#include "render/atlas_pages.hpp"
 
 namespace kavra::render {
 namespace {
@@ -265,31 +266,12 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
   atlas.sampler_nearest = device.create_sampler(atlas_nearest_sampler_descriptor());
   atlas.sampler_hd = device.create_sampler(atlas_hd_sampler_descriptor());
 
-  // The texture is made with its data, page by page and level by level: each page is filled and
-  // premultiplied when its level 0 is asked for, and each further level is reduced from the one
-  // before. The two buffers are reused for every page and level.
+  // The texture is made with its data, page by page and level by level. The pages are made on
+  // worker threads a few ahead of the driver, which first clears the whole texture's storage and
+  // then copies each level in.
   const std::uint32_t levels = atlas_mip_level_count(grid.side);
-  const std::size_t page_bytes = std::size_t{grid.side} * grid.side * 4;
-  std::vector<std::uint8_t> level_buffer(page_bytes);
-  std::vector<std::uint8_t> next_buffer(std::max<std::size_t>(page_bytes / 4, 4));
-  std::span<std::uint8_t> current(level_buffer);
-  std::span<std::uint8_t> spare(next_buffer);
-  std::uint32_t side = grid.side;
-  const auto level_data = [&](std::uint32_t page, std::uint32_t level) -> std::span<const std::uint8_t> {
-    if (level == 0) {
-      current = level_buffer;
-      spare = next_buffer;
-      side = grid.side;
-      fill_atlas_page(layout, sheet, page, current, atlas.faults);
-      premultiply_alpha(current);
-    } else {
-      next_mip_level(current, side, spare);
-      side = std::max<std::uint32_t>(side / 2, 1);
-      // The level just made becomes the source; the other buffer takes the next one.
-      std::swap(current, spare);
-    }
-    return current.first(std::size_t{side} * side * 4);
-  };
+  AtlasPageMaker pages(layout, sheet, levels);
+  const auto level_data = [&pages](std::uint32_t page, std::uint32_t level) { return pages.level(page, level); };
   atlas.texture = device.create_texture_with_data(
       {
           .label = "kavra-render atlas",
@@ -310,6 +292,7 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
                                                       .base_array_layer = p,
                                                       .array_layer_count = 1})});
   }
+  for (AtlasSpriteFault& fault : pages.take_faults()) atlas.faults.push_back(std::move(fault));
   atlas.entries = std::move(layout.entries);
   std::stable_sort(atlas.faults.begin(), atlas.faults.end(),
                    [](const AtlasSpriteFault& a, const AtlasSpriteFault& b) { return a.sprite_id < b.sprite_id; });

@@ -3,10 +3,17 @@
 //
 // Each instance is drawn 40 world units square, starting 4 units above and left of its 32-unit
 // tile, so that neighbouring squares overlap by 8 units and leave no seams when scaled down. The
-// colour replaces the target's pixels.
+// colour replaces the target's pixels; where squares overlap, the later one in the list shows.
+//
+// A long list of opaque squares on whole tiles, sorted by tile x, then y, with no tile twice and
+// lying in a compact area (a minimap floor) is kept as a picture instead: one texel per tile, drawn
+// as one quad whose fragments pick the square the list would have painted last. That paints the
+// same pixels as the squares (up to pixel centres lying exactly on a square's edge) while the
+// software renderer need not transform a million instances, and the upload is a sixth the size.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "gpu/gpu.hpp"
@@ -37,21 +44,45 @@ class FlatQuadPipeline {
   // list's size when it is too small, and never shrinks. An empty list draws nothing.
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
   // Overwrites instance `index` of the last upload in place; an index at or beyond count() is
-  // ignored.
+  // ignored. In the picture form the square keeps its tile and takes the new colour: recolouring
+  // is all an in-place write may do there.
   void write_instance(const gpu::Queue& queue, std::uint32_t index, const FlatInstance& instance) const;
   // Records one instanced draw of the uploaded list; nothing when it is empty.
   void draw(gpu::RenderPass& pass, const Camera& camera) const;
+  // Records one draw per run of the uploaded list, in the order given; the part of a run past
+  // count() is left out. Runs in ascending order paint like one draw of the list restricted to them.
+  void draw(gpu::RenderPass& pass, const Camera& camera, std::span<const InstanceRange> runs) const;
 
   std::uint32_t count() const { return count_; }
+  // Instances the buffer holds; a list kept as a picture leaves the buffer as it was.
   std::uint32_t capacity() const { return capacity_; }
   const gpu::Buffer& instance_buffer() const { return instances_; }
+  // The last upload is kept as a picture.
+  bool drawn_as_picture() const { return picture_.has_value(); }
+
+  // The shortest list kept as a picture; shorter ones are cheap enough as squares.
+  static constexpr std::uint32_t k_picture_min_squares = 4096;
 
  private:
+  struct Picture {
+    gpu::Texture texture;
+    gpu::Buffer params;
+    gpu::BindGroup group;
+    std::array<std::int32_t, 2> first_tile = {0, 0};
+    std::array<std::uint32_t, 2> tiles = {0, 0};
+  };
+  bool make_picture(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
+
   gpu::RenderPipeline pipeline_;
   UnitQuad quad_;
   gpu::Buffer instances_;
   std::uint32_t capacity_ = 0;
   std::uint32_t count_ = 0;
+  gpu::RenderPipeline picture_pipeline_;
+  gpu::BindGroupLayout picture_layout_;
+  gpu::Sampler picture_sampler_;
+  std::optional<Picture> picture_;
+  std::optional<Picture> previous_picture_;  // during an upload: reused when it has the same area
 };
 
 }  // namespace kavra::render

@@ -83,42 +83,131 @@ std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, con
   return minimap_index_rgb(choice->second);
 }
 
-void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, std::uint8_t floor) {
-  if (cache.contains(floor)) return;
-  struct Record {
-    TileXY tile;
-    MinimapRgb rgb;
-  };
-  std::vector<Record> records;
+namespace {
+
+// Per item id, what minimap_tile_colour reads of it, so that a whole floor is coloured without a
+// thing-type or override look-up per item: the colour index (0: none; indices from 216 on, all
+// black, kept as 216) and the class (item_class).
+class IdColours {
+ public:
+  explicit IdColours(const MinimapSources& sources) : entries_(std::size_t{1} << 16) {
+    for (std::size_t id = 0; id < entries_.size(); ++id) {
+      const auto item = static_cast<std::uint16_t>(id);
+      const std::optional<std::uint16_t> c = id_colour(sources, item);
+      const std::uint16_t colour = c ? std::min<std::uint16_t>(*c, 216) : 0;
+      entries_[id] = static_cast<std::uint16_t>(colour | (item_class(sources, item) << 8));
+    }
+  }
+  std::uint8_t colour(std::uint16_t id) const { return static_cast<std::uint8_t>(entries_[id] & 0xFF); }
+  int cls(std::uint16_t id) const { return entries_[id] >> 8; }
+
+  // The same choice as minimap_tile_colour, as a colour index with 0 for none.
+  std::uint8_t tile_colour(const assets::TileView& tile) const {
+    int chosen_class = -1;
+    std::uint8_t chosen = 0;
+    if (tile.ground) {
+      if (const std::uint8_t c = colour(*tile.ground); c != 0) {
+        chosen_class = 0;
+        chosen = c;
+      }
+    }
+    for (const assets::TileItem& item : tile.items) {
+      const int item_cls = cls(item.item_id);
+      if (item_cls == 3) continue;
+      const std::uint8_t c = colour(item.item_id);
+      if (c == 0) continue;
+      if (item_cls >= chosen_class) {
+        chosen_class = item_cls;
+        chosen = c;
+      }
+    }
+    return chosen;
+  }
+
+ private:
+  std::vector<std::uint16_t> entries_;
+};
+
+struct FloorBounds {
   bool any = false;
   std::int32_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
-  for (const auto& [position, tile] : sources.tiles) {
-    if (position.z != floor) continue;
+  std::size_t tiles = 0;
+  void add(std::int32_t x, std::int32_t y) {
     if (!any) {
-      x_min = x_max = position.x;
-      y_min = y_max = position.y;
+      x_min = x_max = x;
+      y_min = y_max = y;
       any = true;
     } else {
-      x_min = std::min(x_min, position.x);
-      x_max = std::max(x_max, position.x);
-      y_min = std::min(y_min, position.y);
-      y_max = std::max(y_max, position.y);
+      x_min = std::min(x_min, x);
+      x_max = std::max(x_max, x);
+      y_min = std::min(y_min, y);
+      y_max = std::max(y_max, y);
     }
-    if (const auto rgb = minimap_tile_colour(sources, tile)) records.push_back({{position.x, position.y}, *rgb});
+    ++tiles;
   }
-  std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
+};
+
+// The dense form is used while its grid costs at most a few bytes per tile of the floor.
+constexpr double k_grid_cells_per_tile = 4.0;
+constexpr double k_grid_cells_always = 1 << 20;
+
+}  // namespace
+
+void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, std::uint8_t floor) {
+  if (cache.contains(floor)) return;
+  FloorBounds bounds;
+  for (const auto& [position, tile] : sources.tiles) {
+    if (position.z == floor) bounds.add(position.x, position.y);
+  }
 
   MinimapFloor entry;
-  if (any) {
+  entry.dirty = true;
+  if (bounds.any) {
     // In double: the extent of a floor spread over the whole coordinate range overflows 32 bits.
-    const double extent = std::max((static_cast<double>(x_max) - x_min + 1.0) * k_tile,
-                                   (static_cast<double>(y_max) - y_min + 1.0) * k_tile);
+    const double width = static_cast<double>(bounds.x_max) - bounds.x_min + 1.0;
+    const double height = static_cast<double>(bounds.y_max) - bounds.y_min + 1.0;
+    const double extent = std::max(width * k_tile, height * k_tile);
     const auto fit = static_cast<float>(256.0 / std::max(extent, 32.0) * 0.9);
     entry.fit_scale = std::clamp(fit, 0.0005f, 4.0f);
+
+    const IdColours colours(sources);
+    if (width * height <= std::max(k_grid_cells_always, k_grid_cells_per_tile * static_cast<double>(bounds.tiles))) {
+      // One colour index per cell, x outer and y inner, which is the list's order.
+      const auto rows = static_cast<std::size_t>(height);
+      std::vector<std::uint8_t> grid(static_cast<std::size_t>(width) * rows, 0);
+      std::size_t coloured = 0;
+      for (const auto& [position, tile] : sources.tiles) {
+        if (position.z != floor) continue;
+        const std::uint8_t c = colours.tile_colour(tile);
+        if (c == 0) continue;
+        const auto column = static_cast<std::size_t>(static_cast<std::int64_t>(position.x) - bounds.x_min);
+        const auto row = static_cast<std::size_t>(static_cast<std::int64_t>(position.y) - bounds.y_min);
+        grid[column * rows + row] = c;
+        ++coloured;
+      }
+      entry.instances.reserve(coloured);
+      for (std::size_t cell = 0; cell < grid.size(); ++cell) {
+        if (grid[cell] == 0) continue;
+        const auto x = static_cast<std::int32_t>(bounds.x_min + static_cast<std::int64_t>(cell / rows));
+        const auto y = static_cast<std::int32_t>(bounds.y_min + static_cast<std::int64_t>(cell % rows));
+        entry.instances.push_back(square(x, y, minimap_index_rgb(grid[cell])));
+      }
+    } else {
+      struct Record {
+        TileXY tile;
+        std::uint8_t colour;
+      };
+      std::vector<Record> records;
+      for (const auto& [position, tile] : sources.tiles) {
+        if (position.z != floor) continue;
+        if (const std::uint8_t c = colours.tile_colour(tile); c != 0) records.push_back({{position.x, position.y}, c});
+      }
+      std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
+      entry.instances.reserve(records.size());
+      for (const Record& r : records)
+        entry.instances.push_back(square(r.tile.x, r.tile.y, minimap_index_rgb(r.colour)));
+    }
   }
-  entry.instances.reserve(records.size());
-  for (const Record& r : records) entry.instances.push_back(square(r.tile.x, r.tile.y, r.rgb));
-  entry.dirty = true;
   cache.emplace(floor, std::move(entry));
 }
 

@@ -1,6 +1,8 @@
 #include "app/frame/minimap_bake.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/screen.hpp"
@@ -17,7 +19,60 @@ constexpr float k_bake_tile = 32.0f;
 // The tiles across the picture: half the texture, 256 ÷ eff world pixels.
 float view_span_tiles(float eff) { return k_bake_span / 2.0f / std::fmax(eff, 1e-6f) / k_bake_tile; }
 
+// The tile holding a world coordinate, kept inside the int32 range.
+std::int64_t tile_floor(double world) {
+  const double tile = std::floor(world / static_cast<double>(k_bake_tile));
+  return static_cast<std::int64_t>(std::clamp(tile, -2147483648.0, 2147483647.0));
+}
+
+// A square's tile; its corner lies on a multiple of 32, and the extra unit keeps a corner stored a
+// hair below that multiple in its own tile.
+std::array<std::int64_t, 2> square_tile(const render::FlatInstance& square) {
+  return {tile_floor(static_cast<double>(square.world_pos[0]) + 1.0),
+          tile_floor(static_cast<double>(square.world_pos[1]) + 1.0)};
+}
+
 }  // namespace
+
+std::vector<render::InstanceRange> minimap_visible_runs(std::span<const render::FlatInstance> squares,
+                                                        std::array<float, 2> centre, std::array<float, 2> half_extent) {
+  std::vector<render::InstanceRange> runs;
+  if (squares.empty()) return runs;
+  // A square of tile t covers world 32·t − 4 up to 32·t + 36; one more tile each way keeps
+  // squares at the very edge in whatever the float rounding.
+  const double reach = static_cast<double>(render::k_flat_tile_world_size - render::k_flat_overscan);
+  std::array<std::int64_t, 2> low{};
+  std::array<std::int64_t, 2> high{};
+  for (int axis = 0; axis < 2; ++axis) {
+    const double c = centre[axis];
+    const double h = std::fabs(static_cast<double>(half_extent[axis]));
+    low[axis] = tile_floor(c - h - reach) - 1;
+    high[axis] = tile_floor(c + h + render::k_flat_overscan) + 1;
+  }
+  const auto before = [](const render::FlatInstance& square, const std::array<std::int64_t, 2>& tile) {
+    return square_tile(square) < tile;
+  };
+  const auto begin = squares.begin();
+  auto at = std::lower_bound(begin, squares.end(), std::array<std::int64_t, 2>{low[0], low[1]}, before);
+  while (at != squares.end()) {
+    const std::int64_t column = square_tile(*at)[0];
+    if (column > high[0]) break;
+    // The column's squares from low y to high y, then on to the next column's low y.
+    const auto first = std::lower_bound(at, squares.end(), std::array<std::int64_t, 2>{column, low[1]}, before);
+    const auto last = std::lower_bound(first, squares.end(), std::array<std::int64_t, 2>{column, high[1] + 1}, before);
+    if (first != last) {
+      const auto start = static_cast<std::uint32_t>(first - begin);
+      const auto count = static_cast<std::uint32_t>(last - first);
+      if (!runs.empty() && runs.back().first + runs.back().count == start) {
+        runs.back().count += count;
+      } else {
+        runs.push_back({start, count});
+      }
+    }
+    at = std::lower_bound(last, squares.end(), std::array<std::int64_t, 2>{column + 1, low[1]}, before);
+  }
+  return runs;
+}
 
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
                   float eff) {
@@ -35,7 +90,17 @@ void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool 
         .label = "kavra-app minimap pass",
         .color_attachments = {{gpu.target, {gpu::LoadOp::clear(k_minimap_clear), gpu::StoreOp::Store}}},
     });
-    gpu.pipeline.draw(pass, gpu.camera);
+    if (floor != nullptr && floor->instances.size() == gpu.pipeline.count()) {
+      // At the usual zoom only a few hundred columns of a large floor reach the target; the
+      // renderer would otherwise transform every square of the floor for each bake.
+      const float zoom = std::fmax(gpu.camera.zoom, 1e-12f);
+      const std::array<float, 2> half = {gpu.camera.viewport[0] / (2.0f * zoom),
+                                         gpu.camera.viewport[1] / (2.0f * zoom)};
+      const std::vector<render::InstanceRange> runs = minimap_visible_runs(floor->instances, centre, half);
+      gpu.pipeline.draw(pass, gpu.camera, runs);
+    } else {
+      gpu.pipeline.draw(pass, gpu.camera);
+    }
     pass.end();
   }
   gpu.queue.submit(encoder.finish());

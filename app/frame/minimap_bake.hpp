@@ -29,8 +29,17 @@ struct MinimapBakeTarget {
   render::FlatQuadPipeline& pipeline;
   render::Camera& camera;
 };
+// Only the squares that can reach the target are drawn when the uploaded list is `floor`'s; a
+// bake without a floor draws the whole uploaded list.
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
                   float eff);
+
+// The runs of a list sorted by tile x, then y (as MinimapFloor keeps it) whose squares, with their
+// overscan, may reach the world rectangle `centre` ± `half_extent`: one run per column of tiles
+// across it, joined where they meet, in ascending order. Every square that reaches the rectangle
+// is in a run.
+std::vector<render::InstanceRange> minimap_visible_runs(std::span<const render::FlatInstance> squares,
+                                                        std::array<float, 2> centre, std::array<float, 2> half_extent);
 
 // The markers of the shown floor that lie on the picture, in tiles from its top-left corner.
 std::vector<windows::MinimapMarkerPoint> minimap_marker_points(const MinimapCache& cache, const MinimapView& view,

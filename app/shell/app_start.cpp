@@ -1,7 +1,9 @@
 #include "app/shell/app_start.hpp"
 
+#include <future>
 #include <utility>
 
+#include "app/frame/minimap.hpp"
 #include "app/screens/whats_new_check.hpp"
 #include "app/shell/asset_loading.hpp"
 #include "app/shell/dirs.hpp"
@@ -95,6 +97,18 @@ class SystemStartupSteps final : public StartupSteps {
   VipIconTable load_vip_icons() override { return app::load_vip_icons(); }
 };
 
+std::future<MinimapCache> start_minimap_floor(const AppStartInput& input, const AugmentStart& augment,
+                                              std::uint8_t floor) {
+  return std::async(std::launch::async, [&input, &augment, floor] {
+    MinimapCache cache;
+    if (input.thing_types) {
+      const MinimapSources sources{input.world_map.tiles, *input.thing_types, augment.augment.minimap_color};
+      ensure_minimap_floor(cache, sources, floor);
+    }
+    return cache;
+  });
+}
+
 }  // namespace
 
 StartupSteps& system_startup_steps() {
@@ -115,6 +129,9 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   // 2. GPU objects; the map-preview switch decides the world camera's centre.
   render::SpriteAtlas atlas = prebuilt ? std::move(*prebuilt) : steps.build_atlas(graphics, input.sprites);
   const StartView view = decide_start_view(input.world_map.tiles);
+  // The minimap's list of the start floor is made beside the remaining steps (it reads only the
+  // map, the thing types and the augment, which they leave alone); the first frame would make it.
+  std::future<MinimapCache> minimap_cache = start_minimap_floor(input, augment, view.floor);
   GpuResources gpu = steps.make_gpu_resources(graphics, atlas, view.camera_centre);
 
   // 3. GUI toolkit.
@@ -200,6 +217,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.vip_icon_table = steps.load_vip_icons();
 
   // 14. Assembly.
+  app.minimap.cache = minimap_cache.get();
   app.window = std::move(graphics.window);
   app.title_pipeline = std::move(graphics.title_pipeline);
   app.login_email = std::move(login_email);

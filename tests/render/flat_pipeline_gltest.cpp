@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "render/camera.hpp"
@@ -100,6 +105,189 @@ TEST_F(FlatPipelineTest, InstanceBufferGrowsToExactlyTheLongestList) {
   pipeline->upload(device, queue, list);
   EXPECT_EQ(pipeline->count(), 3u);
   EXPECT_EQ(pipeline->capacity(), 5u);
+}
+
+// A minimap-like floor: `columns` × `rows` tiles from tile (first_x, first_y), about three in four
+// with a square, in the list's order, coloured from a few greys and colour-cube colours.
+std::vector<FlatInstance> tile_floor(std::int32_t first_x, std::int32_t first_y, std::int32_t columns,
+                                     std::int32_t rows) {
+  const std::array<std::array<float, 4>, 5> colours = {{{0.05f, 0.05f, 0.05f, 1.0f},
+                                                        {0.6f, 1.0f, 0.4f, 1.0f},
+                                                        {0.2f, 0.4f, 0.0f, 1.0f},
+                                                        {1.0f, 0.8f, 0.6f, 1.0f},
+                                                        {0.0f, 0.0f, 0.2f, 1.0f}}};
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
+  };
+  std::vector<FlatInstance> list;
+  for (std::int32_t x = first_x; x < first_x + columns; ++x) {
+    for (std::int32_t y = first_y; y < first_y + rows; ++y) {
+      if (next() % 4 == 0) continue;
+      list.push_back(
+          {{32.0f * static_cast<float>(x), 32.0f * static_cast<float>(y)}, colours[next() % colours.size()]});
+    }
+  }
+  return list;
+}
+
+class FlatPictureTest : public FlatPipelineTest {
+ protected:
+  // Draws the uploaded list of `with` into a cleared size × size target with the camera at
+  // `centre`, `zoom` target pixels per world unit.
+  std::vector<std::uint8_t> draw_with(FlatQuadPipeline& with, std::array<float, 2> centre, float zoom,
+                                      std::uint32_t size = 200) {
+    return draw_parts({&with}, {}, centre, zoom, size);
+  }
+
+  // Draws `list` as squares whatever its length: in parts short enough never to be a picture, one
+  // after the other into the same target, which is the list's own painting order.
+  std::vector<std::uint8_t> draw_as_squares(const std::vector<FlatInstance>& list, std::array<float, 2> centre,
+                                            float zoom, std::uint32_t size = 200) {
+    std::vector<std::span<const FlatInstance>> parts;
+    const std::size_t step = FlatQuadPipeline::k_picture_min_squares - 1;
+    for (std::size_t at = 0; at < list.size(); at += step) {
+      parts.push_back(std::span<const FlatInstance>(list).subspan(at, std::min(step, list.size() - at)));
+    }
+    return draw_parts({}, parts, centre, zoom, size);
+  }
+
+ private:
+  std::vector<std::uint8_t> draw_parts(const std::vector<FlatQuadPipeline*>& uploaded,
+                                       const std::vector<std::span<const FlatInstance>>& parts,
+                                       std::array<float, 2> centre, float zoom, std::uint32_t size) {
+    camera.viewport = {static_cast<float>(size), static_cast<float>(size)};
+    camera.zoom = zoom;
+    camera.position = centre;
+    camera.write(queue);
+    const gpu::Texture target = make_target(size, size);
+    const auto pass_into = [&](gpu::LoadOp load, const FlatQuadPipeline& with) {
+      auto encoder = device.create_command_encoder();
+      {
+        gpu::RenderPass pass = encoder.begin_render_pass({"flat test pass", {{target.create_view(), {load}}}});
+        with.draw(pass, camera);
+      }
+      queue.submit(encoder.finish());
+    };
+    bool first = true;
+    const auto load = [&first] {
+      const gpu::LoadOp op = first ? gpu::LoadOp::clear(gpu::Color::transparent()) : gpu::LoadOp::load();
+      first = false;
+      return op;
+    };
+    for (FlatQuadPipeline* with : uploaded) pass_into(load(), *with);
+    for (const auto& part : parts) {
+      FlatQuadPipeline squares(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
+      squares.upload(device, queue, part);
+      EXPECT_FALSE(squares.drawn_as_picture());
+      pass_into(load(), squares);
+    }
+    return read(target);
+  }
+};
+
+std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+    if (!std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                    b.begin() + static_cast<std::ptrdiff_t>(i))) {
+      ++count;
+    }
+  }
+  return count + (a.size() != b.size() ? 1 : 0);
+}
+
+TEST_F(FlatPictureTest, LongTileListPaintsTheSamePixelsAsItsSquares) {
+  // 90 × 70 tiles from tile (1000, 2000): world 32000..34880 × 64000..66240.
+  const std::vector<FlatInstance> list = tile_floor(1000, 2000, 90, 70);
+  ASSERT_GE(list.size(), FlatQuadPipeline::k_picture_min_squares);
+  pipeline->upload(device, queue, list);
+  ASSERT_TRUE(pipeline->drawn_as_picture());
+  EXPECT_EQ(pipeline->count(), list.size());
+
+  struct Case {
+    const char* name;
+    std::array<float, 2> centre;
+    float zoom;
+  };
+  const std::vector<Case> cases = {
+      {"one pixel per unit inside", {33000.3f, 65000.7f}, 1.0f},
+      {"a few units per pixel across the top-left corner", {32010.37f, 64020.11f}, 0.37f},
+      {"about a tile per pixel", {33440.21f, 65120.43f}, 0.0453f},
+      {"the whole area and beyond", {33440.0f, 65120.0f}, 0.0191f},
+      {"magnified on the bottom-right corner", {34880.6f, 66240.2f}, 2.5f},
+  };
+  for (const Case& c : cases) {
+    const auto picture = draw_with(*pipeline, c.centre, c.zoom);
+    const auto squares = draw_as_squares(list, c.centre, c.zoom);
+    EXPECT_EQ(differing_pixels(picture, squares), 0u) << c.name;
+  }
+}
+
+TEST_F(FlatPictureTest, InPlaceWriteRecoloursOneSquareOfThePicture) {
+  std::vector<FlatInstance> list = tile_floor(0, 0, 80, 80);
+  pipeline->upload(device, queue, list);
+  ASSERT_TRUE(pipeline->drawn_as_picture());
+  const std::uint32_t index = static_cast<std::uint32_t>(list.size() / 2);
+  list[index].tint = {1.0f, 0.0f, 1.0f, 1.0f};
+  pipeline->write_instance(queue, index, list[index]);
+  pipeline->write_instance(queue, static_cast<std::uint32_t>(list.size()), list[0]);  // beyond count: ignored
+  const std::array<float, 2> centre = {list[index].world_pos[0] + 16.3f, list[index].world_pos[1] + 16.6f};
+  const auto picture = draw_with(*pipeline, centre, 1.0f, 64);
+  EXPECT_EQ(pixel(picture, 64, 32, 32), (std::vector<int>{255, 0, 255, 255}));
+  EXPECT_EQ(differing_pixels(picture, draw_as_squares(list, centre, 1.0f, 64)), 0u);
+}
+
+TEST_F(FlatPictureTest, ListSentAgainShowsOnlyTheNewSquares) {
+  const std::vector<FlatInstance> first = tile_floor(0, 0, 80, 80);
+  struct Case {
+    const char* name;
+    std::vector<FlatInstance> again;
+  };
+  std::vector<FlatInstance> recoloured = first;
+  for (std::size_t i = 0; i < recoloured.size(); i += 3) recoloured[i].tint = {0.0f, 0.4f, 0.8f, 1.0f};
+  std::vector<FlatInstance> fewer = first;
+  fewer.erase(fewer.begin() + 100, fewer.begin() + 400);  // same corners, squares gone in between
+  const std::vector<Case> cases = {
+      {"recoloured, same area", recoloured},
+      {"squares removed, same area", fewer},
+      {"another area", tile_floor(-10, 5, 90, 70)},
+      {"the first list again", first},
+  };
+  const std::array<float, 2> centre = {1280.3f, 1280.6f};
+  for (const Case& c : cases) {
+    pipeline->upload(device, queue, first);
+    pipeline->upload(device, queue, c.again);
+    ASSERT_TRUE(pipeline->drawn_as_picture()) << c.name;
+    EXPECT_EQ(differing_pixels(draw_with(*pipeline, centre, 0.1f), draw_as_squares(c.again, centre, 0.1f)), 0u)
+        << c.name;
+  }
+}
+
+TEST_F(FlatPictureTest, ListsAPictureCannotHoldStaySquares) {
+  const std::vector<FlatInstance> floor = tile_floor(0, 0, 80, 80);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<FlatInstance>&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a square off the tile grid", [](auto& l) { l[10].world_pos[0] += 16.0f; }},
+      {"a translucent square", [](auto& l) { l[10].tint[3] = 0.5f; }},
+      {"out of order", [](auto& l) { std::swap(l[10], l[11]); }},
+      {"one tile twice", [](auto& l) { l[11].world_pos = l[10].world_pos; }},
+      {"spread far apart",
+       [](auto& l) {
+         l.back().world_pos = {32.0f * 100000.0f, 0.0f};
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<FlatInstance> list = floor;
+    c.change(list);
+    pipeline->upload(device, queue, list);
+    EXPECT_FALSE(pipeline->drawn_as_picture()) << c.name;
+    EXPECT_EQ(pipeline->capacity(), list.size()) << c.name;
+  }
 }
 
 }  // namespace

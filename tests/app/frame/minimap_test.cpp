@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,54 @@ TEST_F(MinimapTest, ExistingFloorIsNotRebuilt) {
   ensure_minimap_floor(cache, sources(), 7);
   EXPECT_TRUE(cache.at(7).instances.empty());
   EXPECT_FALSE(cache.at(7).dirty);
+}
+
+TEST_F(MinimapTest, FloorListHoldsEveryColouredTileOfDenseAndSpreadFloors) {
+  // Each tile gets a ground and up to two items from the table (unknown ids and overrides too);
+  // the list must be the coloured tiles of the floor, each with minimap_tile_colour, by x then y.
+  const std::vector<std::uint16_t> ids = {kGroundNoColour, kBottom86,   kGround30, kTop10, kTop20, kPlain50,
+                                          kGround216,      kGroundLike, kGround1,  50,     9999};
+  struct Case {
+    const char* name;
+    std::vector<Position> positions;
+  };
+  std::vector<Position> block;
+  for (std::int32_t x = -30; x < 30; ++x) {
+    for (std::int32_t y = 100; y < 140; ++y) block.push_back({x, y, 7});
+  }
+  std::vector<Position> spread;
+  for (std::int32_t i = 0; i < 200; ++i) spread.push_back({(i * 7919) % 100'000 - 50'000, (i * 104'729) % 3'000, 7});
+  const std::vector<Case> cases = {{"a dense block", block}, {"spread far apart", spread}};
+
+  for (const Case& c : cases) {
+    tiles = assets::TileMap();
+    std::uint32_t state = 99;
+    const auto pick = [&] {
+      state = state * 1664525u + 1013904223u;
+      return ids[(state >> 16) % ids.size()];
+    };
+    for (const Position& p : c.positions) {
+      std::vector<std::uint16_t> items = {pick()};
+      if (p.x % 3 == 0) items.push_back(pick());
+      put(p, tile(pick(), items));
+      put({p.x, p.y, 6}, tile(kGround30));  // another floor
+    }
+    std::vector<render::FlatInstance> expected;
+    for (const auto& [position, view] : tiles) {
+      if (position.z != 7) continue;
+      if (const auto rgb = minimap_tile_colour(sources(), view)) {
+        expected.push_back({{32.0f * static_cast<float>(position.x), 32.0f * static_cast<float>(position.y)},
+                            {(*rgb)[0], (*rgb)[1], (*rgb)[2], 1.0f}});
+      }
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.world_pos[0], a.world_pos[1]) < std::pair(b.world_pos[0], b.world_pos[1]);
+    });
+    ASSERT_GT(expected.size(), 10u) << c.name;
+    MinimapCache cache;
+    ensure_minimap_floor(cache, sources(), 7);
+    EXPECT_EQ(cache.at(7).instances, expected) << c.name;
+  }
 }
 
 class MinimapUpdateTest : public MinimapTest {
