@@ -176,8 +176,7 @@ const std::vector<TileItem>* TileItemStore::find(core::Position position) const 
   if (in_window(position)) {
     // A tile inside the window is never in the spill map.
     if (const Plane* plane = planes_[static_cast<std::size_t>(position.z)].get()) {
-      const Slot& slot = (*plane)[slot_index(position)];
-      if (slot.changed) return &slot.items;
+      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return &entries_[entry - 1u];
     }
     return initial_items(position);
   }
@@ -185,36 +184,46 @@ const std::vector<TileItem>* TileItemStore::find(core::Position position) const 
   return initial_items(position);
 }
 
-TileItemStore::Slot& TileItemStore::window_slot(core::Position position) {
+std::uint16_t& TileItemStore::window_slot(core::Position position) {
   auto& plane = planes_[static_cast<std::size_t>(position.z)];
   if (!plane) plane = std::make_unique<Plane>();
   return (*plane)[slot_index(position)];
 }
 
-TileItemStore::Slot* TileItemStore::changeable_slot(core::Position position, bool& fresh) {
+std::uint16_t TileItemStore::take_entry() {
+  ++window_entries_;
+  if (!free_entries_.empty()) {
+    const std::uint16_t slot = free_entries_.back();
+    free_entries_.pop_back();
+    return slot;
+  }
+  entries_.emplace_back();
+  return static_cast<std::uint16_t>(entries_.size());
+}
+
+std::vector<TileItem>* TileItemStore::changeable_items(core::Position position, bool& fresh) {
   if (!placed_) place_window(std::int64_t{position.x} - kWindowWest, std::int64_t{position.y} - kWindowNorth);
   fresh = false;
   if (!in_window(position)) return nullptr;
-  Slot& slot = window_slot(position);
-  if (!slot.changed) {
-    slot.changed = true;
+  std::uint16_t& slot = window_slot(position);
+  if (slot == 0) {
+    slot = take_entry();
     fresh = true;
-    ++window_entries_;
   }
-  return &slot;
+  return &entries_[slot - 1u];
 }
 
 std::vector<TileItem>& TileItemStore::edit(core::Position position) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
+  if (std::vector<TileItem>* items = changeable_items(position, fresh)) {
     if (fresh) {
       if (const auto* base = initial_items(position)) {
-        slot->items = *base;
+        *items = *base;
       } else {
-        slot->items.clear();
+        items->clear();
       }
     }
-    return slot->items;
+    return *items;
   }
   auto [it, inserted] = spill_.try_emplace(position);
   if (inserted) {
@@ -225,8 +234,8 @@ std::vector<TileItem>& TileItemStore::edit(core::Position position) {
 
 void TileItemStore::assign(core::Position position, std::vector<TileItem> items) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
-    slot->items = std::move(items);
+  if (std::vector<TileItem>* slot = changeable_items(position, fresh)) {
+    *slot = std::move(items);
   } else {
     spill_.insert_or_assign(position, std::move(items));
   }
@@ -234,8 +243,8 @@ void TileItemStore::assign(core::Position position, std::vector<TileItem> items)
 
 void TileItemStore::assign_copy(core::Position position, std::span<const TileItem> items) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
-    slot->items.assign(items.begin(), items.end());
+  if (std::vector<TileItem>* slot = changeable_items(position, fresh)) {
+    slot->assign(items.begin(), items.end());
   } else {
     spill_[position].assign(items.begin(), items.end());
   }
@@ -266,15 +275,17 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
       for (std::int64_t j = 0; j < kSide; ++j) {
         const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
         for (std::int64_t i = 0; i < kSide; ++i) {
-          Slot& slot = (*plane)[static_cast<std::size_t>(i + j * kSide)];
-          if (!slot.changed) continue;
+          std::uint16_t& slot = (*plane)[static_cast<std::size_t>(i + j * kSide)];
+          if (slot == 0) continue;
           const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
           if (inside(x, x0) && inside(y, y0)) continue;
+          std::vector<TileItem>& items = entries_[slot - 1u];
           spill_.insert_or_assign(
               core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int8_t>(z)},
-              std::move(slot.items));
-          slot.items = {};
-          slot.changed = false;
+              std::move(items));
+          items = {};
+          free_entries_.push_back(slot);
+          slot = 0;
           --window_entries_;
         }
       }
@@ -295,10 +306,9 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
     for (std::int64_t i = 0; i < kSide; ++i) covered += newly_covered(x0 + i, y0 + j) ? 1 : 0;
   }
   const auto take = [&](core::Position position, std::vector<TileItem>&& items) {
-    Slot& slot = window_slot(position);
-    slot.items = std::move(items);
-    slot.changed = true;
-    ++window_entries_;
+    std::uint16_t& slot = window_slot(position);
+    slot = take_entry();
+    entries_[slot - 1u] = std::move(items);
   };
   if (spill_.size() <= covered * kFloors) {
     for (auto it = spill_.begin(); it != spill_.end();) {

@@ -113,8 +113,10 @@ std::string debug_text(std::span<const TileItem> items);
 // Nearly every change lands in the view around the own creature, which a map description rewrites
 // wholesale, so the overlay keeps that area as a dense window: 32 x 32 tiles on each of the 16
 // floors, addressed by the low bits of x and y (so a window that moves keeps the tiles it still
-// covers where they are), each floor's array made at its first change. A tile's item list keeps
-// its memory when it is described again. Changes outside the window, and those the window leaves
+// covers where they are). A floor's array, made at its first change, holds two-byte numbers of
+// entries in one shared list of item lists, so a session that changes a few tiles pays a few
+// kilobytes, not a full array of lists per floor. A tile's item list keeps its memory when it is
+// described again. Changes outside the window, and those the window leaves
 // behind when it moves, are kept in a hash map and come back into the window when it returns.
 class TileItemStore {
  public:
@@ -142,13 +144,10 @@ class TileItemStore {
   void centre_on(core::Position centre);
 
  private:
-  struct Slot {
-    std::vector<TileItem> items;
-    bool changed = false;
-  };
   static constexpr std::int32_t kSide = 32;
   static constexpr std::int32_t kFloors = 16;
-  using Plane = std::array<Slot, static_cast<std::size_t>(kSide) * kSide>;
+  // Entry number + 1 of each window position of a floor; 0 for a position the session has not changed.
+  using Plane = std::array<std::uint16_t, static_cast<std::size_t>(kSide) * kSide>;
 
   bool in_window(core::Position position) const {
     return placed_ && position.z >= 0 && position.z < kFloors &&
@@ -160,15 +159,19 @@ class TileItemStore {
            static_cast<std::size_t>(position.y & (kSide - 1)) * kSide;
   }
   // The window slot of a position inside the window, its floor's array made when missing.
-  Slot& window_slot(core::Position position);
-  // The slot a change of `position` goes to, marked changed (`fresh` when it was not), or null
+  std::uint16_t& window_slot(core::Position position);
+  // A free entry for a slot (its list empty), as the slot's number.
+  std::uint16_t take_entry();
+  // The item list a change of `position` goes to (`fresh` when the tile had no change yet), or null
   // when the change goes to the spill map; places the window around the first change.
-  Slot* changeable_slot(core::Position position, bool& fresh);
+  std::vector<TileItem>* changeable_items(core::Position position, bool& fresh);
   const std::vector<TileItem>* initial_items(core::Position position) const;
   void place_window(std::int64_t x0, std::int64_t y0);
 
   std::shared_ptr<const InitialTileItems> initial_;
   std::array<std::unique_ptr<Plane>, kFloors> planes_;
+  std::vector<std::vector<TileItem>> entries_;  // the window's changed tiles
+  std::vector<std::uint16_t> free_entries_;     // numbers of entries no slot uses
   bool placed_ = false;
   std::int64_t x0_ = 0;  // the window's corner with the lowest x and y
   std::int64_t y0_ = 0;
