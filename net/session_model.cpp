@@ -259,6 +259,23 @@ void TileItemStore::centre_on(core::Position centre) {
   place_window(std::int64_t{centre.x} - kWindowWest, std::int64_t{centre.y} - kWindowNorth);
 }
 
+void TileItemStore::clear() {
+  for (auto& plane : planes_) {
+    if (plane) plane->fill(0);
+  }
+  free_entries_.clear();
+  // Handed out again lowest number first, as a new store would.
+  for (std::size_t i = entries_.size(); i > 0; --i) {
+    entries_[i - 1].clear();
+    free_entries_.push_back(static_cast<std::uint16_t>(i));
+  }
+  placed_ = false;
+  x0_ = 0;
+  y0_ = 0;
+  window_entries_ = 0;
+  spill_.clear();
+}
+
 void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   if (placed_ && x0 == x0_ && y0 == y0_) return;
   const auto inside = [](std::int64_t v, std::int64_t low) { return v >= low && v < low + kSide; };
@@ -345,6 +362,19 @@ SessionModel::SessionModel(SessionInputs inputs, EventSink events)
       inputs_(std::move(inputs)),
       item_kinds_(inputs_.item_types.get(), inputs_.fallback_item_types.get()),
       events_(std::move(events)) {}
+
+void SessionModel::clear() {
+  own_id = 0;
+  tracked_position = {};
+  inventory = {};
+  creatures.clear();
+  identity_cache.clear();
+  creature_order.clear();
+  containers.clear();
+  tile_items.clear();
+  vip_list.clear();
+  // The index forgets its cells by itself at the start of every area.
+}
 
 std::size_t SessionModel::tracked_top_count(core::Position position) const {
   if (!inputs_.items_kvx) return 0;

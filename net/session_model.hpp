@@ -142,6 +142,9 @@ class TileItemStore {
   // Moves the dense window over the view seen from `centre` (a full map's centre, the own
   // creature after a move). The answers stay the same wherever the window is.
   void centre_on(core::Position centre);
+  // Forgets every change, as a store just made over the same initial table, but keeps the memory
+  // the window and its lists have grown.
+  void clear();
 
  private:
   static constexpr std::int32_t kSide = 32;
@@ -194,6 +197,11 @@ inline constexpr std::int32_t kFarCreatureDistance = 32;
 class SessionModel {
  public:
   SessionModel(SessionInputs inputs, EventSink events);
+
+  // Back to the state of a model just made with the same inputs and event sink, keeping the memory
+  // its tables have grown: a caller that runs many short sessions over the same inputs (a fuzz
+  // target) then pays for fresh memory once, not per session.
+  void clear();
 
   // [SECTION] State. The dispatcher and the map-description readers read and change these
   // directly; the operations below keep the stack rules.
