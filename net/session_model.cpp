@@ -263,12 +263,10 @@ void TileItemStore::clear() {
   for (auto& plane : planes_) {
     if (plane) plane->fill(0);
   }
+  // The tiles' own lists go (a caller that clears after every short session then frees within
+  // each session what it allocated); entries are handed out again from the first, as in a new store.
+  entries_.clear();
   free_entries_.clear();
-  // Handed out again lowest number first, as a new store would.
-  for (std::size_t i = entries_.size(); i > 0; --i) {
-    entries_[i - 1].clear();
-    free_entries_.push_back(static_cast<std::uint16_t>(i));
-  }
   placed_ = false;
   x0_ = 0;
   y0_ = 0;

@@ -143,7 +143,7 @@ class TileItemStore {
   // creature after a move). The answers stay the same wherever the window is.
   void centre_on(core::Position centre);
   // Forgets every change, as a store just made over the same initial table, but keeps the memory
-  // the window and its lists have grown.
+  // of the window's arrays.
   void clear();
 
  private:
@@ -199,8 +199,9 @@ class SessionModel {
   SessionModel(SessionInputs inputs, EventSink events);
 
   // Back to the state of a model just made with the same inputs and event sink, keeping the memory
-  // its tables have grown: a caller that runs many short sessions over the same inputs (a fuzz
-  // target) then pays for fresh memory once, not per session.
+  // of its arrays and tables (what each tile or creature holds is freed): a caller that runs many
+  // short sessions over the same inputs (a fuzz target) then pays for fresh memory once, not per
+  // session.
   void clear();
 
   // [SECTION] State. The dispatcher and the map-description readers read and change these
