@@ -176,7 +176,7 @@ const std::vector<TileItem>* TileItemStore::find(core::Position position) const 
   if (in_window(position)) {
     // A tile inside the window is never in the spill map.
     if (const Plane* plane = planes_[static_cast<std::size_t>(position.z)].get()) {
-      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return &entries_[entry - 1u];
+      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return &entries_[entry - 1u].items;
     }
     return initial_items(position);
   }
@@ -190,15 +190,20 @@ std::uint16_t& TileItemStore::window_slot(core::Position position) {
   return (*plane)[slot_index(position)];
 }
 
-std::uint16_t TileItemStore::take_entry() {
+std::uint16_t TileItemStore::take_entry(core::Position position) {
   ++window_entries_;
+  std::uint16_t number = 0;
   if (!free_entries_.empty()) {
-    const std::uint16_t slot = free_entries_.back();
+    number = free_entries_.back();
     free_entries_.pop_back();
-    return slot;
+  } else {
+    entries_.emplace_back();
+    number = static_cast<std::uint16_t>(entries_.size());
   }
-  entries_.emplace_back();
-  return static_cast<std::uint16_t>(entries_.size());
+  Entry& entry = entries_[number - 1u];
+  entry.slot = static_cast<std::uint16_t>(slot_index(position));
+  entry.z = position.z;
+  return number;
 }
 
 std::vector<TileItem>* TileItemStore::changeable_items(core::Position position, bool& fresh) {
@@ -207,10 +212,10 @@ std::vector<TileItem>* TileItemStore::changeable_items(core::Position position, 
   if (!in_window(position)) return nullptr;
   std::uint16_t& slot = window_slot(position);
   if (slot == 0) {
-    slot = take_entry();
+    slot = take_entry(position);
     fresh = true;
   }
-  return &entries_[slot - 1u];
+  return &entries_[slot - 1u].items;
 }
 
 std::vector<TileItem>& TileItemStore::edit(core::Position position) {
@@ -260,8 +265,8 @@ void TileItemStore::centre_on(core::Position centre) {
 }
 
 void TileItemStore::clear() {
-  for (auto& plane : planes_) {
-    if (plane) plane->fill(0);
+  for (const Entry& entry : entries_) {
+    if (entry.z >= 0) (*planes_[static_cast<std::size_t>(entry.z)])[entry.slot] = 0;
   }
   // The tiles' own lists go (a caller that clears after every short session then frees within
   // each session what it allocated); entries are handed out again from the first, as in a new store.
@@ -284,26 +289,21 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   // What the window leaves goes to the spill map. A slot's position follows from its index and
   // the old corner.
   if (was_placed && window_entries_ > 0) {
-    for (std::size_t z = 0; z < planes_.size(); ++z) {
-      Plane* plane = planes_[z].get();
-      if (!plane) continue;
-      for (std::int64_t j = 0; j < kSide; ++j) {
-        const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
-        for (std::int64_t i = 0; i < kSide; ++i) {
-          std::uint16_t& slot = (*plane)[static_cast<std::size_t>(i + j * kSide)];
-          if (slot == 0) continue;
-          const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
-          if (inside(x, x0) && inside(y, y0)) continue;
-          std::vector<TileItem>& items = entries_[slot - 1u];
-          spill_.insert_or_assign(
-              core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int8_t>(z)},
-              std::move(items));
-          items = {};
-          free_entries_.push_back(slot);
-          slot = 0;
-          --window_entries_;
-        }
-      }
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+      Entry& entry = entries_[n];
+      if (entry.z < 0) continue;
+      const std::int64_t i = entry.slot % kSide;
+      const std::int64_t j = entry.slot / kSide;
+      const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
+      const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
+      if (inside(x, x0) && inside(y, y0)) continue;
+      spill_.insert_or_assign(core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), entry.z},
+                              std::move(entry.items));
+      entry.items = {};
+      (*planes_[static_cast<std::size_t>(entry.z)])[entry.slot] = 0;
+      entry.z = -1;
+      free_entries_.push_back(static_cast<std::uint16_t>(n + 1));
+      --window_entries_;
     }
   }
   placed_ = true;
@@ -316,14 +316,16 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   const auto newly_covered = [&](std::int64_t x, std::int64_t y) {
     return !was_placed || !inside(x, old_x0) || !inside(y, old_y0);
   };
-  std::size_t covered = 0;
-  for (std::int64_t j = 0; j < kSide; ++j) {
-    for (std::int64_t i = 0; i < kSide; ++i) covered += newly_covered(x0 + i, y0 + j) ? 1 : 0;
-  }
+  // The positions covered now and not before: all but the overlap of the old and the new window.
+  const auto overlap = [](std::int64_t a, std::int64_t b) {
+    return std::max<std::int64_t>(0, kSide - (a > b ? a - b : b - a));
+  };
+  const auto covered = static_cast<std::size_t>(std::int64_t{kSide} * kSide -
+                                                (was_placed ? overlap(x0, old_x0) * overlap(y0, old_y0) : 0));
   const auto take = [&](core::Position position, std::vector<TileItem>&& items) {
     std::uint16_t& slot = window_slot(position);
-    slot = take_entry();
-    entries_[slot - 1u] = std::move(items);
+    slot = take_entry(position);
+    entries_[slot - 1u].items = std::move(items);
   };
   if (spill_.size() <= covered * kFloors) {
     for (auto it = spill_.begin(); it != spill_.end();) {

@@ -163,8 +163,8 @@ class TileItemStore {
   }
   // The window slot of a position inside the window, its floor's array made when missing.
   std::uint16_t& window_slot(core::Position position);
-  // A free entry for a slot (its list empty), as the slot's number.
-  std::uint16_t take_entry();
+  // A free entry (its list empty) for the window slot of `position`, as the slot's number.
+  std::uint16_t take_entry(core::Position position);
   // The item list a change of `position` goes to (`fresh` when the tile had no change yet), or null
   // when the change goes to the spill map; places the window around the first change.
   std::vector<TileItem>* changeable_items(core::Position position, bool& fresh);
@@ -173,8 +173,15 @@ class TileItemStore {
 
   std::shared_ptr<const InitialTileItems> initial_;
   std::array<std::unique_ptr<Plane>, kFloors> planes_;
-  std::vector<std::vector<TileItem>> entries_;  // the window's changed tiles
-  std::vector<std::uint16_t> free_entries_;     // numbers of entries no slot uses
+  // A changed tile of the window; it knows its slot, so that moving or clearing the window visits
+  // the changed tiles only.
+  struct Entry {
+    std::vector<TileItem> items;
+    std::uint16_t slot = 0;  // index in its floor's array
+    std::int8_t z = -1;      // -1 while no slot uses the entry
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::uint16_t> free_entries_;  // numbers of entries no slot uses
   bool placed_ = false;
   std::int64_t x0_ = 0;  // the window's corner with the lowest x and y
   std::int64_t y0_ = 0;
