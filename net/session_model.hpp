@@ -229,6 +229,9 @@ class SessionModel {
 
   // Kept by the map-description readers between descriptions (see AreaCreatureIndex).
   AreaCreatureIndex description_index;
+  // Where the map-description readers put an area's items before its event takes a copy of the
+  // part used; kept between descriptions, so it is made (and filled) once, not for every area.
+  std::vector<TileItem> description_items;
 
   const SessionInputs& inputs() const { return inputs_; }
   // The inputs' item types as one byte per id.
