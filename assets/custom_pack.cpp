@@ -42,12 +42,17 @@ std::error_code not_utf8() {
 std::expected<std::string, std::error_code> read_text(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  // Read straight into the text, sized from the file with one byte to spare so that the read that
+  // finds the end needs no more room; a file that grows meanwhile doubles it.
   std::string text;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[65536];
+  std::size_t room = 4096;
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) room = static_cast<std::size_t>(status.st_size) + 1;
+  text.resize(room);
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (length == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -55,9 +60,10 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
       ::close(fd);
       return std::unexpected(error);
     }
-    text.append(buffer, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  text.resize(length);
   if (!core::is_valid_utf8(text)) return std::unexpected(not_utf8());
   return text;
 }

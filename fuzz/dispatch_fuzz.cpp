@@ -47,12 +47,14 @@ void check_tile(const net::SessionModel& model, core::Position p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   fuzz_support::discard_logs();
-  // One event channel for the whole run, drained after each input.
+  // One event channel for the whole run, drained after each input, and one model, cleared after
+  // each input: as good as a new one without paying for fresh memory every time, and what an input
+  // allocates is freed within it, as the leak check expects.
   static auto channel = core::make_channel<net::NetEvent>();
+  static net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
 
   static constexpr std::int8_t kFloors[] = {7, 8, 6, 12};
   const std::int8_t z = kFloors[data[0] & 3];
-  net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
   model.own_id = kOwn;
   model.tracked_position = {100, 100, z};
   model.put_own_creature_first(model.tracked_position);
@@ -81,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   while (channel.second.try_recv()) {
   }
+  model.clear();
   return 0;
 }

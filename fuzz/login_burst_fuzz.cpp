@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::discard_logs();
   static auto events = core::make_channel<net::NetEvent>();
   static auto commands = core::make_channel<net::ClientCommand>();
-
-  net::GameSession session{
+  // One session for the whole run, put back to its start after each input (its model cleared): as
+  // good as a new one without paying for fresh memory every time, and what an input allocates is
+  // freed within it, as the leak check expects.
+  static net::GameSession session{
       .socket = {},
       .key = {},
       .commands = std::move(commands.second),
@@ -49,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)net::dispatch_rest(reader, session.model, session.link, session.now());
     if (reader.pos() > reader.size()) std::abort();
   }
-  commands.second = std::move(session.commands);
   while (events.second.try_recv()) {
   }
+  session.key = {};
+  session.model.clear();
+  session.keep_alive_sent = {};
+  session.ping_sent = {};
+  session.link = {};
+  session.replaced = false;
   return 0;
 }

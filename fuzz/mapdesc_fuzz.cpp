@@ -64,10 +64,12 @@ void check_model(net::SessionModel& model, std::span<const core::Position> descr
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   fuzz_support::discard_logs();
-  // One event channel for the whole run, drained after each input.
+  // One event channel for the whole run, drained after each input, and one model, cleared after
+  // each input: as good as a new one without paying for fresh memory every time, and what an input
+  // allocates is freed within it, as the leak check expects.
   static auto channel = core::make_channel<net::NetEvent>();
   auto& receiver = channel.second;
-  net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
+  static net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
   model.own_id = 0x10000000;
 
   const std::uint8_t op = data[0];
@@ -122,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (op & 0x10) check_model(model, described);
   while (receiver.try_recv()) {
   }
+  model.clear();
   return 0;
 }

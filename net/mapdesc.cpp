@@ -464,13 +464,16 @@ class AreaReader {
   // `layers` is the area's shape when it has one, `positions` how many positions it visits.
   AreaReader(MessageReader& reader, SessionModel& model, const LayeredArea* layers, std::size_t positions)
       : reader_(reader), model_(model), layers_(layers), log_tiles_(enabled(log::Level::Debug)) {
-    // Every tile takes two bytes at least and every item three: one allocation for each of the
-    // event's lists, and the item pool made as long as the items can be up front (cut to length in
-    // finish), so the tiles are read straight into it.
+    // Every tile takes two bytes at least and every item three: one allocation for the event's
+    // tiles, and the model's item pool made as long as the items can be up front, so the tiles
+    // are read straight into it (the event copies the part used in finish).
     const std::size_t bytes = reader.remaining();
     event_.tiles.reserve(std::min(positions, bytes / 2));
-    event_.items.resize(std::min(positions * kMaxThingsPerTile, bytes / 3) + kMaxThingsPerTile);
-    items_end_ = event_.items.data();
+    std::vector<TileItem>& pool = model.description_items;
+    const std::size_t room = std::min(positions * kMaxThingsPerTile, bytes / 3) + kMaxThingsPerTile;
+    if (pool.size() < room) pool.resize(room);
+    items_begin_ = pool.data();
+    items_end_ = items_begin_;
   }
   AreaReader(const AreaReader&) = delete;
   AreaReader& operator=(const AreaReader&) = delete;
@@ -502,14 +505,14 @@ class AreaReader {
       log::debug(kTarget, "record_tile_items at {}: items={}", core::debug_text(position), debug_text(items));
     }
     event_.tiles.push_back(
-        {position, static_cast<std::uint32_t>(first - event_.items.data()), static_cast<std::uint32_t>(items.size())});
+        {position, static_cast<std::uint32_t>(first - items_begin_), static_cast<std::uint32_t>(items.size())});
     return true;
   }
 
   // After the last position or a failed tile. The tile store takes the items only here, when the
   // item pool is long written: nothing reads the store while an area is read.
   void finish() {
-    event_.items.resize(static_cast<std::size_t>(items_end_ - event_.items.data()));
+    event_.items.assign(items_begin_, items_end_);
     for (const ev::TilesDescribed::Tile& tile : event_.tiles) {
       model_.tile_items.assign_copy(tile.position, event_.items_of(tile));
     }
@@ -518,7 +521,7 @@ class AreaReader {
   }
 
  private:
-  // parse_tile's reading, with the tile's items written to the event's pool and its creature ids
+  // parse_tile's reading, with the tile's items written to the model's item pool and its creature ids
   // to creature_ids_.
   bool read_tile(core::Position position) {
     const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_);
@@ -585,7 +588,8 @@ class AreaReader {
   bool indexed_ = false;
   std::vector<std::uint32_t> creature_ids_;
   ev::TilesDescribed event_;
-  TileItem* items_end_;  // the end of the items read so far in the event's pool
+  TileItem* items_begin_;  // the model's item pool
+  TileItem* items_end_;    // the end of the items read so far in it
 };
 
 void read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& layers) {

@@ -176,8 +176,7 @@ const std::vector<TileItem>* TileItemStore::find(core::Position position) const 
   if (in_window(position)) {
     // A tile inside the window is never in the spill map.
     if (const Plane* plane = planes_[static_cast<std::size_t>(position.z)].get()) {
-      const Slot& slot = (*plane)[slot_index(position)];
-      if (slot.changed) return &slot.items;
+      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return &entries_[entry - 1u].items;
     }
     return initial_items(position);
   }
@@ -185,36 +184,51 @@ const std::vector<TileItem>* TileItemStore::find(core::Position position) const 
   return initial_items(position);
 }
 
-TileItemStore::Slot& TileItemStore::window_slot(core::Position position) {
+std::uint16_t& TileItemStore::window_slot(core::Position position) {
   auto& plane = planes_[static_cast<std::size_t>(position.z)];
   if (!plane) plane = std::make_unique<Plane>();
   return (*plane)[slot_index(position)];
 }
 
-TileItemStore::Slot* TileItemStore::changeable_slot(core::Position position, bool& fresh) {
+std::uint16_t TileItemStore::take_entry(core::Position position) {
+  ++window_entries_;
+  std::uint16_t number = 0;
+  if (!free_entries_.empty()) {
+    number = free_entries_.back();
+    free_entries_.pop_back();
+  } else {
+    entries_.emplace_back();
+    number = static_cast<std::uint16_t>(entries_.size());
+  }
+  Entry& entry = entries_[number - 1u];
+  entry.slot = static_cast<std::uint16_t>(slot_index(position));
+  entry.z = position.z;
+  return number;
+}
+
+std::vector<TileItem>* TileItemStore::changeable_items(core::Position position, bool& fresh) {
   if (!placed_) place_window(std::int64_t{position.x} - kWindowWest, std::int64_t{position.y} - kWindowNorth);
   fresh = false;
   if (!in_window(position)) return nullptr;
-  Slot& slot = window_slot(position);
-  if (!slot.changed) {
-    slot.changed = true;
+  std::uint16_t& slot = window_slot(position);
+  if (slot == 0) {
+    slot = take_entry(position);
     fresh = true;
-    ++window_entries_;
   }
-  return &slot;
+  return &entries_[slot - 1u].items;
 }
 
 std::vector<TileItem>& TileItemStore::edit(core::Position position) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
+  if (std::vector<TileItem>* items = changeable_items(position, fresh)) {
     if (fresh) {
       if (const auto* base = initial_items(position)) {
-        slot->items = *base;
+        *items = *base;
       } else {
-        slot->items.clear();
+        items->clear();
       }
     }
-    return slot->items;
+    return *items;
   }
   auto [it, inserted] = spill_.try_emplace(position);
   if (inserted) {
@@ -225,8 +239,8 @@ std::vector<TileItem>& TileItemStore::edit(core::Position position) {
 
 void TileItemStore::assign(core::Position position, std::vector<TileItem> items) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
-    slot->items = std::move(items);
+  if (std::vector<TileItem>* slot = changeable_items(position, fresh)) {
+    *slot = std::move(items);
   } else {
     spill_.insert_or_assign(position, std::move(items));
   }
@@ -234,8 +248,8 @@ void TileItemStore::assign(core::Position position, std::vector<TileItem> items)
 
 void TileItemStore::assign_copy(core::Position position, std::span<const TileItem> items) {
   bool fresh = false;
-  if (Slot* slot = changeable_slot(position, fresh)) {
-    slot->items.assign(items.begin(), items.end());
+  if (std::vector<TileItem>* slot = changeable_items(position, fresh)) {
+    slot->assign(items.begin(), items.end());
   } else {
     spill_[position].assign(items.begin(), items.end());
   }
@@ -250,6 +264,21 @@ void TileItemStore::centre_on(core::Position centre) {
   place_window(std::int64_t{centre.x} - kWindowWest, std::int64_t{centre.y} - kWindowNorth);
 }
 
+void TileItemStore::clear() {
+  for (const Entry& entry : entries_) {
+    if (entry.z >= 0) (*planes_[static_cast<std::size_t>(entry.z)])[entry.slot] = 0;
+  }
+  // The tiles' own lists go (a caller that clears after every short session then frees within
+  // each session what it allocated); entries are handed out again from the first, as in a new store.
+  entries_.clear();
+  free_entries_.clear();
+  placed_ = false;
+  x0_ = 0;
+  y0_ = 0;
+  window_entries_ = 0;
+  spill_.clear();
+}
+
 void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   if (placed_ && x0 == x0_ && y0 == y0_) return;
   const auto inside = [](std::int64_t v, std::int64_t low) { return v >= low && v < low + kSide; };
@@ -260,24 +289,21 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   // What the window leaves goes to the spill map. A slot's position follows from its index and
   // the old corner.
   if (was_placed && window_entries_ > 0) {
-    for (std::size_t z = 0; z < planes_.size(); ++z) {
-      Plane* plane = planes_[z].get();
-      if (!plane) continue;
-      for (std::int64_t j = 0; j < kSide; ++j) {
-        const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
-        for (std::int64_t i = 0; i < kSide; ++i) {
-          Slot& slot = (*plane)[static_cast<std::size_t>(i + j * kSide)];
-          if (!slot.changed) continue;
-          const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
-          if (inside(x, x0) && inside(y, y0)) continue;
-          spill_.insert_or_assign(
-              core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int8_t>(z)},
-              std::move(slot.items));
-          slot.items = {};
-          slot.changed = false;
-          --window_entries_;
-        }
-      }
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+      Entry& entry = entries_[n];
+      if (entry.z < 0) continue;
+      const std::int64_t i = entry.slot % kSide;
+      const std::int64_t j = entry.slot / kSide;
+      const std::int64_t x = old_x0 + ((i - old_x0) & (kSide - 1));
+      const std::int64_t y = old_y0 + ((j - old_y0) & (kSide - 1));
+      if (inside(x, x0) && inside(y, y0)) continue;
+      spill_.insert_or_assign(core::Position{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), entry.z},
+                              std::move(entry.items));
+      entry.items = {};
+      (*planes_[static_cast<std::size_t>(entry.z)])[entry.slot] = 0;
+      entry.z = -1;
+      free_entries_.push_back(static_cast<std::uint16_t>(n + 1));
+      --window_entries_;
     }
   }
   placed_ = true;
@@ -290,15 +316,16 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
   const auto newly_covered = [&](std::int64_t x, std::int64_t y) {
     return !was_placed || !inside(x, old_x0) || !inside(y, old_y0);
   };
-  std::size_t covered = 0;
-  for (std::int64_t j = 0; j < kSide; ++j) {
-    for (std::int64_t i = 0; i < kSide; ++i) covered += newly_covered(x0 + i, y0 + j) ? 1 : 0;
-  }
+  // The positions covered now and not before: all but the overlap of the old and the new window.
+  const auto overlap = [](std::int64_t a, std::int64_t b) {
+    return std::max<std::int64_t>(0, kSide - (a > b ? a - b : b - a));
+  };
+  const auto covered = static_cast<std::size_t>(std::int64_t{kSide} * kSide -
+                                                (was_placed ? overlap(x0, old_x0) * overlap(y0, old_y0) : 0));
   const auto take = [&](core::Position position, std::vector<TileItem>&& items) {
-    Slot& slot = window_slot(position);
-    slot.items = std::move(items);
-    slot.changed = true;
-    ++window_entries_;
+    std::uint16_t& slot = window_slot(position);
+    slot = take_entry(position);
+    entries_[slot - 1u].items = std::move(items);
   };
   if (spill_.size() <= covered * kFloors) {
     for (auto it = spill_.begin(); it != spill_.end();) {
@@ -335,6 +362,19 @@ SessionModel::SessionModel(SessionInputs inputs, EventSink events)
       inputs_(std::move(inputs)),
       item_kinds_(inputs_.item_types.get(), inputs_.fallback_item_types.get()),
       events_(std::move(events)) {}
+
+void SessionModel::clear() {
+  own_id = 0;
+  tracked_position = {};
+  inventory = {};
+  creatures.clear();
+  identity_cache.clear();
+  creature_order.clear();
+  containers.clear();
+  tile_items.clear();
+  vip_list.clear();
+  // The index forgets its cells by itself at the start of every area.
+}
 
 std::size_t SessionModel::tracked_top_count(core::Position position) const {
   if (!inputs_.items_kvx) return 0;

@@ -113,8 +113,10 @@ std::string debug_text(std::span<const TileItem> items);
 // Nearly every change lands in the view around the own creature, which a map description rewrites
 // wholesale, so the overlay keeps that area as a dense window: 32 x 32 tiles on each of the 16
 // floors, addressed by the low bits of x and y (so a window that moves keeps the tiles it still
-// covers where they are), each floor's array made at its first change. A tile's item list keeps
-// its memory when it is described again. Changes outside the window, and those the window leaves
+// covers where they are). A floor's array, made at its first change, holds two-byte numbers of
+// entries in one shared list of item lists, so a session that changes a few tiles pays a few
+// kilobytes, not a full array of lists per floor. A tile's item list keeps its memory when it is
+// described again. Changes outside the window, and those the window leaves
 // behind when it moves, are kept in a hash map and come back into the window when it returns.
 class TileItemStore {
  public:
@@ -140,15 +142,15 @@ class TileItemStore {
   // Moves the dense window over the view seen from `centre` (a full map's centre, the own
   // creature after a move). The answers stay the same wherever the window is.
   void centre_on(core::Position centre);
+  // Forgets every change, as a store just made over the same initial table, but keeps the memory
+  // of the window's arrays.
+  void clear();
 
  private:
-  struct Slot {
-    std::vector<TileItem> items;
-    bool changed = false;
-  };
   static constexpr std::int32_t kSide = 32;
   static constexpr std::int32_t kFloors = 16;
-  using Plane = std::array<Slot, static_cast<std::size_t>(kSide) * kSide>;
+  // Entry number + 1 of each window position of a floor; 0 for a position the session has not changed.
+  using Plane = std::array<std::uint16_t, static_cast<std::size_t>(kSide) * kSide>;
 
   bool in_window(core::Position position) const {
     return placed_ && position.z >= 0 && position.z < kFloors &&
@@ -160,15 +162,26 @@ class TileItemStore {
            static_cast<std::size_t>(position.y & (kSide - 1)) * kSide;
   }
   // The window slot of a position inside the window, its floor's array made when missing.
-  Slot& window_slot(core::Position position);
-  // The slot a change of `position` goes to, marked changed (`fresh` when it was not), or null
+  std::uint16_t& window_slot(core::Position position);
+  // A free entry (its list empty) for the window slot of `position`, as the slot's number.
+  std::uint16_t take_entry(core::Position position);
+  // The item list a change of `position` goes to (`fresh` when the tile had no change yet), or null
   // when the change goes to the spill map; places the window around the first change.
-  Slot* changeable_slot(core::Position position, bool& fresh);
+  std::vector<TileItem>* changeable_items(core::Position position, bool& fresh);
   const std::vector<TileItem>* initial_items(core::Position position) const;
   void place_window(std::int64_t x0, std::int64_t y0);
 
   std::shared_ptr<const InitialTileItems> initial_;
   std::array<std::unique_ptr<Plane>, kFloors> planes_;
+  // A changed tile of the window; it knows its slot, so that moving or clearing the window visits
+  // the changed tiles only.
+  struct Entry {
+    std::vector<TileItem> items;
+    std::uint16_t slot = 0;  // index in its floor's array
+    std::int8_t z = -1;      // -1 while no slot uses the entry
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::uint16_t> free_entries_;  // numbers of entries no slot uses
   bool placed_ = false;
   std::int64_t x0_ = 0;  // the window's corner with the lowest x and y
   std::int64_t y0_ = 0;
@@ -192,6 +205,12 @@ class SessionModel {
  public:
   SessionModel(SessionInputs inputs, EventSink events);
 
+  // Back to the state of a model just made with the same inputs and event sink, keeping the memory
+  // of its arrays and tables (what each tile or creature holds is freed): a caller that runs many
+  // short sessions over the same inputs (a fuzz target) then pays for fresh memory once, not per
+  // session.
+  void clear();
+
   // [SECTION] State. The dispatcher and the map-description readers read and change these
   // directly; the operations below keep the stack rules.
 
@@ -210,6 +229,9 @@ class SessionModel {
 
   // Kept by the map-description readers between descriptions (see AreaCreatureIndex).
   AreaCreatureIndex description_index;
+  // Where the map-description readers put an area's items before its event takes a copy of the
+  // part used; kept between descriptions, so it is made (and filled) once, not for every area.
+  std::vector<TileItem> description_items;
 
   const SessionInputs& inputs() const { return inputs_; }
   // The inputs' item types as one byte per id.

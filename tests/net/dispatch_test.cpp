@@ -39,7 +39,8 @@ constexpr Position kRatTile{101, 100, 7};
 // A session model with the own creature at kHome and a rat beside it.
 class Dispatch : public SessionFixture {
  public:
-  explicit Dispatch(const SessionSetup& setup = {}) : SessionFixture(setup) {
+  explicit Dispatch(const SessionSetup& setup = {}) : SessionFixture(setup) { place_own_and_rat(); }
+  void place_own_and_rat() {
     model.own_id = kOwn;
     model.tracked_position = kHome;
     model.put_own_creature_first(kHome);
@@ -605,6 +606,75 @@ TEST(DispatchFuzzSeeds, EverySeedIsMadeOfWholeMessages) {
     ++count;
   }
   EXPECT_EQ(count, dispatch_seeds().size());
+}
+
+// [SECTION] A cleared model
+
+// Everything a model holds that a message can change.
+void expect_same_state(SessionModel& a, SessionModel& b, const std::vector<Position>& tiles) {
+  EXPECT_EQ(a.own_id, b.own_id);
+  EXPECT_EQ(a.tracked_position, b.tracked_position);
+  EXPECT_EQ(a.inventory, b.inventory);
+  EXPECT_EQ(a.creatures, b.creatures);
+  EXPECT_EQ(a.identity_cache, b.identity_cache);
+  EXPECT_EQ(a.creature_order, b.creature_order);
+  EXPECT_EQ(a.containers, b.containers);
+  EXPECT_EQ(a.vip_list, b.vip_list);
+  EXPECT_EQ(a.tile_items.changed_tiles(), b.tile_items.changed_tiles());
+  for (const Position& p : tiles) {
+    const auto* x = a.tile_items.find(p);
+    const auto* y = b.tile_items.find(p);
+    ASSERT_EQ(x != nullptr, y != nullptr) << core::debug_text(p);
+    if (x) {
+      EXPECT_EQ(*x, *y) << core::debug_text(p);
+    }
+  }
+}
+
+// A model that has run other sessions and was cleared reads every seed's messages as a fresh one:
+// the same events and the same state, on an initial map with items and grounds.
+TEST(DispatchClearedModel, ReadsLikeAFreshOne) {
+  SessionSetup setup;
+  for (int dx = -2; dx <= 2; ++dx) {
+    setup.grounds[{100 + dx, 100, 7}] = 1;
+    setup.initial[{100 + dx, 101, 7}] = {item(kTop1), item(kPlainA)};
+  }
+  std::vector<Position> tiles;
+  for (int z = 0; z <= 9; ++z) {
+    for (const auto& p : FakeMap::area_positions(80, 84, z, 40, 34))
+      tiles.push_back({p.x, p.y, static_cast<std::int8_t>(p.z)});
+  }
+  const auto seeds = dispatch_seeds();
+  for (std::size_t n = 0; n < seeds.size(); ++n) {
+    SCOPED_TRACE(seeds[n].name);
+    Dispatch used(setup);
+    for (std::size_t other = 0; other < seeds.size(); ++other) {
+      if (other == n) continue;
+      for (const ByteVec& message : seeds[other].messages) (void)used.run(message);
+    }
+    used.model.vip_add(VipEntry{.creature_id = 3, .name = "Bob", .online = true});
+    used.model.set_inventory_slot(1, SlotItem{.item_id = kPlainA, .count = std::nullopt});
+    ASSERT_GT(used.model.tile_items.changed_tiles(), 0u);
+    (void)used.events();
+    used.model.clear();
+    SessionFixture blank(setup);
+    expect_same_state(used.model, blank.model, tiles);
+
+    used.place_own_and_rat();
+    Dispatch fresh(setup);
+    (void)used.events();
+    (void)fresh.events();
+
+    for (const ByteVec& message : seeds[n].messages) EXPECT_EQ(used.run(message), fresh.run(message));
+    const auto got = used.events();
+    const auto want = fresh.events();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(event_name(got[i].payload), event_name(want[i].payload)) << i;
+      EXPECT_TRUE(got[i].payload == want[i].payload) << i << " " << event_name(got[i].payload);
+    }
+    expect_same_state(used.model, fresh.model, tiles);
+  }
 }
 
 }  // namespace
