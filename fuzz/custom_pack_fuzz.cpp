@@ -51,6 +51,12 @@ const std::filesystem::path& pack_dir() {
     std::filesystem::create_directories(made);
     return made;
   }();
+  // A run that ends normally takes its folder with it; one that crashed leaves it for a look.
+  static const bool removed_at_exit = std::atexit([] {
+                                        std::error_code ignored;
+                                        std::filesystem::remove_all(dir, ignored);
+                                      }) == 0;
+  (void)removed_at_exit;
   return dir;
 }
 
