@@ -17,6 +17,14 @@ std::array<std::uint8_t, 4> colour_of(std::uint32_t layer, std::uint32_t level) 
   return {static_cast<std::uint8_t>(40 + 60 * layer), static_cast<std::uint8_t>(30 * level), 200, 255};
 }
 
+// The view of `count` layers from `base` (none: every layer from the base on).
+TextureViewDescriptor layers(std::uint32_t base, std::optional<std::uint32_t> count) {
+  TextureViewDescriptor view;
+  view.base_array_layer = base;
+  view.array_layer_count = count;
+  return view;
+}
+
 std::vector<std::uint8_t> solid_level(std::uint32_t side, std::array<std::uint8_t, 4> c) {
   std::vector<std::uint8_t> bytes(std::size_t{side} * side * 4);
   for (std::size_t i = 0; i < bytes.size(); i += 4) std::memcpy(bytes.data() + i, c.data(), 4);
@@ -32,9 +40,10 @@ class TextureArrayTest : public GpuTest {
     const Buffer buffer = device.create_buffer(
         {"layer read-back", std::uint64_t{pitch} * side, BufferUsage::MapRead | BufferUsage::CopyDst});
     auto encoder = device.create_command_encoder();
-    encoder.copy_texture_to_buffer({.texture = texture, .mip_level = level, .origin = {0, 0, layer}},
-                                   {.buffer = buffer, .layout = {.offset = 0, .bytes_per_row = pitch}},
-                                   {side, side, 1});
+    encoder.copy_texture_to_buffer(
+        {.texture = texture, .mip_level = level, .origin = {0, 0, layer}, .aspect = TextureAspect::All},
+        {.buffer = buffer, .layout = {.offset = 0, .bytes_per_row = pitch, .rows_per_image = std::nullopt}},
+        {side, side, 1});
     queue.submit(encoder.finish());
     buffer.map_async(MapMode::Read, [](std::expected<void, std::string>) {});
     device.poll(Maintain::Wait);
@@ -93,7 +102,8 @@ TEST_F(TextureArrayTest, write_texture_replaces_only_the_layers_it_names) {
   std::vector<std::uint8_t> two = solid_level(8, {9, 9, 9, 9});
   const auto second = solid_level(8, {7, 7, 7, 7});
   two.insert(two.end(), second.begin(), second.end());
-  queue.write_texture({.texture = texture, .origin = {0, 0, 1}}, two, {.rows_per_image = 8}, {8, 8, 2});
+  queue.write_texture({.texture = texture, .mip_level = 0, .origin = {0, 0, 1}, .aspect = TextureAspect::All}, two,
+                      {.offset = 0, .bytes_per_row = std::nullopt, .rows_per_image = 8}, {8, 8, 2});
   EXPECT_EQ(pixel(read_layer(texture, 0, 0), 8, 7, 7), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(pixel(read_layer(texture, 1, 0), 8, 7, 7), (std::vector<int>{9, 9, 9, 9}));
   EXPECT_EQ(pixel(read_layer(texture, 2, 0), 8, 0, 0), (std::vector<int>{7, 7, 7, 7}));
@@ -154,11 +164,11 @@ TEST_F(TextureArrayTest, a_sampler2darray_reads_the_layer_it_names_and_each_draw
 
 TEST_F(TextureArrayTest, a_view_names_a_range_of_layers) {
   const Texture texture = device.create_texture(array_descriptor(3, TextureUsage::TextureBinding));
-  const TextureView one = texture.create_view({.base_array_layer = 2, .array_layer_count = 1});
+  const TextureView one = texture.create_view(layers(2, 1));
   EXPECT_TRUE(one.is_array());
   EXPECT_EQ(one.base_array_layer(), 2u);
   EXPECT_EQ(one.size(), (Extent3d{8, 8, 1}));
-  EXPECT_EQ(texture.create_view({.base_array_layer = 1}).array_layer_count(), 2u);
+  EXPECT_EQ(texture.create_view(layers(1, std::nullopt)).array_layer_count(), 2u);
 }
 
 using TextureArrayDeathTest = TextureArrayTest;
@@ -173,7 +183,7 @@ TEST_F(TextureArrayDeathTest, misuse_is_a_broken_invariant) {
   EXPECT_DEATH(device.create_texture(array_descriptor(2, TextureUsage::RenderAttachment)),
                "cannot be a render attachment");
   const Texture texture = device.create_texture(array_descriptor(2, TextureUsage::TextureBinding));
-  EXPECT_DEATH(texture.create_view({.base_array_layer = 2}), "layer range outside the texture");
+  EXPECT_DEATH(texture.create_view(layers(2, std::nullopt)), "layer range outside the texture");
 }
 
 }  // namespace

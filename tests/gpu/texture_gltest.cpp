@@ -141,7 +141,11 @@ TEST_F(SamplingTest, twelve_mip_levels_written_level_by_level_sample_through_nea
   expect_near(sample(view, trilinear, {11.0f, 0, 0, 0}), level_color(11), 1, "trilinear at the 1×1 level");
 
   // A view that starts at level 5 sees level 5 as its level 0.
-  const TextureView level5 = texture.create_view({.label = {}, .base_mip_level = 5, .mip_level_count = 1});
+  const TextureView level5 = texture.create_view({.label = {},
+                                                  .base_mip_level = 5,
+                                                  .mip_level_count = 1,
+                                                  .base_array_layer = 0,
+                                                  .array_layer_count = std::nullopt});
   expect_near(sample(level5, trilinear, {0.0f, 0, 0, 0}), level_color(5), 0, "view of level 5");
   EXPECT_EQ(level5.size().width, 64u);
 }

@@ -139,13 +139,16 @@ TEST_P(TabButtonColours, paint_fill_outline_and_label_in_the_client_colours) {
   });
   EXPECT_EQ(colours(vertices), (std::set<ImU32>{c.fill, c.outline, c.label})) << c.what;
   // Fill and outline follow the rectangle (within the anti-aliasing fringe,
-  // which ImGui draws with the colour's full value on textured lines).
+  // which ImGui draws with the colour's full value on textured lines). The fringe's
+  // normals come from the processor's approximate reciprocal square root, whose last
+  // bits differ between processor makers: hence the small allowance above one pixel.
+  constexpr float kFringe = 1.01f;
   for (ImU32 shape : {c.fill, c.outline}) {
     const Bounds b = bounds_of(vertices, shape);
-    EXPECT_NEAR(b.min_x, kButton.min_x, 1.0f);
-    EXPECT_NEAR(b.min_y, kButton.min_y, 1.0f);
-    EXPECT_NEAR(b.max_x, kButton.max_x, 1.0f);
-    EXPECT_NEAR(b.max_y, kButton.max_y, 1.0f);
+    EXPECT_NEAR(b.min_x, kButton.min_x, kFringe);
+    EXPECT_NEAR(b.min_y, kButton.min_y, kFringe);
+    EXPECT_NEAR(b.max_x, kButton.max_x, kFringe);
+    EXPECT_NEAR(b.max_y, kButton.max_y, kFringe);
   }
   EXPECT_EQ(frames.cursor() == ImGuiMouseCursor_Hand, c.hand_cursor) << c.what;
   EXPECT_EQ(response.hovered, c.pointer_over) << c.what;
