@@ -325,18 +325,10 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::vector<Box> fields = text_fields(first->second);
     if (!check("login fields", fields.size() == 2)) return;
     // The password first; then the e-mail, Enter in its field sending the form. A field takes the
-    // Enter only from its second frame on: typing the e-mail gives it those frames. Keys reach the
-    // field that holds the keyboard when they are read, a click a frame later when clicks queue: a
-    // click beside the panel lets go of the field, and two dumps show that its frames have run
-    // before the next field is clicked.
-    const auto let_go = [&] {
-      click_at(8, first->second.height / 2);
-      return pictures.next().has_value() && pictures.next().has_value();
-    };
-    if (!let_go()) return;
+    // Enter only from its second frame on: typing the e-mail gives it those frames. Keys typed
+    // after a click reach the field it focused, however the frames fall.
     click_at(fields[1]);
     type_text(keys, "secret");
-    if (!let_go()) return;
     click_at(fields[0]);
     type_text(keys, "ann@example.org");
     keys.tap("Return", std::chrono::milliseconds(100));
