@@ -40,14 +40,21 @@ class DisplayCapture {
 
   bool ready() const { return display_ != nullptr; }
 
-  // The whole screen as it is now; none when it cannot be read. The bare X server's 24-bit
-  // true-colour screen keeps a pixel as 0xRRGGBB.
-  std::optional<Shot> shot() const {
+  // The whole screen as it is now; none when it cannot be read.
+  std::optional<Shot> shot() const { return shot_of(0, 0, width_(display_, 0), height_(display_, 0)); }
+
+  // The width × height rectangle in the middle of the screen, where the program's window opens.
+  std::optional<Shot> centre(int width, int height) const {
+    return shot_of((width_(display_, 0) - width) / 2, (height_(display_, 0) - height) / 2, width, height);
+  }
+
+ private:
+  // The bare X server's 24-bit true-colour screen keeps a pixel as 0xRRGGBB.
+  std::optional<Shot> shot_of(int left, int top, int width, int height) const {
     constexpr unsigned long k_all_planes = ~0UL;
     constexpr int k_z_pixmap = 2;
-    const int width = width_(display_, 0);
-    const int height = height_(display_, 0);
-    void* image = get_image_(display_, root_(display_), 0, 0, static_cast<unsigned>(width),
+    if (left < 0 || top < 0) return std::nullopt;
+    void* image = get_image_(display_, root_(display_), left, top, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), k_all_planes, k_z_pixmap);
     if (image == nullptr) return std::nullopt;
     Shot shot{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255)};
@@ -64,7 +71,6 @@ class DisplayCapture {
     return shot;
   }
 
- private:
   void* x11_ = nullptr;
   void* display_ = nullptr;
   void* (*open_)(const char*) = nullptr;
