@@ -1,7 +1,7 @@
 #pragma once
 // The private display's screen read back through Xlib (loaded at run time), as the program's window
 // shows it there. For the moments the program cannot be asked for a dump of its own: F10 acts only
-// while the UI does not want the keyboard, and a modal dialog wants it.
+// while the UI does not want the keyboard, and a modal dialog or a field being edited wants it.
 
 #include <dlfcn.h>
 
