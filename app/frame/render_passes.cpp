@@ -114,7 +114,7 @@ void frame_keys(App& app) {
   if (app.ui_context && app.ui_context->imgui != nullptr) {
     std::lock_guard lock(app.ui_context->lock);
     ImGui::SetCurrentContext(app.ui_context->imgui);
-    if (ImGui::GetIO().WantCaptureKeyboard) return;
+    if (ui_wants_keyboard()) return;
   }
   const MapPreviewKeys keys = map_preview_keys(app.frame_input);
   if (keys.dump) dump_schedule(app).frame_dump_requested = true;

@@ -172,6 +172,17 @@ MapPreviewKeys map_preview_keys(const FrameInputEvents& input) {
   return keys;
 }
 
+bool ui_wants_keyboard() {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr || !context->IO.WantCaptureKeyboard) return false;
+  if (ImGui::GetTopMostPopupModal() != nullptr) return true;
+  // The answer was made as the frame began, from the item held then; the frame keeps that item as
+  // its previous one, also when the pass let go of it.
+  const ImGuiWindow* holder = context->ActiveIdPreviousFrameWindow;
+  if (context->ActiveIdPreviousFrame == 0 || holder == nullptr) return true;
+  return holder->RootWindow->ID != ui::window_id(ui::kGameViewWindow);
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] UI zoom
 // ---------------------------------------------------------------------------------------------

@@ -149,6 +149,13 @@ inline PointerPressFlags pointer_press_flags(const FrameInputEvents& input) { re
 // and PageUp / PageDown was pressed during the frame; dump: F10 is held, whatever the variable.
 MapPreviewKeys map_preview_keys(const FrameInputEvents& input);
 
+// Whether the UI wants the keyboard, which keeps the frame's own keys (the dump's F10, the map
+// preview's floor keys) from acting: the toolkit's own answer of this frame, except when all it
+// held was a pointer button on the game view. The toolkit counts any held item as wanting the
+// keyboard, the world's click area and the game view's strip as well, but neither takes a key.
+// Call after the frame's UI pass.
+bool ui_wants_keyboard();
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] UI zoom
 // ---------------------------------------------------------------------------------------------

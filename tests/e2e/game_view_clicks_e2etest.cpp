@@ -125,20 +125,15 @@ class GameViewClicks : public ClientRunTest {
       const int left = (pointer.screen_width() - 1280) / 2;
       const int top = (pointer.screen_height() - 720) / 2;
       // F10 until a screen dump newer than the last one exists: the frame that took it ran after
-      // everything sent before. A key that comes while the toolkit still holds a pressed item is
-      // the toolkit's and dumps nothing (as after letting go of the button), so when no dump has
-      // come for a while the key is tapped again; the while is long against a frame with a dump,
-      // so that a slow dump is rarely asked for twice.
+      // everything sent before. A pointer button held on the game view leaves F10 to the frame.
       const auto frame_ran = [&] {
         const std::size_t dumped = dumps("screen").size();
+        pointer.key("F10", true);
         const auto give_up = std::chrono::steady_clock::now() + 60s;
         while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < give_up) {
-          pointer.tap("F10", 100ms);
-          const auto retap = std::chrono::steady_clock::now() + 3s;
-          while (dumps("screen").size() <= dumped && std::chrono::steady_clock::now() < retap) {
-            std::this_thread::sleep_for(20ms);
-          }
+          std::this_thread::sleep_for(20ms);
         }
+        pointer.key("F10", false);
       };
       // The first frames of the world settle the HUD's windows; a screen dump marks that they ran.
       pointer.point_at_centre();

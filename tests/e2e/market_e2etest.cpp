@@ -1,19 +1,24 @@
 // The market in the running program: against the fake game server, the market data (0xE4) and the
 // offer list (0xE5) open the market window over the game, which the screen dump shows; the
-// development words of PELMORA_AUTOOPEN preset its Sell tab or open the buy confirmation.
+// development words of PELMORA_AUTOOPEN preset its Sell tab or open the buy confirmation, which the
+// display's screen shows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "display_capture.hpp"
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
@@ -24,33 +29,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Rgb = std::array<int, 3>;
-
-// The screen dumps of a run, in time order, and what they show at points of the market window.
+// The screen dumps of a run, in time order.
 struct MarketScreens {
   std::vector<fs::path> screens;
   std::string err;
 };
 
-// Where the market window's points land on a screen dump: the window is centred on the screen.
+// Where the market window's points land on a screen dump or on the display's screen: the window is
+// centred on the program's window, which is centred on the screen.
 class MarketPixels {
  public:
-  explicit MarketPixels(const fs::path& png_file) {
-    const std::string text = read_all(png_file);
-    if (auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()))) image_ = std::move(*png);
-  }
-  bool ok() const { return image_.has_value(); }
+  explicit MarketPixels(std::optional<Shot> shot) : shot_(std::move(shot)) {}
+  explicit MarketPixels(const fs::path& png_file) : shot_(read_shot(png_file)) {}
+  bool ok() const { return shot_.has_value(); }
   // The pixel at (dx, dy) from the window's top-left corner.
-  Rgb at(int dx, int dy) const {
-    const int left = static_cast<int>(image_->width) / 2 - 490;
-    const int top = static_cast<int>(image_->height) / 2 - 330;
-    const std::size_t i =
-        (static_cast<std::size_t>(top + dy) * image_->width + static_cast<std::size_t>(left + dx)) * 4;
-    return {image_->rgba[i], image_->rgba[i + 1], image_->rgba[i + 2]};
-  }
+  Rgb at(int dx, int dy) const { return shot_->at(shot_->width / 2 - 490 + dx, shot_->height / 2 - 330 + dy); }
 
  private:
-  std::optional<test::DecodedPng> image_;
+  std::optional<Shot> shot_;
 };
 
 // Points of the window (from its top-left corner): in the categories pane below its rows, and in
@@ -120,11 +116,22 @@ class MarketRun : public ClientRunTest {
     return out;
   }
 
-  // Logs in and sends the market's two messages; the program dumps its screen once, at a moment
-  // fixed at its start (a modal dialog takes the keyboard, so F10 cannot ask for that dump).
-  MarketScreens run_with_timed_dump(std::string autoopen) {
+  // What the display showed once the market's messages were read.
+  struct OnScreen {
+    bool read = false;
+    std::optional<Shot> shot;
+    std::string err;
+  };
+
+  // Logs in and sends the market's two messages; once the log shows them read, reads the display's
+  // screen until it shows what `shown` looks for. The program's own dump cannot be asked for here:
+  // the buy confirmation is a modal dialog, which holds the keyboard, and F10 acts only while the UI
+  // does not want it.
+  OnScreen run_until_on_screen(std::string autoopen, const ScreenCheck& shown) {
     const PrivateDisplay display;
     if (display.name().empty()) return {};
+    const DisplayCapture capture(display.name());
+    if (!capture.ready()) return {};
     test::FakeGameServer game(demo_world());
     test::FakeLoginServer login(
         [&](const test::LoginRequestSeen&) { return test::single_character_reply(game.port()); });
@@ -133,18 +140,25 @@ class MarketRun : public ClientRunTest {
     o.env["PELMORA_LOG"] = "debug";
     for (auto& [name, value] : test::automatic_login_env(login.port())) o.env[name] = value;
     o.env["PELMORA_AUTOOPEN"] = autoopen;
-    o.env["KAVRA_AUTODUMP_MS"] = "20000";
     const fs::path err_path = root_ / "stderr.txt";
-    MarketScreens out;
+    OnScreen out;
     out.err = run_while(k_pelmora_test_key, o, root_, [&] {
       if (!wait_for_text(err_path, "entered world: ", 60s)) return;
       send_market(game);
-      if (!wait_for_count(err_path, "frame dump ", 1)) return;
+      out.read = wait_for_count(err_path, "0x6A at ", 1);
+      if (!out.read) return;
+      // The frames that apply the messages and open the dialog come a little later.
       const auto give_up = std::chrono::steady_clock::now() + 30s;
-      while (dumps("screen").empty() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(50ms);
+      while (std::chrono::steady_clock::now() < give_up) {
+        std::optional<Shot> now = capture.shot();
+        if (now && shown(MarketPixels(now))) {
+          out.shot = std::move(now);
+          break;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
       game.close_connection();
     });
-    out.screens = dumps("screen");
     return out;
   }
 
@@ -186,20 +200,23 @@ TEST_F(MarketRun, TheSellWordOpensTheSellTab) {
 
 TEST_F(MarketRun, TheSelectAndConfirmWordsOpenTheConfirmationOverTheScreen) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
-  const MarketScreens run = run_with_timed_dump("select confirm");
-  ASSERT_EQ(run.screens.size(), 1u) << run.err;
-  // The market's messages were read before the dump was taken.
-  const std::size_t read = run.err.find("0x6A at ");
-  ASSERT_NE(read, std::string::npos) << run.err;
-  ASSERT_LT(read, run.err.find("frame dump ")) << "the dump came before the market: " << run.err;
-  const MarketPixels after(run.screens.front());
-  ASSERT_TRUE(after.ok());
   // The Buy tab under the dialog's dimming backdrop: the pane's grey, about 45 % of it.
-  const Rgb dimmed = after.at(k_categories_x, k_bottom);
-  EXPECT_EQ(dimmed[0], dimmed[1]);
-  EXPECT_EQ(dimmed[1], dimmed[2]);
-  EXPECT_GT(dimmed[0], 0);
-  EXPECT_LT(dimmed[0], k_pane[0]) << run.err;
+  const auto dimmed = [](const Rgb& c) { return c[0] == c[1] && c[1] == c[2] && c[0] > 0 && c[0] < k_pane[0]; };
+  const OnScreen run = run_until_on_screen(
+      "select confirm", [&](const MarketPixels& p) { return dimmed(p.at(k_categories_x, k_bottom)); });
+  ASSERT_TRUE(run.read) << "the market's messages were not read: " << run.err;
+  ASSERT_TRUE(run.shot.has_value()) << "the screen never showed the dimmed market: " << run.err;
+  const MarketPixels after(run.shot);
+  const Rgb pane = after.at(k_categories_x, k_bottom);
+  EXPECT_EQ(pane[0], pane[1]);
+  EXPECT_EQ(pane[1], pane[2]);
+  EXPECT_GT(pane[0], 0);
+  EXPECT_LT(pane[0], k_pane[0]) << run.err;
+  // The window's own fill beside the pane lies under the same backdrop.
+  const Rgb window = after.at(k_middle_x, k_bottom);
+  EXPECT_EQ(window[0], window[1]);
+  EXPECT_EQ(window[1], window[2]);
+  EXPECT_LT(window[0], k_window[0]);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/screens/login_window.hpp"
+#include "display_capture.hpp"
 #include "game_session_run.hpp"
 #include "net/protocol_types.hpp"
 #include "road_stops.hpp"
@@ -318,25 +319,28 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return near(shot.at(static_cast<int>(centre.x - 376.0f / 2.0f) + 9, static_cast<int>(centre.y)), {25, 18, 12},
                   12);
     };
-    const auto first = pictures.until(panel_fill);
+    // The display shows the form before any dump can: the e-mail field takes the keyboard in the
+    // form's second frame, and until then an F10 held from the start reaches the program only by
+    // chance (the splash drops input). The program's 1280 × 720 window opens in the middle.
+    const DisplayCapture screen(display_->name());
+    std::optional<Shot> first;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (screen.ready() && std::chrono::steady_clock::now() < give_up) {
+      first = screen.centre(1280, 720);
+      if (first && panel_fill(*first) && text_fields(*first).size() == 2) break;
+      first.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (!check("login screen", first.has_value())) return;
-    left_ = (keys.screen_width() - first->second.width) / 2;
-    top_ = (keys.screen_height() - first->second.height) / 2;
-    const std::vector<Box> fields = text_fields(first->second);
+    left_ = (keys.screen_width() - first->width) / 2;
+    top_ = (keys.screen_height() - first->height) / 2;
+    const std::vector<Box> fields = text_fields(*first);
     if (!check("login fields", fields.size() == 2)) return;
     // The password first; then the e-mail, Enter in its field sending the form. A field takes the
-    // Enter only from its second frame on: typing the e-mail gives it those frames. Keys reach the
-    // field that holds the keyboard when they are read, a click a frame later when clicks queue: a
-    // click beside the panel lets go of the field, and two dumps show that its frames have run
-    // before the next field is clicked.
-    const auto let_go = [&] {
-      click_at(8, first->second.height / 2);
-      return pictures.next().has_value() && pictures.next().has_value();
-    };
-    if (!let_go()) return;
+    // Enter only from its second frame on: typing the e-mail gives it those frames. Keys typed
+    // after a click reach the field it focused, however the frames fall.
     click_at(fields[1]);
     type_text(keys, "secret");
-    if (!let_go()) return;
     click_at(fields[0]);
     type_text(keys, "ann@example.org");
     keys.tap("Return", std::chrono::milliseconds(100));

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 
 #include "tests/app/scoped_env.hpp"
@@ -153,6 +154,91 @@ TEST(MapPreviewKeys, HeldF10DumpsEveryFrameWhileAHeldPageUpNeedsARepeatedPress) 
   input.record(key(SDL_KEYDOWN, SDL_SCANCODE_F10));
   input.record(key(SDL_KEYUP, SDL_SCANCODE_F10));
   EXPECT_TRUE(map_preview_keys(input).dump);
+}
+
+// The frame's own keys and a pointer held somewhere: frames of the game view (its world's click
+// area, as the game frame lays it out) beside a window with a text field and a button, or with a
+// modal dialog over them; what the UI wants of the keyboard in each frame, from the hover before
+// the press to the frame after the release.
+class UiKeyboardTest : public UiContextTest {
+ protected:
+  struct Wanted {
+    bool ours = false;     // ui_wants_keyboard()
+    bool toolkit = false;  // the toolkit's own answer
+  };
+
+  Wanted frame(ImVec2 pointer, bool down, bool modal = false) {
+    platform_new_frame(800.0f, 600.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pointer;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0}, ImGuiCond_Always);
+    ImGui::SetNextWindowSize({400, 300}, ImGuiCond_Always);
+    ImGui::Begin("Game###game_viewport_window", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
+    ImGui::SetCursorScreenPos({0, 0});
+    ImGui::InvisibleButton("game_viewport_strip", {400, 16});
+    ImGui::SetCursorScreenPos({0, 16});
+    ImGui::InvisibleButton("viewport_click_guard", {400, 284},
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    ImGui::End();
+    ImGui::SetNextWindowPos({500, 0}, ImGuiCond_Always);
+    ImGui::SetNextWindowSize({250, 200}, ImGuiCond_Always);
+    ImGui::Begin("Form###form");
+    ImGui::SetCursorScreenPos({510, 40});
+    ImGui::SetNextItemWidth(200.0f);
+    ImGui::InputText("##name", name_, sizeof name_);
+    ImGui::SetCursorScreenPos({510, 100});
+    ImGui::Button("OK", {100, 30});
+    ImGui::End();
+    if (modal) ImGui::OpenPopup("Confirm");
+    if (ImGui::BeginPopupModal("Confirm")) {
+      ImGui::TextUnformatted("Sure?");
+      ImGui::EndPopup();
+    }
+    ImGui::Render();
+    return {ui_wants_keyboard(), io.WantCaptureKeyboard};
+  }
+
+  char name_[32] = {};
+};
+
+TEST_F(UiKeyboardTest, APointerHeldOnTheGameViewLeavesTheKeyboardToTheFrameWhileFieldsAndButtonsTakeIt) {
+  struct Case {
+    const char* what;
+    ImVec2 point;
+    // Hover, press, held, release, the frame after.
+    std::array<bool, 5> wanted;
+  };
+  const Case cases[] = {
+      {"the world's click area", {200, 150}, {false, false, false, false, false}},
+      {"the game view's strip", {200, 8}, {false, false, false, false, false}},
+      {"a button", {560, 115}, {false, false, true, true, false}},
+      {"a text field", {600, 50}, {false, false, true, true, true}},
+      {"another window's empty part", {700, 180}, {false, false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImGui::DestroyContext(context_);
+    SetUp();
+    std::array<bool, 5> wanted{};
+    std::array<bool, 5> toolkit{};
+    const bool downs[] = {false, true, true, false, false};
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+      const Wanted w = frame(c.point, downs[n]);
+      wanted[n] = w.ours;
+      toolkit[n] = w.toolkit;
+    }
+    EXPECT_EQ(wanted, c.wanted);
+    // The toolkit itself counts every held item as wanting the keyboard.
+    EXPECT_TRUE(toolkit[2]);
+  }
+}
+
+TEST_F(UiKeyboardTest, AModalDialogWantsTheKeyboardWithNothingHeld) {
+  EXPECT_FALSE(frame({700, 500}, false).ours);
+  frame({700, 500}, false, true);
+  EXPECT_TRUE(frame({700, 500}, false, true).ours);
 }
 
 TEST(UiZoomFactor, AScaleOf125IsAppliedOnceAndThenLeftAlone) {
