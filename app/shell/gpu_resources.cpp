@@ -177,7 +177,9 @@ GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& que
   out.light_pipeline = render::LightPipeline(device, surface_format, k_light_grid_columns, k_light_grid_rows);
 
   out.background_pipeline = render::BackgroundPipeline(device, surface_format);
-  const BackgroundPictures pictures = decoding.valid() ? decoding.get() : decode_background_pictures();
+  BackgroundPictures decoded_here;
+  if (!decoding.valid()) decoded_here = decode_background_pictures();
+  const BackgroundPictures& pictures = decoding.valid() ? decoding.get() : decoded_here;
   const gpu::Texture tile_texture =
       upload_background_image(device, queue, pictures.tile, PngChannels::Rgba, "kavra-app desktop background tile",
                               "bundled desktop background PNG should decode");
