@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "core/fatal.hpp"
@@ -198,11 +202,26 @@ void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet
 }
 
 void premultiply_alpha(std::span<std::uint8_t> rgba) {
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const unsigned a = rgba[i + 3];
-    if (a == 255) continue;
-    for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
+  const auto premultiply_pixel = [](std::uint8_t* pixel) {
+    const unsigned a = pixel[3];
+    if (a == 255) return;
+    for (std::size_t c = 0; c < 3; ++c) pixel[c] = static_cast<std::uint8_t>((pixel[c] * a + 127) / 255);
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Pages are mostly opaque pixels and all-zero ones, which stay as they are: four pixels at a
+  // time are tested for that, and only the others are premultiplied one by one.
+  const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= rgba.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba.data() + i));
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(v, alpha_mask), alpha_mask);
+    const __m128i clear = _mm_cmpeq_epi32(v, zero);
+    if (_mm_movemask_epi8(_mm_or_si128(opaque, clear)) == 0xFFFF) continue;
+    for (std::size_t p = 0; p < 16; p += 4) premultiply_pixel(rgba.data() + i + p);
   }
+#endif
+  for (; i + 3 < rgba.size(); i += 4) premultiply_pixel(rgba.data() + i);
 }
 
 void next_mip_level(std::span<const std::uint8_t> rgba, std::uint32_t side, std::span<std::uint8_t> out) {
@@ -218,7 +237,32 @@ void next_mip_level(std::span<const std::uint8_t> rgba, std::uint32_t side, std:
     const std::uint8_t* row0 = rgba.data() + y0 * row;
     const std::uint8_t* row1 = rgba.data() + y1 * row;
     std::uint8_t* dst = out.data() + std::size_t{y} * next * 4;
-    for (std::uint32_t x = 0; x < next; ++x) {
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    // Four texels at a time from eight source pixels of each row, with the same sums in 16 bits;
+    // no clamping is needed while both source columns lie inside the row.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    for (; 2 * x + 8 <= side; x += 4) {
+      const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i a0 = load(row0 + std::size_t{x} * 8);
+      const __m128i a1 = load(row0 + std::size_t{x} * 8 + 16);
+      const __m128i b0 = load(row1 + std::size_t{x} * 8);
+      const __m128i b1 = load(row1 + std::size_t{x} * 8 + 16);
+      // Pairs of source pixels, summed down the two rows.
+      const __m128i s0 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+      const __m128i s1 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+      const __m128i s2 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+      const __m128i s3 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+      // Then across: the left pixel of each pair plus the right one.
+      const __m128i t01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+      const __m128i t23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+      const __m128i q01 = _mm_srli_epi16(_mm_add_epi16(t01, two), 2);
+      const __m128i q23 = _mm_srli_epi16(_mm_add_epi16(t23, two), 2);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + std::size_t{x} * 4), _mm_packus_epi16(q01, q23));
+    }
+#endif
+    for (; x < next; ++x) {
       const std::size_t x0 = std::size_t{std::min(2 * x, side - 1)} * 4;
       const std::size_t x1 = std::size_t{std::min(2 * x + 1, side - 1)} * 4;
       for (std::size_t c = 0; c < 4; ++c) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "gpu/binding_entries.hpp"
@@ -101,7 +103,19 @@ std::optional<std::int32_t> whole_tile(float world) {
 }
 
 std::uint8_t unorm8(float value) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+  const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+  // Halves away from zero, as lround; a float plus one half is exact in double.
+  if (scaled >= 0.0f && scaled <= 255.0f) return static_cast<std::uint8_t>(static_cast<double>(scaled) + 0.5);
+  return static_cast<std::uint8_t>(std::lround(scaled));
+}
+
+// A square's texel as it lies in memory: red, green, blue, then opaque alpha.
+std::uint32_t opaque_texel(const FlatInstance& square) {
+  const std::array<std::uint8_t, 4> bytes = {unorm8(square.tint[0]), unorm8(square.tint[1]), unorm8(square.tint[2]),
+                                             255};
+  std::uint32_t texel = 0;
+  std::memcpy(&texel, bytes.data(), sizeof texel);
+  return texel;
 }
 
 constexpr const char* k_instance_buffer_label = "kavra-render flat quad instance buffer";
@@ -187,14 +201,15 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
 
   const auto width = static_cast<std::uint32_t>(columns);
   const auto height = static_cast<std::uint32_t>(rows);
-  std::vector<std::uint8_t> texels(std::size_t{width} * height * 4, 0);
+  // Tiles the list leaves out stay transparent black.
+  std::vector<std::uint32_t> packed(std::size_t{width} * height, 0);
   for (const FlatInstance& square : instances) {
     const auto column = static_cast<std::size_t>(*whole_tile(square.world_pos[0]) - x_min);
     const auto row = static_cast<std::size_t>(*whole_tile(square.world_pos[1]) - y_min);
-    std::uint8_t* texel = &texels[(row * width + column) * 4];
-    for (int channel = 0; channel < 3; ++channel) texel[channel] = unorm8(square.tint[channel]);
-    texel[3] = 255;
+    packed[row * width + column] = opaque_texel(square);
   }
+  const std::span<const std::uint8_t> texels(reinterpret_cast<const std::uint8_t*>(packed.data()),
+                                             packed.size() * sizeof(std::uint32_t));
 
   const std::array<std::int32_t, 2> first_tile = {static_cast<std::int32_t>(x_min), static_cast<std::int32_t>(y_min)};
   if (previous_picture_ && previous_picture_->first_tile == first_tile &&

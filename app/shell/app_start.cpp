@@ -64,7 +64,8 @@ class SystemStartupSteps final : public StartupSteps {
   }
   GpuResources make_gpu_resources(const Graphics& graphics, const render::SpriteAtlas& atlas,
                                   std::array<float, 2> camera_centre) override {
-    return app::make_gpu_resources(graphics.device, graphics.queue, graphics.surface_format, atlas, camera_centre);
+    return app::make_gpu_resources(graphics.device, graphics.queue, graphics.surface_format, atlas, camera_centre,
+                                   graphics.background_pictures);
   }
   ToolkitSetup set_up_toolkit(const Graphics& graphics, const render::SpriteAtlas& atlas,
                               const GpuResources& resources) override {

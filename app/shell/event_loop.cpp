@@ -35,6 +35,8 @@ class SystemShellServices final : public ShellServices {
     surface.configure(device, config);
   }
   render::SpriteAtlas build_atlas(Graphics& graphics, const assets::SpriteSheet& sheet) override {
+    // The atlas's page workers leave a core idle while the driver clears the texture's storage.
+    graphics.background_pictures = start_background_pictures();
     return build_start_atlas(graphics.device, graphics.queue, sheet);
   }
   App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) override {

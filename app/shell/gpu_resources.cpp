@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <expected>
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "app/shell/builtin_png.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
-#include "render/builtin_images.hpp"
 
 namespace kavra::app {
 
@@ -33,12 +34,11 @@ const gpu::TextureUsages k_render_target_usage =
     gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment;
 const gpu::TextureUsages k_upload_usage = gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst;
 
-// Decodes a built-in background picture and uploads it in one write; a picture that does not
-// decode ends the program.
+// Uploads a built-in background picture in one write; a picture that did not decode ends the
+// program.
 gpu::Texture upload_background_image(const gpu::Device& device, const gpu::Queue& queue,
-                                     std::span<const std::uint8_t> png, PngChannels channels, const char* label,
-                                     const char* broken_text, DecodedPng& decoded_out) {
-  auto decoded = decode_builtin_png(png, channels);
+                                     const std::expected<DecodedPng, std::string>& decoded, PngChannels channels,
+                                     const char* label, const char* broken_text) {
   if (!decoded) core::fatal(fmt::format("{}: {}", broken_text, decoded.error()));
   const std::uint32_t bytes_per_pixel = channels == PngChannels::Rgba ? 4 : 1;
   gpu::Texture texture = make_target(
@@ -46,7 +46,6 @@ gpu::Texture upload_background_image(const gpu::Device& device, const gpu::Queue
       channels == PngChannels::Rgba ? gpu::TextureFormat::Rgba8Unorm : gpu::TextureFormat::R8Unorm, k_upload_usage);
   queue.write_texture({texture, 0, {}, gpu::TextureAspect::All}, decoded->pixels,
                       {0, bytes_per_pixel * decoded->width, decoded->height}, {decoded->width, decoded->height, 1});
-  decoded_out = std::move(*decoded);
   return texture;
 }
 
@@ -125,7 +124,8 @@ render::SpriteAtlas build_start_atlas(const gpu::Device& device, const gpu::Queu
 }
 
 GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat surface_format,
-                                const render::SpriteAtlas& atlas, std::array<float, 2> camera_centre) {
+                                const render::SpriteAtlas& atlas, std::array<float, 2> camera_centre,
+                                const std::shared_future<BackgroundPictures>& decoding) {
   GpuResources out;
   out.camera_layout = render::camera_bind_group_layout(device);
 
@@ -177,17 +177,20 @@ GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& que
   out.light_pipeline = render::LightPipeline(device, surface_format, k_light_grid_columns, k_light_grid_rows);
 
   out.background_pipeline = render::BackgroundPipeline(device, surface_format);
-  DecodedPng tile;
-  const gpu::Texture tile_texture = upload_background_image(device, queue, render::background_tile_png(),
-                                                            PngChannels::Rgba, "kavra-app desktop background tile",
-                                                            "bundled desktop background PNG should decode", tile);
-  DecodedPng scratch;
-  const gpu::Texture scratch_texture = upload_background_image(device, queue, render::scratch_sheet_png(),
-                                                               PngChannels::Grey, "kavra-app desktop scratch sheet",
-                                                               "bundled desktop scratch sheet should decode", scratch);
+  BackgroundPictures decoded_here;
+  if (!decoding.valid()) decoded_here = decode_background_pictures();
+  const BackgroundPictures& pictures = decoding.valid() ? decoding.get() : decoded_here;
+  const gpu::Texture tile_texture =
+      upload_background_image(device, queue, pictures.tile, PngChannels::Rgba, "kavra-app desktop background tile",
+                              "bundled desktop background PNG should decode");
+  const gpu::Texture scratch_texture =
+      upload_background_image(device, queue, pictures.scratch, PngChannels::Grey, "kavra-app desktop scratch sheet",
+                              "bundled desktop scratch sheet should decode");
   out.scratch_strength = bg_scratches_setting() / 3.0f;
   out.background_bind_group =
       out.background_pipeline.bind_group(device, tile_texture.create_view(), scratch_texture.create_view());
+  const DecodedPng& tile = *pictures.tile;
+  const DecodedPng& scratch = *pictures.scratch;
   out.background_sizes = {static_cast<float>(tile.width), static_cast<float>(tile.height),
                           static_cast<float>(scratch.width), static_cast<float>(scratch.height)};
 

@@ -12,12 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "app/frame/frame_state.hpp"
 #include "app/frame/light_sources.hpp"  // the light grid's size
+#include "app/shell/background_pictures.hpp"
 #include "app/shell/switches.hpp"
 #include "gpu/gpu.hpp"
 #include "render/atlas.hpp"
@@ -115,9 +117,11 @@ render::SpriteAtlas build_start_atlas(const gpu::Device& device, const gpu::Queu
 
 // Everything after the atlas, in the fixed order: camera layout, world camera (centred on
 // `camera_centre`), world pipelines, minimap, outfit preview, house preview, portraits, blit,
-// world target, light, background and its tone (logged at information level). The built-in
-// background images that do not decode end the program.
+// world target, light, background and its tone (logged at information level). The background's
+// pictures come from `decoding` when it was started, else they are decoded here; one that does not
+// decode ends the program.
 GpuResources make_gpu_resources(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat surface_format,
-                                const render::SpriteAtlas& atlas, std::array<float, 2> camera_centre);
+                                const render::SpriteAtlas& atlas, std::array<float, 2> camera_centre,
+                                const std::shared_future<BackgroundPictures>& decoding = {});
 
 }  // namespace kavra::app

@@ -3,8 +3,10 @@
 // window_setup.hpp makes them) and the application state takes them over. Only the types: whoever
 // holds the window needs neither the window system nor the adapter choice.
 
+#include <future>
 #include <memory>
 
+#include "app/shell/background_pictures.hpp"
 #include "gpu/gpu.hpp"
 #include "render/title_pipeline.hpp"
 
@@ -27,6 +29,8 @@ struct Graphics {
   gpu::TextureFormat surface_format = gpu::TextureFormat::Rgba8Unorm;
   render::TitlePipeline title_pipeline;
   bool splash_shown = false;  // set by the first presented splash
+  // The desktop background's pictures, once their decoding was started (with the atlas).
+  std::shared_future<BackgroundPictures> background_pictures;
 };
 
 }  // namespace kavra::app

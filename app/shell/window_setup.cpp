@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -300,6 +301,15 @@ gpu::Adapter select_adapter(const gpu::Instance& instance, const gpu::Surface& s
 }  // namespace
 
 Graphics create_graphics() {
+  // The title art is decoded and reduced beside the window, context and device; none when it does
+  // not decode, which is fatal once it is needed.
+  std::future<std::optional<render::TitleMips>> title = std::async(std::launch::async, [] {
+    RgbaImage art;
+    if (!decode_jpeg(render::title_art_jpeg(), art) || art.width == 0 || art.height == 0) {
+      return std::optional<render::TitleMips>();
+    }
+    return std::optional<render::TitleMips>(render::build_title_mips(art.width, art.height, std::move(art.pixels)));
+  });
   std::optional<RgbaImage> icon = load_window_icon();
   WindowAttributes attributes;
   attributes = apply_window_state(std::move(attributes), load_window_state_or_warn(), list_monitors());
@@ -337,9 +347,9 @@ Graphics create_graphics() {
   graphics.surface_format = config->format;
   graphics.surface.configure(graphics.device, graphics.surface_config);
 
-  RgbaImage art = decode_title_art();
-  const render::TitleMips mips = render::build_title_mips(art.width, art.height, std::move(art.pixels));
-  graphics.title_pipeline = render::TitlePipeline(graphics.device, graphics.queue, graphics.surface_format, mips);
+  const std::optional<render::TitleMips> mips = title.get();
+  if (!mips) core::fatal("the title art is built into the executable");
+  graphics.title_pipeline = render::TitlePipeline(graphics.device, graphics.queue, graphics.surface_format, *mips);
   graphics.splash_shown = false;
   return graphics;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -343,6 +344,58 @@ TEST(AtlasMipTest, premultiplied_transparent_texels_do_not_darken_their_neighbou
   std::vector<std::uint8_t> next(4);
   next_mip_level(level, 2, next);
   EXPECT_EQ(next, (std::vector<std::uint8_t>{128, 0, 0, 128}));
+}
+
+// Pixels of every kind the premultiplication tells apart (opaque, clear, zero, partly covered),
+// in runs long and short enough for every stretch of the page loop.
+std::vector<std::uint8_t> mixed_pixels(std::size_t count, std::uint32_t seed) {
+  std::vector<std::uint8_t> pixels(count * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+  }
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::size_t kind = (p / 3 + p / 17) % 4;
+    if (kind == 0) pixels[p * 4 + 3] = 255;
+    if (kind == 1) std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(p * 4), 4, std::uint8_t{0});
+    if (kind == 2) pixels[p * 4 + 3] = 0;
+  }
+  return pixels;
+}
+
+TEST(AtlasPremultiplyTest, every_pixel_of_a_long_span_follows_the_formula) {
+  for (const std::size_t count : {1u, 3u, 4u, 5u, 64u, 1023u}) {
+    const std::vector<std::uint8_t> before = mixed_pixels(count, static_cast<std::uint32_t>(count));
+    std::vector<std::uint8_t> pixels = before;
+    premultiply_alpha(pixels);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const unsigned a = before[i / 4 * 4 + 3];
+      const unsigned expected = i % 4 == 3 || a == 255 ? before[i] : (before[i] * a + 127) / 255;
+      ASSERT_EQ(pixels[i], expected) << "count " << count << ", byte " << i;
+    }
+  }
+}
+
+TEST(AtlasMipTest, every_texel_of_a_large_level_is_its_four_sources_averaged) {
+  for (const std::uint32_t side : {2u, 4u, 6u, 8u, 10u, 16u, 34u, 256u}) {
+    const std::vector<std::uint8_t> level = mixed_pixels(std::size_t{side} * side, side);
+    const std::uint32_t next_side = side / 2;
+    std::vector<std::uint8_t> next(std::size_t{next_side} * next_side * 4, 0xEE);
+    next_mip_level(level, side, next);
+    const auto at = [&](std::uint32_t x, std::uint32_t y, std::uint32_t c) {
+      return unsigned{level[(std::size_t{y} * side + x) * 4 + c]};
+    };
+    for (std::uint32_t y = 0; y < next_side; ++y) {
+      for (std::uint32_t x = 0; x < next_side; ++x) {
+        for (std::uint32_t c = 0; c < 4; ++c) {
+          const unsigned sum =
+              at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 2;
+          ASSERT_EQ(next[(std::size_t{y} * next_side + x) * 4 + c], sum / 4)
+              << "side " << side << " at " << x << "," << y << " channel " << c;
+        }
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
