@@ -191,7 +191,11 @@ namespace {
 // every item.
 std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, const core::Position& position,
                                              TileItem*& out, std::vector<std::uint32_t>& creature_ids) {
-  const ItemKinds& kinds = model.item_kinds();
+  // The kind table in locals: an item's byte stores would otherwise make the compiler load it
+  // from the model again for every item.
+  const std::span<const std::uint8_t> kind_table = model.item_kinds().table();
+  const std::uint8_t* const kinds = kind_table.data();
+  const std::size_t kind_count = kind_table.size();
   const std::uint8_t* const data = reader.data().data();
   const std::size_t size = reader.size();
   std::size_t at = reader.pos();
@@ -208,7 +212,7 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
     }
     const auto head = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
     if (head >= kTileEnd) break;
-    if (head == kNewCreature || head == kKnownCreature) {
+    if (static_cast<std::uint16_t>(head - kNewCreature) < 2) [[unlikely]] {
       reader.advance(at - reader.pos());
       const auto thing = parse_thing(reader, model, position);
       at = reader.pos();
@@ -219,25 +223,38 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
       creature_ids.push_back(std::get<ThingCreature>(*thing).id);
       continue;
     }
-    at += 2;
-    const std::uint8_t kind = kinds.of(head);
-    if (kind & ItemKinds::kUnknown) log_unknown_item(head, position);
-    const bool counted = (kind & ItemKinds::kCountByte) != 0;
-    const std::size_t tail = counted ? 2 : 1;
-    if (size - at < tail) {
-      stop(size);
-      return std::nullopt;
-    }
+    const std::uint8_t kind = head < kind_count ? kinds[head] : ItemKinds::kUnknown;
+    if (kind & ItemKinds::kUnknown) [[unlikely]] log_unknown_item(head, position);
+    // Two branches rather than a length worked out from the kind: the next item's bytes are then
+    // read ahead on the predicted length instead of waiting for the kind's load.
     // Grounds come from the local map and are never tracked; unknown ids are kept.
-    if (!(kind & ItemKinds::kGround)) {
-      // Field by field where the item stays: one put together aside and copied would be read
-      // back before its narrow stores have landed.
-      TileItem& item = *written++;
-      item.item_id = head;
-      item.count = counted ? std::optional<std::uint8_t>(data[at]) : std::nullopt;
-      item.tier = data[at + tail - 1] & 0x3F;
+    // Field by field where the item stays: one put together aside and copied would be read back
+    // before its narrow stores have landed.
+    if (kind & ItemKinds::kCountByte) {
+      if (size - at < 4) {
+        stop(size);
+        return std::nullopt;
+      }
+      if (!(kind & ItemKinds::kGround)) {
+        TileItem& item = *written++;
+        item.item_id = head;
+        item.count = data[at + 2];
+        item.tier = data[at + 3] & 0x3F;
+      }
+      at += 4;
+    } else {
+      if (size - at < 3) {
+        stop(size);
+        return std::nullopt;
+      }
+      if (!(kind & ItemKinds::kGround)) {
+        TileItem& item = *written++;
+        item.item_id = head;
+        item.count = std::nullopt;
+        item.tier = data[at + 2] & 0x3F;
+      }
+      at += 3;
     }
-    at += tail;
   }
   // The marker byte (0xFF from the server) is not compared with anything.
   if (size - at < 2) {
