@@ -87,8 +87,9 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
   });
 }
 
-[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, const core::Position& position) {
-  if (!enabled(log::Level::Debug)) return;
+// `debug` is whether debug lines are wanted: a reader of many tiles asks the log once.
+[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, const core::Position& position, bool debug) {
+  if (!debug) return;
   log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
              item_id, core::debug_text(position));
 }
@@ -99,7 +100,7 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
 template <class OnItem>
 inline bool read_item_tail(MessageReader& reader, std::uint8_t kind, std::uint16_t item_id,
                            const core::Position& position, OnItem&& on_item) {
-  if (kind & ItemKinds::kUnknown) log_unknown_item(item_id, position);
+  if (kind & ItemKinds::kUnknown) log_unknown_item(item_id, position, enabled(log::Level::Debug));
   const std::span<const std::uint8_t> rest = reader.rest();
   const bool counted = (kind & ItemKinds::kCountByte) != 0;
   const std::size_t length = counted ? 2 : 1;
@@ -186,11 +187,13 @@ namespace {
 // creature ids added to `creature_ids`. The skip byte, or none when the bytes run out (what was
 // written then stays for the caller to drop).
 //
+// `debug`: whether unknown item ids are logged (debug lines wanted).
+//
 // The items are read with a cursor of its own and written through a plain pointer: the byte stores
 // of an item may alias anything, so writing through a vector or the reader would reload both after
 // every item.
 std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, const core::Position& position,
-                                             TileItem*& out, std::vector<std::uint32_t>& creature_ids) {
+                                             TileItem*& out, std::vector<std::uint32_t>& creature_ids, bool debug) {
   // The kind table in locals: an item's byte stores would otherwise make the compiler load it
   // from the model again for every item.
   const std::span<const std::uint8_t> kind_table = model.item_kinds().table();
@@ -224,7 +227,7 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
       continue;
     }
     const std::uint8_t kind = head < kind_count ? kinds[head] : ItemKinds::kUnknown;
-    if (kind & ItemKinds::kUnknown) [[unlikely]] log_unknown_item(head, position);
+    if (kind & ItemKinds::kUnknown) [[unlikely]] log_unknown_item(head, position, debug);
     // Two branches rather than a length worked out from the kind: the next item's bytes are then
     // read ahead on the predicted length instead of waiting for the kind's load.
     // Grounds come from the local map and are never tracked; unknown ids are kept.
@@ -271,7 +274,7 @@ std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& m
   TileDescription tile;
   std::array<TileItem, kMaxThingsPerTile> items;
   TileItem* end = items.data();
-  const auto skip = read_tile_things(reader, model, position, end, tile.creature_ids);
+  const auto skip = read_tile_things(reader, model, position, end, tile.creature_ids, enabled(log::Level::Debug));
   if (!skip) return std::nullopt;
   tile.items.assign(items.data(), end);
   tile.skip = *skip;
@@ -541,7 +544,7 @@ class AreaReader {
   // parse_tile's reading, with the tile's items written to the model's item pool and its creature ids
   // to creature_ids_.
   bool read_tile(core::Position position) {
-    const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_);
+    const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_, log_tiles_);
     if (!skip) return false;
     skip_ = *skip;
     return true;
