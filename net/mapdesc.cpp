@@ -227,7 +227,9 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
       continue;
     }
     const std::uint8_t kind = head < kind_count ? kinds[head] : ItemKinds::kUnknown;
-    if (kind & ItemKinds::kUnknown) [[unlikely]] log_unknown_item(head, position, debug);
+    if (kind & ItemKinds::kUnknown) [[unlikely]] {
+      log_unknown_item(head, position, debug);
+    }
     // Two branches rather than a length worked out from the kind: the next item's bytes are then
     // read ahead on the predicted length instead of waiting for the kind's load.
     // Grounds come from the local map and are never tracked; unknown ids are kept.
