@@ -544,8 +544,10 @@ void SessionModel::remove_at_stackpos(core::Position position, std::uint8_t stac
 }
 
 std::optional<std::uint32_t> SessionModel::creature_at_stackpos(core::Position position, std::uint8_t stackpos) const {
-  const std::size_t prefix = top_prefix(position);
+  // A tile without creatures spares the look-ups of its top items.
   const std::size_t count = creature_count(position);
+  if (count == 0) return std::nullopt;
+  const std::size_t prefix = top_prefix(position);
   const std::size_t s = stackpos;
   if (s < prefix || s >= prefix + count) return std::nullopt;
   // live_creature_order's walk without building its list: the id at the wanted place and how many
