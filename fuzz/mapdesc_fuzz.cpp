@@ -9,6 +9,7 @@
 // names, which keeps the cost of an input low.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -105,11 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reader.pos() > reader.size()) std::abort();
   if ((op & 0x08) && reader.has_remaining()) net::parse_map_description(reader, model, {100, 100, 7});
 
-  std::vector<core::Position> described;
+  // The first sixteen described tiles, kept without an allocation of their own.
+  std::array<core::Position, 16> described;
+  std::size_t described_count = 0;
   const auto note = [&](core::Position position) {
-    if (described.size() >= 16) return;
-    if (model.tile_items.copy_of(position).size() > 10) std::abort();
-    described.push_back(position);
+    if (described_count >= described.size()) return;
+    const auto* items = model.tile_items.find(position);
+    if (items && items->size() > 10) std::abort();
+    described[described_count++] = position;
   };
   while (auto event = receiver.try_recv()) {
     if (const auto* tile = event->get_if<net::ev::TileItemsChanged>()) note(tile->position);
@@ -121,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  if (op & 0x10) check_model(model, described);
+  if (op & 0x10) check_model(model, std::span<const core::Position>(described.data(), described_count));
   while (receiver.try_recv()) {
   }
   model.clear();

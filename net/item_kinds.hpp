@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "assets/dat_file.hpp"
@@ -24,6 +25,9 @@ class ItemKinds {
   ItemKinds(const std::vector<assets::ThingType>* primary, const std::vector<assets::ThingType>* fallback);
 
   std::uint8_t of(std::uint16_t item_id) const noexcept { return item_id < kinds_.size() ? kinds_[item_id] : kUnknown; }
+  // The table itself, entry i for item id i, for a loop that keeps it in registers while it writes
+  // bytes elsewhere; ids past its end are unknown.
+  std::span<const std::uint8_t> table() const noexcept { return kinds_; }
 
  private:
   std::vector<std::uint8_t> kinds_;

@@ -87,8 +87,9 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
   });
 }
 
-[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, const core::Position& position) {
-  if (!enabled(log::Level::Debug)) return;
+// `debug` is whether debug lines are wanted: a reader of many tiles asks the log once.
+[[gnu::noinline]] void log_unknown_item(std::uint16_t item_id, const core::Position& position, bool debug) {
+  if (!debug) return;
   log::debug(kTarget, "tile-description item id {} at {} not found in .dat; assuming no trailing count/fluid byte",
              item_id, core::debug_text(position));
 }
@@ -99,7 +100,7 @@ void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int
 template <class OnItem>
 inline bool read_item_tail(MessageReader& reader, std::uint8_t kind, std::uint16_t item_id,
                            const core::Position& position, OnItem&& on_item) {
-  if (kind & ItemKinds::kUnknown) log_unknown_item(item_id, position);
+  if (kind & ItemKinds::kUnknown) log_unknown_item(item_id, position, enabled(log::Level::Debug));
   const std::span<const std::uint8_t> rest = reader.rest();
   const bool counted = (kind & ItemKinds::kCountByte) != 0;
   const std::size_t length = counted ? 2 : 1;
@@ -186,12 +187,18 @@ namespace {
 // creature ids added to `creature_ids`. The skip byte, or none when the bytes run out (what was
 // written then stays for the caller to drop).
 //
+// `debug`: whether unknown item ids are logged (debug lines wanted).
+//
 // The items are read with a cursor of its own and written through a plain pointer: the byte stores
 // of an item may alias anything, so writing through a vector or the reader would reload both after
 // every item.
 std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel& model, const core::Position& position,
-                                             TileItem*& out, std::vector<std::uint32_t>& creature_ids) {
-  const ItemKinds& kinds = model.item_kinds();
+                                             TileItem*& out, std::vector<std::uint32_t>& creature_ids, bool debug) {
+  // The kind table in locals: an item's byte stores would otherwise make the compiler load it
+  // from the model again for every item.
+  const std::span<const std::uint8_t> kind_table = model.item_kinds().table();
+  const std::uint8_t* const kinds = kind_table.data();
+  const std::size_t kind_count = kind_table.size();
   const std::uint8_t* const data = reader.data().data();
   const std::size_t size = reader.size();
   std::size_t at = reader.pos();
@@ -208,7 +215,7 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
     }
     const auto head = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
     if (head >= kTileEnd) break;
-    if (head == kNewCreature || head == kKnownCreature) {
+    if (static_cast<std::uint16_t>(head - kNewCreature) < 2) [[unlikely]] {
       reader.advance(at - reader.pos());
       const auto thing = parse_thing(reader, model, position);
       at = reader.pos();
@@ -219,25 +226,40 @@ std::optional<std::uint8_t> read_tile_things(MessageReader& reader, SessionModel
       creature_ids.push_back(std::get<ThingCreature>(*thing).id);
       continue;
     }
-    at += 2;
-    const std::uint8_t kind = kinds.of(head);
-    if (kind & ItemKinds::kUnknown) log_unknown_item(head, position);
-    const bool counted = (kind & ItemKinds::kCountByte) != 0;
-    const std::size_t tail = counted ? 2 : 1;
-    if (size - at < tail) {
-      stop(size);
-      return std::nullopt;
+    const std::uint8_t kind = head < kind_count ? kinds[head] : ItemKinds::kUnknown;
+    if (kind & ItemKinds::kUnknown) [[unlikely]] {
+      log_unknown_item(head, position, debug);
     }
+    // Two branches rather than a length worked out from the kind: the next item's bytes are then
+    // read ahead on the predicted length instead of waiting for the kind's load.
     // Grounds come from the local map and are never tracked; unknown ids are kept.
-    if (!(kind & ItemKinds::kGround)) {
-      // Field by field where the item stays: one put together aside and copied would be read
-      // back before its narrow stores have landed.
-      TileItem& item = *written++;
-      item.item_id = head;
-      item.count = counted ? std::optional<std::uint8_t>(data[at]) : std::nullopt;
-      item.tier = data[at + tail - 1] & 0x3F;
+    // Field by field where the item stays: one put together aside and copied would be read back
+    // before its narrow stores have landed.
+    if (kind & ItemKinds::kCountByte) {
+      if (size - at < 4) {
+        stop(size);
+        return std::nullopt;
+      }
+      if (!(kind & ItemKinds::kGround)) {
+        TileItem& item = *written++;
+        item.item_id = head;
+        item.count = data[at + 2];
+        item.tier = data[at + 3] & 0x3F;
+      }
+      at += 4;
+    } else {
+      if (size - at < 3) {
+        stop(size);
+        return std::nullopt;
+      }
+      if (!(kind & ItemKinds::kGround)) {
+        TileItem& item = *written++;
+        item.item_id = head;
+        item.count = std::nullopt;
+        item.tier = data[at + 2] & 0x3F;
+      }
+      at += 3;
     }
-    at += tail;
   }
   // The marker byte (0xFF from the server) is not compared with anything.
   if (size - at < 2) {
@@ -254,7 +276,7 @@ std::optional<TileDescription> parse_tile(MessageReader& reader, SessionModel& m
   TileDescription tile;
   std::array<TileItem, kMaxThingsPerTile> items;
   TileItem* end = items.data();
-  const auto skip = read_tile_things(reader, model, position, end, tile.creature_ids);
+  const auto skip = read_tile_things(reader, model, position, end, tile.creature_ids, enabled(log::Level::Debug));
   if (!skip) return std::nullopt;
   tile.items.assign(items.data(), end);
   tile.skip = *skip;
@@ -524,7 +546,7 @@ class AreaReader {
   // parse_tile's reading, with the tile's items written to the model's item pool and its creature ids
   // to creature_ids_.
   bool read_tile(core::Position position) {
-    const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_);
+    const auto skip = read_tile_things(reader_, model_, position, items_end_, creature_ids_, log_tiles_);
     if (!skip) return false;
     skip_ = *skip;
     return true;

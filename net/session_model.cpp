@@ -544,13 +544,30 @@ void SessionModel::remove_at_stackpos(core::Position position, std::uint8_t stac
 }
 
 std::optional<std::uint32_t> SessionModel::creature_at_stackpos(core::Position position, std::uint8_t stackpos) const {
-  const std::size_t prefix = top_prefix(position);
+  // A tile without creatures spares the look-ups of its top items.
   const std::size_t count = creature_count(position);
+  if (count == 0) return std::nullopt;
+  const std::size_t prefix = top_prefix(position);
   const std::size_t s = stackpos;
   if (s < prefix || s >= prefix + count) return std::nullopt;
-  const auto live = live_creature_order(position);
-  if (live.size() != count) return std::nullopt;
-  return live[s - prefix];
+  // live_creature_order's walk without building its list: the id at the wanted place and how many
+  // ids are live.
+  const auto it = creature_order.find(position);
+  if (it == creature_order.end()) return std::nullopt;
+  std::size_t live = 0;
+  std::uint32_t found = 0;
+  for (const std::uint32_t id : it->second) {
+    if (id == own_id) {
+      if (position != tracked_position) continue;
+    } else {
+      const auto entry = creatures.find(id);
+      if (entry == creatures.end() || entry->second.position != position) continue;
+    }
+    if (live == s - prefix) found = id;
+    ++live;
+  }
+  if (live != count) return std::nullopt;
+  return found;
 }
 
 // ---------------------------------------------------------------------------------------------
