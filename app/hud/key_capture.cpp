@@ -27,6 +27,22 @@ std::optional<std::string_view> refusal_reason(const ui::KeyCombo& c) {
   return std::nullopt;
 }
 
+// Binds the armed cell to `combo` and ends the capture. A key still held when the frame ends
+// does not act on its new binding until it is let go.
+void bind_captured(ui::GameHud& hud, const ui::KeyCombo& combo, bool released) {
+  const ui::KeyAction action = *hud.capture_action;
+  const std::size_t slot = hud.capture_slot;
+  cancel_key_capture(hud);
+  if (auto lost = ui::assign_key_binding(hud.key_bindings, action, slot, combo)) {
+    hud.binding_message =
+        fmt::format("{} no longer has a key: {} took it.", ui::key_action_label(*lost), ui::key_action_label(action));
+  } else {
+    hud.binding_message.reset();
+  }
+  hud.bindings_dirty = true;
+  if (!released) hud.keyboard_play.suppressed_key = combo.key;
+}
+
 }  // namespace
 
 CapturedKeys capture_key_event(ui::InputEvents& events) {
@@ -38,11 +54,12 @@ CapturedKeys capture_key_event(ui::InputEvents& events) {
     }
     if (std::holds_alternative<ui::TextInput>(event)) return true;
     const auto& key = std::get<ui::KeyInput>(event);
-    if (!captured.key && key.pressed && !key.repeat) {
-      captured.key = key;
-    } else if (captured.key && !key.pressed && key.key == captured.key->key) {
-      captured.released = true;
+    if (key.repeat) return true;
+    // A later press or release of a key settles whether its earlier presses are still held.
+    for (CapturedPress& earlier : captured.presses) {
+      if (earlier.key.key == key.key) earlier.released = !key.pressed;
     }
+    if (key.pressed) captured.presses.push_back({key});
     return true;
   });
   return captured;
@@ -83,29 +100,22 @@ void run_key_capture(ui::GameHud& hud, ui::InputEvents& events) {
   const CapturedKeys captured = capture_key_event(events);
   if (captured.clipboard) hud.binding_message = "Ctrl+C, Ctrl+X and Ctrl+V belong to text boxes.";
   // Clipboard presses come as their own events, so a key here is never the clipboard's.
-  if (!captured.key || !captured.key->key) return;
-  const ui::KeyModifiers& m = captured.key->modifiers;
-  const ui::KeyCombo combo{m.ctrl, m.alt, m.shift, *captured.key->key};
-  if (combo.key == K::Escape && !m.ctrl && !m.alt && !m.shift) {
-    cancel_key_capture(hud);
-    hud.binding_message.reset();
+  for (const CapturedPress& press : captured.presses) {
+    if (!press.key.key) continue;
+    const ui::KeyModifiers& m = press.key.modifiers;
+    const ui::KeyCombo combo{m.ctrl, m.alt, m.shift, *press.key.key};
+    if (combo.key == K::Escape && !m.ctrl && !m.alt && !m.shift) {
+      cancel_key_capture(hud);
+      hud.binding_message.reset();
+      return;
+    }
+    if (auto refusal = capture_refusal(combo)) {
+      hud.binding_message = std::move(*refusal);
+      continue;
+    }
+    bind_captured(hud, combo, press.released);
     return;
   }
-  if (auto refusal = capture_refusal(combo)) {
-    hud.binding_message = std::move(*refusal);
-    return;
-  }
-  const ui::KeyAction action = *hud.capture_action;
-  const std::size_t slot = hud.capture_slot;
-  cancel_key_capture(hud);
-  if (auto lost = ui::assign_key_binding(hud.key_bindings, action, slot, combo)) {
-    hud.binding_message =
-        fmt::format("{} no longer has a key: {} took it.", ui::key_action_label(*lost), ui::key_action_label(action));
-  } else {
-    hud.binding_message.reset();
-  }
-  hud.bindings_dirty = true;
-  if (!captured.released) hud.keyboard_play.suppressed_key = combo.key;
 }
 
 }  // namespace kavra::app::hud

@@ -1,10 +1,12 @@
 #pragma once
 // The key-binding editor's capture: while a cell of the Keyboard Shortcuts grid is armed, the
-// frame's keys go to it and to nothing else. The next fresh key press is bound to the cell, unless
-// it is one the game keeps for itself; plain Escape gives up.
+// frame's keys go to it and to nothing else. The first fresh key press of the frame that the game
+// does not keep for itself is bound to the cell; plain Escape gives up. A press the game keeps says
+// why it was refused and leaves the capture to the presses after it, also in the same frame.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/hud_state.hpp"
 #include "ui/input_events.hpp"
@@ -12,13 +14,17 @@
 
 namespace kavra::app::hud {
 
+struct CapturedPress {
+  ui::KeyInput key;
+  // The key was let go later in the same frame (and not pressed again).
+  bool released = false;
+};
+
 struct CapturedKeys {
   // A copy, cut or paste command came in this frame.
   bool clipboard = false;
-  // The first fresh key press of the frame.
-  std::optional<ui::KeyInput> key;
-  // That key was also let go later in the same frame.
-  bool released = false;
+  // The frame's fresh key presses, in order.
+  std::vector<CapturedPress> presses;
 };
 
 // Takes every key event, typed text and clipboard command out of `events`.

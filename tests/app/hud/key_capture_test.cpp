@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ ui::KeyInput press(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = fa
   k.pressed = true;
   k.repeat = repeat;
   k.modifiers = mods;
+  return k;
+}
+
+ui::KeyInput release(BindableKey key) {
+  ui::KeyInput k;
+  k.key = key;
   return k;
 }
 
@@ -75,6 +82,52 @@ TEST_F(KeyCapture, KeysTheGameDoesNotKeepAreBound) {
     EXPECT_FALSE(hud.binding_message);
     EXPECT_TRUE(hud.bindings_dirty);
     EXPECT_EQ(hud.keyboard_play.suppressed_key, key.key);
+  }
+}
+
+// At a low frame rate several presses come in one frame: one the game keeps (or one without a
+// name) does not use up the frame, the capture goes on to the presses after it.
+TEST_F(KeyCapture, APressAfterARefusedOneInTheSameFrameIsStillTaken) {
+  ui::KeyInput unnamed;
+  unnamed.scancode = 300;
+  unnamed.pressed = true;
+  struct Case {
+    const char* what;
+    std::vector<ui::InputEvent> frame;
+    std::optional<BindableKey> bound;       // none: the capture gave up, the cell kept D
+    std::optional<BindableKey> suppressed;  // a key still held as the frame ends
+  };
+  const std::vector<Case> cases = {
+      {"F10 held for a while and let go, then L pressed",
+       {press(BindableKey::F10), press(BindableKey::F10, {}, true), release(BindableKey::F10), press(BindableKey::L),
+        ui::TextInput{"l"}},
+       BindableKey::L,
+       BindableKey::L},
+      {"Enter, then L tapped",
+       {press(BindableKey::Enter), press(BindableKey::L), release(BindableKey::L)},
+       BindableKey::L,
+       std::nullopt},
+      {"a key without a name, then L tapped and pressed again",
+       {unnamed, press(BindableKey::L), release(BindableKey::L), press(BindableKey::L)},
+       BindableKey::L,
+       BindableKey::L},
+      {"F5, then Escape, then L",
+       {press(BindableKey::F5), press(BindableKey::Escape), press(BindableKey::L)},
+       std::nullopt,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hud = ui::GameHud{};
+    arm_key_capture(hud, KeyAction::WalkEast, 0);
+    capture(c.frame);
+    EXPECT_FALSE(hud.capture_action);
+    EXPECT_FALSE(hud.binding_message);
+    EXPECT_TRUE(events.empty());
+    const BindableKey wanted = c.bound.value_or(BindableKey::D);
+    EXPECT_EQ(hud.key_bindings[KeyAction::WalkEast][0], (ui::KeySlot{ui::KeyCombo{false, false, false, wanted}}));
+    EXPECT_EQ(hud.bindings_dirty, c.bound.has_value());
+    EXPECT_EQ(hud.keyboard_play.suppressed_key, c.suppressed);
   }
 }
 
