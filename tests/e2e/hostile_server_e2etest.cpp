@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game_session_run.hpp"
+#include "login_on_display.hpp"
 #include "tests/support/fake_crypto.hpp"
 #include "tests/support/family_messages.hpp"
 #include "tests/support/server_messages.hpp"
@@ -94,7 +95,8 @@ TEST_F(HostileServerRun, broken_messages_are_logged_once_each_and_the_cut_discon
     if (!scrambled_read && !ended_early) return;
     if (!ended_early) game_->send({0x14});
     if (!wait_for_text(err_path(), "left the game for the login screen: ", 60s)) return;
-    alive_at_end = frame_dump(3);
+    // Still drawing: the login form shows (its e-mail field keeps F10, so no dump is asked for).
+    alive_at_end = login_form_on_display(display_->name(), 60s).has_value();
   });
 
   ASSERT_TRUE(cuts_read) << "the marker after the cut messages was not read\n" << err.substr(0, 20000);

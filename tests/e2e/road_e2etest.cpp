@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/screens/login_window.hpp"
-#include "display_capture.hpp"
 #include "game_session_run.hpp"
+#include "login_on_display.hpp"
 #include "net/protocol_types.hpp"
 #include "road_stops.hpp"
 #include "screen_shots.hpp"
@@ -55,16 +55,6 @@ std::optional<Box> create_button(const Shot& shot) {
     if (box.width() >= 300 && box.height() >= 24) return box;
   }
   return std::nullopt;
-}
-
-// The screens' text fields (their fill 0x0f0b07), top to bottom.
-std::vector<Box> text_fields(const Shot& shot) {
-  std::vector<Box> fields;
-  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {15, 11, 7}, 2); })) {
-    if (box.width() >= 200 && box.height() >= 16) fields.push_back(box);
-  }
-  std::ranges::sort(fields, {}, &Box::y0);
-  return fields;
 }
 
 // The left of the panel's half-width buttons ("Create character" on the creation form).
@@ -314,23 +304,10 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
   [&] {
     // The login form: its panel over the title art, filled by typing and sent with Enter.
     keys.point_at_centre();
-    const auto panel_fill = [](const Shot& shot) {
-      const ui::Vec2f centre = app::login_panel_centre(static_cast<float>(shot.width), static_cast<float>(shot.height));
-      return near(shot.at(static_cast<int>(centre.x - 376.0f / 2.0f) + 9, static_cast<int>(centre.y)), {25, 18, 12},
-                  12);
-    };
-    // The display shows the form before any dump can: the e-mail field takes the keyboard in the
-    // form's second frame, and until then an F10 held from the start reaches the program only by
-    // chance (the splash drops input). The program's 1280 × 720 window opens in the middle.
-    const DisplayCapture screen(display_->name());
-    std::optional<Shot> first;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (screen.ready() && std::chrono::steady_clock::now() < give_up) {
-      first = screen.centre(1280, 720);
-      if (first && panel_fill(*first) && text_fields(*first).size() == 2) break;
-      first.reset();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // The display shows the form before any dump can: until the e-mail field takes the keyboard in
+    // the form's second frame, an F10 held from the start reaches the program only by chance (the
+    // splash drops input).
+    const std::optional<Shot> first = login_form_on_display(display_->name(), std::chrono::seconds(60));
     if (!check("login screen", first.has_value())) return;
     left_ = (keys.screen_width() - first->width) / 2;
     top_ = (keys.screen_height() - first->height) / 2;
@@ -349,7 +326,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::optional<Shot> login = pictures.stop(
         "login",
         [&](const Shot& shot) {
-          return panel_fill(shot) && typed_pixels(shot, fields[0]) > 40 && typed_pixels(shot, fields[1]) > 10;
+          return login_panel_shown(shot) && typed_pixels(shot, fields[0]) > 40 && typed_pixels(shot, fields[1]) > 10;
         },
         true);
     login_gate_.let_through();
