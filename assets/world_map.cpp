@@ -208,27 +208,48 @@ std::vector<std::uint32_t> TilePathTerrain::item_path_bits(const DatFile& things
   return bits;
 }
 
+std::vector<std::uint8_t> TilePathTerrain::item_path_flags(const std::vector<std::uint32_t>& bits) {
+  std::vector<std::uint8_t> flags(bits.size());
+  for (std::size_t id = 0; id < bits.size(); ++id) flags[id] = static_cast<std::uint8_t>(bits[id] >> k_flags_shift);
+  return flags;
+}
+
 std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexcept {
   // Every thing must be a walkable type that does not keep routes away; at most one elevated.
-  const std::size_t known = item_bits_.size();
-  std::uint32_t speed = core::k_default_ground_speed;
-  std::uint32_t elevated = 0;
-  if (tile.ground) {
-    if (*tile.ground >= known) return core::k_blocked_entry;
-    const std::uint32_t bits = item_bits_[*tile.ground];
-    if ((bits & k_bits_open) == 0) return core::k_blocked_entry;
-    elevated += (bits & k_bits_elevated) != 0 ? 1 : 0;
-    speed = bits & 0xFFFFu;
-  } else if (tile.items.empty()) {
-    return core::k_blocked_entry;
+  // Written without branches for tiles of up to two items, which are nearly all: the flags of all
+  // things are anded and their elevation bits counted.
+  constexpr std::uint32_t k_open = k_bits_open >> k_flags_shift;
+  constexpr std::uint32_t k_elevated = k_bits_elevated >> k_flags_shift;
+  const auto known = static_cast<std::uint32_t>(item_bits_.size());
+  // Ids past the table read the bits of id 0: not walkable.
+  const auto index = [&](std::uint16_t id) { return id < known ? id : 0u; };
+  const std::size_t count = tile.items.size();
+  // A tile without a ground has the default speed if it holds items, else it is not walkable.
+  const std::uint32_t without_ground = count != 0 ? k_bits_open | core::k_default_ground_speed : 0u;
+  const std::uint32_t ground = tile.ground ? item_bits_[index(*tile.ground)] : without_ground;
+  // Absent items read a stand-in and count as open and not elevated. The choices are made with
+  // masks: tiles hold zero, one or two items at random, and a branch would guess wrong half the
+  // time.
+  static constexpr TileItem k_nothing{};
+  const auto item_flags = [&](std::size_t i) -> std::uint32_t {
+    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(i < count);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(tile.items.data()) + i * sizeof(TileItem);
+    const std::uint16_t id =
+        reinterpret_cast<const TileItem*>((at & mask) | (reinterpret_cast<std::uintptr_t>(&k_nothing) & ~mask))
+            ->item_id;
+    return (item_flags_[index(id)] & mask) | (k_open & ~mask);
+  };
+  const std::uint32_t first = item_flags(0);
+  const std::uint32_t second = item_flags(1);
+  const std::uint32_t ground_flags = ground >> k_flags_shift;
+  std::uint32_t all = ground_flags & first & second;
+  std::uint32_t elevated = (ground_flags & k_elevated) + (first & k_elevated) + (second & k_elevated);
+  for (std::size_t i = 2; i < count; ++i) {
+    const std::uint32_t f = item_flags_[index(tile.items[i].item_id)];
+    all &= f;
+    elevated += f & k_elevated;
   }
-  for (const TileItem& item : tile.items) {
-    if (item.item_id >= known) return core::k_blocked_entry;
-    const std::uint32_t bits = item_bits_[item.item_id];
-    if ((bits & k_bits_open) == 0) return core::k_blocked_entry;
-    elevated += (bits & k_bits_elevated) != 0 ? 1 : 0;
-  }
-  return elevated < 2 ? speed : core::k_blocked_entry;
+  return (all & k_open) != 0 && elevated < 2 ? ground & 0xFFFFu : core::k_blocked_entry;
 }
 
 std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {

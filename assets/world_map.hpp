@@ -119,7 +119,11 @@ class CreatureSpots {
 class TilePathTerrain : public core::PathTerrain {
  public:
   TilePathTerrain(const TileMap& tiles, const DatFile& things, CreatureSpots creatures)
-      : tiles_(tiles), things_(things), creatures_(std::move(creatures)), item_bits_(item_path_bits(things)) {}
+      : tiles_(tiles),
+        things_(things),
+        creatures_(std::move(creatures)),
+        item_bits_(item_path_bits(things)),
+        item_flags_(item_path_flags(item_bits_)) {}
 
   bool walkable(core::Position position) const override {
     return tile_things_walkable(tiles_.find(position), things_) && !creatures_.occupied(position);
@@ -151,6 +155,10 @@ class TilePathTerrain : public core::PathTerrain {
   static constexpr std::uint32_t k_bits_elevated = 1u << 29;  // a non-zero elevation
   // The bits of every id from 0 up to the table's last item id.
   static std::vector<std::uint32_t> item_path_bits(const DatFile& things);
+  // The two flags alone, a byte an id (k_bits_open and k_bits_elevated shifted down by
+  // k_flags_shift), so that the items of tiles are looked up in a small table.
+  static constexpr int k_flags_shift = 29;
+  static std::vector<std::uint8_t> item_path_flags(const std::vector<std::uint32_t>& bits);
 
   // The entry speed of a tile without creatures, core::k_blocked_entry when a route may not step
   // into it: what walkable, passable_for_path and ground_speed answer together.
@@ -161,6 +169,7 @@ class TilePathTerrain : public core::PathTerrain {
   CreatureSpots creatures_;
   // By item id up to the table's last (ids past it are neither walkable nor have a speed).
   std::vector<std::uint32_t> item_bits_;
+  std::vector<std::uint8_t> item_flags_;  // the same ids
 };
 
 template <class Creature>

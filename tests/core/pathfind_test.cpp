@@ -296,5 +296,45 @@ TEST(FindPath, BlockAnswersGiveTheRoutesOfTileAnswers) {
             7u);
 }
 
+// A closed room of 250 x 200 tiles from (0, 0) with `nooks` more tiles on its east side, whose
+// start tile may be closed (as when the player stands on it).
+class Room : public PathTerrain {
+ public:
+  Room(int nooks, Position start, bool start_open) : nooks_(nooks), start_(start), start_open_(start_open) {}
+  bool walkable(Position p) const override {
+    if (p.z != 7 || (p == start_ && !start_open_)) return false;
+    return (p.x >= 0 && p.x < 250 && p.y >= 0 && p.y < 200) || (p.x == 250 && p.y >= 0 && p.y < nooks_);
+  }
+  bool passable_for_path(Position p) const override { return walkable(p); }
+  std::uint32_t ground_speed(Position) const override { return 100; }
+
+ private:
+  int nooks_;
+  Position start_;
+  bool start_open_;
+};
+
+TEST(FindPath, TheSearchGivesUpOnlyOnceMoreThan50000TilesAreRecorded) {
+  // A step back into the start records it too, when the start may be entered.
+  struct Case {
+    int nooks;
+    bool start_open;
+    PathError error;
+  };
+  const Case cases[] = {
+      {0, true, PathError::NoPath},   // 50000 tiles recorded, the start among them
+      {1, true, PathError::TooFar},   // 50001
+      {1, false, PathError::NoPath},  // 50000 besides the closed start
+      {2, false, PathError::TooFar},  // 50001
+  };
+  for (const Case& c : cases) {
+    const Position start = at(10, 10);
+    const Room room(c.nooks, start, c.start_open);
+    const auto found = find_path_both_ways(start, at(1000, 1000), room, GoalRule::Walkable);
+    ASSERT_FALSE(found.has_value());
+    EXPECT_EQ(found.error(), c.error) << c.nooks << " nooks, start open " << c.start_open;
+  }
+}
+
 }  // namespace
 }  // namespace kavra::core
