@@ -178,18 +178,15 @@ TEST_F(ImguiRendererTest, layers_of_an_array_texture_draw_beside_plain_textures_
   });
   const std::vector<std::uint8_t> green = {0, 255, 0, 255};
   gpu_.queue.write_texture({plain, 0, {}, gpu::TextureAspect::All}, green, {}, {1, 1, 1});
-  const ImTextureID layer0 = renderer_->register_native_texture(pages.create_view({.label = {},
-                                                                                   .base_mip_level = 0,
-                                                                                   .mip_level_count = std::nullopt,
-                                                                                   .base_array_layer = 0,
-                                                                                   .array_layer_count = 1}),
-                                                                gpu::FilterMode::Nearest);
-  const ImTextureID layer1 = renderer_->register_native_texture(pages.create_view({.label = {},
-                                                                                   .base_mip_level = 0,
-                                                                                   .mip_level_count = std::nullopt,
-                                                                                   .base_array_layer = 1,
-                                                                                   .array_layer_count = 1}),
-                                                                gpu::FilterMode::Nearest);
+  // One layer of the pages at a time.
+  const auto layer_view = [&](std::uint32_t layer) {
+    gpu::TextureViewDescriptor view;
+    view.base_array_layer = layer;
+    view.array_layer_count = 1;
+    return pages.create_view(view);
+  };
+  const ImTextureID layer0 = renderer_->register_native_texture(layer_view(0), gpu::FilterMode::Nearest);
+  const ImTextureID layer1 = renderer_->register_native_texture(layer_view(1), gpu::FilterMode::Nearest);
   const ImTextureID flat = renderer_->register_native_texture(plain.create_view(), gpu::FilterMode::Nearest);
 
   ImGui::NewFrame();
