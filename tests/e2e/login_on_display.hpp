@@ -3,12 +3,12 @@
 // keyboard in its second frame, and from then on F10 (the dump key) is the field's, so a run that
 // needs to see the form reads the screen instead.
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <algorithm>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "app/screens/login_window.hpp"
 #include "display_capture.hpp"
