@@ -1,6 +1,8 @@
 #pragma once
 // The open list of the windowed search: a ring of buckets by the estimate f, each bucket a chain
-// of cache-line chunks of 32-bit ranks. Entries come out in rising f and, within one f, in rising
+// of cache-line chunks of 32-bit ranks. A bucket's head names its newest chunk and how many ranks
+// that chunk holds in one word, so a push reads one word before it stores; every older chunk of a
+// bucket is full. Entries come out in rising f and, within one f, in rising
 // rank. The bucket about to be emptied is first passed through a filter that drops the entries
 // made out of date since they were pushed, then sorted; only the entries that pass are ever
 // taken.
@@ -59,13 +61,14 @@ class BucketQueue {
     }
     ++waiting_;
     const std::uint32_t bucket = f & k_mask;
-    const std::uint32_t c = head_[bucket];
-    if (c == k_none || chunks_[c].count == Chunk::k_ranks) [[unlikely]] {
+    const std::uint32_t head = head_[bucket];
+    // An empty bucket's head (k_none) reads as a full chunk too.
+    if ((head & k_count_mask) == Chunk::k_ranks) [[unlikely]] {
       start_chunk(bucket, rank);
       return;
     }
-    Chunk& chunk = chunks_[c];
-    chunk.ranks[chunk.count++] = rank;
+    chunks_[head >> k_count_bits].words[(head & k_count_mask) + 1] = rank;
+    head_[bucket] = head + 1;
   }
 
   // Takes the next entry that `live(f, rank)` accepts into `f` and `rank`; false when none is
@@ -88,13 +91,17 @@ class BucketQueue {
   static constexpr std::uint32_t k_none = std::numeric_limits<std::uint32_t>::max();
   static constexpr std::uint32_t k_summary_words = k_ring / 64 / 64;
 
-  // One cache line of a bucket's entries; a bucket's newest chunk is at its head.
+  // One cache line of a bucket's entries: the next older chunk (or the next free one) in the
+  // first word, then the ranks.
   struct alignas(64) Chunk {
-    static constexpr std::uint32_t k_ranks = 14;
-    std::uint32_t next;
-    std::uint32_t count;
-    std::array<std::uint32_t, k_ranks> ranks;
+    static constexpr std::uint32_t k_ranks = 15;
+    std::array<std::uint32_t, k_ranks + 1> words;
+    std::uint32_t& next() { return words[0]; }
   };
+  // A head is the chunk's index shifted left by k_count_bits, or'ed with its count of ranks.
+  static constexpr std::uint32_t k_count_bits = 4;
+  static constexpr std::uint32_t k_count_mask = (std::uint32_t{1} << k_count_bits) - 1;
+  static_assert(Chunk::k_ranks == k_count_mask);
 
   // An entry of the bucket being taken is nearer the goal than the one just taken, so it nearly
   // always goes last.
@@ -108,22 +115,22 @@ class BucketQueue {
 
   // Puts `rank` into a new chunk at the head of `bucket`.
   [[gnu::noinline]] void start_chunk(std::uint32_t bucket, std::uint32_t rank) {
-    const std::uint32_t c = head_[bucket];
-    if (c == k_none) mark(bucket);
+    const std::uint32_t head = head_[bucket];
+    if (head == k_none) mark(bucket);
     const std::uint32_t fresh = allocate();
     Chunk& chunk = chunks_[fresh];
-    chunk.next = c;
-    chunk.count = 1;
-    chunk.ranks[0] = rank;
-    head_[bucket] = fresh;
+    chunk.next() = head == k_none ? k_none : head >> k_count_bits;
+    chunk.words[1] = rank;
+    head_[bucket] = (fresh << k_count_bits) | 1;
   }
 
   std::uint32_t allocate() {
     if (free_ != k_none) {
       const std::uint32_t c = free_;
-      free_ = chunks_[c].next;
+      free_ = chunks_[c].next();
       return c;
     }
+    if (chunks_.size() >= (k_none >> k_count_bits)) fatal("the path queue holds no more chunks than a head can name");
     chunks_.emplace_back();
     return static_cast<std::uint32_t>(chunks_.size() - 1);
   }
@@ -163,26 +170,29 @@ class BucketQueue {
     const std::uint32_t at = f_ & k_mask;
     const std::uint32_t bucket = next_marked(at);
     f_ += (bucket - at) & k_mask;
-    std::uint32_t c = head_[bucket];
+    const std::uint32_t head = head_[bucket];
     head_[bucket] = k_none;
     unmark(bucket);
+    std::uint32_t c = head >> k_count_bits;
+    std::uint32_t count = head & k_count_mask;
     while (c != k_none) {
       Chunk& chunk = chunks_[c];
       const std::size_t size = current_.size();
-      current_.resize(size + chunk.count);
+      current_.resize(size + count);
       std::uint32_t* out = current_.data() + size;
       std::size_t kept = 0;
-      for (std::uint32_t i = 0; i < chunk.count; ++i) {
-        const std::uint32_t rank = chunk.ranks[i];
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t rank = chunk.words[i + 1];
         out[kept] = rank;
         kept += live(f_, rank) ? 1 : 0;
       }
       current_.resize(size + kept);
-      waiting_ -= chunk.count;
-      const std::uint32_t next = chunk.next;
-      chunk.next = free_;
+      waiting_ -= count;
+      const std::uint32_t next = chunk.next();
+      chunk.next() = free_;
       free_ = c;
       c = next;
+      count = Chunk::k_ranks;
     }
     sort_current();
   }
@@ -216,7 +226,7 @@ class BucketQueue {
   std::uint32_t f_ = 0;                 // the estimate of the current bucket
   std::size_t waiting_ = 0;             // entries in buckets other than the current one
   std::vector<std::uint32_t> current_;  // live ranks of the current bucket, largest first
-  std::vector<std::uint32_t> head_;     // per bucket: its newest chunk, k_none when empty
+  std::vector<std::uint32_t> head_;     // per bucket: its newest chunk and its count, k_none when empty
   std::vector<Chunk> chunks_;
   std::uint32_t free_ = k_none;                  // chunks given back, chained by `next`
   std::vector<std::uint64_t> words_;             // a bit per bucket that holds entries
