@@ -1,5 +1,7 @@
 #include "assets/kvxw_map.hpp"
 
+#include <sys/mman.h>
+
 #include "assets/asset_file.hpp"
 #include "assets/node_tree.hpp"
 #include "assets/page_prefault.hpp"
@@ -131,6 +133,22 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx,
 constexpr std::size_t k_min_tile_bytes = 5;
 constexpr std::size_t k_min_item_bytes = 3;
 
+// Asks for large pages under a reserved output: a map's outputs run to tens of megabytes, and
+// filling them a large page at a time spares the system most of its per-page work. Only the whole
+// large pages inside the reserved capacity are marked; a system without them ignores the hint.
+template <class T>
+void prefer_large_pages(const std::vector<T>& out) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t k_large_page = std::uintptr_t{2} << 20;
+  const auto base = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t from = (base + k_large_page - 1) & ~(k_large_page - 1);
+  const std::uintptr_t to = (base + out.capacity() * sizeof(T)) & ~(k_large_page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)out;
+#endif
+}
+
 }  // namespace
 
 //-------------------------------------------------------------------------------------------------
@@ -157,6 +175,8 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
 
   map.tiles.reserve(cursor.size() / k_min_tile_bytes);
   map.items.reserve(cursor.size() / k_min_item_bytes);
+  prefer_large_pages(map.tiles);
+  prefer_large_pages(map.items);
   OutputPrefault prefault;
 
   cursor.node_start();
