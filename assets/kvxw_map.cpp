@@ -103,6 +103,14 @@ std::uint16_t plain_u16(const std::uint8_t* p) noexcept { return static_cast<std
 const std::uint8_t* read_plain_item(const std::uint8_t* p, const std::uint8_t* end, KvxwItem& item) noexcept {
   if (p[2] == k_node_escape || p[3] == k_node_escape) return nullptr;
   item.id = plain_u16(p + 2);
+  // Most items end right after the id or after a subtype property; that case is taken without
+  // a branch on which it is.
+  const bool subtype = p[4] == k_prop_item_subtype && p[5] != k_node_escape;
+  const std::uint8_t* short_end = p + 4 + (subtype ? 2 : 0);
+  if (*short_end == k_node_end) [[likely]] {
+    item.set_subtype(subtype ? std::optional<std::uint8_t>(p[5]) : std::nullopt);
+    return short_end + 1;
+  }
   p += 4;
   for (;;) {
     if (end - p < k_plain_margin) return nullptr;
