@@ -1,38 +1,8 @@
 #include "assets/node_tree.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace kavra::assets {
-namespace {
-
-// Payload of a map property by type: a fixed count of bytes, or 0 for a length-prefixed run.
-constexpr std::array<std::uint8_t, 256> make_prop_sizes() {
-  std::array<std::uint8_t, 256> sizes{};  // 0: length-prefixed
-  sizes[0x03] = 4;
-  sizes[0x04] = 2;
-  sizes[0x05] = 2;
-  sizes[0x08] = 5;
-  sizes[0x09] = 2;
-  sizes[0x0A] = 2;
-  sizes[0x0C] = 1;
-  sizes[0x0E] = 1;
-  sizes[0x0F] = 1;
-  sizes[0x10] = 4;
-  sizes[0x11] = 1;
-  sizes[0x12] = 4;
-  sizes[0x14] = 4;
-  sizes[0x15] = 4;
-  sizes[0x16] = 2;
-  for (int t = 0x1B; t <= 0x1F; ++t) sizes[t] = 4;
-  sizes[0x20] = 1;
-  sizes[0x21] = 1;
-  return sizes;
-}
-
-constexpr std::array<std::uint8_t, 256> k_prop_sizes = make_prop_sizes();
-
-}  // namespace
 
 AssetError TreeCursor::error() const noexcept {
   switch (failure_.kind) {
@@ -90,7 +60,7 @@ void TreeCursor::skip_attribute_data() noexcept {
 }
 
 void TreeCursor::skip_props(std::uint8_t type) noexcept {
-  const std::uint8_t fixed = k_prop_sizes[type];
+  const std::uint8_t fixed = k_node_prop_sizes[type];
   skip(fixed != 0 ? fixed : u16());
 }
 

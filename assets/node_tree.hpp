@@ -8,6 +8,7 @@
 //
 // Offsets in errors count from the first byte after the identifier.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,31 @@ inline constexpr std::uint8_t k_node_escape = 0xFD;
 inline constexpr std::uint8_t k_node_start = 0xFE;
 inline constexpr std::uint8_t k_node_end = 0xFF;
 inline constexpr std::size_t k_node_tree_identifier_size = 4;
+
+// Payload of a map tile or item property by type: a fixed count of bytes, or 0 for a
+// length-prefixed run.
+inline constexpr std::array<std::uint8_t, 256> k_node_prop_sizes = [] {
+  std::array<std::uint8_t, 256> sizes{};
+  sizes[0x03] = 4;
+  sizes[0x04] = 2;
+  sizes[0x05] = 2;
+  sizes[0x08] = 5;
+  sizes[0x09] = 2;
+  sizes[0x0A] = 2;
+  sizes[0x0C] = 1;
+  sizes[0x0E] = 1;
+  sizes[0x0F] = 1;
+  sizes[0x10] = 4;
+  sizes[0x11] = 1;
+  sizes[0x12] = 4;
+  sizes[0x14] = 4;
+  sizes[0x15] = 4;
+  sizes[0x16] = 2;
+  for (int t = 0x1B; t <= 0x1F; ++t) sizes[t] = 4;
+  sizes[0x20] = 1;
+  sizes[0x21] = 1;
+  return sizes;
+}();
 
 // A generic node property: type byte, escape-aware u16 length, that many escape-aware bytes.
 struct NodeAttribute {
@@ -49,6 +75,11 @@ class TreeCursor {
   std::size_t position() const noexcept { return position_; }
   std::size_t size() const noexcept { return bytes_.size(); }
   bool at_end() const noexcept { return position_ >= bytes_.size(); }
+
+  // The bytes from the position on, for a reader that scans a stretch itself, and the move past
+  // the bytes it took (which must lie within rest()).
+  std::span<const std::uint8_t> rest() const noexcept { return bytes_.subspan(position_); }
+  void advance(std::size_t count) noexcept { position_ += count; }
 
   // The raw byte `ahead` bytes past the position, or nothing past the end.
   std::optional<std::uint8_t> peek_raw(std::size_t ahead = 0) const noexcept {

@@ -162,6 +162,104 @@ TEST(KvxwMapTest, tile_properties_and_house_tiles) {
   EXPECT_EQ(items_of(map, 1), std::vector<KvxwItem>{item(501)});
 }
 
+// Each unusual tile is read between runs of plain ones, far enough from the end of the file that
+// the reader meets it in the middle of a stretch of plain tiles, and the plain tiles after it must
+// still come out right.
+void write_plain_tiles(KvxwWriter& writer, std::uint8_t from_x, int count) {
+  for (int i = 0; i < count; ++i) {
+    writer.begin_tile(static_cast<std::uint8_t>(from_x + i), 9).tile_item(20);
+    writer.begin_item(21).item_subtype(static_cast<std::uint8_t>(i)).end_item();
+    writer.item(22).end_tile();
+  }
+}
+
+TEST(KvxwMapTest, unusual_tiles_among_plain_ones) {
+  struct Case {
+    const char* name;
+    void (*write)(KvxwWriter&);  // one tile at offsets (0, 0)
+    std::optional<std::uint16_t> ground;
+    std::vector<KvxwItem> items;
+  };
+  const Case cases[] = {
+      {"escaped ground",
+       [](KvxwWriter& w) { w.begin_tile(0, 0).tile_item(0x01FD).item(0xFEFF).end_tile(); },
+       0x01FD,
+       {item(0xFEFF)}},
+      {"escaped item id, the tile plain otherwise",
+       [](KvxwWriter& w) { w.begin_tile(0, 0).tile_item(4).item(0x00FD).end_tile(); },
+       4,
+       {item(0x00FD)}},
+      {"escaped item ids and subtype",
+       [](KvxwWriter& w) {
+         w.begin_tile(0, 0).tile_item(4).item(0x00FD).begin_item(0xFD02).item_subtype(0xFD).end_item();
+         w.item(0xFEFF).item(0x01FE).end_tile();
+       },
+       4,
+       {item(0x00FD), item(0xFD02, 0xFD), item(0xFEFF), item(0x01FE)}},
+      {"no ground, three items",
+       [](KvxwWriter& w) { w.begin_tile(0, 0).item(30).item(31).item(32).end_tile(); },
+       std::nullopt,
+       {item(30), item(31), item(32)}},
+      {"item value, subtypes and the end of properties",
+       [](KvxwWriter& w) {
+         w.begin_tile(0, 0).tile_item(5).begin_item(40).item_value(0x01FE).item_subtype(2).item_subtype(3);
+         w.end_item_props().end_item().end_tile();
+       },
+       5,
+       {item(40, 3, 0x01FE)}},
+      {"fixed and length-prefixed properties",
+       [](KvxwWriter& w) {
+         w.begin_tile(0, 0).tile_item(6).tree().u8(0x03).u32(0xFDFDFDFD);
+         w.tile_item(7).begin_item(41).tree().u8(0x08).u8(1).u16(2).u16(3).u8(0x0A).u16(4).u8(0x06).u16(1).u8(9);
+         w.end_item().end_tile();
+       },
+       6,
+       {item(7), item(41)}},
+      {"container with contents",
+       [](KvxwWriter& w) {
+         w.begin_tile(0, 0).tile_item(8).begin_item(42).item_subtype(1).item(43).item(44).end_item();
+         w.item(45).end_tile();
+       },
+       8,
+       {item(42, 1), item(45)}},
+  };
+  for (const Case& c : cases) {
+    KvxwWriter writer;
+    writer.begin_area(1000, 2000, 7);
+    write_plain_tiles(writer, 10, 3);
+    c.write(writer);
+    write_plain_tiles(writer, 20, 4);
+    writer.end_area().begin_area(0, 0, 6);
+    writer.begin_house_tile(0xFD, 0xFE, 0xFDFEFFFD).tile_item(50).item(51).end_tile();
+    write_plain_tiles(writer, 30, 4);
+    writer.end_area();
+    const KvxwMap map = parse_ok(writer.finish());
+    ASSERT_EQ(map.tiles.size(), 13u) << c.name;
+    EXPECT_EQ(map.tiles[3].x, 1000u) << c.name;
+    EXPECT_EQ(map.tiles[3].y, 2000u) << c.name;
+    EXPECT_EQ(map.tiles[3].ground(), c.ground) << c.name;
+    EXPECT_EQ(items_of(map, 3), c.items) << c.name;
+    EXPECT_EQ(map.tiles[8].x, 0xFDu) << c.name;
+    EXPECT_EQ(map.tiles[8].y, 0xFEu) << c.name;
+    EXPECT_EQ(map.tiles[8].z, 6) << c.name;
+    EXPECT_EQ(items_of(map, 8), std::vector<KvxwItem>{item(51)}) << c.name;
+    for (const std::size_t tile : {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12}) {
+      const int i = tile < 3   ? static_cast<int>(tile)
+                    : tile < 8 ? static_cast<int>(tile) - 4
+                               : static_cast<int>(tile) - 9;
+      EXPECT_EQ(map.tiles[tile].ground(), 20) << c.name << " tile " << tile;
+      EXPECT_EQ(map.tiles[tile].x, (tile < 8 ? 1000u : 0u) +
+                                       (tile < 3   ? 10u
+                                        : tile < 8 ? 20u
+                                                   : 30u) +
+                                       static_cast<unsigned>(i))
+          << c.name << " tile " << tile;
+      EXPECT_EQ(items_of(map, tile), (std::vector<KvxwItem>{item(21, static_cast<std::uint8_t>(i)), item(22)}))
+          << c.name << " tile " << tile;
+    }
+  }
+}
+
 TEST(KvxwMapTest, positions_sum_in_32_bits) {
   KvxwWriter writer;
   writer.begin_area(65500, 65535, 15).begin_tile(200, 255).end_tile().end_area();
@@ -310,6 +408,21 @@ TEST(KvxwMapTest, malformed_structure_fails_at_the_offending_byte) {
     KvxwWriter writer;
     std::size_t offset = 0;
     c.build(writer, offset);
+    auto map = KvxwMap::parse_with_kvx(writer.finish(), nullptr);
+    ASSERT_FALSE(map) << c.name;
+    EXPECT_EQ(map.error(), c.expected(offset)) << c.name;
+  }
+  // The same with plain tiles before and after the offending one.
+  for (const Case& c : cases) {
+    KvxwWriter writer;
+    writer.begin_area(0, 0, 5);
+    write_plain_tiles(writer, 0, 3);
+    writer.end_area();
+    std::size_t offset = 0;
+    c.build(writer, offset);
+    writer.begin_area(0, 0, 5);
+    write_plain_tiles(writer, 0, 3);
+    writer.end_area();
     auto map = KvxwMap::parse_with_kvx(writer.finish(), nullptr);
     ASSERT_FALSE(map) << c.name;
     EXPECT_EQ(map.error(), c.expected(offset)) << c.name;
