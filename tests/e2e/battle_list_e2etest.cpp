@@ -46,8 +46,10 @@ struct ListBox {
   int count = 0;
 };
 
-// The first band of screen lines that hold, new in `after`, a run of at least 100 pixels of the
-// rows' fill: one battle row (its portrait, name and bar leave the fill's runs shorter elsewhere).
+// The first band of at least eight screen lines whose longest run of the rows' fill, at least 100
+// pixels, was not all there in `before`: one battle row (its portrait, name and bar leave the fill's
+// runs shorter elsewhere). A row may cover another window's squares of the same fill, so the run as a
+// whole is new, not each of its pixels. Thinner bands are lines of the same colour elsewhere.
 ListBox new_row_band(const Image& before, const Image& after) {
   ListBox box;
   if (before.width != after.width || before.height != after.height) return box;
@@ -57,7 +59,7 @@ ListBox new_row_band(const Image& before, const Image& after) {
     std::uint32_t best_start = 0;
     std::uint32_t best = 0;
     for (std::uint32_t x = 0; x < after.width; ++x) {
-      if (after.row_fill(x, y) && !before.row_fill(x, y)) {
+      if (after.row_fill(x, y)) {
         if (run == 0) run_start = x;
         if (++run > best) {
           best = run;
@@ -67,8 +69,12 @@ ListBox new_row_band(const Image& before, const Image& after) {
         run = 0;
       }
     }
-    if (best < 100) {
-      if (box.count > 0) break;  // the band has ended
+    bool was_there = best >= 100;
+    for (std::uint32_t x = best_start; was_there && x < best_start + best; ++x) was_there = before.row_fill(x, y);
+    if (best < 100 || was_there) {
+      if (box.count == 0) continue;
+      if (box.y1 - box.y0 + 1 >= 8) break;  // the band has ended
+      box = ListBox{};                      // a thin line (a window's edge), not a row
       continue;
     }
     box.count += static_cast<int>(best);
@@ -171,7 +177,9 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
   });
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
   // One row: 22 points high (one or two pixels a point), wide as the window's content.
-  ASSERT_GE(row.count, 200) << "no battle row in the screen dumps\n" << err;
+  ASSERT_GE(row.count, 200) << "no battle row in the screen dumps (best band " << row.x0 << "," << row.y0 << " - "
+                            << row.x1 << "," << row.y1 << ")\n"
+                            << err;
   EXPECT_LE(row.y1 - row.y0 + 1, 44u);
   EXPECT_GE(row.x1 - row.x0 + 1, 100u);
   ASSERT_EQ(attacks.size(), 1u) << "row " << row.x0 << "," << row.y0 << " - " << row.x1 << "," << row.y1 << " in "
