@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -128,12 +127,12 @@ constexpr RuleTable k_rules_772 = make_772_rules();
 
 // The same rules for the unchecked reader, which gathers a type's flags and the presence of its
 // values in one mask and its values in slots, and writes them into the type once at the end.
-enum class StepKind : std::uint8_t {
+enum class AttributeKind : std::uint8_t {
   Unknown,
   End,
-  Flag,               // no payload
-  FlagAndByte,        // one payload byte, passed over
-  Skip2,              // two payload bytes, passed over
+  Flag,         // no payload
+  FlagAndByte,  // one payload byte, passed over
+  Skip2,        // two payload bytes, passed over
   // Flag, FlagAndByte and Skip2 clear `clear` in the mask and set `bits`.
   Word,               // one 16-bit value
   Pair,               // two 16-bit values
@@ -148,76 +147,78 @@ constexpr std::uint32_t k_has_elevation = 1u << 23;
 constexpr std::uint32_t k_has_minimap = 1u << 24;
 constexpr std::uint32_t k_flag_bits = (1u << 20) - 1;
 
-constexpr std::uint32_t bit(ThingFlag flag) { return 1u << static_cast<unsigned>(flag); }
+constexpr std::uint32_t flag_bit(ThingFlag flag) { return 1u << static_cast<unsigned>(flag); }
 
-enum Slot : std::uint8_t {
-  k_slot_ground = 0,  // spare 1
-  k_slot_light = 2,   // level, colour
-  k_slot_elevation = 4,  // spare 5
+enum ValueSlot : std::uint8_t {
+  k_slot_ground = 0,        // spare 1
+  k_slot_light = 2,         // level, colour
+  k_slot_elevation = 4,     // spare 5
   k_slot_displacement = 6,  // x, y
-  k_slot_minimap = 8,  // spare 9
-  k_slot_spare = 10,   // and 11
+  k_slot_minimap = 8,       // spare 9
+  k_slot_spare = 10,        // and 11
   k_slot_count = 12,
 };
 
-struct Step {
+struct AttributeStep {
   std::uint32_t bits = 0;
   std::uint32_t clear = 0;
-  StepKind kind = StepKind::Unknown;
+  AttributeKind kind = AttributeKind::Unknown;
   std::uint8_t slot = k_slot_spare;
 };
 
-using StepTable = std::array<Step, 256>;
+using AttributeStepTable = std::array<AttributeStep, 256>;
 
-constexpr StepTable make_steps(const RuleTable& rules, bool has_pair_payload) {
-  StepTable t{};
+constexpr AttributeStepTable make_attribute_steps(const RuleTable& rules, bool has_pair_payload) {
+  AttributeStepTable t{};
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const Rule& rule = rules[i];
-    Step& step = t[i];
+    AttributeStep& step = t[i];
     // Payloads of passed attributes are 0 or 2 bytes, and of fluid attributes 0 or 1.
-    const StepKind passed = rule.skip == 0 ? StepKind::Flag : rule.skip == 1 ? StepKind::FlagAndByte : StepKind::Skip2;
+    const AttributeKind passed = rule.skip == 0   ? AttributeKind::Flag
+                                 : rule.skip == 1 ? AttributeKind::FlagAndByte
+                                                  : AttributeKind::Skip2;
     switch (rule.action) {
       case Action::Unknown:
-        step.kind = StepKind::Unknown;
+        step.kind = AttributeKind::Unknown;
         break;
       case Action::End:
-        step.kind = StepKind::End;
+        step.kind = AttributeKind::End;
         break;
       case Action::Flag:
-        step = {bit(rule.flag), 0, StepKind::Flag, k_slot_spare};
+        step = {flag_bit(rule.flag), 0, AttributeKind::Flag, k_slot_spare};
         break;
       case Action::Skip:
         step = {0, 0, passed, k_slot_spare};
         break;
       case Action::Ground:
-        step = {k_has_ground, 0, StepKind::Word, k_slot_ground};
+        step = {k_has_ground, 0, AttributeKind::Word, k_slot_ground};
         break;
       case Action::FluidContainer:
-        step = {bit(ThingFlag::FluidContainer), bit(ThingFlag::Splash), passed, k_slot_spare};
+        step = {flag_bit(ThingFlag::FluidContainer), flag_bit(ThingFlag::Splash), passed, k_slot_spare};
         break;
       case Action::Splash:
-        step = {bit(ThingFlag::FluidContainer) | bit(ThingFlag::Splash), 0, passed, k_slot_spare};
+        step = {flag_bit(ThingFlag::FluidContainer) | flag_bit(ThingFlag::Splash), 0, passed, k_slot_spare};
         break;
       case Action::Light:
-        step = {k_has_light, 0, StepKind::Pair, k_slot_light};
+        step = {k_has_light, 0, AttributeKind::Pair, k_slot_light};
         break;
       case Action::Elevation:
-        step = {k_has_elevation, 0, StepKind::Word, k_slot_elevation};
+        step = {k_has_elevation, 0, AttributeKind::Word, k_slot_elevation};
         break;
       case Action::Displacement:
-        step = {k_has_displacement, 0, has_pair_payload ? StepKind::Pair : StepKind::FixedDisplacement,
+        step = {k_has_displacement, 0, has_pair_payload ? AttributeKind::Pair : AttributeKind::FixedDisplacement,
                 k_slot_displacement};
         break;
       case Action::MinimapColor:
-        step = {k_has_minimap, 0, StepKind::Word, k_slot_minimap};
+        step = {k_has_minimap, 0, AttributeKind::Word, k_slot_minimap};
         break;
     }
   }
   return t;
 }
 
-constexpr StepTable k_steps_740 = make_steps(k_rules_740, false);
-constexpr StepTable k_steps_772 = make_steps(k_rules_772, true);
+constexpr AttributeStepTable k_steps_740 = make_attribute_steps(k_rules_740, false);
+constexpr AttributeStepTable k_steps_772 = make_attribute_steps(k_rules_772, true);
 
 // The smallest record a layout allows: the closing 0xFF and a frame block of a 1x1 thing with
 // no sprites. Bounds how many records the bytes left can hold.
@@ -332,17 +333,18 @@ void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thin
 // The type's one-bit members lie in one word right after `category`, in the order of the
 // mask's bits, wherever the compiler lays bit-fields out from the low bit up. Checked once; a
 // layout that differs sets the flags one by one.
-constexpr std::size_t k_flag_word_offset = offsetof(ThingType, category) + 1;
+unsigned char* flag_word(ThingType& t) noexcept { return reinterpret_cast<unsigned char*>(&t.category) + 1; }
 constexpr std::uint32_t k_mask_bits = (1u << 25) - 1;
 
 bool flag_word_matches() noexcept {
-  static_assert(k_flag_word_offset + sizeof(std::uint32_t) <= sizeof(ThingType));
-  const auto word = [](const ThingType& t) {
+  const auto word = [](ThingType t) {
     std::uint32_t w = 0;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&t) + k_flag_word_offset, sizeof w);
+    std::memcpy(&w, flag_word(t), sizeof w);
     return w & k_mask_bits;
   };
-  if (word(ThingType{}) != 0) return false;
+  ThingType plain;
+  if (flag_word(plain) + sizeof(std::uint32_t) > reinterpret_cast<unsigned char*>(&plain) + sizeof plain) return false;
+  if (word(plain) != 0) return false;
   for (unsigned f = 0; f < 20; ++f) {
     ThingType t;
     t.set_flag(static_cast<ThingFlag>(f), true);
@@ -357,25 +359,22 @@ bool flag_word_matches() noexcept {
   return word(t) == (k_has_ground | k_has_light | k_has_displacement | k_has_elevation | k_has_minimap);
 }
 
-// Sets the flags and presence bits of a mask (the type's are all clear before); the values
-// themselves are set apart.
-void apply_flags(ThingType& t, std::uint32_t mask) noexcept {
-  static const bool one_word = flag_word_matches();
+// Sets the flags and presence bits of a mask on a type whose are all clear (and whose values
+// are set apart). With `one_word` (flag_word_matches()), in a single store: the word's bits
+// beyond the mask's are no member's.
+void apply_thing_flags(ThingType& t, std::uint32_t mask, bool one_word) noexcept {
   if (one_word) [[likely]] {
-    auto* bytes = reinterpret_cast<unsigned char*>(&t) + k_flag_word_offset;
-    std::uint32_t w = 0;
-    std::memcpy(&w, bytes, sizeof w);
-    w |= mask;
-    std::memcpy(bytes, &w, sizeof w);
+    std::memcpy(flag_word(t), &mask, sizeof mask);
     return;
   }
   for (unsigned f = 0; f < 20; ++f) {
     if (mask & (1u << f)) t.set_flag(static_cast<ThingFlag>(f), true);
   }
+  // The presence bits come with the values (set_thing_values).
 }
 
 // Sets the values whose presence bits the mask holds, from their slots.
-void set_values(ThingType& t, std::uint32_t mask, const std::uint16_t (&values)[k_slot_count]) noexcept {
+void set_thing_values(ThingType& t, std::uint32_t mask, const std::uint16_t (&values)[k_slot_count]) noexcept {
   if (mask & k_has_ground) t.set_ground_speed(values[k_slot_ground]);
   if (mask & k_has_light) t.set_light(ThingLight{values[k_slot_light], values[k_slot_light + 1]});
   if (mask & k_has_displacement) {
@@ -386,7 +385,7 @@ void set_values(ThingType& t, std::uint32_t mask, const std::uint16_t (&values)[
 }
 
 // `n` little-endian 16-bit values from `in` to `out`.
-void copy_u16_le(const std::uint8_t* in, std::size_t n, std::uint16_t* out) noexcept {
+inline void copy_ids_le(const std::uint8_t* in, std::size_t n, std::uint16_t* out) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, in, n * sizeof(std::uint16_t));
   } else {
@@ -395,7 +394,7 @@ void copy_u16_le(const std::uint8_t* in, std::size_t n, std::uint16_t* out) noex
 }
 
 // Pages of the pool's free space are asked for this many ids ahead of the writes.
-constexpr std::size_t k_prepare_ids = 32 * 1024;
+constexpr std::size_t k_ids_prepared_ahead = 32 * 1024;
 
 }  // namespace
 
@@ -522,9 +521,10 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
                                                  std::uint16_t highest_id, ClientVersion version, SpriteIdPool& pool) {
   const std::size_t count = highest_id >= first_id ? std::size_t{highest_id} - first_id + 1 : 0;
   const RuleTable& rules = version == ClientVersion::Kavra772 ? k_rules_772 : k_rules_740;
-  const StepTable& steps = version == ClientVersion::Kavra772 ? k_steps_772 : k_steps_740;
+  const AttributeStepTable& steps = version == ClientVersion::Kavra772 ? k_steps_772 : k_steps_740;
   const bool has_pair_payload = version == ClientVersion::Kavra772;
   const bool has_pattern_z = version == ClientVersion::Kavra772;
+  static const bool one_word = flag_word_matches();
 
   std::vector<ThingType> things;
   things.reserve(std::min(count, cursor.remaining() / min_record_size(version)));
@@ -554,42 +554,42 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     for (;;) {
       if (end - p < 5) [[unlikely]]
         break;
-      const Step& step = steps[*p];
+      const AttributeStep& step = steps[*p];
       // A case per payload length, so that the next attribute's place is known ahead.
       switch (step.kind) {
-        case StepKind::Flag:
+        case AttributeKind::Flag:
           mask = (mask & ~step.clear) | step.bits;
           p += 1;
           continue;
-        case StepKind::FlagAndByte:
+        case AttributeKind::FlagAndByte:
           mask = (mask & ~step.clear) | step.bits;
           p += 2;
           continue;
-        case StepKind::Skip2:
+        case AttributeKind::Skip2:
           mask = (mask & ~step.clear) | step.bits;
           p += 3;
           continue;
-        case StepKind::Word:
+        case AttributeKind::Word:
           mask |= step.bits;
           values[step.slot] = static_cast<std::uint16_t>(p[1] | (p[2] << 8));
           p += 3;
           continue;
-        case StepKind::Pair:
+        case AttributeKind::Pair:
           mask |= step.bits;
           values[step.slot] = static_cast<std::uint16_t>(p[1] | (p[2] << 8));
           values[step.slot + 1] = static_cast<std::uint16_t>(p[3] | (p[4] << 8));
           p += 5;
           continue;
-        case StepKind::FixedDisplacement:
+        case AttributeKind::FixedDisplacement:
           mask |= step.bits;
           values[step.slot] = values[step.slot + 1] = 8;
           p += 1;
           continue;
-        case StepKind::End:
+        case AttributeKind::End:
           ++p;
           ended = true;
           break;
-        case StepKind::Unknown:
+        case AttributeKind::Unknown:
           unknown = true;
           break;
       }
@@ -613,7 +613,9 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     const std::uint8_t pattern_z = has_pattern_z ? q[3] : 1;
     const std::uint8_t frames = has_pattern_z ? q[4] : q[3];
     q += has_pattern_z ? 5 : 4;
-    const std::uint64_t sprites = std::uint64_t{width} * height * layers * pattern_x * pattern_y * pattern_z * frames;
+    // Multiplied as a tree: the next record's place waits on this product.
+    const std::uint64_t sprites = (std::uint64_t{width} * height) * (std::uint64_t{layers} * pattern_x) *
+                                  ((std::uint64_t{pattern_y} * pattern_z) * frames);
     if (sprites > static_cast<std::size_t>(end - q) / 2) [[unlikely]] {
       p = record;
       break;
@@ -629,18 +631,24 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     thing.pattern_y = pattern_y;
     thing.pattern_z = pattern_z;
     thing.frames = frames;
-    if (mask & ~k_flag_bits) set_values(thing, mask, values);
-    if (mask != 0) apply_flags(thing, mask);
+    if (mask & ~k_flag_bits) set_thing_values(thing, mask, values);
+    if (mask != 0) apply_thing_flags(thing, mask, one_word);
 
     if (sprites > 0) {
       const auto n = static_cast<std::size_t>(sprites);
-      if (ids + n > ids_prepared) {
+      if (ids + std::max<std::size_t>(n, 16) > ids_prepared) {
         const std::size_t ahead = std::min(static_cast<std::size_t>(space.data() + space.size() - ids_prepared),
-                                           std::max(n, k_prepare_ids));
+                                           std::max(n, k_ids_prepared_ahead));
         prefault_for_write(ids_prepared, ahead * sizeof(std::uint16_t));
         ids_prepared += ahead;
       }
-      copy_u16_le(q, n, ids);
+      if (n <= 16 && end - q >= 32 && space.data() + space.size() - ids >= 16) {
+        // Short runs, most of them, copied as one fixed block: the ids past the run land in
+        // the pool's free space, where the next run overwrites them.
+        copy_ids_le(q, 16, ids);
+      } else {
+        copy_ids_le(q, n, ids);
+      }
       thing.set_sprite_ids({ids, n});
       ids += n;
       q += 2 * n;
