@@ -59,21 +59,6 @@ std::span<std::uint16_t> SpriteIdPool::allocate(std::size_t count) {
   return run;
 }
 
-std::span<std::uint16_t> SpriteIdPool::free_space(std::size_t count) {
-  if (!blocks_) blocks_ = std::make_shared<Blocks>();
-  Blocks::Block* block = blocks_->list.empty() ? nullptr : &blocks_->list.back();
-  if (block == nullptr || block->capacity - block->used < count) block = &blocks_->add(std::max(count, k_block_ids));
-  return {block->ids.get() + block->used, block->capacity - block->used};
-}
-
-void SpriteIdPool::claim(std::size_t count) noexcept {
-  if (count == 0) return;
-  Blocks::Block& block = blocks_->list.back();
-  block.used += count;
-  // The writer has touched those pages itself.
-  block.prepared = std::max(block.prepared, block.used);
-}
-
 std::span<const std::uint16_t> SpriteIdPool::store(std::span<const std::uint16_t> ids) {
   const std::span<std::uint16_t> run = allocate(ids.size());
   std::ranges::copy(ids, run.begin());

@@ -23,13 +23,6 @@ class SpriteIdPool {
   // the pool (copies share their runs).
   std::span<std::uint16_t> allocate(std::size_t count);
 
-  // For a reader that writes many runs in a row without a call each: the unused ids of the
-  // current block, at least `count` of them (a new block when it has fewer). Nothing written there
-  // belongs to the pool until claim() takes the first `count` of them; the space is not backed
-  // in advance (see prefault.hpp), which is left to the writer.
-  std::span<std::uint16_t> free_space(std::size_t count);
-  void claim(std::size_t count) noexcept;
-
   // A run holding a copy of `ids`.
   std::span<const std::uint16_t> store(std::span<const std::uint16_t> ids);
   std::span<const std::uint16_t> store(std::initializer_list<std::uint16_t> ids) {
