@@ -383,5 +383,53 @@ TEST(DatFileTest, optional_values_keep_zero_apart_from_absent_and_clear_to_a_pla
   }
 }
 
+// The last records of a file are read with a check per byte and the others without; whatever
+// follows the lists, every record reads the same.
+TEST(DatFileTest, records_read_the_same_however_many_bytes_follow_the_lists) {
+  const auto flag_types = [] {
+    std::vector<ThingType> types;
+    for (int f = 0; f <= static_cast<int>(ThingFlag::Avoid); ++f) {
+      ThingType t;
+      t.set_flag(static_cast<ThingFlag>(f), true);
+      if (t.splash) t.fluid_container = true;  // a splash is always a fluid container
+      types.push_back(t);
+    }
+    return types;
+  }();
+  for (const ClientVersion version : {k740, k772}) {
+    DatFile dat;
+    dat.signature = 0x1234;
+    for (std::size_t i = 0; i < flag_types.size(); ++i) {
+      ThingType t = flag_types[i];
+      if (version == k740 && t.dont_hide) continue;  // no byte for it in the older layout
+      t.id = static_cast<std::uint16_t>(k_first_item_id + dat.items.size());
+      if (i % 3 == 0) t.set_ground_speed(static_cast<std::uint16_t>(100 + i));
+      if (i % 4 == 1) t.set_light(ThingLight{static_cast<std::uint16_t>(i), 0xFFFF});
+      if (i % 5 == 2) t.set_elevation(0xFF);
+      if (i % 6 == 3) t.set_minimap_color(static_cast<std::uint16_t>(0xFF00 + i));
+      if (i % 7 == 4) t.set_displacement(ThingDisplacement{8, 8});
+      t.pattern_x = static_cast<std::uint8_t>(1 + i % 5);
+      t.frames = static_cast<std::uint8_t>(1 + i % 4);
+      std::vector<std::uint16_t> ids(std::size_t{t.pattern_x} * t.frames);
+      for (std::size_t k = 0; k < ids.size(); ++k) ids[k] = static_cast<std::uint16_t>(0xFF00 + i + k);
+      dat.items.push_back(t);
+      dat.set_sprite_ids(dat.items.back(), ids);
+    }
+    ThingType outfit;
+    outfit.id = 1;
+    outfit.category = ThingCategory::Outfit;
+    dat.outfits.push_back(outfit);
+    dat.set_sprite_ids(dat.outfits.back(), {9});
+    const std::vector<std::uint8_t> bytes = test::write_dat(dat, version);
+    for (std::size_t extra = 0; extra <= 40; ++extra) {
+      std::vector<std::uint8_t> padded = bytes;
+      padded.resize(bytes.size() + extra, 0xFF);
+      auto parsed = parse_dat(padded, version);
+      ASSERT_TRUE(parsed) << parsed.error().debug_text();
+      EXPECT_EQ(*parsed, dat) << core::debug_text(version) << " with " << extra << " bytes after";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavra::assets
