@@ -90,9 +90,10 @@ void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool 
         .label = "kavra-app minimap pass",
         .color_attachments = {{gpu.target, {gpu::LoadOp::clear(k_minimap_clear), gpu::StoreOp::Store}}},
     });
-    if (floor != nullptr && floor->instances.size() == gpu.pipeline.count()) {
+    if (floor != nullptr && floor->instances.size() == gpu.pipeline.count() && !gpu.pipeline.drawn_as_picture()) {
       // At the usual zoom only a few hundred columns of a large floor reach the target; the
-      // renderer would otherwise transform every square of the floor for each bake.
+      // renderer would otherwise transform every square of the floor for each bake. A floor kept
+      // as a picture is one quad whatever the view, so it needs no runs.
       const float zoom = std::fmax(gpu.camera.zoom, 1e-12f);
       const std::array<float, 2> half = {gpu.camera.viewport[0] / (2.0f * zoom),
                                          gpu.camera.viewport[1] / (2.0f * zoom)};
