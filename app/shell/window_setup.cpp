@@ -202,12 +202,16 @@ std::optional<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-RgbaImage decode_title_art() {
+std::optional<RgbaImage> try_decode_title_art() {
   RgbaImage image;
-  if (!decode_jpeg(render::title_art_jpeg(), image) || image.width == 0 || image.height == 0) {
-    core::fatal("the title art is built into the executable");
-  }
+  if (!decode_jpeg(render::title_art_jpeg(), image) || image.width == 0 || image.height == 0) return std::nullopt;
   return image;
+}
+
+RgbaImage decode_title_art() {
+  std::optional<RgbaImage> image = try_decode_title_art();
+  if (!image) core::fatal("the title art is built into the executable");
+  return std::move(*image);
 }
 
 std::optional<RgbaImage> load_window_icon() { return decode_png(render::window_icon_png()); }
@@ -304,11 +308,9 @@ Graphics create_graphics() {
   // The title art is decoded and reduced beside the window, context and device; none when it does
   // not decode, which is fatal once it is needed.
   std::future<std::optional<render::TitleMips>> title = std::async(std::launch::async, [] {
-    RgbaImage art;
-    if (!decode_jpeg(render::title_art_jpeg(), art) || art.width == 0 || art.height == 0) {
-      return std::optional<render::TitleMips>();
-    }
-    return std::optional<render::TitleMips>(render::build_title_mips(art.width, art.height, std::move(art.pixels)));
+    std::optional<RgbaImage> art = try_decode_title_art();
+    if (!art) return std::optional<render::TitleMips>();
+    return std::optional<render::TitleMips>(render::build_title_mips(art->width, art->height, std::move(art->pixels)));
   });
   std::optional<RgbaImage> icon = load_window_icon();
   WindowAttributes attributes;

@@ -88,6 +88,9 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;  // width × height × 4, rows top to bottom
 };
 
+// The built-in title art as RGBA; none when it does not decode (on any thread).
+std::optional<RgbaImage> try_decode_title_art();
+
 // The built-in title art as RGBA; a failure is the fatal error
 // "the title art is built into the executable".
 RgbaImage decode_title_art();
