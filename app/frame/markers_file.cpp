@@ -93,7 +93,7 @@ std::optional<MinimapMarker> parse_marker_line(std::string_view line) {
 std::vector<MinimapMarker> parse_markers(std::string_view text, core::UnusedLines* unused) {
   std::vector<MinimapMarker> markers;
   std::size_t number = 0;
-  for (std::string_view line : settings_lines(text)) {
+  for (std::string_view line : split_lines(text)) {
     ++number;
     if (!core::is_valid_utf8(line)) {
       if (unused != nullptr) unused->note(number, "not UTF-8 text");

@@ -110,7 +110,7 @@ void set_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon)
 VipIconTable parse_vip_icons(std::string_view text, UnusedLines* unused) {
   VipIconTable table;
   std::size_t number = 0;
-  for (std::string_view line : settings_lines(text)) {
+  for (std::string_view line : split_lines(text)) {
     ++number;
     line = core::trim(line);
     if (line.empty()) continue;
@@ -173,7 +173,7 @@ std::string write_hotkeys(const HotkeyBar& bar) {
 
 HotkeyBar parse_hotkeys(std::string_view text, UnusedLines* unused) {
   HotkeyBar bar;
-  const std::vector<std::string_view> lines = settings_lines(text);
+  const std::vector<std::string_view> lines = split_lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i >= bar.size()) {
       if (unused != nullptr && !core::trim(lines[i]).empty()) unused->note(i + 1, "beyond the 36 slots");

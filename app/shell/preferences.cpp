@@ -28,7 +28,7 @@ std::filesystem::path preferences_path() { return layout_dir() / "preferences.cf
 std::optional<ui::ReleaseNotesLanguage> parse_preferences_language(std::string_view text, UnusedLines* unused) {
   std::optional<ui::ReleaseNotesLanguage> found;
   std::size_t number = 0;
-  for (std::string_view line : settings_lines(text)) {
+  for (std::string_view line : split_lines(text)) {
     ++number;
     line = core::trim(line);
     if (line.empty()) continue;
@@ -51,7 +51,7 @@ std::optional<ui::ReleaseNotesLanguage> parse_preferences_language(std::string_v
 std::string rewrite_preferences(std::string_view old_text, ui::ReleaseNotesLanguage language) {
   std::string text;
   text.reserve(old_text.size() + 32);
-  for (std::string_view line : settings_lines(old_text)) {
+  for (std::string_view line : split_lines(old_text)) {
     if (line_key(line) == kLanguageKey) continue;
     text += line;
     text += '\n';

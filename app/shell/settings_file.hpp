@@ -9,28 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lines.hpp"
 #include "core/settings_file.hpp"
 
 namespace kavra::app {
 
+using core::one_line;
 using core::read_settings_text;
 using core::replace_settings_file;
 using core::settings_text_or_warn;
+using core::split_lines;
 using core::UnusedLines;
 using core::warn_unused_lines;
 
 // The file's text when it reads as UTF-8 text; none for a missing or unusable file. Never logs.
 std::optional<std::string> settings_text_or_none(const std::filesystem::path& path);
 
-// Lines split at "\n", each without a trailing "\r". A last line without "\n" counts; a "\n" at the
-// very end adds no empty line.
-std::vector<std::string_view> settings_lines(std::string_view text);
-
 // Creates the folder with its missing parents. On failure logs the warning
 // "couldn't create layout dir <folder>: <error>" under `log_target` and returns false.
 bool create_layout_dir(const std::filesystem::path& dir, std::string_view log_target);
-
-// The text with every "\r" and "\n" replaced by a blank, so that it stays on one line of a file.
-std::string one_line(std::string_view text);
 
 }  // namespace kavra::app

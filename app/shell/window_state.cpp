@@ -50,7 +50,7 @@ WindowState parse_window_state(std::string_view text, UnusedLines* unused) {
   const auto note = [&](std::string_view reason) {
     if (unused != nullptr) unused->note(number, reason);
   };
-  for (std::string_view line : settings_lines(text)) {
+  for (std::string_view line : split_lines(text)) {
     ++number;
     line = core::trim(line);
     if (line.empty()) continue;
@@ -101,7 +101,7 @@ std::string write_window_state(const WindowState& state) {
 
 std::string rewrite_window_state(std::string_view old_text, const WindowState& state) {
   std::string text;
-  for (std::string_view line : settings_lines(old_text)) {
+  for (std::string_view line : split_lines(old_text)) {
     const std::optional<std::string_view> key = window_state_key(line);
     if (key && is_window_state_key(*key)) continue;
     text += line;

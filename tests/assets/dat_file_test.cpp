@@ -383,6 +383,96 @@ TEST(DatFileTest, optional_values_keep_zero_apart_from_absent_and_clear_to_a_pla
   }
 }
 
+// Records with any number of sprite ids, among many records and as the last one.
+TEST(DatFileTest, every_sprite_count_reads_its_ids) {
+  const std::uint8_t frame_counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 24, 150};
+  for (const ClientVersion version : {k740, k772}) {
+    DatFile dat;
+    std::uint16_t next = 1;
+    for (const bool wide : {false, true}) {
+      for (const std::uint8_t frames : frame_counts) {
+        ThingType t;
+        t.id = static_cast<std::uint16_t>(k_first_item_id + dat.items.size());
+        t.width = wide ? 2 : 1;
+        t.frames = frames;
+        std::vector<std::uint16_t> ids(std::size_t{t.width} * frames);
+        for (std::uint16_t& id : ids) id = next++;
+        dat.items.push_back(t);
+        dat.set_sprite_ids(dat.items.back(), ids);
+      }
+    }
+    const std::vector<std::uint8_t> bytes = test::write_dat(dat, version);
+    for (const std::size_t extra : {0, 64}) {
+      std::vector<std::uint8_t> padded = bytes;
+      padded.resize(bytes.size() + extra, 0);
+      auto parsed = parse_dat(padded, version);
+      ASSERT_TRUE(parsed) << parsed.error().debug_text();
+      EXPECT_EQ(*parsed, dat) << core::debug_text(version) << " with " << extra << " bytes after";
+    }
+  }
+}
+
+// A bad record fails the same whether it comes first or after many good ones, and whatever
+// follows it.
+TEST(DatFileTest, bad_records_fail_the_same_after_good_ones) {
+  DatRecord huge;  // claims 255^7 ids and has three
+  huge.frame = {.width = 255,
+                .height = 255,
+                .exact_size = 255,
+                .layers = 255,
+                .pattern_x = 255,
+                .pattern_y = 255,
+                .pattern_z = 255,
+                .frames = 255};
+  huge.sprite_ids = {1, 2, 3};
+  struct Case {
+    const char* name;
+    ClientVersion version;
+    DatRecord record;
+    // The error given the bad record's id and where its bytes start and the file ends.
+    AssetError (*expected)(std::uint16_t id, std::size_t at, std::size_t size);
+  };
+  const Case cases[] = {
+      {"unknown attribute", k772, simple_record({0x04, 0x20}),
+       [](std::uint16_t id, std::size_t, std::size_t) {
+         return AssetError(AssetError::UnknownAttribute{0x20, id});
+       }},
+      {"unknown attribute", k740, simple_record({0x00, 5, 0, 0x1E}),
+       [](std::uint16_t id, std::size_t, std::size_t) {
+         return AssetError(AssetError::UnknownAttribute{0x1E, id});
+       }},
+      {"more ids than bytes", k772, huge,
+       [](std::uint16_t, std::size_t at, std::size_t size) {
+         const std::size_t ids_at = at + 9;
+         return AssetError(Eof{"u16", ids_at + (size - ids_at) / 2 * 2});
+       }},
+      {"more ids than bytes", k740, huge,
+       [](std::uint16_t, std::size_t at, std::size_t size) {
+         const std::size_t ids_at = at + 8;
+         return AssetError(Eof{"u16", ids_at + (size - ids_at) / 2 * 2});
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t good : {0, 40}) {
+      for (const std::size_t extra : {0, 1, 64}) {
+        DatWriter writer(c.version);
+        for (std::size_t i = 0; i < good; ++i) {
+          writer.add_item(simple_record({0x04}, static_cast<std::uint16_t>(i + 1)));
+        }
+        const std::size_t at = writer.bytes().size();
+        writer.add_item(c.record);
+        writer.trailing(std::vector<std::uint8_t>(extra, 0));
+        const std::vector<std::uint8_t> bytes = writer.bytes();
+        auto dat = parse_dat(bytes, c.version);
+        ASSERT_FALSE(dat) << c.name;
+        EXPECT_EQ(dat.error(), c.expected(static_cast<std::uint16_t>(k_first_item_id + good), at, bytes.size()))
+            << c.name << " in " << core::debug_text(c.version) << " after " << good << " good records, " << extra
+            << " bytes after";
+      }
+    }
+  }
+}
+
 // The last records of a file are read with a check per byte and the others without; whatever
 // follows the lists, every record reads the same.
 TEST(DatFileTest, records_read_the_same_however_many_bytes_follow_the_lists) {
