@@ -254,7 +254,10 @@ std::uint32_t TilePathTerrain::entry_speed_of(const PathTables& tables, const Ti
     all &= f;
     elevated += f & k_elevated;
   }
-  return (all & k_open) != 0 && elevated < 2 ? ground & 0xFFFFu : core::k_blocked_entry;
+  // Chosen with a mask too: a few tiles in a hundred are walls, fields or stacks, in no order.
+  const std::uint32_t open = ((all & k_open) != 0 ? 1u : 0u) & (elevated < 2 ? 1u : 0u);
+  static_assert(core::k_blocked_entry == 0xFFFFFFFFu);
+  return (ground & 0xFFFFu) | (open - 1u);
 }
 
 std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
