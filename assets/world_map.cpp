@@ -215,18 +215,23 @@ std::vector<std::uint8_t> TilePathTerrain::item_path_flags(const std::vector<std
 }
 
 std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexcept {
+  return entry_speed_of(
+      PathTables{item_bits_.data(), item_flags_.data(), static_cast<std::uint32_t>(item_bits_.size())}, tile);
+}
+
+std::uint32_t TilePathTerrain::entry_speed_of(const PathTables& tables, const TileView& tile) noexcept {
   // Every thing must be a walkable type that does not keep routes away; at most one elevated.
   // Written without branches for tiles of up to two items, which are nearly all: the flags of all
   // things are anded and their elevation bits counted.
   constexpr std::uint32_t k_open = k_bits_open >> k_flags_shift;
   constexpr std::uint32_t k_elevated = k_bits_elevated >> k_flags_shift;
-  const auto known = static_cast<std::uint32_t>(item_bits_.size());
+  const std::uint32_t known = tables.known;
   // Ids past the table read the bits of id 0: not walkable.
   const auto index = [&](std::uint16_t id) { return id < known ? id : 0u; };
   const std::size_t count = tile.items.size();
   // A tile without a ground has the default speed if it holds items, else it is not walkable.
   const std::uint32_t without_ground = count != 0 ? k_bits_open | core::k_default_ground_speed : 0u;
-  const std::uint32_t ground = tile.ground ? item_bits_[index(*tile.ground)] : without_ground;
+  const std::uint32_t ground = tile.ground ? tables.bits[index(*tile.ground)] : without_ground;
   // Absent items read a stand-in and count as open and not elevated. The choices are made with
   // masks: tiles hold zero, one or two items at random, and a branch would guess wrong half the
   // time.
@@ -237,7 +242,7 @@ std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexce
     const std::uint16_t id =
         reinterpret_cast<const TileItem*>((at & mask) | (reinterpret_cast<std::uintptr_t>(&k_nothing) & ~mask))
             ->item_id;
-    return (item_flags_[index(id)] & mask) | (k_open & ~mask);
+    return (tables.flags[index(id)] & mask) | (k_open & ~mask);
   };
   const std::uint32_t first = item_flags(0);
   const std::uint32_t second = item_flags(1);
@@ -245,11 +250,14 @@ std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexce
   std::uint32_t all = ground_flags & first & second;
   std::uint32_t elevated = (ground_flags & k_elevated) + (first & k_elevated) + (second & k_elevated);
   for (std::size_t i = 2; i < count; ++i) {
-    const std::uint32_t f = item_flags_[index(tile.items[i].item_id)];
+    const std::uint32_t f = tables.flags[index(tile.items[i].item_id)];
     all &= f;
     elevated += f & k_elevated;
   }
-  return (all & k_open) != 0 && elevated < 2 ? ground & 0xFFFFu : core::k_blocked_entry;
+  // Chosen with a mask too: a few tiles in a hundred are walls, fields or stacks, in no order.
+  const std::uint32_t open = ((all & k_open) != 0 ? 1u : 0u) & (elevated < 2 ? 1u : 0u);
+  static_assert(core::k_blocked_entry == 0xFFFFFFFFu);
+  return (ground & 0xFFFFu) | (open - 1u);
 }
 
 std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
@@ -272,8 +280,11 @@ std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
   // block is.
   if (side != TileMap::k_sector_side || (x & (side - 1)) != 0 || (y & (side - 1)) != 0) return false;
   std::fill(speeds.begin(), speeds.end(), core::k_blocked_entry);
-  tiles_.for_each_slot_in_sector(z, x, y,
-                                 [&](std::size_t slot, const TileView& tile) { speeds[slot] = entry_speed_of(tile); });
+  // The tables are read through local pointers, which the writes to `speeds` cannot change.
+  std::uint32_t* const out = speeds.data();
+  const PathTables tables{item_bits_.data(), item_flags_.data(), static_cast<std::uint32_t>(item_bits_.size())};
+  tiles_.for_each_slot_in_sector(
+      z, x, y, [&](std::size_t slot, const TileView& tile) { out[slot] = entry_speed_of(tables, tile); });
   creatures_.for_each_in_columns(x, x + (side - 1), [&](core::Position position) {
     if (position.z == z && position.y >= y && std::int64_t{position.y} - y < side) {
       speeds[static_cast<std::size_t>(position.x - x) * static_cast<std::size_t>(side) +

@@ -163,6 +163,13 @@ class TilePathTerrain : public core::PathTerrain {
   // The entry speed of a tile without creatures, core::k_blocked_entry when a route may not step
   // into it: what walkable, passable_for_path and ground_speed answer together.
   std::uint32_t entry_speed_of(const TileView& tile) const noexcept;
+  // item_bits_ and item_flags_ as a loop over many tiles reads them.
+  struct PathTables {
+    const std::uint32_t* bits;
+    const std::uint8_t* flags;
+    std::uint32_t known;  // ids in both
+  };
+  static std::uint32_t entry_speed_of(const PathTables& tables, const TileView& tile) noexcept;
 
   const TileMap& tiles_;
   const DatFile& things_;

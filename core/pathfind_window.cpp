@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -132,24 +133,30 @@ bool WindowSearch::fill_block(std::int32_t bx, std::int32_t by) {
     return false;
   }
   // The terrain writes x outer and y inner, as the window keeps its cells. Each cell is written
-  // as one word: g, cost and direction.
-  static_assert(sizeof(Cell) == sizeof(std::uint64_t));
-  constexpr std::uint64_t k_fresh = std::uint64_t{k_no_dir} << 48;
-  std::uint32_t too_dear = 0;
+  // as one word, four at a time: g (all ones when open, 0 when not) in the low half, and the
+  // cost (0 when not open) with the empty direction in the high half.
+  static_assert(sizeof(Cell) == sizeof(std::uint64_t) && offsetof(Cell, cost) == 4 && offsetof(Cell, dir) == 6);
+  static_assert(k_block_side % 4 == 0);
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  Lanes too_dear{};
   for (std::int32_t i = 0; i < k_block_side; ++i) {
     Cell* column = cells_.data() + static_cast<std::size_t>((bx * k_block_side + i) * k_side + by * k_block_side);
     const std::uint32_t* speeds = block_.data() + static_cast<std::size_t>(i * k_block_side);
-    std::array<std::uint64_t, k_block_side> words;
-    for (std::int32_t j = 0; j < k_block_side; ++j) {
-      const std::uint32_t speed = speeds[j];
-      const bool open = speed != k_blocked_entry;
-      too_dear |= open && speed > k_max_cost ? 1u : 0u;
-      words[static_cast<std::size_t>(j)] =
-          open ? k_fresh | (std::uint64_t{std::max(speed, k_min_step_cost) & 0xFFFFu} << 32) | k_unrecorded_g : k_fresh;
+    for (std::int32_t j = 0; j < k_block_side; j += 4) {
+      Lanes speed;
+      std::memcpy(&speed, speeds + j, sizeof(speed));
+      const auto open = reinterpret_cast<Lanes>(speed != k_blocked_entry);
+      const auto raised = reinterpret_cast<Lanes>(speed > k_min_step_cost);
+      const Lanes cost = ((speed & raised) | (k_min_step_cost & ~raised)) & open;
+      too_dear |= cost & ~k_max_cost;
+      const Lanes high = (cost & k_max_cost) | (std::uint32_t{k_no_dir} << 16);
+      const Lanes first = __builtin_shufflevector(open, high, 0, 4, 1, 5);
+      const Lanes second = __builtin_shufflevector(open, high, 2, 6, 3, 7);
+      std::memcpy(column + j, &first, sizeof(first));
+      std::memcpy(column + j + 2, &second, sizeof(second));
     }
-    std::memcpy(column, words.data(), sizeof(words));
   }
-  if (too_dear != 0) return false;
+  if ((too_dear[0] | too_dear[1] | too_dear[2] | too_dear[3]) != 0) return false;
   const auto inside = [&](std::uint32_t cell) {
     return cell != k_u32_max && static_cast<std::int32_t>(cell >> k_side_bits) / k_block_side == bx &&
            static_cast<std::int32_t>(cell & (k_side - 1)) / k_block_side == by;

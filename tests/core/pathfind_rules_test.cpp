@@ -164,6 +164,10 @@ TEST(FindPathByTheRules, RandomFloorsGiveTheRoutesAndErrorsOfThePlainSearch) {
       {"crowded, mostly walled in", 40, {60, 70, 300}, 12, 40},
       {"far goals across open land", 5, {50, 70, 100, 150}, 120, 12},
       {"goals beside the start", 45, {100, 200}, 1, 40},
+      // The dearest ground the window keeps, beside ground below the least step cost; then ground
+      // too dear for it, which leaves the search to the general one.
+      {"speeds up to sixteen bits", 10, {30, 0xFFFF, 100}, 25, 20},
+      {"speeds past sixteen bits", 10, {100, 100, 100, 100, 0x10000 + 100}, 15, 30},
   };
   std::mt19937 random(17);
   std::map<PathError, int> errors;
