@@ -106,6 +106,11 @@ StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFi
   prepared.view = decide_start_view(tiles);
   const MinimapSources sources{tiles, things, prepared.augment.augment.minimap_color};
   ensure_minimap_floor(prepared.minimap, sources, prepared.view.floor);
+  prepared.minimap_picture.floor = prepared.view.floor;
+  if (const auto found = prepared.minimap.find(prepared.view.floor); found != prepared.minimap.end()) {
+    prepared.minimap_picture.squares = found->second.instances.size();
+    prepared.minimap_picture.picture = render::flat_picture_of(found->second.instances);
+  }
   return prepared;
 }
 
@@ -235,6 +240,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
 
   // 14. Assembly.
   app.minimap.cache = prepared ? std::move(prepared->minimap) : minimap_cache.get();
+  if (prepared) app.minimap.prepared_picture = std::move(prepared->minimap_picture);
   app.window = std::move(graphics.window);
   app.title_pipeline = std::move(graphics.title_pipeline);
   app.login_email = std::move(login_email);

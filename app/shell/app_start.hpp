@@ -43,12 +43,14 @@ AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path);
 
 // What the first steps work out from the world map, the thing types and the item augment alone:
 // the augment itself, the start view (map-preview switch, start floor, camera centre) and the
-// minimap squares of the start floor. Made ahead of time (start_preparation.hpp), app_new_with
+// minimap squares of the start floor with their picture form. Made ahead of time (start_preparation.hpp), app_new_with
 // takes them instead of working them out after the atlas.
 struct StartPreparation {
   AugmentStart augment;
   StartView view;
   MinimapCache minimap;
+  // The picture form of the start floor's squares, for the first frame's minimap upload.
+  PreparedMinimapPicture minimap_picture;
 };
 
 // The preparation app_new makes for these inputs.

@@ -297,6 +297,12 @@ TEST_F(AppStart, a_start_prepared_ahead_gives_the_same_state_without_loading_the
     EXPECT_FALSE(squares.instances.empty()) << c.name;
     EXPECT_EQ(squares.instances, worked_out.minimap.cache.at(c.floor).instances) << c.name;
     EXPECT_EQ(squares.fit_scale, worked_out.minimap.cache.at(c.floor).fit_scale) << c.name;
+    // Its picture form goes with it to the first frame; a few squares stay squares.
+    ASSERT_TRUE(prepared.minimap.prepared_picture.has_value()) << c.name;
+    EXPECT_EQ(prepared.minimap.prepared_picture->floor, c.floor) << c.name;
+    EXPECT_EQ(prepared.minimap.prepared_picture->squares, squares.instances.size()) << c.name;
+    EXPECT_FALSE(prepared.minimap.prepared_picture->picture.has_value()) << c.name;
+    EXPECT_FALSE(worked_out.minimap.prepared_picture.has_value()) << c.name;
   }
 }
 
