@@ -80,6 +80,16 @@ class TimedServices final : public app::ShellServices {
     times_.app_s = since(start_);
     return app;
   }
+  app::StartPreparationJob prepare_start(const app::AssetSet& set, const app::AssetThread& thread) override {
+    return real_.prepare_start(set, thread);
+  }
+  app::App build_app_prepared(app::Graphics graphics, app::LoadedAssets assets,
+                              std::optional<render::SpriteAtlas> atlas, app::StartPreparation prepared) override {
+    app::App app =
+        real_.build_app_prepared(std::move(graphics), std::move(assets), std::move(atlas), std::move(prepared));
+    times_.app_s = since(start_);
+    return app;
+  }
   void frame_update(app::App& app) override {
     real_.frame_update(app);
     app.device.poll(gpu::Maintain::Wait);

@@ -169,8 +169,8 @@ FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat
                                                picture_module, target_format, gpu::BlendState::replace());
 }
 
-bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue& queue,
-                                    std::span<const FlatInstance> instances) {
+std::optional<FlatPicture> flat_picture_of(std::span<const FlatInstance> instances) {
+  if (instances.size() < FlatQuadPipeline::k_picture_min_squares) return std::nullopt;
   // Whole tiles, opaque, in strictly ascending (x, y) order; the bounds on the way.
   std::int64_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
   std::array<std::int64_t, 2> previous = {0, 0};
@@ -178,13 +178,13 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
     const FlatInstance& square = instances[i];
     const std::optional<std::int32_t> x = whole_tile(square.world_pos[0]);
     const std::optional<std::int32_t> y = whole_tile(square.world_pos[1]);
-    if (!x || !y || square.tint[3] != 1.0f) return false;
+    if (!x || !y || square.tint[3] != 1.0f) return std::nullopt;
     const std::array<std::int64_t, 2> tile = {*x, *y};
     if (i == 0) {
       x_min = x_max = tile[0];
       y_min = y_max = tile[1];
     } else {
-      if (!(previous < tile)) return false;
+      if (!(previous < tile)) return std::nullopt;
       x_max = tile[0];  // ascending x
       y_min = std::min(y_min, tile[1]);
       y_max = std::max(y_max, tile[1]);
@@ -196,28 +196,38 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
   const double cells = static_cast<double>(columns) * static_cast<double>(rows);
   if (columns > k_picture_max_side || rows > k_picture_max_side ||
       cells > std::max(k_picture_cells_always, k_picture_cells_per_square * static_cast<double>(instances.size()))) {
-    return false;
+    return std::nullopt;
   }
 
+  FlatPicture picture;
   const auto width = static_cast<std::uint32_t>(columns);
   const auto height = static_cast<std::uint32_t>(rows);
+  picture.first_tile = {static_cast<std::int32_t>(x_min), static_cast<std::int32_t>(y_min)};
+  picture.tiles = {width, height};
   // Tiles the list leaves out stay transparent black.
-  std::vector<std::uint32_t> packed(std::size_t{width} * height, 0);
+  picture.texels.assign(std::size_t{width} * height, 0);
   for (const FlatInstance& square : instances) {
     const auto column = static_cast<std::size_t>(*whole_tile(square.world_pos[0]) - x_min);
     const auto row = static_cast<std::size_t>(*whole_tile(square.world_pos[1]) - y_min);
-    packed[row * width + column] = opaque_texel(square);
+    picture.texels[row * width + column] = opaque_texel(square);
   }
-  const std::span<const std::uint8_t> texels(reinterpret_cast<const std::uint8_t*>(packed.data()),
-                                             packed.size() * sizeof(std::uint32_t));
+  return picture;
+}
 
-  const std::array<std::int32_t, 2> first_tile = {static_cast<std::int32_t>(x_min), static_cast<std::int32_t>(y_min)};
+void FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& made) {
+  const std::span<const std::uint8_t> texels(reinterpret_cast<const std::uint8_t*>(made.texels.data()),
+                                             made.texels.size() * sizeof(std::uint32_t));
+  const std::array<std::int32_t, 2> first_tile = made.first_tile;
+  const std::uint32_t width = made.tiles[0];
+  const std::uint32_t height = made.tiles[1];
+  const std::int64_t x_min = first_tile[0];
+  const std::int64_t y_min = first_tile[1];
   if (previous_picture_ && previous_picture_->first_tile == first_tile &&
       previous_picture_->tiles == std::array<std::uint32_t, 2>{width, height}) {
     // The same area again (a floor's list sent anew after a change): its texture takes the texels.
     queue.write_texture({previous_picture_->texture, 0, {0, 0, 0}}, texels, {0, width * 4, height}, {width, height, 1});
     picture_ = std::move(previous_picture_);
-    return true;
+    return;
   }
   Picture picture;
   picture.first_tile = first_tile;
@@ -242,15 +252,20 @@ bool FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue&
        picture_layout_,
        {{0, picture.texture.create_view()}, {1, picture_sampler_}, {2, picture.params.as_entire_binding()}}});
   picture_ = std::move(picture);
-  return true;
 }
 
 void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
                               std::span<const FlatInstance> instances) {
+  upload(device, queue, instances, flat_picture_of(instances));
+}
+
+void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
+                              std::span<const FlatInstance> instances, const std::optional<FlatPicture>& picture) {
   count_ = static_cast<std::uint32_t>(instances.size());
   previous_picture_ = std::move(picture_);
   picture_.reset();
-  const bool as_picture = count_ >= k_picture_min_squares && make_picture(device, queue, instances);
+  const bool as_picture = picture.has_value();
+  if (as_picture) make_picture(device, queue, *picture);
   previous_picture_.reset();
   if (as_picture || instances.empty()) return;
   if (capacity_ < count_) {

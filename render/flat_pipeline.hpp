@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "gpu/gpu.hpp"
 #include "render/camera.hpp"
@@ -33,6 +34,17 @@ struct FlatInstance {
 };
 static_assert(sizeof(FlatInstance) == 24, "FlatInstance is read as a 24-byte vertex record");
 
+// A list's picture form as the CPU works it out (any thread may): the first tile, the tiles across
+// and down, and one texel per tile, row by row (transparent black where the list has no square).
+struct FlatPicture {
+  std::array<std::int32_t, 2> first_tile = {0, 0};
+  std::array<std::uint32_t, 2> tiles = {0, 0};
+  std::vector<std::uint32_t> texels;
+};
+
+// The picture FlatQuadPipeline::upload keeps `instances` as; none when it draws them as squares.
+std::optional<FlatPicture> flat_picture_of(std::span<const FlatInstance> instances);
+
 class FlatQuadPipeline {
  public:
   // An empty pipeline that draws nothing, to be replaced by a made one.
@@ -43,6 +55,9 @@ class FlatQuadPipeline {
   // Makes `instances` the list that draw() shows. The buffer is replaced by one of exactly the
   // list's size when it is too small, and never shrinks. An empty list draws nothing.
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
+  // The same, with flat_picture_of(instances) worked out already (elsewhere, earlier).
+  void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances,
+              const std::optional<FlatPicture>& picture);
   // Overwrites instance `index` of the last upload in place; an index at or beyond count() is
   // ignored. In the picture form the square keeps its tile and takes the new colour: recolouring
   // is all an in-place write may do there.
@@ -71,7 +86,7 @@ class FlatQuadPipeline {
     std::array<std::int32_t, 2> first_tile = {0, 0};
     std::array<std::uint32_t, 2> tiles = {0, 0};
   };
-  bool make_picture(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
+  void make_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& picture);
 
   gpu::RenderPipeline pipeline_;
   UnitQuad quad_;

@@ -11,15 +11,15 @@
 
 namespace kavra::app {
 
-App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) {
+App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas,
+              std::optional<StartPreparation> prepared) {
   AppStartInput input{
       .sprites = std::move(assets.assets.sprites),
       .graphics = std::move(graphics),
       .thing_types = std::make_shared<const assets::DatFile>(std::move(assets.assets.things)),
       .world_map = std::move(assets.map),
   };
-  if (atlas) return app_new_with_atlas(std::move(input), std::move(*atlas));
-  return app_new(std::move(input));
+  return app_new_with(std::move(input), system_startup_steps(), std::move(atlas), std::move(prepared));
 }
 
 bool feed_ui_input(App& app, const SDL_Event& event) {

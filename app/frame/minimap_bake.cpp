@@ -75,11 +75,16 @@ std::vector<render::InstanceRange> minimap_visible_runs(std::span<const render::
 }
 
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
-                  float eff) {
+                  float eff, const std::optional<render::FlatPicture>* picture) {
   if (upload) {
-    gpu.pipeline.upload(gpu.device, gpu.queue,
-                        floor != nullptr ? std::span<const render::FlatInstance>(floor->instances)
-                                         : std::span<const render::FlatInstance>());
+    const std::span<const render::FlatInstance> squares = floor != nullptr
+                                                              ? std::span<const render::FlatInstance>(floor->instances)
+                                                              : std::span<const render::FlatInstance>();
+    if (picture != nullptr && floor != nullptr) {
+      gpu.pipeline.upload(gpu.device, gpu.queue, squares, *picture);
+    } else {
+      gpu.pipeline.upload(gpu.device, gpu.queue, squares);
+    }
   }
   gpu.camera.position = centre;
   gpu.camera.zoom = eff * gpu.camera.viewport[0] / k_bake_span;
@@ -152,9 +157,15 @@ void update_minimap(App& app, FrameScratch& scratch) {
   app.minimap_pan = pan == std::array<float, 2>{0.0f, 0.0f} ? std::nullopt : std::optional(pan);
 
   if (step.bake) {
+    // The start floor's picture form, when it was worked out with its squares and they are the same.
+    const std::optional<PreparedMinimapPicture>& prepared = minimap.prepared_picture;
+    const bool same_list = prepared && floor != nullptr && prepared->floor == app.minimap_floor &&
+                           prepared->squares == floor->instances.size();
     bake_minimap({app.device, app.queue, app.gpu.minimap_view, app.gpu.minimap_flat_pipeline, app.gpu.minimap_camera},
-                 floor, step.upload, minimap.follow.view.texture_origin, step.eff);
+                 floor, step.upload, minimap.follow.view.texture_origin, step.eff,
+                 same_list ? &prepared->picture : nullptr);
   }
+  minimap.prepared_picture.reset();
 
   if (in_game) {
     minimap.window.texture = hud->minimap_texture != nullptr ? std::optional(hud->minimap_texture) : std::nullopt;

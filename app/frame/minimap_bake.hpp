@@ -3,6 +3,7 @@
 // into the minimap target when asked, and hands the window what to show.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,9 +31,10 @@ struct MinimapBakeTarget {
   render::Camera& camera;
 };
 // Only the squares that can reach the target are drawn when the uploaded list is `floor`'s; a
-// bake without a floor draws the whole uploaded list.
+// bake without a floor draws the whole uploaded list. `picture`, when given, is the picture form
+// of `floor`'s list worked out already (render::flat_picture_of), for the upload.
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
-                  float eff);
+                  float eff, const std::optional<render::FlatPicture>* picture = nullptr);
 
 // The runs of a list sorted by tile x, then y (as MinimapFloor keeps it) whose squares, with their
 // overscan, may reach the world rectangle `centre` ± `half_extent`: one run per column of tiles

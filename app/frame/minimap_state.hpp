@@ -2,6 +2,8 @@
 // What the application keeps for the minimap: the per-floor squares, the follow and bake memory,
 // the minimap window's state, this frame's overlay facts and the marker editor.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -13,8 +15,19 @@
 
 namespace kavra::app {
 
+// The picture form of a floor's squares (render::flat_picture_of), worked out with the squares
+// while the application state was built.
+struct PreparedMinimapPicture {
+  std::uint8_t floor = 0;
+  std::size_t squares = 0;  // of the list it was made from
+  std::optional<render::FlatPicture> picture;
+};
+
 struct MinimapState {
   MinimapCache cache;
+  // The start floor's; the first frame's minimap phase takes it for its upload of that list, and
+  // drops it either way.
+  std::optional<PreparedMinimapPicture> prepared_picture;
   MinimapFollow follow;
   hud::MinimapWindowState window;
   // This frame's facts for the marker overlay: the tiles across the picture, the highlighted area

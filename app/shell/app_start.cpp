@@ -98,6 +98,24 @@ class SystemStartupSteps final : public StartupSteps {
   VipIconTable load_vip_icons() override { return app::load_vip_icons(); }
 };
 
+}  // namespace
+
+StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFile& things, AugmentStart augment) {
+  StartPreparation prepared;
+  prepared.augment = std::move(augment);
+  prepared.view = decide_start_view(tiles);
+  const MinimapSources sources{tiles, things, prepared.augment.augment.minimap_color};
+  ensure_minimap_floor(prepared.minimap, sources, prepared.view.floor);
+  prepared.minimap_picture.floor = prepared.view.floor;
+  if (const auto found = prepared.minimap.find(prepared.view.floor); found != prepared.minimap.end()) {
+    prepared.minimap_picture.squares = found->second.instances.size();
+    prepared.minimap_picture.picture = render::flat_picture_of(found->second.instances);
+  }
+  return prepared;
+}
+
+namespace {
+
 std::future<MinimapCache> start_minimap_floor(const AppStartInput& input, const AugmentStart& augment,
                                               std::uint8_t floor) {
   return std::async(std::launch::async, [&input, &augment, floor] {
@@ -121,18 +139,21 @@ StartupSteps& system_startup_steps() {
 // [SECTION] app_new
 // ---------------------------------------------------------------------------------------------
 
-App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> prebuilt) {
+App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> prebuilt,
+                 std::optional<StartPreparation> prepared) {
   Graphics& graphics = input.graphics;
 
   // 1. Item augment.
-  AugmentStart augment = steps.load_augment();
+  AugmentStart augment = prepared ? std::move(prepared->augment) : steps.load_augment();
 
   // 2. GPU objects; the map-preview switch decides the world camera's centre.
   render::SpriteAtlas atlas = prebuilt ? std::move(*prebuilt) : steps.build_atlas(graphics, input.sprites);
-  const StartView view = decide_start_view(input.world_map.tiles);
+  const StartView view = prepared ? prepared->view : decide_start_view(input.world_map.tiles);
   // The minimap's list of the start floor is made beside the remaining steps (it reads only the
   // map, the thing types and the augment, which they leave alone); the first frame would make it.
-  std::future<MinimapCache> minimap_cache = start_minimap_floor(input, augment, view.floor);
+  // A preparation made it already.
+  std::future<MinimapCache> minimap_cache;
+  if (!prepared) minimap_cache = start_minimap_floor(input, augment, view.floor);
   GpuResources gpu = steps.make_gpu_resources(graphics, atlas, view.camera_centre);
 
   // 3. GUI toolkit.
@@ -218,7 +239,8 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.vip_icon_table = steps.load_vip_icons();
 
   // 14. Assembly.
-  app.minimap.cache = minimap_cache.get();
+  app.minimap.cache = prepared ? std::move(prepared->minimap) : minimap_cache.get();
+  if (prepared) app.minimap.prepared_picture = std::move(prepared->minimap_picture);
   app.window = std::move(graphics.window);
   app.title_pipeline = std::move(graphics.title_pipeline);
   app.login_email = std::move(login_email);

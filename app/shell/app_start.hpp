@@ -23,8 +23,10 @@
 #include <optional>
 #include <string>
 
+#include "app/frame/minimap.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/config.hpp"
+#include "app/shell/initial_screen.hpp"
 
 namespace kavra::app {
 
@@ -38,6 +40,21 @@ struct AugmentStart {
 // data_dir/items/items.kvx; on failure warns (kavra_app) "elevation augment: failed to reload
 // <path>: <error>" and gives empty tables without either handle.
 AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path);
+
+// What the first steps work out from the world map, the thing types and the item augment alone:
+// the augment itself, the start view (map-preview switch, start floor, camera centre) and the
+// minimap squares of the start floor with their picture form. Made ahead of time (start_preparation.hpp), app_new_with
+// takes them instead of working them out after the atlas.
+struct StartPreparation {
+  AugmentStart augment;
+  StartView view;
+  MinimapCache minimap;
+  // The picture form of the start floor's squares, for the first frame's minimap upload.
+  PreparedMinimapPicture minimap_picture;
+};
+
+// The preparation app_new makes for these inputs.
+StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFile& things, AugmentStart augment);
 
 // Step 4's results.
 struct ItemLookups {
@@ -79,8 +96,11 @@ class StartupSteps {
 StartupSteps& system_startup_steps();
 
 // app_new with the given steps; `atlas`, when given, is the one built from `input.sprites` while
-// the map loaded, and step 2 takes it instead of building one.
-App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> atlas = std::nullopt);
+// the map loaded, and step 2 takes it instead of building one. `prepared`, when given, was made
+// from `input` ahead of time: step 1 and the start view take it instead of loading the augment and
+// reading the map, and the minimap starts with its squares.
+App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> atlas = std::nullopt,
+                 std::optional<StartPreparation> prepared = std::nullopt);
 
 // app_new with the atlas built while the map loaded.
 App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas);

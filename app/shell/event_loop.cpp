@@ -42,6 +42,13 @@ class SystemShellServices final : public ShellServices {
   App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) override {
     return app::build_app(std::move(graphics), std::move(assets), std::move(atlas));
   }
+  StartPreparationJob prepare_start(const AssetSet& set, const AssetThread& thread) override {
+    return StartPreparationJob::start(set.things, thread.watch());
+  }
+  App build_app_prepared(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas,
+                         StartPreparation prepared) override {
+    return app::build_app(std::move(graphics), std::move(assets), std::move(atlas), std::move(prepared));
+  }
   void frame_update(App& app) override { app::frame_update(app); }
   bool feed_ui_input(App& app, const WindowEvent& event) override {
     return event.sdl != nullptr && app::feed_ui_input(app, *event.sdl);
@@ -177,13 +184,19 @@ void AppHandler::loop_idle(EventLoopControl& loop) {
 void AppHandler::splash_idle(EventLoopControl& loop) {
   if (!slot_.graphics) return;
   if (slot_.assets && slot_.early_assets && !slot_.prepared) {
-    // The sprites come before the map: their atlas is built while the map still loads.
+    // The sprites come before the map: their atlas is built while the map still loads, and the
+    // set stays in the slot meanwhile for the start preparation to read.
     if (std::optional<AssetSet> early = slot_.early_assets->take()) {
-      render::SpriteAtlas atlas = services_.build_atlas(*slot_.graphics, early->sprites);
-      slot_.prepared = PreparedAssets{std::move(*early), std::move(atlas)};
+      PreparedAssets& prepared = slot_.prepared.emplace();
+      prepared.assets = std::move(*early);
+      prepared.start = services_.prepare_start(prepared.assets, *slot_.assets);
+      prepared.atlas = services_.build_atlas(*slot_.graphics, prepared.assets.sprites);
     }
   }
   if (slot_.assets && slot_.assets->is_finished()) {
+    // The preparation reads the thread's result and the set in place: it ends before they move.
+    std::optional<StartPreparation> start;
+    if (slot_.prepared && slot_.prepared->start.valid()) start = slot_.prepared->start.take();
     AssetThread thread = std::move(*slot_.assets);
     slot_.assets.reset();
     Graphics graphics = std::move(*slot_.graphics);
@@ -204,7 +217,9 @@ void AppHandler::splash_idle(EventLoopControl& loop) {
       loaded->assets = std::move(prepared->assets);
       atlas = std::move(prepared->atlas);
     }
-    App app = services_.build_app(std::move(graphics), std::move(*loaded), std::move(atlas));
+    App app = start ? services_.build_app_prepared(std::move(graphics), std::move(*loaded), std::move(atlas),
+                                                   std::move(*start))
+                    : services_.build_app(std::move(graphics), std::move(*loaded), std::move(atlas));
     loop.request_redraw(app.window.get());
     slot_.app = std::move(app);
     loop.set_wake_mode(WakeMode::poll());

@@ -21,11 +21,13 @@
 #include <optional>
 #include <vector>
 
+#include "app/shell/app_start.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/asset_hand_over.hpp"
 #include "app/shell/event_loop_clock.hpp"
 #include "app/shell/graphics.hpp"
 #include "app/shell/process_exit.hpp"
+#include "app/shell/start_preparation.hpp"
 #include "app/shell/workers.hpp"
 
 union SDL_Event;
@@ -102,6 +104,15 @@ class ShellServices {
   virtual render::SpriteAtlas build_atlas(Graphics& graphics, const assets::SpriteSheet& sheet) = 0;
   // `atlas`: the one built from `assets.sprites` already; none builds it with the application.
   virtual App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas) = 0;
+  // Work started when the sprites come early, to run while their atlas is built: the start
+  // preparation from the handed-over set's thing types (which stay in place until the result is
+  // taken) and the asset thread's map. None by default: build_app then works it out itself.
+  virtual StartPreparationJob prepare_start(const AssetSet& set, const AssetThread& thread) { return {}; }
+  // build_app with that preparation (made from the same set and map).
+  virtual App build_app_prepared(Graphics graphics, LoadedAssets assets, std::optional<render::SpriteAtlas> atlas,
+                                 StartPreparation prepared) {
+    return build_app(std::move(graphics), std::move(assets), std::move(atlas));
+  }
   virtual void frame_update(App& app) = 0;
   // True when the toolkit wants a repaint.
   virtual bool feed_ui_input(App& app, const WindowEvent& event) = 0;
@@ -117,10 +128,12 @@ ShellServices& system_shell_services();
 // [SECTION] Handlers
 // ---------------------------------------------------------------------------------------------
 
-// The asset set handed over before the map, with the atlas built from it while the map loads.
+// The asset set handed over before the map, with the atlas built from it while the map loads and
+// the start preparation made meanwhile (last, so that it ends before the set it reads goes).
 struct PreparedAssets {
   AssetSet assets;
   render::SpriteAtlas atlas;
+  StartPreparationJob start;
 };
 
 // The holder main() owns and lends to the loop. No graphics and no app before the first resume;

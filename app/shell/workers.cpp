@@ -42,7 +42,10 @@ AssetThread AssetThread::start(std::function<LoadedAssets()> body) {
     // Marks the end also when a fatal error unwinds the thread.
     struct MarkFinished {
       Shared& shared;
-      ~MarkFinished() { shared.finished.store(true, std::memory_order_release); }
+      ~MarkFinished() {
+        shared.finished.store(true, std::memory_order_release);
+        shared.finished.notify_all();
+      }
     } mark{*shared};
     shared->result = body();
   });
@@ -54,6 +57,18 @@ AssetThread::~AssetThread() {
 }
 
 bool AssetThread::is_finished() const { return shared_ && shared_->finished.load(std::memory_order_acquire); }
+
+AssetThread::Watch AssetThread::watch() const {
+  Watch watch;
+  watch.shared_ = shared_;
+  return watch;
+}
+
+const LoadedAssets* AssetThread::Watch::wait() const {
+  if (!shared_) return nullptr;
+  shared_->finished.wait(false, std::memory_order_acquire);
+  return shared_->result ? &*shared_->result : nullptr;
+}
 
 std::optional<LoadedAssets> AssetThread::join() {
   if (!thread_.joinable()) return std::nullopt;

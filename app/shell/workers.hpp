@@ -80,6 +80,23 @@ class AssetThread {
     std::atomic<bool> finished{false};
     std::optional<LoadedAssets> result;
   };
+
+ public:
+  // Another thread's look at the result before join() takes it: wait() blocks until the body has
+  // returned or failed, then gives the result in place (none when the body failed). Whoever joins
+  // waits for the watchers to be done with it first.
+  class Watch {
+   public:
+    const LoadedAssets* wait() const;
+
+   private:
+    friend class AssetThread;
+    std::shared_ptr<Shared> shared_;
+  };
+  // A watch of this thread; one of a thread never started sees no result.
+  Watch watch() const;
+
+ private:
   AssetThread() = default;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

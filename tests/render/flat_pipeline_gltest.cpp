@@ -290,5 +290,34 @@ TEST_F(FlatPictureTest, ListsAPictureCannotHoldStaySquares) {
   }
 }
 
+TEST_F(FlatPictureTest, APictureWorkedOutAheadUploadsLikeTheListItself) {
+  std::vector<FlatInstance> out_of_order = tile_floor(0, 0, 80, 80);
+  std::swap(out_of_order[10], out_of_order[11]);
+  struct Case {
+    const char* name;
+    std::vector<FlatInstance> list;
+    bool picture;
+  };
+  const std::vector<Case> cases = {
+      {"a long tile list", tile_floor(1000, 2000, 90, 70), true},
+      {"a list too short for a picture", tile_floor(0, 0, 40, 40), false},
+      {"a list a picture cannot hold", out_of_order, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<FlatPicture> ahead = flat_picture_of(c.list);
+    EXPECT_EQ(ahead.has_value(), c.picture) << c.name;
+    FlatQuadPipeline given(device, gpu::TextureFormat::Rgba8Unorm, camera_layout);
+    given.upload(device, queue, c.list, ahead);
+    pipeline->upload(device, queue, c.list);
+    EXPECT_EQ(given.drawn_as_picture(), c.picture) << c.name;
+    EXPECT_EQ(pipeline->drawn_as_picture(), c.picture) << c.name;
+    EXPECT_EQ(given.count(), pipeline->count()) << c.name;
+    EXPECT_EQ(given.capacity(), pipeline->capacity()) << c.name;
+    const std::array<float, 2> centre = {c.list[c.list.size() / 2].world_pos[0] + 5.3f,
+                                         c.list[c.list.size() / 2].world_pos[1] + 7.6f};
+    EXPECT_EQ(differing_pixels(draw_with(given, centre, 0.1f), draw_with(*pipeline, centre, 0.1f)), 0u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kavra::render

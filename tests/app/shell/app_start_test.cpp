@@ -244,6 +244,68 @@ TEST_F(AppStart, the_map_preview_position_switch_sets_the_centre_and_floor) {
   EXPECT_EQ(app.minimap_floor, 5);
 }
 
+TEST_F(AppStart, a_start_prepared_ahead_gives_the_same_state_without_loading_the_augment_again) {
+  // Floor-seven tiles and one floor-five tile, all on a ground with a minimap colour.
+  const auto coloured_map = [] {
+    assets::Tile tile;
+    tile.ground = 100;
+    WorldMap map;
+    for (const core::Position position : {core::Position{100, 200, 7}, core::Position{131, 211, 7},
+                                          core::Position{120, 205, 7}, core::Position{120, 205, 5}}) {
+      map.tiles[position] = tile;
+    }
+    return map;
+  };
+  auto things = std::make_shared<assets::DatFile>();
+  things->outfits = {outfit(1, 1, 1)};
+  assets::ThingType ground;
+  ground.id = 100;
+  ground.set_minimap_color(30);
+  ground.set_ground_speed(150);
+  things->items = {ground};
+
+  struct Case {
+    const char* name;
+    const char* preview;           // PELMORA_MAP_PREVIEW; null: unset
+    const char* preview_position;  // PELMORA_MAP_PREVIEW_POS; null: unset
+    std::uint8_t floor;
+  };
+  for (const Case& c : {Case{"login form", nullptr, nullptr, 7}, Case{"map preview", "", nullptr, 7},
+                        Case{"preview position", "", "120, 205, 5", 5}}) {
+    c.preview ? env.set("PELMORA_MAP_PREVIEW", c.preview) : env.unset("PELMORA_MAP_PREVIEW");
+    c.preview_position ? env.set("PELMORA_MAP_PREVIEW_POS", c.preview_position) : env.unset("PELMORA_MAP_PREVIEW_POS");
+    RecordingSteps after_atlas;
+    const App worked_out = app_new_with(
+        AppStartInput{.sprites = {}, .graphics = {}, .thing_types = things, .world_map = coloured_map()}, after_atlas);
+    RecordingSteps ahead;
+    const WorldMap map = coloured_map();
+    const App prepared =
+        app_new_with(AppStartInput{.sprites = {}, .graphics = {}, .thing_types = things, .world_map = coloured_map()},
+                     ahead, std::nullopt, prepare_start(map.tiles, *things, AugmentStart{}));
+
+    std::vector<std::string> without_augment = after_atlas.calls;
+    std::erase(without_augment, "augment");
+    EXPECT_EQ(ahead.calls, without_augment) << c.name;
+    EXPECT_EQ(ahead.centre, after_atlas.centre) << c.name;
+    EXPECT_EQ(prepared.frame.player.position, worked_out.frame.player.position) << c.name;
+    EXPECT_EQ(is_game_screen(prepared.screen), is_game_screen(worked_out.screen)) << c.name;
+    EXPECT_EQ(prepared.floor, c.floor) << c.name;
+    EXPECT_EQ(prepared.minimap_floor, worked_out.minimap_floor) << c.name;
+    ASSERT_EQ(prepared.minimap.cache.size(), 1u) << c.name;
+    ASSERT_EQ(worked_out.minimap.cache.size(), 1u) << c.name;
+    const MinimapFloor& squares = prepared.minimap.cache.at(c.floor);
+    EXPECT_FALSE(squares.instances.empty()) << c.name;
+    EXPECT_EQ(squares.instances, worked_out.minimap.cache.at(c.floor).instances) << c.name;
+    EXPECT_EQ(squares.fit_scale, worked_out.minimap.cache.at(c.floor).fit_scale) << c.name;
+    // Its picture form goes with it to the first frame; a few squares stay squares.
+    ASSERT_TRUE(prepared.minimap.prepared_picture.has_value()) << c.name;
+    EXPECT_EQ(prepared.minimap.prepared_picture->floor, c.floor) << c.name;
+    EXPECT_EQ(prepared.minimap.prepared_picture->squares, squares.instances.size()) << c.name;
+    EXPECT_FALSE(prepared.minimap.prepared_picture->picture.has_value()) << c.name;
+    EXPECT_FALSE(worked_out.minimap.prepared_picture.has_value()) << c.name;
+  }
+}
+
 TEST_F(AppStart, the_preview_position_switch_is_ignored_outside_the_map_preview) {
   env.set("PELMORA_MAP_PREVIEW_POS", "10,10,3");
   const App app = start(map_of_floor_seven());

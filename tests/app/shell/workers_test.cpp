@@ -184,8 +184,10 @@ TEST(AssetThread, a_failure_reaches_the_crash_path_and_the_join_reports_it) {
     core::fatal("Kavra.dat: unexpected end of file at offset 4");
   });
   EXPECT_FALSE(thread.is_finished());
+  const AssetThread::Watch watch = thread.watch();
   release.set_value();
   EXPECT_TRUE(wait_until([&] { return thread.is_finished(); }));
+  EXPECT_EQ(watch.wait(), nullptr);
   EXPECT_FALSE(thread.join().has_value());
 
   core::replace_fatal_hook(previous_hook);
@@ -197,6 +199,28 @@ TEST(AssetThread, a_failure_reaches_the_crash_path_and_the_join_reports_it) {
     if (record.level == log::Level::Error) errors.push_back(std::string(record.target) + " " + record.message);
   }
   EXPECT_EQ(errors, std::vector<std::string>{"kavra_app::boot crashed: Kavra.dat: unexpected end of file at offset 4"});
+}
+
+TEST(AssetThread, a_watch_waits_for_the_body_and_sees_its_result_in_place_before_the_join_takes_it) {
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  AssetThread thread = AssetThread::start([go] {
+    go.wait();
+    LoadedAssets loaded;
+    loaded.map.tiles[core::Position{1, 2, 7}] = assets::Tile{};
+    loaded.map.tiles[core::Position{3, 4, 7}] = assets::Tile{};
+    return loaded;
+  });
+  std::future<std::size_t> seen = std::async(std::launch::async, [watch = thread.watch()]() -> std::size_t {
+    const LoadedAssets* loaded = watch.wait();
+    return loaded != nullptr ? loaded->map.tiles.size() : 0;
+  });
+  EXPECT_EQ(seen.wait_for(20ms), std::future_status::timeout);
+  release.set_value();
+  EXPECT_EQ(seen.get(), 2u);
+  std::optional<LoadedAssets> joined = thread.join();
+  ASSERT_TRUE(joined.has_value());
+  EXPECT_EQ(joined->map.tiles.size(), 2u);
 }
 
 }  // namespace
