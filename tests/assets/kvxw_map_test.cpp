@@ -1,7 +1,11 @@
 #include "assets/kvxw_map.hpp"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <span>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,129 @@ TEST(KvxwMapTest, a_large_map_reads_back_every_tile) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(map.tiles[65535].x, 65790u);
   EXPECT_EQ(map.tiles[65535].y, 65790u);
+}
+
+// The same bytes read by the byte-wise reader alone (as an oldest-dialect map, with an item table
+// that announces no subtype byte for these ids) and by the newer dialect's reader, which takes
+// plain tiles in one sweep, must come out the same: every tile and item, or, cut short anywhere, the same failure.
+// The tiles mix every common shape with values that need escaping, marker and property bytes
+// written raw where the readers take data, house tiles, other properties, long item lists and
+// containers.
+TEST(KvxwMapTest, runs_of_tiles_read_as_the_byte_wise_reader_reads_them) {
+  std::mt19937 rng(20261215);
+  const auto pick = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  std::uint32_t escapes = 10;  // one value in this many holds a byte to escape (two kinds of them)
+  const auto value = [&pick, &escapes]() {
+    switch (pick(escapes)) {
+      case 0:
+        return static_cast<std::uint16_t>(0x00FD + 0x100 * pick(8));
+      case 1:
+        return static_cast<std::uint16_t>(0xFE00 + pick(256));
+      default:
+        return static_cast<std::uint16_t>(100 + pick(1800));
+    }
+  };
+  constexpr std::array<std::uint8_t, 8> k_raw = {0xFE, 0xFF, 0x05, 0x06, 0x09, 0x0F, 0x00, 0x04};
+  const auto raw = [&pick, &k_raw] { return k_raw[pick(k_raw.size())]; };
+
+  KvxwWriter writer;
+  for (std::uint32_t area = 0; area < 6; ++area) {
+    writer.begin_area(static_cast<std::uint16_t>(1000 + 256 * area), 2000, static_cast<std::uint8_t>(area));
+    // Every other area almost only of common tiles, so that long runs of them take the sweep.
+    const std::uint32_t unusual = area % 2 == 0 ? 400 : 40;
+    escapes = area % 2 == 0 ? 200 : 10;
+    const std::uint32_t tiles = 1500 + pick(500);
+    for (std::uint32_t t = 0; t < tiles; ++t) {
+      const auto dx = static_cast<std::uint8_t>(pick(256));
+      const auto dy = static_cast<std::uint8_t>(pick(256));
+      const std::uint32_t kind = pick(unusual);
+      if (kind == 0) {
+        writer.begin_house_tile(dx, dy, pick(1000));
+      } else {
+        writer.begin_tile(dx, dy);
+      }
+      if (pick(8) != 0) writer.tile_item(value());
+      if (kind == 1) writer.tree().u8(0x03).u32(pick(16));  // tile flags
+      if (kind == 2) writer.tile_item(value());             // an item as a tile property
+      if (kind == 3) writer.tree().u8(0x09).raw({raw(), raw()});
+      const std::uint32_t items = kind == 4 ? 3 + pick(3) : pick(3);
+      for (std::uint32_t i = 0; i < items; ++i) {
+        const std::uint32_t form = pick(unusual / 40 * 24);
+        if (form < 8) {
+          writer.begin_item(value()).item_subtype(static_cast<std::uint8_t>(pick(256))).end_item();
+        } else if (form == 8) {
+          writer.begin_item(value()).item_value(value()).end_item();
+        } else if (form == 9) {
+          writer.begin_item(value()).end_item_props().end_item();
+        } else if (form == 10) {
+          writer.begin_item(value()).item(value()).end_item();  // a container
+        } else if (form == 11) {
+          writer.begin_item(value()).tree().raw({0x0F, raw()});
+          writer.end_item();
+        } else if (form == 12) {
+          writer.tree().start_node(0x06).raw({raw(), raw()});
+          writer.end_item();
+        } else if (form == 13) {
+          writer.begin_item(value()).tree().u8(0x0C).u8(static_cast<std::uint8_t>(pick(256)));
+          writer.end_item();
+        } else {
+          writer.item(value());
+        }
+      }
+      writer.end_tile();
+    }
+    writer.end_area();
+  }
+  const Bytes runs = writer.finish();
+  Bytes byte_wise = runs;
+  ASSERT_EQ(byte_wise[6], 2);  // the version's low byte, after the identifier and the root's start
+  byte_wise[6] = 0;
+  const ItemsKvx table = *parse_items_kvx(test::KvxWriter().add(test::kvx_item(k_plain_id, 1987)).bytes());
+
+  const auto read_both = [&](std::size_t size) {
+    auto from_runs = KvxwMap::parse_with_kvx(std::span(runs).first(size), nullptr);
+    auto from_bytes = KvxwMap::parse_with_kvx(std::span(byte_wise).first(size), &table);
+    if (from_runs && from_bytes) from_bytes->version = from_runs->version;
+    return std::pair(std::move(from_runs), std::move(from_bytes));
+  };
+  const auto [whole_runs, whole_bytes] = read_both(runs.size());
+  ASSERT_TRUE(whole_runs && whole_bytes);
+  EXPECT_GT(whole_runs->tiles.size(), 9000u);
+  EXPECT_EQ(whole_runs->tiles.size(), whole_bytes->tiles.size());
+  EXPECT_EQ(whole_runs->items.size(), whole_bytes->items.size());
+  EXPECT_TRUE(*whole_runs == *whole_bytes);
+  for (std::size_t size = 20; size < runs.size(); size += 331 + pick(64)) {
+    const auto [cut_runs, cut_bytes] = read_both(size);
+    ASSERT_FALSE(cut_runs) << size;
+    ASSERT_FALSE(cut_bytes) << size;
+    EXPECT_EQ(cut_runs.error(), cut_bytes.error()) << size;
+  }
+
+  // One byte changed anywhere after the header, to a marker or property byte or another value:
+  // the same map or the same failure.
+  constexpr std::array<std::uint8_t, 12> k_changes = {0x00, 0x04, 0x05, 0x06, 0x07, 0x09,
+                                                      0x0C, 0x0E, 0x0F, 0xFD, 0xFE, 0xFF};
+  for (int n = 0; n < 600; ++n) {
+    // Half of the changes where a marker or property byte stands.
+    std::size_t at = 0;
+    do {
+      at = 30 + pick(static_cast<std::uint32_t>(runs.size() - 30));
+    } while (n % 2 == 0 && runs[at] != 0x06 && runs[at] != 0x0F && runs[at] != 0x09 && runs[at] < 0xFE);
+    const std::uint8_t was = runs[at];
+    const std::uint8_t change = k_changes[pick(k_changes.size())];
+    Bytes changed_runs = runs;
+    Bytes changed_bytes = byte_wise;
+    changed_runs[at] = changed_bytes[at] = change;
+    auto from_runs = KvxwMap::parse_with_kvx(changed_runs, nullptr);
+    auto from_bytes = KvxwMap::parse_with_kvx(changed_bytes, &table);
+    ASSERT_EQ(from_runs.has_value(), from_bytes.has_value()) << at << ": " << int{was} << " to " << int{change};
+    if (from_runs) {
+      from_bytes->version = from_runs->version;
+      EXPECT_TRUE(*from_runs == *from_bytes) << at << ": " << int{was} << " to " << int{change};
+    } else {
+      EXPECT_EQ(from_runs.error(), from_bytes.error()) << at << ": " << int{was} << " to " << int{change};
+    }
+  }
 }
 
 TEST(KvxwMapTest, container_contents_are_passed_over) {
