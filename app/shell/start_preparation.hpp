@@ -6,8 +6,12 @@
 // The worker runs at idle priority: where the atlas, its page workers and the map keep every core
 // busy it yields to them instead of slowing them down, and it runs on any core they leave idle.
 // Taking the result lifts it back to normal priority, so that a busy system never leaves the main
-// thread waiting on an idle-priority thread.
+// thread waiting on an idle-priority thread; where the system would refuse that (an unprivileged
+// user with the usual nice limit), the worker keeps normal priority throughout.
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
@@ -16,6 +20,11 @@
 #include "app/shell/workers.hpp"
 
 namespace kavra::app {
+
+// Whether a thread of nice value `nice` that went to idle priority may go back to normal priority:
+// with CAP_SYS_NICE among the effective `capabilities` (a bit mask, none when unknown), or a nice
+// limit (RLIMIT_NICE, none when unknown) that allows its nice value.
+bool may_leave_idle_priority(int nice, std::optional<rlim_t> nice_limit, std::optional<std::uint64_t> capabilities);
 
 class StartPreparationJob {
  public:
