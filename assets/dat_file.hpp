@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -188,6 +190,35 @@ static_assert(sizeof(ThingType) <= 40, "a table holds thousands of thing types; 
 
 inline constexpr std::uint16_t k_first_item_id = 100;
 
+struct DatFile;
+// What path finding asks of every item id (assets/world_map.hpp).
+struct ItemPathTable;
+
+// Keeps the ItemPathTable of a DatFile's item types once a search has worked it out, so that
+// searches over the same types read each type once rather than once a search. The item types
+// are made, merged and amended while the assets load, before any search; a table is kept only
+// while the items stay the same list of the same length, and a copied or newly assigned DatFile
+// works its own out again.
+class ItemPathTableSlot {
+ public:
+  ItemPathTableSlot() = default;
+  ItemPathTableSlot(const ItemPathTableSlot&) noexcept {}
+  ItemPathTableSlot& operator=(const ItemPathTableSlot&) noexcept {
+    const std::lock_guard lock(mutex_);
+    table_.reset();
+    return *this;
+  }
+  // The table follows from the item types, so it takes no part in comparing tables.
+  friend bool operator==(const ItemPathTableSlot&, const ItemPathTableSlot&) noexcept { return true; }
+
+ private:
+  friend std::shared_ptr<const ItemPathTable> item_path_table(const DatFile& things);
+  mutable std::mutex mutex_;  // guards the members below
+  mutable std::shared_ptr<const ItemPathTable> table_;
+  mutable const ThingType* items_ = nullptr;  // the list and length the table was made from
+  mutable std::size_t count_ = 0;
+};
+
 struct DatFile {
   std::vector<ThingType> items;     // item id i is entry i - 100
   std::vector<ThingType> outfits;   // looktype l is entry l - 1
@@ -196,6 +227,8 @@ struct DatFile {
   std::uint32_t signature = 0;      // the file's first four bytes
   // Where the types' sprite ids live; a copy of the table shares it.
   SpriteIdPool sprite_pool;
+  // Made by path finding (item_path_table) when it first reads these types.
+  ItemPathTableSlot path_table;
 
   // Stores `ids` in the pool and points `type` at them.
   void set_sprite_ids(ThingType& type, std::span<const std::uint16_t> ids) {

@@ -191,9 +191,9 @@ std::uint32_t tile_ground_speed(TileRef tile, const DatFile& things) noexcept {
   return *type->ground_speed();
 }
 
-std::vector<std::uint32_t> TilePathTerrain::item_path_bits(const DatFile& things) {
+ItemPathTable::ItemPathTable(const DatFile& things) {
   // Ids below the table's first are not item types: no speed, not walkable.
-  std::vector<std::uint32_t> bits(k_first_item_id + things.items.size(), core::k_default_ground_speed);
+  bits.assign(k_first_item_id + things.items.size(), core::k_default_ground_speed);
   for (std::size_t i = 0; i < things.items.size(); ++i) {
     const ThingType& type = things.items[i];
     const std::uint16_t speed = type.ground_speed().value_or(0);
@@ -205,32 +205,39 @@ std::vector<std::uint32_t> TilePathTerrain::item_path_bits(const DatFile& things
   for (const FloorChangeRange& range : k_floor_change_ranges) {
     for (std::size_t id = range.first; id <= range.last && id < bits.size(); ++id) bits[id] &= ~k_bits_open;
   }
-  return bits;
+  flags.resize(bits.size());
+  for (std::size_t id = 0; id < bits.size(); ++id) flags[id] = static_cast<std::uint8_t>(bits[id] >> k_flags_shift);
 }
 
-std::vector<std::uint8_t> TilePathTerrain::item_path_flags(const std::vector<std::uint32_t>& bits) {
-  std::vector<std::uint8_t> flags(bits.size());
-  for (std::size_t id = 0; id < bits.size(); ++id) flags[id] = static_cast<std::uint8_t>(bits[id] >> k_flags_shift);
-  return flags;
+std::shared_ptr<const ItemPathTable> item_path_table(const DatFile& things) {
+  const ItemPathTableSlot& slot = things.path_table;
+  const std::lock_guard lock(slot.mutex_);
+  if (!slot.table_ || slot.items_ != things.items.data() || slot.count_ != things.items.size()) {
+    slot.table_ = std::make_shared<const ItemPathTable>(things);
+    slot.items_ = things.items.data();
+    slot.count_ = things.items.size();
+  }
+  return slot.table_;
 }
 
 std::uint32_t TilePathTerrain::entry_speed_of(const TileView& tile) const noexcept {
   return entry_speed_of(
-      PathTables{item_bits_.data(), item_flags_.data(), static_cast<std::uint32_t>(item_bits_.size())}, tile);
+      PathTables{table_->bits.data(), table_->flags.data(), static_cast<std::uint32_t>(table_->bits.size())}, tile);
 }
 
 std::uint32_t TilePathTerrain::entry_speed_of(const PathTables& tables, const TileView& tile) noexcept {
   // Every thing must be a walkable type that does not keep routes away; at most one elevated.
   // Written without branches for tiles of up to two items, which are nearly all: the flags of all
   // things are anded and their elevation bits counted.
-  constexpr std::uint32_t k_open = k_bits_open >> k_flags_shift;
-  constexpr std::uint32_t k_elevated = k_bits_elevated >> k_flags_shift;
+  constexpr int k_flags_shift = ItemPathTable::k_flags_shift;
+  constexpr std::uint32_t k_open = ItemPathTable::k_bits_open >> k_flags_shift;
+  constexpr std::uint32_t k_elevated = ItemPathTable::k_bits_elevated >> k_flags_shift;
   const std::uint32_t known = tables.known;
   // Ids past the table read the bits of id 0: not walkable.
   const auto index = [&](std::uint16_t id) { return id < known ? id : 0u; };
   const std::size_t count = tile.items.size();
   // A tile without a ground has the default speed if it holds items, else it is not walkable.
-  const std::uint32_t without_ground = count != 0 ? k_bits_open | core::k_default_ground_speed : 0u;
+  const std::uint32_t without_ground = count != 0 ? ItemPathTable::k_bits_open | core::k_default_ground_speed : 0u;
   const std::uint32_t ground = tile.ground ? tables.bits[index(*tile.ground)] : without_ground;
   // Absent items read a stand-in and count as open and not elevated. The choices are made with
   // masks: tiles hold zero, one or two items at random, and a branch would guess wrong half the
@@ -267,7 +274,7 @@ std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
     for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
       const std::size_t id = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
       // A ground outside the table costs the default.
-      if (id < item_bits_.size()) least = std::min(least, item_bits_[id] & 0xFFFFu);
+      if (id < table_->bits.size()) least = std::min(least, table_->bits[id] & 0xFFFFu);
     }
   }
   return std::max(least, core::k_min_step_cost);
@@ -282,7 +289,7 @@ std::uint32_t TilePathTerrain::least_step_cost(std::int8_t z) const {
   std::fill(speeds.begin(), speeds.end(), core::k_blocked_entry);
   // The tables are read through local pointers, which the writes to `speeds` cannot change.
   std::uint32_t* const out = speeds.data();
-  const PathTables tables{item_bits_.data(), item_flags_.data(), static_cast<std::uint32_t>(item_bits_.size())};
+  const PathTables tables{table_->bits.data(), table_->flags.data(), static_cast<std::uint32_t>(table_->bits.size())};
   tiles_.for_each_slot_in_sector(
       z, x, y, [&](std::size_t slot, const TileView& tile) { out[slot] = entry_speed_of(tables, tile); });
   creatures_.for_each_in_columns(x, x + (side - 1), [&](core::Position position) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -114,16 +115,30 @@ class CreatureSpots {
   std::vector<Key> spots_;
 };
 
+// What path finding needs of each item id from 0 up to the table's last item id (ids past it are
+// neither walkable nor have a speed): the ground speed (k_default_ground_speed when it has none)
+// in the low 16 bits and the flags below; and the two flags alone, a byte an id, so that the
+// items of tiles are looked up in a small table.
+struct ItemPathTable {
+  static constexpr std::uint32_t k_bits_open = 1u << 30;      // a walkable type a route need not avoid
+  static constexpr std::uint32_t k_bits_elevated = 1u << 29;  // a non-zero elevation
+  static constexpr int k_flags_shift = 29;                    // from the bits to the flags byte
+
+  explicit ItemPathTable(const DatFile& things);
+
+  std::vector<std::uint32_t> bits;
+  std::vector<std::uint8_t> flags;  // the same ids
+};
+
+// The table of the item types, worked out on first use and kept with them (DatFile::path_table).
+std::shared_ptr<const ItemPathTable> item_path_table(const DatFile& things);
+
 // The world map as path finding sees it. Takes the creatures' positions and what it needs of the
 // item types when made, so make one for each search.
 class TilePathTerrain : public core::PathTerrain {
  public:
   TilePathTerrain(const TileMap& tiles, const DatFile& things, CreatureSpots creatures)
-      : tiles_(tiles),
-        things_(things),
-        creatures_(std::move(creatures)),
-        item_bits_(item_path_bits(things)),
-        item_flags_(item_path_flags(item_bits_)) {}
+      : tiles_(tiles), things_(things), creatures_(std::move(creatures)), table_(item_path_table(things)) {}
 
   bool walkable(core::Position position) const override {
     return tile_things_walkable(tiles_.find(position), things_) && !creatures_.occupied(position);
@@ -149,21 +164,10 @@ class TilePathTerrain : public core::PathTerrain {
   std::uint32_t least_step_cost(std::int8_t z) const override;
 
  private:
-  // What path finding needs of an item id: the ground speed (k_default_ground_speed when it has
-  // none) in the low 16 bits and the flags below.
-  static constexpr std::uint32_t k_bits_open = 1u << 30;      // a walkable type a route need not avoid
-  static constexpr std::uint32_t k_bits_elevated = 1u << 29;  // a non-zero elevation
-  // The bits of every id from 0 up to the table's last item id.
-  static std::vector<std::uint32_t> item_path_bits(const DatFile& things);
-  // The two flags alone, a byte an id (k_bits_open and k_bits_elevated shifted down by
-  // k_flags_shift), so that the items of tiles are looked up in a small table.
-  static constexpr int k_flags_shift = 29;
-  static std::vector<std::uint8_t> item_path_flags(const std::vector<std::uint32_t>& bits);
-
   // The entry speed of a tile without creatures, core::k_blocked_entry when a route may not step
   // into it: what walkable, passable_for_path and ground_speed answer together.
   std::uint32_t entry_speed_of(const TileView& tile) const noexcept;
-  // item_bits_ and item_flags_ as a loop over many tiles reads them.
+  // The item table as a loop over many tiles reads it.
   struct PathTables {
     const std::uint32_t* bits;
     const std::uint8_t* flags;
@@ -174,9 +178,7 @@ class TilePathTerrain : public core::PathTerrain {
   const TileMap& tiles_;
   const DatFile& things_;
   CreatureSpots creatures_;
-  // By item id up to the table's last (ids past it are neither walkable nor have a speed).
-  std::vector<std::uint32_t> item_bits_;
-  std::vector<std::uint8_t> item_flags_;  // the same ids
+  std::shared_ptr<const ItemPathTable> table_;
 };
 
 template <class Creature>

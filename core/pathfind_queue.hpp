@@ -43,7 +43,7 @@ class BucketQueue {
       }
       summary_[s] = 0;
     }
-    chunks_.clear();
+    used_ = 0;
     free_ = k_none;
     current_.clear();
     waiting_ = 0;
@@ -130,9 +130,12 @@ class BucketQueue {
       free_ = chunks_[c].next();
       return c;
     }
-    if (chunks_.size() >= (k_none >> k_count_bits)) fatal("the path queue holds no more chunks than a head can name");
-    chunks_.emplace_back();
-    return static_cast<std::uint32_t>(chunks_.size() - 1);
+    // Chunks of earlier searches are taken again as they are, without being cleared first.
+    if (used_ == chunks_.size()) {
+      if (chunks_.size() >= (k_none >> k_count_bits)) fatal("the path queue holds no more chunks than a head can name");
+      chunks_.emplace_back();
+    }
+    return used_++;
   }
 
   void mark(std::uint32_t bucket) {
@@ -228,6 +231,7 @@ class BucketQueue {
   std::vector<std::uint32_t> current_;  // live ranks of the current bucket, largest first
   std::vector<std::uint32_t> head_;     // per bucket: its newest chunk and its count, k_none when empty
   std::vector<Chunk> chunks_;
+  std::uint32_t used_ = 0;                       // chunks of chunks_ this search has taken
   std::uint32_t free_ = k_none;                  // chunks given back, chained by `next`
   std::vector<std::uint64_t> words_;             // a bit per bucket that holds entries
   std::uint64_t summary_[k_summary_words] = {};  // a bit per word of `words_` that is not zero

@@ -207,11 +207,14 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
   // Every estimate must fit in 32 bits unsaturated for the buckets to hold the order.
   if (std::uint64_t{unit} * (base_distance + 2 * (k_side - 1)) >= k_cost_limit) return std::nullopt;
   const auto base_estimate = static_cast<std::uint32_t>(unit * base_distance);
-  const auto distance = [&](std::int32_t x, std::int32_t y) {
-    const std::int64_t dx = gx - x;
-    const std::int64_t dy = gy - y;
-    return static_cast<std::uint32_t>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) -
-                                      static_cast<std::int64_t>(base_distance));
+  // Past the window's edge a goal is as far again from every tile of the window, so the distance
+  // counted from the window is the distance to the goal moved onto the window's nearest edge.
+  const auto nearest_x = static_cast<std::int32_t>(std::clamp<std::int64_t>(gx, 0, k_side - 1));
+  const auto nearest_y = static_cast<std::int32_t>(std::clamp<std::int64_t>(gy, 0, k_side - 1));
+  const auto distance = [nearest_x, nearest_y](std::int32_t x, std::int32_t y) {
+    const std::int32_t dx = nearest_x - x;
+    const std::int32_t dy = nearest_y - y;
+    return static_cast<std::uint32_t>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
   };
   // Past this estimate a step might make a cost or an estimate of 2^32 or more.
   const std::uint64_t last_safe_f = k_cost_limit - 2 - 3 * k_max_cost - 2 * std::uint64_t{unit};

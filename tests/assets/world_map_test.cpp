@@ -315,6 +315,35 @@ TEST(WorldPath, TheLeastStepCostFollowsChangesOfTheMap) {
   EXPECT_LE(after, 150u);
 }
 
+// The item table path finding keeps with the item types is the table of the types it reads:
+// a copy changed before any search, a table assigned anew and a list that grows each answer for
+// their own types.
+TEST(WorldPath, TheKeptItemTableFollowsTheItemTypes) {
+  TestWorldMap map;
+  map.tiles[Position{1, 1, 7}] = tile(100);
+  map.tiles[Position{2, 1, 7}] = tile(101, {110});
+  const Position ground{1, 1, 7};
+  const Position past_table{2, 1, 7};
+  DatFile things = test_things();
+  EXPECT_EQ(path_terrain(map, things).entry_speed(ground), 150u);
+  EXPECT_EQ(path_terrain(map, things).entry_speed(past_table), std::nullopt);
+
+  DatFile walled = things;
+  walled.items[0].not_walkable = true;
+  EXPECT_EQ(path_terrain(map, walled).entry_speed(ground), std::nullopt);
+  EXPECT_EQ(path_terrain(map, things).entry_speed(ground), 150u);
+
+  things = walled;
+  EXPECT_EQ(path_terrain(map, things).entry_speed(ground), std::nullopt);
+
+  DatFile grown = test_things();
+  EXPECT_EQ(path_terrain(map, grown).entry_speed(past_table), std::nullopt);
+  grown.items.emplace_back().id = 110;
+  EXPECT_EQ(path_terrain(map, grown).entry_speed(past_table), 250u);
+  // The kept table takes no part in comparing tables.
+  EXPECT_TRUE(DatFile(grown) == grown);
+}
+
 // What a route from `start` costs on the map, with the step into the goal when it ends beside
 // it; none when it does not end at or beside the goal.
 std::optional<std::uint64_t> route_cost(Position start, Position goal, const core::Route& route,
