@@ -96,25 +96,6 @@ std::vector<test::ByteVec> attack_requests(const test::FakeGameServer& game) {
 
 class BattleListRun : public GameSessionRun {
  protected:
-  // F10 held until a further frame dump's log line comes, then waits for its pictures. A frame in
-  // which the toolkit holds the keyboard (a pressed button does) takes no dump, so a short tap
-  // could fall into such a frame; a held key may give more than one dump, so the count is read
-  // anew each time.
-  bool next_dump() {
-    const std::size_t before = occurrences(err_path(), "frame dump ");
-    keyboard_->key("F10", true);
-    const bool logged_one = wait_for_count(err_path(), "frame dump ", before + 1);
-    keyboard_->key("F10", false);
-    if (!logged_one) return false;
-    const std::size_t logged = occurrences(err_path(), "frame dump ");
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (dumps("screen").size() < logged) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
   // The newest screen dump after a further one was asked for.
   std::optional<Image> screen() {
     if (!next_dump()) return std::nullopt;

@@ -92,15 +92,9 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     // Dumps until both texts have shown (the session and the frame apply them in their own time, and
     // the status text leaves after its time).
     keyboard.point_at_centre();
-    for (std::size_t n = 1; n <= 10 && (seen.yellow == 0 || seen.white == 0); ++n) {
-      keyboard.tap("F10", 100ms);
-      const auto give_up = std::chrono::steady_clock::now() + 30s;
-      while (dumps("screen").size() < n && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(20ms);
-      }
-      const std::vector<fs::path> screen = dumps("screen");
-      if (screen.size() < n) return;
-      const Seen now = look(screen.back());
+    for (int tries = 0; tries < 10 && (seen.yellow == 0 || seen.white == 0); ++tries) {
+      if (!next_dump()) return;
+      const Seen now = look(dumps("screen").back());
       seen.yellow = std::max(seen.yellow, now.yellow);
       seen.white = std::max(seen.white, now.white);
     }

@@ -1,15 +1,16 @@
 // The forge in the real program: against the fake game server, a forge result opens the forge
-// window over the game (its slot panel shows in the next screen dump), and the server's close
+// window over the game (its slot panel shows in the screen dumps after it), and the server's close
 // message takes it away again.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/family_messages.hpp"
 
@@ -36,13 +37,10 @@ test::ByteVec marker(int x) {
 }
 
 // The pixels of the forge's slot panel fill (0x20, 0x20, 0x20) in a screen dump.
-int panel_fill_pixels(const fs::path& png_file) {
-  const std::string text = read_all(png_file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()));
-  if (!png) return -1;
+int panel_fill_pixels(const Shot& shot) {
   int n = 0;
-  for (std::size_t at = 0; at + 3 < png->rgba.size(); at += 4) {
-    if (png->rgba[at] == 0x20 && png->rgba[at + 1] == 0x20 && png->rgba[at + 2] == 0x20) ++n;
+  for (std::size_t at = 0; at + 3 < shot.rgba.size(); at += 4) {
+    if (shot.rgba[at] == 0x20 && shot.rgba[at + 1] == 0x20 && shot.rgba[at + 2] == 0x20) ++n;
   }
   return n;
 }
@@ -51,18 +49,31 @@ class ForgeRun : public GameSessionRun {};
 
 TEST_F(ForgeRun, AForgeResultOpensTheForgeWindowAndTheServersCloseEndsIt) {
   start_servers();
-  // The windows are laid out before the frame applies the server's events: the second dump after
-  // the marker is the first whose windows certainly saw them.
+  // The slot panel is 720 × 200 points, less its slot and the corners.
+  constexpr int k_panel = 100000;
+  // The screen before the result, then the first dump after the result's marker that shows the
+  // panel, then the first after the close's marker without it. The window shows some frames after
+  // the server's message, and F10 held dumps every frame: the dumps are looked at, never counted.
+  std::optional<Shot> before;
+  std::optional<Shot> open;
+  std::optional<Shot> gone;
   const std::string err = run_session(session_options("debug"), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!frame_dump(1)) return;
+    ScreenDumps shots(*keyboard_, root_ / "work" / "frame-dumps");
+    before = shots.next();
+    if (!before) return;
+    const int closed_fill = panel_fill_pixels(*before);
     game_->send(forge_result(2));
     game_->send(marker(1));
-    if (!wait_for_count(err_path(), "0x6A at ", 1) || !frame_dump(2) || !frame_dump(3)) return;
+    if (!wait_for_count(err_path(), "0x6A at ", 1)) return;
+    open = shots.until([&](const Shot& shot) { return panel_fill_pixels(shot) > closed_fill + k_panel; });
+    if (!open) return;
+    const int open_fill = panel_fill_pixels(*open);
     game_->send(forge_result(0));
     game_->send(marker(2));
-    if (!wait_for_count(err_path(), "0x6A at ", 2) || !frame_dump(4) || !frame_dump(5)) return;
+    if (!wait_for_count(err_path(), "0x6A at ", 2)) return;
+    gone = shots.until([&](const Shot& shot) { return panel_fill_pixels(shot) * 10 < open_fill; });
     game_->close_connection();
   });
 
@@ -76,15 +87,9 @@ TEST_F(ForgeRun, AForgeResultOpensTheForgeWindowAndTheServersCloseEndsIt) {
   EXPECT_LT(entered, result);
   EXPECT_LT(result, closed);
 
-  const std::vector<fs::path> screen = dumps("screen");
-  ASSERT_EQ(screen.size(), 5u) << err;
-  const int before = panel_fill_pixels(screen[0]);
-  const int open = panel_fill_pixels(screen[2]);
-  const int gone = panel_fill_pixels(screen[4]);
-  ASSERT_GE(before, 0);
-  // The slot panel is 720 × 200 points, less its slot and the corners.
-  EXPECT_GT(open, before + 100000) << before << " -> " << open;
-  EXPECT_LT(gone * 10, open) << open << " -> " << gone;
+  ASSERT_TRUE(before) << "no screen dump in the world\n" << err;
+  ASSERT_TRUE(open) << "no dump showed the forge's slot panel after the result\n" << err;
+  EXPECT_TRUE(gone) << "the slot panel stayed after the server's close\n" << err;
 }
 
 }  // namespace

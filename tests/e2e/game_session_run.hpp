@@ -82,13 +82,21 @@ class GameSessionRun : public ClientRunTest {
 
   std::filesystem::path err_path() const { return root_ / "stderr.txt"; }
 
-  // F10, then waits until the n-th dump's log line and its pictures exist. The picture files are
-  // written after the line, so a following server message waits for them.
-  bool frame_dump(std::size_t n) {
-    keyboard_->tap("F10", std::chrono::milliseconds(100));
-    if (!wait_for_count(err_path(), "frame dump ", n)) return false;
+  // F10 held until a further frame dump's log line comes, then waits until the pictures of every
+  // logged dump exist: a frame has run since the call. The key is held because a frame in which the
+  // toolkit holds the keyboard takes no dump; every frame that still sees it down dumps again (a
+  // busy machine can keep the release from the program for a frame or more), so the dumps are
+  // counted anew each time and never assumed one a call. The picture files are written after the
+  // line, so a following server message waits for them.
+  bool next_dump() {
+    const std::size_t before = occurrences(err_path(), "frame dump ");
+    keyboard_->key("F10", true);
+    const bool logged_one = wait_for_count(err_path(), "frame dump ", before + 1);
+    keyboard_->key("F10", false);
+    if (!logged_one) return false;
+    const std::size_t logged = occurrences(err_path(), "frame dump ");
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (dumps("world").size() < n || dumps("screen").size() < n) {
+    while (dumps("world").size() < logged || dumps("screen").size() < logged) {
       if (std::chrono::steady_clock::now() > give_up) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -68,7 +68,7 @@ TEST_F(HostileServerRun, broken_messages_are_logged_once_each_and_the_cut_discon
   const std::string err = run_session(session_options("info"), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!frame_dump(1)) return;
+    if (!next_dump()) return;
 
     test::send_script(*game_, cuts);
     game_->send(marker("cuts"));
@@ -79,7 +79,7 @@ TEST_F(HostileServerRun, broken_messages_are_logged_once_each_and_the_cut_discon
     }
     drops_after_cuts = occurrences(err_path(), "dropping the rest of this message") +
                        occurrences(err_path(), "abandoning rest of this message");
-    if (!frame_dump(2)) return;
+    if (!next_dump()) return;
 
     // A random byte may read as the disconnection: then the session ends here already.
     test::send_script(*game_, scrambled);
@@ -138,7 +138,7 @@ TEST_F(HostileServerRun, a_server_that_stops_in_the_middle_of_its_first_frame_me
     timed_out = wait_for_text(err_path(), "game session ended: no reply from game server within 30 seconds", 90s);
     if (!timed_out) return;
     keyboard_->point_at_centre();
-    alive_after = frame_dump(1);
+    alive_after = next_dump();
   });
   ASSERT_TRUE(stalled) << err;
   EXPECT_TRUE(timed_out) << err;

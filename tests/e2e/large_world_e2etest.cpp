@@ -49,7 +49,7 @@ TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
   const std::string err = run_session(options, [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!frame_dump(1)) return;
+    if (!next_dump()) return;
     game_->close_connection();
   });
 
@@ -65,8 +65,9 @@ TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
     at = found + line.size();
   }
 
+  // Every dump shows the world the player entered; F10 may have been seen by more than one frame.
   const std::vector<fs::path> world = dumps("world");
-  ASSERT_EQ(world.size(), 1u) << err;
+  ASSERT_FALSE(world.empty()) << err;
   // Tiles of the player's (12, 12) surroundings, every one outside (0..9, 0..9): grass green.
   const struct {
     int dx, dy;

@@ -87,8 +87,8 @@ std::vector<test::ByteVec> outfit_requests(const test::FakeGameServer& game) {
 class OutfitWindowRun : public GameSessionRun {
  protected:
   // A dump with F10; the newest screen dump, once its file reads.
-  std::optional<Shot> dump(std::size_t n) {
-    if (!frame_dump(n)) return std::nullopt;
+  std::optional<Shot> dump() {
+    if (!next_dump()) return std::nullopt;
     std::vector<fs::path> screens = dumps("screen");
     std::ranges::sort(screens);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -110,15 +110,14 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     // The pointer rests in a corner, away from the window.
     keyboard_->point_at(5, 5);
-    std::size_t n = 0;
-    before = dump(++n);
+    before = dump();
     if (!before) return;
     // Look type 128 in the colours 10, 20, 30, 40, look types 128 to 134 allowed.
     game_->send(test::WireBuilder().u8(0xC8).u16(128).u8(10).u8(20).u8(30).u8(40).u16(128).u16(134).take());
     if (!wait_for_text(err_path(), "outfit window: look 128 of 128 to 134", 30s)) return;
     // The window sizes itself to its contents and shows from its second frame on.
     for (int tries = 0; tries < 8 && !shown; ++tries) {
-      std::optional<Shot> now = dump(++n);
+      std::optional<Shot> now = dump();
       if (!now) return;
       if (palette_shown(*before, *now)) shown = std::move(now);
     }
@@ -136,7 +135,7 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
       std::this_thread::sleep_for(20ms);
     }
     keyboard_->point_at(5, 5);
-    after = dump(++n);
+    after = dump();
     requests_seen = outfit_requests(*game_).size();
     game_->close_connection();
     wait_for_text(err_path(), "left the game for the ", 30s);

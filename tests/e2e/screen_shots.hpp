@@ -158,13 +158,14 @@ inline std::vector<Box> menu_bar_row(const Shot& shot) {
   return row;
 }
 
-// Asks the running program for frame dumps through F10 and reads them.
+// Asks the running program for frame dumps through F10 and reads them: the screen's, or with
+// "world" the game view's own picture.
 class ScreenDumps {
  public:
-  ScreenDumps(FakeKeyboard& keyboard, std::filesystem::path dump_folder)
-      : keyboard_(keyboard), folder_(std::move(dump_folder)) {}
+  ScreenDumps(FakeKeyboard& keyboard, std::filesystem::path dump_folder, std::string prefix = "screen")
+      : keyboard_(keyboard), folder_(std::move(dump_folder)), prefix_(std::move(prefix)) {}
 
-  std::vector<std::filesystem::path> screens() const { return frame_dumps(folder_, "screen"); }
+  std::vector<std::filesystem::path> screens() const { return frame_dumps(folder_, prefix_); }
 
   // One more dump, written whole: a frame has run since the call. F10 is held until the dump comes:
   // a frame in which a pointer button went down, or a window holds the keyboard, does not take it.
@@ -208,6 +209,7 @@ class ScreenDumps {
  private:
   FakeKeyboard& keyboard_;
   std::filesystem::path folder_;
+  std::string prefix_;
 };
 
 }  // namespace kavra::e2e

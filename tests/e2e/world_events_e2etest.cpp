@@ -1,22 +1,21 @@
 // The world follows the server in the running program: against the fake game server, an item
-// added beside the player changes that tile's pixels in the next frame dump, and a world light of
-// intensity 0 darkens the middle of the dump after it.
+// added beside the player changes that tile's pixels in the frame dumps after it, and a world light
+// of intensity 0 darkens the middle of the dumps after that.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 
 namespace kavra::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 // An item of the demo assets (101, another colour than the ground) added on a tile.
 test::ByteVec add_item(int x, int y) {
@@ -31,44 +30,53 @@ struct EventPixel {
   friend bool operator==(const EventPixel&, const EventPixel&) = default;
 };
 
-EventPixel event_pixel_at(const fs::path& png_file, int dx) {
-  const std::string text = read_all(png_file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()));
-  if (!png) return {-1, -1, -1};
-  const std::size_t at = (std::size_t{png->height} / 2 * png->width + png->width / 2 + dx) * 4;
-  return {png->rgba[at], png->rgba[at + 1], png->rgba[at + 2]};
+EventPixel event_pixel_at(const Shot& world, int dx) {
+  const Rgb p = world.at(world.width / 2 + dx, world.height / 2);
+  return {p[0], p[1], p[2]};
 }
+
+int brightness(const EventPixel& p) { return p.r + p.g + p.b; }
 
 class WorldEventsRun : public GameSessionRun {};
 
 TEST_F(WorldEventsRun, AnAddedItemAndADarkWorldLightReachTheFrameDumps) {
   start_servers();
+  // The world before, then the first dump after the items' marker with the item right of the
+  // player, then the first after the light's marker with the middle darker. F10 held dumps every
+  // frame: the dumps are looked at, never counted.
+  std::optional<Shot> before;
+  std::optional<Shot> added;
+  std::optional<Shot> dark;
   const std::string err = run_session(session_options("debug"), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!frame_dump(1)) return;
+    ScreenDumps world(*keyboard_, root_ / "work" / "frame-dumps", "world");
+    before = world.next();
+    if (!before) return;
+    const EventPixel ground = event_pixel_at(*before, 64);
     // Beside the player and one further, whatever the dump's zoom puts two tiles' pixels on.
     game_->send(add_item(6, 5));
     game_->send(add_item(7, 5));
-    if (!wait_for_count(err_path(), "0x6A at ", 2) || !frame_dump(2)) return;
+    if (!wait_for_count(err_path(), "0x6A at ", 2)) return;
+    added = world.until([&](const Shot& shot) { return event_pixel_at(shot, 64) != ground; });
+    if (!added) return;
+    const int lit = brightness(event_pixel_at(*added, -64));
     test::WireBuilder light;
     light.u8(0x82).u8(0).u8(215);
     game_->send(light.take());
     // A marker the log names once the light (sent before it) has been read.
     game_->send(add_item(3, 3));
-    if (!wait_for_count(err_path(), "0x6A at ", 3) || !frame_dump(3)) return;
+    if (!wait_for_count(err_path(), "0x6A at ", 3)) return;
+    dark = world.until([&](const Shot& shot) { return brightness(event_pixel_at(shot, -64)) < lit; });
     game_->close_connection();
   });
 
-  const std::vector<fs::path> world = dumps("world");
-  ASSERT_EQ(world.size(), 3u) << err;
-  // Right of the player: the ground before, the item after; on the left: unchanged.
-  EXPECT_NE(event_pixel_at(world[0], 64), event_pixel_at(world[1], 64));
-  EXPECT_EQ(event_pixel_at(world[0], -64), event_pixel_at(world[1], -64));
+  ASSERT_TRUE(before) << "no world dump\n" << err;
+  // Right of the player: the item shows; on the left: unchanged.
+  ASSERT_TRUE(added) << "no dump showed the added item\n" << err;
+  EXPECT_EQ(event_pixel_at(*before, -64), event_pixel_at(*added, -64));
   // The dark world light: the middle's ground two tiles left is darker than before.
-  const EventPixel lit = event_pixel_at(world[1], -64);
-  const EventPixel dark = event_pixel_at(world[2], -64);
-  EXPECT_LT(dark.r + dark.g + dark.b, lit.r + lit.g + lit.b) << lit.g << " -> " << dark.g;
+  EXPECT_TRUE(dark) << "no dump showed the dark world light\n" << err;
 }
 
 }  // namespace
