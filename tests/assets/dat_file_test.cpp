@@ -294,7 +294,8 @@ TEST(DatFileTest, truncated_sprite_list_fails_at_the_first_missing_id) {
   EXPECT_EQ(dat.error(), AssetError(Eof{"u16", 24}));
 }
 
-TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
+// A record whose frame block claims 255^7 sprite ids and holds three.
+DatRecord record_claiming_huge_dimensions() {
   DatRecord record;
   record.frame = {.width = 255,
                   .height = 255,
@@ -304,7 +305,12 @@ TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
                   .pattern_y = 255,
                   .pattern_z = 255,
                   .frames = 255};
-  record.sprite_ids = {1, 2, 3};  // far fewer than the 255^7 claimed
+  record.sprite_ids = {1, 2, 3};
+  return record;
+}
+
+TEST(DatFileTest, huge_dimensions_fail_fast_without_allocating_for_them) {
+  const DatRecord record = record_claiming_huge_dimensions();
   for (const ClientVersion version : {k740, k772}) {
     auto bytes = DatWriter(version).add_item(record).declare_highest(ThingCategory::Item, 65535).bytes();
     auto dat = parse_dat(bytes, version);
@@ -415,16 +421,7 @@ TEST(DatFileTest, every_sprite_count_reads_its_ids) {
 // A bad record fails the same whether it comes first or after many good ones, and whatever
 // follows it.
 TEST(DatFileTest, bad_records_fail_the_same_after_good_ones) {
-  DatRecord huge;  // claims 255^7 ids and has three
-  huge.frame = {.width = 255,
-                .height = 255,
-                .exact_size = 255,
-                .layers = 255,
-                .pattern_x = 255,
-                .pattern_y = 255,
-                .pattern_z = 255,
-                .frames = 255};
-  huge.sprite_ids = {1, 2, 3};
+  const DatRecord huge = record_claiming_huge_dimensions();
   struct Case {
     const char* name;
     ClientVersion version;
