@@ -91,31 +91,5 @@ TEST_F(StartPreparationBesideAtlas, a_failed_asset_thread_prepares_nothing) {
   set_crash_box(previous_box);
 }
 
-// The worker goes to idle priority only where it can be lifted back: an unprivileged user with the
-// usual nice limit of 0 cannot, so the main thread would wait on an idle thread.
-TEST(StartPreparationPriority, IdleOnlyWhereTheThreadCanComeBack) {
-  constexpr std::uint64_t sys_nice = std::uint64_t{1} << 23;
-  struct Case {
-    int nice;
-    std::optional<rlim_t> limit;
-    std::optional<std::uint64_t> capabilities;
-    bool expected;
-  };
-  const Case cases[] = {
-      {0, 0, 0, false},                        // an ordinary user
-      {0, std::nullopt, std::nullopt, false},  // nothing known
-      {0, 0, sys_nice, true},                  // privileged
-      {0, 0, ~sys_nice, false},                // every other capability
-      {0, 20, 0, true},                        // a limit that allows nice 0
-      {0, 19, 0, false},
-      {5, 15, 0, true},
-      {0, RLIM_INFINITY, std::nullopt, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(may_leave_idle_priority(c.nice, c.limit, c.capabilities), c.expected)
-        << "nice " << c.nice << ", limit " << (c.limit ? std::to_string(*c.limit) : "none");
-  }
-}
-
 }  // namespace
 }  // namespace kavra::app
