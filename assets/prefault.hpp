@@ -8,8 +8,8 @@
 namespace kavra::assets {
 
 // Backs the whole pages inside [data, data + bytes) for writing, as a write to each would, in one
-// request. Contents are unchanged. Does nothing where the system has no such request, or when it
-// refuses (the writes then fault the pages in as usual).
-void prefault_for_write(void* data, std::size_t bytes) noexcept;
+// request. Contents are unchanged. Spans of a few pages are left to the writes. False when the
+// system has no such request or refuses it (the writes then fault the pages in as usual).
+bool prefault_for_write(void* data, std::size_t bytes) noexcept;
 
 }  // namespace kavra::assets
