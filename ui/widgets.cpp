@@ -6,6 +6,8 @@
 #include <charconv>
 #include <limits>
 
+#include "ui/item_rects.hpp"
+
 namespace kavra::ui {
 
 namespace {
@@ -167,6 +169,19 @@ bool list_row_with_count(const WidgetRect& rect, const WidgetId& id, std::string
 
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return clicked;
+}
+
+WidgetResponse click_area(const WidgetRect& rect, const WidgetId& id, std::string_view note) {
+  const ImRect box(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
+  const ImGuiID imgui_id = id.resolve();
+  WidgetResponse response;
+  if (ImGui::ItemAdd(box, imgui_id)) {
+    bool held = false;
+    response.clicked = ImGui::ButtonBehavior(box, imgui_id, &response.hovered, &held);
+    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  note_rect(note, box.Min, box.Max);
+  return response;
 }
 
 }  // namespace kavra::ui

@@ -4,9 +4,11 @@
 //                        tab strip (the selected one highlighted) and the
 //                        windows' ordinary action button;
 //   list_row_with_count  one selectable row of a filter or category list with
-//                        a label on the left and a count on the right.
+//                        a label on the left and a count on the right;
+//   click_area           an invisible clickable area over something the
+//                        window paints itself (a card, a table cell, an icon).
 //
-// Both are plain functions called anew in every frame from a window body, on
+// All are plain functions called anew in every frame from a window body, on
 // the UI thread, between ImGui::Begin and ImGui::End. Neither keeps state nor
 // takes space from ImGui's automatic layout: the caller computes the
 // rectangle (screen coordinates, logical points); the widget registers it as
@@ -111,5 +113,9 @@ WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::strin
 // keyboard in this frame.
 bool list_row_with_count(const WidgetRect& rect, const WidgetId& id, std::string_view label, std::uint64_t count,
                          bool selected);
+
+// An invisible area that senses the pointer: clicked with the primary button in
+// this frame, hovered (the pointer then shows a hand). Noted under `note`.
+WidgetResponse click_area(const WidgetRect& rect, const WidgetId& id, std::string_view note);
 
 }  // namespace kavra::ui

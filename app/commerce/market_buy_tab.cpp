@@ -63,8 +63,8 @@ void offer_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect
                const std::array<ui::TableColumn, 6>& columns) {
   MarketState& state = body.state;
   ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const mp::AreaResponse response =
-      mp::click_area(rect, ui::WidgetId("market_offer", offer.offer_id), fmt::format("offer {}", offer.offer_id));
+  const ui::WidgetResponse response =
+      ui::click_area(rect, ui::WidgetId("market_offer", offer.offer_id), fmt::format("offer {}", offer.offer_id));
   if (response.clicked) state.selected_offer = offer.offer_id;
   if (state.selected_offer == offer.offer_id) {
     mp::fill(painter, rect, mp::k_selected_row);

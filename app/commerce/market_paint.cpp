@@ -101,21 +101,6 @@ std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance) {
   return coin_balance == 0 ? k_dim : k_depot_label;
 }
 
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note) {
-  const ImRect box(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
-  const ImGuiID imgui_id = id.resolve();
-  AreaResponse response;
-  if (ImGui::ItemAdd(box, imgui_id)) {
-    bool hovered = false;
-    bool held = false;
-    response.clicked = ImGui::ButtonBehavior(box, imgui_id, &hovered, &held);
-    response.hovered = hovered;
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  }
-  ui::note_rect(note, box.Min, box.Max);
-  return response;
-}
-
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding, ImDrawFlags flags) {
   painter.AddRectFilled(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), ui::imgui_color(argb), rounding,
                         flags);

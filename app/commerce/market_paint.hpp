@@ -71,14 +71,6 @@ std::uint32_t rarity_colour_or(std::uint8_t rarity, std::uint32_t otherwise);
 // The coins row's label in the depot list: gold while chosen, dim without coins, else plain.
 std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance);
 
-// A clickable invisible area over `rect`; whether it was clicked, and whether hovered (then the
-// pointer shows the hand).
-struct AreaResponse {
-  bool clicked = false;
-  bool hovered = false;
-};
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note);
-
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding = 0.0f,
           ImDrawFlags flags = 0);
 void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb);

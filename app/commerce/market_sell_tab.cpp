@@ -36,7 +36,7 @@ const net::MarketItem* source_item(const MarketState& state) {
 
 // One clickable row of the depot list; true when clicked.
 bool depot_row(const WidgetRect& rect, const ui::WidgetId& id, std::string_view note, bool selected) {
-  const mp::AreaResponse response = mp::click_area(rect, id, note);
+  const ui::WidgetResponse response = ui::click_area(rect, id, note);
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   if (selected) {
     mp::fill(painter, rect, mp::k_selected_row, 3.0f);

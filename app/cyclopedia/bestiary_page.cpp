@@ -78,7 +78,7 @@ void header_box(const Column& column, const net::BestiaryEntry& entry, bool comp
 
 void track_box(CyclopediaState& state, const Column& column, const std::string& name, std::size_t index) {
   const WidgetRect row = reserve(column, 20);
-  const cp::AreaResponse response = cp::click_area(row, ui::WidgetId("bestiary_track", index), "Track kills");
+  const ui::WidgetResponse response = ui::click_area(row, ui::WidgetId("bestiary_track", index), "Track kills");
   const bool tracked = std::ranges::find(state.tracked_creatures, name) != state.tracked_creatures.end();
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = (row.min_y + row.max_y) / 2;

@@ -102,7 +102,7 @@ void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std:
   const bool complete = bestiary_complete(entry);
   const bool selected = state.selected_creature == entry.name;
   // The id is the entry's place in the list: a server name never becomes part of an id.
-  const cp::AreaResponse response = cp::click_area(r, ui::WidgetId("bestiary_card", index), entry.name);
+  const ui::WidgetResponse response = ui::click_area(r, ui::WidgetId("bestiary_card", index), entry.name);
   const ImU32 background = selected ? 0xff1f3033 : response.hovered ? 0xff2a2a2a : 0xff232323;
   const ImU32 stroke = complete ? 0xbf3886a3 : selected ? 0xff40646b : cp::k_rule;
   cp::fill(painter, r, background, 5.0f);

@@ -58,21 +58,6 @@ bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view
   return response.clicked;
 }
 
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note) {
-  const ImRect box(min_of(rect), max_of(rect));
-  const ImGuiID imgui_id = id.resolve();
-  AreaResponse response;
-  if (ImGui::ItemAdd(box, imgui_id)) {
-    bool hovered = false;
-    bool held = false;
-    response.clicked = ImGui::ButtonBehavior(box, imgui_id, &hovered, &held);
-    response.hovered = hovered;
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  }
-  ui::note_rect(note, box.Min, box.Max);
-  return response;
-}
-
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, ImU32 colour, float rounding, ImDrawFlags flags) {
   painter.AddRectFilled(min_of(rect), max_of(rect), colour, rounding, flags);
 }

@@ -56,13 +56,6 @@ void text_in(ImDrawList& painter, const ui::WidgetRect& rect, ui::TextAnchor anc
 // A tab_button noted under its label; true when clicked.
 bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, bool enabled, float size);
 
-// A clickable invisible area over `rect`, noted under `note`; the pointer shows the hand over it.
-struct AreaResponse {
-  bool clicked = false;
-  bool hovered = false;
-};
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note);
-
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, ImU32 colour, float rounding = 0.0f, ImDrawFlags flags = 0);
 void outline(ImDrawList& painter, const ui::WidgetRect& rect, ImU32 colour, float rounding = 0.0f);
 void line(ImDrawList& painter, ImVec2 from, ImVec2 to, ImU32 colour);

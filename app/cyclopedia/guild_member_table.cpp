@@ -35,8 +35,8 @@ void header(GuildWindowState& state, const ui::WidgetRect& rect) {
   }
   ui::draw_table_header(*ImGui::GetWindowDrawList(), rect, columns);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const gp::AreaResponse cell = gp::click_area(ui::WidgetRect{spans[i].x0, rect.min_y, spans[i].x1, rect.max_y},
-                                                 ui::WidgetId("guild_sort", i), labels[i]);
+    const ui::WidgetResponse cell = ui::click_area(ui::WidgetRect{spans[i].x0, rect.min_y, spans[i].x1, rect.max_y},
+                                                   ui::WidgetId("guild_sort", i), labels[i]);
     if (cell.hovered) ImGui::SetTooltip("%s", std::string(ui::kSortHeaderHint).c_str());
     if (cell.clicked) ui::click_sort_header(state.sort, ui::kGuildHeader[i].column);
   }
@@ -46,8 +46,8 @@ void header(GuildWindowState& state, const ui::WidgetRect& rect) {
 void row(const ui::GuildMember& member, const ui::WidgetRect& rect, std::size_t index,
          std::optional<std::string>& selected) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const gp::AreaResponse response =
-      gp::click_area(rect, ui::WidgetId("guild_member", index), fmt::format("member {}", member.name));
+  const ui::WidgetResponse response =
+      ui::click_area(rect, ui::WidgetId("guild_member", index), fmt::format("member {}", member.name));
   if (selected && *selected == member.name) {
     gp::fill(rect, gp::k_selected_row);
   } else if (response.hovered) {

@@ -44,17 +44,4 @@ bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view
   return response.clicked;
 }
 
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note) {
-  const ImRect box(ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
-  const ImGuiID imgui_id = id.resolve();
-  AreaResponse response;
-  if (ImGui::ItemAdd(box, imgui_id)) {
-    bool held = false;
-    response.clicked = ImGui::ButtonBehavior(box, imgui_id, &response.hovered, &held);
-    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  }
-  ui::note_rect(note, box.Min, box.Max);
-  return response;
-}
-
 }  // namespace kavra::app::guild_paint

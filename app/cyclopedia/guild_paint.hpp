@@ -55,11 +55,4 @@ enum class ButtonStyle : std::uint8_t { Plain, Selected };
 bool button(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view label, ButtonStyle style, bool enabled,
             float size, std::string_view note = {});
 
-// An invisible clickable area: clicked in this frame, and hovered (then the pointer is a hand).
-struct AreaResponse {
-  bool clicked = false;
-  bool hovered = false;
-};
-AreaResponse click_area(const ui::WidgetRect& rect, const ui::WidgetId& id, std::string_view note);
-
 }  // namespace kavra::app::guild_paint

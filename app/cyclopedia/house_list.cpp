@@ -87,7 +87,7 @@ void header(CyclopediaState& state, ImDrawList& painter, const WidgetRect& mid, 
   ui::draw_table_header(painter, band, columns);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const WidgetRect cell{ranges[i].x0, band.min_y, ranges[i].x1, band.max_y};
-    const cp::AreaResponse response = cp::click_area(cell, ui::WidgetId("house_sort", i), labels[i]);
+    const ui::WidgetResponse response = ui::click_area(cell, ui::WidgetId("house_sort", i), labels[i]);
     if (response.hovered) ImGui::SetTooltip("%s", std::string(ui::kSortHeaderHint).c_str());
     if (response.clicked) click_house_header(state, static_cast<std::uint8_t>(i));
   }

@@ -149,7 +149,7 @@ void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint
     painter.AddImage(image->texture, ImVec2(centre.x - half.x, centre.y - half.y),
                      ImVec2(centre.x + half.x, centre.y + half.y));
     painter.PopClipRect();
-    const cp::AreaResponse response = cp::click_area(box, ui::WidgetId("house_preview", house.id), "house preview");
+    const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("house_preview", house.id), "house preview");
     if (response.hovered) {
       const float big = std::min({560.0f / image->width, 560.0f / image->height, 1.5f});
       ImGui::BeginTooltip();

@@ -33,7 +33,7 @@ void quest_rows(CyclopediaState& state, const std::vector<std::size_t>& order) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x - 10;
     const WidgetRect r{origin.x, origin.y, origin.x + width, origin.y + 52};
-    const cp::AreaResponse response = cp::click_area(r, ui::WidgetId("quest_row", index), quest.name);
+    const ui::WidgetResponse response = ui::click_area(r, ui::WidgetId("quest_row", index), quest.name);
     ImGui::Dummy(ImVec2(width, 52));
     const bool selected = state.selected_quest == quest.id;
     cp::fill(painter, r, selected ? 0xff1f3033 : response.hovered ? 0xff2a2a2a : 0xff232323, 4.0f);
@@ -98,7 +98,7 @@ void details(CyclopediaState& state, const net::QuestEntry& quest, const WidgetR
   const float dy0 = area.min_y + 16;
 
   const WidgetRect track{dx1 - 130, dy0, dx1, dy0 + 22};
-  const cp::AreaResponse response = cp::click_area(track, ui::WidgetId("quest_track", quest.id), "Track quest");
+  const ui::WidgetResponse response = ui::click_area(track, ui::WidgetId("quest_track", quest.id), "Track quest");
   const bool tracked = quest_tracked(state, quest.name);
   const float cy = dy0 + 11;
   const float bx = dx1 - 130;

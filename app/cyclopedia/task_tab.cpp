@@ -34,7 +34,7 @@ void task_portrait(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect
 }
 
 void track_box(CyclopediaState& state, ImDrawList& painter, const WidgetRect& area) {
-  const cp::AreaResponse response = cp::click_area(area, "task_track", "Track kills");
+  const ui::WidgetResponse response = ui::click_area(area, "task_track", "Track kills");
   const float cy = (area.min_y + area.max_y) / 2;
   const float x0 = area.min_x;
   cp::fill(painter, WidgetRect{x0, cy - 7, x0 + 14, cy + 7}, cp::k_well, 2.0f);
@@ -126,7 +126,7 @@ void reward_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
     painter.AddImage(icon.texture.texture_id, ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y),
                      ImVec2(icon.texture.uv[0], icon.texture.uv[1]), ImVec2(icon.texture.uv[2], icon.texture.uv[3]),
                      done ? 0xff6e6e6e : cp::k_white);
-    const cp::AreaResponse response = cp::click_area(box, ui::WidgetId("task_reward", index * 64 + i), icon.hover);
+    const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("task_reward", index * 64 + i), icon.hover);
     if (response.hovered) ImGui::SetTooltip("%s", icon.hover.c_str());
     x += q + 6;
   }
