@@ -15,6 +15,7 @@
 #include "app/commerce/store_texts.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/layout_ops.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
@@ -565,9 +566,10 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
   ImGui::PushStyleColor(ImGuiCol_Text, ui::imgui_color(k_text));
-  const bool shown = ImGui::Begin("Store###store_window", nullptr,
-                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const bool shown =
+      ImGui::Begin("Store###store_window", nullptr,
+                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);
   if (shown) {
     Frame frame{state, icons, clock, textures, out};
