@@ -269,6 +269,31 @@ void packages_grid(Frame& f, const WidgetRect& content) {
   ImGui::EndChild();
 }
 
+// The code in a scroll area over `area`: a code taller than its box scrolls to its last line.
+void pix_code_area(std::string_view code, const WidgetRect& area) {
+  ImGui::SetCursorScreenPos(ImVec2(area.min_x, area.min_y));
+  ImGui::BeginChild(ui::WidgetId("store_pix_code").resolve(), ImVec2(area.max_x - area.min_x, area.max_y - area.min_y),
+                    false, ImGuiWindowFlags_NoBackground);
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float code_width = ImGui::GetContentRegionAvail().x;
+  // A code has no spaces: it wraps at any character.
+  float line_y = origin.y;
+  std::string_view rest = code;
+  while (!rest.empty()) {
+    const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), 11, rest, code_width);
+    const std::size_t take = fit.elided ? std::max<std::size_t>(fit.kept_bytes, 1) : rest.size();
+    painter.AddText(&ui::proportional_font(), 11, ImVec2(origin.x, line_y), ui::imgui_color(0xffe0e0e0), rest.data(),
+                    rest.data() + take);
+    rest.remove_prefix(take);
+    line_y += 13;
+  }
+  ui::note_rect(code, origin, ImVec2(origin.x + code_width, line_y));
+  reserve_height(origin.y, line_y);
+  ImGui::EndChild();
+  ui::note_rect("store_pix_code", ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
+}
+
 void payment_card(Frame& f, const WidgetRect& content) {
   StoreState& state = f.state;
   const net::PixPayment& payment = *state.payment;
@@ -303,20 +328,7 @@ void payment_card(Frame& f, const WidgetRect& content) {
   const WidgetRect box{x0, a + 16, xr, std::max(card_bottom - 64, a + 46)};
   painter.AddRectFilled(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff161616), 4.0f);
   painter.AddRect(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff454545), 4.0f);
-  painter.PushClipRect(ImVec2(box.min_x + 6, box.min_y + 6), ImVec2(box.max_x - 6, box.max_y - 6), true);
-  // A code has no spaces: it wraps at any character.
-  const float code_width = box.max_x - box.min_x - 12;
-  float line_y = box.min_y + 6;
-  std::string_view rest = payment.code;
-  while (!rest.empty() && line_y < box.max_y) {
-    const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), 11, rest, code_width);
-    const std::size_t take = fit.elided ? std::max<std::size_t>(fit.kept_bytes, 1) : rest.size();
-    painter.AddText(&ui::proportional_font(), 11, ImVec2(box.min_x + 6, line_y), ui::imgui_color(0xffe0e0e0),
-                    rest.data(), rest.data() + take);
-    rest.remove_prefix(take);
-    line_y += 13;
-  }
-  painter.PopClipRect();
+  pix_code_area(payment.code, WidgetRect{box.min_x + 6, box.min_y + 6, box.max_x - 6, box.max_y - 6});
 
   const float y = card_bottom - 44;
   const std::string copy_label = pix_copy_label(state);

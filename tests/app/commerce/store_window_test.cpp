@@ -159,6 +159,26 @@ TEST_F(StoreWindow, PackageThenPaymentCard) {
   EXPECT_TRUE(sent_messages(net).empty());
 }
 
+// A code longer than its box scrolls inside the box until its last line shows.
+TEST_F(StoreWindow, ALongPaymentCodeScrollsToItsEnd) {
+  std::string code;
+  for (int i = 0; i < 1200; ++i) code.push_back(static_cast<char>('A' + i % 26));
+  pending.push_back(
+      net::ev::PixPayment{net::PixPayment{code, "", 5, 1000, 990, 1'800'000'300, net::PixState::AwaitingPayment}});
+  driver.frame(3);
+  const test::WidgetRect box = driver.widget("store_pix_code");
+  ASSERT_GT(driver.widget(code).max.y, box.max.y + 100);
+  const ImVec2 inside = box.centre();
+  for (int turn = 0; turn < 60 && driver.widget(code).max.y > box.max.y; ++turn) {
+    driver.move_pointer(inside.x, inside.y);
+    driver.io().MouseWheel = -5.0f;
+    driver.frame();
+  }
+  EXPECT_LE(driver.widget(code).max.y, box.max.y + 1);
+  EXPECT_EQ(driver.widget("Copy code").min.y, driver.widget("Cancel payment").min.y);
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
 // The window follows a drag on its title bar unless the windows are locked.
 TEST_F(StoreWindow, TheWindowLockKeepsItInPlace) {
   struct Case {
