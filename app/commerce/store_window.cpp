@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -269,27 +270,47 @@ void packages_grid(Frame& f, const WidgetRect& content) {
   ImGui::EndChild();
 }
 
-// The code in a scroll area over `area`: a code taller than its box scrolls to its last line.
+// The code in a scroll area over `area`, in rows that break between any two characters (a code has
+// no spaces); a code taller than its box scrolls to its last row. One pass over the code: only the
+// rows in view are painted.
 void pix_code_area(std::string_view code, const WidgetRect& area) {
+  constexpr float k_size = 11.0f;
+  constexpr float k_row_height = 13.0f;
   ImGui::SetCursorScreenPos(ImVec2(area.min_x, area.min_y));
   ImGui::BeginChild(ui::WidgetId("store_pix_code").resolve(), ImVec2(area.max_x - area.min_x, area.max_y - area.min_y),
                     false, ImGuiWindowFlags_NoBackground);
   ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImFont& font = ui::proportional_font();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float code_width = ImGui::GetContentRegionAvail().x;
-  // A code has no spaces: it wraps at any character.
-  float line_y = origin.y;
-  std::string_view rest = code;
-  while (!rest.empty()) {
-    const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), 11, rest, code_width);
-    const std::size_t take = fit.elided ? std::max<std::size_t>(fit.kept_bytes, 1) : rest.size();
-    painter.AddText(&ui::proportional_font(), 11, ImVec2(origin.x, line_y), ui::imgui_color(0xffe0e0e0), rest.data(),
-                    rest.data() + take);
-    rest.remove_prefix(take);
-    line_y += 13;
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float scale = k_size / font.FontSize;
+  const float view_top = painter.GetClipRectMin().y;
+  const float view_bottom = painter.GetClipRectMax().y;
+  float row_top = origin.y;
+  const auto paint_row = [&](const char* from, const char* to) {
+    if (row_top + k_row_height >= view_top && row_top <= view_bottom) {
+      painter.AddText(&font, k_size, ImVec2(origin.x, row_top), ui::imgui_color(0xffe0e0e0), from, to);
+    }
+    row_top += k_row_height;
+  };
+  const char* const end = code.data() + code.size();
+  const char* row_start = code.data();
+  float row_width = 0.0f;
+  for (const char* at = row_start; at < end;) {
+    unsigned int c = 0;
+    const int bytes = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+    const float advance = (c < 0x10000 ? font.GetCharAdvance(static_cast<ImWchar>(c)) : font.FallbackAdvanceX) * scale;
+    if (at != row_start && row_width + advance > width) {
+      paint_row(row_start, at);
+      row_start = at;
+      row_width = 0.0f;
+    }
+    row_width += advance;
+    at += bytes;
   }
-  ui::note_rect(code, origin, ImVec2(origin.x + code_width, line_y));
-  reserve_height(origin.y, line_y);
+  if (row_start < end) paint_row(row_start, end);
+  ui::note_rect(code, origin, ImVec2(origin.x + width, row_top));
+  reserve_height(origin.y, row_top);
   ImGui::EndChild();
   ui::note_rect("store_pix_code", ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
 }
