@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/commerce/store_texts.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/layout_ops.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
@@ -268,6 +270,51 @@ void packages_grid(Frame& f, const WidgetRect& content) {
   ImGui::EndChild();
 }
 
+// The code in a scroll area over `area`, in rows that break between any two characters (a code has
+// no spaces); a code taller than its box scrolls to its last row. One pass over the code: only the
+// rows in view are painted.
+void pix_code_area(std::string_view code, const WidgetRect& area) {
+  constexpr float k_size = 11.0f;
+  constexpr float k_row_height = 13.0f;
+  ImGui::SetCursorScreenPos(ImVec2(area.min_x, area.min_y));
+  ImGui::BeginChild(ui::WidgetId("store_pix_code").resolve(), ImVec2(area.max_x - area.min_x, area.max_y - area.min_y),
+                    false, ImGuiWindowFlags_NoBackground);
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImFont& font = ui::proportional_font();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float scale = k_size / font.FontSize;
+  const float view_top = painter.GetClipRectMin().y;
+  const float view_bottom = painter.GetClipRectMax().y;
+  float row_top = origin.y;
+  const auto paint_row = [&](const char* from, const char* to) {
+    if (row_top + k_row_height >= view_top && row_top <= view_bottom) {
+      painter.AddText(&font, k_size, ImVec2(origin.x, row_top), ui::imgui_color(0xffe0e0e0), from, to);
+    }
+    row_top += k_row_height;
+  };
+  const char* const end = code.data() + code.size();
+  const char* row_start = code.data();
+  float row_width = 0.0f;
+  for (const char* at = row_start; at < end;) {
+    unsigned int c = 0;
+    const int bytes = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+    const float advance = (c < 0x10000 ? font.GetCharAdvance(static_cast<ImWchar>(c)) : font.FallbackAdvanceX) * scale;
+    if (at != row_start && row_width + advance > width) {
+      paint_row(row_start, at);
+      row_start = at;
+      row_width = 0.0f;
+    }
+    row_width += advance;
+    at += bytes;
+  }
+  if (row_start < end) paint_row(row_start, end);
+  ui::note_rect(code, origin, ImVec2(origin.x + width, row_top));
+  reserve_height(origin.y, row_top);
+  ImGui::EndChild();
+  ui::note_rect("store_pix_code", ImVec2(area.min_x, area.min_y), ImVec2(area.max_x, area.max_y));
+}
+
 void payment_card(Frame& f, const WidgetRect& content) {
   StoreState& state = f.state;
   const net::PixPayment& payment = *state.payment;
@@ -302,20 +349,7 @@ void payment_card(Frame& f, const WidgetRect& content) {
   const WidgetRect box{x0, a + 16, xr, std::max(card_bottom - 64, a + 46)};
   painter.AddRectFilled(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff161616), 4.0f);
   painter.AddRect(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff454545), 4.0f);
-  painter.PushClipRect(ImVec2(box.min_x + 6, box.min_y + 6), ImVec2(box.max_x - 6, box.max_y - 6), true);
-  // A code has no spaces: it wraps at any character.
-  const float code_width = box.max_x - box.min_x - 12;
-  float line_y = box.min_y + 6;
-  std::string_view rest = payment.code;
-  while (!rest.empty() && line_y < box.max_y) {
-    const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), 11, rest, code_width);
-    const std::size_t take = fit.elided ? std::max<std::size_t>(fit.kept_bytes, 1) : rest.size();
-    painter.AddText(&ui::proportional_font(), 11, ImVec2(box.min_x + 6, line_y), ui::imgui_color(0xffe0e0e0),
-                    rest.data(), rest.data() + take);
-    rest.remove_prefix(take);
-    line_y += 13;
-  }
-  painter.PopClipRect();
+  pix_code_area(payment.code, WidgetRect{box.min_x + 6, box.min_y + 6, box.max_x - 6, box.max_y - 6});
 
   const float y = card_bottom - 44;
   const std::string copy_label = pix_copy_label(state);
@@ -565,9 +599,10 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
   ImGui::PushStyleColor(ImGuiCol_Text, ui::imgui_color(k_text));
-  const bool shown = ImGui::Begin("Store###store_window", nullptr,
-                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const bool shown =
+      ImGui::Begin("Store###store_window", nullptr,
+                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);
   if (shown) {
     Frame frame{state, icons, clock, textures, out};

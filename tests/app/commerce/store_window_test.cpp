@@ -14,6 +14,7 @@
 #include "app/commerce/store_events.hpp"
 #include "tests/app/commerce/trade_sent.hpp"
 #include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app {
 namespace {
@@ -48,6 +49,7 @@ class StoreWindow : public ::testing::Test {
     store = new_store_state(clock.now);
     store->balances = CoinBalances{100, 0};
   }
+  void TearDown() override { ui::set_windows_locked(false); }
 
   void offers(std::vector<net::StoreOffer> list) {
     pending.push_back(net::ev::StoreOffers{{std::move(list), 0}});
@@ -154,6 +156,54 @@ TEST_F(StoreWindow, PackageThenPaymentCard) {
   driver.click("Back");
   EXPECT_TRUE(driver.has_widget("package 7"));
   EXPECT_EQ(textures.alive, 0);
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
+// A code longer than its box scrolls inside the box until its last line shows.
+TEST_F(StoreWindow, ALongPaymentCodeScrollsToItsEnd) {
+  std::string code;
+  for (int i = 0; i < 1200; ++i) code.push_back(static_cast<char>('A' + i % 26));
+  pending.push_back(
+      net::ev::PixPayment{net::PixPayment{code, "", 5, 1000, 990, 1'800'000'300, net::PixState::AwaitingPayment}});
+  driver.frame(3);
+  const test::WidgetRect box = driver.widget("store_pix_code");
+  ASSERT_GT(driver.widget(code).max.y, box.max.y + 100);
+  const ImVec2 inside = box.centre();
+  for (int turn = 0; turn < 60 && driver.widget(code).max.y > box.max.y; ++turn) {
+    driver.move_pointer(inside.x, inside.y);
+    driver.io().MouseWheel = -5.0f;
+    driver.frame();
+  }
+  EXPECT_LE(driver.widget(code).max.y, box.max.y + 1);
+  EXPECT_EQ(driver.widget("Copy code").min.y, driver.widget("Cancel payment").min.y);
+  EXPECT_TRUE(sent_messages(net).empty());
+}
+
+// The window follows a drag on its title bar unless the windows are locked.
+TEST_F(StoreWindow, TheWindowLockKeepsItInPlace) {
+  struct Case {
+    bool locked;
+    float moved_by;
+  };
+  for (const Case c : {Case{false, 100.0f}, Case{true, 0.0f}}) {
+    ui::set_windows_locked(c.locked);
+    store = new_store_state(clock.now);
+    driver.frame(2);
+    const ImVec2 before = driver.widget("Pelmora Coins, training and services").min;
+    driver.move_pointer(before.x + 2, before.y + 2);
+    driver.frame();
+    driver.pointer_down();
+    driver.frame();
+    for (int step = 1; step <= 4; ++step) {
+      driver.move_pointer(before.x + 2 + 25.0f * static_cast<float>(step), before.y + 2);
+      driver.frame();
+    }
+    driver.pointer_up();
+    driver.frame(2);
+    const ImVec2 after = driver.widget("Pelmora Coins, training and services").min;
+    EXPECT_EQ(after.x - before.x, c.moved_by) << c.locked;
+    EXPECT_EQ(after.y, before.y) << c.locked;
+  }
   EXPECT_TRUE(sent_messages(net).empty());
 }
 
