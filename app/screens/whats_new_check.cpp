@@ -35,11 +35,10 @@ bool holds_earlier_files(const fs::path& dir) {
 }
 
 // The version of the last run: the record's text, else 0.2.0 for an unrecorded installation, else
-// none (a first run).
+// none (a first run). A record that is not UTF-8 text counts as unreadable.
 std::optional<std::string> previous_version(const fs::path& dir) {
-  if (std::expected<std::string, std::string> text = core::read_file(dir / k_last_version_file)) {
-    return std::string(core::trim(*text));
-  }
+  std::expected<std::string, std::string> text = core::read_file(dir / k_last_version_file);
+  if (text && core::is_valid_utf8(*text)) return std::string(core::trim(*text));
   if (holds_earlier_files(dir)) return std::string(k_unrecorded_version);
   return std::nullopt;
 }

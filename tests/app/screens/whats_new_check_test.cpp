@@ -72,6 +72,11 @@ TEST_F(WhatsNewCheck, RecordedAndEarlierFilesDecideWhatOpens) {
       {"same version among spaces", {{"last_version.txt", " 0.9.5 "}}, {}},
       {"same version with a zero part", {{"last_version.txt", "0.9.5.0"}}, {}},
       {"unreadable version", {{"last_version.txt", "abc"}, {"keybindings.cfg", ""}}, {}},
+      // A record that is not UTF-8 text cannot be read: the folder decides, as without a record.
+      {"record not text beside other files",
+       {{"last_version.txt", "0.9.4\xff"}, {"keybindings.cfg", ""}},
+       built_in_versions("0.2.0")},
+      {"record not text alone: first run", {{"last_version.txt", "0.9.4\xff"}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
