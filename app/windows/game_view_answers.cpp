@@ -2,7 +2,7 @@
 
 namespace kavra::app::windows {
 
-void answer_update(UpdateOperations& updater, update::UpdateAction answer, bool& quit) {
+void answer_update(UpdateOperations& updater, update::UpdateAction answer) {
   switch (answer) {
     case update::UpdateAction::None:
       break;
@@ -16,7 +16,7 @@ void answer_update(UpdateOperations& updater, update::UpdateAction answer, bool&
       updater.decline();
       break;
     case update::UpdateAction::Quit:
-      quit = true;
+      updater.exit_now();
       break;
   }
 }

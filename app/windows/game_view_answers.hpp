@@ -24,11 +24,13 @@ class UpdateOperations {
   virtual void retry_check() = 0;
   virtual void start_download() = 0;
   virtual void decline() = 0;
+  // Ends the process at once with exit code 0, without the orderly shutdown: nothing is saved.
+  virtual void exit_now() = 0;
 };
 
-// 1 retries the check, 2 starts the download, 3 declines ("Cancel"), 4 sets the quit flag: the
-// event loop ends the process with exit code 0 after the frame, through the orderly shutdown.
-void answer_update(UpdateOperations& updater, update::UpdateAction answer, bool& quit);
+// 1 retries the check, 2 starts the download, 3 declines ("Cancel"), 4 ("Exit") ends the process
+// at once.
+void answer_update(UpdateOperations& updater, update::UpdateAction answer);
 
 // Every kind-9 request sets the map preview to its position (the last one wins); then the whole
 // list is sent (kind 9 itself has no command).

@@ -19,6 +19,7 @@
 #include "app/screens/update_window.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
+#include "app/shell/process_exit.hpp"
 #include "app/windows/battle_list_app.hpp"
 #include "app/windows/container_windows.hpp"
 #include "app/windows/context_menu_body.hpp"
@@ -52,6 +53,7 @@ class ProcessUpdater final : public UpdateOperations {
   void decline() override {
     if (handle_ != nullptr) decline_update(*handle_);
   }
+  void exit_now() override { end_process_now(0); }
 
  private:
   const UpdaterHandle* handle_;
@@ -210,7 +212,7 @@ class AppLayerBodies final : public LayerBodies {
   void update_window() {
     const update::UpdateAction answer = draw_update_window(app_.ui_context->fonts, *scratch_.update_status_copy);
     ProcessUpdater updater(updater_handle());
-    answer_update(updater, answer, app_.quit);
+    answer_update(updater, answer);
   }
 
   void screen() {

@@ -16,28 +16,26 @@ struct RecordingUpdater final : UpdateOperations {
   void retry_check() override { calls.push_back("retry"); }
   void start_download() override { calls.push_back("download"); }
   void decline() override { calls.push_back("decline"); }
+  void exit_now() override { calls.push_back("exit"); }
 };
 
-TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourSetsTheQuitFlag) {
+TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourEndsTheProcess) {
   struct Case {
     update::UpdateAction answer;
     std::vector<std::string> calls;
-    bool quit;
   };
   const Case cases[] = {
-      {update::UpdateAction::None, {}, false},
-      {update::UpdateAction::TryAgain, {"retry"}, false},
-      {update::UpdateAction::Download, {"download"}, false},
-      {update::UpdateAction::Decline, {"decline"}, false},
-      {update::UpdateAction::Quit, {}, true},
+      {update::UpdateAction::None, {}},
+      {update::UpdateAction::TryAgain, {"retry"}},
+      {update::UpdateAction::Download, {"download"}},
+      {update::UpdateAction::Decline, {"decline"}},
+      {update::UpdateAction::Quit, {"exit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.answer));
     RecordingUpdater updater;
-    bool quit = false;
-    answer_update(updater, c.answer, quit);
+    answer_update(updater, c.answer);
     EXPECT_EQ(updater.calls, c.calls);
-    EXPECT_EQ(quit, c.quit);
   }
 }
 
