@@ -33,6 +33,21 @@ std::optional<hud::ItemDrag> released_drag() {
   return drag;
 }
 
+// Whether the other button went down while the slot `id` was held (a look chord). The toolkit
+// remembers it for the slot until the press ends, so the release that ends the chord clicks
+// nothing even when the shared chord flag was already cleared in this frame, as both buttons came
+// up, by the container windows or by the inventory drawn before them.
+bool chord_joined(ImGuiID id, bool held) {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGuiStorage& memory = *ImGui::GetStateStorage();
+  const ImGuiID key = ImHashStr("container_slot_chord", 0, id);
+  const bool both_down = io.MouseDown[ImGuiMouseButton_Left] && io.MouseDown[ImGuiMouseButton_Right];
+  const bool remembered = memory.GetBool(key, false);
+  const bool joined = (remembered && !ImGui::IsItemActivated()) || (held && both_down);
+  if ((held && joined) != remembered) memory.SetBool(key, held && joined);
+  return joined;
+}
+
 void open_in_place(ContainerSlotContext& context, std::uint8_t container, std::uint8_t slot, std::uint16_t item_id) {
   context.last_action = PendingContainerOpen{true, net::ItemLocation::container(container, slot), item_id, context.now};
   context.net.open_container_in_window(container, slot, item_id);
@@ -150,6 +165,7 @@ void container_item_slots(const net::OpenContainer& container, ContainerSlotCont
     bool held = false;
     const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held,
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const bool chord_press = chord_joined(id, held);
     ui::note_item("container_slot " + std::to_string(container.index) + "." + std::to_string(s));
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     painter.AddRectFilled(min, max, k_slot_fill, 2.0f);
@@ -179,7 +195,9 @@ void container_item_slots(const net::OpenContainer& container, ContainerSlotCont
         ImGui::SetDragDropPayload(hud::k_item_drag_payload, &drag, sizeof drag);
         ImGui::EndDragDropSource();
       }
-      if (!context.dead && !dragged_here) act_on_slot(container, slot, *cell, in_forge, pressed, hovered, context);
+      if (!context.dead && !dragged_here) {
+        act_on_slot(container, slot, *cell, in_forge, pressed && !chord_press, hovered, context);
+      }
     }
     if (const std::optional<hud::ItemDrag> drop = released_drag()) {
       if (drop->from != here && !context.dead) {

@@ -323,24 +323,47 @@ TEST_F(ContainerWindows, CtrlSecondaryOnAPlainItemOfAParentlessContainerShowsLoo
   EXPECT_EQ(labels, (std::vector<std::optional<std::string>>{"Look", "Use"}));
 }
 
-TEST_F(ContainerWindows, TheLookChordLooksOnce) {
+TEST_F(ContainerWindows, TheLookChordLooksOnceAndItsReleaseClicksNothing) {
+  // Each step changes the buttons (0 primary, 1 secondary) before a frame: down, up, or both up
+  // together. Whichever button went down first and whichever comes up last, the chord looks once.
+  enum class Step { Down0, Down1, Up0, Up1, UpBoth };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"primary first, primary up first", {Step::Down0, Step::Down1, Step::Up0, Step::Up1}},
+      {"primary first, primary up last", {Step::Down0, Step::Down1, Step::Up1, Step::Up0}},
+      {"secondary first, secondary up last", {Step::Down1, Step::Down0, Step::Up0, Step::Up1}},
+      {"secondary first, secondary up first", {Step::Down1, Step::Down0, Step::Up1, Step::Up0}},
+      {"primary first, both up together", {Step::Down0, Step::Down1, Step::UpBoth}},
+      {"secondary first, both up together", {Step::Down1, Step::Down0, Step::UpBoth}},
+  };
   open({container(0, 8, {cell(k_sword), cell(k_rune), cell(k_bag)})});
   const ImVec2 at = centre("container_slot 0.2");
-  driver.move_pointer(at.x, at.y);
-  driver.frame();
-  driver.pointer_down(0);
-  driver.frame();
-  driver.pointer_down(1);
-  driver.frame(3);
-  driver.pointer_up(0);
-  driver.frame();
-  driver.pointer_up(1);
-  driver.frame(2);
-  const auto commands = sent();
-  ASSERT_EQ(commands.size(), 1u);
-  const auto& look = std::get<net::cmd::Look>(commands[0]);
-  EXPECT_EQ(look.location, ItemLocation::container(0, 2));
-  EXPECT_EQ(look.item_id, k_bag);
+  for (const Case& c : cases) {
+    driver.move_pointer(at.x, at.y);
+    driver.frame();
+    for (const Step step : c.steps) {
+      if (step == Step::Down0) driver.pointer_down(0);
+      if (step == Step::Down1) driver.pointer_down(1);
+      if (step == Step::Up0 || step == Step::UpBoth) driver.pointer_up(0);
+      if (step == Step::Up1 || step == Step::UpBoth) driver.pointer_up(1);
+      driver.frame(2);
+    }
+    const auto commands = sent();
+    ASSERT_EQ(commands.size(), 1u) << c.what;
+    const auto* look = std::get_if<net::cmd::Look>(&commands[0]);
+    ASSERT_NE(look, nullptr) << c.what;
+    EXPECT_EQ(look->location, ItemLocation::container(0, 2)) << c.what;
+    EXPECT_EQ(look->item_id, k_bag) << c.what;
+    EXPECT_EQ(app.interaction.pending_container_open, std::nullopt) << c.what;
+
+    // A plain click afterwards acts again.
+    driver.click("container_slot 0.2");
+    EXPECT_EQ(sent().size(), 1u) << c.what;
+    app.interaction.pending_container_open.reset();
+  }
 }
 
 TEST(ContainerSlotMenu, EntriesFollowTheItemAndTheContainer) {
