@@ -707,6 +707,9 @@ void SessionModel::emit_containers() {
   ev::ContainersChanged event;
   event.containers.reserve(containers.size());
   for (const auto& [index, container] : containers) event.containers.push_back(container);
+  // In container order, so that the windows open and the layout lists them the same way each time.
+  std::sort(event.containers.begin(), event.containers.end(),
+            [](const OpenContainer& a, const OpenContainer& b) { return a.index < b.index; });
   events_.send(std::move(event));
 }
 

@@ -485,6 +485,16 @@ TEST(SessionModelContainers, ReopeningCountsUp) {
   EXPECT_EQ(f.events_of<ev::ContainersChanged>().size(), 5u);
 }
 
+TEST(SessionModelContainers, TheCopyListsContainersInContainerOrder) {
+  SessionFixture f;
+  for (const std::uint8_t index : {7, 0, 15, 3, 200, 1}) f.model.open_container(container(index));
+  const auto sent = f.events_of<ev::ContainersChanged>();
+  ASSERT_FALSE(sent.empty());
+  std::vector<std::uint8_t> order;
+  for (const OpenContainer& c : sent.back().containers) order.push_back(c.index);
+  EXPECT_EQ(order, (std::vector<std::uint8_t>{0, 1, 3, 7, 15, 200}));
+}
+
 TEST(SessionModelContainers, ChangesSendOnlyWhatThePartSays) {
   struct Case {
     const char* name;
