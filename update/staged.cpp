@@ -57,9 +57,16 @@ void move_staged_files(const fs::path& root, const fs::path& folder, const fs::p
     const fs::path target = install_dir / relative;
     std::error_code ignored;
     fs::create_directories(target.parent_path(), ignored);
+    // A replaced file keeps its permissions (a program stays runnable); a new one keeps the staged
+    // file's.
+    const fs::file_status old = fs::symlink_status(target, ignored);
     // One rename replaces the old file atomically: nothing is deleted first.
     fs::rename(entry.path(), target, ec);
-    if (ec) log::warn(k_target, "could not apply {}: {}", relative.generic_string(), ec.message());
+    if (ec) {
+      log::warn(k_target, "could not apply {}: {}", relative.generic_string(), ec.message());
+      continue;
+    }
+    if (fs::is_regular_file(old)) fs::permissions(target, old.permissions(), fs::perm_options::replace, ignored);
   }
 }
 

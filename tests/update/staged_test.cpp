@@ -50,6 +50,19 @@ TEST_F(ApplyStaged, MovesTheStagedTreeIntoPlaceAndCleansUp) {
   EXPECT_EQ(log.records()[0].message, "staged update applied from " + staging().string());
 }
 
+TEST_F(ApplyStaged, AReplacedFileKeepsItsPermissionsAndANewFileKeepsTheStagedOnes) {
+  UpdateEnv::write(inst() / "tools" / "helper", "old helper");
+  UpdateEnv::write(staging() / "tools" / "helper", "new helper");
+  UpdateEnv::write(staging() / "tools" / "notes", "new notes");
+  fs::permissions(inst() / "tools" / "helper", fs::perms(0750), fs::perm_options::replace);
+  fs::permissions(staging() / "tools" / "helper", fs::perms(0644), fs::perm_options::replace);
+  fs::permissions(staging() / "tools" / "notes", fs::perms(0640), fs::perm_options::replace);
+  apply_staged_update(staging(), env_.exe());
+  EXPECT_EQ(UpdateEnv::read(inst() / "tools" / "helper"), "new helper");
+  EXPECT_EQ(fs::status(inst() / "tools" / "helper").permissions(), fs::perms(0750));
+  EXPECT_EQ(fs::status(inst() / "tools" / "notes").permissions(), fs::perms(0640));
+}
+
 TEST_F(ApplyStaged, RefusesEverythingButAStagingFolderDirectlyInsideTheInstallation) {
   const fs::path outside = env_.root / ".update-0.9.6";
   UpdateEnv::write(outside / "pelmora", "planted");
