@@ -5,6 +5,9 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,17 +32,27 @@ std::size_t code_points(const std::string& text) {
   return count;
 }
 
-// Refuses typed or pasted characters once the name holds the limit. The field's text is the
-// form's name as of the frame's start; characters accepted in this frame are counted on top.
+// Refuses typed or pasted characters once the name holds the limit. The first character of a
+// frame counts what the field holds at that moment less its selection, which the next character
+// replaces; the characters accepted in this frame are counted on top.
 struct NameLimit {
-  std::size_t used = 0;
+  ImGuiID field = 0;
+  std::size_t fallback = 0;  // the form's name, should the field's edit state be missing
+  std::optional<std::size_t> used;
 };
 
 int limit_name(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
   auto& limit = *static_cast<NameLimit*>(data->UserData);
-  if (limit.used >= k_character_name_limit) return 1;
-  ++limit.used;
+  if (!limit.used) {
+    limit.used = limit.fallback;
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(limit.field)) {
+      const int selected = std::abs(state->Stb.select_end - state->Stb.select_start);
+      limit.used = static_cast<std::size_t>(std::max(state->CurLenW - selected, 0));
+    }
+  }
+  if (*limit.used >= k_character_name_limit) return 1;
+  ++*limit.used;
   return 0;
 }
 
@@ -101,7 +114,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
       ImGui::SetKeyboardFocusHere();
       form.focused_once = true;
     }
-    NameLimit limit{code_points(form.name)};
+    NameLimit limit{ImGui::GetID("##character_name"), code_points(form.name), std::nullopt};
     ImGui::SetNextItemWidth(288.0f - spacing);
     ImGui::InputText("##character_name", &form.name, ImGuiInputTextFlags_CallbackCharFilter, limit_name, &limit);
     ui::note_item("##character_name");

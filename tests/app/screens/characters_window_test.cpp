@@ -218,6 +218,47 @@ TEST_F(CreationForm, TheNameTakes25CodePoints) {
   EXPECT_EQ(screen.create_form->name, letters.substr(0, 50));
 }
 
+TEST(CreationFormName, TextReplacingTheSelectedNameCountsOnlyWhatIsLeft) {
+  // Ctrl+A, then a paste or typing over the selection in one frame: the limit counts the letters
+  // that stay, not the ones being replaced.
+  struct Case {
+    const char* what;
+    std::string name;
+    bool paste;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"paste over a long name", "Zephimir Thunderwhisper", true, "Ann Smith", "Ann Smith"},
+      {"paste over a short name", "Ann", true, std::string(30, 'x'), std::string(25, 'x')},
+      {"typing over a long name", "Zephimir Thunderwhisper", false, "Bo Dan", "Bo Dan"},
+  };
+  const ui::KeyModifiers ctrl{.ctrl = true};
+  for (const auto& c : cases) {
+    test::UiDriver driver{1280.0f, 800.0f};
+    CharacterScreen screen = new_character_screen({});
+    std::vector<UiIntent> intents;
+    screen.create_form = new_create_character_form(77);
+    screen.create_form->name = c.name;
+    driver.set_body([&] { draw_characters_window(screen, driver.fonts(), intents); });
+    driver.frame(2);
+    driver.key_down(SDL_SCANCODE_LCTRL, ctrl);
+    driver.press_key(SDL_SCANCODE_A, ctrl);
+    driver.key_up(SDL_SCANCODE_LCTRL);
+    driver.frame();
+    if (c.paste) {
+      driver.clipboard = c.text;
+      driver.key_down(SDL_SCANCODE_LCTRL, ctrl);
+      driver.press_key(SDL_SCANCODE_V, ctrl);
+      driver.key_up(SDL_SCANCODE_LCTRL);
+    } else {
+      driver.type_text(c.text);
+    }
+    driver.frame(2);
+    EXPECT_EQ(screen.create_form->name, c.expected) << c.what;
+  }
+}
+
 TEST_F(CreationForm, ASuggestionClearsTheErrorTypingDoesNot) {
   screen.create_form->error = "Name taken.";
   start();

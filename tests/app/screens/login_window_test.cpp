@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,69 @@ TEST_F(LoginWindow, TabMovesTheFocusBetweenTheFieldsWithoutTyping) {
   EXPECT_EQ(form.email, "a");
   EXPECT_EQ(form.password, "b");
   EXPECT_TRUE(intents.empty());
+}
+
+// Whether any of the toolkit's own copies of edited text (the text, the text at activation, the
+// undo and redo history) still holds the secret.
+bool toolkit_holds(std::string_view secret) {
+  const ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;
+  const auto narrow = [](const ImWchar* begin, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>(begin[i] & 0x7F);
+    return text;
+  };
+  const std::string copies[] = {
+      std::string(state.TextA.Data, static_cast<std::size_t>(state.TextA.Capacity)),
+      std::string(state.InitialTextA.Data, static_cast<std::size_t>(state.InitialTextA.Capacity)),
+      narrow(state.TextW.Data, static_cast<std::size_t>(state.TextW.Capacity)),
+      narrow(state.Stb.undostate.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT),
+  };
+  for (const std::string& copy : copies) {
+    if (copy.find(secret) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(LoginWindow, TheToolkitKeepsNoCopyOfThePasswordOnceItsFieldIsLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(test::UiDriver&)> leave;
+    bool still_editable;  // Enter submits, which disables the form
+  };
+  const std::vector<Case> cases = {
+      {"Tab", [](test::UiDriver& d) { d.press_key(SDL_SCANCODE_TAB); }, true},
+      {"a click on the e-mail field", [](test::UiDriver& d) { d.click("##email"); }, true},
+      {"a click on Remember me", [](test::UiDriver& d) { d.click("Remember me"); }, true},
+      {"Enter", [](test::UiDriver& d) { d.press_key(SDL_SCANCODE_RETURN); }, false},
+  };
+  for (const auto& c : cases) {
+    test::UiDriver fresh;
+    LoginForm typed;
+    std::vector<UiIntent> sent;
+    fresh.set_body([&] { draw_login_window(typed, fresh.fonts(), sent); });
+    fresh.frame(2);
+    fresh.click("##password");
+    fresh.type_text("secretword");
+    fresh.frame();
+    for (int i = 0; i < 4; ++i) {
+      fresh.key_down(SDL_SCANCODE_BACKSPACE);  // the undo history keeps what was deleted
+      fresh.frame();
+      fresh.key_up(SDL_SCANCODE_BACKSPACE);
+      fresh.frame();
+    }
+    ASSERT_EQ(typed.password, "secret") << c.what;
+    c.leave(fresh);
+    fresh.frame(2);
+    // Any part of it: a later field overwrites the copies from their start only.
+    EXPECT_FALSE(toolkit_holds("ecret")) << c.what;
+    EXPECT_FALSE(toolkit_holds("drow")) << c.what << ": the deleted letters";
+    EXPECT_EQ(typed.password, "secret") << c.what;
+    if (!c.still_editable) continue;
+    fresh.click("##password");
+    fresh.type_text("!");
+    fresh.frame();
+    EXPECT_TRUE(typed.password.ends_with("!")) << c.what << ": the field still takes typing";
+  }
 }
 
 TEST_F(LoginWindow, APasswordLongerThanItsBufferIsTypedWhole) {
