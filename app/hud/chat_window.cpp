@@ -218,6 +218,19 @@ void draw_line_menu(const ui::ChatLine& line, bool rule_violations, bool own_cha
   if (line.speaker && noted_menu_item("Ignore Player")) result.ignore = *line.speaker;
 }
 
+// The first line to lay out so that the lines from it to the newest fill a view `view_height`
+// high: counted upwards from the newest line by the height each line really takes.
+std::size_t first_line_filling(const std::vector<ui::ChatLine>& lines, float view_height, float spacing) {
+  std::size_t first = lines.size();
+  float filled = 0.0f;
+  while (first > 0 && filled < view_height) {
+    --first;
+    const std::string& display = lines[first].display;
+    filled += ImGui::CalcTextSize(display.data(), display.data() + display.size()).y + spacing;
+  }
+  return first;
+}
+
 LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiIntent>& intents) {
   LineResult result;
   const std::vector<ui::ChatLine>& lines = shown_lines(chat);
@@ -226,33 +239,46 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
   ImGui::BeginChild("chat_scroll", ImVec2(0.0f, std::max(height, 1.0f)), false);
   // A line with its time is put together here; kept from frame to frame, so that it stops growing.
   static std::string timed;
-  // Only the rows in view are laid out: a tab may hold every line of a long session.
-  ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(lines.size()));
-  while (clipper.Step()) {
-    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-      const std::size_t index = static_cast<std::size_t>(row);
-      const ui::ChatLine& line = lines[index];
-      std::string_view shown = line.display;
-      if (chat.show_times) {
-        timed.clear();
-        fmt::format_to(std::back_inserter(timed), "{} {}", line.time, line.display);
-        shown = timed;
-      }
-      ImGui::PushID(row);
-      text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick);
-      if (rule_violations && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-        result.answer = index;
-      }
-      if (ImGui::BeginPopupContextItem("line_menu")) {
-        draw_line_menu(line, rule_violations, own_channel, index, intents, result);
-        ImGui::EndPopup();
-      }
-      ImGui::PopID();
+  const auto draw_line = [&](std::size_t index) {
+    const ui::ChatLine& line = lines[index];
+    std::string_view shown = line.display;
+    if (chat.show_times) {
+      timed.clear();
+      fmt::format_to(std::back_inserter(timed), "{} {}", line.time, line.display);
+      shown = timed;
     }
+    ImGui::PushID(static_cast<int>(index));
+    text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick);
+    if (rule_violations && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      result.answer = index;
+    }
+    if (ImGui::BeginPopupContextItem("line_menu")) {
+      draw_line_menu(line, rule_violations, own_channel, index, intents, result);
+      ImGui::EndPopup();
+    }
+    ImGui::PopID();
+  };
+  // Only the lines in view are laid out: a tab may hold every line of a long session. Lines out of
+  // view count one text row each; a text with line breaks takes its real height while it is laid
+  // out. At the end the view is filled upwards from the newest line, so that it ends with that line
+  // whatever the heights; scrolled up, the first line in view is found by rows.
+  const float origin = ImGui::GetCursorPosY();
+  const float row = ImGui::GetTextLineHeightWithSpacing();
+  const float view_top = ImGui::GetScrollY();
+  const float view_bottom = view_top + ImGui::GetWindowHeight();
+  const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+  std::size_t first = 0;
+  if (at_end) {
+    first = first_line_filling(lines, ImGui::GetWindowHeight(), ImGui::GetStyle().ItemSpacing.y);
+  } else if (view_top > origin) {
+    first = std::min(lines.size(), static_cast<std::size_t>((view_top - origin) / row));
   }
+  ImGui::SetCursorPosY(origin + static_cast<float>(first) * row);
+  std::size_t next = first;
+  for (; next < lines.size() && (at_end || ImGui::GetCursorPosY() < view_bottom); ++next) draw_line(next);
+  if (next < lines.size()) ImGui::SetCursorPosY(ImGui::GetCursorPosY() + static_cast<float>(lines.size() - next) * row);
   // At the end, new lines keep the view at the end; scrolled up, it stays.
-  if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+  if (at_end) ImGui::SetScrollY(ImGui::GetCursorPosY());
   ImGui::EndChild();
   return result;
 }

@@ -219,6 +219,91 @@ TEST_F(ChatWindow, TheLineMenuIgnoresCopiesAndInvitesToTheOwnChannel) {
   EXPECT_TRUE(is_ignored(chat, "Bo"));
 }
 
+TEST_F(ChatWindow, TheNewestLineStaysInViewBesideTextsWithLineBreaks) {
+  // A look at an item answers with a text of several lines; the view at the end still ends with
+  // the newest line, whole, wherever such a text stands.
+  const std::string tall =
+      "You see a sword.\nIt weighs 35.00 oz.\nIt is sharp.\nVery sharp.\nIt was made by a smith.\nIt is old.";
+  struct Case {
+    std::string name;
+    std::size_t tall_at;  // index among 100 lines; later arrivals come after the view settled
+    bool arrives_later;
+  };
+  const std::vector<Case> cases = {
+      {"first line", 0, false}, {"just before the newest", 98, false}, {"arriving at the end", 99, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chat = ui::ChatState{};
+    const auto push = [&](std::size_t i) {
+      push_local_line(chat, i == c.tall_at ? tall : "line " + std::to_string(i), kChatYellow);
+    };
+    for (std::size_t i = 0; i < 100; ++i) {
+      if (c.arrives_later && i >= c.tall_at) break;
+      push(i);
+    }
+    driver.frame(3);
+    for (std::size_t i = c.arrives_later ? c.tall_at : 100; i < 100; ++i) push(i);
+    push_local_line(chat, "newest", kChatYellow);
+    driver.frame(3);
+    if (!driver.has_widget("newest")) {
+      ADD_FAILURE() << "the newest line is not drawn";
+      continue;
+    }
+    const test::WidgetRect newest = driver.widget("newest");
+    // The bottom row of the view, whole: less than half a row above the input row.
+    const float input_top = driver.widget("chat_draft").min.y;
+    EXPECT_GE(newest.min.y, driver.widget("Local").max.y);
+    EXPECT_LE(newest.max.y, input_top);
+    EXPECT_GT(newest.max.y, input_top - 0.5f * (newest.max.y - newest.min.y));
+    if (c.tall_at > 0) {
+      ASSERT_TRUE(driver.has_widget(tall));
+      EXPECT_LE(driver.widget(tall).max.y, newest.min.y);
+    }
+    driver.frame();
+    EXPECT_EQ(driver.widget("newest").min.y, newest.min.y) << "the view keeps still";
+  }
+
+  // Lines arriving one by one carry the tall text up and out of the view; the newest line stays
+  // the bottom row all the way.
+  chat = ui::ChatState{};
+  for (int i = 0; i < 30; ++i) push_local_line(chat, "line " + std::to_string(i), kChatYellow);
+  push_local_line(chat, tall, kChatYellow);
+  driver.frame(3);
+  float bottom_row = -1.0f;
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    const std::string label = "next " + std::to_string(i);
+    push_local_line(chat, label, kChatYellow);
+    driver.frame(2);
+    ASSERT_TRUE(driver.has_widget(label));
+    const float at = driver.widget(label).min.y;
+    if (bottom_row < 0.0f) bottom_row = at;
+    EXPECT_EQ(at, bottom_row);
+    driver.frame();
+    EXPECT_EQ(driver.widget(label).min.y, at);
+  }
+}
+
+TEST_F(ChatWindow, ScrolledUpTheViewStaysWhileLinesArrive) {
+  for (int i = 0; i < 100; ++i) push_local_line(chat, "line " + std::to_string(i), kChatYellow);
+  driver.frame(3);
+  const ImVec2 over = driver.widget("line 99").centre();
+  driver.move_pointer(over.x, over.y);
+  driver.io().MouseWheel = 4.0f;
+  driver.frame(2);
+  ASSERT_FALSE(driver.has_widget("line 99"));
+  std::string top;
+  for (int i = 0; i < 100 && top.empty(); ++i) {
+    if (driver.has_widget("line " + std::to_string(i))) top = "line " + std::to_string(i);
+  }
+  ASSERT_FALSE(top.empty());
+  const float top_at = driver.widget(top).min.y;
+  push_local_line(chat, "newest", kChatYellow);
+  driver.frame(2);
+  EXPECT_FALSE(driver.has_widget("newest"));
+  EXPECT_EQ(driver.widget(top).min.y, top_at);
+}
+
 TEST_F(ChatWindow, TimesArePrefixedWhenShown) {
   push_local_line(chat, "news", kChatYellow);
   chat.local_lines[0].time = "09:05";
