@@ -168,6 +168,16 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   if (close_requested) hud.minimap.open = false;
 }
 
+// The Channels and name dialogs: the toolkit's own title bar, held at the centre of the screen,
+// neither moved, resized nor collapsed.
+void begin_chat_dialog(const char* title) {
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::Begin(title, nullptr,
+               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+}
+
 }  // namespace
 
 // -----------------------------------------------------------------------------
@@ -241,12 +251,12 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
               });
   if (data.chat_enter && !chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   if (chat.channel_dialog) {
-    ImGui::Begin(kChannelsDialogTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    begin_chat_dialog(kChannelsDialogTitle);
     draw_channel_dialog_body(chat, intents);
     ImGui::End();
   }
   if (chat.name_dialog) {
-    ImGui::Begin(name_dialog_title(chat), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    begin_chat_dialog(name_dialog_title(chat));
     draw_name_dialog_body(chat, intents);
     ImGui::End();
   }

@@ -194,6 +194,38 @@ TEST_F(GameHudPass, an_item_dragged_out_of_the_inventory_leaves_its_cell_empty_u
   EXPECT_TRUE(shows(backpack_picture));
 }
 
+TEST_F(GameHudPass, the_chat_dialogs_sit_at_the_centre_and_a_drag_of_their_title_moves_nothing) {
+  hud.stats.open = hud.hotkeys.open = hud.minimap.open = hud.inventory.open = false;
+  hud.chat.open = true;
+  for (const bool channels : {true, false}) {
+    hud.chat_state.channel_dialog = channels ? std::optional(ui::ChannelDialog{}) : std::nullopt;
+    hud.chat_state.name_dialog = channels ? std::nullopt : std::optional<std::string>("");
+    driver.frame(3);
+    const char* title = channels ? kChannelsDialogTitle : name_dialog_title(hud.chat_state);
+    const ImGuiWindow* window = ImGui::FindWindowByName(title);
+    ASSERT_NE(window, nullptr) << title;
+    ASSERT_TRUE(window->Active) << title;
+    const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+    const auto at_centre = [&] {
+      EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, centre.x, 1.0f) << title;
+      EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, centre.y, 1.0f) << title;
+    };
+    at_centre();
+    EXPECT_TRUE((window->Flags & ImGuiWindowFlags_NoMove) != 0) << title;
+    EXPECT_TRUE((window->Flags & ImGuiWindowFlags_NoResize) != 0) << title;
+    EXPECT_TRUE((window->Flags & ImGuiWindowFlags_NoCollapse) != 0) << title;
+    driver.move_pointer(window->Pos.x + 10.0f, window->Pos.y + 5.0f);
+    driver.frame();
+    driver.pointer_down();
+    driver.frame();
+    driver.move_pointer(window->Pos.x + 90.0f, window->Pos.y + 65.0f);
+    driver.frame();
+    driver.pointer_up();
+    driver.frame();
+    at_centre();
+  }
+}
+
 TEST_F(GameHudPass, escape_counts_the_hud_popups) {
   struct Case {
     const char* what;
