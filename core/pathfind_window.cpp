@@ -118,20 +118,22 @@ class WindowSearch {
                                                      bool goal_enterable, std::uint32_t unit);
 
  private:
-  // Fills the blocks that hold the cells around (x, y); false when the general search must
-  // answer.
+  // Fills the blocks that hold the cells around (x, y), which lies inside the window's edge;
+  // false when the general search must answer.
   bool fill_around(std::int32_t x, std::int32_t y) {
-    // Most tiles lie inside their block with all their neighbours (x and y are never negative).
-    const std::int32_t lx = x & (k_block_side - 1);
-    const std::int32_t ly = y & (k_block_side - 1);
-    if (lx != 0 && ly != 0 && lx != k_block_side - 1 && ly != k_block_side - 1) {
-      const auto block = static_cast<std::size_t>((x / k_block_side) * k_blocks + y / k_block_side);
-      return block_stamp_[block] == stamp_ || fill_block(x / k_block_side, y / k_block_side);
-    }
     const std::int32_t bx0 = (x - 1) / k_block_side;
     const std::int32_t bx1 = (x + 1) / k_block_side;
     const std::int32_t by0 = (y - 1) / k_block_side;
     const std::int32_t by1 = (y + 1) / k_block_side;
+    // The blocks are nearly always filled already: the four corners' blocks are checked at once
+    // (the same block for a tile inside its block), rather than first asking whether the tile
+    // lies on a block's edge, which tiles do in no order.
+    const auto filled = [&](std::int32_t bx, std::int32_t by) {
+      return static_cast<std::uint32_t>(block_stamp_[static_cast<std::size_t>(bx * k_blocks + by)] == stamp_);
+    };
+    if ((filled(bx0, by0) & filled(bx0, by1) & filled(bx1, by0) & filled(bx1, by1)) != 0) [[likely]] {
+      return true;
+    }
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
       for (std::int32_t by = by0; by <= by1; ++by) {
         if (block_stamp_[static_cast<std::size_t>(bx * k_blocks + by)] != stamp_ && !fill_block(bx, by)) return false;
