@@ -1,6 +1,6 @@
 #pragma once
 // The open list of the windowed search: a ring of buckets by the estimate f, each bucket a chain
-// of cache-line chunks of 32-bit ranks. A bucket's head names its newest chunk and how many ranks
+// of chunks of 32-bit ranks, four cache lines each. A bucket's head names its newest chunk and how many ranks
 // that chunk holds in one word, so a push reads one word before it stores; every older chunk of a
 // bucket is full. Entries come out in rising f and, within one f, in rising
 // rank. The bucket about to be emptied is first passed through a filter that drops the entries
@@ -91,15 +91,16 @@ class BucketQueue {
   static constexpr std::uint32_t k_none = std::numeric_limits<std::uint32_t>::max();
   static constexpr std::uint32_t k_summary_words = k_ring / 64 / 64;
 
-  // One cache line of a bucket's entries: the next older chunk (or the next free one) in the
-  // first word, then the ranks.
+  // Four cache lines of a bucket's entries: the next older chunk (or the next free one) in the
+  // first word, then the ranks. Most buckets fit in one, so few pushes start a chunk and few
+  // loads follow a chain.
   struct alignas(64) Chunk {
-    static constexpr std::uint32_t k_ranks = 15;
+    static constexpr std::uint32_t k_ranks = 63;
     std::array<std::uint32_t, k_ranks + 1> words;
     std::uint32_t& next() { return words[0]; }
   };
   // A head is the chunk's index shifted left by k_count_bits, or'ed with its count of ranks.
-  static constexpr std::uint32_t k_count_bits = 4;
+  static constexpr std::uint32_t k_count_bits = 6;
   static constexpr std::uint32_t k_count_mask = (std::uint32_t{1} << k_count_bits) - 1;
   static_assert(Chunk::k_ranks == k_count_mask);
 

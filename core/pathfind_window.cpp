@@ -1,5 +1,9 @@
 #include "core/pathfind_window.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -70,6 +74,34 @@ constexpr std::array<WindowStep, 8> k_window_steps = [] {
   return steps;
 }();
 
+// The eight neighbours as two groups of four lanes, in the order of the steps: the left column
+// (x - 1) from y - 1 to y + 1 and the tile above (x, y - 1); then the tile below (x, y + 1) and
+// the right column (x + 1) from y - 1 to y + 1. Each group is read as two pairs of cells, and
+// a diagonal step's cost is three times the tile's, an orthogonal step's once.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+static_assert(k_window_steps[0].offset == -k_side - 1 && k_window_steps[1].offset == -k_side &&
+              k_window_steps[2].offset == -k_side + 1 && k_window_steps[3].offset == -1 &&
+              k_window_steps[4].offset == 1 && k_window_steps[5].offset == k_side - 1 &&
+              k_window_steps[6].offset == k_side && k_window_steps[7].offset == k_side + 1);
+constexpr std::uint32_t diagonal_lane(std::size_t i) { return k_window_steps[i].factor == 3 ? ~0u : 0u; }
+static_assert([] {
+  for (const WindowStep& step : k_window_steps) {
+    if (step.factor != 1 && step.factor != 3) return false;
+  }
+  return true;
+}());
+constexpr Lanes k_diagonal_low = {diagonal_lane(0), diagonal_lane(1), diagonal_lane(2), diagonal_lane(3)};
+constexpr Lanes k_diagonal_high = {diagonal_lane(4), diagonal_lane(5), diagonal_lane(6), diagonal_lane(7)};
+
+// Bit i set when lane i is all ones (lanes are all ones or zero).
+inline std::uint32_t lane_bits(Lanes mask) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(mask))));
+#else
+  return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
 // Order within a bucket: equal estimates f = g + unit × distance, so the larger g is the nearer to
 // the goal; then the larger x, then the larger y. With cells column by column the larger x and y
 // are the larger cell. The distance is counted from the window's nearest to the goal (it spans at
@@ -86,20 +118,22 @@ class WindowSearch {
                                                      bool goal_enterable, std::uint32_t unit);
 
  private:
-  // Fills the blocks that hold the cells around (x, y); false when the general search must
-  // answer.
+  // Fills the blocks that hold the cells around (x, y), which lies inside the window's edge;
+  // false when the general search must answer.
   bool fill_around(std::int32_t x, std::int32_t y) {
-    // Most tiles lie inside their block with all their neighbours (x and y are never negative).
-    const std::int32_t lx = x & (k_block_side - 1);
-    const std::int32_t ly = y & (k_block_side - 1);
-    if (lx != 0 && ly != 0 && lx != k_block_side - 1 && ly != k_block_side - 1) {
-      const auto block = static_cast<std::size_t>((x / k_block_side) * k_blocks + y / k_block_side);
-      return block_stamp_[block] == stamp_ || fill_block(x / k_block_side, y / k_block_side);
-    }
     const std::int32_t bx0 = (x - 1) / k_block_side;
     const std::int32_t bx1 = (x + 1) / k_block_side;
     const std::int32_t by0 = (y - 1) / k_block_side;
     const std::int32_t by1 = (y + 1) / k_block_side;
+    // The blocks are nearly always filled already: the four corners' blocks are checked at once
+    // (the same block for a tile inside its block), rather than first asking whether the tile
+    // lies on a block's edge, which tiles do in no order.
+    const auto filled = [&](std::int32_t bx, std::int32_t by) {
+      return static_cast<std::uint32_t>(block_stamp_[static_cast<std::size_t>(bx * k_blocks + by)] == stamp_);
+    };
+    if ((filled(bx0, by0) & filled(bx0, by1) & filled(bx1, by0) & filled(bx1, by1)) != 0) [[likely]] {
+      return true;
+    }
     for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
       for (std::int32_t by = by0; by <= by1; ++by) {
         if (block_stamp_[static_cast<std::size_t>(bx * k_blocks + by)] != stamp_ && !fill_block(bx, by)) return false;
@@ -229,7 +263,7 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
   floor_ = start.z;
   terrain_ = &terrain;
   if (cells_.empty()) {
-    cells_.resize(static_cast<std::size_t>(k_side) * k_side);
+    cells_.resize(static_cast<std::size_t>(k_side) * k_side + 1);  // and a spare one, see below
     block_stamp_.assign(static_cast<std::size_t>(k_blocks) * k_blocks, 0);
     block_.resize(static_cast<std::size_t>(k_block_side) * k_block_side);
   }
@@ -250,6 +284,29 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
   const auto live = [&](std::uint32_t f, std::uint32_t rank) {
     return cells[cell_of(rank)].g == f - base_estimate - unit * distance_of(rank);
   };
+
+  // What each step adds to the estimate and to the rank, by the side of the goal the tile lies on
+  // along x and along y (before, level with or past it): a step nears the goal by a tile along an
+  // axis where it moves towards it, and goes a tile further where it moves away or leaves the
+  // goal's row or column. The rank also moves to the cell stepped into. Added as they wrap, they
+  // give the step's estimate and rank exactly, as both fields of a rank stay in their bits.
+  struct SideSteps {
+    std::array<std::uint32_t, 8> f;
+    std::array<std::uint32_t, 8> rank;
+  };
+  std::array<SideSteps, 9> side_steps{};
+  for (std::int32_t sx = -1; sx <= 1; ++sx) {
+    for (std::int32_t sy = -1; sy <= 1; ++sy) {
+      SideSteps& side = side_steps[static_cast<std::size_t>((sx + 1) * 3 + sy + 1)];
+      for (std::size_t i = 0; i < 8; ++i) {
+        const WindowStep& step = k_window_steps[i];
+        const auto along = [](std::int32_t goal_side, std::int32_t d) { return d == 0 ? 0 : d == goal_side ? -1 : 1; };
+        const auto change = static_cast<std::uint32_t>(along(sx, step.dx) + along(sy, step.dy));
+        side.f[i] = unit * change;
+        side.rank[i] = (change << (2 * k_side_bits)) - static_cast<std::uint32_t>(step.offset);
+      }
+    }
+  }
 
   std::size_t recorded = 0;
   bool past_start = false;
@@ -275,26 +332,69 @@ std::optional<std::expected<Route, PathError>> WindowSearch::run(Position start,
 
     // Which steps find a cheaper way, worked out for all eight before any is taken.
     const std::uint32_t best = cells[cell].g;
-    std::array<std::uint32_t, 8> g{};
-    std::uint32_t cheaper = 0;
-    for (std::size_t i = 0; i < k_window_steps.size(); ++i) {
-      const Cell& next = cells[cell + static_cast<std::uint32_t>(k_window_steps[i].offset)];
-      g[i] = best + next.cost * k_window_steps[i].factor;
-      cheaper |= (g[i] < next.g ? 1u : 0u) << i;
+    std::array<std::uint32_t, 8> g;
+    std::array<std::uint32_t, 8> next_f;
+    std::array<std::uint32_t, 8> next_rank;
+    std::uint32_t cheaper;
+    {
+      // Each cell is a pair of lanes: g, then the cost and direction. Cells are read two at a
+      // time; the second cell of some reads is no neighbour and goes unused (past the window's
+      // last cell it is the spare one kept for this).
+      const auto two = [&](std::uint32_t first) {
+        Lanes lanes;
+        std::memcpy(&lanes, cells + first, sizeof(lanes));
+        return lanes;
+      };
+      const Lanes nw_w = two(cell - k_side - 1);
+      const Lanes sw = two(cell - k_side + 1);
+      const Lanes n = two(cell - 1);
+      const Lanes s = two(cell + 1);
+      const Lanes ne_e = two(cell + k_side - 1);
+      const Lanes se = two(cell + k_side + 1);
+      const Lanes sw_n = __builtin_shufflevector(sw, n, 0, 1, 4, 5);
+      const Lanes s_ne = __builtin_shufflevector(s, ne_e, 0, 1, 4, 5);
+      const Lanes e_se = __builtin_shufflevector(ne_e, se, 2, 3, 4, 5);
+      const Lanes known_low = __builtin_shufflevector(nw_w, sw_n, 0, 2, 4, 6);
+      const Lanes known_high = __builtin_shufflevector(s_ne, e_se, 0, 2, 4, 6);
+      const Lanes cost_low = __builtin_shufflevector(nw_w, sw_n, 1, 3, 5, 7) & 0xFFFFu;
+      const Lanes cost_high = __builtin_shufflevector(s_ne, e_se, 1, 3, 5, 7) & 0xFFFFu;
+      const Lanes g_low = best + cost_low + ((cost_low + cost_low) & k_diagonal_low);
+      const Lanes g_high = best + cost_high + ((cost_high + cost_high) & k_diagonal_high);
+      std::memcpy(g.data(), &g_low, sizeof(g_low));
+      std::memcpy(g.data() + 4, &g_high, sizeof(g_high));
+      // The estimates and ranks of all eight, from the tile's own and the steps' changes.
+      const std::uint32_t estimate = base_estimate + unit * distance_of(rank);
+      const SideSteps& side = side_steps[static_cast<std::size_t>(((nearest_x > x) - (nearest_x < x) + 1) * 3 +
+                                                                  (nearest_y > y) - (nearest_y < y) + 1)];
+      Lanes f_low;
+      Lanes f_high;
+      Lanes rank_low;
+      Lanes rank_high;
+      std::memcpy(&f_low, side.f.data(), sizeof(f_low));
+      std::memcpy(&f_high, side.f.data() + 4, sizeof(f_high));
+      std::memcpy(&rank_low, side.rank.data(), sizeof(rank_low));
+      std::memcpy(&rank_high, side.rank.data() + 4, sizeof(rank_high));
+      f_low += g_low + estimate;
+      f_high += g_high + estimate;
+      rank_low += rank;
+      rank_high += rank;
+      std::memcpy(next_f.data(), &f_low, sizeof(f_low));
+      std::memcpy(next_f.data() + 4, &f_high, sizeof(f_high));
+      std::memcpy(next_rank.data(), &rank_low, sizeof(rank_low));
+      std::memcpy(next_rank.data() + 4, &rank_high, sizeof(rank_high));
+      cheaper = lane_bits(reinterpret_cast<Lanes>(g_low < known_low)) |
+                (lane_bits(reinterpret_cast<Lanes>(g_high < known_high)) << 4);
     }
     for (; cheaper != 0; cheaper &= cheaper - 1) {
       const auto i = static_cast<std::size_t>(std::countr_zero(cheaper));
       const WindowStep& step = k_window_steps[i];
-      const std::uint32_t n = cell + static_cast<std::uint32_t>(step.offset);
-      Cell& next = cells[n];
+      Cell& next = cells[cell + static_cast<std::uint32_t>(step.offset)];
       recorded += next.g == k_unrecorded_g ? 1 : 0;
       next.g = g[i];
       next.dir = static_cast<std::uint8_t>(step.dir);
-      const std::uint32_t next_distance = distance(x + step.dx, y + step.dy);
-      const std::uint32_t next_f = g[i] + base_estimate + unit * next_distance;
       // A terrain whose least step cost is too high: leave the order to the general search.
-      if (next_f < f) return std::nullopt;
-      queue_.push(next_f, rank_of(next_distance, n));
+      if (next_f[i] < f) return std::nullopt;
+      queue_.push(next_f[i], next_rank[i]);
     }
     if (recorded > k_max_recorded_tiles) return Result(std::unexpected(PathError::TooFar));
   }
