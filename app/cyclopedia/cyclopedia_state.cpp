@@ -42,11 +42,14 @@ void set_bestiary_kills(CyclopediaState& state, std::string_view name, std::uint
                         std::uint32_t task_kills) {
   const auto entry = std::ranges::find(state.bestiary, name, &net::BestiaryEntry::name);
   if (entry != state.bestiary.end()) {
+    const std::uint8_t band_before = progress_band(entry->kills, entry->kills_to_complete);
     entry->kills = bestiary_kills;
+    const std::uint8_t band = progress_band(entry->kills, entry->kills_to_complete);
     const auto page = state.details.find(entry->name);
-    if (page != state.details.end() && page->second.stage != progress_band(entry->kills, entry->kills_to_complete)) {
-      state.details.erase(page);
-    }
+    if (page != state.details.end() && page->second.stage != band) state.details.erase(page);
+    // A page still on its way was asked for at the old band and would stay in the cache out of
+    // date: the window asks for it again.
+    if (band != band_before && state.pending_detail == entry->name) state.pending_detail.reset();
   }
   const auto task = std::ranges::find_if(state.tasks, [name](const net::KillTask& t) {
     return t.state == net::KillTaskState::Active && core::find_name_ignore_case(t.creatures, name);

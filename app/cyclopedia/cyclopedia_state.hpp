@@ -124,8 +124,9 @@ std::uint8_t progress_band(std::uint32_t kills, std::uint32_t kills_to_complete)
 // Replaces the bestiary. Under autoselect, with nothing selected, the first entry with kills (else
 // the first entry) is selected. Filters, page, cache and a present selection stay.
 void set_bestiary_list(CyclopediaState& state, std::vector<net::BestiaryEntry> entries);
-// A kill: the first entry of that exact name takes the new count (its cached page is dropped when
-// the band moves), and the first active task listing the name in any ASCII case its task count.
+// A kill: the first entry of that exact name takes the new count (when the band moves, its cached
+// page is dropped and a page still on its way is asked for again), and the first active task
+// listing the name in any ASCII case its task count.
 void set_bestiary_kills(CyclopediaState& state, std::string_view name, std::uint32_t bestiary_kills,
                         std::uint32_t task_kills);
 // Stores a page under its name, clearing `pending_detail` when it waited for this one.

@@ -97,6 +97,8 @@ RewardItem lookup_reward_item(std::string_view piece) {
 
 std::vector<std::string> reward_pieces(std::string_view reward_text) {
   std::vector<std::string> out;
+  // No reward items at all: nothing to show beside the experience.
+  if (reward_text.empty()) return out;
   std::size_t start = 0;
   while (true) {
     const std::size_t at = reward_text.find(k_plus, start);

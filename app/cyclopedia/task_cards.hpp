@@ -48,7 +48,7 @@ struct RewardItem {
 };
 RewardItem lookup_reward_item(std::string_view piece);
 
-// The reward text cut at every " + ", empty pieces kept.
+// The reward text cut at every " + ", empty pieces kept; an empty text has no pieces.
 std::vector<std::string> reward_pieces(std::string_view reward_text);
 
 // The active task's reward line: "Reward: {exp} exp", then " + " and the items as a list with

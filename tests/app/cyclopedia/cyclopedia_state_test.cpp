@@ -108,6 +108,19 @@ TEST(BestiaryKills, KeepTheCachedPageInsideItsBandAndDropItAcross) {
   EXPECT_EQ(state.bestiary[0].kills, 100u);
 }
 
+TEST(BestiaryKills, APageStillOnItsWayIsAskedForAgainWhenTheBandMoves) {
+  CyclopediaState state;
+  set_bestiary_list(state, {entry("Rat", 8), entry("Wolf", 3)});
+  // The window asked for both pages; neither has arrived.
+  state.pending_detail = "Rat";
+  set_bestiary_kills(state, "Rat", 9, 0);  // still band 1
+  EXPECT_EQ(state.pending_detail, "Rat");
+  set_bestiary_kills(state, "Wolf", 10, 0);  // another creature's band
+  EXPECT_EQ(state.pending_detail, "Rat");
+  set_bestiary_kills(state, "Rat", 10, 0);  // band 2: the page on its way is out of date
+  EXPECT_FALSE(state.pending_detail);
+}
+
 TEST(BestiaryKills, ReachOnlyTheFirstEntryAndTheFirstActiveTaskOfTheName) {
   CyclopediaState state;
   set_bestiary_list(state, {entry("Rat", 1), entry("Rat", 1)});

@@ -110,6 +110,8 @@ TEST(TaskCards, RewardItemsAreFoundByTheirExactName) {
   EXPECT_EQ(lookup_reward_item("bag of 800 small stones").item_id, 1987);
   EXPECT_EQ(reward_pieces("gold lootbox + 500 gold"), (std::vector<std::string>{"gold lootbox", "500 gold"}));
   EXPECT_EQ(reward_pieces(" + a"), (std::vector<std::string>{"", "a"}));
+  // A task without reward items has no piece at all, not one empty piece.
+  EXPECT_TRUE(reward_pieces("").empty());
   net::KillTask hunt = task("Hunt", {});
   hunt.reward_experience = 1000;
   hunt.reward_text = "gold lootbox + 500 gold";
@@ -208,6 +210,16 @@ TEST_F(TaskTabTest, AKnownRewardItemWithAPictureBecomesAnIcon) {
   EXPECT_TRUE(driver.has_widget("+ 500 gold"));
   EXPECT_TRUE(driver.has_widget("+ a Gold Lootbox"));
   EXPECT_TRUE(driver.has_widget("Hard"));
+}
+
+TEST_F(TaskTabTest, ATaskWithoutRewardItemsShowsOnlyItsExperience) {
+  net::KillTask plain = task("Plain", {"Rat"});
+  plain.reward_experience = 1500;
+  state.tasks = {plain};
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("REWARD"));
+  EXPECT_TRUE(driver.has_widget("1,500 exp"));
+  for (const test::WidgetRect& w : driver.widgets()) EXPECT_FALSE(w.label.starts_with("+")) << w.label;
 }
 
 TEST_F(TaskTabTest, TheWheelOverTheCardsMovesByOne) {
