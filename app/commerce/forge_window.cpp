@@ -348,18 +348,24 @@ float paint_wrapped_text(ImDrawList& painter, float x, float y, float width, std
   const float scale = size / font.FontSize;
   float line_y = y;
   while (begin < end) {
-    const char* cut = font.CalcWordWrapPositionA(scale, begin, end, std::max(width, 1.0f));
-    if (cut == begin) ++cut;  // a character wider than the width still takes a row
+    // A line break ends a row; inside it the text wraps at the width.
+    const char* const row_end = std::find(begin, end, '\n');
+    const char* cut =
+        begin == row_end ? row_end : font.CalcWordWrapPositionA(scale, begin, row_end, std::max(width, 1.0f));
+    if (cut == begin && cut < row_end) ++cut;  // a character wider than the width still takes a row
     const char* line_end = cut;
-    while (line_end > begin && (line_end[-1] == ' ' || line_end[-1] == '\n')) --line_end;
-    const float line_width = font.CalcTextSizeA(size, FLT_MAX, 0.0f, begin, line_end).x;
-    const float line_x = centred ? x + (width - line_width) * 0.5f : x;
-    painter.AddText(&font, size, at(line_x, line_y), colour, begin, line_end);
-    ui::note_rect(std::string_view(begin, static_cast<std::size_t>(line_end - begin)), at(line_x, line_y),
-                  at(line_x + line_width, line_y + size));
+    while (line_end > begin && line_end[-1] == ' ') --line_end;
+    if (line_end > begin) {
+      const float line_width = font.CalcTextSizeA(size, FLT_MAX, 0.0f, begin, line_end).x;
+      const float line_x = centred ? x + (width - line_width) * 0.5f : x;
+      painter.AddText(&font, size, at(line_x, line_y), colour, begin, line_end);
+      ui::note_rect(std::string_view(begin, static_cast<std::size_t>(line_end - begin)), at(line_x, line_y),
+                    at(line_x + line_width, line_y + size));
+    }
     line_y += size;
     begin = cut;
-    while (begin < end && (*begin == ' ' || *begin == '\n')) ++begin;
+    while (begin < row_end && *begin == ' ') ++begin;  // a wrap swallows the blanks after it
+    if (begin == row_end && begin < end) ++begin;      // and the line break that ends the row
   }
   return line_y - y;
 }

@@ -39,22 +39,50 @@ std::size_t utf8_bytes(unsigned int code_point) {
   return 4;
 }
 
-// The room left for insertions in this frame. The toolkit offers typed and pasted characters one at
-// a time, in order; once one does not fit, the rest of the insertion is dropped with it.
+// The room left for insertions into the box. The toolkit offers typed characters one at a time,
+// each going in before the next is offered, and a paste whole before any of it goes in; either way
+// an insertion first replaces the selection, so the selected bytes count as free. Once one
+// character does not fit, the rest of the insertion is dropped with it.
 struct InsertRoom {
-  std::size_t free = 0;
+  std::size_t limit = 0;
+  ImGuiID box = 0;
+  // The box as the last offered character found it, and the bytes let through since then that it
+  // does not hold yet.
+  int seen_length = -1;
+  int seen_cursor = -1;
+  int seen_select_start = -1;
+  int seen_select_end = -1;
+  std::size_t let_through = 0;
   bool exhausted = false;
 };
 
 int limit_insertion(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
   InsertRoom& room = *static_cast<InsertRoom*>(data->UserData);
+  const ImGuiInputTextState* edit = ImGui::GetInputTextState(room.box);
+  if (edit == nullptr) return 1;
+  const ImStb::STB_TexteditState& stb = edit->Stb;
+  if (edit->CurLenA != room.seen_length || stb.cursor != room.seen_cursor ||
+      stb.select_start != room.seen_select_start || stb.select_end != room.seen_select_end) {
+    room.seen_length = edit->CurLenA;
+    room.seen_cursor = stb.cursor;
+    room.seen_select_start = stb.select_start;
+    room.seen_select_end = stb.select_end;
+    room.let_through = 0;
+  }
+  const int from = std::clamp(std::min(stb.select_start, stb.select_end), 0, edit->CurLenW);
+  const int to = std::clamp(std::max(stb.select_start, stb.select_end), 0, edit->CurLenW);
+  const std::size_t selected =
+      static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(edit->TextW.Data + from, edit->TextW.Data + to));
+  const std::size_t length = static_cast<std::size_t>(std::max(edit->CurLenA, 0));
+  const std::size_t kept = length - std::min(selected, length) + room.let_through;
+  const std::size_t free = kept >= room.limit ? 0 : room.limit - kept;
   const std::size_t bytes = utf8_bytes(data->EventChar);
-  if (room.exhausted || bytes > room.free) {
+  if (room.exhausted || bytes > free) {
     room.exhausted = true;
     return 1;
   }
-  room.free -= bytes;
+  room.let_through += bytes;
   return 0;
 }
 
@@ -130,7 +158,7 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
         ImGui::SetKeyboardFocusHere();
         state.focus_pending = false;
       }
-      InsertRoom room{state.text.size() >= limit ? 0 : limit - state.text.size()};
+      InsertRoom room{limit, ImGui::GetID("##text_window_text")};
       ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_CallbackCharFilter,
                                 limit_insertion, &room);
     } else {

@@ -197,6 +197,25 @@ TEST_F(ForgeWindow, ThePreviewShowsItsSummaryAndCostAndEnablesConfirm) {
   EXPECT_NE(forge->reveal.phase, ForgeRevealPhase::None);
 }
 
+TEST_F(ForgeWindow, ALineBreakInTheSummaryStartsARowAndTheCostLineFollowsBelowIt) {
+  drag("source 0", "forge_slot 0");
+  ForgeResult result;
+  result.operation = 2;
+  result.available = true;
+  result.description = "Your sword is refined\nwith new bonuses";
+  result.dust_cost = 20;
+  result.forge_dust = 50;
+  apply_forge_result(*forge, result);
+  driver.frame();
+  ASSERT_TRUE(driver.has_widget("Your sword is refined"));
+  ASSERT_TRUE(driver.has_widget("with new bonuses"));
+  const test::WidgetRect first = driver.widget("Your sword is refined");
+  const test::WidgetRect second = driver.widget("with new bonuses");
+  const test::WidgetRect cost = driver.widget("Costs 20 forge dust + 0 gold");
+  EXPECT_EQ(second.min.y, first.min.y + 13.0f);
+  EXPECT_EQ(cost.min.y, second.min.y + 13.0f + 12.0f);
+}
+
 TEST_F(ForgeWindow, AStalePreviewNeverEnablesConfirmAndCancelEmptiesTheSlots) {
   driver.click("Cancel");
   EXPECT_TRUE(driver.has_widget(kEmptyHint)) << "Cancel is disabled with nothing placed";

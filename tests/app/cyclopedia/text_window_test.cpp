@@ -182,6 +182,34 @@ TEST_F(TextWindowUi, PastingKeepsWhatFitsAndDropsTheRest) {
   }
 }
 
+TEST_F(TextWindowUi, TypingOrPastingOverASelectionFreesItsBytesFirst) {
+  struct Case {
+    const char* start;
+    std::uint16_t max_length;
+    bool paste;
+    const char* inserted;
+    const char* result;
+  };
+  const std::string long_text(300, 'w');
+  for (const Case c :
+       {Case{"0123456789", 11, false, "ab", "ab"}, Case{"0123456789", 11, true, "abcdefghijkl", "abcdefghij"},
+        Case{"0123456789", 11, true, "abcdefghi\xC3\xA9", "abcdefghi"},
+        Case{long_text.c_str(), 101, true, "xyz", "xyz"}}) {
+    open(c.start, c.max_length);
+    driver.press_key(SDL_SCANCODE_A, {.ctrl = true});
+    driver.frame();
+    driver.key_up(SDL_SCANCODE_LCTRL);
+    driver.frame();
+    if (c.paste) {
+      paste(c.inserted);
+    } else {
+      driver.type_text(c.inserted);
+      driver.frame(2);
+    }
+    EXPECT_EQ(window->text, c.result) << c.start << " <- " << c.inserted;
+  }
+}
+
 TEST_F(TextWindowUi, ASecondRequestReplacesTheWindowBeingEditedAndNothingIsSent) {
   open("Old", 50);
   driver.type_text("x");
