@@ -40,7 +40,6 @@ bool lootbox_prize_valid(const net::LootboxRoll& reward) { return reward.prize <
 void apply_lootbox_event(std::optional<LootboxOpening>& opening, const net::NetEventPayload& event,
                          net::NetClient& client, std::chrono::system_clock::time_point wall_now) {
   if (const auto* reward = std::get_if<net::ev::LootboxReward>(&event)) {
-    if (opening) client.lootbox_done();
     opening = start_lootbox_opening(reward->roll, wall_now);
   } else if (std::holds_alternative<net::ev::EnteredWorld>(event) ||
              std::holds_alternative<net::ev::Disconnected>(event)) {

@@ -4,7 +4,7 @@
 // applying the server's events, and finishing an opening on the network client.
 //
 // The App holds the state as std::optional<LootboxOpening>: the lootbox window is shown exactly
-// while it is present. Every opening the server starts gets exactly one finishing request.
+// while it is present. The finishing request names no opening: the server takes it for its latest.
 
 #include <chrono>
 #include <cstdint>
@@ -50,9 +50,10 @@ float lootbox_card_centre_x(float strip_centre_x, std::size_t index, const Lootb
 // The reward's prize index names one of its entries.
 bool lootbox_prize_valid(const net::LootboxRoll& reward);
 
-// Applies one event: a reward starts a new opening, first finishing one still held (so that no
-// reward is left waiting for its finishing request); entering the world and the session's end
-// drop the opening without a request. Other events change nothing.
+// Applies one event: a reward starts a new opening in place of one still held, without a request
+// (a finishing request sent now would reach the server after the new reward, and end that one);
+// entering the world and the session's end drop the opening without a request. Other events
+// change nothing.
 void apply_lootbox_event(std::optional<LootboxOpening>& opening, const net::NetEventPayload& event,
                          net::NetClient& client, std::chrono::system_clock::time_point wall_now);
 

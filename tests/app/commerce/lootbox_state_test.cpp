@@ -86,7 +86,7 @@ TEST(LootboxState, CardsSlideWithTheEaseAndTheWonCardStopsOffsetLeftOfTheMarker)
   }
 }
 
-TEST(LootboxState, EveryRewardGetsExactlyOneFinishingRequestInArrivalOrder) {
+TEST(LootboxState, ANewRewardReplacesTheHeldOneSilentlyAndClosingFinishesIt) {
   test::RecordingNetClient net;
   std::optional<LootboxOpening> opening;
   apply_lootbox_event(opening, net::ev::LootboxReward{roll(1)}, net.client(), at_ns(0));
@@ -94,10 +94,10 @@ TEST(LootboxState, EveryRewardGetsExactlyOneFinishingRequestInArrivalOrder) {
   EXPECT_EQ(opening->reward.prize, 1);
   EXPECT_TRUE(sent_messages(net).empty());
 
-  // A second reward while the first is held finishes the first before it takes its place.
+  // A second reward while the first is held takes its place and starts over; nothing is sent.
   opening->phase = 1;
   apply_lootbox_event(opening, net::ev::LootboxReward{roll(4)}, net.client(), at_ns(0));
-  EXPECT_EQ(sent_messages(net), kDone);
+  EXPECT_TRUE(sent_messages(net).empty());
   ASSERT_TRUE(opening);
   EXPECT_EQ(opening->reward.prize, 4);
   EXPECT_EQ(opening->phase, 0);
