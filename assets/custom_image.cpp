@@ -190,18 +190,20 @@ std::optional<std::string> refused_name(const fs::path& relative) {
   return std::nullopt;
 }
 
-// The file a checked name stands for, refused when it resolves to a place outside the pack folder
-// (through a symbolic link).
-std::expected<fs::path, std::string> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
+}  // namespace
+
+std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
   std::error_code error;
   const fs::path base = fs::canonical(dir, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(error);
   const fs::path target = fs::canonical(dir / relative, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(error);
   const auto [in_base, in_target] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  if (in_base != base.end()) return std::unexpected("the name leads outside the pack folder");
-  return target;
+  if (in_base != base.end()) return std::optional<fs::path>{};
+  return std::optional<fs::path>(target);
 }
+
+namespace {
 
 struct SheetCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -269,8 +271,9 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
                                   : fmt::format("unsupported image format {} (sheets are .png files)", extension));
   }
   const auto path = resolve_in_pack(dir, relative);
-  if (!path) return fail(path.error());
-  auto file = open_sheet(*path);
+  if (!path) return fail(path.error().message());
+  if (!*path) return fail("the name leads outside the pack folder");
+  auto file = open_sheet(**path);
   if (!file) return fail(file.error());
   PngSource source{nullptr, 0, 0, file->get()};
   auto image = decode_png_from(source);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "assets/asset_error.hpp"
@@ -42,6 +43,11 @@ inline constexpr std::uint64_t k_pack_image_byte_limit = 512ull * 1024 * 1024;
 // Scale 1 (32-pixel tiles) or 2 (64-pixel tiles); anything else fails with
 // CustomPack { dir, "{context}: scale must be 1 or 2, got {scale}" }.
 AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context, std::uint8_t scale);
+
+// Where a name inside the pack folder leads once every link is resolved: the file, or nullopt when
+// it lies outside the folder; the system's error when the name or the folder cannot be resolved.
+std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(
+    const std::filesystem::path& dir, const std::filesystem::path& relative);
 
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
 // cleans its alpha: with soft alpha, pixels of alpha 0 become all zero; without it, alpha 128 and
