@@ -183,6 +183,8 @@ std::expected<PackImage, std::string> decode_png_from(PngSource& source) {
 
 // Why a manifest name is refused before the file system is asked, if it is.
 std::optional<std::string> refused_name(const fs::path& relative) {
+  // The system would take the name only up to the NUL, which is another file than the one named.
+  if (relative.native().find('\0') != std::string::npos) return "NUL characters are refused in names";
   if (relative.has_root_path()) return "absolute names are refused; name a file inside the pack folder";
   for (const auto& part : relative) {
     if (part == "..") return "\"..\" is refused in names; name a file inside the pack folder";

@@ -52,8 +52,8 @@ std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
 // cleans its alpha: with soft alpha, pixels of alpha 0 become all zero; without it, alpha 128 and
 // above becomes 255 and everything else all zero. The name must stay inside the pack folder: no
-// absolute names, no "..", nothing that resolves outside the folder, regular files only. The format
-// comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
+// absolute names, no "..", no NUL, nothing that resolves outside the folder, regular files only. The
+// format comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
 AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name, bool soft_alpha);
 
 // Decodes PNG bytes into 8-bit RGBA (any colour type and depth; no alpha channel gives opaque

@@ -273,6 +273,8 @@ std::vector<Check> checks() {
        "../outside.png: \"..\" is refused in names; name a file inside the pack folder"},
       {"name with .. inside", "[[item]]\nclient_id = 5000\nsprite = \"sub/../axe.png\"\n", axe,
        "sub/../axe.png: \"..\" is refused in names; name a file inside the pack folder"},
+      {"name holding a NUL character", "[[item]]\nclient_id = 5000\nsprite = \"axe.png\\u0000.png\"\n", axe,
+       std::string("axe.png\0.png", 12) + ": NUL characters are refused in names"},
       {"absolute name",
        "[[item]]\nclient_id = 5000\nsprite = \"/etc/passwd.png\"\n",
        {},
