@@ -183,6 +183,8 @@ std::expected<PackImage, std::string> decode_png_from(PngSource& source) {
 
 // Why a manifest name is refused before the file system is asked, if it is.
 std::optional<std::string> refused_name(const fs::path& relative) {
+  // The system would take the name only up to the NUL, which is another file than the one named.
+  if (relative.native().find('\0') != std::string::npos) return "NUL characters are refused in names";
   if (relative.has_root_path()) return "absolute names are refused; name a file inside the pack folder";
   for (const auto& part : relative) {
     if (part == "..") return "\"..\" is refused in names; name a file inside the pack folder";
@@ -190,18 +192,20 @@ std::optional<std::string> refused_name(const fs::path& relative) {
   return std::nullopt;
 }
 
-// The file a checked name stands for, refused when it resolves to a place outside the pack folder
-// (through a symbolic link).
-std::expected<fs::path, std::string> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
+}  // namespace
+
+std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
   std::error_code error;
   const fs::path base = fs::canonical(dir, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(error);
   const fs::path target = fs::canonical(dir / relative, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(error);
   const auto [in_base, in_target] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  if (in_base != base.end()) return std::unexpected("the name leads outside the pack folder");
-  return target;
+  if (in_base != base.end()) return std::optional<fs::path>{};
+  return std::optional<fs::path>(target);
 }
+
+namespace {
 
 struct SheetCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -269,8 +273,9 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
                                   : fmt::format("unsupported image format {} (sheets are .png files)", extension));
   }
   const auto path = resolve_in_pack(dir, relative);
-  if (!path) return fail(path.error());
-  auto file = open_sheet(*path);
+  if (!path) return fail(path.error().message());
+  if (!*path) return fail("the name leads outside the pack folder");
+  auto file = open_sheet(**path);
   if (!file) return fail(file.error());
   PngSource source{nullptr, 0, 0, file->get()};
   auto image = decode_png_from(source);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "assets/asset_error.hpp"
@@ -43,11 +44,16 @@ inline constexpr std::uint64_t k_pack_image_byte_limit = 512ull * 1024 * 1024;
 // CustomPack { dir, "{context}: scale must be 1 or 2, got {scale}" }.
 AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context, std::uint8_t scale);
 
+// Where a name inside the pack folder leads once every link is resolved: the file, or nullopt when
+// it lies outside the folder; the system's error when the name or the folder cannot be resolved.
+std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(
+    const std::filesystem::path& dir, const std::filesystem::path& relative);
+
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
 // cleans its alpha: with soft alpha, pixels of alpha 0 become all zero; without it, alpha 128 and
 // above becomes 255 and everything else all zero. The name must stay inside the pack folder: no
-// absolute names, no "..", nothing that resolves outside the folder, regular files only. The format
-// comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
+// absolute names, no "..", no NUL, nothing that resolves outside the folder, regular files only. The
+// format comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
 AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name, bool soft_alpha);
 
 // Decodes PNG bytes into 8-bit RGBA (any colour type and depth; no alpha channel gives opaque

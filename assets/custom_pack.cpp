@@ -247,7 +247,14 @@ AssetResult<std::optional<CustomPack>> load_custom_pack(const fs::path& dir) {
   if (!fs::is_regular_file(fs::status(manifest_path, status_error)) || status_error) {
     return std::optional<CustomPack>{};
   }
-  auto text = read_text(manifest_path);
+  // Only a manifest that lies inside the pack folder is read: the error text of a refused one quotes
+  // its lines, which must not come from a file elsewhere that a link points at.
+  const auto resolved = resolve_in_pack(dir, "items.toml");
+  if (!resolved) return std::unexpected(AssetError::Io{manifest_path.string(), resolved.error()});
+  if (!*resolved) {
+    return std::unexpected(AssetError::CustomPack{dir.string(), "items.toml: the name leads outside the pack folder"});
+  }
+  auto text = read_text(**resolved);
   if (!text) return std::unexpected(AssetError::Io{manifest_path.string(), text.error()});
 
   auto manifest = parse_manifest(*text);

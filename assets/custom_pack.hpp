@@ -33,9 +33,10 @@ struct CustomPack {
 // - no pack (nullopt): `dir`/items.toml is not an existing regular file; nothing is read or logged;
 // - the pack, every definition checked and cut;
 // - an error: Io { manifest path, cause } when the manifest cannot be read or is not UTF-8 text;
-//   otherwise CustomPack { dir, message } for a manifest the reader refuses ("items.toml: ..."), a
-//   failed check ("item 5000: ...", "creature 3: ...", "override 100: ...") or a sheet that cannot
-//   be read ("{sheet name}: ..."). The first failure ends the load; nothing of the pack is returned.
+//   otherwise CustomPack { dir, message } for a manifest that a link places outside the folder or
+//   that the reader refuses ("items.toml: ..."), a failed check ("item 5000: ...", "creature 3: ...",
+//   "override 100: ...") or a sheet that cannot be read ("{sheet name}: ..."). The first failure
+//   ends the load; nothing of the pack is returned.
 AssetResult<std::optional<CustomPack>> load_custom_pack(const std::filesystem::path& dir);
 
 // Where the checks get their sheets: load_pack_image on the pack folder in normal use.

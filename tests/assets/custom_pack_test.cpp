@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -272,6 +273,8 @@ std::vector<Check> checks() {
        "../outside.png: \"..\" is refused in names; name a file inside the pack folder"},
       {"name with .. inside", "[[item]]\nclient_id = 5000\nsprite = \"sub/../axe.png\"\n", axe,
        "sub/../axe.png: \"..\" is refused in names; name a file inside the pack folder"},
+      {"name holding a NUL character", "[[item]]\nclient_id = 5000\nsprite = \"axe.png\\u0000.png\"\n", axe,
+       std::string("axe.png\0.png", 12) + ": NUL characters are refused in names"},
       {"absolute name",
        "[[item]]\nclient_id = 5000\nsprite = \"/etc/passwd.png\"\n",
        {},
@@ -384,6 +387,30 @@ TEST(CustomPackTest, sheet_names_may_not_lead_out_of_the_pack_folder) {
   auto loaded = load_custom_pack(pack.dir());
   ASSERT_TRUE(loaded) << loaded.error().display_text();
   EXPECT_TRUE(loaded->has_value());
+}
+
+TEST(CustomPackTest, manifest_that_leads_out_of_the_pack_folder_is_refused_unread) {
+  CustomPackWriter pack;
+  // A file beside the pack folder whose lines must not reach the error text.
+  const fs::path outside = pack.root() / "private.txt";
+  {
+    std::ofstream out(outside);
+    out << "password = hunter2\n";
+  }
+  fs::create_symlink(outside, pack.dir() / "items.toml");
+  auto loaded = load_custom_pack(pack.dir());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), AssetError(AssetError::CustomPack{pack.dir().string(),
+                                                              "items.toml: the name leads outside the pack folder"}))
+      << loaded.error().display_text();
+
+  // A manifest linked from inside the folder is read as usual.
+  CustomPackWriter inside;
+  inside.file("real.toml", std::string_view(""));
+  fs::create_symlink("real.toml", inside.dir() / "items.toml");
+  auto read = load_custom_pack(inside.dir());
+  ASSERT_TRUE(read) << read.error().display_text();
+  EXPECT_TRUE(read->has_value());
 }
 
 TEST(CustomPackTest, sheets_must_be_regular_png_files_of_bounded_size) {
