@@ -171,7 +171,8 @@ void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {
 
   auto place = [](float v, float factor, float limit) {
     v *= factor;
-    if (v < 0.0f) v = 0.0f;
+    // Also catches 0 times a factor that overflowed (a tiny old size from a damaged file): still 0.
+    if (!(v >= 0.0f)) v = 0.0f;
     if (v > limit) v = limit;
     return std::round(v);  // halves away from zero
   };

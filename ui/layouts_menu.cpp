@@ -179,7 +179,10 @@ std::vector<LayoutPreset> parse_layout_presets(std::string_view text, core::Unus
   return presets;
 }
 
-void store_layout_preset(std::vector<LayoutPreset>& presets, std::string_view name, const WindowLayout& layout) {
+void store_layout_preset(std::vector<LayoutPreset>& presets, std::string_view typed_name, const WindowLayout& layout) {
+  // Stored under the name that presets.cfg can hold, so that the name shown in the menu is the one
+  // found again when the file is read back.
+  const std::string name = clean_preset_name(typed_name);
   std::string text = write_window_layout(layout);
   for (LayoutPreset& preset : presets) {
     if (preset.name == name) {
@@ -187,7 +190,7 @@ void store_layout_preset(std::vector<LayoutPreset>& presets, std::string_view na
       return;
     }
   }
-  presets.push_back(LayoutPreset{std::string(name), std::move(text)});
+  presets.push_back(LayoutPreset{name, std::move(text)});
 }
 
 void delete_layout_presets(std::vector<LayoutPreset>& presets, std::string_view name) {

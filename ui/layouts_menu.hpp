@@ -69,7 +69,8 @@ std::string write_layout_presets(std::span<const LayoutPreset> presets);
 // Lines before the first preset and nameless presets are noted in `unused` when given.
 std::vector<LayoutPreset> parse_layout_presets(std::string_view text, core::UnusedLines* unused = nullptr);
 
-// Replaces the text of the first preset of that name, or appends a new preset at the end.
+// Replaces the text of the first preset of that name, or appends a new preset at the end. The name is
+// taken as presets.cfg holds it (clean_preset_name).
 void store_layout_preset(std::vector<LayoutPreset>& presets, std::string_view name, const WindowLayout& layout);
 // Removes every preset of that name (exact comparison).
 void delete_layout_presets(std::vector<LayoutPreset>& presets, std::string_view name);

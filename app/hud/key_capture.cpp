@@ -16,6 +16,13 @@ bool is_low_function_key(K key) {
   return k >= f1 && k <= f1 + 11;
 }
 
+// Ctrl, Alt and Shift themselves: the system reports a modifier's own press with that modifier
+// held, so the press that starts a combination would otherwise be bound alone ("Ctrl+ControlLeft").
+bool is_modifier_key(K key) {
+  return key == K::ControlLeft || key == K::ControlRight || key == K::AltLeft || key == K::AltRight ||
+         key == K::ShiftLeft || key == K::ShiftRight;
+}
+
 std::optional<std::string_view> refusal_reason(const ui::KeyCombo& c) {
   if (c.key == K::Escape) return "Escape stops the current action";
   if (c.key == K::Enter) return "Enter opens the chat";
@@ -101,7 +108,8 @@ void run_key_capture(ui::GameHud& hud, ui::InputEvents& events) {
   if (captured.clipboard) hud.binding_message = "Ctrl+C, Ctrl+X and Ctrl+V belong to text boxes.";
   // Clipboard presses come as their own events, so a key here is never the clipboard's.
   for (const CapturedPress& press : captured.presses) {
-    if (!press.key.key) continue;
+    // A modifier pressed first waits for the key that it goes with.
+    if (!press.key.key || is_modifier_key(*press.key.key)) continue;
     const ui::KeyModifiers& m = press.key.modifiers;
     const ui::KeyCombo combo{m.ctrl, m.alt, m.shift, *press.key.key};
     if (combo.key == K::Escape && !m.ctrl && !m.alt && !m.shift) {

@@ -1,7 +1,8 @@
 #pragma once
 // The key-binding editor's capture: while a cell of the Keyboard Shortcuts grid is armed, the
 // frame's keys go to it and to nothing else. The first fresh key press of the frame that the game
-// does not keep for itself is bound to the cell; plain Escape gives up. A press the game keeps says
+// does not keep for itself is bound to the cell, with the Ctrl, Alt and Shift held with it (a press
+// of one of those alone binds nothing); plain Escape gives up. A press the game keeps says
 // why it was refused and leaves the capture to the presses after it, also in the same frame.
 
 #include <optional>

@@ -70,6 +70,9 @@ TEST(RescaleLayout, PositionsFollowTheScreenAndStayInside) {
       {"old size of 0 counts as unknown", Vec2f{0, 1080}, {800, 600}, {100.5f, 10}, {101, 10}},
       {"screen 50 wide", Vec2f{1920, 1080}, {50, 600}, {30, 10}, {0, 6}},
       {"halves away from zero", std::nullopt, {1920, 1080}, {2.5f, 3.5f}, {3, 4}},
+      // A damaged file may hold a tiny old size ("screen.size=1e-37,1e-37"): the factors overflow.
+      {"tiny old size: a corner at 0 stays at 0", Vec2f{1e-37f, 1e-37f}, {1280, 720}, {0, 0}, {0, 0}},
+      {"tiny old size: the rest goes to the limit", Vec2f{1e-37f, 1e-37f}, {1280, 720}, {5, -0.0f}, {1220, 0}},
   };
   for (const RescaleCase& c : cases) {
     WindowLayout layout;

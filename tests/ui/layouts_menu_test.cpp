@@ -94,6 +94,30 @@ TEST(LayoutPresets, SaveReplacesTheFirstOfTheNameOrAppends) {
   EXPECT_EQ(presets.size(), 2u);
 }
 
+// The frame reads presets.cfg, stores the layout under the typed name, writes the file back and
+// shows the stored names; applying or deleting a shown name, or saving it again, reads the file anew.
+TEST(LayoutPresets, ANameIsStoredAsPresetsCfgHoldsIt) {
+  WindowLayout first;
+  first.ui.scale = 150;
+  WindowLayout second;
+  second.ui.scale = 200;
+  for (const char* typed : {"[PvP]", "Raid [2]", "]x["}) {
+    SCOPED_TRACE(typed);
+    std::vector<LayoutPreset> presets = {{"Other", "ui.scale=125\n"}};
+    store_layout_preset(presets, typed, first);
+    const std::vector<std::string> shown = layout_preset_names(presets);
+    presets = parse_layout_presets(write_layout_presets(presets));
+    EXPECT_EQ(layout_preset_names(presets), shown);
+
+    store_layout_preset(presets, typed, second);
+    presets = parse_layout_presets(write_layout_presets(presets));
+    ASSERT_EQ(presets.size(), 2u);
+    const LayoutPreset* stored = find_layout_preset(presets, shown[1]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(parse_window_layout(stored->text).ui.scale, 200);
+  }
+}
+
 class ScreenOnly final : public WindowAreas {
  public:
   std::optional<Rect> area(WindowId) const override { return std::nullopt; }

@@ -131,6 +131,36 @@ TEST_F(KeyCapture, APressAfterARefusedOneInTheSameFrameIsStillTaken) {
   }
 }
 
+// The system reports a modifier's own press with that modifier already held ("Ctrl" down gives
+// ControlLeft with Ctrl set): holding it before the key of a combination must not bind it alone.
+TEST_F(KeyCapture, AModifierPressedFirstWaitsForTheKeyOfTheCombination) {
+  struct Case {
+    BindableKey modifier;
+    ui::KeyModifiers held;
+  };
+  const std::vector<Case> cases = {
+      {BindableKey::ControlLeft, {.ctrl = true}}, {BindableKey::ControlRight, {.ctrl = true}},
+      {BindableKey::ShiftLeft, {.shift = true}},  {BindableKey::ShiftRight, {.shift = true}},
+      {BindableKey::AltLeft, {.alt = true}},      {BindableKey::AltRight, {.alt = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ui::key_name(c.modifier)));
+    hud = ui::GameHud{};
+    arm_key_capture(hud, KeyAction::Skills, 0);
+    capture({press(c.modifier, c.held)});
+    EXPECT_EQ(hud.capture_action, KeyAction::Skills);
+    EXPECT_FALSE(hud.key_bindings[KeyAction::Skills][0]);
+    EXPECT_FALSE(hud.bindings_dirty);
+    EXPECT_TRUE(events.empty());
+
+    capture({press(c.modifier, c.held, true), press(BindableKey::K, c.held)});
+    EXPECT_FALSE(hud.capture_action);
+    const ui::KeyCombo combo{c.held.ctrl, c.held.alt, c.held.shift, BindableKey::K};
+    EXPECT_EQ(hud.key_bindings[KeyAction::Skills][0], ui::KeySlot{combo});
+    EXPECT_EQ(hud.keyboard_play.suppressed_key, BindableKey::K);
+  }
+}
+
 TEST_F(KeyCapture, PlainEscapeCancelsAndClearsTheMessage) {
   const ui::KeyBindings before = hud.key_bindings;
   arm_key_capture(hud, KeyAction::Chat, 0);
