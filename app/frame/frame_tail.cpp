@@ -15,7 +15,6 @@
 #include "app/shell/character_files.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/preferences.hpp"
-#include "core/atomic_file.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -56,7 +55,8 @@ void save_key_bindings(const ui::KeyBindings& bindings) {
     return;
   }
   const std::filesystem::path path = keybindings_file_path();
-  if (auto written = core::write_file_atomic(path, ui::serialize_key_bindings(bindings)); !written) {
+  // Through the settings guard: a file that could not be read (and so was not loaded) is kept.
+  if (auto written = ui::save_key_bindings_file(path, bindings); !written) {
     log::warn(k_frame_tail_log, "couldn't save key bindings to {}: {}", path.string(), written.error());
   }
 }

@@ -133,6 +133,17 @@ TEST_F(FrameTail, KeyBindingsAreWrittenAsTheirTextIntoANewLayoutFolder) {
   EXPECT_EQ(layout_file("keybindings.cfg"), ui::serialize_key_bindings(bindings));
 }
 
+TEST_F(FrameTail, AKeyBindingsFileThatCouldNotBeReadIsKeptAndTheSaveWarns) {
+  const std::string unreadable = "MoveUp = Ctrl+W\n\xff\xfe not text\n";
+  put("keybindings.cfg", unreadable);
+  log::CaptureLog capture(log::Level::Warn);
+  save_key_bindings(ui::default_key_bindings());
+  EXPECT_EQ(layout_file("keybindings.cfg"), unreadable);
+  const auto records = capture.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].message.starts_with("couldn't save key bindings to ")) << records[0].message;
+}
+
 TEST_F(FrameTail, AnUnwritableLayoutFolderLogsOneWarning) {
   put("blocker", "a file, not a folder");
   env_.set("KAVRA_LAYOUT_DIR", (layouts_ / "blocker" / "layouts").string());
