@@ -62,10 +62,12 @@ bool walk_still_held(const ui::KeyCombo& combo, const ui::KeyInputState& keys, s
   return combo.ctrl == keys.ctrl && combo.alt == keys.alt && combo.shift == keys.shift;
 }
 
-bool released_in(const ui::InputEvents& events, ui::BindableKey key) {
+// Whether the frame's events show `key` let go: its release, or a fresh press, which follows a
+// release that came while the matcher was not looking (the chat line on, the keyboard held elsewhere).
+bool let_go_in(const ui::InputEvents& events, ui::BindableKey key) {
   for (const ui::InputEvent& event : events.events()) {
     const auto* k = std::get_if<ui::KeyInput>(&event);
-    if (k != nullptr && !k->pressed && k->key == key) return true;
+    if (k != nullptr && k->key == key && (!k->pressed || !k->repeat)) return true;
   }
   return false;
 }
@@ -103,8 +105,8 @@ void match_hud_hotkey(const HotkeyFrameInput& input, HotkeyChat& chat, const ui:
   if (chat.chat_on) return drop_held_walk(play, held_walk_direction);
 
   // The capture took the key's press away from the toolkit, so the toolkit's held state does not
-  // know the key is down: only its release ends the suppression.
-  if (play.suppressed_key && released_in(input.events, *play.suppressed_key)) play.suppressed_key.reset();
+  // know the key is down: only its release, or a later fresh press, ends the suppression.
+  if (play.suppressed_key && let_go_in(input.events, *play.suppressed_key)) play.suppressed_key.reset();
   const std::optional<ui::BindableKey> skip = play.suppressed_key;
 
   if (auto turn = ui::match_turn_binding(bindings, input.keys, skip)) {

@@ -1,5 +1,6 @@
 #include "app/hud/key_actions.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace kavra::app::hud {
@@ -72,7 +73,11 @@ void run(ui::KeyAction action, ui::GameHud& hud, KeyActionChat& chat, std::vecto
       break;
     case A::CloseChannel:
       if (chat.selected_tab >= 2 && chat.close_tab) {
-        if (auto request = chat.close_tab(chat.selected_tab - 2)) intents.push_back(std::move(*request));
+        const std::size_t tab = chat.selected_tab - 2;
+        auto request = chat.close_tab(tab);
+        // The list is one tab shorter for the actions after this one.
+        if (tab < chat.tab_count) --chat.tab_count;
+        if (request) intents.push_back(std::move(*request));
       }
       break;
     case A::HelpChannel:
@@ -89,7 +94,10 @@ void run(ui::KeyAction action, ui::GameHud& hud, KeyActionChat& chat, std::vecto
       break;
     case A::ReportViolation:
       if (chat.report_tab) {
-        select_tab(chat, chat.report_tab() + 2);
+        const std::size_t tab = chat.report_tab();
+        // A report tab made just now counts for the actions after this one.
+        chat.tab_count = std::max(chat.tab_count, tab + 1);
+        select_tab(chat, tab + 2);
         chat.chat_on = true;
         chat.window_open = true;
       }

@@ -28,6 +28,7 @@ struct KeyActionChat {
   bool& chat_on;
   bool& window_open;
   std::size_t& selected_tab;
+  // The tabs of the list; the dispatch keeps it in step as its actions close or make a tab.
   std::size_t tab_count = 0;
   std::function<void(std::size_t tab)> clear_unread;
   // Closes the tab and returns what leaving it needs to tell the server.

@@ -200,6 +200,20 @@ TEST_F(HotkeyMatcher, JustBoundKeyDoesNotWalkUntilReleased) {
   EXPECT_EQ(walks().size(), 1u);
 }
 
+TEST_F(HotkeyMatcher, JustBoundKeyLetGoWhileTheChatLineWasOnWalksOnItsNextPress) {
+  play.suppressed_key = BindableKey::W;
+  chat_on = true;
+  ui::KeyInput release;
+  release.key = BindableKey::W;
+  run({release});
+  chat_on = false;
+  keys.set_held(BindableKey::W);
+  run({hotkey_press(BindableKey::W)});
+  EXPECT_FALSE(play.suppressed_key);
+  ASSERT_EQ(walks().size(), 1u);
+  EXPECT_EQ(walks()[0].direction, core::Direction::North);
+}
+
 TEST_F(HotkeyMatcher, TypingInTheChatDropsTheHeldWalk) {
   keys.set_held(BindableKey::W);
   run();

@@ -72,7 +72,10 @@ class KeyActionDispatch : public ::testing::Test {
                        tabs.size(),
                        [this](std::size_t t) { tabs[t].second = false; },
                        [this](std::size_t t) -> std::optional<UiIntent> {
+                         // As the chat does: the tab goes, and its selection falls back to Local.
                          closed.push_back(t);
+                         if (t < tabs.size()) tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(t));
+                         if (selected_tab == t + 2) selected_tab = 0;
                          return intent::CloseChannel{};
                        },
                        [this] {
@@ -142,6 +145,28 @@ TEST_F(KeyActionDispatch, ReportTwiceKeepsOneTab) {
   EXPECT_EQ(selected_tab, 3u);
   EXPECT_TRUE(chat_on);
   EXPECT_TRUE(window_open);
+}
+
+TEST_F(KeyActionDispatch, MovingThroughTheTabsCountsATabClosedOrMadeEarlierInTheFrame) {
+  struct Case {
+    std::size_t selected;
+    std::vector<KeyAction> actions;
+    std::size_t tabs_after;
+    std::size_t selected_after;
+  };
+  const std::vector<Case> cases = {
+      // Closing the only tab selects Local; going back from there reaches the Server Log.
+      {2, {KeyAction::CloseChannel, KeyAction::PreviousChannel}, 0, 1},
+      // The report tab made by the first action is the last one; the next one after it is Local.
+      {0, {KeyAction::ReportViolation, KeyAction::NextChannel}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    tabs = {{"Trade", false}};
+    selected_tab = c.selected;
+    run(c.actions);
+    EXPECT_EQ(tabs.size(), c.tabs_after) << c.selected;
+    EXPECT_EQ(selected_tab, c.selected_after) << c.selected;
+  }
 }
 
 TEST_F(KeyActionDispatch, TogglesAndIntents) {
