@@ -137,7 +137,15 @@ void reset_session_records(App& app) {
   app.follow_target.reset();
   app.interaction.pending_use_with.reset();
   app.interaction.pending_trade_with.reset();
+  app.interaction.pending_container_open.reset();
   app.interaction.open_context_menu.reset();
+  // A prompt or an editor left open would act on the next session's items or character.
+  app.interaction.move_count_prompt.reset();
+  app.minimap.marker_editor.reset();
+  app.world_events.latency.reset();
+  // The player's statistics, skills and inventory are the ended session's: a reconnect as another
+  // character would otherwise reopen its containers from the previous character's slots.
+  app.world_events.hud = PlayerRecords{};
   app.speech_texts.clear();
 }
 
