@@ -265,6 +265,7 @@ struct EventRunner {
   void operator()(const net::ev::CoinBalance& balance) {
     app.coin_balances = CoinBalances{balance.coins, balance.reserved_coins};
     if (app.store) app.store->balances = app.coin_balances;
+    if (app.market) app.market->data.coin_balance = balance.coins;
   }
 
   template <ChatEvent Chat>

@@ -311,6 +311,20 @@ TEST_F(SessionEnd, AReconnectAsAnotherCharacterReopensItsContainersFromItsOwnInv
   EXPECT_EQ(uses(), std::vector<std::uint16_t>{1988});
 }
 
+TEST_F(SessionEnd, ACoinBalanceReachesTheStoreAndTheMarketsCoinsButNotItsBank) {
+  in_game();
+  net::MarketData data;
+  data.bank_balance = 5000;
+  data.coin_balance = 10;
+  app.market = new_market_state(data);
+  services.sessions[0].events.send(net::ev::CoinBalance{250, 100});
+  drain();
+  EXPECT_EQ(app.coin_balances, (CoinBalances{250, 100}));
+  EXPECT_EQ(app.store->balances, (CoinBalances{250, 100}));
+  EXPECT_EQ(app.market->data.coin_balance, 250u);
+  EXPECT_EQ(app.market->data.bank_balance, 5000u);
+}
+
 // [Entering the world] ---------------------------------------------------------------------------
 
 TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) {
