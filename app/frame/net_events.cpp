@@ -154,6 +154,8 @@ struct EventRunner {
   SessionServices& services;
   Clock::time_point now;
   const net::NetEvent& event;
+  // An entry into the world that found no reserved HUD stops before the windows take it.
+  bool entry_stopped = false;
 
   void operator()(const net::ev::CharacterList& list) {
     if (app.remember_login && app.pending_login) {
@@ -241,6 +243,7 @@ struct EventRunner {
 
     if (!app.reserved_hud) {
       log::warn(k_net_events_log, "EnteredWorld arrived but the reserved GameHud was already used");
+      entry_stopped = true;
       return;
     }
     ui::GameHud hud = std::move(*app.reserved_hud);
@@ -310,7 +313,9 @@ bool event_superseded(const App& app, const net::NetEvent& event) {
 void apply_net_events(App& app, SessionServices& services, std::vector<net::NetEvent> events, Clock::time_point now) {
   for (const net::NetEvent& event : events) {
     if (event_superseded(app, event)) continue;
-    std::visit(EventRunner{app, services, now, event}, event.payload);
+    EventRunner runner{app, services, now, event};
+    std::visit(runner, event.payload);
+    if (runner.entry_stopped) continue;
     apply_commerce_event(app, event.payload, now);
     apply_forge_event(app, event.payload);
     apply_window_state_event(app, event.payload, now);

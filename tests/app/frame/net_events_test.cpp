@@ -398,6 +398,34 @@ TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) 
   EXPECT_TRUE(is_game_screen(app.screen));
 }
 
+TEST_F(SessionEnd, ASecondEntryWithoutAReservedHudLeavesTheOpenWindowsAndTheStartUpWordsAlone) {
+  in_game();
+  core::upsert_hint(app.extra_windows.hints.hints, 7, "Food", "Eat to heal.");
+  app.interaction.forge = new_forge_state();
+  app.extra_windows.text_window = TextWindowState{};
+  app.cyclopedia.open = true;
+  app.guild.open = true;
+  sent(services.sessions[0]);
+
+  log::CaptureLog capture;
+  ::setenv("PELMORA_AUTOOPEN", "forge guild hint", 1);
+  services.sessions[0].events.send(net::ev::EnteredWorld{5, {100, 100, 7}});
+  drain();
+  ::unsetenv("PELMORA_AUTOOPEN");
+  EXPECT_TRUE(capture.contains("EnteredWorld arrived but the reserved GameHud was already used"));
+  ASSERT_TRUE(is_game_screen(app.screen));
+  ASSERT_EQ(app.extra_windows.hints.hints.size(), 1u);
+  EXPECT_EQ(app.extra_windows.hints.hints[0].id, 7);
+  EXPECT_TRUE(app.interaction.forge.has_value());
+  EXPECT_TRUE(app.extra_windows.text_window.has_value());
+  EXPECT_TRUE(app.cyclopedia.open);
+  EXPECT_TRUE(app.guild.open);
+  for (const net::ClientCommand& c : sent(services.sessions[0])) {
+    EXPECT_FALSE(std::holds_alternative<net::cmd::ForgeRequest>(c));
+    EXPECT_FALSE(std::holds_alternative<net::cmd::GuildRequest>(c));
+  }
+}
+
 TEST_F(EventDrain, EnteringWithoutFilesUsesTheDefaults) {
   at_character_screen();
   run({intent::SelectCharacter{2}});
