@@ -137,7 +137,15 @@ void reset_session_records(App& app) {
   app.follow_target.reset();
   app.interaction.pending_use_with.reset();
   app.interaction.pending_trade_with.reset();
+  app.interaction.pending_container_open.reset();
   app.interaction.open_context_menu.reset();
+  // A prompt or an editor left open would act on the next session's items or character.
+  app.interaction.move_count_prompt.reset();
+  app.minimap.marker_editor.reset();
+  app.world_events.latency.reset();
+  // The player's statistics, skills and inventory are the ended session's: a reconnect as another
+  // character would otherwise reopen its containers from the previous character's slots.
+  app.world_events.hud = PlayerRecords{};
   app.speech_texts.clear();
 }
 
@@ -146,6 +154,8 @@ struct EventRunner {
   SessionServices& services;
   Clock::time_point now;
   const net::NetEvent& event;
+  // An entry into the world that found no reserved HUD stops before the windows take it.
+  bool entry_stopped = false;
 
   void operator()(const net::ev::CharacterList& list) {
     if (app.remember_login && app.pending_login) {
@@ -233,6 +243,7 @@ struct EventRunner {
 
     if (!app.reserved_hud) {
       log::warn(k_net_events_log, "EnteredWorld arrived but the reserved GameHud was already used");
+      entry_stopped = true;
       return;
     }
     ui::GameHud hud = std::move(*app.reserved_hud);
@@ -257,6 +268,7 @@ struct EventRunner {
   void operator()(const net::ev::CoinBalance& balance) {
     app.coin_balances = CoinBalances{balance.coins, balance.reserved_coins};
     if (app.store) app.store->balances = app.coin_balances;
+    if (app.market) app.market->data.coin_balance = balance.coins;
   }
 
   template <ChatEvent Chat>
@@ -301,7 +313,9 @@ bool event_superseded(const App& app, const net::NetEvent& event) {
 void apply_net_events(App& app, SessionServices& services, std::vector<net::NetEvent> events, Clock::time_point now) {
   for (const net::NetEvent& event : events) {
     if (event_superseded(app, event)) continue;
-    std::visit(EventRunner{app, services, now, event}, event.payload);
+    EventRunner runner{app, services, now, event};
+    std::visit(runner, event.payload);
+    if (runner.entry_stopped) continue;
     apply_commerce_event(app, event.payload, now);
     apply_forge_event(app, event.payload);
     apply_window_state_event(app, event.payload, now);

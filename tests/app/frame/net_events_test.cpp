@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "app/frame/container_restore.hpp"
 #include "app/frame/intents.hpp"
 #include "core/log.hpp"
 #include "tests/app/frame/session_fixture.hpp"
@@ -213,6 +214,11 @@ class SessionEnd : public EventDrain {
     app.frame.creature_squares.emplace(3, SquareColour{});
     app.store = new_store_state(now);
     app.market = new_market_state({});
+    app.interaction.move_count_prompt =
+        MoveCountPrompt{"5", net::ItemLocation::inventory(2), net::ItemLocation::container(0, 1), 3031, false, 20, 5};
+    app.minimap.marker_editor = windows::MarkerEditorState{"depot", 100, 200, 7, false, 3};
+    app.interaction.pending_container_open = PendingContainerOpen{false, net::ItemLocation::inventory(2), 2854, now};
+    app.world_events.latency = LatencyReading{120, now};
   }
   void disconnect(std::string reason) {
     services.sessions[0].events.send(net::ev::Disconnected{std::move(reason)});
@@ -230,6 +236,11 @@ class SessionEnd : public EventDrain {
     EXPECT_FALSE(app.store.has_value());
     EXPECT_FALSE(app.market.has_value());
     EXPECT_TRUE(app.reserved_hud.has_value());
+    // Nothing of the ended session waits to act on the next one.
+    EXPECT_EQ(app.interaction.move_count_prompt, std::nullopt);
+    EXPECT_EQ(app.minimap.marker_editor, std::nullopt);
+    EXPECT_EQ(app.interaction.pending_container_open, std::nullopt);
+    EXPECT_FALSE(app.world_events.latency.has_value());
   }
 };
 
@@ -260,6 +271,58 @@ TEST_F(SessionEnd, AServerSideCloseShowsTheLoginFormWithTheReasonAndTheLastEmail
   EXPECT_EQ(login_form()->error, std::optional<std::string>{"The server closed the connection."});
   EXPECT_TRUE(services.calls.empty());
   expect_session_cleared();
+}
+
+TEST_F(SessionEnd, AReconnectAsAnotherCharacterReopensItsContainersFromItsOwnInventory) {
+  in_game();
+  net::ev::InventorySlot bos_slots;
+  bos_slots.slots[2] = net::SlotItem{2854, std::nullopt, 0};
+  services.sessions[0].events.send(bos_slots);
+  app.logout_requested = true;
+  disconnect("Logged out.");
+  ASSERT_NE(characters(), nullptr);
+
+  ui::WindowLayout layout;
+  ui::ContainerLayout bag;
+  bag.index = 0;
+  bag.root = {2, 1988};
+  layout.containers = {bag};
+  put("Ana.layout", ui::write_window_layout(layout));
+  run({intent::SelectCharacter{0}});
+  ASSERT_EQ(services.sessions.size(), 2u);
+  net::SessionChannels& session = services.sessions[1];
+  const auto uses = [&] {
+    std::vector<std::uint16_t> out;
+    for (const net::ClientCommand& c : sent(session)) {
+      if (const auto* use = std::get_if<net::cmd::UseItemInWindow>(&c)) out.push_back(use->item_id);
+    }
+    return out;
+  };
+  session.events.send(net::ev::EnteredWorld{6, {100, 100, 7}});
+  drain();
+  restore_containers(app, now);
+  EXPECT_TRUE(uses().empty());
+
+  net::ev::InventorySlot anas_slots;
+  anas_slots.slots[2] = net::SlotItem{1988, std::nullopt, 0};
+  session.events.send(anas_slots);
+  drain();
+  restore_containers(app, now);
+  EXPECT_EQ(uses(), std::vector<std::uint16_t>{1988});
+}
+
+TEST_F(SessionEnd, ACoinBalanceReachesTheStoreAndTheMarketsCoinsButNotItsBank) {
+  in_game();
+  net::MarketData data;
+  data.bank_balance = 5000;
+  data.coin_balance = 10;
+  app.market = new_market_state(data);
+  services.sessions[0].events.send(net::ev::CoinBalance{250, 100});
+  drain();
+  EXPECT_EQ(app.coin_balances, (CoinBalances{250, 100}));
+  EXPECT_EQ(app.store->balances, (CoinBalances{250, 100}));
+  EXPECT_EQ(app.market->data.coin_balance, 250u);
+  EXPECT_EQ(app.market->data.bank_balance, 5000u);
 }
 
 // [Entering the world] ---------------------------------------------------------------------------
@@ -333,6 +396,34 @@ TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) 
   drain();
   EXPECT_TRUE(capture.contains("EnteredWorld arrived but the reserved GameHud was already used"));
   EXPECT_TRUE(is_game_screen(app.screen));
+}
+
+TEST_F(SessionEnd, ASecondEntryWithoutAReservedHudLeavesTheOpenWindowsAndTheStartUpWordsAlone) {
+  in_game();
+  core::upsert_hint(app.extra_windows.hints.hints, 7, "Food", "Eat to heal.");
+  app.interaction.forge = new_forge_state();
+  app.extra_windows.text_window = TextWindowState{};
+  app.cyclopedia.open = true;
+  app.guild.open = true;
+  sent(services.sessions[0]);
+
+  log::CaptureLog capture;
+  ::setenv("PELMORA_AUTOOPEN", "forge guild hint", 1);
+  services.sessions[0].events.send(net::ev::EnteredWorld{5, {100, 100, 7}});
+  drain();
+  ::unsetenv("PELMORA_AUTOOPEN");
+  EXPECT_TRUE(capture.contains("EnteredWorld arrived but the reserved GameHud was already used"));
+  ASSERT_TRUE(is_game_screen(app.screen));
+  ASSERT_EQ(app.extra_windows.hints.hints.size(), 1u);
+  EXPECT_EQ(app.extra_windows.hints.hints[0].id, 7);
+  EXPECT_TRUE(app.interaction.forge.has_value());
+  EXPECT_TRUE(app.extra_windows.text_window.has_value());
+  EXPECT_TRUE(app.cyclopedia.open);
+  EXPECT_TRUE(app.guild.open);
+  for (const net::ClientCommand& c : sent(services.sessions[0])) {
+    EXPECT_FALSE(std::holds_alternative<net::cmd::ForgeRequest>(c));
+    EXPECT_FALSE(std::holds_alternative<net::cmd::GuildRequest>(c));
+  }
 }
 
 TEST_F(EventDrain, EnteringWithoutFilesUsesTheDefaults) {
