@@ -20,6 +20,7 @@
 #include "app/frame/tile_rules.hpp"
 #include "app/hud/server_messages.hpp"
 #include "app/shell/initial_screen.hpp"
+#include "assets/world_map.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -61,7 +62,10 @@ bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
   const assets::TileRef tile = app_.world_map.tile_at(position);
   if (tile == nullptr) return false;
   const assets::DatFile& things = app_thing_types(app_);
+  // The fixed list of floor-changing ids decides, as for routes; a type flagged as changing the
+  // floor (say, one a custom pack adds) counts too.
   const auto changes_floor = [&](std::uint16_t id) {
+    if (assets::floor_change_kind(id) != assets::k_no_floor_change) return true;
     const assets::ThingType* type = things.item(id);
     return type != nullptr && type->floor_change;
   };
