@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -18,10 +20,14 @@ namespace {
 constexpr std::string_view kLogTarget = "kavra_app";
 namespace fs = std::filesystem;
 
-// The whole file as it is when it is a regular file within the settings size, UTF-8 or not.
+// The whole file as it is when it is a regular file within the settings size, UTF-8 or not. The
+// size is checked before reading, so a huge file is never read into memory.
 std::optional<std::string> raw_settings_bytes(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  if (const std::uintmax_t size = fs::file_size(path, ec); ec || size > core::kMaxSettingsFileBytes) {
+    return std::nullopt;
+  }
   std::expected<std::string, std::string> bytes = core::read_file(path);
   if (!bytes || bytes->size() > core::kMaxSettingsFileBytes) return std::nullopt;
   return std::move(*bytes);
@@ -31,14 +37,23 @@ std::optional<std::string> raw_settings_bytes(const fs::path& path) {
 LoadedMarkers load_minimap_markers(std::string_view character_name) {
   const fs::path path = markers_file_path(character_name);
   std::expected<std::optional<std::string>, std::string> text = read_settings_text(path);
-  if (text) return LoadedMarkers{*text ? parse_markers(**text) : std::vector<MinimapMarker>{}, false};
-  // Text that is not UTF-8 throughout still holds good lines; only a file that cannot be read at
-  // all is kept away from the saves.
-  if (std::optional<std::string> bytes = raw_settings_bytes(path); bytes && !core::is_valid_utf8(*bytes)) {
-    return LoadedMarkers{parse_markers(*bytes), false};
+  std::string usable;
+  if (text) {
+    if (!*text) return LoadedMarkers{};
+    usable = std::move(**text);
+  } else if (std::optional<std::string> bytes = raw_settings_bytes(path); bytes && !core::is_valid_utf8(*bytes)) {
+    // Text that is not UTF-8 throughout still holds good lines; only a file that cannot be read at
+    // all is kept away from the saves.
+    usable = std::move(*bytes);
+  } else {
+    log::warn(kLogTarget, "couldn't load minimap markers: {}; it is left as it is", text.error());
+    return LoadedMarkers{{}, true};
   }
-  log::warn(kLogTarget, "couldn't load minimap markers: {}; it is left as it is", text.error());
-  return LoadedMarkers{{}, true};
+  // The next save writes only the markers read, so the lines passed over are named now.
+  UnusedLines unused;
+  LoadedMarkers loaded{parse_markers(usable, &unused), false};
+  warn_unused_lines(path, unused, kLogTarget);
+  return loaded;
 }
 
 std::string write_markers(std::span<const MinimapMarker> markers) {

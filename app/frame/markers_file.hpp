@@ -34,7 +34,8 @@ struct LoadedMarkers {
 };
 
 // The character's markers file. A missing file holds no markers; lines that are not UTF-8 or not
-// markers are passed over; a file that cannot be read at all gives no markers and is marked.
+// markers are passed over and named in one warning; a file that cannot be read at all (or is larger
+// than a settings file may be) gives no markers and is marked.
 LoadedMarkers load_minimap_markers(std::string_view character_name);
 
 // The file's text for these markers, in list order.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +139,49 @@ TEST_F(MarkersFile, LinesThatAreNotUtf8AreSkippedAndTheFileIsStillReplacedBySave
   EXPECT_FALSE(loaded.file_unreadable);
   EXPECT_EQ(save_minimap_markers(loaded.markers, "Knight", loaded.file_unreadable), MarkersSave::Written);
   EXPECT_EQ(layout_file("Knight.markers"), "1,2,7|1|good\n5,6,7|3|also good\n");
+}
+
+TEST_F(MarkersFile, LinesThatCannotBeUsedAreNamedInOneWarning) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string_view warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"every line a marker", "1,2,7|1|good\n\n", ""},
+      {"a line that is not a marker", "1,2,7|1|good\nnot a marker\n", "Knight.markers: line 2: not a marker; ignored"},
+      {"a line that is not UTF-8, then another bad one", "1,2,7|1|good\r\n3,4,7|2|bad \xff byte\r\nx\n",
+       "Knight.markers: line 2: not UTF-8 text; ignored, and 1 more line"},
+  };
+  for (const Case& c : cases) {
+    put("Knight.markers", c.text);
+    log::CaptureLog log;
+    const LoadedMarkers loaded = load_minimap_markers("Knight");
+    EXPECT_EQ(loaded.markers, (std::vector<MinimapMarker>{{"good", 1, 2, 7, 1}})) << c.what;
+    EXPECT_FALSE(loaded.file_unreadable) << c.what;
+    if (c.warning.empty()) {
+      EXPECT_FALSE(log.contains("ignored")) << c.what;
+    } else {
+      EXPECT_TRUE(log.contains(c.warning)) << c.what;
+    }
+  }
+}
+
+TEST_F(MarkersFile, AFileTooLargeToReadIsNotReadWholeAndIsKept) {
+  put("Knight.markers", "1,2,7|1|good\n");
+  // A sparse file far beyond what memory holds: reading it whole could only fail.
+  const std::uintmax_t huge = std::uintmax_t{1} << 42;
+  std::error_code ec;
+  std::filesystem::resize_file(layouts_ / "Knight.markers", huge, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of that size here: " << ec.message();
+  log::CaptureLog log;
+  const LoadedMarkers loaded = load_minimap_markers("Knight");
+  EXPECT_TRUE(loaded.markers.empty());
+  EXPECT_TRUE(loaded.file_unreadable);
+  EXPECT_TRUE(log.contains("couldn't load minimap markers"));
+  EXPECT_EQ(save_minimap_markers(std::vector<MinimapMarker>{{"new", 1, 1, 7, 0}}, "Knight", loaded.file_unreadable),
+            MarkersSave::FileKept);
+  EXPECT_EQ(std::filesystem::file_size(layouts_ / "Knight.markers"), huge);
 }
 
 TEST_F(MarkersFile, AFileThatCannotBeReadLoadsNothingAndIsNotReplaced) {
