@@ -128,6 +128,8 @@ void reset_session_records(App& app) {
   app.container_restore_slots.clear();
   app.container_restore_queue.clear();
   app.window_states = WindowStates{};
+  // The vocations known go with the window states: players asked about then are asked again.
+  app.game_lists.battle.asked.clear();
   app.store.reset();
   app.market.reset();
   app.coin_balances.reset();

@@ -218,6 +218,7 @@ class SessionEnd : public EventDrain {
         MoveCountPrompt{"5", net::ItemLocation::inventory(2), net::ItemLocation::container(0, 1), 3031, false, 20, 5};
     app.minimap.marker_editor = windows::MarkerEditorState{"depot", 100, 200, 7, false, 3};
     app.interaction.pending_container_open = PendingContainerOpen{false, net::ItemLocation::inventory(2), 2854, now};
+    app.game_lists.battle.asked.insert(3);
     app.world_events.latency = LatencyReading{120, now};
   }
   void disconnect(std::string reason) {
@@ -241,6 +242,7 @@ class SessionEnd : public EventDrain {
     EXPECT_EQ(app.minimap.marker_editor, std::nullopt);
     EXPECT_EQ(app.interaction.pending_container_open, std::nullopt);
     EXPECT_FALSE(app.world_events.latency.has_value());
+    EXPECT_TRUE(app.game_lists.battle.asked.empty());
   }
 };
 
