@@ -59,11 +59,14 @@ std::expected<void, std::string> send_commands(GameSession& session) {
 }
 
 // Fills `out` from the socket; while no data comes, queued commands and keep-alives go out. With a
-// deadline, waiting past it fails with kNoFirstReply.
+// deadline, still missing bytes past it fails with kNoFirstReply, also when a few keep arriving.
 std::expected<void, std::string> read_exact_serviced(GameSession& session, std::span<std::uint8_t> out,
                                                      std::optional<Clock::time_point> deadline) {
   std::size_t filled = 0;
   while (filled < out.size()) {
+    // Checked before every read, not only when one times out: a server that sends a byte every few
+    // milliseconds would otherwise hold the login open for minutes.
+    if (deadline && session.now() >= *deadline) return std::unexpected(std::string(kNoFirstReply));
     auto got = session.socket.read_some(out.subspan(filled), kReadTimeout);
     if (got) {
       filled += *got;
@@ -79,7 +82,6 @@ std::expected<void, std::string> read_exact_serviced(GameSession& session, std::
     }
     if (auto sent = send_commands(session); !sent) return sent;
     if (auto sent = send_keep_alive(session); !sent) return sent;
-    if (deadline && session.now() >= *deadline) return std::unexpected(std::string(kNoFirstReply));
   }
   return {};
 }

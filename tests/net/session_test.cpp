@@ -379,5 +379,22 @@ TEST(GameSessionEnd, SilentServerEndsLoginAfterTheFirstMessageTimeOut) {
   EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kNoFirstReply)});
 }
 
+TEST(GameSessionEnd, FirstReplyTimeOutHoldsWhileBytesKeepArriving) {
+  // A server that sends a byte now and then never lets a read time out. Here every reading of the
+  // clock after the connection stands is already past the limit, and the server answers at once:
+  // the login still ends, without entering the world.
+  FakeGameServer server;
+  auto readings = std::make_shared<std::atomic<int>>(0);
+  SessionClock late = [readings] {
+    const auto now = std::chrono::steady_clock::now();
+    return ++*readings == 1 ? now : now + 31s;
+  };
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw", late);
+  const auto first = run->next();
+  ASSERT_NE(as<ev::Disconnected>(first), nullptr) << (first ? event_name(first->payload) : "no event");
+  EXPECT_EQ(as<ev::Disconnected>(first)->reason, kNoFirstReply);
+  EXPECT_TRUE(server.wait_for_login()) << "the login message went out before the wait began";
+}
+
 }  // namespace
 }  // namespace kavra::net
