@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -52,6 +53,16 @@ int write_all(int fd, std::string_view data) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
+// A hidden name beside the target, unique to this process and call. The target's name is cut short
+// where the whole would not fit in a folder entry, so that any name the target can have can be written.
+std::filesystem::path temp_path_for(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  const std::string suffix = fmt::format(".{}.{}.tmp", ::getpid(), g_temp_counter.fetch_add(1));
+  std::string name = path.filename().string();
+  const std::size_t room = NAME_MAX - 1 - suffix.size();
+  if (name.size() > room) name.resize(room);
+  return folder / ("." + name + suffix);
+}
+
 }  // namespace
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view contents,
@@ -60,11 +71,10 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const mode_t permissions = mode == FileMode::Private ? 0600 : 0666;
 
-  // A hidden name beside the target, unique to this process and call.
   std::filesystem::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder / fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(), g_temp_counter.fetch_add(1));
+    temp = temp_path_for(folder, path);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (fd < 0 && errno != EEXIST && errno != EINTR) break;
   }
@@ -78,8 +88,13 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
     return std::unexpected(fmt::format("couldn't {} {}: {}", step, temp.string(), errno_text(error)));
   };
 
-  // The umask can only narrow the permissions; make a private file private regardless.
-  if (mode == FileMode::Private && ::fchmod(file.get(), 0600) != 0) return fail("set permissions of", errno);
+  // The umask can only narrow the permissions; make a private file private regardless. Otherwise a
+  // file that is replaced keeps its permissions, so that one the user made private stays private.
+  if (mode == FileMode::Private) {
+    if (::fchmod(file.get(), 0600) != 0) return fail("set permissions of", errno);
+  } else if (struct stat old{}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::fchmod(file.get(), old.st_mode & 0777) != 0) return fail("set permissions of", errno);
+  }
   if (const int error = write_all(file.get(), contents)) return fail("write", error);
   if (::fsync(file.get()) != 0) return fail("flush", errno);
   if (const int error = file.close_checked()) return fail("close", error);
@@ -104,13 +119,17 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 }
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a named pipe in the file's place cannot stall the open.
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(fmt::format("couldn't open {}: {}", path.string(), errno_text(errno)));
-  std::string contents;
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(file.get(), &info) != 0) {
+    return std::unexpected(fmt::format("couldn't examine {}: {}", path.string(), errno_text(errno)));
   }
+  // A pipe would stall the reads and a device could feed them without end.
+  if (!S_ISREG(info.st_mode)) return std::unexpected(fmt::format("{} is not a regular file", path.string()));
+  std::string contents;
+  if (info.st_size > 0) contents.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);

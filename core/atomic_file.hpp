@@ -9,7 +9,7 @@
 namespace kavra::core {
 
 enum class FileMode {
-  Normal,   // the usual permissions (0666 less the umask)
+  Normal,   // a new file gets the usual permissions (0666 less the umask); a replaced one keeps its own
   Private,  // readable and writable by the owner only (0600)
 };
 
@@ -20,7 +20,8 @@ enum class FileMode {
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view contents,
                                                    FileMode mode = FileMode::Normal);
 
-// The whole file; the error text names the file and the reason.
+// The whole of a regular file; anything else in its place (a folder, a pipe, a device) is refused
+// without waiting. The error text names the file and the reason.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
 
 }  // namespace kavra::core

@@ -18,6 +18,9 @@ std::optional<std::string> settings_text_or_none(const fs::path& path) {
 }
 
 bool create_layout_dir(const fs::path& dir, std::string_view log_target) {
+  // An empty folder name (KAVRA_LAYOUT_DIR set to nothing) is the working directory, which exists;
+  // create_directories would call it an invalid argument.
+  if (dir.empty()) return true;
   std::error_code ec;
   fs::create_directories(dir, ec);
   // create_directories reports no error for an existing folder, but a file in its place is one.

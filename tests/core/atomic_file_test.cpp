@@ -55,6 +55,18 @@ TEST_F(AtomicFile, PrivateModeGivesOwnerOnlyPermissions) {
   EXPECT_EQ(mode_of(wide), 0600u);
 }
 
+TEST_F(AtomicFile, AReplacedFileKeepsItsPermissions) {
+  // A settings file the user made private stays private when the client rewrites it.
+  for (const mode_t mode : {0600u, 0640u, 0644u}) {
+    const fs::path file = dir_ / "vip_icons.cfg";
+    ASSERT_TRUE(write_file_atomic(file, "old"));
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    ASSERT_TRUE(write_file_atomic(file, "new"));
+    EXPECT_EQ(mode_of(file), mode) << std::oct << mode;
+    EXPECT_EQ(read_file(file), "new");
+  }
+}
+
 TEST_F(AtomicFile, FailedRenameIsReportedAndKeepsTheOldFile) {
   // A folder in the target's place makes the rename fail.
   const fs::path target = dir_ / "taken";
@@ -81,6 +93,29 @@ TEST_F(AtomicFile, ReadErrorNamesTheFile) {
   const auto folder = read_file(dir_);
   ASSERT_FALSE(folder);
   EXPECT_NE(folder.error().find(dir_.string()), std::string::npos) << folder.error();
+}
+
+TEST_F(AtomicFile, ANameAsLongAsTheFileSystemAllowsIsWritten) {
+  // The temporary file beside it must not need a longer name than the target.
+  const fs::path file = dir_ / std::string(255, 'k');
+  ASSERT_TRUE(write_file_atomic(file, "first")) << "new file";
+  ASSERT_TRUE(write_file_atomic(file, "second")) << "replaced file";
+  EXPECT_EQ(read_file(file), "second");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFile, ReadRefusesWhatIsNotARegularFile) {
+  // A pipe without a writer would stall the reader, a device would feed it without end.
+  const fs::path pipe = dir_ / "login.dat";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path device = dir_ / "last_version.txt";
+  fs::create_symlink("/dev/zero", device);
+  for (const fs::path& path : {pipe, device}) {
+    const auto read = read_file(path);
+    ASSERT_FALSE(read) << path;
+    EXPECT_NE(read.error().find(path.string()), std::string::npos) << read.error();
+    EXPECT_NE(read.error().find("not a regular file"), std::string::npos) << read.error();
+  }
 }
 
 TEST_F(AtomicFile, EmptyContentsMakeAnEmptyFile) {

@@ -316,6 +316,32 @@ TEST_F(HudSaving, AFailedLayoutWriteDoesNotStopTheHotkeys) {
   EXPECT_EQ(parse_hotkeys(layout_file("Knight.hotkeys")), HotkeyBar{});
 }
 
+// Runs the rest of a test in another working directory.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~WorkingDirectory() { fs::current_path(old_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path old_;
+};
+
+TEST_F(HudSaving, AnEmptyLayoutFolderSettingKeepsTheFilesInTheWorkingDirectory) {
+  env_.set("KAVRA_LAYOUT_DIR", "");
+  const WorkingDirectory here(root_);
+  hotkeys_[0] = {"exura", true};
+  log::CaptureLog log;
+  save_on_exit(save_for("Knight", &hud_), WindowPlacement{false, false, WindowSize{800, 600}, WindowPosition{}});
+  save_layout_presets(std::vector<ui::LayoutPreset>{{"Main", "a=1\n"}});
+  EXPECT_TRUE(log.records().empty()) << log.records().front().message;
+  EXPECT_EQ(contents(root_ / "window.cfg"), "maximized=false\nfullscreen=false\nsize=800,600\nposition=0,0\n");
+  EXPECT_EQ(parse_hotkeys(contents(root_ / "Knight.hotkeys")), hotkeys_);
+  EXPECT_TRUE(fs::exists(root_ / "Knight.layout"));
+  EXPECT_EQ(contents(root_ / "presets.cfg"), "[Main]\na=1\n");
+}
+
 TEST_F(HudSaving, SaveOnExitAlsoWritesWindowStateKeepingThePreviousPlacementWhenMaximised) {
   put("window.cfg", "maximized=false\nfullscreen=false\nsize=1000,700\nposition=40,50\n");
   save_on_exit(save_for("Knight", &hud_), WindowPlacement{true, false, WindowSize{1920, 1080}, WindowPosition{}});
