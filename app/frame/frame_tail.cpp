@@ -15,6 +15,7 @@
 #include "app/shell/character_files.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/preferences.hpp"
+#include "app/shell/settings_file.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -47,13 +48,7 @@ void apply_ui_scale(App& app) {
 }
 
 void save_key_bindings(const ui::KeyBindings& bindings) {
-  const std::filesystem::path dir = layout_dir();
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    log::warn(k_frame_tail_log, "couldn't create layout dir {}: {}", dir.string(), error.message());
-    return;
-  }
+  if (!create_layout_dir(layout_dir(), k_frame_tail_log)) return;
   const std::filesystem::path path = keybindings_file_path();
   // Through the settings guard: a file that could not be read (and so was not loaded) is kept.
   if (auto written = ui::save_key_bindings_file(path, bindings); !written) {

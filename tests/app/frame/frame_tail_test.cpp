@@ -144,6 +144,17 @@ TEST_F(FrameTail, AKeyBindingsFileThatCouldNotBeReadIsKeptAndTheSaveWarns) {
   EXPECT_TRUE(records[0].message.starts_with("couldn't save key bindings to ")) << records[0].message;
 }
 
+TEST_F(FrameTail, AnEmptyLayoutFolderSettingSavesKeyBindingsInTheWorkingDirectory) {
+  env_.set("KAVRA_LAYOUT_DIR", "");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  log::CaptureLog capture(log::Level::Warn);
+  save_key_bindings(ui::default_key_bindings());
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(capture.records().empty()) << capture.records().front().message;
+  EXPECT_EQ(contents(root_ / "keybindings.cfg"), ui::serialize_key_bindings(ui::default_key_bindings()));
+}
+
 TEST_F(FrameTail, AnUnwritableLayoutFolderLogsOneWarning) {
   put("blocker", "a file, not a folder");
   env_.set("KAVRA_LAYOUT_DIR", (layouts_ / "blocker" / "layouts").string());
