@@ -4,7 +4,10 @@ namespace kavra::app {
 
 hud::HudStatistics hud_statistics_of(const PlayerRecords& records, const std::optional<EquipmentStats>& equipment) {
   hud::HudStatistics out;
-  if (records.stats) out.stats = *records.stats;
+  if (records.stats) {
+    out.has_stats = true;
+    out.stats = *records.stats;
+  }
   if (records.skills) out.skills = *records.skills;
   out.speed = records.speed;
   if (equipment) {

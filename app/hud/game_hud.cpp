@@ -227,7 +227,9 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
         draw_options_window(hud.ui, {data.notes_language, hud.language_changed, hud.open_key_bindings}, opacity, close);
       });
   keyboard_shortcuts_window(hud);
-  ui::exp_history_push(hud.exp_history, data.statistics.stats.experience, data.now);
+  // Sampled once the statistics have come: the zero shown before them would make the first real
+  // experience count as a gain.
+  if (data.statistics.has_stats) ui::exp_history_push(hud.exp_history, data.statistics.stats.experience, data.now);
   side_window(spec("Skills", ui::kSkillsWindow, Resizable::Yes),
               geometry_of(hud.skills, &hud.skills_size, &hud.apply_skills_size),
               [&](float& opacity, bool& close) { draw_skills_window(hud, data.statistics, data.now, opacity, close); });

@@ -18,6 +18,7 @@ namespace kavra::app::hud {
 
 // What the panels show; statistics that have not arrived are zeros.
 struct HudStatistics {
+  bool has_stats = false;  // the server's statistics have arrived; `stats` is zero before
   net::ev::PlayerStats stats;
   net::ev::PlayerSkills skills;
   std::uint16_t speed = 0;

@@ -226,6 +226,23 @@ TEST_F(GameHudPass, the_chat_dialogs_sit_at_the_centre_and_a_drag_of_their_title
   }
 }
 
+TEST_F(GameHudPass, experience_is_sampled_only_once_the_statistics_have_come) {
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.inventory.open = false;
+  data.now = ui::ExpClock::time_point{} + std::chrono::hours(1);
+  driver.frame(2);
+  EXPECT_FALSE(hud.exp_history.start.has_value());
+  EXPECT_TRUE(hud.exp_history.samples.empty());
+  data.statistics.has_stats = true;
+  data.statistics.stats.experience = 1'000'000;
+  driver.frame();
+  data.now += std::chrono::seconds(1);
+  driver.frame();
+  // The first real value starts the history: it is no gain over a zero that was never the player's.
+  ASSERT_TRUE(hud.exp_history.start.has_value());
+  EXPECT_EQ(hud.exp_history.start->second, 1'000'000u);
+  EXPECT_TRUE(hud.exp_history.samples.empty());
+}
+
 TEST_F(GameHudPass, escape_counts_the_hud_popups) {
   struct Case {
     const char* what;
