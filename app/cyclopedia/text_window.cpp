@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -39,50 +40,38 @@ std::size_t utf8_bytes(unsigned int code_point) {
   return 4;
 }
 
-// The room left for insertions into the box. The toolkit offers typed characters one at a time,
-// each going in before the next is offered, and a paste whole before any of it goes in; either way
-// an insertion first replaces the selection, so the selected bytes count as free. Once one
-// character does not fit, the rest of the insertion is dropped with it.
+// The room left for insertions into the box in this frame. The toolkit offers a frame's typed or
+// pasted characters in order; the first one replaces the selection, so the room is counted from what
+// the box holds then less its selected bytes, and each character let through takes its bytes. Once
+// one character does not fit, the rest of the insertion is dropped with it.
 struct InsertRoom {
   std::size_t limit = 0;
   ImGuiID box = 0;
-  // The box as the last offered character found it, and the bytes let through since then that it
-  // does not hold yet.
-  int seen_length = -1;
-  int seen_cursor = -1;
-  int seen_select_start = -1;
-  int seen_select_end = -1;
-  std::size_t let_through = 0;
+  std::optional<std::size_t> kept;  // bytes the box keeps, counted at the frame's first character
   bool exhausted = false;
 };
 
 int limit_insertion(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
   InsertRoom& room = *static_cast<InsertRoom*>(data->UserData);
-  const ImGuiInputTextState* edit = ImGui::GetInputTextState(room.box);
-  if (edit == nullptr) return 1;
-  const ImStb::STB_TexteditState& stb = edit->Stb;
-  if (edit->CurLenA != room.seen_length || stb.cursor != room.seen_cursor ||
-      stb.select_start != room.seen_select_start || stb.select_end != room.seen_select_end) {
-    room.seen_length = edit->CurLenA;
-    room.seen_cursor = stb.cursor;
-    room.seen_select_start = stb.select_start;
-    room.seen_select_end = stb.select_end;
-    room.let_through = 0;
+  if (!room.kept) {
+    const ImGuiInputTextState* edit = ImGui::GetInputTextState(room.box);
+    if (edit == nullptr) return 1;
+    const ImStb::STB_TexteditState& stb = edit->Stb;
+    const int from = std::clamp(std::min(stb.select_start, stb.select_end), 0, edit->CurLenW);
+    const int to = std::clamp(std::max(stb.select_start, stb.select_end), 0, edit->CurLenW);
+    const auto selected =
+        static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(edit->TextW.Data + from, edit->TextW.Data + to));
+    const auto length = static_cast<std::size_t>(std::max(edit->CurLenA, 0));
+    room.kept = length - std::min(selected, length);
   }
-  const int from = std::clamp(std::min(stb.select_start, stb.select_end), 0, edit->CurLenW);
-  const int to = std::clamp(std::max(stb.select_start, stb.select_end), 0, edit->CurLenW);
-  const std::size_t selected =
-      static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(edit->TextW.Data + from, edit->TextW.Data + to));
-  const std::size_t length = static_cast<std::size_t>(std::max(edit->CurLenA, 0));
-  const std::size_t kept = length - std::min(selected, length) + room.let_through;
-  const std::size_t free = kept >= room.limit ? 0 : room.limit - kept;
+  const std::size_t free = *room.kept >= room.limit ? 0 : room.limit - *room.kept;
   const std::size_t bytes = utf8_bytes(data->EventChar);
   if (room.exhausted || bytes > free) {
     room.exhausted = true;
     return 1;
   }
-  room.let_through += bytes;
+  *room.kept += bytes;
   return 0;
 }
 
@@ -158,7 +147,7 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
         ImGui::SetKeyboardFocusHere();
         state.focus_pending = false;
       }
-      InsertRoom room{limit, ImGui::GetID("##text_window_text")};
+      InsertRoom room{limit, ImGui::GetID("##text_window_text"), std::nullopt, false};
       ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_CallbackCharFilter,
                                 limit_insertion, &room);
     } else {
