@@ -152,7 +152,7 @@ TEST(KillTasks, ReadsATask) {
   EXPECT_EQ(t.reward_experience, 2000u);
   EXPECT_EQ(t.state, KillTaskState::Active);
   EXPECT_EQ(t.current_kills, 37u);
-  EXPECT_EQ(t.reward_text, "5 gold + a cheese");
+  EXPECT_EQ(t.reward_text, "5 gold + big cheese");
 }
 
 TEST(KillTasks, StateBytesOtherThanActiveOrDoneReadAsAvailable) {
@@ -186,7 +186,7 @@ TEST(HouseList, ReadsTheAuctionStateTownsAndHouses) {
   EXPECT_EQ(h.leading_auction, 17u);
   EXPECT_EQ(h.leading_bid, 52'000u);
   EXPECT_TRUE(h.rent_charged);
-  EXPECT_EQ(h.towns, (std::vector<HouseTown>{{3, "Vessa", 14, 99}}));
+  EXPECT_EQ(h.towns, (std::vector<HouseTown>{{3, "Vessa", 1, 1}}));
   EXPECT_EQ(h.town, 3u);
   ASSERT_EQ(h.houses.size(), 1u);
   HouseEntry expected{17, "Harbour Lane 2",     48,     2,      900,    100, 200, 105, 206, 6, 7, 7,
@@ -213,8 +213,8 @@ TEST(TitleList, ReadsTheCurrentTitleAndTheTitles) {
   auto list = read_payload<ev::TitleList>(parse_title_list, test::title_list_body());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->titles.current, 0);  // no title shown
-  EXPECT_EQ(list->titles.titles, (std::vector<TitleEntry>{{1, "Rat Slayer", "Kill 100 rats.", true},
-                                                          {2, "Explorer", "Visit every town.", false}}));
+  EXPECT_EQ(list->titles.titles, (std::vector<TitleEntry>{{1, "Beast Tracker", "Complete 10 bestiary entries.", true},
+                                                          {9, "Explorer", "Visit every town.", false}}));
 }
 
 TEST(QuestLog, ReadsQuestsWithTheirMissions) {

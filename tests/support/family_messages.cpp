@@ -22,9 +22,9 @@ ByteVec kill_tasks_body(std::uint8_t state) {
   w.u16(1);
   look(w.str("Rat hunt"));
   w.u8(2).str("Rat").str("Cave Rat");
-  w.u32(100).u32(2000);  // required kills, reward experience
-  w.u8(state).u32(37);   // state (1 active), current kills
-  w.str("5 gold + a cheese");
+  w.u32(100).u32(2000);          // required kills, reward experience
+  w.u8(state).u32(37);           // state (1 active), current kills
+  w.str("5 gold + big cheese");  // names without articles: the client adds them
   return w;
 }
 
@@ -33,7 +33,7 @@ ByteVec kill_update_body() { return WireBuilder().str("Rat").u32(13).u32(38); }
 ByteVec house_list_body(std::uint8_t status) {
   WireBuilder w;
   w.u64(1'000'000).u32(0).u32(17).u64(52'000).u8(1);  // bank, owned, leading auction, leading bid, rent charged
-  w.u8(1).u32(3).str("Vessa").u16(14).u16(99);        // one town
+  w.u8(1).u32(3).str("Vessa").u16(1).u16(1);          // one town: one house, one auction
   w.u32(3);                                           // the town whose houses follow
   w.u16(1);
   w.u32(17).str("Harbour Lane 2").u16(48).u8(2).u32(900);
@@ -56,8 +56,10 @@ ByteVec bestiary_detail_body(std::uint8_t stage) {
 ByteVec title_list_body() {
   WireBuilder w;
   w.u8(0).u8(2);
-  w.u8(1).str("Rat Slayer").str("Kill 100 rats.").u8(1);
-  w.u8(2).str("Explorer").str("Visit every town.").u8(0);
+  // Title 1 counts completed bestiary entries up to 10 (the client shows the progress); title 9
+  // has no count.
+  w.u8(1).str("Beast Tracker").str("Complete 10 bestiary entries.").u8(1);
+  w.u8(9).str("Explorer").str("Visit every town.").u8(0);
   return w;
 }
 

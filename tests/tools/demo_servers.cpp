@@ -1,59 +1,90 @@
 // pelmora_demo
 //
 // Lets someone without a game server play: the fake login and game servers of the tests listen on
-// loopback with a small generated world, and the program's test-key variant starts against them.
-// Any account and password are accepted; the ones printed are those the tests use. The servers stop
-// when the program ends, and the exit code is the program's.
+// loopback with the demo village (tests/support/demo_world), whose pictures and map are written
+// into a fresh folder for the program, and the program's test-key variant starts against them.
+// While a character is in the world the village lives: a rat wanders the road, a wolf comes and
+// goes, the shopkeeper calls out, answers a greeting with her shop, and the chest in the house
+// opens when used. Any account and password are accepted; the ones printed are those the tests
+// use. The servers stop when the program ends, and the exit code is the program's.
 
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
-#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/demo_world.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
-#include "tests/support/logged_in_world.hpp"
 
 extern char** environ;
 
 namespace {
 
-using kavra::test::FakeCreature;
+using kavra::test::ByteVec;
 using kavra::test::FakeGameServer;
-using kavra::test::FakeItem;
-using kavra::test::FakeMap;
+namespace village = kavra::test::village;
 
-// The built-in demo assets' own map has its ground on floor 7 from (0, 0) to (9, 9): the server's
-// world lies there too.
-constexpr int k_side = 10;
 constexpr auto k_open_for = std::chrono::hours(12);
+constexpr auto k_beat = std::chrono::milliseconds(900);
 
-// Grass over floor 7 from (0, 0) to (9, 9) with a scatter of stones (the demo assets' items 100
-// and 101), the player in the middle. The same seed gives the same world every time.
-FakeGameServer::Options generated_world() {
-  FakeGameServer::Options options;
-  options.start = {k_side / 2, k_side / 2, 7};
-  options.lifetime = k_open_for;
-  std::mt19937 random(60);
-  FakeMap map;
-  for (int x = 0; x < k_side; ++x) {
-    for (int y = 0; y < k_side; ++y) {
-      map.put({x, y, 7}, FakeItem{.id = 100, .count = std::nullopt});
-      const bool near_start = std::abs(x - options.start.x) <= 1 && std::abs(y - options.start.y) <= 1;
-      if (!near_start && random() % 6 == 0) map.put({x, y, 7}, FakeItem{.id = 101, .count = std::nullopt});
+bool contains(const ByteVec& request, std::string_view word) {
+  const std::string text(request.begin(), request.end());
+  return text.find(word) != std::string::npos;
+}
+
+// Plays the village's life while a character is in the world, and answers the requests a real
+// server would: a greeting to the shopkeeper, the use of the chest, the logout.
+void live(FakeGameServer& game, const std::atomic<bool>& done) {
+  std::size_t session = 0;
+  std::size_t answered = 0;
+  bool in_world = false;
+  kavra::test::DemoVillageLife life;
+  while (!done) {
+    std::this_thread::sleep_for(k_beat);
+    if (game.connections() != session && game.login()) {
+      session = game.connections();
+      answered = game.requests().size();
+      in_world = true;
+      life = {};
+      for (ByteVec& message : kavra::test::demo_village_arrival()) game.send(std::move(message));
     }
+    if (!in_world) continue;
+    const std::vector<ByteVec> requests = game.requests();
+    for (; answered < requests.size(); ++answered) {
+      const ByteVec& request = requests[answered];
+      if (request.empty()) continue;
+      if (request[0] == 0x14) {
+        in_world = false;
+        game.close_connection();
+      } else if (request[0] == 0x96 && (contains(request, "hi") || contains(request, "trade"))) {
+        game.send(kavra::test::WireBuilder()
+                      .u8(0xAA)
+                      .u32(3000 + static_cast<std::uint32_t>(answered))
+                      .str("Lena")
+                      .u8(1)
+                      .pos(village::k_shopkeeper_at.x, village::k_shopkeeper_at.y, 7)
+                      .str("Hello, Ana! Have a look at my goods.")
+                      .take());
+        game.send(kavra::test::demo_village_shop());
+      } else if (request[0] == 0x82) {
+        game.send(kavra::test::demo_village_chest());
+      }
+    }
+    if (!in_world) continue;
+    for (ByteVec& message : life.next()) game.send(std::move(message));
   }
-  map.put({options.start.x, options.start.y, 7}, FakeCreature{.id = options.player_id, .name = "Ana"});
-  options.map = std::move(map);
-  return options;
 }
 
 int run_program(const char* program, const std::map<std::string, std::string>& extra) {
@@ -86,17 +117,40 @@ int run_program(const char* program, const std::map<std::string, std::string>& e
 }  // namespace
 
 int main() {
-  FakeGameServer game(generated_world());
+  char folder_template[] = "/tmp/pelmora-demo-XXXXXX";
+  if (mkdtemp(folder_template) == nullptr) {
+    std::fprintf(stderr, "could not make a folder for the demo world\n");
+    return 1;
+  }
+  const std::filesystem::path folder(folder_template);
+  kavra::test::write_demo_world_files(folder / "assets", folder / "data");
+
+  FakeGameServer::Options options = kavra::test::demo_village_options();
+  options.lifetime = k_open_for;
+  FakeGameServer game(std::move(options));
   const std::uint16_t game_port = game.port();
   kavra::test::FakeLoginServer login(
-      [game_port](const kavra::test::LoginRequestSeen&) { return kavra::test::single_character_reply(game_port); },
+      [game_port](const kavra::test::LoginRequestSeen&) {
+        return kavra::test::LoginAction::reply(kavra::test::demo_village_login_reply(game_port));
+      },
       k_open_for);
   std::printf(
       "Demo servers on 127.0.0.1: login port %u, game port %u.\n"
       "Log in with the account ann@example.org and the password secret (any others work too),\n"
-      "then choose the character Ana.\n",
+      "then choose the character Ana. Right-click Lena, the shopkeeper, to trade; use the chest\n"
+      "in the house to open it.\n",
       static_cast<unsigned>(login.port()), static_cast<unsigned>(game_port));
   std::fflush(stdout);
-  return run_program(KAVRA_DEMO_PROGRAM,
-                     {{"PELMORA_LOGIN_HOST", "127.0.0.1"}, {"PELMORA_LOGIN_PORT", std::to_string(login.port())}});
+
+  std::atomic<bool> done{false};
+  std::thread village_life([&] { live(game, done); });
+  const int code = run_program(KAVRA_DEMO_PROGRAM, {{"PELMORA_LOGIN_HOST", "127.0.0.1"},
+                                                    {"PELMORA_LOGIN_PORT", std::to_string(login.port())},
+                                                    {"KAVRA_ASSETS_DIR", (folder / "assets").string()},
+                                                    {"PELMORA_DATA_DIR", (folder / "data").string()}});
+  done = true;
+  village_life.join();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return code;
 }

@@ -1,0 +1,116 @@
+#pragma once
+// The demo world: a small village on floor 7 for `make demo` and the gallery of scripts/screens.
+// Grass with flowers and stones, a crossing of dirt roads, a pond, a wooden house with a door and a
+// chest, trees and bushes; the player "Ana" at the crossing and the shopkeeper "Lena" beside the
+// house. Every picture is drawn here, pixel by pixel and the same every time, into the asset files
+// the program reads (Kavra.spr, Kavra.dat), and the same world goes into the data folder's map file
+// (items/items.kvx, world/Kavra74.kvxw) and into the fake game server's map.
+//
+//   write_demo_world_files(assets, data);               // KAVRA_ASSETS_DIR, PELMORA_DATA_DIR
+//   FakeGameServer game(demo_village_options());
+//   for (const auto& m : demo_village_arrival()) game.send(m);   // stats, equipment, a greeting
+//   DemoVillageLife life;  ... life.next() ...           // the creatures' steps and speech
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+#include "tests/support/fake_login_server.hpp"
+
+namespace kavra::test::village {
+
+// Item ids (the item table draws each server id with the same client id).
+inline constexpr std::uint16_t k_grass = 100;
+inline constexpr std::uint16_t k_road = 101;
+inline constexpr std::uint16_t k_water = 102;
+inline constexpr std::uint16_t k_planks = 103;
+inline constexpr std::uint16_t k_wall = 104;
+inline constexpr std::uint16_t k_door = 105;
+inline constexpr std::uint16_t k_chest = 106;
+inline constexpr std::uint16_t k_tree = 107;
+inline constexpr std::uint16_t k_bush = 108;
+inline constexpr std::uint16_t k_flowers = 109;
+inline constexpr std::uint16_t k_stone = 110;
+inline constexpr std::uint16_t k_apple = 111;
+inline constexpr std::uint16_t k_sword = 112;
+inline constexpr std::uint16_t k_coins = 113;
+inline constexpr std::uint16_t k_backpack = 114;
+inline constexpr std::uint16_t k_shield = 115;
+inline constexpr std::uint16_t k_cheese = 116;
+inline constexpr std::uint16_t k_last_item = k_cheese;
+
+// Looktypes.
+inline constexpr std::uint16_t k_rat = 21;
+inline constexpr std::uint16_t k_wolf = 27;
+inline constexpr std::uint16_t k_human = 128;
+inline constexpr std::uint16_t k_last_outfit = 140;
+
+// The world spans (0, 0) to (31, 23) on floor 7.
+inline constexpr int k_width = 32;
+inline constexpr int k_height = 24;
+inline constexpr FakePos k_start{16, 12, 7};
+inline constexpr std::uint32_t k_player_id = 0x10000000;
+inline constexpr std::uint32_t k_shopkeeper_id = 0x80000001;
+inline constexpr FakePos k_shopkeeper_at{13, 11, 7};
+// The chest inside the house.
+inline constexpr FakePos k_chest_at{10, 7, 7};
+
+// The player's and the shopkeeper's outfit colours (head, body, legs, feet).
+struct Colours {
+  std::uint8_t head, body, legs, feet;
+};
+inline constexpr Colours k_player_colours{116, 107, 114, 115};
+inline constexpr Colours k_shopkeeper_colours{98, 113, 126, 115};
+
+}  // namespace kavra::test::village
+
+namespace kavra::test {
+
+// The asset files of the demo world, in the later thing-type layout.
+std::vector<std::uint8_t> demo_village_spr();
+std::vector<std::uint8_t> demo_village_dat();
+
+// Writes Kavra.spr and Kavra.dat into `assets_dir`, items/items.kvx and world/Kavra74.kvxw into
+// `data_dir` (both folders made when missing).
+void write_demo_world_files(const std::filesystem::path& assets_dir, const std::filesystem::path& data_dir);
+
+// The game server's side of the same world, the player "Ana" at the crossing.
+FakeGameServer::Options demo_village_options();
+
+// The login server's answer: account 7 with "Ana" (and `more` characters) on 127.0.0.1:`game_port`,
+// each with level, vocation and outfit for the character list's portraits.
+LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
+
+// What a server sends right after entering: the player's statistics and skills, the equipment and
+// a few supplies in the backpack, and the daylight.
+std::vector<ByteVec> demo_village_arrival();
+
+// The shopkeeper's goods (apples, cheese, a sword, a shield) as the shop message.
+ByteVec demo_village_shop();
+
+// The chest's contents (gold, apples, cheese, a stone) opening as container window 0.
+ByteVec demo_village_chest();
+
+// A creature of the village stepping into view at `at`, facing west.
+ByteVec demo_village_creature(std::uint32_t id, const std::string& name, std::uint16_t looktype, FakePos at);
+
+// Speech on the map: `creature` true for a creature's (wire kind 16), else a person's (kind 1).
+ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, bool creature, FakePos at,
+                            const std::string& text);
+
+// The village's life, one beat at a time: a rat that wanders the road, a wolf that comes out of the
+// east, looks around and leaves again, and the shopkeeper's and the rat's speech. Each call gives
+// the messages of the next beat; a caller sends them about a second apart.
+class DemoVillageLife {
+ public:
+  std::vector<ByteVec> next();
+
+ private:
+  std::size_t beat_ = 0;
+};
+
+}  // namespace kavra::test
