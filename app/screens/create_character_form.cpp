@@ -148,12 +148,16 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   panel_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176, 160,
              132);
+  // The status line keeps its room while it is empty: the panel takes its height from the
+  // frame before, and the frame that sends the request may be the last one drawn while the
+  // answer is awaited, so a line that came then would push the buttons out of the panel.
+  ImGui::Dummy(ImVec2(0.0f, 6.0f));
   if (form.creating) {
-    ImGui::Dummy(ImVec2(0.0f, 6.0f));
     panel_text("Creating...", 176, 160, 132);
   } else if (form.error) {
-    ImGui::Dummy(ImVec2(0.0f, 6.0f));
     panel_text(*form.error, 232, 110, 90);
+  } else {
+    ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
   }
 
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
