@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/log.hpp"
 #include "net/client.hpp"
 
 namespace kavra::app {
@@ -10,6 +11,7 @@ namespace kavra::app {
 bool apply_market_event(std::optional<MarketState>& market, const net::NetEventPayload& event,
                         const MarketAutoopenText& autoopen) {
   if (const auto* data = std::get_if<net::ev::MarketData>(&event)) {
+    log::debug("kavra_app", "market data: {} offers", data->data.offers.size());
     if (market) {
       apply_market_data(*market, data->data);
     } else {
@@ -19,6 +21,7 @@ bool apply_market_event(std::optional<MarketState>& market, const net::NetEventP
   }
   if (const auto* offers = std::get_if<net::ev::MarketOffers>(&event)) {
     if (!market) return true;
+    log::debug("kavra_app", "market offers: {}", offers->offers.size());
     apply_market_offers(*market, offers->offers);
     if (autoopen) {
       if (const std::optional<std::string> words = autoopen()) market_autoopen(*market, *words);

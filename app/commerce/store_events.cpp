@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/log.hpp"
 #include "net/client.hpp"
 
 namespace kavra::app {
@@ -13,7 +14,10 @@ bool apply_store_event(std::optional<StoreState>& store, const net::NetEventPayl
       [&](const auto& payload) {
         using Event = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<Event, net::ev::StoreOffers>) {
-          if (store) apply_store_offers(*store, payload.offers.offers, payload.offers.vip_until);
+          if (store) {
+            log::debug("kavra_app", "store offers: {}", payload.offers.offers.size());
+            apply_store_offers(*store, payload.offers.offers, payload.offers.vip_until);
+          }
         } else if constexpr (std::is_same_v<Event, net::ev::StoreStatus>) {
           if (store) set_store_status(*store, payload.status.success, payload.status.text);
         } else if constexpr (std::is_same_v<Event, net::ev::SendCoinsResult>) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/log.hpp"
 #include "net/client.hpp"
 
 namespace kavra::app {
@@ -13,6 +14,7 @@ void set_trade_offer(TradeState& state, TradeSide side, std::string name, std::v
 
 bool apply_trade_event(std::optional<TradeState>& trade, const net::NetEventPayload& event) {
   if (const auto* offered = std::get_if<net::ev::TradeOffered>(&event)) {
+    log::debug("kavra_app", "trade offer from {}: {} items", offered->name, offered->items.size());
     if (!trade) trade.emplace();
     set_trade_offer(*trade, offered->own ? TradeSide::Own : TradeSide::Partner, offered->name, offered->items);
     return true;

@@ -68,8 +68,14 @@ struct Apply {
     set_bestiary_list(state(), list.entries);
   }
   void operator()(const net::ev::BestiaryDetail& page) { set_bestiary_detail(state(), page.detail); }
-  void operator()(const net::ev::TitleList& titles) { set_title_list(state(), titles.titles); }
-  void operator()(const net::ev::QuestLog& log) { set_quest_list(state(), log.quests); }
+  void operator()(const net::ev::TitleList& titles) {
+    log::debug(k_log, "titles: {}", titles.titles.titles.size());
+    set_title_list(state(), titles.titles);
+  }
+  void operator()(const net::ev::QuestLog& quests) {
+    log::debug(k_log, "quests: {}", quests.quests.size());
+    set_quest_list(state(), quests.quests);
+  }
   void operator()(const net::ev::KillTasks& tasks) {
     log::debug(k_log, "kill tasks: {} tasks", tasks.tasks.size());
     set_task_list(state(), tasks.tasks);
@@ -77,7 +83,10 @@ struct Apply {
   void operator()(const net::ev::KillUpdate& kill) {
     set_bestiary_kills(state(), kill.update.name, kill.update.bestiary_kills, kill.update.task_kills);
   }
-  void operator()(const net::ev::HouseList& houses) { set_house_list(state(), houses.list, now); }
+  void operator()(const net::ev::HouseList& houses) {
+    log::debug(k_log, "houses: {} towns, {} houses", houses.list.towns.size(), houses.list.houses.size());
+    set_house_list(state(), houses.list, now);
+  }
   void operator()(const net::ev::EnteredWorld&) {
     renew_for_world(state());
     open_at_start(app);

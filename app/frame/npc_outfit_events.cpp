@@ -33,7 +33,9 @@ struct ShopEventRunner {
   const std::string& npc() const { return interaction.last_greeted_npc; }
 
   void operator()(const net::ev::NpcShopOpened& opened) {
-    if (!npc().empty()) windows::apply_npc_shop_opened(list(), npc(), opened.items, opened.value);
+    if (npc().empty()) return;
+    log::debug("kavra_app", "npc shop of {}: {} goods", npc(), opened.items.size());
+    windows::apply_npc_shop_opened(list(), npc(), opened.items, opened.value);
   }
   void operator()(const net::ev::NpcShopClosed&) {
     if (!npc().empty()) windows::apply_npc_shop_closed(list(), npc());

@@ -5,6 +5,7 @@
 #include "app/commerce/forge_frame.hpp"
 #include "app/frame/container_events.hpp"
 #include "app/shell/app_state.hpp"
+#include "core/log.hpp"
 
 namespace kavra::app {
 
@@ -18,6 +19,7 @@ struct WindowStateRunner {
   bool in_game() const { return is_game_screen(app.screen); }
 
   void operator()(const net::ev::ContainersChanged& changed) {
+    log::debug("kavra_app", "containers: {} open", changed.containers.size());
     apply_containers_changed(states().containers, app.interaction.pending_container_open, changed.containers, now);
     refresh_forge_items(app);
   }

@@ -25,6 +25,7 @@
 #include "net/protocol_types.hpp"
 #include "road_stops.hpp"
 #include "screen_shots.hpp"
+#include "tests/support/demo_world.hpp"
 #include "tests/support/family_messages.hpp"
 #include "tests/support/server_messages.hpp"
 
@@ -40,6 +41,26 @@ constexpr int k_view_y = 36 + 704 / 2;
 constexpr int k_road_tile = 64;
 
 bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
+// The village's dirt road.
+bool dirt(const Rgb& p) { return p[0] > 110 && p[0] > p[1] + 15 && p[1] > p[2] + 15; }
+
+namespace village = test::village;
+
+// The gallery's window contents name the village's items and creatures.
+test::FamilyLooks village_looks() {
+  test::FamilyLooks looks;
+  looks.rat = village::k_rat;
+  looks.second = village::k_wolf;
+  looks.second_name = "Wolf";
+  looks.item = village::k_sword;
+  looks.store_icons[0] = village::k_coins;
+  looks.store_icons[1] = village::k_apple;
+  looks.house_area[0] = 9;
+  looks.house_area[1] = 5;
+  looks.house_area[2] = 14;
+  looks.house_area[3] = 10;
+  return looks;
+}
 
 // The characters screen's selected row: one large group of its fill, as wide as the panel's list.
 std::optional<Box> road_selected_row(const Shot& shot) {
@@ -195,17 +216,19 @@ class Road : public GameSessionRun {
     }
   };
 
-  // The login server lists "Ana" and every character created since; a creation adds the new one.
+  // The demo village (its pictures and map written for the program); the login server lists "Ana"
+  // and every character created since, a creation adding the new one.
   void start_road_servers() {
-    game_.emplace(test::demo_world_options());
+    test::write_demo_world_files(root_ / "village" / "assets", root_ / "village" / "data");
+    test::FakeGameServer::Options world = test::demo_village_options(k_created);
+    world.lifetime = std::chrono::minutes(10);
+    game_.emplace(std::move(world));
     const std::uint16_t port = game_->port();
     login_.emplace(
         [this, port](const test::LoginRequestSeen& seen) {
           (seen.marker == "DR" ? creation_gate_ : login_gate_).wait();
           if (seen.marker == "DR" && seen.name) created_.push_back(*seen.name);
-          std::vector<test::LoginReplyBuilder::Character> list = {{"Ana", "Aurora", {127, 0, 0, 1}, port}};
-          for (const std::string& name : created_) list.push_back({name, "Aurora", {127, 0, 0, 1}, port});
-          return test::LoginAction::reply(test::LoginReplyBuilder().account_id(7).characters(list));
+          return test::LoginAction::reply(test::demo_village_login_reply(port, created_));
         },
         std::chrono::minutes(10));
   }
@@ -225,6 +248,14 @@ class Road : public GameSessionRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+  }
+
+  // Sends the messages and waits until the frame has applied them, which it logs with `line` (one
+  // more time than before).
+  bool send_and_apply(const std::vector<test::ByteVec>& messages, std::string_view line) {
+    const std::size_t before = occurrences(err_path(), line);
+    for (const test::ByteVec& message : messages) game_->send(message);
+    return wait_for_count(err_path(), line, before + 1);
   }
 
   // Sends the messages, then an item on a tile the log names: once the log shows it, every message
@@ -279,6 +310,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
   options.env["PELMORA_LOGIN_HOST"] = "127.0.0.1";
   options.env["PELMORA_LOGIN_PORT"] = std::to_string(login_->port());
   options.env["PELMORA_AUTOLOGIN_NOSELECT"] = std::nullopt;
+  options.env["KAVRA_ASSETS_DIR"] = (root_ / "village" / "assets").string();
+  options.env["PELMORA_DATA_DIR"] = (root_ / "village" / "data").string();
   const fs::path road = road_folder(root_);
   FakeKeyboard& keys = *keyboard_;
   RoadPictures pictures(keys, root_ / "work" / "frame-dumps", road);
@@ -362,11 +395,12 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     keys.tap("Return", std::chrono::milliseconds(100));
     if (!check("entered", wait_for_text(err_path(), "entered world: ", std::chrono::seconds(60)))) return;
 
-    // The world: grass left and right of the player.
+    // The village: the player at the crossing of its roads, the road left and right; the server's
+    // arrival (statistics, equipment, daylight) fills the HUD.
     const auto world_shown = [](const Shot& shot) {
-      return grass(shot.at(k_view_x - 2 * k_road_tile, k_view_y)) &&
-             grass(shot.at(k_view_x + 2 * k_road_tile, k_view_y));
+      return dirt(shot.at(k_view_x - 2 * k_road_tile, k_view_y)) && dirt(shot.at(k_view_x + 2 * k_road_tile, k_view_y));
     };
+    if (!check("arrival", send_and_read(test::demo_village_arrival()))) return;
     if (!check("world", pictures.stop("world", world_shown).has_value())) return;
 
     // A key walk: D held until the server has a step east.
@@ -422,31 +456,39 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     };
     if (!check("status", pictures.stop("status", white_text).has_value())) return;
 
-    // A creature steps into view beside the player's start.
-    if (!send_and_read({catalogue("creature_added")})) return;
-    const bool rat_seen = wait_for_text(err_path(), "name=Rat just-appeared", std::chrono::seconds(30));
+    // Creatures step into view: a rat on the road south of the crossing, a wolf on the road east;
+    // the rat squeaks and the shopkeeper calls out.
+    const test::FakePos here = game_->player_position();
+    if (!send_and_read(
+            {test::demo_village_creature(0x40000001, "Rat", village::k_rat, {16, here.y + 2, 7}),
+             test::demo_village_creature(0x40000002, "Wolf", village::k_wolf, {here.x + 4, 12, 7}),
+             test::demo_village_speech(11, "Rat", true, {16, here.y + 2, 7}, "Squeak!"),
+             test::demo_village_speech(12, "Lena", false, village::k_shopkeeper_at, "Fresh apples and cheese!")})) {
+      return;
+    }
+    const bool rat_seen = wait_for_text(err_path(), "name=Rat just-appeared", std::chrono::seconds(30)) &&
+                          wait_for_text(err_path(), "name=Wolf just-appeared", std::chrono::seconds(30));
     const std::optional<Shot> creature = pictures.stop("creature", [](const Shot&) { return true; });
     if (!check("creature", rat_seen && creature.has_value())) return;
 
-    // A container: a window with a close button of its grey (60, 60, 60) more.
+    // The chest's contents in a container window (a close button of its grey (60, 60, 60) more):
+    // the README's picture of the world.
     const int grey_before = count_colour(*creature, {60, 60, 60});
-    if (!send_and_read({catalogue("container_opened")})) return;
+    if (!send_and_apply({test::demo_village_chest()}, "containers: 1 open")) return;
     const std::optional<Shot> container = pictures.stop("container", [&](const Shot& shot) {
       return count_colour(shot, {60, 60, 60}) > grey_before + 60;
     });
     if (!check("container", container.has_value())) return;
     if (!send_and_read({test::WireBuilder().u8(0x6F).u8(0).take()})) return;
 
-    // An NPC shop: an NPC steps beside the player; a secondary click on it opens its window and
-    // greets it, and the shop the server then sends fills that window. The server's close ends it.
+    // An NPC shop: a secondary click on the shopkeeper by the house opens her window and greets
+    // her, and the shop the server then sends fills that window. The server's close ends it.
     const test::FakePos at = game_->player_position();
-    const int npc_dx = at.x > 1 ? -1 : 1;
-    test::WireBuilder npc;
-    npc.u8(0x6A).pos(at.x + npc_dx, at.y, 7);
-    test::FakeMap::write_thing(npc, test::FakeCreature{.id = 0x80000001u, .name = "Lena"});
-    if (!send_and_read({npc.take()}) || !pictures.next() || !pictures.next()) return;
+    const int npc_dx = village::k_shopkeeper_at.x - at.x;
+    const int npc_dy = village::k_shopkeeper_at.y - at.y;
+    if (!pictures.next() || !pictures.next()) return;
     const std::size_t said = requests_with(0x96).size();
-    keys.point_at(left_ + k_view_x + npc_dx * k_road_tile, top_ + k_view_y);
+    keys.point_at(left_ + k_view_x + npc_dx * k_road_tile, top_ + k_view_y + npc_dy * k_road_tile);
     if (!pictures.next()) return;
     keys.click(3, std::chrono::milliseconds(100));
     wait_until([&] { return requests_with(0x96).size() > said; });
@@ -463,7 +505,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     click_at(title.x0 + 60, title.middle_y());
     const std::optional<Shot> greeted = pictures.next();
     if (!greeted) return;
-    if (!send_and_read({catalogue("npc_shop_opened")})) return;
+    if (!send_and_apply({test::demo_village_shop()}, "npc shop of Lena: 4 goods")) return;
     const std::optional<Shot> shop = pictures.stop(
         "shop", [&](const Shot& shot) { return changed_pixels(*greeted, shot, 0, 0, shot.width, shot.height) > 5000; });
     if (!check("shop", shop.has_value() && npc_title(*shop).has_value())) return;
@@ -481,7 +523,15 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::optional<Shot> before_trade = pictures.next();
     if (!before_trade) return;
     const int slots_before = count_colour(*before_trade, {0x28, 0x28, 0x28});
-    if (!send_and_read({catalogue("own_trade_offer"), catalogue("partner_trade_offer")})) return;
+    test::WireBuilder own;
+    own.u8(0x7D).str(k_created).u8(2);
+    test::FakeMap::write_thing(own, test::FakeItem{.id = village::k_apple, .count = 3});
+    test::FakeMap::write_thing(own, test::FakeItem{.id = village::k_coins, .count = 20});
+    test::WireBuilder partner;
+    partner.u8(0x7E).str("Bo").u8(2);
+    test::FakeMap::write_thing(partner, test::FakeItem{.id = village::k_sword, .count = std::nullopt});
+    test::FakeMap::write_thing(partner, test::FakeItem{.id = village::k_shield, .count = std::nullopt});
+    if (!send_and_apply({own.take(), partner.take()}, "trade offer from Bo: 2 items")) return;
     const std::optional<Shot> trade = pictures.stop("trade", [&](const Shot& shot) {
       return count_colour(shot, {0x28, 0x28, 0x28}) > slots_before + 18 * 28 * 28;
     });
@@ -506,7 +556,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                                 }).has_value())) {
       return;
     }
-    if (!send_and_read({family(0xE9, test::store_offers_body())})) return;
+    if (!send_and_apply({family(0xE9, test::store_offers_body(village_looks()))}, "store offers: 2")) return;
     const auto grass_share = [](const Shot& shot) {
       int green = 0;
       int seen = 0;
@@ -529,7 +579,11 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       const Centred window(shot, 980, 660);
       return shot.at(window.left + 80, window.top + 640) == Rgb{0x20, 0x20, 0x20};
     };
-    if (!send_and_read({family(0xE4, test::market_data_body()), family(0xE5, test::market_offers_body())})) return;
+    if (!send_and_apply({family(0xE4, test::market_data_body(village_looks())),
+                         family(0xE5, test::market_offers_body(village_looks()))},
+                        "market offers: 2")) {
+      return;
+    }
     const std::optional<Shot> market = pictures.stop("market", market_pane);
     if (!check("market", market.has_value())) return;
     if (!check("market closed", click_until(pictures, Centred(*market, 980, 660).close_button(), [&](const Shot& s) {
@@ -542,7 +596,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::optional<Shot> before_forge = pictures.next();
     if (!before_forge) return;
     const int panel_before = count_colour(*before_forge, {0x20, 0x20, 0x20});
-    if (!send_and_read({family(0xEE, test::forge_result_body(2))})) return;
+    if (!send_and_apply({family(0xEE, test::forge_result_body(2, village_looks()))}, "forge result: ")) return;
     const std::optional<Shot> forge = pictures.stop("forge", [&](const Shot& shot) {
       return count_colour(shot, {0x20, 0x20, 0x20}) > panel_before + 100000;
     });
@@ -563,9 +617,11 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     };
     test::WireBuilder reward;
     reward.u8(0xE6).str("Gilded box").u16(3);
-    for (const std::uint16_t item : {100, 101, 100}) reward.u16(item).u8(3).str("Prize");
+    reward.u16(village::k_apple).u8(1).str("apple");
+    reward.u16(village::k_sword).u8(3).str("short sword");
+    reward.u16(village::k_shield).u8(2).str("wooden shield");
     reward.u16(1).str("A rare find");
-    if (!send_and_read({reward.take()})) return;
+    if (!send_and_apply({reward.take()}, "lootbox opening: ")) return;
     const std::optional<Shot> lootbox = pictures.stop("lootbox", [&](const Shot& s) { return gold_marker(s) > 100; });
     if (!check("lootbox",
                lootbox.has_value() &&
@@ -588,9 +644,11 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                                       }).has_value())) {
       return;
     }
-    if (!send_and_read({family(0xE1, test::bestiary_list_body()), family(0xE2, test::kill_tasks_body()),
-                        family(0xED, test::quest_log_body()), family(0xE8, test::house_list_body()),
-                        family(0xEC, test::title_list_body())})) {
+    if (!send_and_apply(
+            {family(0xE1, test::bestiary_list_body(village_looks())),
+             family(0xE2, test::kill_tasks_body(1, village_looks())), family(0xED, test::quest_log_body()),
+             family(0xE8, test::house_list_body(1, village_looks())), family(0xEC, test::title_list_body())},
+            "titles: 2")) {
       return;
     }
     const auto four_unchosen = [](const Shot& shot) { return unchosen_tabs(shot).size() == 4; };
@@ -634,11 +692,12 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
     test::WireBuilder guild;
-    guild.u8(0xE7).u8(1).u32(42).str("Oakshield").str("Raid at 8").u32(86400).u8(3).u16(2);
+    // Founded on 14 November 2023.
+    guild.u8(0xE7).u8(1).u32(42).str("Oakshield").str("Raid at 8").u32(1'700'000'000).u8(3).u16(2);
     guild.str("Dara").u8(3).str("Leader").u16(80).str("Sorcerer").u8(0);
     guild.str("Mira").u8(1).str("Recruit").u16(1).str("None").u8(1);
     guild.u8(0);
-    if (!send_and_read({guild.take()})) return;
+    if (!send_and_apply({guild.take()}, "guild state: in guild 42")) return;
     const auto member_panel = [](const Shot& shot) {
       const Centred window(shot, 820, 540);
       return shot.at(window.left + 820 - 130, window.top + 540 - 80) == Rgb{0x20, 0x20, 0x20};
@@ -682,7 +741,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     }
 
     // A hint: its button over the game view's top-right corner, in its accent colour.
-    if (!send_and_read({test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take()})) {
+    if (!send_and_apply({test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take()},
+                        "hint 41 shown")) {
       return;
     }
     const auto accent = [](const Shot& shot) {
@@ -693,15 +753,20 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     if (!check("hint", hint.has_value() && read_all(err_path()).find("hint 41 shown") != std::string::npos)) return;
 
     // A read-only text window in the middle of the screen; Escape closes it.
-    if (!send_and_read({test::WireBuilder()
-                            .u8(0x96)
-                            .u32(77)
-                            .u16(2818)
-                            .u16(5)
-                            .str("An old letter")
-                            .str("Wenna")
-                            .str("12 Mar")
-                            .take()})) {
+    // The letter fills its room (its length is the window's limit): it can be read, not written.
+    const std::string letter =
+        "Dear Mira,\n\nthe rats are back in the cellar, and Lena says a wolf walks the east road at dusk. "
+        "Mind the chest in the house: the key is under the stone.\n\nWenna";
+    if (!send_and_apply({test::WireBuilder()
+                             .u8(0x96)
+                             .u32(77)
+                             .u16(2818)
+                             .u16(static_cast<std::uint16_t>(letter.size()))
+                             .str(letter)
+                             .str("Wenna")
+                             .str("12 Mar")
+                             .take()},
+                        "text window 77: Show Text")) {
       return;
     }
     const std::optional<Shot> text = pictures.stop("text", [&](const Shot& shot) {

@@ -27,8 +27,6 @@ namespace kavra::test::village {
 
 namespace {
 
-
-
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Pictures: a small canvas and the drawing of every item and creature
 // ---------------------------------------------------------------------------------------------
@@ -103,7 +101,8 @@ class Canvas {
   Canvas mirrored() const {
     Canvas out(w_, h_);
     for (int y = 0; y < h_; ++y) {
-      for (int x = 0; x < w_; ++x) out.px_[static_cast<std::size_t>(y * w_ + x)] = px_[static_cast<std::size_t>(y * w_ + w_ - 1 - x)];
+      for (int x = 0; x < w_; ++x)
+        out.px_[static_cast<std::size_t>(y * w_ + x)] = px_[static_cast<std::size_t>(y * w_ + w_ - 1 - x)];
     }
     return out;
   }
@@ -763,8 +762,7 @@ std::vector<std::vector<Tile>> layout() {
       const bool near_road = std::abs(y - 12) <= 1 || (std::abs(x - 16) <= 1 && y > 12);
       const bool near_house = x >= 8 && x <= 15 && y >= 4 && y <= 11;
       const std::uint32_t r = hash3(x, y, 99) % 100;
-      if (near_road || near_house || in_pond(x - 1, y) || in_pond(x + 1, y) || in_pond(x, y - 1) ||
-          in_pond(x, y + 1)) {
+      if (near_road || near_house || in_pond(x - 1, y) || in_pond(x + 1, y) || in_pond(x, y - 1) || in_pond(x, y + 1)) {
         if (r < 10 && !near_house) t.items.push_back(k_flowers);
         continue;
       }
@@ -793,10 +791,10 @@ void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8
 
 const std::map<std::uint16_t, std::string>& item_names() {
   static const std::map<std::uint16_t, std::string> names = {
-      {k_grass, "grass"},        {k_road, "dirt road"},  {k_water, "water"},     {k_planks, "wooden floor"},
-      {k_wall, "stone wall"},    {k_door, "open door"},  {k_chest, "chest"},     {k_tree, "oak tree"},
-      {k_bush, "berry bush"},    {k_flowers, "flowers"}, {k_stone, "small stone"}, {k_apple, "apple"},
-      {k_sword, "short sword"},  {k_coins, "gold coin"}, {k_backpack, "backpack"}, {k_shield, "wooden shield"},
+      {k_grass, "grass"},       {k_road, "dirt road"},  {k_water, "water"},       {k_planks, "wooden floor"},
+      {k_wall, "stone wall"},   {k_door, "open door"},  {k_chest, "chest"},       {k_tree, "oak tree"},
+      {k_bush, "berry bush"},   {k_flowers, "flowers"}, {k_stone, "small stone"}, {k_apple, "apple"},
+      {k_sword, "short sword"}, {k_coins, "gold coin"}, {k_backpack, "backpack"}, {k_shield, "wooden shield"},
       {k_cheese, "cheese"},
   };
   return names;
@@ -860,7 +858,7 @@ void write_demo_world_files(const std::filesystem::path& assets_dir, const std::
   write_bytes(data_dir / "world" / "Kavra74.kvxw", write_kvxw(specs, header));
 }
 
-FakeGameServer::Options demo_village_options() {
+FakeGameServer::Options demo_village_options(const std::string& player) {
   using namespace village;
   FakeGameServer::Options options;
   options.player_id = k_player_id;
@@ -884,7 +882,7 @@ FakeGameServer::Options demo_village_options() {
                                         .legs = k_shopkeeper_colours.legs,
                                         .feet = k_shopkeeper_colours.feet});
   map.put(k_start, FakeCreature{.id = k_player_id,
-                                .name = "Ana",
+                                .name = player,
                                 .direction = 2,
                                 .looktype = k_human,
                                 .head = k_player_colours.head,
@@ -961,7 +959,6 @@ ByteVec demo_village_shop() {
   return w.take();
 }
 
-
 }  // namespace kavra::test
 
 namespace kavra::test::village {
@@ -972,15 +969,15 @@ constexpr std::uint32_t k_wolf_id = 0x40000002;
 
 // The rat's round on the road south of the crossing and back (tiles that hold only their ground).
 constexpr std::array<FakePos, 10> k_rat_round = {{{16, 15, 7},
-                                                   {16, 16, 7},
-                                                   {16, 17, 7},
-                                                   {16, 18, 7},
-                                                   {16, 18, 7},
-                                                   {16, 17, 7},
-                                                   {16, 16, 7},
-                                                   {16, 15, 7},
-                                                   {16, 14, 7},
-                                                   {16, 14, 7}}};
+                                                  {16, 16, 7},
+                                                  {16, 17, 7},
+                                                  {16, 18, 7},
+                                                  {16, 18, 7},
+                                                  {16, 17, 7},
+                                                  {16, 16, 7},
+                                                  {16, 15, 7},
+                                                  {16, 14, 7},
+                                                  {16, 14, 7}}};
 // The wolf's visit: in from the east along the road, a look around, and out again.
 constexpr std::array<FakePos, 18> k_wolf_visit = {{{28, 12, 7},
                                                    {27, 12, 7},
@@ -1056,7 +1053,9 @@ std::vector<ByteVec> DemoVillageLife::next() {
     const FakePos to = k_rat_round[beat % k_rat_round.size()];
     if (from != to) out.push_back(step(from, to));
   }
-  if (beat % 12 == 5) out.push_back(say(1000 + static_cast<std::uint32_t>(beat), "Rat", 16, k_rat_round[beat % k_rat_round.size()], "Squeak!"));
+  if (beat % 12 == 5)
+    out.push_back(
+        say(1000 + static_cast<std::uint32_t>(beat), "Rat", 16, k_rat_round[beat % k_rat_round.size()], "Squeak!"));
   // The wolf: comes every 30 beats and leaves where it came from.
   const std::size_t visit = beat % 30;
   if (visit == 2) out.push_back(appear(k_wolf_id, "Wolf", k_wolf, k_wolf_visit[0], 190));
@@ -1071,7 +1070,11 @@ std::vector<ByteVec> DemoVillageLife::next() {
   }
   // The shopkeeper calls out now and then; the first time a server's notice greets the player.
   if (beat == 1) {
-    out.push_back(WireBuilder().u8(0xB4).u8(0x13).str("Welcome to Pelmora Zoruvi, Ana. Lena sells supplies by the house.").take());
+    out.push_back(WireBuilder()
+                      .u8(0xB4)
+                      .u8(0x13)
+                      .str("Welcome to Pelmora Zoruvi, Ana. Lena sells supplies by the house.")
+                      .take());
   }
   if (beat % 20 == 3) {
     out.push_back(say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at,

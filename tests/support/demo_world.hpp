@@ -78,8 +78,8 @@ std::vector<std::uint8_t> demo_village_dat();
 // `data_dir` (both folders made when missing).
 void write_demo_world_files(const std::filesystem::path& assets_dir, const std::filesystem::path& data_dir);
 
-// The game server's side of the same world, the player "Ana" at the crossing.
-FakeGameServer::Options demo_village_options();
+// The game server's side of the same world, the player (named `player`) at the crossing.
+FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 
 // The login server's answer: account 7 with "Ana" (and `more` characters) on 127.0.0.1:`game_port`,
 // each with level, vocation and outfit for the character list's portraits.

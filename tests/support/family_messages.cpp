@@ -4,23 +4,23 @@ namespace kavra::test {
 
 namespace {
 
-// looktype 130, head 1, body 2, legs 3, feet 4, addons 3.
-WireBuilder& look(WireBuilder& w) { return w.u16(130).u8(1).u8(2).u8(3).u8(4).u16(3); }
+// The looktype, head 1, body 2, legs 3, feet 4, addons 3.
+WireBuilder& look(WireBuilder& w, std::uint16_t looktype) { return w.u16(looktype).u8(1).u8(2).u8(3).u8(4).u16(3); }
 
 }  // namespace
 
-ByteVec bestiary_list_body() {
+ByteVec bestiary_list_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u16(2);
-  look(w.str("Rat")).u32(5).u32(12).u32(250);
-  look(w.str("Troll")).u32(20).u32(0).u32(500);
+  look(w.str("Rat"), looks.rat).u32(5).u32(12).u32(250);
+  look(w.str(looks.second_name), looks.second).u32(20).u32(0).u32(500);
   return w;
 }
 
-ByteVec kill_tasks_body(std::uint8_t state) {
+ByteVec kill_tasks_body(std::uint8_t state, const FamilyLooks& looks) {
   WireBuilder w;
   w.u16(1);
-  look(w.str("Rat hunt"));
+  look(w.str("Rat hunt"), looks.rat);
   w.u8(2).str("Rat").str("Cave Rat");
   w.u32(100).u32(2000);          // required kills, reward experience
   w.u8(state).u32(37);           // state (1 active), current kills
@@ -30,15 +30,16 @@ ByteVec kill_tasks_body(std::uint8_t state) {
 
 ByteVec kill_update_body() { return WireBuilder().str("Rat").u32(13).u32(38); }
 
-ByteVec house_list_body(std::uint8_t status) {
+ByteVec house_list_body(std::uint8_t status, const FamilyLooks& looks) {
   WireBuilder w;
   w.u64(1'000'000).u32(0).u32(17).u64(52'000).u8(1);  // bank, owned, leading auction, leading bid, rent charged
   w.u8(1).u32(3).str("Vessa").u16(1).u16(1);          // one town: one house, one auction
   w.u32(3);                                           // the town whose houses follow
   w.u16(1);
   w.u32(17).str("Harbour Lane 2").u16(48).u8(2).u32(900);
-  w.u16(100).u16(200).u16(105).u16(206);  // area corners
-  w.u8(6).u8(7).u8(7);                    // lowest, highest, start floor
+  const auto* area = looks.house_area;
+  w.u16(area[0]).u16(area[1]).u16(area[2]).u16(area[3]);                    // area corners
+  w.u8(looks.house_floor - 1).u8(looks.house_floor).u8(looks.house_floor);  // lowest, highest, start floor
   w.str("");
   w.u8(status).u64(52'000).u64(53'000).u32(86'400).u8(1);  // status (1 auction), bids, seconds left, you lead
   return w;
@@ -77,27 +78,27 @@ ByteVec market_item_wire(std::uint16_t item_id) {
   return WireBuilder().u16(item_id).u16(5).u8(3).str("sword").str("second").u8(2).str("third");
 }
 
-ByteVec market_data_body() {
+ByteVec market_data_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u64(123'456).u32(250).u8(2).u8(10).str("Vessa");
-  w.u16(1).raw(market_item_wire(3264));
-  w.raw(market_offers_body());
+  w.u16(1).raw(market_item_wire(looks.item));
+  w.raw(market_offers_body(looks));
   return w;
 }
 
-ByteVec market_offers_body() {
+ByteVec market_offers_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u16(2);
-  w.u32(901).u8(0).raw(market_item_wire(3264)).u64(400).str("Ada").u32(1'700'000'000).u8(1);
+  w.u32(901).u8(0).raw(market_item_wire(looks.item)).u64(400).str("Ada").u32(1'700'000'000).u8(1);
   w.u32(902).u8(1).u32(250).u64(35).str("Bo").u32(1'700'000'500).u8(0);
   return w;
 }
 
-ByteVec store_offers_body() {
+ByteVec store_offers_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u32(1'800'000'000).u8(2);
-  w.u16(5).str("Services").str("Name change").str("A new name.").u32(250).u16(3043).u8(2);
-  w.u16(6).str("Mounts").str("Horse").str("Rides fast.").u32(750).u16(2160).u8(7);
+  w.u16(5).str("Services").str("Name change").str("A new name.").u32(250).u16(looks.store_icons[0]).u8(2);
+  w.u16(6).str("Mounts").str("Horse").str("Rides fast.").u32(750).u16(looks.store_icons[1]).u8(7);
   return w;
 }
 
@@ -130,7 +131,7 @@ ByteVec guild_not_in_guild_body() {
   return w;
 }
 
-ByteVec forge_result_body(std::uint8_t kind) {
+ByteVec forge_result_body(std::uint8_t kind, const FamilyLooks& looks) {
   WireBuilder w;
   w.u8(kind);
   if (kind == 0) return w;
@@ -138,7 +139,7 @@ ByteVec forge_result_body(std::uint8_t kind) {
   w.u8(2).u8(1).u8(2).str("sword").str("").u8(0).u8(0).str("").str("");
   w.u8(1).u16(30).u32(5000).u16(0).u8(65);
   w.str("Fuse two items.").str("Done.");
-  w.u8(1).u8(1).u16(3264).u8(3).str("It worked").str("tier 3");
+  w.u8(1).u8(1).u16(looks.item).u8(3).str("It worked").str("tier 3");
   if (kind == 2) w.u32(7).u32(0);
   return w;
 }

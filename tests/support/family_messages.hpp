@@ -24,23 +24,35 @@ struct FamilyMessage {
 std::vector<FamilyMessage> family_messages();
 
 // The individual bodies, each described where it is built.
-ByteVec bestiary_list_body();
-ByteVec kill_tasks_body(std::uint8_t state = 1);
+// The defaults of the item ids, looktypes and house places are those the reader tests check; a
+// run in a world of its own passes its own.
+struct FamilyLooks {
+  std::uint16_t rat = 130;            // looktype of the bestiary's "Rat" and of the kill task
+  std::uint16_t second = 130;         // looktype of the bestiary's second creature
+  std::string second_name = "Troll";  // its name
+  std::uint16_t item = 3264;          // the market's, the forge's and the lootbox's item
+  std::uint16_t store_icons[2] = {3043, 2160};
+  std::uint16_t house_area[4] = {100, 200, 105, 206};  // corners: west, north, east, south
+  std::uint8_t house_floor = 7;
+};
+
+ByteVec bestiary_list_body(const FamilyLooks& looks = {});
+ByteVec kill_tasks_body(std::uint8_t state = 1, const FamilyLooks& looks = {});
 ByteVec kill_update_body();
-ByteVec house_list_body(std::uint8_t status = 1);
+ByteVec house_list_body(std::uint8_t status = 1, const FamilyLooks& looks = {});
 ByteVec bestiary_detail_body(std::uint8_t stage);
 ByteVec title_list_body();
 ByteVec quest_log_body();
 ByteVec market_item_wire(std::uint16_t item_id);
-ByteVec market_data_body();
-ByteVec market_offers_body();
-ByteVec store_offers_body();
+ByteVec market_data_body(const FamilyLooks& looks = {});
+ByteVec market_offers_body(const FamilyLooks& looks = {});
+ByteVec store_offers_body(const FamilyLooks& looks = {});
 ByteVec store_status_body(std::uint8_t success);
 ByteVec coin_packages_body();
 ByteVec pix_payment_body(std::uint8_t state, const std::string& message);
 ByteVec guild_in_guild_body();
 ByteVec guild_not_in_guild_body();
-ByteVec forge_result_body(std::uint8_t kind);
+ByteVec forge_result_body(std::uint8_t kind, const FamilyLooks& looks = {});
 ByteVec lootbox_body(std::uint16_t prize);
 ByteVec hint_shown_body();
 ByteVec hint_removed_body();
