@@ -59,6 +59,10 @@ test::FamilyLooks village_looks() {
   looks.house_area[1] = 5;
   looks.house_area[2] = 14;
   looks.house_area[3] = 10;
+  // The offers end two days from now.
+  looks.offers_end = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+      2 * 24 * 3600);
   return looks;
 }
 
@@ -673,6 +677,20 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
         return now.size() == 4 && std::ranges::none_of(now, [&](const Box& b) { return b.x0 == target.x0; });
       };
       if (!click_until(pictures, target, chosen)) return;
+      if (tab_names[tab - 1] == "houses") {
+        // The house's row (the list's first, 164 points under the window's top) chosen: the pane on
+        // the right shows the house on the village's map.
+        const std::optional<Shot> listed = pictures.next();
+        if (!listed) return;
+        const Centred window(*listed, 980, 660);
+        const Box row{window.left + 200, window.top + 158, window.left + 400, window.top + 170, 0};
+        if (!check("house preview", click_until(pictures, row, [&](const Shot& s) {
+                                      return changed_pixels(*listed, s, window.left + 730, window.top + 110,
+                                                            window.left + 970, window.top + 420) > 4000;
+                                    }).has_value())) {
+          return;
+        }
+      }
       latest = pictures.stop("cyclopedia-" + tab_names[tab - 1], chosen);
       if (!check("cyclopedia-" + tab_names[tab - 1], latest.has_value())) return;
     }
@@ -755,8 +773,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     // A read-only text window in the middle of the screen; Escape closes it.
     // The letter fills its room (its length is the window's limit): it can be read, not written.
     const std::string letter =
-        "Dear Mira,\n\nthe rats are back in the cellar, and Lena says a wolf walks the east road at dusk. "
-        "Mind the chest in the house: the key is under the stone.\n\nWenna";
+        "Dear Mira,\n\nthe rats are back in the cellar,\nand Lena says a wolf walks\nthe east road at dusk.\n"
+        "Mind the chest in the house:\nthe key is under the stone.\n\nWenna";
     if (!send_and_apply({test::WireBuilder()
                              .u8(0x96)
                              .u32(77)

@@ -697,6 +697,8 @@ Things build_things() {
     type.category = assets::ThingCategory::Outfit;
     type.pattern_x = 4;
     type.frames = 3;
+    // Creatures stand a little up and to the left of their tile, as their names and bars expect.
+    type.set_displacement(assets::ThingDisplacement{8, 8});
   };
   creature(k_rat, rat);
   creature(k_wolf, wolf);
@@ -715,6 +717,7 @@ Things build_things() {
     type.layers = 2;
     type.pattern_x = 4;
     type.frames = 3;
+    type.set_displacement(assets::ThingDisplacement{8, 8});
   }
   return things;
 }

@@ -89,8 +89,8 @@ ByteVec market_data_body(const FamilyLooks& looks) {
 ByteVec market_offers_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u16(2);
-  w.u32(901).u8(0).raw(market_item_wire(looks.item)).u64(400).str("Ada").u32(1'700'000'000).u8(1);
-  w.u32(902).u8(1).u32(250).u64(35).str("Bo").u32(1'700'000'500).u8(0);
+  w.u32(901).u8(0).raw(market_item_wire(looks.item)).u64(400).str("Ada").u32(looks.offers_end).u8(1);
+  w.u32(902).u8(1).u32(250).u64(35).str("Bo").u32(looks.offers_end + 500).u8(0);
   return w;
 }
 

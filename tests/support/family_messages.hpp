@@ -34,6 +34,7 @@ struct FamilyLooks {
   std::uint16_t store_icons[2] = {3043, 2160};
   std::uint16_t house_area[4] = {100, 200, 105, 206};  // corners: west, north, east, south
   std::uint8_t house_floor = 7;
+  std::uint32_t offers_end = 1'700'000'000;  // Unix seconds at which the market's offers end
 };
 
 ByteVec bestiary_list_body(const FamilyLooks& looks = {});
