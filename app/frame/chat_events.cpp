@@ -7,6 +7,7 @@
 #include "app/hud/chat_model.hpp"
 #include "app/hud/server_messages.hpp"
 #include "app/shell/app_state.hpp"
+#include "core/log.hpp"
 
 namespace kavra::app {
 
@@ -32,6 +33,7 @@ void apply_chat_event(App& app, const net::ev::CreatureSpeech& speech, Clock::ti
 }
 
 void apply_chat_event(App& app, const net::ev::PrivateSpeech& speech, Clock::time_point now) {
+  log::debug("kavra_app", "private message from {}", speech.speaker);
   if (ui::ChatState* chat = game_chat(app)) {
     // An ignored sender leaves no trace, not even a bubble.
     if (hud::is_ignored(*chat, speech.speaker)) return;
@@ -105,6 +107,7 @@ void apply_chat_event(App& app, const net::ev::TextMessage& message, Clock::time
   if (app.logout_requested && is_logout_refusal(message.text)) app.logout_requested = false;
   if (message.text == "You are dead.") start_death_hold(app, now);
   route_npc_trade_answer(app.interaction, message.text);
+  log::debug("kavra_app", "server message of type {}", message.message_type);
   if (ui::GameHud* hud = screen_hud(app.screen))
     hud::push_server_message(*hud, message.message_type, message.text, now);
 }

@@ -436,13 +436,14 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // The chat window (the window's bottom-right part) shows the private message.
     const auto wire = [](net::SpeakType kind) { return net::speak_type_wire_byte(kind); };
-    if (!send_and_read({test::WireBuilder()
-                            .u8(0xAA)
-                            .u32(2)
-                            .str("Bo")
-                            .u8(wire(net::SpeakType::PrivateTo))
-                            .str("meet me at the old well")
-                            .take()})) {
+    if (!send_and_apply({test::WireBuilder()
+                             .u8(0xAA)
+                             .u32(2)
+                             .str("Bo")
+                             .u8(wire(net::SpeakType::PrivateTo))
+                             .str("meet me at the old well")
+                             .take()},
+                        "private message from Bo")) {
       return;
     }
     const std::optional<Shot> private_message = pictures.stop("private", [&](const Shot& shot) {
@@ -451,7 +452,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     if (!check("private", private_message.has_value())) return;
 
     // A status message: white text over the game view, left of the player.
-    if (!send_and_read({test::WireBuilder().u8(0xB4).u8(19).str("Welcome to the road, Mira. Mind the rats.").take()})) {
+    if (!send_and_apply({test::WireBuilder().u8(0xB4).u8(19).str("Welcome to the road, Mira. Mind the rats.").take()},
+                        "server message of type 19")) {
       return;
     }
     const auto white_text = [](const Shot& shot) {

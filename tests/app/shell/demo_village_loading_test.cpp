@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "app/frame/minimap.hpp"
@@ -97,6 +99,59 @@ TEST_F(DemoVillageLoading, TheClientsMapHoldsTheServersWorld) {
   const assets::TileView chest = tiles.at({village::k_chest_at.x, village::k_chest_at.y, 7});
   ASSERT_EQ(chest.items.size(), 1u);
   EXPECT_EQ(chest.items[0].item_id, village::k_chest);
+}
+
+// The village's life as the game server sends it: every step starts where a creature stands and
+// goes to a free neighbouring tile, and the wolf leaves from where it stands.
+TEST(DemoVillageLife, CreaturesStepFromWhereTheyStandAndTheWolfComesAndGoes) {
+  struct At {
+    int x, y;
+    auto operator<=>(const At&) const = default;
+  };
+  const auto pos = [](const test::ByteVec& m, std::size_t at) {
+    return At{m[at] | m[at + 1] << 8, m[at + 2] | m[at + 3] << 8};
+  };
+  std::map<At, std::uint32_t> standing;  // tile → creature
+  std::size_t appeared = 0, removed = 0, steps = 0, speech = 0;
+  test::DemoVillageLife life;
+  for (int beat = 0; beat < 90; ++beat) {
+    for (const test::ByteVec& m : life.next()) {
+      ASSERT_FALSE(m.empty());
+      switch (m[0]) {
+        case 0x6A: {  // position, 0x0061, the id it replaces, its id
+          const std::uint32_t id = m[10] | m[11] << 8 | m[12] << 16 | static_cast<std::uint32_t>(m[13]) << 24;
+          EXPECT_TRUE(standing.emplace(pos(m, 1), id).second) << "beat " << beat;
+          ++appeared;
+          break;
+        }
+        case 0x6D: {  // from, its place on the tile, to
+          const At from = pos(m, 1);
+          const At to = pos(m, 7);
+          ASSERT_TRUE(standing.contains(from)) << "beat " << beat << ": nobody stands where a step starts";
+          EXPECT_FALSE(standing.contains(to)) << "beat " << beat;
+          EXPECT_EQ(std::abs(from.x - to.x) + std::abs(from.y - to.y), 1) << "beat " << beat;
+          standing[to] = standing[from];
+          standing.erase(from);
+          ++steps;
+          break;
+        }
+        case 0x6C:
+          EXPECT_EQ(standing.erase(pos(m, 1)), 1u) << "beat " << beat;
+          ++removed;
+          break;
+        case 0xAA:
+        case 0xB4:
+          ++speech;
+          break;
+        default:
+          ADD_FAILURE() << "unexpected message " << int{m[0]};
+      }
+    }
+  }
+  EXPECT_GE(appeared, 3u) << "the rat, and the wolf each time it comes";
+  EXPECT_GE(removed, 2u);
+  EXPECT_GE(steps, 40u);
+  EXPECT_GE(speech, 5u);
 }
 
 }  // namespace
