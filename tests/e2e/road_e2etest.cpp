@@ -712,8 +712,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
     test::WireBuilder guild;
-    // Founded on 14 November 2023.
-    guild.u8(0xE7).u8(1).u32(42).str("Oakshield").str("Raid at 8").u32(1'700'000'000).u8(3).u16(2);
+    // Founded on 14 November 2023; the player is its recruit.
+    guild.u8(0xE7).u8(1).u32(42).str("Oakshield").str("Raid at 8").u32(1'700'000'000).u8(1).u16(2);
     guild.str("Dara").u8(3).str("Leader").u16(80).str("Sorcerer").u8(0);
     guild.str("Mira").u8(1).str("Recruit").u16(1).str("None").u8(1);
     guild.u8(0);

@@ -213,8 +213,8 @@ TEST(TitleList, ReadsTheCurrentTitleAndTheTitles) {
   auto list = read_payload<ev::TitleList>(parse_title_list, test::title_list_body());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->titles.current, 0);  // no title shown
-  EXPECT_EQ(list->titles.titles, (std::vector<TitleEntry>{{1, "Beast Tracker", "Complete 10 bestiary entries.", true},
-                                                          {9, "Explorer", "Visit every town.", false}}));
+  EXPECT_EQ(list->titles.titles, (std::vector<TitleEntry>{{1, "Beast Tracker", "Complete 10 bestiary entries.", false},
+                                                          {9, "Explorer", "Visit every town.", true}}));
 }
 
 TEST(QuestLog, ReadsQuestsWithTheirMissions) {

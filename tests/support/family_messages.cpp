@@ -57,10 +57,10 @@ ByteVec bestiary_detail_body(std::uint8_t stage) {
 ByteVec title_list_body() {
   WireBuilder w;
   w.u8(0).u8(2);
-  // Title 1 counts completed bestiary entries up to 10 (the client shows the progress); title 9
-  // has no count.
-  w.u8(1).str("Beast Tracker").str("Complete 10 bestiary entries.").u8(1);
-  w.u8(9).str("Explorer").str("Visit every town.").u8(0);
+  // Title 1 counts completed bestiary entries up to 10 (the client shows the progress; none is
+  // complete yet, so it is still locked); title 9 has no count and is earned.
+  w.u8(1).str("Beast Tracker").str("Complete 10 bestiary entries.").u8(0);
+  w.u8(9).str("Explorer").str("Visit every town.").u8(1);
   return w;
 }
 
