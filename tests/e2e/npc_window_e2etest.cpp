@@ -45,7 +45,7 @@ TEST_F(NpcWindow, walking_four_tiles_away_from_the_npc_closes_its_window) {
     for (int y = 0; y < 12; ++y) map.put({x, y, 7}, test::FakeItem{.id = 100, .count = std::nullopt});
   }
   map.put({5, 5, 7}, test::FakeCreature{.id = world.player_id, .name = "Ana"});
-  map.put({6, 5, 7}, test::FakeCreature{.id = 0x40000010, .name = "Ferrin"});
+  map.put({6, 5, 7}, test::FakeCreature{.id = 0x80000010, .name = "Ferrin"});
   world.map = std::move(map);
   test::FakeGameServer game(std::move(world));
   test::FakeLoginServer login([&](const test::LoginRequestSeen&) {
