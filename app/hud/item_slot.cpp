@@ -197,8 +197,18 @@ HudResponse draw_inventory_slot(const ItemPictures& pictures, const SlotPlacehol
   // A release that ends a drag is a drop, not a click.
   const bool dragging = ImGui::GetDragDropPayload() != nullptr;
 
-  if (item && in_forge && response.hovered) hover_text(k_in_forge_hover_text);
-  if (item && !in_forge && item->imbued && response.hovered) hover_text(k_imbued_hover_text);
+  if (item && response.hovered) {
+    // As the container slots: the forge's mark first, then the pack's text of the item, then the
+    // imbuement.
+    if (in_forge) {
+      hover_text(k_in_forge_hover_text);
+    } else if (const auto text =
+                   item_hover_text(item->item_id, assets::custom_item_names(), assets::custom_item_descriptions())) {
+      hover_text(*text);
+    } else if (item->imbued) {
+      hover_text(k_imbued_hover_text);
+    }
+  }
 
   const bool draggable = item.has_value() && !in_forge;
   if (draggable) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "app/hud/slot_colours.hpp"
+#include "assets/custom_merge.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app::hud {
@@ -256,6 +257,16 @@ TEST_F(InventorySlots, an_item_in_the_forge_says_so_and_only_takes_secondary_cli
   drag(5, 6);
   secondary_click(5);
   EXPECT_EQ(take(), (std::vector<UiIntent>{intent::UseItem{3410, ItemLocation::inventory(5)}}));
+}
+
+TEST_F(InventorySlots, an_item_the_pack_names_shows_its_name_on_hover) {
+  ASSERT_TRUE(assets::offer_custom_item_names({{3410, "Crystal Wand"}}));
+  move_to(5);
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Crystal Wand"));
+  move_to(1);
+  driver.frame(2);
+  EXPECT_FALSE(driver.has_widget("Crystal Wand"));
 }
 
 TEST_F(InventorySlots, an_imbued_item_names_the_amulet_on_hover) {
