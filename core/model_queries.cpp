@@ -26,12 +26,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::uint32_t shop_price(std::span<const ShopValue> values, std::uint16_t item_id, std::uint8_t subtype) {
-  const auto it =
-      std::ranges::find_if(values, [&](const ShopValue& v) { return v.item_id == item_id && v.subtype == subtype; });
-  return it == values.end() ? 0 : it->value;
-}
-
 bool find_name_ignore_case(std::span<const std::string> names, std::string_view name) {
   return std::ranges::any_of(names, [&](const std::string& entry) { return equal_ignoring_ascii_case(entry, name); });
 }

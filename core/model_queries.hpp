@@ -1,7 +1,7 @@
 #pragma once
-// Small lookups that several windows make of lists the network layer delivers: a price in the
-// shop's per-item value list, a case-insensitive name test, a skill value, the colours of the item
-// rarity tiers and the text of a number of hundredths. Each works only on what it is given.
+// Small lookups that several windows make of lists the network layer delivers: a case-insensitive
+// name test, a skill value, the colours of the item rarity tiers and the text of a number of
+// hundredths. Each works only on what it is given.
 
 #include <cstdint>
 #include <optional>
@@ -10,14 +10,6 @@
 #include <string_view>
 
 namespace kavra::core {
-
-// One entry of the shop window's per-item value list.
-struct ShopValue {
-  std::uint16_t item_id = 0;
-  std::uint8_t subtype = 0;
-  std::uint32_t value = 0;
-  friend bool operator==(const ShopValue&, const ShopValue&) = default;
-};
 
 // One of the player's skills.
 struct SkillEntry {
@@ -31,9 +23,6 @@ struct RarityColor {
   float red = 0, green = 0, blue = 0;
   friend bool operator==(const RarityColor&, const RarityColor&) = default;
 };
-
-// The value of the first entry matching both the item id and the subtype; 0 when none does.
-std::uint32_t shop_price(std::span<const ShopValue> values, std::uint16_t item_id, std::uint8_t subtype);
 
 // True when some entry equals `name` once the ASCII letters A to Z of both are taken as a to z;
 // every other byte (non-ASCII letters included) must match exactly.

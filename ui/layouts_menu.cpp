@@ -211,17 +211,6 @@ std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> prese
   return names;
 }
 
-std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas, std::span<const LayoutPreset> presets,
-                                                std::string_view name) {
-  const LayoutPreset* preset = find_layout_preset(presets, name);
-  if (preset == nullptr) return std::nullopt;
-  WindowLayout layout = parse_window_layout(preset->text);
-  const Rect screen = areas.screen_rect();
-  rescale_layout_to_screen(layout, screen.width(), screen.height());
-  apply_window_layout(hud, areas, layout);
-  return layout;
-}
-
 std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,
                                                           std::span<const LayoutPreset> presets) {
   return core::replace_settings_file(path, write_layout_presets(presets));

@@ -79,12 +79,6 @@ const LayoutPreset* find_layout_preset(std::span<const LayoutPreset> presets, st
 // The names in list order, as the HUD shows them.
 std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> presets);
 
-// Reads the first preset of that name, rescales it to the toolkit's screen and applies it to the HUD
-// and the toolkit's window areas. Returns the rescaled layout, from which the frame applies what the
-// application keeps itself; none when no preset has that name.
-std::optional<WindowLayout> apply_layout_preset(GameHud& hud, WindowAreas& areas, std::span<const LayoutPreset> presets,
-                                                std::string_view name);
-
 // Writes presets.cfg through the settings guard (core/settings_file.hpp); the error text names the
 // file.
 std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,

@@ -1,7 +1,5 @@
 #include "ui/list_orders.hpp"
 
-#include <imgui.h>
-
 #include <limits>
 
 #include "core/text.hpp"
@@ -257,29 +255,6 @@ std::vector<ReleaseNotesEntry> translated_release_notes(std::span<const ReleaseN
         break;
       }
     }
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] Store text lines
-// ---------------------------------------------------------------------------
-
-void LaidOutText::paint(ImDrawList& painter, float x, float y) const {
-  painter.AddText(font, font_size, ImVec2(x, y), colour, text.data(), text.data() + text.size(), wrap_width);
-}
-
-std::vector<LaidOutText> layout_text_lines(std::span<const std::string> texts, const ImFont& font, float font_size,
-                                           float column_width) {
-  // ImGui treats a wrap width of 0 or less as "no wrapping"; a column too
-  // narrow for its margin still wraps, one word a line.
-  const float wrap_width = std::max(column_width - 14.0f, 1.0f);
-  std::vector<LaidOutText> out;
-  out.reserve(texts.size());
-  for (const std::string& text : texts) {
-    const ImVec2 size = font.CalcTextSizeA(font_size, std::numeric_limits<float>::max(), wrap_width, text.data(),
-                                           text.data() + text.size());
-    out.push_back(LaidOutText{text, &font, font_size, kStoreTextColour, wrap_width, size.x, size.y});
   }
   return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Orders of the windows' lists, worked out anew in every frame while a window
 // is drawn: the guild's member table and the cyclopedia's house table (sorted
-// by a clicked column, optionally reversed), the quest list, the ignored
-// players, and a few derived lists the same windows make on the way.
+// by a clicked column, optionally reversed), the quest list, and a few
+// derived lists the same windows make on the way.
 //
 // Index of sections:
 //   [SECTION] Text comparison
@@ -10,9 +10,7 @@
 //   [SECTION] Guild member table
 //   [SECTION] House table
 //   [SECTION] Quest list
-//   [SECTION] Ignored players
 //   [SECTION] Release notes in the chosen language
-//   [SECTION] Store text lines
 //   [SECTION] Forge slot tracking
 //   [SECTION] Joined name lists
 //
@@ -31,9 +29,6 @@
 
 #include "ui/records.hpp"
 #include "ui/records_release_notes.hpp"
-
-struct ImFont;
-struct ImDrawList;
 
 namespace kavra::ui {
 
@@ -153,23 +148,6 @@ void quest_order_indices(std::span<const QuestEntry> quests, std::vector<std::si
 std::vector<std::size_t> quest_order_indices(std::span<const QuestEntry> quests);
 
 // ---------------------------------------------------------------------------
-// [SECTION] Ignored players
-// ---------------------------------------------------------------------------
-
-// The names in byte order (so every upper-case ASCII letter sorts before
-// every lower-case one), each once. Takes any range of texts, such as the
-// HUD's set of ignored names.
-template <class Names>
-std::vector<std::string> sorted_ignored_names(const Names& names) {
-  std::vector<std::string> out;
-  for (const auto& name : names) out.emplace_back(std::string_view(name));
-  // std::string compares its chars as unsigned bytes, a prefix first.
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
-// ---------------------------------------------------------------------------
 // [SECTION] Release notes in the chosen language
 // ---------------------------------------------------------------------------
 
@@ -183,33 +161,6 @@ using ReleaseNotesSource = std::function<std::vector<ReleaseNotesEntry>(ReleaseN
 std::vector<ReleaseNotesEntry> translated_release_notes(std::span<const ReleaseNotesEntry> english,
                                                         ReleaseNotesLanguage language,
                                                         const ReleaseNotesSource& built_in_notes);
-
-// ---------------------------------------------------------------------------
-// [SECTION] Store text lines
-// ---------------------------------------------------------------------------
-
-// A text laid out in one font, size and colour, wrapped at a width.
-struct LaidOutText {
-  std::string text;
-  const ImFont* font = nullptr;
-  float font_size = 0.0f;
-  std::uint32_t colour = 0;  // packed premultiplied RGBA, red in the lowest byte
-  float wrap_width = 0.0f;
-  float width = 0.0f;  // the laid-out size in points
-  float height = 0.0f;
-
-  // Paints the text with its top-left corner at (x, y).
-  void paint(ImDrawList& painter, float x, float y) const;
-};
-
-// Text colour of the store's text lines: RGB (214, 214, 214).
-inline constexpr std::uint32_t kStoreTextColour = 0xffd6d6d6u;
-
-// Lays out each text, in order, in the given font and size in the store's
-// text colour, wrapped at the column width less 14 points (at least 1 point,
-// so that a very narrow column still wraps rather than running on one line).
-std::vector<LaidOutText> layout_text_lines(std::span<const std::string> texts, const ImFont& font, float font_size,
-                                           float column_width);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Forge slot tracking

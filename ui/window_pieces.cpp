@@ -35,10 +35,4 @@ void divider_caption(float x_from, float x_to, std::string_view text) {
   sized_label(text, 11.0f, kHeaderGrey);
 }
 
-void caption_label(std::string_view text) { sized_label(text, 11.5f, 0xff777777); }
-
-void drop_text_block_set(std::array<std::optional<ScreenMessage>, kScreenMessageSlots>& slots) {
-  for (std::optional<ScreenMessage>& slot : slots) slot.reset();
-}
-
 }  // namespace kavra::ui

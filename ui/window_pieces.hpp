@@ -37,10 +37,4 @@ StyledText display_title_text(std::string_view text);
 // points of space, then `text` as a label at 11 points in 0xff8a8a8a. Inside a window, UI thread.
 void divider_caption(float x_from, float x_to, std::string_view text);
 
-// `text` as a label at 11.5 points in 0xff777777, in the proportional font. Inside a window.
-void caption_label(std::string_view text);
-
-// Empties the HUD's on-screen message slots, releasing their texts.
-void drop_text_block_set(std::array<std::optional<ScreenMessage>, kScreenMessageSlots>& slots);
-
 }  // namespace kavra::ui

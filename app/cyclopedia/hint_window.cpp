@@ -128,12 +128,6 @@ HintButtonLayout hint_button_layout(std::size_t unread, const ui::Rect& anchor) 
   return layout;
 }
 
-std::optional<ui::Rect> hint_notice_rect(const HintsPanel& panel, const ui::Rect& anchor) {
-  const std::size_t unread = core::unread_hint_count(panel.hints);
-  if (unread == 0 && !panel.window_open) return std::nullopt;
-  return hint_button_layout(unread, anchor).area;
-}
-
 std::array<std::uint32_t, 4> hint_halo_colours(double seconds) {
   const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * seconds / 1.8));
   std::array<std::uint32_t, 4> colours{};

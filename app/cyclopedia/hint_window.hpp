@@ -49,10 +49,6 @@ struct HintButtonLayout {
 };
 HintButtonLayout hint_button_layout(std::size_t unread, const ui::Rect& anchor);
 
-// The hint button's clickable area while it is shown (an unread hint, or the window open); clicks
-// inside it are the button's, never the game view's.
-std::optional<ui::Rect> hint_notice_rect(const HintsPanel& panel, const ui::Rect& anchor);
-
 // The four halo circles' colours at `seconds` of the toolkit's clock: 0xff3cb4f0 with every byte
 // scaled by the circle's strength and the pulse 0.75 + 0.25 sin(2π t / 1.8).
 std::array<std::uint32_t, 4> hint_halo_colours(double seconds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,14 @@ void apply_targeting_results(App& app, FrameScratch& scratch, SessionServices& s
       walk.walk_stopped_by_user = true;
       app.net->cancel_attack_follow();
     }
+  }
+  // The map preview's keys start an effect on the player and a missile three tiles east.
+  const core::Position player = app.frame.player.position;
+  if (scratch.preview_effect_key) app.frame.map_effects.push_back(MapEffect{scratch.now, player, 3});
+  if (scratch.preview_missile_key) {
+    app.frame.projectiles.push_back(
+        Projectile{scratch.now, player.x, player.y, static_cast<std::uint8_t>(player.z),
+                   player.x <= std::numeric_limits<std::int32_t>::max() - 3 ? player.x + 3 : player.x, player.y, 1});
   }
   if (results.secondary_click) secondary_click(app, services, scratch, *results.secondary_click);
 }

@@ -14,26 +14,33 @@
 #include "app/frame/app_views.hpp"
 #include "app/frame/container_links.hpp"
 #include "app/frame/container_restore.hpp"
+#include "app/frame/creature_draw_list.hpp"
 #include "app/frame/creature_steps.hpp"
 #include "app/frame/game_dialog_windows.hpp"
 #include "app/frame/keyed_tables.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_geometry.hpp"
 #include "app/frame/roof_cut.hpp"
+#include "app/frame/session_services.hpp"
 #include "app/frame/step_timing.hpp"
 #include "app/frame/tile_rules.hpp"
 #include "app/frame/update_status_copy.hpp"
+#include "app/frame/world_draw_list.hpp"
 #include "app/hud/game_hud.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
 #include "app/shell/env.hpp"
+#include "app/shell/initial_screen.hpp"
 #include "app/windows/battle_list_icons.hpp"
+#include "core/log.hpp"
+#include "render/outfit_icon.hpp"
 
 namespace kavra::app {
 
 namespace {
 
 constexpr std::uint32_t k_default_icon_frame_ms = 500;
+constexpr std::string_view k_frame_facts_log = "kavra_app";
 
 }  // namespace
 
@@ -57,6 +64,27 @@ std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, c
   const double world_y = (pointer[1] - y - h / 2.0) / zoom + panel.view_centre[1];
   return core::Position{floor_to_i32(world_x / 32.0), floor_to_i32(world_y / 32.0),
                         static_cast<std::int8_t>(panel.floor)};
+}
+
+std::vector<std::string> close_npc_windows_out_of_range(
+    std::vector<windows::NpcWindow>& windows, const std::unordered_map<std::uint32_t, net::CreatureInfo>& creatures,
+    core::Position player) {
+  constexpr std::int32_t k_npc_window_range = 3;
+  const auto in_range = [&](const windows::NpcWindow& window) {
+    return std::ranges::any_of(creatures, [&](const auto& entry) {
+      const net::CreatureInfo& npc = entry.second;
+      const std::int64_t dx = std::abs(std::int64_t{npc.position.x} - player.x);
+      const std::int64_t dy = std::abs(std::int64_t{npc.position.y} - player.y);
+      return npc.name == window.npc_name && npc.position.z == player.z && std::max(dx, dy) <= k_npc_window_range;
+    });
+  };
+  std::vector<std::string> closed;
+  std::erase_if(windows, [&](const windows::NpcWindow& window) {
+    if (in_range(window)) return false;
+    closed.push_back(window.npc_name);
+    return true;
+  });
+  return closed;
 }
 
 bool walk_keys_blocked(bool keyboard_wanted, bool npc_window_active, bool hud_allows, bool dialog_open) {
@@ -137,6 +165,82 @@ SyncFacts sync_facts(App& app) {
   return facts;
 }
 
+// Where the world drawing puts a picture whose top-left corner is at pixel `point`: the tile its
+// bottom-right pixel reaches, after the outfit's displacement (negative parts count as 0).
+core::Position drawn_tile(std::array<float, 2> point, std::array<float, 2> displacement, std::int8_t z) {
+  const auto axis = [](float p, float d) {
+    return floor_to_i32((static_cast<double>(p) - std::max(d, 0.0f) + 31.0) / 32.0);
+  };
+  return {axis(point[0], displacement[0]), axis(point[1], displacement[1]), z};
+}
+
+std::array<float, 2> outfit_displacement(const assets::DatFile& things, std::uint16_t look_type, bool no_outfit) {
+  if (no_outfit || look_type == 0) return {8.0f, 8.0f};
+  const assets::ThingType* outfit = find_outfit(things, look_type);
+  if (outfit == nullptr || !outfit->displacement()) return {0.0f, 0.0f};
+  return {static_cast<float>(outfit->displacement()->x), static_cast<float>(outfit->displacement()->y)};
+}
+
+// The map preview describes the player's tile, the tile under the pointer and the roof cut; Space
+// copies those lines, M and N start an effect and a missile at the player.
+void preview_texts_and_keys(App& app, FrameScratch& scratch, const ToolkitReadings& toolkit) {
+  const DrawInputs in = app_draw_inputs(app);
+  scratch.preview_tile_text = describe_tile(in, scratch.player_position);
+  if (!toolkit.pointer) {
+    scratch.pointer_line = "mouse: (not hovering)";
+  } else if (scratch.pointer_tile) {
+    scratch.pointer_line = fmt::format("mouse: {}", describe_tile(in, *scratch.pointer_tile));
+  } else {
+    scratch.pointer_line = "mouse: (outside game panel)";
+  }
+  scratch.cutoff_line = fmt::format("cutoff: above_floor_cutoff={}", scratch.floor_cutoff);
+  if (toolkit.keyboard_wanted) return;
+  if (app.frame_input.key_pressed(SDL_SCANCODE_SPACE)) {
+    std::string lines;
+    for (const std::optional<std::string>* text :
+         {&scratch.preview_tile_text, &scratch.pointer_line, &scratch.cutoff_line}) {
+      if (!*text) continue;
+      if (!lines.empty()) lines += '\n';
+      lines += **text;
+    }
+    system_session_services().copy_to_clipboard(lines);
+  }
+  scratch.preview_effect_key = app.frame_input.key_pressed(SDL_SCANCODE_M);
+  scratch.preview_missile_key = app.frame_input.key_pressed(SDL_SCANCODE_N);
+}
+
+void elevations_and_covers(App& app, FrameScratch& scratch) {
+  const DrawInputs in = app_draw_inputs(app);
+  const auto floor = static_cast<std::int8_t>(scratch.viewed_floor);
+  // The floors the world drawing shows over this one, as the render passes cut them.
+  const std::int8_t top = scratch.viewed_floor <= 7 ? static_cast<std::int8_t>(scratch.floor_cutoff) : floor;
+
+  const PlayerState& player = app.frame.player;
+  const PlayerOutfit look = player.pending_outfit.value_or(player.outfit);
+  core::Position player_tile{player.position.x, player.position.y, floor};
+  if (app_walk(app).glide_running()) {
+    player_tile =
+        drawn_tile(player.camera_centre, outfit_displacement(in.things, look.look_type, player.invisible), floor);
+  }
+  scratch.player_elevation = tile_elevation(in, player_tile);
+  scratch.player_covered = covered_from_above(in, player.position, top);
+
+  for (const auto& [id, creature] : app.world_map.creatures) {
+    if (creature.position.z != floor) continue;
+    std::array<float, 2> point{creature.position.x * 32.0f, creature.position.y * 32.0f};
+    if (const auto anim = app.frame.creature_anims.find(id); anim != app.frame.creature_anims.end()) {
+      const float t = step_progress(anim->second, scratch.now);
+      for (int i = 0; i < 2; ++i)
+        point[i] = std::round(anim->second.from[i] + (anim->second.to[i] - anim->second.from[i]) * t);
+    }
+    const std::array<float, 2> d = outfit_displacement(in.things, creature.outfit.looktype, creature.outfit.invisible);
+    scratch.creature_elevations[id] = tile_elevation(in, drawn_tile(point, d, floor));
+  }
+  scratch.covered_creatures = covered_creatures_for_frame(
+      app.world_map.creatures, scratch.viewed_floor, top,
+      [&in](core::Position position, std::int8_t cut) { return covered_from_above(in, position, cut); });
+}
+
 }  // namespace
 
 void frame_facts_phase(App& app, FrameScratch& scratch) {
@@ -192,6 +296,12 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .hud_popup_open = hud != nullptr && hud::hud_popup_open(*hud, toolkit.popup_open),
   });
 
+  // The NPC windows whose NPC is no longer within talking range.
+  for (const std::string& name :
+       close_npc_windows_out_of_range(app.interaction.npc_windows, app.world_map.creatures, scratch.player_position)) {
+    log::info(k_frame_facts_log, "NPC window of {} closed: out of range", name);
+  }
+
   // The walking keys: an open NPC window or a dialog that takes typed text keeps them; with the
   // toolkit holding the keyboard they walk only while the chat line is on.
   if (in_game) {
@@ -208,6 +318,24 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   // Floor cut-off.
   scratch.floor_cutoff = roof_cut_floor(app.world_map.tiles, RoofItemRules{app_thing_types(app), app.item_augment},
                                         scratch.player_position, scratch.viewed_floor);
+
+  // The map preview's texts and keys.
+  if (map_preview_switch()) preview_texts_and_keys(app, scratch, toolkit);
+
+  // The player's look while the outfit window is open is the one chosen there.
+  {
+    const windows::OutfitWindowState& outfit = app.window_states.outfit_window;
+    PlayerState& player = app.frame.player;
+    if (outfit.phase == windows::OutfitPhase::Open) {
+      const auto& [head, body, legs, feet] = outfit.colours;
+      player.pending_outfit = PlayerOutfit{outfit.look_type, render::outfit_colour_word(head, body, legs, feet)};
+    } else {
+      player.pending_outfit.reset();
+    }
+  }
+
+  // Elevations and covered creatures, for the overlays over the world.
+  elevations_and_covers(app, scratch);
 
   // The slots that hold the open containers; the HUD keeps the inventory's in the game.
   {

@@ -10,9 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/frame/frame_update.hpp"
+#include "app/windows/npc_shop_state.hpp"
 #include "core/types.hpp"
+#include "net/model.hpp"
 
 namespace kavra::app {
 
@@ -33,6 +37,13 @@ struct PanelMapping {
 
 // The tile under a pointer given in physical pixels, when it lies inside the panel.
 std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, const PanelMapping& panel);
+
+// The NPC windows that stay open: those whose NPC (exact name) stands on the player's floor at
+// most 3 tiles away (the larger of the two distances). The others are removed, so that their
+// speech and their Buy and Sell stop; the names of the removed windows are returned.
+std::vector<std::string> close_npc_windows_out_of_range(
+    std::vector<windows::NpcWindow>& windows, const std::unordered_map<std::uint32_t, net::CreatureInfo>& creatures,
+    core::Position player);
 
 // The walking keys are blocked: with the keyboard wanted by the toolkit they are free only when no
 // NPC window is active and the HUD allows it; without, only when no NPC window is active; and

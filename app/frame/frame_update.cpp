@@ -98,6 +98,10 @@ void FrameScratch::reset() {
   hovered_creature.reset();
   walk_keys_blocked = false;
   floor_cutoff = 0;
+  player_elevation = 0.0f;
+  player_covered = false;
+  creature_elevations.clear();
+  covered_creatures.clear();
   update_status_copy.reset();
   container_links = {};
   results.reset();
@@ -237,6 +241,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
     hud_data.inventory = inventory_view_of(app.world_events.hud, game_hud->inventory_container_links);
   }
   hud_data.inventory.in_forge = app.forge_marks.inventory_slots;
+  hud_data.inventory.forge_target = forge_target_slot(app.forge_marks);
+  hud_data.inventory.composed_icons = &app.item_textures.icons;
   windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

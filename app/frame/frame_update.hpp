@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/frame/container_links.hpp"
 #include "app/frame/frame_state.hpp"
@@ -130,6 +132,13 @@ struct FrameScratch {
   bool walk_keys_blocked = false;
   // The highest floor above the viewed floor that may be drawn (the roof cut).
   std::uint8_t floor_cutoff = 0;
+  // How high the world drawing lifts the player and each creature on the viewed floor (pixels, from
+  // the items stacked on the tile each is drawn on), and which of them a floor above hides: their
+  // overlays go there and their bars turn grey.
+  float player_elevation = 0.0f;
+  bool player_covered = false;
+  std::unordered_map<std::uint32_t, float> creature_elevations;
+  std::unordered_set<std::uint32_t> covered_creatures;
   // What the update window shows in this frame; none hands the UI pass to the screen.
   std::optional<update::UpdatePrompt> update_status_copy;
   // Which container or inventory slot holds each open container (the item slots' number badges).

@@ -16,8 +16,9 @@ void show_game_dialogs(App& app, FrameScratch& scratch) {
       .enter = app.frame_input.key_pressed(SDL_SCANCODE_RETURN) || app.frame_input.key_pressed(SDL_SCANCODE_KP_ENTER),
       .escape = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
   };
-  windows::draw_game_dialogs(flags, app.interaction.move_count_prompt, {hud->item_first_sprites, hud->item_patterns},
-                             keys, scratch.results);
+  windows::draw_game_dialogs(flags, app.interaction.move_count_prompt,
+                             {hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons}, keys,
+                             scratch.results);
 }
 
 bool game_dialog_open(const App& app) {

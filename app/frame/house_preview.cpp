@@ -134,12 +134,9 @@ std::optional<HousePreviewKey> house_preview_step(App& app, const std::optional<
   for (const std::uint8_t floor : area.floors()) {
     const float offset = floor_pixel_offset(floor, key.floor);
     const TileArea tiles = house_preview_floor_tiles(area, floor, key.floor);
-    collect_floor_creatures(in, floor, tiles, offset, state.creatures);
-    build_floor_draw_list(in, state.draw_list, floor, offset, k_opaque_white, &state.creatures, tiles);
+    // The preview shows the house as built: no creature of any kind, nor their markers.
+    build_floor_draw_list(in, state.draw_list, floor, offset, k_opaque_white, nullptr, tiles);
   }
-  // The preview leaves out creatures drawn as outfits.
-  std::erase_if(state.draw_list.instances,
-                [](const render::WorldInstance& i) { return i.kind == render::InstanceKind::Outfit; });
 
   if (house_preview_texture_stale(state, area.pixel_size)) remake_preview_texture(app, state, area.pixel_size);
 

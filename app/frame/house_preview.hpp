@@ -114,7 +114,6 @@ struct HousePreviewState {
 
   // Reused by every preview.
   WorldDrawList draw_list;
-  FloorCreatureMap creatures;
 };
 
 // A preview of `key` is rendered: none was rendered yet, or the last one showed another key.

@@ -105,8 +105,9 @@ ItemTextureCaches build_item_texture_caches(UiTextureStore& textures, const asse
   caches.built = true;
   for (const assets::ThingType& type : things.items) {
     if (const std::optional<ItemPicture> whole = whole_item_picture(sheet, type)) {
-      caches.whole_items.emplace(
+      const auto [entry, added] = caches.whole_items.emplace(
           type.id, textures.register_ui_texture(fmt::format("item-whole-{}", type.id), rgba_image(*whole)));
+      if (added) caches.icons.insert_or_assign(type.id, ui::IconTexture{entry->second.id()});
     }
     const std::vector<ItemPicture> frames = item_layer_pictures(sheet, type);
     if (frames.empty()) continue;
@@ -115,7 +116,7 @@ ItemTextureCaches build_item_texture_caches(UiTextureStore& textures, const asse
       handles.push_back(
           textures.register_ui_texture(fmt::format("item-layers-{}-{}", type.id, f), rgba_image(frames[f])));
     }
-    caches.current_icons.emplace(type.id, handles.front());
+    caches.icons.insert_or_assign(type.id, ui::IconTexture{handles.front().id()});
     if (handles.size() > 1) caches.animated_items.push_back(type.id);
   }
   if (const std::optional<ItemPicture> swirl = swirl_picture(sheet, things)) {

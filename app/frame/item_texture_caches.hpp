@@ -16,6 +16,7 @@
 #include "app/frame/ui_context_services.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
+#include "ui/item_patterns.hpp"
 
 namespace kavra::app {
 
@@ -56,9 +57,11 @@ struct ItemTextureCaches {
   std::unordered_map<std::uint16_t, std::vector<UiTextureHandle>> item_layers;
   // "invisible-swirl"; empty without effect 13.
   UiTextureHandle swirl_icon;
-  // The item ids whose layered pictures have more than one frame, and the frame each shows now.
+  // The item ids whose layered pictures have more than one frame.
   std::vector<std::uint16_t> animated_items;
-  std::unordered_map<std::uint16_t, UiTextureHandle> current_icons;
+  // What the item slots show in place of an item's first sprite (hud::ItemPictures::composed): its
+  // whole picture, or its layered picture at the frame it shows now.
+  ui::ItemSpriteIndex icons;
 };
 
 // Composes and registers every picture; call once.
@@ -72,7 +75,7 @@ void advance_animated_icons(ItemTextureCaches& caches, std::uint64_t elapsed_ms,
   for (const std::uint16_t id : caches.animated_items) {
     const std::vector<UiTextureHandle>& frames = caches.item_layers.at(id);
     if (const std::optional<std::size_t> frame = animated_icon_frame(elapsed_ms, frame_ms(id), frames.size())) {
-      caches.current_icons.insert_or_assign(id, frames[*frame]);
+      caches.icons.insert_or_assign(id, ui::IconTexture{frames[*frame].id()});
     }
   }
 }

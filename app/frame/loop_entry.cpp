@@ -31,15 +31,13 @@ bool feed_ui_input(App& app, const SDL_Event& event) {
 void save_app_on_exit(App& app) {
   save_character_files(app);
   // The character's files are written above; what follows writes only window.cfg.
-  static const HotkeyBar k_no_hotkeys{};
   static const PanelWindows k_no_panels{};
   struct NoAreas final : ui::WindowAreas {
     std::optional<ui::Rect> area(ui::WindowId) const override { return std::nullopt; }
     bool move_area(ui::WindowId, ui::Vec2f) override { return false; }
     ui::Rect screen_rect() const override { return {}; }
   } no_areas;
-  const HudSave save{
-      .character_name = {}, .hud = nullptr, .hotkeys = k_no_hotkeys, .panels = k_no_panels, .areas = no_areas};
+  const HudSave save{.character_name = {}, .hud = nullptr, .panels = k_no_panels, .areas = no_areas};
   save_on_exit(save, window_placement(app.window.get()));
 }
 

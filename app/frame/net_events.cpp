@@ -118,7 +118,6 @@ void reset_session_records(App& app) {
   walk.walk_active = false;
   walk.replan_origin.reset();
   walk.replan_tries = 0;
-  app.walk_goal.reset();
   // The creatures of the ended session and their animations would otherwise stand in the next one.
   app.world_map.creatures.clear();
   app.frame.creature_anims.clear();
@@ -242,6 +241,10 @@ struct EventRunner {
       ui::rescale_layout_to_screen(*layout, screen.x, screen.y);
     }
     take_panel_windows(app, layout);
+    // The opening paths and the server's id values belong to the session the entry replaces, also
+    // when no disconnection came between.
+    app.window_states.containers.paths.clear();
+    app.window_states.id_values.clear();
 
     if (!app.reserved_hud) {
       log::warn(k_net_events_log, "EnteredWorld arrived but the reserved GameHud was already used");
@@ -251,9 +254,7 @@ struct EventRunner {
     ui::GameHud hud = std::move(*app.reserved_hud);
     app.reserved_hud.reset();
     if (layout) ui::apply_layout_to_hud(hud, *layout);
-    app.hotkeys = load_hotkeys(app.character_name);
-    // A status text from before a disconnection does not come back.
-    hud.screen_messages = {};
+    ui::enter_world_hud(hud, load_hotkeys(app.character_name));
     hud.layout_preset_names.clear();
     for (const ui::LayoutPreset& preset : load_layout_presets()) hud.layout_preset_names.push_back(preset.name);
     app.net->set_fight_modes(static_cast<std::uint8_t>(hud.attack_mode + 1), hud.chase ? 1 : 0, !hud.attack_unmarked);
@@ -261,6 +262,7 @@ struct EventRunner {
 
     // The cyclopedia starts closed; what the trackers follow stays, so that they keep their data.
     app.cyclopedia.open = false;
+    app.market.reset();
   }
 
   template <WorldEvent Event>
@@ -299,11 +301,7 @@ void save_character_files(App& app) {
   const ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr) return;
   with_window_areas(app, [&](ui::WindowAreas& areas) {
-    save_hud_layout(HudSave{.character_name = app.character_name,
-                            .hud = hud,
-                            .hotkeys = app.hotkeys,
-                            .panels = app.panels,
-                            .areas = areas});
+    save_hud_layout(HudSave{.character_name = app.character_name, .hud = hud, .panels = app.panels, .areas = areas});
   });
 }
 

@@ -101,6 +101,8 @@ struct PlayerWalk {
   std::optional<core::Direction> held_walk_direction;
 
   bool glide_running() const { return player_glide.has_value(); }
+  // Where a click walk is heading, while it runs (the game view marks it).
+  std::optional<core::Position> shown_goal() const { return walk_active ? std::optional(walk_goal) : std::nullopt; }
 };
 
 // ---------------------------------------------------------------------------------------------

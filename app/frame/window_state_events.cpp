@@ -23,15 +23,8 @@ struct WindowStateRunner {
     apply_containers_changed(states().containers, app.interaction.pending_container_open, changed.containers, now);
     refresh_forge_items(app);
   }
-  void operator()(const net::ev::HintShown& hint) {
-    core::upsert_hint(states().hints, hint.hint_id, hint.title, hint.text);
-  }
-  void operator()(const net::ev::HintRemoved& hint) { core::remove_hint(states().hints, hint.hint_id); }
   void operator()(const net::ev::OutfitWindow& outfit) { windows::open_outfit_window(states().outfit_window, outfit); }
   void operator()(const net::ev::VipListChanged& vips) { states().vip_list = vips.entries; }
-  void operator()(const net::ev::CustomA8& text) {
-    if (in_game()) states().hud_text = text.text;
-  }
   void operator()(const net::ev::CustomE0& stats) {
     if (in_game()) states().equipment = EquipmentStats{stats.bonuses, stats.attack, stats.defense, stats.armor};
   }

@@ -67,11 +67,9 @@ struct EquipmentStats {
 
 struct WindowStates {
   ContainerRecords containers;
-  core::HintStore hints;
   std::vector<net::VipEntry> vip_list;
   windows::OutfitWindowState outfit_window;
   // The HUD's server text and equipment statistics (in game only), and the id -> value map.
-  std::string hud_text;
   std::optional<EquipmentStats> equipment;
   std::unordered_map<std::uint32_t, std::uint8_t> id_values;
 };

@@ -32,11 +32,6 @@ PlayerOutfit outfit_copy(const net::Outfit& outfit) {
   return PlayerOutfit{outfit.looktype, colours};
 }
 
-void outfit_arrived(App& app) {
-  if (app.world_events.outfit_refresh == OutfitRefresh::Waiting)
-    app.world_events.outfit_refresh = OutfitRefresh::Arrived;
-}
-
 void set_own_skull(App& app, std::uint8_t skull) {
   app.world_events.own_skull = skull;
   if (in_game(app)) app.world_events.hud.skull = skull;
@@ -193,11 +188,8 @@ void apply_world_event(App& app, const net::ev::CreaturesUpdated& event, Clock::
   const auto own = std::ranges::find(event.creatures, player_id, &net::CreatureInfo::id);
   if (own != event.creatures.end()) {
     app.frame.player.invisible = own->outfit.invisible;
-    if (own->creature_flag != 0) {
-      outfit_arrived(app);
-    } else {
-      app.frame.player.outfit = outfit_copy(own->outfit);
-    }
+    // A record with a flag byte does not carry the own look.
+    if (own->creature_flag == 0) app.frame.player.outfit = outfit_copy(own->outfit);
     app.player_speed = own->speed;
     set_own_skull(app, own->skull);
     set_own_shield(app, own->shield);
@@ -230,7 +222,6 @@ void apply_world_event(App& app, const net::ev::CreatureOutfit& event, Clock::ti
     // The outfit message carries no flag byte: it always is the own look.
     app.frame.player.invisible = event.outfit.invisible;
     app.frame.player.outfit = outfit_copy(event.outfit);
-    outfit_arrived(app);
   }
 }
 

@@ -45,9 +45,6 @@ struct PlayerRecords {
   std::uint8_t shield = 0;
 };
 
-// The outfit window's wait for the own outfit: idle, waiting, arrived.
-enum class OutfitRefresh : std::uint8_t { Idle = 0, Waiting = 1, Arrived = 2 };
-
 struct LatencyReading {
   std::uint32_t milliseconds = 0;
   std::chrono::steady_clock::time_point read_at;
@@ -57,7 +54,6 @@ struct WorldEventsState {
   PlayerHold hold = PlayerHold::Live;
   HeldValues held;
   PlayerRecords hud;
-  OutfitRefresh outfit_refresh = OutfitRefresh::Idle;
   std::uint8_t own_skull = 0;
   std::uint8_t own_shield = 0;
   std::vector<AnimatedTextEntry> animated_texts;

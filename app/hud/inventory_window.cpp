@@ -162,17 +162,18 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
   chord.used_before = hud.look_chord_used;
   chord.used = (primary || secondary) ? hud.look_chord_used : false;
 
-  const ItemPictures pictures{hud.item_first_sprites, hud.item_patterns};
+  const ItemPictures pictures{hud.item_first_sprites, hud.item_patterns, view.composed_icons};
   for (const SlotPlace& place : k_equipment_grid) {
     const ImVec2 min = at(origin, place.x, place.y);
     // The slot lays itself out at the cursor.
     ImGui::SetCursorScreenPos(min);
     const auto tier = view.tiers.find(place.slot);
     const bool in_forge = std::ranges::find(view.in_forge, place.slot) != view.in_forge.end();
+    std::optional<SlotItem> cell = view.cells[place.slot];
+    if (cell && view.forge_target == place.slot) cell->highlight = true;
     const HudResponse response = draw_inventory_slot(
-        pictures, hud.slot_placeholders, min, ImVec2(min.x + k_slot, min.y + k_slot), place.slot,
-        view.cells[place.slot], tier == view.tiers.end() ? std::nullopt : std::optional<std::uint32_t>(tier->second),
-        in_forge, chord, intents);
+        pictures, hud.slot_placeholders, min, ImVec2(min.x + k_slot, min.y + k_slot), place.slot, cell,
+        tier == view.tiers.end() ? std::nullopt : std::optional<std::uint32_t>(tier->second), in_forge, chord, intents);
     // The backpack opens on a plain secondary click; with Ctrl the slot has opened the item's menu.
     if (place.slot == 2 && response.secondary_clicked && !ImGui::GetIO().KeyCtrl) {
       intents.push_back(intent::OpenBackpack{});

@@ -9,6 +9,7 @@
 
 #include "app/hud/marching_border.hpp"
 #include "app/hud/slot_colours.hpp"
+#include "assets/custom_merge.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 
@@ -124,12 +125,35 @@ std::optional<std::uint8_t> shown_count(const ui::ItemPatternSprites& patterns, 
   return item.count;
 }
 
+std::optional<ui::IconTexture> item_picture(const ItemPictures& pictures, std::uint16_t item_id, bool has_subtype,
+                                            std::uint8_t subtype) {
+  if (pictures.composed != nullptr) {
+    if (const auto found = pictures.composed->find(item_id); found != pictures.composed->end()) return found->second;
+  }
+  return ui::item_sprite_for(pictures.plain, pictures.patterns, item_id, has_subtype, subtype);
+}
+
+std::optional<std::string_view> item_hover_text(std::uint16_t item_id, const ItemTexts& names,
+                                                const ItemTexts& descriptions) {
+  if (const auto name = names.find(item_id); name != names.end()) return name->second;
+  if (const auto text = descriptions.find(item_id); text != descriptions.end()) return text->second;
+  return std::nullopt;
+}
+
+std::pair<ImVec2, ImVec2> scaled_picture_rect(ImVec2 min, ImVec2 max, std::optional<float> display_scale) {
+  // Only a scale that shrinks counts; the pack's reader keeps those below 1.
+  if (!display_scale || !(*display_scale > 0.0f && *display_scale < 1.0f)) return {min, max};
+  const float inset_x = (max.x - min.x) * (1.0f - *display_scale) / 2.0f;
+  const float inset_y = (max.y - min.y) * (1.0f - *display_scale) / 2.0f;
+  return {ImVec2(min.x + inset_x, min.y + inset_y), ImVec2(max.x - inset_x, max.y - inset_y)};
+}
+
 void draw_item_slot(ImDrawList& painter, const ItemPictures& pictures, ImVec2 min, ImVec2 max, const SlotItem& item,
                     std::optional<std::uint32_t> tier_badge, bool in_forge) {
   draw_rarity_frame(painter, min, max, item.rarity);
-  if (const std::optional<ui::IconTexture> picture =
-          ui::item_sprite_for(pictures.plain, pictures.patterns, item.item_id, item.has_count, item.count)) {
-    painter.AddImage(picture->texture_id, min, max, ImVec2(picture->uv[0], picture->uv[1]),
+  if (const std::optional<ui::IconTexture> picture = item_picture(pictures, item.item_id, item.has_count, item.count)) {
+    const auto [from, to] = scaled_picture_rect(min, max, assets::custom_display_scale(item.item_id));
+    painter.AddImage(picture->texture_id, from, to, ImVec2(picture->uv[0], picture->uv[1]),
                      ImVec2(picture->uv[2], picture->uv[3]));
   }
   if (tier_badge) draw_tier_badge(painter, min, *tier_badge);
@@ -173,8 +197,18 @@ HudResponse draw_inventory_slot(const ItemPictures& pictures, const SlotPlacehol
   // A release that ends a drag is a drop, not a click.
   const bool dragging = ImGui::GetDragDropPayload() != nullptr;
 
-  if (item && in_forge && response.hovered) hover_text(k_in_forge_hover_text);
-  if (item && !in_forge && item->imbued && response.hovered) hover_text(k_imbued_hover_text);
+  if (item && response.hovered) {
+    // As the container slots: the forge's mark first, then the pack's text of the item, then the
+    // imbuement.
+    if (in_forge) {
+      hover_text(k_in_forge_hover_text);
+    } else if (const auto text =
+                   item_hover_text(item->item_id, assets::custom_item_names(), assets::custom_item_descriptions())) {
+      hover_text(*text);
+    } else if (item->imbued) {
+      hover_text(k_imbued_hover_text);
+    }
+  }
 
   const bool draggable = item.has_value() && !in_forge;
   if (draggable) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/frame/ui_intent.hpp"
@@ -46,17 +48,36 @@ inline constexpr const char* k_item_drag_payload = "item_drag";
 // The equipment slot (0..9) an item is being dragged out of, from the toolkit's drag payload.
 std::optional<std::uint8_t> dragged_inventory_slot();
 
-// The two look-ups item pictures come from.
+// The look-ups item pictures come from: the composed pictures (whole large items, layered items at
+// their current animation frame) first, then the atlas's pattern cells and first sprites.
 struct ItemPictures {
   const ui::ItemSpriteIndex& plain;
   const ui::ItemPatternSprites& patterns;
+  const ui::ItemSpriteIndex* composed = nullptr;
 };
+
+// The picture of an item as the slots show it (see ItemPictures); none when no look-up has one.
+std::optional<ui::IconTexture> item_picture(const ItemPictures& pictures, std::uint16_t item_id, bool has_subtype,
+                                            std::uint8_t subtype);
 
 inline constexpr std::string_view k_imbued_hover_text =
     "Imbued with the Wardstone Amulet: your items are kept on your next death.";
 inline constexpr std::string_view k_in_forge_hover_text = "In the forge\nRight-click to take it out.";
 
-// Rarity frame, picture, tier badge, running border, in-forge mark and count, in that order.
+// Item id -> a text of the custom content pack (its item names, its descriptions).
+using ItemTexts = std::unordered_map<std::uint16_t, std::string>;
+
+// What a slot's tooltip says of its item: the pack's name for it when the pack names the item, else
+// the pack's description of it; none when the pack has neither.
+std::optional<std::string_view> item_hover_text(std::uint16_t item_id, const ItemTexts& names,
+                                                const ItemTexts& descriptions);
+
+// The picture's square inside a slot: the whole slot, or for an item the pack gives a display
+// scale below 1, that part of it about the slot's centre.
+std::pair<ImVec2, ImVec2> scaled_picture_rect(ImVec2 min, ImVec2 max, std::optional<float> display_scale);
+
+// Rarity frame, picture (shrunk by the pack's display scale of the item), tier badge, running border, in-forge mark and
+// count, in that order.
 void draw_item_slot(ImDrawList& painter, const ItemPictures& pictures, ImVec2 min, ImVec2 max, const SlotItem& item,
                     std::optional<std::uint32_t> tier_badge, bool in_forge);
 

@@ -1,5 +1,6 @@
 #include "app/shell/app_start.hpp"
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
@@ -77,8 +78,6 @@ class SystemStartupSteps final : public StartupSteps {
     ItemLookups lookups;
     lookups.item_sprites = build_item_sprite_index(things.items, atlas, toolkit.page_ids);
     lookups.pattern_maps = build_item_pattern_sprites(things.items, atlas, toolkit.page_ids);
-    lookups.column2_sprites = build_item_column2_sprites(things.items, atlas, toolkit.page_ids);
-    lookups.anim_frames = build_item_anim_frames(things.items, atlas, toolkit.page_ids);
     lookups.outfit_icons = build_outfit_icon_map(things.outfits, atlas, toolkit.page_ids);
     return lookups;
   }
@@ -139,6 +138,16 @@ StartupSteps& system_startup_steps() {
 // [SECTION] app_new
 // ---------------------------------------------------------------------------------------------
 
+void log_atlas_faults(std::span<const render::AtlasSpriteFault> faults) {
+  constexpr std::size_t k_named_faults = 20;
+  for (const render::AtlasSpriteFault& fault : faults.first(std::min(faults.size(), k_named_faults))) {
+    log::warn("kavra_app", "sprite {} could not be decoded and is drawn empty: {}", fault.sprite_id, fault.reason);
+  }
+  if (faults.size() > k_named_faults) {
+    log::warn("kavra_app", "{} more sprites could not be decoded and are drawn empty", faults.size() - k_named_faults);
+  }
+}
+
 App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> prebuilt,
                  std::optional<StartPreparation> prepared) {
   Graphics& graphics = input.graphics;
@@ -148,6 +157,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
 
   // 2. GPU objects; the map-preview switch decides the world camera's centre.
   render::SpriteAtlas atlas = prebuilt ? std::move(*prebuilt) : steps.build_atlas(graphics, input.sprites);
+  log_atlas_faults(atlas.faults);
   const StartView view = prepared ? prepared->view : decide_start_view(input.world_map.tiles);
   // The minimap's list of the start floor is made beside the remaining steps (it reads only the
   // map, the thing types and the augment, which they leave alone); the first frame would make it.
@@ -225,15 +235,11 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
 
   // 13. Instants, ambient light, frame-dump time, light grid, lighting, VIP icons.
   App app;
-  app.last_frame_at = AppClock::now();
-  app.last_input_at = AppClock::now();
   const std::optional<AmbientLight> ambient = light_ambient_setting();
   app.ambient = ambient_light_rgb(ambient);
   app.ambient_target = app.ambient;
   app.ambient_free = !ambient.has_value();
-  app.ambient_setting = light_ambient_setting();
   app.autodump_ms_at = autodump_ms_setting();
-  app.last_anim_at = AppClock::now();
   app.light_grid.assign(k_light_grid_bytes, 0);
   app.lighting = light_setting();
   app.vip_icon_table = steps.load_vip_icons();
@@ -267,10 +273,6 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.world_map = std::move(input.world_map);
   app.item_augment = std::move(augment.augment);
   app.item_sprites = std::move(lookups.item_sprites);
-  app.item_pattern_sprites = std::move(lookups.pattern_maps.patterns);
-  app.item_pattern_sizes = std::move(lookups.pattern_maps.fluid_patterns);
-  app.item_anim_frames = std::move(lookups.anim_frames);
-  app.item_column2_sprites = std::move(lookups.column2_sprites);
   app.outfit_icons = std::move(lookups.outfit_icons);
   app.sprites = std::move(input.sprites);
   app.vip_icons = std::move(toolkit.icons.vip);
@@ -292,10 +294,6 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.frame.camera_floor = view.floor;
   app.frame.clock_start = started_at;
   app.frame.now = started_at;
-  app.last_player_position = position;
-  app.walk_origin = position;
-  app.camera_centre_target = centre;
-  app.player_outfit = looktype;
   app.auto_select_character = auto_select;
   app.release_notes_language = language;
   app.floor = view.floor;

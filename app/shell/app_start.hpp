@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/frame/minimap.hpp"
@@ -60,9 +61,7 @@ StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFi
 struct ItemLookups {
   ui::ItemSpriteIndex item_sprites;
   ui::ItemPatternSprites pattern_maps;
-  ui::ItemSpriteIndex column2_sprites;
   ui::ItemSpriteIndex outfit_icons;
-  ItemAnimFrames anim_frames;
 };
 
 // The HUD as the start-up leaves it: built from the look-ups, then given the minimap texture, the
@@ -104,5 +103,9 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
 
 // app_new with the atlas built while the map loaded.
 App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas);
+
+// Sprites that did not decode are drawn as empty cells; a warning names each of the first 20 (and
+// counts the rest), so that a damaged sheet shows in the log. Called by app_new_with.
+void log_atlas_faults(std::span<const render::AtlasSpriteFault> faults);
 
 }  // namespace kavra::app

@@ -154,10 +154,6 @@ struct App {
   ItemAugment item_augment;
   std::string character_name;
   ui::ItemSpriteIndex item_sprites;
-  std::unordered_map<std::uint32_t, IconTexture> item_pattern_sprites;
-  std::unordered_map<std::uint16_t, std::array<std::uint8_t, 2>> item_pattern_sizes;
-  ItemAnimFrames item_anim_frames;
-  ui::ItemSpriteIndex item_column2_sprites;
   // Looktype -> the outfit's icon (app/windows/battle_list_icons.hpp).
   ui::ItemSpriteIndex outfit_icons;
   // Kept for later decoding.
@@ -192,9 +188,6 @@ struct App {
 
   // --- Instants.
   AppInstant started_at{};
-  AppInstant last_frame_at{};
-  AppInstant last_input_at{};
-  AppInstant last_anim_at{};
   // Frame pacing and automatic frame dumps.
   std::optional<Instant> auto_dump_at;
   std::optional<Instant> autodump_ms_at;
@@ -208,15 +201,10 @@ struct App {
   std::array<float, 3> ambient_target = {255.0f, 255.0f, 255.0f};
   // False when KAVRA_LIGHT_AMBIENT fixes the ambient light.
   bool ambient_free = true;
-  std::optional<AmbientLight> ambient_setting;
   bool lighting = true;
 
   // --- The player at start (the map preview's, else the middle of the map; the server's values
   // take over in a game session). The position itself lives in frame.player.position.
-  core::Position last_player_position;
-  core::Position walk_origin;
-  std::array<float, 2> camera_centre_target = {0.0f, 0.0f};
-  std::uint16_t player_outfit = 1;
   std::uint16_t player_speed = k_start_player_speed;
   // The automatic login is to choose the first character of the next non-empty list.
   bool auto_select_character = false;
@@ -227,8 +215,7 @@ struct App {
   std::uint8_t floor = 7;
   std::uint8_t minimap_floor = 7;
 
-  // --- Walking and targeting.
-  std::optional<core::Position> walk_goal;
+  // --- Targeting (the walk and its goal are the frame's: game_frame.walk).
   std::optional<std::uint32_t> attack_target;
   std::optional<std::uint32_t> follow_target;
 
@@ -290,8 +277,7 @@ struct App {
   bool logout_confirm_open = false;
   bool quit_confirm_open = false;
 
-  // --- What the HUD and the windows keep per character and per session.
-  HotkeyBar hotkeys;
+  // --- What the HUD and the windows keep per character and per session (the hotkey bar is the HUD's).
   PanelWindows panels;
   // The containers a layout asks to reopen: the saved window by index, and the queue in opening
   // order (shortest path first, then window index).

@@ -235,7 +235,7 @@ void save_hud_layout(const HudSave& save) {
   }
   if (!create_layout_dir(dir, kLogTarget)) return;
   const fs::path path = hotkeys_file_path(save.character_name);
-  if (auto written = replace_settings_file(path, write_hotkeys(save.hotkeys)); !written) {
+  if (auto written = replace_settings_file(path, write_hotkeys(save.hud->hotkey_bar)); !written) {
     log::warn(kLogTarget, "couldn't save hotkeys to {}: {}", path.string(), written.error());
   }
 }

@@ -141,8 +141,7 @@ void collect_open_panel_windows(const PanelWindows& panels, const ui::WindowArea
 // Everything a save of the character's files reads.
 struct HudSave {
   std::string_view character_name;   // empty at the character list
-  const ui::GameHud* hud = nullptr;  // set only while the game screen is shown
-  const HotkeyBar& hotkeys;
+  const ui::GameHud* hud = nullptr;  // set only while the game screen is shown; it holds the hotkey bar
   const PanelWindows& panels;
   const ui::WindowAreas& areas;
 };

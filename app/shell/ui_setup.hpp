@@ -174,23 +174,11 @@ std::optional<IconTexture> sprite_icon(const render::SpriteAtlas& atlas, std::sp
 ui::ItemSpriteIndex build_item_sprite_index(std::span<const assets::ThingType> items, const render::SpriteAtlas& atlas,
                                             std::span<const ImTextureID> page_ids);
 
-// Item id -> the atlas entries of its animation frames (first sprite of each frame), for every
-// item type with more than one frame whose every frame has a sprite the atlas knows; an item with
-// a missing frame gets no list (it keeps its first-sprite entry). A later type with the same id
-// replaces an earlier list.
-using ItemAnimFrames = std::unordered_map<std::uint16_t, std::vector<render::AtlasEntry>>;
-ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items, const render::SpriteAtlas& atlas,
-                                      std::span<const ImTextureID> page_ids);
-
 // The pattern cells of fluid types and of stackable types with a 4 x 2 pattern (the stack size
 // bands), with the grid sizes of the fluid types. Cells whose first sprite is 0 get no entry.
 ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingType> items,
                                                   const render::SpriteAtlas& atlas,
                                                   std::span<const ImTextureID> page_ids);
-
-// Item id -> the first sprite of pattern column 2 (pattern x 2, pattern y 0).
-ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType> items,
-                                               const render::SpriteAtlas& atlas, std::span<const ImTextureID> page_ids);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Toolkit set-up

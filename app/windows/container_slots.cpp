@@ -175,12 +175,13 @@ void container_item_slots(const net::OpenContainer& container, ContainerSlotCont
     const net::SlotItem* cell = s < static_cast<int>(container.items.size()) ? &container.items[s] : nullptr;
     if (cell != nullptr) {
       const bool in_forge = context.forge != nullptr && forge_holds_item(*context.forge, here);
-      const hud::SlotItem shown = hud::slot_item_from(*cell);
+      hud::SlotItem shown = hud::slot_item_from(*cell);
+      if (context.forge_target == std::pair{container.index, slot}) shown.highlight = true;
       if (hovered && !dragged_here) {
         if (in_forge) {
           hover_text(hud::k_in_forge_hover_text);
-        } else if (const auto text = context.descriptions.find(cell->item_id); text != context.descriptions.end()) {
-          hover_text(text->second);
+        } else if (const auto text = hud::item_hover_text(cell->item_id, context.names, context.descriptions)) {
+          hover_text(*text);
         } else if (shown.imbued) {
           hover_text(hud::k_imbued_hover_text);
         }

@@ -29,8 +29,8 @@ inline constexpr int k_container_columns = 4;
 
 // (container number, slot) -> the number badge of the container open from that slot.
 using SlotBadges = std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint32_t>;
-// Item id -> its hover text.
-using ItemDescriptions = std::unordered_map<std::uint16_t, std::string>;
+// Item id -> a pack text of it (hud::ItemTexts).
+using ItemDescriptions = hud::ItemTexts;
 // (container number, slot) of the item being dragged, when it comes from a container slot.
 using ContainerDragSource = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
 
@@ -39,10 +39,14 @@ struct ContainerSlotContext {
   net::NetClient& net;
   const assets::DatFile& things;
   hud::ItemPictures pictures;
+  // The pack's item names and descriptions; a slot's tooltip names its item with one of them.
+  const ItemDescriptions& names;
   const ItemDescriptions& descriptions;
   std::optional<PendingContainerOpen>& last_action;
   std::optional<PendingThing>& pending_use_with;
   ForgeState* forge = nullptr;
+  // The forge's target when it lies in a container: its item gets the running gold border.
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> forge_target;
   std::optional<MoveCountPrompt>& move_prompt;
   const SlotBadges& badges;
   std::optional<ContextMenu>& context_menu;

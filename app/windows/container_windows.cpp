@@ -38,6 +38,7 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
   static const assets::DatFile no_things;
   const assets::DatFile& things = app.thing_types ? *app.thing_types : no_things;
   // The custom content pack's item texts (empty without a pack), published once at start-up.
+  const ItemDescriptions& names = assets::custom_item_names();
   const ItemDescriptions& descriptions = assets::custom_item_descriptions();
 
   // Once both buttons are up the look chord may look again.
@@ -46,11 +47,13 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
   }
   ContainerSlotContext slots{*app.net,
                              things,
-                             hud::ItemPictures{hud->item_first_sprites, hud->item_patterns},
+                             hud::ItemPictures{hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons},
+                             names,
                              descriptions,
                              app.interaction.pending_container_open,
                              app.interaction.pending_use_with,
                              app.interaction.forge ? &*app.interaction.forge : nullptr,
+                             forge_target_cell(app.forge_marks),
                              app.interaction.move_count_prompt,
                              slot_badges,
                              app.interaction.open_context_menu,

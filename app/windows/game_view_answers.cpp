@@ -21,12 +21,4 @@ void answer_update(UpdateOperations& updater, update::UpdateAction answer) {
   }
 }
 
-void answer_cyclopedia(net::NetClient& net, std::vector<CyclopediaRequest>& requests,
-                       std::optional<core::Position>& map_preview) {
-  for (const CyclopediaRequest& request : requests) {
-    if (request.kind == 9 && request.map_position) map_preview = request.map_position;
-  }
-  send_cyclopedia_requests(net, requests);
-}
-
 }  // namespace kavra::app::windows

@@ -32,9 +32,4 @@ class UpdateOperations {
 // at once.
 void answer_update(UpdateOperations& updater, update::UpdateAction answer);
 
-// Every kind-9 request sets the map preview to its position (the last one wins); then the whole
-// list is sent (kind 9 itself has no command).
-void answer_cyclopedia(net::NetClient& net, std::vector<CyclopediaRequest>& requests,
-                       std::optional<core::Position>& map_preview);
-
 }  // namespace kavra::app::windows

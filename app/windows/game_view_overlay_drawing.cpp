@@ -11,6 +11,7 @@
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
+#include "app/windows/battle_list.hpp"
 #include "app/windows/game_view_overlays.hpp"
 #include "app/windows/game_view_pointer_input.hpp"
 
@@ -85,7 +86,7 @@ struct Painter {
   std::uint8_t info = 2;
 
   void creature(ImVec2 anchor, bool is_player, std::uint32_t id, double fraction, std::uint32_t max_hp, bool grey,
-                std::uint8_t shield, std::uint8_t skull, std::string_view name) {
+                std::uint8_t shield, std::uint8_t skull, std::string_view name, std::optional<std::uint32_t> tier) {
     const OverlayParts parts = overlay_parts(is_player, id, max_hp, info);
     const std::uint32_t colour = grey ? k_grey_bar : health_bar_colour(fraction);
     const float x = anchor.x;
@@ -106,7 +107,7 @@ struct Painter {
       if (places.shield) icon(shields[places.shield_index], *places.shield);
       if (places.skull) icon(skulls[places.skull_index], *places.skull);
     }
-    if (parts.name) paint_creature_name(list, font, name, ImVec2(x, y - 2.0f), colour, std::nullopt, pulse);
+    if (parts.name) paint_creature_name(list, font, name, ImVec2(x, y - 2.0f), colour, tier, pulse);
   }
 };
 
@@ -168,8 +169,9 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
 
   const std::uint8_t floor = map.camera.floor;
   // The walk goal.
-  if (app.walk_goal && static_cast<std::uint8_t>(app.walk_goal->z) == floor) {
-    const ImVec2 c = map.to_points({app.walk_goal->x * 32.0f + 16.0f, app.walk_goal->y * 32.0f + 16.0f});
+  const std::optional<core::Position> walk_goal = app.game_frame.walk.shown_goal();
+  if (walk_goal && static_cast<std::uint8_t>(walk_goal->z) == floor) {
+    const ImVec2 c = map.to_points({walk_goal->x * 32.0f + 16.0f, walk_goal->y * 32.0f + 16.0f});
     if (map.inside(c)) {
       const float half = 32.0f * map.camera.zoom / ppp / 2.0f;
       list.AddRect(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half), toolkit_colour(k_walk_goal_colour),
@@ -187,6 +189,12 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
   // The player first, then the others on the viewed floor.
   const PlayerState& player = app.frame.player;
   const std::uint16_t player_look = player.pending_outfit ? player.pending_outfit->look_type : player.outfit.look_type;
+  const std::array<float, 2> player_displacement =
+      player.invisible ? k_no_displacement : displacement_of(things, player_look);
+  const auto elevation_of = [&scratch](std::uint32_t id) {
+    const auto it = scratch.creature_elevations.find(id);
+    return it != scratch.creature_elevations.end() ? it->second : 0.0f;
+  };
   if (!app.death_dialog_open) {
     const std::array<float, 2> world = player.camera_centre;
     const ImVec2 centre = map.to_points({world[0] + 16.0f, world[1] + 16.0f});
@@ -194,9 +202,10 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
       const auto& stats = app.world_events.hud.stats;
       const std::uint32_t hp = stats ? stats->health : 0;
       const std::uint32_t max_hp = stats ? stats->max_health : 0;
-      const ImVec2 anchor = map.to_points(creature_anchor_world(world, displacement_of(things, player_look), 0.0f));
-      painter.creature(anchor, true, app.game_frame.player_id, health_fraction(hp, max_hp), max_hp, false,
-                       app.world_events.own_shield, app.world_events.own_skull, app.character_name);
+      const ImVec2 anchor = map.to_points(creature_anchor_world(world, player_displacement, scratch.player_elevation));
+      painter.creature(anchor, true, app.game_frame.player_id, health_fraction(hp, max_hp), max_hp,
+                       scratch.player_covered, app.world_events.own_shield, app.world_events.own_skull,
+                       app.character_name, std::nullopt);
     }
   }
   for (const auto& [id, creature] : app.world_map.creatures) {
@@ -204,10 +213,10 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
     if (id >= 0x40000000u && creature.outfit.invisible) continue;
     const std::array<float, 2> world = creature_world(app, creature, scratch.now);
     if (!map.inside(map.to_points({world[0] + 16.0f, world[1] + 16.0f}))) continue;
-    const ImVec2 anchor =
-        map.to_points(creature_anchor_world(world, displacement_of(things, creature.outfit.looktype), 0.0f));
-    painter.creature(anchor, false, id, creature.health / 100.0, 0, false, creature.shield, creature.skull,
-                     creature.name);
+    const ImVec2 anchor = map.to_points(
+        creature_anchor_world(world, displacement_of(things, creature.outfit.looktype), elevation_of(id)));
+    painter.creature(anchor, false, id, creature.health / 100.0, 0, scratch.covered_creatures.contains(id),
+                     creature.shield, creature.skull, creature.name, rarity_dot_colour(creature.creature_flag));
   }
 
   // Rising texts on the player's floor.
@@ -230,19 +239,22 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
   for (const std::vector<std::size_t>& group : group_speech_entries(app.speech_texts)) {
     const SpeechBubble& first = app.speech_texts[group.front()];
     std::array<float, 2> displacement = k_no_displacement;
+    float elevation = 0.0f;
     if (first.speaker == app.character_name) {
-      displacement = displacement_of(things, player_look);
+      displacement = player_displacement;
+      if (first.position == player.position) elevation = scratch.player_elevation;
     } else {
       for (const std::uint32_t id : app.interaction.creature_order) {
         const auto it = app.world_map.creatures.find(id);
         if (it != app.world_map.creatures.end() && it->second.name == first.speaker) {
           displacement = displacement_of(things, it->second.outfit.looktype);
+          if (it->second.position == first.position) elevation = elevation_of(id);
           break;
         }
       }
     }
     const std::array<float, 2> world{first.position.x * 32.0f, first.position.y * 32.0f};
-    const ImVec2 anchor = map.to_points(creature_anchor_world(world, displacement, 0.0f));
+    const ImVec2 anchor = map.to_points(creature_anchor_world(world, displacement, elevation));
     const auto kind = static_cast<net::SpeakType>(first.speak_kind);
     std::vector<std::string> messages;
     for (const std::size_t i : group) messages.push_back(app.speech_texts[i].text);

@@ -32,8 +32,7 @@ void stack_slot(const MoveCountPrompt& prompt, const hud::ItemPictures& pictures
   ImGui::Dummy(ImVec2(k_slot_side, k_slot_side));
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   painter.AddRectFilled(min, max, ui::imgui_color(0xFF282828), 2.0f);
-  if (const auto picture =
-          ui::item_sprite_for(pictures.plain, pictures.patterns, prompt.item_id, true, prompt.stack_count)) {
+  if (const auto picture = hud::item_picture(pictures, prompt.item_id, true, prompt.stack_count)) {
     painter.AddImage(picture->texture_id, min, max, ImVec2(picture->uv[0], picture->uv[1]),
                      ImVec2(picture->uv[2], picture->uv[3]));
   }

@@ -101,7 +101,7 @@ void search_row(NpcShop& shop) {
 std::optional<ui::IconTexture> offer_icon(const hud::ItemPictures& pictures, const NpcShopItem& item) {
   const bool patterned = ui::is_fluid_item(pictures.patterns, item.item_id);
   const std::uint8_t subtype = patterned ? static_cast<std::uint8_t>(item.subtype & 0x07u) : item.subtype;
-  return ui::item_sprite_for(pictures.plain, pictures.patterns, item.item_id, true, subtype);
+  return hud::item_picture(pictures, item.item_id, true, subtype);
 }
 
 void icon_cell(const hud::ItemPictures& pictures, const NpcShopItem& item) {

@@ -31,7 +31,10 @@ class DemoAppGlTest : public ::testing::Test {
 
   // The App of the map preview over the demo assets, with `world` as its map, drawing into a
   // 640 × 480 surface.
-  App demo_app(WorldMap world = {}) {
+  App demo_app(WorldMap world = {}) { return demo_app_with(build_demo_assets(), std::move(world)); }
+
+  // The same over other assets (the demo assets changed by the test).
+  App demo_app_with(AssetSet demo, WorldMap world) {
     env_.set("PELMORA_MAP_PREVIEW", "");
     Graphics g;
     g.window = WindowHandle(gpu_.gl->window(), [](SDL_Window*) {});
@@ -41,11 +44,19 @@ class DemoAppGlTest : public ::testing::Test {
     g.surface_config.height = 480;
     g.surface_config.format = gpu::TextureFormat::Rgba8Unorm;
     g.surface_format = gpu::TextureFormat::Rgba8Unorm;
-    AssetSet demo = build_demo_assets();
     return app_new(AppStartInput{.sprites = std::move(demo.sprites),
                                  .graphics = std::move(g),
                                  .thing_types = std::make_shared<const assets::DatFile>(std::move(demo.things)),
                                  .world_map = std::move(world)});
+  }
+
+  // A surface on the test's window for the app's render passes, whose frames the test can read back.
+  void give_surface(App& app) {
+    auto surface = gpu_.instance.create_surface(gpu_.gl->window());
+    ASSERT_TRUE(surface.has_value()) << surface.error();
+    app.surface = std::move(*surface);
+    app.surface_config.usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc;
+    app.surface.configure(app.device, app.surface_config);
   }
 
   test::GpuTestContext gpu_;

@@ -7,14 +7,6 @@
 namespace kavra::core {
 namespace {
 
-TEST(ShopPrice, IsTheFirstEntryMatchingItemAndSubtype) {
-  const std::vector<ShopValue> values{{100, 0, 5}, {100, 1, 7}, {100, 1, 9}, {200, 0, 11}};
-  EXPECT_EQ(shop_price(values, 100, 1), 7u);
-  EXPECT_EQ(shop_price(values, 200, 0), 11u);
-  EXPECT_EQ(shop_price(values, 200, 1), 0u);
-  EXPECT_EQ(shop_price({}, 100, 0), 0u);
-}
-
 TEST(FindNameIgnoreCase, FoldsOnlyAsciiLetters) {
   const std::vector<std::string> names{"Cave Rat",
                                        "\xC3\x9C"

@@ -118,35 +118,6 @@ TEST(LayoutPresets, ANameIsStoredAsPresetsCfgHoldsIt) {
   }
 }
 
-class ScreenOnly final : public WindowAreas {
- public:
-  std::optional<Rect> area(WindowId) const override { return std::nullopt; }
-  bool move_area(WindowId, Vec2f) override { return false; }
-  Rect screen_rect() const override { return Rect{0, 0, 1280, 720}; }
-};
-
-TEST(LayoutPresets, ApplyRescalesToTheScreenAndAppliesToTheHud) {
-  WindowLayout saved;
-  saved.screen_size = Vec2f{1920, 1080};
-  saved.stats.pos = Vec2f{960, 540};
-  saved.battle.pos = Vec2f{1900, 1000};
-  saved.ui.lock_windows = true;
-  std::vector<LayoutPreset> presets;
-  store_layout_preset(presets, "Hunt", saved);
-
-  GameHud hud;
-  ScreenOnly areas;
-  EXPECT_EQ(apply_layout_preset(hud, areas, presets, "hunt"), std::nullopt);
-  EXPECT_EQ(hud.stats.pos, std::nullopt);
-
-  const auto applied = apply_layout_preset(hud, areas, presets, "Hunt");
-  ASSERT_TRUE(applied.has_value());
-  EXPECT_EQ(hud.stats.pos, (Vec2f{640, 360}));
-  EXPECT_TRUE(hud.ui.lock_windows);
-  EXPECT_EQ(applied->battle.pos, (Vec2f{1220, 660}));
-  EXPECT_EQ(applied->screen_size, (Vec2f{1280, 720}));
-}
-
 // --- The menu
 
 constexpr int kEnterKey = 40;

@@ -1,7 +1,6 @@
 #include "ui/list_orders.hpp"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <array>
 #include <cstdint>
@@ -281,17 +280,6 @@ TEST(QuestOrder, equal_quests_keep_their_stored_order) {
 }
 
 // ---------------------------------------------------------------------------
-// Ignored players
-// ---------------------------------------------------------------------------
-
-TEST(IgnoredPlayers, lists_names_in_byte_order_each_once) {
-  const std::unordered_set<std::string> names = {"alice", "Zed", "bob", "Ärger", "Zeb"};
-  EXPECT_EQ(sorted_ignored_names(names), (std::vector<std::string>{"Zeb", "Zed", "alice", "bob", "Ärger"}));
-  const std::vector<std::string> with_repeats = {"b", "a", "b"};
-  EXPECT_EQ(sorted_ignored_names(with_repeats), (std::vector<std::string>{"a", "b"}));
-}
-
-// ---------------------------------------------------------------------------
 // Release notes
 // ---------------------------------------------------------------------------
 
@@ -332,35 +320,6 @@ TEST(ReleaseNotes, each_english_entry_takes_the_first_translation_with_lines_of_
   EXPECT_EQ(asked, ReleaseNotesLanguage::PortugueseBrazil);
   EXPECT_EQ(out,
             (std::vector<ReleaseNotesEntry>{note("0.9.5", "01/05/2024", {"Loja nova"}), kEnglish[1], kEnglish[2]}));
-}
-
-// ---------------------------------------------------------------------------
-// Store text lines
-// ---------------------------------------------------------------------------
-
-TEST(StoreTextLines, lays_out_each_text_in_order_wrapped_at_the_column_width_less_14) {
-  ImFontAtlas atlas;
-  ImFont* font = atlas.AddFontDefault();
-  ASSERT_TRUE(atlas.Build());
-
-  const std::vector<std::string> texts = {"short", "a long line of words that must wrap in a narrow column", ""};
-  const std::vector<LaidOutText> out = layout_text_lines(texts, *font, 13.0f, 114.0f);
-  ASSERT_EQ(out.size(), 3u);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    EXPECT_EQ(out[i].text, texts[i]);
-    EXPECT_EQ(out[i].font, font);
-    EXPECT_EQ(out[i].font_size, 13.0f);
-    EXPECT_EQ(out[i].colour, IM_COL32(214, 214, 214, 255));
-    EXPECT_EQ(out[i].wrap_width, 100.0f);
-    EXPECT_LE(out[i].width, 100.0f);
-  }
-  EXPECT_FLOAT_EQ(out[0].height, 13.0f);       // one line
-  EXPECT_GT(out[1].height, 3 * 13.0f - 0.5f);  // wrapped over several lines
-
-  // A column narrower than its margin still wraps, one word a line.
-  const std::vector<LaidOutText> narrow = layout_text_lines(texts, *font, 13.0f, 10.0f);
-  EXPECT_EQ(narrow[1].wrap_width, 1.0f);
-  EXPECT_GT(narrow[1].height, 8 * 13.0f);
 }
 
 // ---------------------------------------------------------------------------

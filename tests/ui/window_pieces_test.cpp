@@ -55,24 +55,5 @@ TEST(DividerCaption, ARuleThenTwoPointsThenTheCaptionInGrey) {
   EXPECT_FALSE(window.points_in(kHeaderGrey).empty());
 }
 
-TEST(CaptionLabel, ElevenAndAHalfPointsInGrey) {
-  TestWindow window;
-  window.show([] { caption_label("Occurrence: common"); });
-  window.driver.frame(2);
-  const test::WidgetRect caption = window.driver.widget("Occurrence: common");
-  EXPECT_EQ(caption.max.y - caption.min.y, 11.5f);
-  // The toolkit rounds a label's width up to whole points.
-  EXPECT_NEAR(caption.max.x - caption.min.x, text_width("Occurrence: common", 11.5f), 1.0f);
-  EXPECT_FALSE(window.points_in(0xff777777).empty());
-}
-
-TEST(DropTextBlockSet, EmptiesAllFourMessageSlots) {
-  std::array<std::optional<ScreenMessage>, kScreenMessageSlots> slots;
-  for (auto& slot : slots)
-    slot = ScreenMessage{"You are dead.", std::chrono::steady_clock::now(), std::chrono::seconds(3), 0xffffffff};
-  drop_text_block_set(slots);
-  for (const auto& slot : slots) EXPECT_FALSE(slot.has_value());
-}
-
 }  // namespace
 }  // namespace kavra::ui

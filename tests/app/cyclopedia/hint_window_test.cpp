@@ -31,24 +31,7 @@ HintsPanel panel_of(std::size_t unread, bool open) {
 
 // [SECTION] Geometry and state
 
-TEST(HintNotice, IsTheButtonAndItsBadgeWhileTheButtonShows) {
-  struct Case {
-    std::size_t unread;
-    bool open;
-    std::optional<ui::Rect> rect;
-  };
-  const ui::Rect box{870.0f, 58.0f, 892.0f, 80.0f};
-  for (const Case& c : std::vector<Case>{
-           {0, false, std::nullopt},
-           {0, true, box},
-           {1, false, box},
-           {2, false, ui::Rect{850.0f, 58.0f, 892.0f, 80.0f}},  // badge 16 wide, 4 left of the box
-           {9, true, ui::Rect{850.0f, 58.0f, 892.0f, 80.0f}},
-           {10, false, ui::Rect{842.0f, 58.0f, 892.0f, 80.0f}},  // badge 24 wide
-           {12, false, ui::Rect{842.0f, 58.0f, 892.0f, 80.0f}},  // 8 + 22 + 4 + 24 = 58 from the right edge
-       }) {
-    EXPECT_EQ(hint_notice_rect(panel_of(c.unread, c.open), kAnchor), c.rect) << c.unread << " " << c.open;
-  }
+TEST(HintButton, TheBadgeGrowsWithTheUnreadCount) {
   const HintButtonLayout layout = hint_button_layout(12, kAnchor);
   ASSERT_TRUE(layout.badge);
   EXPECT_EQ(*layout.badge, (ui::Rect{842.0f, 61.0f, 866.0f, 77.0f}));

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/frame/keyed_tables.hpp"
+#include "app/frame/npc_outfit_events.hpp"
 #include "app/shell/app_state.hpp"
+#include "core/log.hpp"
 #include "tests/platform/env_guard.hpp"
 
 namespace kavra::app {
@@ -129,6 +131,28 @@ TEST_F(FrameFactsPhase, TheSyncTextFollowsTheSwitch) {
   EXPECT_TRUE(scratch.sync_debug_text->starts_with("me ")) << *scratch.sync_debug_text;
 }
 
+TEST_F(FrameFactsPhase, TheMapPreviewDescribesThePlayersTileThePointerAndTheCutAndTakesItsKeys) {
+  platform::testing::EnvGuard env;
+  env.set("PELMORA_MAP_PREVIEW", std::nullopt);
+  frame_facts_phase(app, scratch);
+  EXPECT_FALSE(scratch.preview_tile_text);
+  EXPECT_FALSE(scratch.pointer_line);
+  EXPECT_FALSE(scratch.cutoff_line);
+
+  env.set("PELMORA_MAP_PREVIEW", "");
+  scratch.player_position = {5, 5, 7};
+  SDL_Event m{};
+  m.type = SDL_KEYDOWN;
+  m.key.keysym.scancode = SDL_SCANCODE_M;
+  app.frame_input.record(m);
+  frame_facts_phase(app, scratch);
+  EXPECT_EQ(scratch.preview_tile_text, std::optional<std::string>{"Pos (5, 5, 7) no tile here"});
+  EXPECT_EQ(scratch.pointer_line, std::optional<std::string>{"mouse: (not hovering)"});
+  EXPECT_EQ(scratch.cutoff_line, std::optional<std::string>{"cutoff: above_floor_cutoff=0"});
+  EXPECT_TRUE(scratch.preview_effect_key);
+  EXPECT_FALSE(scratch.preview_missile_key);
+}
+
 TEST_F(FrameFactsPhase, TheHudsDialogsAndKeyCaptureKeepEscapeFromTheGame) {
   struct Case {
     const char* what;
@@ -177,7 +201,13 @@ TEST_F(FrameFactsPhase, OpenNpcWindowsAndTypingDialogsKeepTheWalkingKeys) {
   const std::vector<Case> cases = {
       {"nothing open", [](App&) {}, false},
       {"an NPC window", [](App& a) { a.interaction.npc_windows.emplace_back().npc_name = "Tom"; }, true},
-      {"a closed NPC window", [](App& a) { a.interaction.npc_windows.emplace_back().open = false; }, false},
+      {"a closed NPC window",
+       [](App& a) {
+         windows::NpcWindow& window = a.interaction.npc_windows.emplace_back();
+         window.npc_name = "Tom";
+         window.open = false;
+       },
+       false},
       {"the marker editor", [](App& a) { a.minimap.marker_editor = windows::MarkerEditorState{}; }, true},
       {"the move-count prompt", [](App& a) { a.interaction.move_count_prompt = MoveCountPrompt{}; }, true},
       {"a writable text window", [](App& a) { a.extra_windows.text_window.emplace().writable = true; }, true},
@@ -187,12 +217,69 @@ TEST_F(FrameFactsPhase, OpenNpcWindowsAndTypingDialogsKeepTheWalkingKeys) {
   for (const Case& c : cases) {
     App fresh;
     fresh.screen = GameScreen{};
+    net::CreatureInfo tom;
+    tom.name = "Tom";
+    fresh.world_map.creatures.emplace(9, tom);
     c.open(fresh);
     FrameScratch frame;
     frame.now = now;
     frame_facts_phase(fresh, frame);
     EXPECT_EQ(frame.walk_keys_blocked, c.blocked) << c.what;
   }
+}
+
+TEST(FrameFacts, NpcWindowsStayOpenOnlyWithinThreeTilesOnThePlayersFloor) {
+  struct Case {
+    const char* what;
+    const char* npc_name;
+    core::Position npc_at;
+    bool kept;
+  };
+  const core::Position player{100, 100, 7};
+  const std::vector<Case> cases = {
+      {"beside the player", "Ferrin", {101, 100, 7}, true},
+      {"three tiles away diagonally", "Ferrin", {103, 97, 7}, true},
+      {"four tiles away", "Ferrin", {104, 100, 7}, false},
+      {"another floor", "Ferrin", {100, 100, 6}, false},
+      {"another name near by", "ferrin", {100, 101, 7}, false},
+  };
+  for (const Case& c : cases) {
+    std::unordered_map<std::uint32_t, net::CreatureInfo> creatures;
+    net::CreatureInfo npc;
+    npc.name = c.npc_name;
+    npc.position = c.npc_at;
+    creatures.emplace(0x40000001, npc);
+    std::vector<windows::NpcWindow> list(1);
+    list[0].npc_name = "Ferrin";
+    const std::vector<std::string> closed = close_npc_windows_out_of_range(list, creatures, player);
+    EXPECT_EQ(list.size(), c.kept ? 1u : 0u) << c.what;
+    EXPECT_EQ(closed, c.kept ? std::vector<std::string>{} : std::vector<std::string>{"Ferrin"}) << c.what;
+  }
+  std::vector<windows::NpcWindow> list(1);
+  list[0].npc_name = "Ferrin";
+  close_npc_windows_out_of_range(list, {}, player);
+  EXPECT_TRUE(list.empty()) << "an empty creature table closes every NPC window";
+}
+
+TEST_F(FrameFactsPhase, WalkingFourTilesFromAnNpcClosesItsWindowAndItsSpeechNoLongerGoesThere) {
+  app.screen = GameScreen{};
+  net::CreatureInfo npc;
+  npc.name = "Ferrin";
+  npc.position = {100, 101, 7};
+  app.world_map.creatures.emplace(0x40000010, npc);
+  windows::open_npc_window(app.interaction.npc_windows, "Ferrin");
+  scratch.player_position = {100, 100, 7};
+  frame_facts_phase(app, scratch);
+  ASSERT_EQ(app.interaction.npc_windows.size(), 1u);
+  EXPECT_TRUE(scratch.walk_keys_blocked);
+
+  scratch.player_position = {100, 105, 7};
+  log::CaptureLog log;
+  frame_facts_phase(app, scratch);
+  EXPECT_TRUE(app.interaction.npc_windows.empty());
+  EXPECT_TRUE(log.contains("NPC window of Ferrin closed: out of range"));
+  EXPECT_FALSE(route_speech_to_npc_window(app.interaction, "Ana", "Ferrin", "Buy something?"));
+  EXPECT_FALSE(scratch.walk_keys_blocked);
 }
 
 TEST_F(FrameFactsPhase, ContainerLinksReachTheUiPassAndTheHudsInventory) {

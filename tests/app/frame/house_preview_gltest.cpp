@@ -79,11 +79,26 @@ TEST_F(HousePreviewGl, ground_is_drawn_where_tiles_are_and_the_clear_colour_beyo
   expect_pixel(pixels, 176, 176, k_clear, "tile (11, 11)");
 }
 
-TEST_F(HousePreviewGl, creatures_drawn_as_outfits_are_left_out) {
-  // The player stands on (5, 5, 7), in the middle of tiles 2 to 8.
+TEST_F(HousePreviewGl, no_creature_of_any_kind_is_drawn) {
+  // The player stands on (5, 5, 7), in the middle of tiles 2 to 8; a creature shown as the red
+  // item, one shown as an outfit and an invisible one stand beside.
   ASSERT_EQ(app().frame.player.position, (core::Position{5, 5, 7}));
+  const auto add = [&](std::uint32_t id, core::Position at, net::Outfit outfit) {
+    net::CreatureInfo creature;
+    creature.id = id;
+    creature.position = at;
+    creature.outfit = outfit;
+    app().world_map.creatures.emplace(id, creature);
+  };
+  add(0x40000001, {4, 5, 7}, net::Outfit{.item_look = 102, .shows_item = true});
+  add(0x40000002, {6, 5, 7}, net::Outfit{.looktype = 1});
+  add(0x40000003, {5, 4, 7}, net::Outfit{.invisible = true});
   ASSERT_TRUE(house_preview_step(app(), HousePreviewKey{1, 7, 4, 4, 6, 6}));
-  expect_pixel(read_preview(), 3 * 32 + 16, 3 * 32 + 16, k_ground, "the player's tile");
+  const auto pixels = read_preview();
+  expect_pixel(pixels, 3 * 32 + 16, 3 * 32 + 16, k_ground, "the player's tile");
+  expect_pixel(pixels, 2 * 32 + 16, 3 * 32 + 16, k_ground, "the item-shaped creature's tile");
+  expect_pixel(pixels, 4 * 32 + 16, 3 * 32 + 16, k_ground, "the outfit's tile");
+  expect_pixel(pixels, 3 * 32 + 16, 2 * 32 + 16, k_ground, "the invisible creature's tile");
 }
 
 TEST_F(HousePreviewGl, above_ground_the_floors_below_are_drawn_shifted_down_and_right) {

@@ -10,6 +10,7 @@
 
 #include "app/frame/container_restore.hpp"
 #include "app/frame/intents.hpp"
+#include "app/shell/character_files.hpp"
 #include "core/log.hpp"
 #include "tests/app/frame/session_fixture.hpp"
 #include "ui/window_layout.hpp"
@@ -366,11 +367,11 @@ TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) 
   ASSERT_TRUE(is_game_screen(app.screen));
   EXPECT_FALSE(app.reserved_hud.has_value());
   EXPECT_EQ(screen_hud(app.screen)->stats.pos, (ui::Vec2f{200, 100}));
-  EXPECT_EQ(app.hotkeys[0], (HotkeySlot{"hello", true}));
-  EXPECT_EQ(app.hotkeys[1], (HotkeySlot{"x", false}));
-  EXPECT_EQ(app.hotkeys[2], (HotkeySlot{"a|b", true}));
-  EXPECT_EQ(app.hotkeys[3], (HotkeySlot{"", false}));
-  EXPECT_EQ(app.hotkeys[35], (HotkeySlot{"line 35", true}));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar[0], (HotkeySlot{"hello", true}));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar[1], (HotkeySlot{"x", false}));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar[2], (HotkeySlot{"a|b", true}));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar[3], (HotkeySlot{"", false}));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar[35], (HotkeySlot{"line 35", true}));
 
   std::vector<std::uint8_t> order;
   for (const ui::ContainerLayout& c : app.container_restore_queue) order.push_back(c.index);
@@ -398,6 +399,56 @@ TEST_F(EventDrain, EnteringTheWorldInstallsTheCharactersFilesAndTheReservedHud) 
   drain();
   EXPECT_TRUE(capture.contains("EnteredWorld arrived but the reserved GameHud was already used"));
   EXPECT_TRUE(is_game_screen(app.screen));
+}
+
+TEST_F(SessionEnd, EachCharactersHotkeysAreShownFromItsFileAndTheirEditsAreSavedAtLogout) {
+  put("Bo.hotkeys", "1|exura\n");
+  in_game();
+  ui::GameHud* hud = screen_hud(app.screen);
+  ASSERT_NE(hud, nullptr);
+  // The bar the Hotkeys window edits and the key matcher reads.
+  EXPECT_EQ(hud->hotkey_bar[0], (HotkeySlot{"exura", true}));
+  hud->hotkey_bar[1] = HotkeySlot{"utani hur", false};
+  app.logout_requested = true;
+  disconnect("Logged out.");
+  const HotkeyBar bos = parse_hotkeys(layout_file("Bo.hotkeys"));
+  EXPECT_EQ(bos[0], (HotkeySlot{"exura", true}));
+  EXPECT_EQ(bos[1], (HotkeySlot{"utani hur", false}));
+
+  // Ana, in the same run, starts with her own (missing) file, not with Bo's bar.
+  run({intent::SelectCharacter{0}});
+  ASSERT_EQ(services.sessions.size(), 2u);
+  services.sessions[1].events.send(net::ev::EnteredWorld{6, {100, 100, 7}});
+  drain();
+  ASSERT_TRUE(is_game_screen(app.screen));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar, HotkeyBar{});
+  screen_hud(app.screen)->hotkey_bar[35] = HotkeySlot{"exevo pan", true};
+  app.logout_requested = true;
+  services.sessions[1].events.send(net::ev::Disconnected{"Logged out."});
+  drain();
+  EXPECT_EQ(parse_hotkeys(layout_file("Ana.hotkeys"))[35], (HotkeySlot{"exevo pan", true}));
+  EXPECT_EQ(parse_hotkeys(layout_file("Bo.hotkeys")), bos) << "Ana's save leaves Bo's file alone";
+
+  // Bo again: his edit is back.
+  run({intent::SelectCharacter{1}});
+  ASSERT_EQ(services.sessions.size(), 3u);
+  services.sessions[2].events.send(net::ev::EnteredWorld{5, {100, 100, 7}});
+  drain();
+  ASSERT_TRUE(is_game_screen(app.screen));
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar, bos);
+}
+
+TEST_F(SessionEnd, AnEntryWithoutADisconnectionDropsTheOldSessionsPathsValuesAndMarket) {
+  in_game();
+  app.window_states.containers.paths[0] = ContainerPath{};
+  app.window_states.id_values[268435457] = 4;
+  app.market = new_market_state({});
+  app.reserved_hud.emplace();
+  services.sessions[0].events.send(net::ev::EnteredWorld{5, {100, 100, 7}});
+  drain();
+  EXPECT_TRUE(app.window_states.containers.paths.empty());
+  EXPECT_TRUE(app.window_states.id_values.empty());
+  EXPECT_FALSE(app.market.has_value());
 }
 
 TEST_F(SessionEnd, ASecondEntryWithoutAReservedHudLeavesTheOpenWindowsAndTheStartUpWordsAlone) {
@@ -435,7 +486,7 @@ TEST_F(EventDrain, EnteringWithoutFilesUsesTheDefaults) {
   drain();
   ASSERT_TRUE(is_game_screen(app.screen));
   EXPECT_TRUE(app.minimap_markers.empty());
-  EXPECT_EQ(app.hotkeys, HotkeyBar{});
+  EXPECT_EQ(screen_hud(app.screen)->hotkey_bar, HotkeyBar{});
   EXPECT_TRUE(app.container_restore_queue.empty());
   EXPECT_FALSE(app.panels.kill_tracker.open);
   std::size_t requests = 0;

@@ -14,19 +14,6 @@ class WindowStateEvents : public testing::SessionTest {
   void apply(const net::NetEventPayload& event) { apply_window_state_event(app, event, now); }
 };
 
-TEST_F(WindowStateEvents, ARepeatedHintKeepsOneEntryWithTheSecondTexts) {
-  apply(net::ev::HintShown{7, "Food", "Eat to heal."});
-  apply(net::ev::HintShown{8, "Walk", "Use the arrows."});
-  apply(net::ev::HintShown{7, "Food again", "Eat more."});
-  ASSERT_EQ(app.window_states.hints.size(), 2u);
-  EXPECT_EQ(app.window_states.hints[0].id, 7);
-  EXPECT_EQ(app.window_states.hints[0].title, "Food again");
-  EXPECT_EQ(app.window_states.hints[0].text, "Eat more.");
-  apply(net::ev::HintRemoved{7});
-  ASSERT_EQ(app.window_states.hints.size(), 1u);
-  EXPECT_EQ(app.window_states.hints[0].id, 8);
-}
-
 TEST_F(WindowStateEvents, TheVipListIsReplacedWhole) {
   apply(net::ev::VipListChanged{{{1, "Amy", true}, {2, "Bo", false}}});
   apply(net::ev::VipListChanged{{{3, "Cy", true}}});
@@ -38,12 +25,10 @@ TEST_F(WindowStateEvents, HudValuesTakeTheServersOnlyInGame) {
   apply(stats);
   apply(net::ev::CustomA8{"outside", 0});
   EXPECT_EQ(app.window_states.equipment, std::nullopt);
-  EXPECT_EQ(app.window_states.hud_text, "");
   enter_game();
   apply(stats);
   apply(net::ev::CustomA8{"inside", 0});
   EXPECT_EQ(app.window_states.equipment, (EquipmentStats{{{1, 5}}, 10, 20, 30}));
-  EXPECT_EQ(app.window_states.hud_text, "inside");
 }
 
 TEST_F(WindowStateEvents, IdValuesReplaceOlderOnesAndTheOutfitOfferOpensTheOutfitWindow) {

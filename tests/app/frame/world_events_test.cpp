@@ -132,19 +132,13 @@ TEST_F(WorldEvents, ASnapshotEndsTheAttackOnAnAbsentCreatureAndKeepsTheFollowOnA
   EXPECT_FALSE(app.world_map.creatures.contains(k_player_id));
 }
 
-TEST_F(WorldEvents, TheOwnRecordSetsSpeedSkullShieldAndTheOutfitOrTheRefreshMark) {
+TEST_F(WorldEvents, TheOwnRecordSetsSpeedSkullShieldAndTheOutfitWithoutAFlag) {
   struct Case {
     std::uint8_t flag;
-    OutfitRefresh before;
-    OutfitRefresh after;
     std::uint16_t outfit_after;
   };
-  for (const Case c : {Case{0, OutfitRefresh::Idle, OutfitRefresh::Idle, 130},
-                       Case{0, OutfitRefresh::Waiting, OutfitRefresh::Waiting, 130},
-                       Case{1, OutfitRefresh::Waiting, OutfitRefresh::Arrived, 128},
-                       Case{1, OutfitRefresh::Idle, OutfitRefresh::Idle, 128}}) {
+  for (const Case c : {Case{0, 130}, Case{1, 128}}) {
     app.frame.player.outfit = {128, 0};
-    app.world_events.outfit_refresh = c.before;
     net::CreatureInfo own = creature_info(k_player_id);
     own.creature_flag = c.flag;
     own.outfit.looktype = 130;
@@ -153,7 +147,6 @@ TEST_F(WorldEvents, TheOwnRecordSetsSpeedSkullShieldAndTheOutfitOrTheRefreshMark
     own.skull = 3;
     own.shield = 4;
     snapshot({own});
-    EXPECT_EQ(app.world_events.outfit_refresh, c.after) << int(c.flag);
     EXPECT_EQ(app.frame.player.outfit.look_type, c.outfit_after) << int(c.flag);
     EXPECT_EQ(app.player_speed, 321);
     EXPECT_EQ(app.world_events.own_skull, 3);
@@ -187,14 +180,12 @@ TEST_F(WorldEvents, CreatureAttributesReachTheEntryAndTheOwnValues) {
   EXPECT_EQ(entry.shield, 5);
   EXPECT_EQ(entry.light_level, 6);
 
-  app.world_events.outfit_refresh = OutfitRefresh::Waiting;
   net::Outfit outfit;
   outfit.looktype = 136;
   apply(net::ev::CreatureOutfit{k_player_id, outfit});
   apply(net::ev::CreatureLight{k_player_id, 4, 200});
   apply(net::ev::CreatureSkull{0x40000099, 1});  // unknown: nothing to change, nothing breaks
   EXPECT_EQ(app.frame.player.outfit.look_type, 136);
-  EXPECT_EQ(app.world_events.outfit_refresh, OutfitRefresh::Arrived);
   EXPECT_EQ(app.frame.player.light_level, 4);
   EXPECT_EQ(app.frame.player.light_colour, 200);
 }

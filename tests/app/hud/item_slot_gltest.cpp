@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "assets/custom_merge.hpp"
 #include "tests/support/toolkit_gl.hpp"
 
 namespace kavra::app::hud {
@@ -65,6 +66,34 @@ TEST_F(ItemSlotGl, the_rarity_frame_shows_at_the_slot_edge_around_the_picture) {
   EXPECT_EQ(channel(pixels, 40, 40, 2), 220);
   // Outside the slot nothing was drawn.
   EXPECT_EQ(channel(pixels, 10, 40, 0), 0);
+}
+
+TEST_F(ItemSlotGl, the_packs_display_scale_shrinks_the_picture) {
+  ASSERT_NO_FATAL_FAILURE(start(kSize, kSize));
+  // A fully opaque 1 x 1 blue picture for item 3265, which the pack draws at half size.
+  const gpu::Texture sprite = gpu->device.create_texture({
+      .label = "item sprite",
+      .size = {1, 1, 1},
+      .format = gpu::TextureFormat::Rgba8Unorm,
+      .usage = gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding,
+  });
+  const std::vector<std::uint8_t> texel = {0, 0, 220, 255};
+  gpu->queue.write_texture({.texture = sprite, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All}, texel,
+                           {}, {1, 1, 1});
+  ASSERT_TRUE(assets::offer_custom_display_scales({{3265, 0.5f}}));
+  ui::ItemSpriteIndex plain;
+  plain[3265] = ui::IconTexture{renderer->register_native_texture(sprite.create_view(), gpu::FilterMode::Nearest)};
+  const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
+
+  ImGui::NewFrame();
+  draw_item_slot(*ImGui::GetBackgroundDrawList(), ItemPictures{plain, patterns}, ImVec2(20, 20), ImVec2(60, 60),
+                 SlotItem{false, 0, 3265, false, false, 0}, std::nullopt, false);
+  ImGui::Render();
+  const std::vector<std::uint8_t> pixels = render_frame();
+  EXPECT_EQ(channel(pixels, 40, 40, 2), 220) << "the middle shows the picture";
+  EXPECT_EQ(channel(pixels, 32, 40, 2), 220) << "inside the half-size square";
+  EXPECT_EQ(channel(pixels, 25, 40, 2), 0) << "the slot's edge stays empty";
+  EXPECT_EQ(channel(pixels, 40, 57, 2), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "app/hud/slot_colours.hpp"
+#include "assets/custom_merge.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app::hud {
@@ -31,6 +32,46 @@ TEST(SlotItemFrom, reads_count_flags_and_tier_of_the_session_record) {
   EXPECT_EQ(slot_item_from(record), (SlotItem{true, 13, kArrows, true, false, 4}));
   const net::SlotItem plain{100, std::nullopt, 0, false, true};
   EXPECT_EQ(slot_item_from(plain), (SlotItem{false, 0, 100, false, true, 0}));
+}
+
+TEST(ItemPicture, AComposedPictureComesBeforeTheFirstSprite) {
+  int plain_texture = 0;
+  int composed_texture = 0;
+  ui::ItemSpriteIndex plain;
+  plain[3031] = ui::IconTexture{&plain_texture};
+  plain[3032] = ui::IconTexture{&plain_texture};
+  const ui::ItemSpriteIndex composed = {{3031, ui::IconTexture{&composed_texture}}};
+  const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
+  const ItemPictures pictures{plain, patterns, &composed};
+  EXPECT_EQ(item_picture(pictures, 3031, false, 0)->texture_id, &composed_texture);
+  EXPECT_EQ(item_picture(pictures, 3032, false, 0)->texture_id, &plain_texture);
+  EXPECT_EQ(item_picture(pictures, 3033, false, 0), std::nullopt);
+  EXPECT_EQ(item_picture(ItemPictures{plain, patterns}, 3031, false, 0)->texture_id, &plain_texture);
+}
+
+TEST(ItemHoverText, ThePacksNameWhenItNamesTheItemElseItsDescription) {
+  const ItemTexts names = {{600, "Heavy Crate"}};
+  const ItemTexts descriptions = {{600, "A crate of the old mines."}, {601, "Light as a feather."}};
+  EXPECT_EQ(item_hover_text(600, names, descriptions), std::optional<std::string_view>{"Heavy Crate"});
+  EXPECT_EQ(item_hover_text(601, names, descriptions), std::optional<std::string_view>{"Light as a feather."});
+  EXPECT_EQ(item_hover_text(602, names, descriptions), std::nullopt);
+}
+
+TEST(ScaledPictureRect, AScaleBelowOneShrinksThePictureAboutTheSlotsCentre) {
+  struct Case {
+    std::optional<float> scale;
+    ImVec2 min;
+    ImVec2 max;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, {20, 20}, {60, 60}}, Case{0.5f, {30, 30}, {50, 50}}, Case{1.0f, {20, 20}, {60, 60}},
+        Case{1.5f, {20, 20}, {60, 60}}, Case{0.0f, {20, 20}, {60, 60}}}) {
+    const auto [min, max] = scaled_picture_rect(ImVec2(20, 20), ImVec2(60, 60), c.scale);
+    EXPECT_EQ(min.x, c.min.x) << c.scale.value_or(-1);
+    EXPECT_EQ(min.y, c.min.y) << c.scale.value_or(-1);
+    EXPECT_EQ(max.x, c.max.x) << c.scale.value_or(-1);
+    EXPECT_EQ(max.y, c.max.y) << c.scale.value_or(-1);
+  }
 }
 
 TEST(DrawItemSlot, shows_the_count_only_for_stacks_of_two_or_more) {
@@ -216,6 +257,16 @@ TEST_F(InventorySlots, an_item_in_the_forge_says_so_and_only_takes_secondary_cli
   drag(5, 6);
   secondary_click(5);
   EXPECT_EQ(take(), (std::vector<UiIntent>{intent::UseItem{3410, ItemLocation::inventory(5)}}));
+}
+
+TEST_F(InventorySlots, an_item_the_pack_names_shows_its_name_on_hover) {
+  ASSERT_TRUE(assets::offer_custom_item_names({{3410, "Crystal Wand"}}));
+  move_to(5);
+  driver.frame(2);
+  EXPECT_TRUE(driver.has_widget("Crystal Wand"));
+  move_to(1);
+  driver.frame(2);
+  EXPECT_FALSE(driver.has_widget("Crystal Wand"));
 }
 
 TEST_F(InventorySlots, an_imbued_item_names_the_amulet_on_hover) {

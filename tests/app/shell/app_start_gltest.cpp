@@ -107,6 +107,29 @@ TEST_F(AppStartGl, targets_cameras_and_background_are_made_with_their_labels_and
   EXPECT_TRUE(log.contains(line));
 }
 
+TEST_F(AppStartGl, a_sprite_that_does_not_decode_is_named_in_the_log) {
+  // The last sprite's run claims 2000 coloured pixels, whose colours run past the file's end.
+  std::vector<std::uint8_t> spr = demo_spr_bytes();
+  constexpr std::size_t k_last_sprite_count = 22 + 3 * 3081 + 3 + 2 + 2;
+  spr[k_last_sprite_count] = 2000 & 0xFF;
+  spr[k_last_sprite_count + 1] = 2000 >> 8;
+  auto sprites = assets::parse_spr(spr);
+  ASSERT_TRUE(sprites.has_value());
+  AssetSet demo = build_demo_assets();
+  log::CaptureLog log;
+  App app = app_new(AppStartInput{.sprites = std::move(*sprites),
+                                  .graphics = graphics(),
+                                  .thing_types = std::make_shared<const assets::DatFile>(std::move(demo.things)),
+                                  .world_map = {}});
+  ASSERT_EQ(app.atlas.faults.size(), 1u);
+  bool named = false;
+  for (const log::Record& record : log.records()) {
+    named = named || (record.level == log::Level::Warn &&
+                      record.message.starts_with("sprite 4 could not be decoded and is drawn empty: "));
+  }
+  EXPECT_TRUE(named);
+}
+
 TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_login_form) {
   log::CaptureLog log;
   std::optional<LoadedAssets> loaded = AssetThread::start().join();

@@ -229,7 +229,6 @@ TEST_F(AppStart, the_start_position_is_the_middle_of_the_floor_seven_tiles) {
   EXPECT_EQ(steps.centre, (std::array<float, 2>{3696.0f, 6576.0f}));
   EXPECT_EQ(app.frame.player.position, (core::Position{116, 206, 7}));
   EXPECT_EQ(app.frame.player.camera_centre, (std::array<float, 2>{3712.0f, 6592.0f}));
-  EXPECT_EQ(app.camera_centre_target, (std::array<float, 2>{3712.0f, 6592.0f}));
   EXPECT_EQ(app.floor, 7);
   EXPECT_EQ(app.minimap_floor, 7);
   EXPECT_EQ(app.frame.camera_floor, 7);
@@ -420,7 +419,6 @@ TEST_F(AppStart, a_fixed_ambient_light_is_kept_raw_and_not_free) {
   env.set("KAVRA_LIGHT_AMBIENT", "40,215").set("KAVRA_LIGHT", "off");
   const App app = start();
   EXPECT_FALSE(app.ambient_free);
-  EXPECT_EQ(app.ambient_setting, (AmbientLight{40, 215}));
   EXPECT_EQ(app.ambient, app.ambient_target);
   EXPECT_EQ(app.ambient, ambient_light_rgb(AmbientLight{40, 215}));
   EXPECT_FALSE(app.lighting);
@@ -437,7 +435,7 @@ TEST_F(AppStart, the_outfit_of_the_start_look_is_logged) {
 TEST_F(AppStart, without_outfits_the_start_look_is_missing_and_warned_about) {
   log::CaptureLog log;
   const App app = start({}, {});
-  EXPECT_EQ(app.player_outfit, 1);
+  EXPECT_EQ(app.frame.player.outfit.look_type, 1);
   EXPECT_TRUE(log.contains("demo player: outfit id 1 not found in .dat outfits"));
 }
 

@@ -267,11 +267,10 @@ TEST(PanelWindows, TakeTheToolkitAreaElseTheApplicationRecord) {
 
 class HudSaving : public testing::SettingsDir {
  protected:
-  HudSave save_for(std::string_view name, const ui::GameHud* hud) {
-    return HudSave{name, hud, hotkeys_, panels_, areas_};
-  }
+  HudSave save_for(std::string_view name, const ui::GameHud* hud) { return HudSave{name, hud, panels_, areas_}; }
   ui::GameHud hud_;
-  HotkeyBar hotkeys_;
+  // The bar the HUD shows is the one the save writes.
+  HotkeyBar& hotkeys_ = hud_.hotkey_bar;
   PanelWindows panels_;
   FakeAreas areas_;
 };

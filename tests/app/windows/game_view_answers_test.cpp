@@ -39,22 +39,5 @@ TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourEndsTheProcess) {
   }
 }
 
-TEST(CyclopediaAnswers, KindNineSetsTheMapPreviewAndTheListIsSent) {
-  test::RecordingNetClient net;
-  std::vector<CyclopediaRequest> requests = {
-      {0, net::cyclopedia_query::ListBestiary{}, std::nullopt, std::nullopt},
-      {9, net::cyclopedia_query::ListQuests{}, core::Position{100, 200, 7}, std::nullopt},
-      {10, net::cyclopedia_query::ListTitles{}, std::nullopt, std::nullopt}};
-  std::optional<core::Position> preview;
-  answer_cyclopedia(net.client(), requests, preview);
-  EXPECT_EQ(preview, (core::Position{100, 200, 7}));
-  const auto sent = net.take_sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<net::cyclopedia_query::ListBestiary>(
-      std::get<net::cmd::CyclopediaRequest>(sent[0]).request));
-  EXPECT_TRUE(std::holds_alternative<net::cyclopedia_query::ListTitles>(
-      std::get<net::cmd::CyclopediaRequest>(sent[1]).request));
-}
-
 }  // namespace
 }  // namespace kavra::app::windows
