@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +104,29 @@ TEST_F(StoreWindow, SendCoinsConfirmsThenSends) {
   EXPECT_TRUE(driver.has_widget("No such character."));
   EXPECT_EQ(store->send_form->name, "  Bob  ");
   EXPECT_EQ(store->send_form->amount_text, "0050");
+}
+
+TEST_F(StoreWindow, ALongConfirmationWrapsAsOneParagraphInsideTheDialog) {
+  driver.frame(2);
+  driver.click("Send coins");
+  type_into("Name", "Bartholomew Quillfeather");
+  type_into("0", "50");
+  driver.click("Send");
+  // "Send 50 Pelmora Coins to Bartholomew Quillfeather? This cannot be undone." is wider than the
+  // dialog's 340 points: it breaks between words, the name's two words included, never past the box.
+  const float left = driver.widget("Send Pelmora Coins").min.x;
+  float top = FLT_MAX;
+  float bottom = -FLT_MAX;
+  for (const std::string_view piece :
+       {"Send ", "50 Pelmora Coins", "Bartholomew", "Quillfeather", "? This cannot be undone."}) {
+    SCOPED_TRACE(piece);
+    const test::WidgetRect rect = driver.widget(piece);
+    EXPECT_GE(rect.min.x, left - 0.5f);
+    EXPECT_LE(rect.max.x, left + 340.0f + 0.5f);
+    top = std::min(top, rect.min.y);
+    bottom = std::max(bottom, rect.min.y);
+  }
+  EXPECT_GT(bottom, top) << "two lines or more";
 }
 
 TEST_F(StoreWindow, EscapeStepsTheDialogBackBeforeClosingTheStore) {
