@@ -423,7 +423,9 @@ TEST_F(MarketWindow, TheConfirmationSentenceWrapsAsOneParagraphInsideItsBox) {
       const std::size_t blanks = at - after_last;
       EXPECT_LE(piece.min.x - pieces[i - 1].max.x, 6.0f * static_cast<float>(blanks) + 0.5f);
     }
-    if (ends_line) EXPECT_EQ(sentence[at + piece.label.size()], ' ');
+    if (ends_line) {
+      EXPECT_EQ(sentence[at + piece.label.size()], ' ');
+    }
     at += piece.label.size();
     after_last = at;
   }

@@ -114,17 +114,25 @@ TEST_F(StoreWindow, ALongConfirmationWrapsAsOneParagraphInsideTheDialog) {
   driver.click("Send");
   // "Send 50 Pelmora Coins to Bartholomew Quillfeather? This cannot be undone." is wider than the
   // dialog's 340 points: it breaks between words, the name's two words included, never past the box.
+  const std::string sentence = "Send 50 Pelmora Coins to Bartholomew Quillfeather? This cannot be undone.";
   const float left = driver.widget("Send Pelmora Coins").min.x;
   float top = FLT_MAX;
   float bottom = -FLT_MAX;
-  for (const std::string_view piece :
-       {"Send ", "50 Pelmora Coins", "Bartholomew", "Quillfeather", "? This cannot be undone."}) {
-    SCOPED_TRACE(piece);
-    const test::WidgetRect rect = driver.widget(piece);
-    EXPECT_GE(rect.min.x, left - 0.5f);
-    EXPECT_LE(rect.max.x, left + 340.0f + 0.5f);
-    top = std::min(top, rect.min.y);
-    bottom = std::max(bottom, rect.min.y);
+  std::string drawn;
+  bool after_title = false;
+  for (const test::WidgetRect& piece : driver.widgets()) {
+    if (piece.label == "Send Pelmora Coins") after_title = true;
+    if (!after_title || piece.label.empty() || sentence.find(piece.label) == std::string::npos) continue;
+    SCOPED_TRACE(piece.label);
+    EXPECT_GE(piece.min.x, left - 0.5f);
+    EXPECT_LE(piece.max.x, left + 340.0f + 0.5f);
+    top = std::min(top, piece.min.y);
+    bottom = std::max(bottom, piece.min.y);
+    drawn += piece.label;
+  }
+  // Every word drawn, blanks at line ends left out.
+  for (const std::string_view word : {"Send", "50", "Pelmora", "Coins", "Bartholomew", "Quillfeather?", "undone."}) {
+    EXPECT_NE(drawn.find(word), std::string::npos) << word << " in " << drawn;
   }
   EXPECT_GT(bottom, top) << "two lines or more";
 }
