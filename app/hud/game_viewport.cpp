@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "app/hud/hud_places.hpp"
-#include "app/hud/menu_bar.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -21,11 +19,9 @@ constexpr ImU32 k_strip_text = IM_COL32(200, 200, 200, 255);
 
 }  // namespace
 
-ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored, ui::Vec2f room) {
-  const ui::Vec2f wanted =
-      stored ? *stored
-             : ui::Vec2f{std::min(k_viewport_default_size.x, room.x), std::min(k_viewport_default_size.y, room.y)};
-  return {std::max(wanted.x, k_viewport_min_size.x), std::max(wanted.y, k_viewport_min_size.y)};
+ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored) {
+  if (!stored) return k_viewport_default_size;
+  return {std::max(stored->x, k_viewport_min_size.x), std::max(stored->y, k_viewport_min_size.y)};
 }
 
 ui::Rect viewport_rect_of(ImVec2 pos, ImVec2 size) {
@@ -65,11 +61,7 @@ ImVec2 draw_game_viewport_body(bool window_lock) {
 }
 
 void draw_game_viewport(ui::GameHud& hud, bool window_lock) {
-  // Without a stored size the view takes no more than the room beside the first column of side
-  // windows and above the menu bar.
-  const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const ui::Vec2f room = game_view_room({screen->Size.x, screen->Size.y}, screen->Size.y - bottom_bar_height());
-  const ui::Vec2f default_size = viewport_default_size(hud.game_view_size, room);
+  const ui::Vec2f default_size = viewport_default_size(hud.game_view_size);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                            ImGuiWindowFlags_NoBringToFrontOnFocus;

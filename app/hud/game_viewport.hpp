@@ -14,10 +14,8 @@ inline constexpr ui::Vec2f k_viewport_default_size{960.0f, 720.0f};
 inline constexpr ui::Vec2f k_viewport_default_pos{20.0f, 20.0f};
 inline constexpr float k_viewport_strip_height = 16.0f;
 
-// The stored size raised to at least the minimum; without one the default, no larger than `room`
-// (the space the screen leaves it) and no smaller than the minimum.
-ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored,
-                                ui::Vec2f room = {k_viewport_default_size.x, k_viewport_default_size.y});
+// The stored size raised to at least the minimum, or the default without one.
+ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored);
 
 // The world's rectangle in a window at `pos` of `size`: the window without its top strip.
 ui::Rect viewport_rect_of(ImVec2 pos, ImVec2 size);

@@ -48,8 +48,4 @@ std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f scr
   return std::nullopt;
 }
 
-ui::Vec2f game_view_room(ui::Vec2f screen, float bar_top) {
-  return {column_left(screen, 1) - k_margin - k_viewport_default_pos.x, bar_top - k_margin - k_viewport_default_pos.y};
-}
-
 }  // namespace kavra::app::hud

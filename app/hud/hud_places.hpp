@@ -4,8 +4,8 @@
 // right edge, clear of the menu bar and of each other's title bars: the first column holds the
 // HP/MP window at the top, the minimap and the chat above the menu bar; the next ones, left of it,
 // the inventory with the hotkeys under it, the skills window and the options window, all starting
-// below the game view's title strip. The game view keeps its place at the top left, no taller
-// than the room above the menu bar.
+// below the game view's title strip. The game view keeps its place at the top left, behind every
+// other window.
 
 #include <optional>
 #include <string_view>
@@ -22,9 +22,5 @@ struct DefaultPlace {
 // For the side window `id` (ui::kStatsWindow ...; the minimap's place is its own) on a screen of
 // `screen` points whose menu bar starts at `bar_top`. None for other windows.
 std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f screen, float bar_top);
-
-// The room the game view may take without a stored size: from its place to 10 points above the
-// menu bar, and as wide as the screen leaves beside the first column.
-ui::Vec2f game_view_room(ui::Vec2f screen, float bar_top);
 
 }  // namespace kavra::app::hud

@@ -59,10 +59,6 @@ TEST_F(Viewport, a_stored_size_below_the_minimum_is_raised_to_480_by_368) {
   EXPECT_EQ(viewport_default_size(ui::Vec2f{300.0f, 200.0f}), (ui::Vec2f{480.0f, 368.0f}));
   EXPECT_EQ(viewport_default_size(ui::Vec2f{1000.0f, 200.0f}), (ui::Vec2f{1000.0f, 368.0f}));
   EXPECT_EQ(viewport_default_size(std::nullopt), (ui::Vec2f{960.0f, 720.0f}));
-  // A screen of 1280 × 720 leaves the view 980 × 652 beside the side windows and above the bar.
-  EXPECT_EQ(viewport_default_size(std::nullopt, ui::Vec2f{980.0f, 652.0f}), (ui::Vec2f{960.0f, 652.0f}));
-  EXPECT_EQ(viewport_default_size(std::nullopt, ui::Vec2f{300.0f, 200.0f}), (ui::Vec2f{480.0f, 368.0f}));
-  EXPECT_EQ(viewport_default_size(ui::Vec2f{1000.0f, 900.0f}, ui::Vec2f{300.0f, 200.0f}), (ui::Vec2f{1000.0f, 900.0f}));
   hud.game_view_size = ui::Vec2f{300.0f, 200.0f};
   hud.apply_game_view_size = true;
   driver.frame();

@@ -59,13 +59,19 @@ TEST_P(HudPlaces, EveryWindowOpensClearOfTheMenuBarAndOfTheOthersTitleBars) {
   const ImRect bar = shown("game_hud_bottom_bar", 0.0f).rect;
   ASSERT_GT(bar.GetHeight(), 0.0f);
 
+  const Shown menu_bar = shown("game_hud_bottom_bar", 0.0f);
   for (const Shown& w : windows) {
     SCOPED_TRACE(describe(w));
-    // On the screen, above the menu bar.
     EXPECT_GE(w.rect.Min.x, 0.0f);
     EXPECT_GE(w.rect.Min.y, 0.0f);
     EXPECT_LE(w.rect.Max.x, screen.x);
-    EXPECT_LE(w.rect.Max.y, bar.Min.y);
+    if (w.order > menu_bar.order) {
+      // Drawn over the menu bar: it ends above it.
+      EXPECT_LE(w.rect.Max.y, bar.Min.y);
+    } else {
+      // Only the game view lies behind the bar (the world shows through its frame).
+      EXPECT_EQ(w.id, ui::kGameViewWindow);
+    }
     // No window drawn over it hides its title bar.
     const ImRect title(w.rect.Min, ImVec2(w.rect.Max.x, w.rect.Min.y + w.title_height));
     for (const Shown& other : windows) {
