@@ -20,8 +20,18 @@ constexpr float k_inventory_height = 240.0f;
 constexpr ui::Vec2f k_hotkeys_size{260.0f, 300.0f};
 constexpr ui::Vec2f k_skills_size{250.0f, 540.0f};
 
-// The left edge of column `n`, counted from 1 at the screen's right edge.
-float column_left(ui::Vec2f screen, int n) { return screen.x - static_cast<float>(n) * k_column; }
+// The game view's right edge at its default place and size.
+constexpr float k_view_right = k_viewport_default_pos.x + k_viewport_default_size.x;
+
+// The left edge of column `n`, counted from 1 at the screen's right edge. Columns stand beside the
+// game view while there is room; those that find none stand over the view's left part, from its
+// left edge, keeping the middle of the world (where the player is) clear.
+float column_left(ui::Vec2f screen, int n) {
+  const float beside = screen.x - static_cast<float>(n) * k_column;
+  const int fit = std::max(1, static_cast<int>((screen.x - k_view_right - k_margin) / k_column));
+  if (n <= fit) return beside;
+  return k_viewport_default_pos.x + k_margin + static_cast<float>(n - 1 - fit) * k_column;
+}
 
 // A size whose height stops `k_margin` above the menu bar.
 ui::Vec2f fitted(ui::Vec2f size, float top, float bar_top) {

@@ -4,8 +4,9 @@
 // right edge, clear of the menu bar and of each other's title bars: the first column holds the
 // HP/MP window at the top, the minimap and the chat above the menu bar; the next ones, left of it,
 // the inventory with the hotkeys under it, the skills window and the options window, all starting
-// below the game view's title strip. The game view keeps its place at the top left, behind every
-// other window.
+// below the game view's title strip; a column that finds no room beside the game view stands over
+// the view's left part instead, so that the world's middle stays clear. The game view keeps its place at the top left,
+// behind every other window.
 
 #include <optional>
 #include <string_view>
