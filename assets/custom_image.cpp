@@ -1,6 +1,7 @@
 #include "assets/custom_image.hpp"
 
 // [SECTION] PNG decoding
+// [SECTION] JPEG decoding
 // [SECTION] Names inside the pack folder
 // [SECTION] Loading a sheet
 // [SECTION] Cutting
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include "core/fatal.hpp"
@@ -178,30 +180,142 @@ std::expected<PackImage, std::string> decode_png_from(PngSource& source) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] JPEG decoding
+//-----------------------------------------------------------------------------
+// libjpeg reports errors through its error manager, which must not return: it long-jumps back, as
+// libpng does, and the same rule holds (no object with a destructor alive in the jumping frame).
+
+struct JpegError {
+  jpeg_error_mgr manager;  // first: libjpeg hands this back as the whole struct
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegDecode {
+  jpeg_decompress_struct info;
+  JpegError error;
+  bool created;
+  std::FILE* file;
+  unsigned char* pixels;  // malloc'd: width * height * 4
+  std::uint32_t width;
+  std::uint32_t height;
+  char message[256];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+// Warnings (a corrupt but readable file) are not printed; only failures count.
+void jpeg_quiet(j_common_ptr, int) {}
+
+// Returns true with state->pixels filled, or false with state->message set.
+bool run_jpeg_decode(JpegDecode* state) {
+  state->info.err = jpeg_std_error(&state->error.manager);
+  state->error.manager.error_exit = jpeg_fail;
+  state->error.manager.emit_message = jpeg_quiet;
+  if (setjmp(state->error.jump)) {
+    std::snprintf(state->message, sizeof state->message, "%s", state->error.message);
+    return false;
+  }
+  jpeg_create_decompress(&state->info);
+  state->created = true;
+  jpeg_stdio_src(&state->info, state->file);
+  jpeg_read_header(&state->info, TRUE);
+  const std::uint32_t width = state->info.image_width;
+  const std::uint32_t height = state->info.image_height;
+  const std::uint64_t needed = std::uint64_t{width} * height * 4;
+  if (needed > k_pack_image_byte_limit) {
+    std::snprintf(state->message, sizeof state->message,
+                  "image of %ux%u pixels needs %llu bytes, more than the limit of 512 MiB",
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned long long>(needed));
+    return false;
+  }
+  // Grey or colour alike: 8-bit RGBA, opaque (a JPEG has no alpha).
+  state->info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&state->info);
+  if (state->info.output_components != 4 || state->info.output_width != width || state->info.output_height != height) {
+    std::snprintf(state->message, sizeof state->message, "unsupported pixel layout");
+    return false;
+  }
+  state->width = width;
+  state->height = height;
+  state->pixels = static_cast<unsigned char*>(std::malloc(needed));
+  if (state->pixels == nullptr) {
+    std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  while (state->info.output_scanline < height) {
+    JSAMPROW row = state->pixels + std::size_t{state->info.output_scanline} * width * 4;
+    jpeg_read_scanlines(&state->info, &row, 1);
+  }
+  jpeg_finish_decompress(&state->info);
+  return true;
+}
+
+std::expected<PackImage, std::string> decode_jpeg_file(std::FILE* file) {
+  JpegDecode state{};
+  state.file = file;
+  const bool ok = run_jpeg_decode(&state);
+  std::expected<PackImage, std::string> result;
+  if (ok) {
+    PackImage image;
+    image.width = state.width;
+    image.height = state.height;
+    image.rgba.assign(state.pixels, state.pixels + std::size_t{state.width} * state.height * 4);
+    result = std::move(image);
+  } else {
+    result = std::unexpected(std::string(state.message));
+  }
+  if (state.created) jpeg_destroy_decompress(&state.info);
+  std::free(state.pixels);
+  return result;
+}
+
+// A JPEG file starts with the start-of-image marker and another marker.
+bool starts_as_jpeg(std::FILE* file) {
+  std::uint8_t magic[3] = {};
+  const bool read = std::fread(magic, 1, 3, file) == 3;
+  std::rewind(file);
+  return read && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Names inside the pack folder
 //-----------------------------------------------------------------------------
 
 // Why a manifest name is refused before the file system is asked, if it is.
-std::optional<std::string> refused_name(const fs::path& relative) {
+std::optional<std::string> refused_name(const fs::path& name) {
   // The system would take the name only up to the NUL, which is another file than the one named.
-  if (relative.native().find('\0') != std::string::npos) return "NUL characters are refused in names";
-  if (relative.has_root_path()) return "absolute names are refused; name a file inside the pack folder";
-  for (const auto& part : relative) {
-    if (part == "..") return "\"..\" is refused in names; name a file inside the pack folder";
-  }
+  if (name.native().find('\0') != std::string::npos) return "NUL characters are refused in names";
   return std::nullopt;
+}
+
+// `path` is `base` or lies below it, compared part by part.
+bool lies_in(const fs::path& base, const fs::path& path) {
+  const auto [in_base, in_path] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+  return in_base == base.end() || (std::next(in_base) == base.end() && in_base->empty());
 }
 
 }  // namespace
 
-std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const fs::path& dir, const fs::path& relative) {
+std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const fs::path& dir, const fs::path& name) {
   std::error_code error;
   const fs::path base = fs::canonical(dir, error);
   if (error) return std::unexpected(error);
-  const fs::path target = fs::canonical(dir / relative, error);
+  const fs::path spelled = fs::absolute(dir, error).lexically_normal();
   if (error) return std::unexpected(error);
-  const auto [in_base, in_target] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  if (in_base != base.end()) return std::optional<fs::path>{};
+  // A name that already by its spelling leads out (through "..", or an absolute name elsewhere)
+  // is refused without asking the file system whether it exists; the pack folder counts under
+  // both its given and its resolved name.
+  const fs::path joined = (spelled / name).lexically_normal();
+  if (!lies_in(spelled, joined) && !lies_in(base, joined)) return std::optional<fs::path>{};
+  // Links are followed: where the file really is decides.
+  const fs::path target = fs::canonical(spelled / name, error);
+  if (error) return std::unexpected(error);
+  if (!lies_in(base, target)) return std::optional<fs::path>{};
   return std::optional<fs::path>(target);
 }
 
@@ -265,20 +379,27 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
   const auto fail = [&](std::string_view reason) {
     return std::unexpected(AssetError::CustomPack{dir.string(), fmt::format("{}: {}", name, reason)});
   };
-  const fs::path relative{std::string(name)};
-  if (const auto refusal = refused_name(relative)) return fail(*refusal);
-  const std::string extension = core::ascii_lower(relative.extension().string());
-  if (extension != ".png") {
-    return fail(extension.empty() ? std::string("the image format cannot be told from the name (sheets are .png files)")
-                                  : fmt::format("unsupported image format {} (sheets are .png files)", extension));
+  const fs::path spelled{std::string(name)};
+  if (const auto refusal = refused_name(spelled)) return fail(*refusal);
+  const std::string extension = core::ascii_lower(spelled.extension().string());
+  if (extension != ".png" && extension != ".jpg" && extension != ".jpeg") {
+    return fail(extension.empty()
+                    ? std::string("the image format cannot be told from the name (sheets are .png or .jpg files)")
+                    : fmt::format("unsupported image format {} (sheets are .png or .jpg files)", extension));
   }
-  const auto path = resolve_in_pack(dir, relative);
+  const auto path = resolve_in_pack(dir, spelled);
   if (!path) return fail(path.error().message());
   if (!*path) return fail("the name leads outside the pack folder");
   auto file = open_sheet(**path);
   if (!file) return fail(file.error());
-  PngSource source{nullptr, 0, 0, file->get()};
-  auto image = decode_png_from(source);
+  // The bytes decide the decoder, whichever of the extensions the name has.
+  std::expected<PackImage, std::string> image;
+  if (starts_as_jpeg(file->get())) {
+    image = decode_jpeg_file(file->get());
+  } else {
+    PngSource source{nullptr, 0, 0, file->get()};
+    image = decode_png_from(source);
+  }
   if (!image) return fail(image.error());
   clean_alpha(image->rgba, soft_alpha);
   image->soft_alpha = soft_alpha;

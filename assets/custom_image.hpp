@@ -44,16 +44,18 @@ inline constexpr std::uint64_t k_pack_image_byte_limit = 512ull * 1024 * 1024;
 // CustomPack { dir, "{context}: scale must be 1 or 2, got {scale}" }.
 AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context, std::uint8_t scale);
 
-// Where a name inside the pack folder leads once every link is resolved: the file, or nullopt when
-// it lies outside the folder; the system's error when the name or the folder cannot be resolved.
-std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(
-    const std::filesystem::path& dir, const std::filesystem::path& relative);
+// Where a name leads once joined to the pack folder (an absolute name stands for itself) and every
+// ".." and link is resolved: the file, or nullopt when it lies outside the folder (a name whose
+// spelling already leads out is not looked up); the system's error when it cannot be resolved.
+std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(const std::filesystem::path& dir,
+                                                                                     const std::filesystem::path& name);
 
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
 // cleans its alpha: with soft alpha, pixels of alpha 0 become all zero; without it, alpha 128 and
-// above becomes 255 and everything else all zero. The name must stay inside the pack folder: no
-// absolute names, no "..", no NUL, nothing that resolves outside the folder, regular files only. The
-// format comes from the extension (".png"). Any failure is CustomPack { dir, "{name}: {reason}" }.
+// above becomes 255 and everything else all zero. Any spelling is taken that resolves to a regular
+// file inside the pack folder ("sub/../axe.png", an absolute name inside it); a name with a NUL or
+// one that leads outside is refused. The name ends in ".png", ".jpg" or ".jpeg"; the file's first
+// bytes choose the PNG or the JPEG decoder. Any failure is CustomPack { dir, "{name}: {reason}" }.
 AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name, bool soft_alpha);
 
 // Decodes PNG bytes into 8-bit RGBA (any colour type and depth; no alpha channel gives opaque

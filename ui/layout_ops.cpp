@@ -55,6 +55,11 @@ Rect ImGuiWindowAreas::screen_rect() const {
   return Rect{viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y};
 }
 
+float side_window_opacity(float opacity) {
+  if (std::isnan(opacity)) return kMaxWindowOpacity;
+  return std::clamp(opacity, kMinWindowOpacity, kMaxWindowOpacity);
+}
+
 // -----------------------------------------------------------------------------
 // [SECTION] Capture and apply
 // -----------------------------------------------------------------------------
@@ -116,6 +121,7 @@ bool apply_layout_to_hud(GameHud& hud, const WindowLayout& layout) {
   apply_to_hud_window(hud.inventory, layout.inventory);
   apply_to_hud_window(hud.skills, layout.skills);
   apply_to_hud_window(hud.chat, layout.chat);
+  hud.chat.opacity = side_window_opacity(layout.chat.opacity);
   apply_to_hud_window(hud.minimap, layout.minimap);
   apply_to_hud_window(hud.hotkeys, layout.hotkeys);
   apply_to_hud_window(hud.options, layout.options);

@@ -32,6 +32,14 @@ inline constexpr std::string_view kHotkeysWindow = "hotkeys_window";
 inline constexpr std::string_view kOptionsWindow = "options_window";
 inline constexpr std::string_view kGameViewWindow = "game_viewport_window";
 
+// A side window's opacity stays between these: its opacity menu goes no further, and a layout's
+// value (from a file anybody may edit) is brought into the range when the chat takes it, so that a
+// saved 0 cannot hide the chat for good.
+inline constexpr float kMinWindowOpacity = 0.2f;
+inline constexpr float kMaxWindowOpacity = 1.0f;
+// `opacity` in that range; a value that is not a number gives the full opacity.
+float side_window_opacity(float opacity);
+
 // The toolkit's memory of window areas.
 class WindowAreas {
  public:

@@ -115,6 +115,13 @@ ImFont& proportional_font() {
   return font != nullptr ? *font : *ImGui::GetFont();
 }
 
+ImFont& monospace_font() {
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    if (font->ConfigData != nullptr && std::string_view(font->ConfigData->Name) == kMonospaceFontName) return *font;
+  }
+  return proportional_font();
+}
+
 float text_width(std::string_view text, float size) { return row_width(proportional_font(), size, text); }
 
 TextRowFit fit_text_row(const ImFont& font, float size, std::string_view text, float max_width) {

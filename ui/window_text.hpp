@@ -26,6 +26,11 @@ namespace kavra::ui {
 // The proportional UI font: the toolkit's default font, else the current one.
 ImFont& proportional_font();
 
+// The monospace font, where every character advances by the same width (payment codes): the
+// atlas's font whose configuration is named kMonospaceFontName, else the proportional font.
+inline constexpr std::string_view kMonospaceFontName = "monospace";
+ImFont& monospace_font();
+
 // The width in points of `text` laid out on one row (line breaks do not start a row) at `size`.
 float text_width(std::string_view text, float size);
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/hud/item_slot.hpp"
 #include "app/hud/slot_colours.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -74,9 +75,7 @@ void draw_card(ImDrawList& painter, const ItemIconLookup& icons, const net::Loot
   const ImU32 bar = rarity ? *rarity : ui::imgui_color(k_grey);
   painter.AddRectFilled(at(min.x + 6.0f, max.y - 9.0f), at(max.x - 6.0f, max.y - 5.0f), bar, 2.0f);
   const float picture_y = cy - 4.0f;
-  if (const std::optional<std::uint32_t> fill = hud::rarity_fill32(entry.tier)) {
-    painter.AddRectFilled(at(cx - 36.0f, picture_y - 36.0f), at(cx + 36.0f, picture_y + 36.0f), *fill, 4.0f);
-  }
+  hud::draw_rarity_frame(painter, at(cx - 36.0f, picture_y - 36.0f), at(cx + 36.0f, picture_y + 36.0f), entry.tier);
   if (icons) {
     if (const std::optional<ui::IconTexture> picture = icons(entry.item_id)) {
       painter.AddImage(picture->texture_id, at(cx - 32.0f, picture_y - 32.0f), at(cx + 32.0f, picture_y + 32.0f),

@@ -73,9 +73,8 @@ void offer_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect
   }
   const float cy = mp::offer_row_cells(painter, rect, columns, offer, body.icons, 12);
   const SellerLabel seller = seller_label(offer);
-  ui::draw_header_label(painter, columns[4].x0, columns[4].x1, cy, seller.text, seller.argb, ui::ColumnAlign::Left);
-  ui::draw_header_label(painter, columns[5].x0, columns[5].x1, cy, ui::format_time_left_short(offer.expires_at),
-                        mp::k_grey, ui::ColumnAlign::Right);
+  mp::label_cell(painter, columns, 4, cy, seller.text, seller.argb);
+  mp::label_cell(painter, columns, 5, cy, ui::format_time_left_short(offer.expires_at), mp::k_grey);
 }
 
 void offers_middle(MarketBody& body) {

@@ -50,4 +50,10 @@ std::array<ui::TableColumn, 6> my_offers_columns(float left, float window_width)
                          {"", 110.0f, ColumnAlign::Right}}});
 }
 
+CellSpan market_cell(std::span<const ui::TableColumn> columns, std::size_t index) {
+  const ui::TableColumn& column = columns[index];
+  const float gap = index == 0 ? 0.0f : kMarketCellGap;
+  return CellSpan{std::min(column.x0 + gap, column.x1), column.x1};
+}
+
 }  // namespace kavra::app

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <string>
 
 #include "app/commerce/market_checks.hpp"
@@ -13,6 +14,7 @@
 #include "app/commerce/market_tabs.hpp"
 #include "app/hud/hud_texts.hpp"
 #include "ui/imgui_renderer.hpp"
+#include "ui/paragraph.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -37,12 +39,6 @@ void close_dialog_if_open() {
       return;
     }
   }
-}
-
-// A piece of the wrapped paragraph, on the same line as the one before.
-void piece(std::string_view text, std::uint32_t argb, bool first = false) {
-  if (!first) ImGui::SameLine(0, 0);
-  mp::label(text, 13, argb);
 }
 
 void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, Decision& decision) {
@@ -74,13 +70,16 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
 
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_confirm_width);
   const SellerLabel seller = seller_label(offer);
-  piece("Buy ", mp::k_text, true);
-  piece(offer_amount_text(offer, check.amount), mp::k_gold);
-  piece(" from ", mp::k_text);
-  piece(seller.text, seller.argb);
-  piece(" for ", mp::k_text);
-  piece(fmt::format("{} gp", hud::format_thousands(check.total)), mp::k_gold);
-  piece(".", mp::k_text);
+  const std::string amount = offer_amount_text(offer, check.amount);
+  const std::string total = fmt::format("{} gp", hud::format_thousands(check.total));
+  const std::array<ui::TextRun, 7> sentence{{{"Buy ", mp::k_text},
+                                             {amount, mp::k_gold},
+                                             {" from ", mp::k_text},
+                                             {seller.text, seller.argb},
+                                             {" for ", mp::k_text},
+                                             {total, mp::k_gold},
+                                             {".", mp::k_text}}};
+  ui::paragraph(sentence, 13, k_confirm_width);
   if (coins) {
     mp::label("The coins go to your account. The gold comes out of your bank balance.", 12, mp::k_grey);
   } else {

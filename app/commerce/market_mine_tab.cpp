@@ -25,8 +25,7 @@ void mine_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect&
               const std::array<ui::TableColumn, 6>& columns) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = mp::offer_row_cells(painter, rect, columns, offer, body.icons, 16);
-  ui::draw_header_label(painter, columns[4].x0, columns[4].x1, cy, ui::format_time_left_short(offer.expires_at),
-                        mp::k_grey, ui::ColumnAlign::Right);
+  mp::label_cell(painter, columns, 4, cy, ui::format_time_left_short(offer.expires_at), mp::k_grey);
   const WidgetRect cancel{columns[5].x1 - 76, cy - 13, columns[5].x1, cy + 13};
   const ui::WidgetResponse response = ui::tab_button(cancel, ui::WidgetId("market_cancel", offer.offer_id), "Cancel",
                                                      ui::TabButtonState{false, true}, ui::kTabFontNormal);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commerce/market_columns.hpp"
 #include "app/commerce/market_state.hpp"
 #include "app/hud/hud_texts.hpp"
 #include "app/hud/slot_colours.hpp"
@@ -16,36 +17,11 @@ namespace kavra::app::market_paint {
 
 namespace {
 
-constexpr int k_style_colours = 13;
-
 std::uint32_t byte_of(float fraction) {
   return static_cast<std::uint32_t>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace
-
-ScopedMarketStyle::ScopedMarketStyle() {
-  const auto push = [](ImGuiCol which, std::uint32_t argb) { ImGui::PushStyleColor(which, ui::imgui_color(argb)); };
-  push(ImGuiCol_Text, k_text);
-  push(ImGuiCol_FrameBg, 0xff161616);
-  push(ImGuiCol_FrameBgHovered, 0xff3a3a3a);
-  push(ImGuiCol_FrameBgActive, 0xff4a4229);
-  push(ImGuiCol_TextSelectedBg, 0x73625021);
-  push(ImGuiCol_Button, 0xff2e2e2e);
-  push(ImGuiCol_ButtonHovered, 0xff3a3a3a);
-  push(ImGuiCol_ButtonActive, 0xff4a4229);
-  push(ImGuiCol_Border, 0xff454545);
-  push(ImGuiCol_SliderGrab, k_gold);
-  push(ImGuiCol_SliderGrabActive, k_gold);
-  push(ImGuiCol_CheckMark, k_gold);
-  push(ImGuiCol_NavHighlight, k_gold);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-}
-
-ScopedMarketStyle::~ScopedMarketStyle() {
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor(k_style_colours);
-}
 
 void use_dialog_backdrop() {
   ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(ui::imgui_color(0x8c000000));
@@ -110,6 +86,13 @@ void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb) {
   painter.AddLine(from, to, ui::imgui_color(argb), 1.0f);
 }
 
+void label_cell(ImDrawList& painter, std::span<const ui::TableColumn> columns, std::size_t index, float centre_y,
+                std::string_view text, std::uint32_t argb) {
+  const CellSpan cell = market_cell(columns, index);
+  ui::draw_header_label(painter, cell.x0, cell.x1, centre_y, text, argb, columns[index].align);
+  ui::note_rect(text, ImVec2(cell.x0, centre_y - 10.0f), ImVec2(cell.x1, centre_y + 10.0f));
+}
+
 float offer_row_cells(ImDrawList& painter, const ui::WidgetRect& rect, std::span<const ui::TableColumn> columns,
                       const net::MarketOffer& offer, const ItemIconLookup& icons, float icon_inset) {
   line(painter, ImVec2(rect.min_x, rect.max_y - 1), ImVec2(rect.max_x, rect.max_y - 1), k_row_line);
@@ -118,12 +101,13 @@ float offer_row_cells(ImDrawList& painter, const ui::WidgetRect& rect, std::span
   offer_icon(painter, ui::WidgetRect{icon_x, cy - 16, icon_x + 32, cy + 16}, offer, icons);
   text_in(painter, ui::WidgetRect{icon_x + 40, rect.min_y, columns[0].x1 - 8, rect.max_y}, ui::kLeftCentre,
           offer_display_name(offer), 13, offer_name_colour(offer));
-  const auto right = [&](const ui::TableColumn& column, const std::string& text, std::uint32_t argb) {
-    text_in(painter, ui::WidgetRect{column.x0, rect.min_y, column.x1, rect.max_y}, ui::kRightCentre, text, 13, argb);
+  const auto right = [&](std::size_t index, const std::string& text, std::uint32_t argb) {
+    const CellSpan cell = market_cell(columns, index);
+    text_in(painter, ui::WidgetRect{cell.x0, rect.min_y, cell.x1, rect.max_y}, ui::kRightCentre, text, 13, argb);
   };
-  right(columns[1], hud::format_thousands(offer_available(offer)), k_amount);
-  right(columns[2], hud::format_thousands(offer.price), k_gold);
-  right(columns[3], hud::format_thousands(offer_total(offer)), k_amount);
+  right(1, hud::format_thousands(offer_available(offer)), k_amount);
+  right(2, hud::format_thousands(offer.price), k_gold);
+  right(3, hud::format_thousands(offer_total(offer)), k_amount);
   return cy;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/commerce/offer_labels.hpp"
+#include "ui/body_style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_text.hpp"
 
@@ -33,14 +34,8 @@ inline constexpr std::uint32_t k_good = 0xff9ec49a;
 inline constexpr std::uint32_t k_depot_label = 0xffc0c0c0;
 inline constexpr std::uint32_t k_depot_count = 0xff7a7a7a;
 
-// The market's widget style (text, fields, selection, buttons, frames) while alive.
-class ScopedMarketStyle {
- public:
-  ScopedMarketStyle();
-  ~ScopedMarketStyle();
-  ScopedMarketStyle(const ScopedMarketStyle&) = delete;
-  ScopedMarketStyle& operator=(const ScopedMarketStyle&) = delete;
-};
+// The market's widget style (text, fields, selection, buttons, frames, scroll bars) while alive.
+using ScopedMarketStyle = ui::ScopedBodyStyle;
 
 // The dimming backdrop of a modal dialog, 0x8c000000 over the screen. The toolkit paints modal
 // backdrops after all windows, from its style, so a colour pushed around the dialog never reaches
@@ -74,6 +69,11 @@ std::uint32_t coins_row_label_colour(bool chosen, std::uint32_t coin_balance);
 void fill(ImDrawList& painter, const ui::WidgetRect& rect, std::uint32_t argb, float rounding = 0.0f,
           ImDrawFlags flags = 0);
 void line(ImDrawList& painter, ImVec2 from, ImVec2 to, std::uint32_t argb);
+
+// A cell of a row painted as a column title is (the seller, the time left), in its column's
+// alignment, cut to the cell (market_cell); noted for the test driver.
+void label_cell(ImDrawList& painter, std::span<const ui::TableColumn> columns, std::size_t index, float centre_y,
+                std::string_view text, std::uint32_t argb);
 
 // The cells the Buy and My offers rows share: the row's bottom line, the icon `icon_inset` points
 // in, the name up to the first column's end, then amount, unit price and total right-aligned in

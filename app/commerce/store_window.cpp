@@ -14,12 +14,15 @@
 
 #include "app/commerce/store_buying.hpp"
 #include "app/commerce/store_texts.hpp"
+#include "ui/body_style.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/paragraph.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
+#include "ui/window_shadow.hpp"
 #include "ui/window_text.hpp"
 
 namespace kavra::app {
@@ -39,6 +42,8 @@ constexpr std::uint32_t k_card_armed = 0xff33301f;
 constexpr std::uint32_t k_card_border = 0xff3a3a3a;
 constexpr std::uint16_t k_store_icon_item = 5205;
 constexpr float k_field_width = 340.0f;
+constexpr ui::WindowFrameLook k_store_frame{0xff1c1c1c, 0xff4a4a4a, 1.0f, 6.0f, {0.0f, 8.0f, 24.0f, 0x8c000000}};
+constexpr ui::WindowFrameLook k_send_coins_frame{0xff242424, 0xff5a5a5a, 1.0f, 8.0f, {0.0f, 12.0f, 40.0f, 0x96000000}};
 
 using ui::WidgetRect;
 
@@ -270,9 +275,9 @@ void packages_grid(Frame& f, const WidgetRect& content) {
   ImGui::EndChild();
 }
 
-// The code in a scroll area over `area`, in rows that break between any two characters (a code has
-// no spaces); a code taller than its box scrolls to its last row. One pass over the code: only the
-// rows in view are painted.
+// The code in a scroll area over `area`, in the monospace font, in rows that break between any two
+// characters (a code has no spaces); a code taller than its box scrolls to its last row. One pass
+// over the code: only the rows in view are painted.
 void pix_code_area(std::string_view code, const WidgetRect& area) {
   constexpr float k_size = 11.0f;
   constexpr float k_row_height = 13.0f;
@@ -280,7 +285,8 @@ void pix_code_area(std::string_view code, const WidgetRect& area) {
   ImGui::BeginChild(ui::WidgetId("store_pix_code").resolve(), ImVec2(area.max_x - area.min_x, area.max_y - area.min_y),
                     false, ImGuiWindowFlags_NoBackground);
   ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const ImFont& font = ui::proportional_font();
+  // Monospace: every character of the code takes the same width, so it reads without guessing.
+  const ImFont& font = ui::monospace_font();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   const float scale = k_size / font.FontSize;
@@ -444,6 +450,7 @@ void footer(Frame& f, const WidgetRect& bar, float content_left) {
 }
 
 void store_window_body(Frame& f) {
+  const ui::ScopedBodyStyle style;
   StoreState& state = f.state;
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -498,6 +505,7 @@ void store_window_body(Frame& f) {
 // [SECTION] Send-coins dialog
 
 SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins) {
+  const ui::ScopedBodyStyle style;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 10));
   ui::sized_label("Send Pelmora Coins", 14, k_title);
   const auto field = [&](const ui::WidgetId& id, std::string& text, std::string_view hint) {
@@ -515,18 +523,13 @@ SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins)
     field("store_send_amount", form.amount_text, "0");
     keep_amount_digits(form.amount_text);
   } else {
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_field_width);
     const std::string amount = fmt::format("{} Pelmora Coins", format_coin_amount(form.confirmed_amount));
-    ui::sized_label("Send ", 13, k_text);
-    ImGui::SameLine(0, 0);
-    ui::sized_label(amount, 13, k_gold);
-    ImGui::SameLine(0, 0);
-    ui::sized_label(" to ", 13, k_text);
-    ImGui::SameLine(0, 0);
-    ui::sized_label(*form.confirmed_name, 13, k_good);
-    ImGui::SameLine(0, 0);
-    ui::sized_label("? This cannot be undone.", 13, k_text);
-    ImGui::PopTextWrapPos();
+    const std::array<ui::TextRun, 5> sentence{{{"Send ", k_text},
+                                               {amount, k_gold},
+                                               {" to ", k_text},
+                                               {*form.confirmed_name, k_good},
+                                               {"? This cannot be undone.", k_text}}};
+    ui::paragraph(sentence, 13, k_field_width);
   }
   if (form.sending) {
     ui::sized_label("Sending...", 12, k_grey);
@@ -555,18 +558,19 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
   constexpr const char* k_dialog = "###store_send_coins_dialog";
   if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::imgui_color(0x8c000000));
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(k_card));
-  ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
   ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
   const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   SendCoinsAnswer answer = SendCoinsAnswer::None;
   bool close_asked = false;
-  if (ImGui::BeginPopupModal(
-          k_dialog, nullptr,
-          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+  ui::PaintedFrameStyle frame_style;
+  const bool open = ImGui::BeginPopupModal(k_dialog, nullptr,
+                                           ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
+  frame_style.pop();
+  if (open) {
+    ui::paint_current_window_frame(k_send_coins_frame);
     const ImVec2 dialog_min = ImGui::GetWindowPos();
     const ImVec2 dialog_max(dialog_min.x + ImGui::GetWindowSize().x, dialog_min.y + ImGui::GetWindowSize().y);
     answer = send_coins_dialog_body(*state.send_form, store_coins(state));
@@ -578,8 +582,8 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
     if (!state.send_form) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
 }
 
 }  // namespace
@@ -595,21 +599,19 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2 - 410, io.DisplaySize.y / 2 - 280), ImGuiCond_FirstUseEver);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
-  ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
-  ImGui::PushStyleColor(ImGuiCol_Text, ui::imgui_color(k_text));
-  const bool shown =
-      ImGui::Begin("Store###store_window", nullptr,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
-  ImGui::PopStyleVar(3);
+  ui::PaintedFrameStyle frame_style;
+  const bool shown = ImGui::Begin(
+      "Store###store_window", nullptr,
+      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
+                            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));
+  frame_style.pop();
+  ImGui::PopStyleVar(2);
   if (shown) {
+    ui::paint_current_window_frame(k_store_frame);
     Frame frame{state, icons, clock, textures, out};
     store_window_body(frame);
   }
   ImGui::End();
-  ImGui::PopStyleColor(3);
   if (state.send_form) send_coins_modal(state, out);
   if (!dialog_at_start && ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) out.open = false;
   return out;

@@ -17,6 +17,7 @@
 #include "app/cyclopedia/title_tab.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
+#include "ui/window_shadow.hpp"
 
 namespace kavra::app {
 
@@ -26,6 +27,7 @@ namespace cp = cyclopedia_paint;
 using ui::WidgetRect;
 
 constexpr float k_default_width = 980.0f;
+constexpr ui::WindowFrameLook k_window_frame{0xff1c1c1c, 0xff4a4a4a, 1.0f, 6.0f, {0.0f, 8.0f, 24.0f, 0x8c000000}};
 constexpr float k_default_height = 660.0f;
 constexpr float k_min_width = 780.0f;
 constexpr float k_min_height = 640.0f;
@@ -117,16 +119,16 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
       ImGuiCond_FirstUseEver);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0xff1c1c1c);
-  ImGui::PushStyleColor(ImGuiCol_Border, 0xff4a4a4a);
-  const bool shown =
-      ImGui::Begin("Cyclopedia###cyclopedia_window", nullptr,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
-  ImGui::PopStyleVar(3);
+  ui::PaintedFrameStyle frame_style;
+  const bool shown = ImGui::Begin(
+      "Cyclopedia###cyclopedia_window", nullptr,
+      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
+                            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));
+  frame_style.pop();
+  ImGui::PopStyleVar(2);
   bool close = false;
   if (shown) {
+    ui::paint_current_window_frame(k_window_frame);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 offered = ImGui::GetContentRegionAvail();
     const float width = std::max(offered.x, k_min_width);
@@ -138,7 +140,6 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
     ImGui::Dummy(ImVec2(width, height));
   }
   ImGui::End();
-  ImGui::PopStyleColor(2);
   if (close) state.open = false;
   return requests;
 }

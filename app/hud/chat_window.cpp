@@ -17,6 +17,8 @@
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
+#include "ui/layout_ops.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app::hud {
 
@@ -376,14 +378,15 @@ void browse_history_keys(ui::ChatState& chat) {
 ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInput& input,
                                        std::vector<UiIntent>& intents) {
   ChatWindowResult result;
-  const float opacity = input.opacity ? std::clamp(*input.opacity, 0.0f, 1.0f) : 1.0f;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, opacity);
+  // Kept in the side windows' range, so that the chat cannot vanish for good.
+  if (input.opacity) *input.opacity = ui::side_window_opacity(*input.opacity);
+  const ui::ScopedOpacity fade(input.opacity ? *input.opacity : 1.0f);
 
   result.title = draw_window_title_bar("Chat", Sense::ClickAndDrag);
   if (input.opacity && result.title.bar.secondary_clicked) ImGui::OpenPopup("chat_opacity");
   if (input.opacity && ImGui::BeginPopup("chat_opacity")) {
     ImGui::SetNextItemWidth(120.0f);
-    ImGui::SliderFloat("Opacity", input.opacity, 0.0f, 1.0f, "%.2f");
+    ImGui::SliderFloat("Opacity", input.opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity, "%.2f");
     ImGui::EndPopup();
   }
 
@@ -398,8 +401,6 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
   const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
   draw_input_row(chat, input_enabled, intents);
   apply_lines(chat, lines, intents);
-
-  ImGui::PopStyleVar();
   return result;
 }
 

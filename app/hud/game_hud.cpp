@@ -13,6 +13,7 @@
 #include "app/hud/game_viewport.hpp"
 #include "app/hud/hotkey_keys.hpp"
 #include "app/hud/hotkeys_window.hpp"
+#include "app/hud/hud_places.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/key_actions.hpp"
 #include "app/hud/key_capture.hpp"
@@ -23,6 +24,7 @@
 #include "app/hud/screen_messages.hpp"
 #include "app/hud/side_window.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app::hud {
 
@@ -51,7 +53,7 @@ namespace {
 // A title bar with its close button and its opacity menu: all a window shows until its body exists.
 TitleBar draw_title_only(const char* title, const char* opacity_popup, float& opacity, bool& close_requested,
                          Sense sense = Sense::Click) {
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+  const ui::ScopedOpacity fade(content_opacity(opacity));
   const TitleBar bar = draw_window_title_bar(title, sense);
   if (bar.close_clicked) close_requested = true;
   if (bar.bar.secondary_clicked) ImGui::OpenPopup(opacity_popup);
@@ -59,7 +61,6 @@ TitleBar draw_title_only(const char* title, const char* opacity_popup, float& op
     draw_opacity_menu(opacity);
     ImGui::EndPopup();
   }
-  ImGui::PopStyleVar();
   return bar;
 }
 
@@ -72,11 +73,19 @@ void side_window(const SideWindowSpec& spec, const SideWindowGeometry& geometry,
   end_side_window(geometry, close_requested);
 }
 
+// The window's title, id and sizing, and where it first opens on this screen.
 SideWindowSpec spec(std::string_view title, std::string_view id, Resizable resizable) {
   SideWindowSpec made;
   made.title = title;
   made.id = id;
   made.resizable = resizable;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const ui::Vec2f screen_size{screen->Size.x, screen->Size.y};
+  if (const std::optional<DefaultPlace> place =
+          default_hud_place(id, screen_size, screen->Size.y - bottom_bar_height())) {
+    made.default_pos = ui::Vec2f{screen->Pos.x + place->pos.x, screen->Pos.y + place->pos.y};
+    made.default_size = place->size;
+  }
   return made;
 }
 
@@ -118,7 +127,10 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
   ImGui::PopStyleColor(2);
   bool close_requested = false;
   draw_title_only("Keyboard Shortcuts", "keybindings_opacity_menu", opacity, close_requested);
-  draw_keyboard_shortcuts(hud);
+  {
+    const ui::ScopedOpacity fade(content_opacity(opacity));
+    draw_keyboard_shortcuts(hud);
+  }
   ImGui::End();
   hud.key_bindings_shown = true;
   hud.key_bindings_opacity = opacity;
@@ -210,16 +222,14 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   side_window(stats_spec(), geometry_of(hud.stats, &hud.stats_size, &hud.apply_stats_size),
               [&](float& opacity, bool& close) {
                 draw_title_only("HP/MP", "stats_opacity_menu", opacity, close);
-                ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+                const ui::ScopedOpacity fade(content_opacity(opacity));
                 draw_hp_mp_body(hud.hp_mp_skills, data.statistics);
-                ImGui::PopStyleVar();
               });
   side_window(spec("Hotkeys", ui::kHotkeysWindow, Resizable::Yes),
               geometry_of(hud.hotkeys, &hud.hotkeys_size, &hud.apply_hotkeys_size), [&](float& opacity, bool& close) {
                 draw_title_only("Hotkeys", "hotkeys_opacity_menu", opacity, close);
-                ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+                const ui::ScopedOpacity fade(content_opacity(opacity));
                 draw_hotkeys_body(hud.hotkey_bar, hotkey_field_focused);
-                ImGui::PopStyleVar();
               });
   hud.hotkey_field_focused = hotkey_field_focused;
   side_window(
@@ -238,12 +248,6 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   // that was typed before it.
   ui::ChatState& chat = hud.chat_state;
   chat.show_times = hud.ui.chat_timestamps;
-  // A chat window no layout has placed opens in the bottom-right corner, clear of the game view.
-  if (hud.chat.open && !hud.chat.pos && ImGui::FindWindowByID(ui::window_id(ui::kChatWindow)) == nullptr) {
-    const ImGuiViewport* screen = ImGui::GetMainViewport();
-    hud.chat.pos = ui::Vec2f{screen->Pos.x + screen->Size.x - k_chat_default_size.x - 10.0f,
-                             screen->Pos.y + screen->Size.y - k_chat_default_size.y - 10.0f};
-  }
   const bool chat_turns_on = data.chat_enter && !chat.chat_on;
   if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
@@ -289,10 +293,15 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
 
   // 7.
   draw_game_viewport(hud, ui::windows_locked());
-  // The on-screen messages over the world, inside the viewport.
-  if (hud.viewport_rect) {
-    draw_screen_messages(hud.screen_messages, *ImGui::GetBackgroundDrawList(), *hud.viewport_rect, data.message_font,
-                         data.now);
+  // The on-screen messages over the world, on the viewport's layer and clipped to the world's
+  // rectangle: a long message never spills over the windows around the view.
+  ImGuiWindow* viewport = hud.viewport_layer.id != 0 ? ImGui::FindWindowByID(hud.viewport_layer.id) : nullptr;
+  if (viewport != nullptr && hud.viewport_rect) {
+    const ui::Rect& view = *hud.viewport_rect;
+    ImDrawList& painter = *viewport->DrawList;
+    painter.PushClipRect(ImVec2(view.left, view.top), ImVec2(view.right, view.bottom), true);
+    draw_screen_messages(hud.screen_messages, painter, view, data.message_font, data.now);
+    painter.PopClipRect();
   }
 }
 

@@ -184,13 +184,33 @@ bool move_window_to(ImGuiContext& context, std::string_view window_id, ImVec2 po
   return window != nullptr;
 }
 
-void draw_skill_value_row(std::string_view name, std::uint16_t level, std::int16_t bonus) {
+void draw_stat_row(std::string_view name, std::string_view value, std::optional<ImU32> colour) {
+  draw_value_row(name, value, colour.value_or(ImGui::GetColorU32(ImGuiCol_Text)), {}, 0);
+}
+
+void draw_value_row(std::string_view name, std::string_view value, ImU32 value_colour, std::string_view extra,
+                    ImU32 extra_colour) {
   ImGui::TextUnformatted(name.data(), name.data() + name.size());
-  const ui::ShortText<32> value =
-      bonus == 0 ? ui::ShortText<32>("{}", level) : ui::ShortText<32>("{} ({}{})", level, bonus > 0 ? "+" : "", bonus);
-  const float width = ImGui::CalcTextSize(value.c_str(), value.end()).x;
-  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width, 0.0f));
-  ImGui::TextUnformatted(value.c_str(), value.end());
+  const float gap = extra.empty() ? 0.0f : ImGui::CalcTextSize(" ").x;
+  const float value_width = ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
+  const float extra_width = ImGui::CalcTextSize(extra.data(), extra.data() + extra.size()).x;
+  const float right = ImGui::GetWindowContentRegionMax().x - kValueInset;
+  ImGui::SameLine(std::max(right - value_width - gap - extra_width, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, value_colour);
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  ImGui::PopStyleColor();
+  if (extra.empty()) return;
+  ImGui::SameLine(0.0f, gap);
+  ImGui::PushStyleColor(ImGuiCol_Text, extra_colour);
+  ImGui::TextUnformatted(extra.data(), extra.data() + extra.size());
+  ImGui::PopStyleColor();
+}
+
+void draw_skill_value_row(std::string_view name, std::uint16_t level, std::int16_t bonus) {
+  const ui::ShortText<16> value("{}", level);
+  if (bonus == 0) return draw_stat_row(name, value.view());
+  const ui::ShortText<16> extra("{}{}", bonus > 0 ? "+" : "", bonus);
+  draw_value_row(name, value.view(), ImGui::GetColorU32(ImGuiCol_Text), extra.view(), kBonusGreen);
 }
 
 void draw_skill_row(std::string_view name, std::uint16_t hundredths, std::uint16_t level, std::int16_t bonus) {

@@ -70,6 +70,16 @@ HudResponse draw_combat_button(ImVec2 min, ImVec2 max, const std::optional<IconP
 // false, changing nothing, when the toolkit has not shown that window yet.
 bool move_window_to(ImGuiContext& context, std::string_view window_id, ImVec2 pos);
 
+// Rows of the skills panel. The value stands in a right-to-left group ending kValueInset points
+// before the row's right edge; a bonus ("+5") follows it, one blank apart, in kBonusGreen.
+inline constexpr float kValueInset = 10.0f;
+inline constexpr ImU32 kBonusGreen = IM_COL32(90, 200, 90, 255);
+// Name on the left, the value on the right, in `colour` (the text colour when absent).
+void draw_stat_row(std::string_view name, std::string_view value, std::optional<ImU32> colour = std::nullopt);
+// The same with a second piece after the value, in its own colour.
+void draw_value_row(std::string_view name, std::string_view value, ImU32 value_colour, std::string_view extra,
+                    ImU32 extra_colour);
+
 // The skills panel's rows: name and level (with its bonus beside it when it has one), and the
 // same with a progress bar whose hover text is skill_percent_text.
 void draw_skill_value_row(std::string_view name, std::uint16_t level, std::int16_t bonus);

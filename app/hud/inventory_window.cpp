@@ -19,6 +19,7 @@
 #include "app/hud/side_window.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app::hud {
 
@@ -148,7 +149,7 @@ void draw_combat_buttons(ui::GameHud& hud, ImVec2 origin, std::vector<UiIntent>&
 
 void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& opacity, bool& close_requested,
                            std::vector<UiIntent>& intents) {
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+  const ui::ScopedOpacity fade(content_opacity(opacity));
   title_bar_with_opacity_menu("Inventory", "inventory_opacity_menu", opacity, close_requested);
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -195,7 +196,6 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
   // The area the body takes, and so at least 212 points of width.
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(k_area_width, k_area_height));
-  ImGui::PopStyleVar();
 }
 
 // -----------------------------------------------------------------------------
@@ -204,14 +204,14 @@ void draw_inventory_window(ui::GameHud& hud, const InventoryView& view, float& o
 
 void draw_skills_window(ui::GameHud& hud, const HudStatistics& statistics, std::chrono::steady_clock::time_point now,
                         float& opacity, bool& close_requested) {
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+  const ui::ScopedOpacity fade(content_opacity(opacity));
   title_bar_with_opacity_menu("Skills", "skills_opacity_menu", opacity, close_requested);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
   if (ImGui::BeginChild("skills_scroll")) {
     draw_skills_panel(hud, statistics, now);
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar();
 }
 
 }  // namespace kavra::app::hud

@@ -149,10 +149,12 @@ void draw_lock_button(ui::GameHud& hud, bool death_dialog_open) {
 // [SECTION] Bottom panel
 // -----------------------------------------------------------------------------
 
+float bottom_bar_height() { return ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y * 2.0f; }
+
 void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents) {
   // One row of buttons high, across the screen and flush with its bottom edge.
   const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const float height = ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y * 2.0f;
+  const float height = bottom_bar_height();
   ImGui::SetNextWindowPos(ImVec2(screen->Pos.x, screen->Pos.y + screen->Size.y - height), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(screen->Size.x, height), ImGuiCond_Always);
   const ImGuiWindowFlags flags =

@@ -13,7 +13,8 @@ namespace kavra::app::hud {
 inline constexpr const char* k_lock_hover_locked = "Windows locked: click to unlock";
 inline constexpr const char* k_lock_hover_unlocked = "Lock windows in place";
 
-// The panel "game_hud_bottom_bar" along the bottom edge with the menu bar in one row.
+// The panel "game_hud_bottom_bar" along the bottom edge with the menu bar in one row, and its height.
+float bottom_bar_height();
 void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents);
 
 // The whole bar, left to right, into the current row. While the death dialog is shown only

@@ -7,6 +7,7 @@
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/side_window.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app::hud {
 
@@ -92,7 +93,7 @@ void draw_options_notes_language(ui::ReleaseNotesLanguage& language, bool& langu
 }
 
 void draw_options_window(ui::UiOptions& options, const OptionsEdits& edits, float opacity, bool& close_requested) {
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, content_opacity(opacity));
+  const ui::ScopedOpacity fade(content_opacity(opacity));
   close_requested = draw_window_title_bar("Options", Sense::Hover).close_clicked;
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
@@ -130,7 +131,6 @@ void draw_options_window(ui::UiOptions& options, const OptionsEdits& edits, floa
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   heading("Language");
   draw_options_notes_language(edits.notes_language, edits.language_changed);
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kavra::app::hud

@@ -61,6 +61,8 @@ bool begin_side_window(const SideWindowSpec& spec, const SideWindowGeometry& geo
     ImGui::SetNextWindowPos(im(*geometry.pending_pos), ImGuiCond_Always);
     // From now on the user moves the window; before its first layout the position is given again.
     if (laid_out_before(id)) geometry.pending_pos.reset();
+  } else if (spec.default_pos) {
+    ImGui::SetNextWindowPos(im(*spec.default_pos), ImGuiCond_FirstUseEver);
   }
 
   const std::optional<ui::Vec2f> stored = geometry.stored_size ? *geometry.stored_size : std::nullopt;
@@ -107,6 +109,8 @@ void end_side_window(const SideWindowGeometry& geometry, bool close_requested) {
   if (close_requested) geometry.open = false;
 }
 
-void draw_opacity_menu(float& opacity) { ImGui::SliderFloat("Opacity", &opacity, 0.2f, 1.0f); }
+void draw_opacity_menu(float& opacity) {
+  ImGui::SliderFloat("Opacity", &opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity);
+}
 
 }  // namespace kavra::app::hud

@@ -51,6 +51,8 @@ struct SideWindowSpec {
   std::optional<float> default_width;
   std::optional<float> min_width;
   std::optional<ui::Vec2f> default_size;
+  // Where the window first opens when neither a layout nor the player has placed it.
+  std::optional<ui::Vec2f> default_pos;
   // A size applied from a layout is first raised to this.
   std::optional<ui::Vec2f> min_size;
 };

@@ -56,23 +56,12 @@ constexpr std::array<BonusKind, 25> k_bonus_kinds = {{
     {"Evasion", "%"},
 }};
 
-const ImVec4 k_bonus_green{90 / 255.0f, 200 / 255.0f, 90 / 255.0f, 1.0f};
 constexpr ImU32 k_level_green = IM_COL32(76, 175, 80, 255);
 constexpr ImU32 k_mana_blue = IM_COL32(60, 90, 220, 255);
 
 std::int16_t bonus_of(std::span<const core::SkillEntry> bonuses, std::uint8_t kind) {
   if (kind == 0) return 0;
   return static_cast<std::int16_t>(std::min<std::uint16_t>(core::skill_value(bonuses, kind), 0x7fff));
-}
-
-// Name on the left; the value ending 10 points before the row's right edge.
-void draw_stat_row(std::string_view name, std::string_view value, const ImVec4* colour = nullptr) {
-  ImGui::TextUnformatted(name.data(), name.data() + name.size());
-  const float width = ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
-  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width - 10.0f, 0.0f));
-  if (colour != nullptr) ImGui::PushStyleColor(ImGuiCol_Text, *colour);
-  ImGui::TextUnformatted(value.data(), value.data() + value.size());
-  if (colour != nullptr) ImGui::PopStyleColor();
 }
 
 void level_bar(std::uint16_t progress) {
@@ -225,7 +214,7 @@ void draw_skills_panel(ui::GameHud& hud, const HudStatistics& s, std::chrono::st
   draw_skill_value_row("Armor", s.armor, bonus_of(s.bonuses, k_armor_bonus));
   for (const core::SkillEntry& e : s.bonuses) {
     if (const BonusKind* kind = bonus_row_kind(e)) {
-      draw_stat_row(kind->name, ui::ShortText<16>("+{}{}", e.value, kind->suffix).view(), &k_bonus_green);
+      draw_stat_row(kind->name, ui::ShortText<16>("+{}{}", e.value, kind->suffix).view(), kBonusGreen);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "core/fatal.hpp"
 #include "ui/builtin_fonts.hpp"
 #include "ui/toolkit_input.hpp"
+#include "ui/window_text.hpp"
 
 namespace kavra::app {
 
@@ -50,8 +52,13 @@ SharedUiContext make_ui_context() {
   // The toolkit's memory of window areas stays in memory; the client keeps its own layout files.
   io.IniFilename = nullptr;
 
+  context->fonts = add_ui_fonts(io);
+  return context;
+}
+
+UiFonts add_ui_fonts(ImGuiIO& io) {
   ImFontAtlas& fonts = *io.Fonts;
-  UiFonts& families = context->fonts;
+  UiFonts families;
   // Proportional: Lato, then the toolkit's default font for what Lato lacks.
   families.proportional = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
   ImFontConfig fallback;
@@ -60,9 +67,14 @@ SharedUiContext make_ui_context() {
   fonts.AddFontDefault(&fallback);
   families.display = add_builtin_font(fonts, ui::oldenburg_font(), k_ui_font_size);
   families.body = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
-  families.monospace = fonts.AddFontDefault();
+  // The toolkit's own font has one advance for every character; named so that the windows find it.
+  ImFontConfig monospace;
+  const std::size_t name_size = std::min(ui::kMonospaceFontName.size(), sizeof(monospace.Name) - 1);
+  std::copy_n(ui::kMonospaceFontName.data(), name_size, monospace.Name);
+  monospace.Name[name_size] = '\0';
+  families.monospace = fonts.AddFontDefault(&monospace);
   io.FontDefault = families.proportional;
-  return context;
+  return families;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ struct UiFonts {
   ImFont* proportional = nullptr;  // Lato, then the toolkit's default font; the default text font
   ImFont* display = nullptr;       // "display": Oldenburg only
   ImFont* body = nullptr;          // "body": Lato only
-  ImFont* monospace = nullptr;     // the toolkit's default font, unchanged
+  ImFont* monospace = nullptr;     // the toolkit's default font, one advance for every character
 };
 
 // The toolkit context, shared by the frame and the windows. `lock` is held for one query or
@@ -70,6 +70,9 @@ using SharedUiContext = std::shared_ptr<UiContext>;
 // A new context with the toolkit's defaults and the font families above; the context is current
 // afterwards. No settings file is written.
 SharedUiContext make_ui_context();
+
+// Adds the font families to the current context's atlas and makes the proportional one the default.
+UiFonts add_ui_fonts(ImGuiIO& io);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Input adapter

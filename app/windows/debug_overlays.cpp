@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -18,13 +19,17 @@ ImU32 debug_colour(std::uint32_t argb) {
 
 bool env_set(const char* name) { return std::getenv(name) != nullptr; }
 
+// The readout's text size, in points.
+constexpr float k_readout_size = 14.0f;
+
 void text_on_dark(const std::string& text, std::uint32_t colour) {
+  ImFont* font = ImGui::GetFont();
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 size = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size());
-  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), debug_colour(0xB4000000));
-  ImGui::PushStyleColor(ImGuiCol_Text, debug_colour(colour));
-  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-  ImGui::PopStyleColor();
+  const ImVec2 size = font->CalcTextSizeA(k_readout_size, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size());
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  painter.AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), debug_colour(0xB4000000));
+  painter.AddText(font, k_readout_size, at, debug_colour(colour), text.c_str(), text.c_str() + text.size());
+  ImGui::Dummy(size);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // sheet into sprites (with the 2x2 reduction of scale 2) and the display-scale shrinking.
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,98 @@ TEST(CustomImageTest, load_pack_image_errors_name_the_file_and_the_pack_folder) 
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             AssetError(AssetError::CustomPack{pack.dir().string(), "gone.png: No such file or directory"}));
+}
+
+TEST(CustomImageTest, jpeg_sheets_decode_to_opaque_rgba) {
+  // Two halves, dark red on the left and light blue on the right, as colour and as grey.
+  Picture picture = Picture::filled(32, 16, 200, 30, 40, 255);
+  for (std::uint32_t y = 0; y < 16; ++y) {
+    for (std::uint32_t x = 16; x < 32; ++x) picture.set(x, y, 60, 140, 230, 255);
+  }
+  CustomPackWriter pack;
+  pack.file("colour.jpg", test::encode_jpeg(picture));
+  pack.file("grey.jpeg", test::encode_jpeg(picture, test::JpegLayout::Gray));
+  // The bytes choose the decoder: a PNG named .jpg reads as a PNG.
+  pack.file("really_png.jpg", test::encode_png(picture));
+
+  const auto near = [](Rgba got, Rgba want) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (std::abs(int{got[c]} - int{want[c]}) > 3) return false;
+    }
+    return true;
+  };
+  auto colour = load_pack_image(pack.dir(), "colour.jpg", false);
+  ASSERT_TRUE(colour) << colour.error().display_text();
+  ASSERT_EQ(colour->width, 32u);
+  ASSERT_EQ(colour->height, 16u);
+  EXPECT_TRUE(near(pixel_of(colour->rgba, 32, 4, 8), Rgba{200, 30, 40, 255}));
+  EXPECT_TRUE(near(pixel_of(colour->rgba, 32, 28, 8), Rgba{60, 140, 230, 255}));
+
+  auto grey = load_pack_image(pack.dir(), "grey.jpeg", true);
+  ASSERT_TRUE(grey) << grey.error().display_text();
+  EXPECT_TRUE(near(pixel_of(grey->rgba, 32, 4, 8), Rgba{200, 200, 200, 255}));
+  EXPECT_TRUE(near(pixel_of(grey->rgba, 32, 28, 8), Rgba{60, 60, 60, 255}));
+
+  auto png = load_pack_image(pack.dir(), "really_png.jpg", false);
+  ASSERT_TRUE(png) << png.error().display_text();
+  EXPECT_EQ(pixel_of(png->rgba, 32, 28, 8), (Rgba{60, 140, 230, 255}));
+
+  // A JPEG cut short is refused with the decoder's reason after the name.
+  std::vector<std::uint8_t> cut = test::encode_jpeg(picture);
+  cut.resize(cut.size() / 3);
+  pack.file("cut.jpg", cut);
+  auto broken = load_pack_image(pack.dir(), "cut.jpg", false);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().display_text().find("custom pack " + pack.dir().string() + ": cut.jpg: "), 0u)
+      << broken.error().display_text();
+}
+
+// A sheet's name is taken by where it leads, not by how it is spelled.
+TEST(CustomImageTest, sheet_names_inside_the_pack_folder_are_taken_however_spelled) {
+  CustomPackWriter pack;
+  pack.sheet("axe.png", Picture::filled(32, 32, 1, 2, 3, 255));
+  pack.sheet("sub/sword.png", Picture::filled(32, 32, 1, 2, 3, 255));
+  {
+    const std::vector<std::uint8_t> bytes = test::encode_png(Picture::filled(32, 32, 1, 2, 3, 255));
+    std::ofstream out(pack.root() / "outside.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::filesystem::create_symlink(pack.root() / "outside.png", pack.dir() / "link_out.png");
+  std::filesystem::create_symlink("sub/sword.png", pack.dir() / "link_in.png");
+  const std::string dir = pack.dir().string();
+  const std::string outside = "the name leads outside the pack folder";
+
+  struct Case {
+    std::string name;
+    std::string refusal;  // empty: the sheet loads
+  };
+  const std::vector<Case> cases = {
+      {"axe.png", ""},
+      {"./axe.png", ""},
+      {"sub/../axe.png", ""},
+      {"sub/./sword.png", ""},
+      {"sub//sword.png", ""},
+      {dir + "/axe.png", ""},
+      {dir + "/sub/../axe.png", ""},
+      {"link_in.png", ""},
+      {"../outside.png", outside},
+      {"sub/../../outside.png", outside},
+      {(pack.root() / "outside.png").string(), outside},
+      {"/nowhere/else.png", outside},
+      {"link_out.png", outside},
+      {"gone.png", "No such file or directory"},
+      {std::string("axe.png\0.png", 12), "NUL characters are refused in names"},
+      {"axe.bmp", "unsupported image format .bmp (sheets are .png or .jpg files)"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load_pack_image(pack.dir(), c.name, false);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(loaded) << c.name << ": " << loaded.error().display_text();
+    } else {
+      ASSERT_FALSE(loaded) << c.name;
+      EXPECT_EQ(loaded.error(), AssetError(AssetError::CustomPack{dir, c.name + ": " + c.refusal})) << c.name;
+    }
+  }
 }
 
 TEST(CustomImageTest, check_pack_scale_takes_one_and_two_only) {

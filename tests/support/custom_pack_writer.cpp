@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
+#include <cstdio>
+
+#include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -46,6 +51,44 @@ void Picture::set(std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t
   p[1] = g;
   p[2] = b;
   p[3] = a;
+}
+
+std::vector<std::uint8_t> encode_jpeg(const Picture& picture, JpegLayout layout) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  const bool grey = layout == JpegLayout::Gray;
+  info.image_width = picture.width;
+  info.image_height = picture.height;
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  // The best quality without chroma subsampling: solid areas come back within a step or two.
+  jpeg_set_quality(&info, 100, TRUE);
+  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(std::size_t{picture.width} * 3);
+  while (info.next_scanline < info.image_height) {
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const std::uint8_t* p = picture.at(x, info.next_scanline);
+      if (grey) {
+        row[x] = p[0];
+      } else {
+        std::copy_n(p, 3, row.data() + std::size_t{x} * 3);
+      }
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
 }
 
 std::vector<std::uint8_t> encode_png(const Picture& picture, PngLayout layout) {

@@ -1,6 +1,6 @@
 #pragma once
 // Writes custom content packs for tests: a fresh temporary pack folder with an "items.toml" and
-// PNG sheets, plus the pictures and PNG encodings the sheets are made of.
+// PNG sheets, plus the pictures and the PNG and JPEG encodings the sheets are made of.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +46,12 @@ enum class PngLayout : std::uint8_t {
 };
 
 std::vector<std::uint8_t> encode_png(const Picture& picture, PngLayout layout = PngLayout::Rgba8);
+
+// How the JPEG stores the picture (always without alpha): colour, or grey from the red channel.
+enum class JpegLayout : std::uint8_t { Rgb, Gray };
+
+// A JPEG at the highest quality, without chroma subsampling.
+std::vector<std::uint8_t> encode_jpeg(const Picture& picture, JpegLayout layout = JpegLayout::Rgb);
 
 // A PNG that declares a width x height RGBA image in its header and has an empty image data
 // chunk, for tests of the decoder's size limit.

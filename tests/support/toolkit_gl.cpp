@@ -1,5 +1,7 @@
 #include "tests/support/toolkit_gl.hpp"
 
+#include "app/shell/ui_setup.hpp"
+
 namespace kavra::test {
 
 ToolkitGlTest::~ToolkitGlTest() {
@@ -8,7 +10,7 @@ ToolkitGlTest::~ToolkitGlTest() {
   if (imgui != nullptr) ImGui::DestroyContext(imgui);
 }
 
-void ToolkitGlTest::start(std::uint32_t w, std::uint32_t h) {
+void ToolkitGlTest::start(std::uint32_t w, std::uint32_t h, Fonts fonts) {
   width = w;
   height = h;
   auto created = GpuTestContext::create();
@@ -19,7 +21,11 @@ void ToolkitGlTest::start(std::uint32_t w, std::uint32_t h) {
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
   io.DeltaTime = 1.0f / 60.0f;
-  io.Fonts->AddFontDefault();
+  if (fonts == Fonts::Program) {
+    app::add_ui_fonts(io);
+  } else {
+    io.Fonts->AddFontDefault();
+  }
   ui::premultiply_style_colors(ImGui::GetStyle());
   renderer.emplace(gpu->device, gpu->queue, gpu::TextureFormat::Rgba8Unorm);
 }

@@ -21,9 +21,13 @@ class ToolkitGlTest : public ::testing::Test {
  protected:
   ~ToolkitGlTest() override;
 
-  // Creates the device, the toolkit context (no settings file, the default font, 60 frames a
-  // second) and the renderer; call through ASSERT_NO_FATAL_FAILURE.
-  void start(std::uint32_t width, std::uint32_t height);
+  // The toolkit's default font alone, or the program's font families (proportional, display,
+  // body, monospace) as the program sets them up.
+  enum class Fonts { ToolkitDefault, Program };
+
+  // Creates the device, the toolkit context (no settings file, 60 frames a second) and the
+  // renderer; call through ASSERT_NO_FATAL_FAILURE.
+  void start(std::uint32_t width, std::uint32_t height, Fonts fonts = Fonts::ToolkitDefault);
 
   // A 2 × 2 picture of one colour, registered with the renderer.
   ui::IconTexture solid_picture(std::array<std::uint8_t, 4> rgba);

@@ -54,5 +54,33 @@ TEST_F(LootboxWindowGl, TheRollEndsWithTheWonCardItsOffsetLeftOfTheMarker) {
   EXPECT_EQ(pixel(262, 200), (std::array<int, 3>{0x16, 0x16, 0x16}));  // the reel below the cards
 }
 
+TEST_F(LootboxWindowGl, ACardsRaritySwatchHasItsOutlineInTheFullColour) {
+  ASSERT_NO_FATAL_FAILURE(start(kLootboxWidth, kLootboxHeight));
+  // Tier 2 is blue (0.30, 0.56, 0.95); no picture, so the swatch shows whole.
+  LootboxOpening opening = start_lootbox_opening(
+      net::LootboxRoll{
+          .title = "Gilded box", .reel = {{3031, 0, "Gold coin"}, {2400, 2, "Magic sword"}}, .prize = 1, .text = ""},
+      std::chrono::system_clock::time_point{});
+  opening.reel_offset = 0.0f;
+  opening.skipped = true;
+  for (int frame = 0; frame < 2; ++frame) {
+    ImGui::NewFrame();
+    EXPECT_TRUE(show_lootbox_window(opening, ItemIconLookup{}));
+    ImGui::Render();
+  }
+  const std::vector<std::uint8_t> pixels = render_frame();
+  // The won card is centred under the marker at x = 400; its swatch is the 72-point square centred
+  // 4 points above the card's centre: (364, 113) to (436, 185). Its 1.5-point outline lies inside
+  // that edge in the full colour; within it the faint fill over the card.
+  const std::array<int, 3> edge = pixel(pixels, 364, 149);
+  EXPECT_GT(edge[2], 180) << edge[0] << "," << edge[1] << "," << edge[2];
+  EXPECT_GT(edge[2] - edge[0], 100);
+  const std::array<int, 3> inside = pixel(pixels, 380, 149);
+  EXPECT_LT(inside[2], 90) << inside[0] << "," << inside[1] << "," << inside[2];
+  // (Beside the marker line at x = 400.)
+  const std::array<int, 3> bottom_edge = pixel(pixels, 390, 184);
+  EXPECT_GT(bottom_edge[2], 180);
+}
+
 }  // namespace
 }  // namespace kavra::app

@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/commerce/market_columns.hpp"
 #include "app/commerce/market_events.hpp"
 #include "app/commerce/market_paint.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
@@ -324,6 +326,110 @@ TEST(MarketSellColours, CoinsRowLabel) {
   EXPECT_EQ(market_paint::coins_row_label_colour(false, 0), 0xff777777u);
   EXPECT_EQ(market_paint::coins_row_label_colour(false, 5), 0xffc0c0c0u);
   EXPECT_EQ(market_paint::coins_row_label_colour(true, 5), 0xffe8d9a0u);
+}
+
+// [SECTION] Table columns and the confirmation sentence
+
+// The rectangles of `labels` in the last frame, left to right as listed.
+std::vector<test::WidgetRect> cells(const test::UiDriver& driver, std::initializer_list<std::string_view> labels) {
+  std::vector<test::WidgetRect> out;
+  for (const std::string_view label : labels) out.push_back(driver.widget(label));
+  return out;
+}
+
+void expect_apart(const std::vector<test::WidgetRect>& row) {
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    EXPECT_GE(row[i].min.x, row[i - 1].max.x + kMarketCellGap) << row[i - 1].label << " | " << row[i].label;
+    EXPECT_GT(row[i].max.x - row[i].min.x, 20.0f) << row[i].label;
+  }
+}
+
+TEST_F(MarketWindow, TableCellsKeepApartAndEndsShowTheTimeLeft) {
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  // Wide numbers against an anonymous seller; the window is 980 points wide, its only width.
+  net::MarketOffer coins = fx::coin_offer(7, 5000, 1'234'000);
+  coins.seller.clear();
+  coins.expires_at = now + 2 * 86'400 + 3'600;
+  net::MarketOffer mine = fx::item_offer(8, "Rope", 2, 6'000'000);
+  mine.expires_at = now + 5 * 3'600 + 100;
+  net::MarketOffer over = fx::item_offer(9, "Old boot", 3, 7);
+  over.seller = "Bo";
+  over.expires_at = now - 10;
+  open(fx::data(100, {}, {mine}), {coins, over});
+
+  // QTY., PRICE EACH, TOTAL (right-aligned), SELLER (left-aligned) and ENDS (right-aligned).
+  expect_apart(cells(driver, {"5,000", "1,234,000", "6,170,000,000", "Anonymous", "2d"}));
+  expect_apart(cells(driver, {"3", "7", "21", "Bo", "ended"}));
+
+  driver.click("My offers ");
+  expect_apart(cells(driver, {"2", "6,000,000", "12,000,000", "5h"}));
+}
+
+TEST_F(MarketWindow, TheConfirmationSentenceWrapsAsOneParagraphInsideItsBox) {
+  net::MarketOffer coins = fx::coin_offer(7, 5000, 1'000'000);
+  coins.seller.clear();
+  open(fx::data(5'000'000'000ull), {coins});
+  open_buy_confirmation(*market, 7);
+  driver.frame(2);
+  market->buy_amount_text = "1234";
+  driver.frame(3);
+
+  const std::string sentence = "Buy 1,234 of 5,000 Pelmora Coins from Anonymous for 1,234,000,000 gp.";
+  const auto no_blanks = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      if (c != ' ') out += c;
+    }
+    return out;
+  };
+  // The stretches of the sentence, in drawing order: blanks that end a line are not drawn.
+  const std::vector<test::WidgetRect>& widgets = driver.widgets();
+  std::vector<test::WidgetRect> pieces;
+  for (std::size_t first = 0; first < widgets.size() && pieces.empty(); ++first) {
+    std::string joined;
+    for (std::size_t i = first; i < widgets.size(); ++i) {
+      joined += no_blanks(widgets[i].label);
+      if (no_blanks(sentence).rfind(joined, 0) != 0) break;
+      if (joined == no_blanks(sentence)) {
+        pieces.assign(widgets.begin() + static_cast<std::ptrdiff_t>(first),
+                      widgets.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        break;
+      }
+    }
+  }
+  ASSERT_FALSE(pieces.empty()) << "the sentence is drawn";
+
+  const float left = driver.widget("Confirm purchase").min.x;
+  int lines = 1;
+  std::size_t at = 0;          // where the piece starts in the sentence
+  std::size_t after_last = 0;  // where the piece before it ended
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const test::WidgetRect& piece = pieces[i];
+    SCOPED_TRACE(piece.label);
+    // Inside the 330-point box.
+    EXPECT_GE(piece.min.x, left - 0.5f);
+    EXPECT_LE(piece.max.x, left + 330.0f + 0.5f);
+    at = sentence.find(piece.label, at);
+    ASSERT_NE(at, std::string::npos);
+    const bool starts_line = i > 0 && piece.min.y > pieces[i - 1].min.y + 1.0f;
+    const bool ends_line = i + 1 < pieces.size() && pieces[i + 1].min.y > piece.min.y + 1.0f;
+    if (starts_line) {
+      // A new line starts at the box's left edge, after a blank: no word is cut.
+      ++lines;
+      EXPECT_NEAR(piece.min.x, left, 0.5f);
+      EXPECT_EQ(sentence[at - 1], ' ');
+    } else if (i > 0) {
+      // On the same line a piece follows the one before it with no gap beyond the sentence's own.
+      const std::size_t blanks = at - after_last;
+      EXPECT_LE(piece.min.x - pieces[i - 1].max.x, 6.0f * static_cast<float>(blanks) + 0.5f);
+    }
+    if (ends_line) {
+      EXPECT_EQ(sentence[at + piece.label.size()], ' ');
+    }
+    at += piece.label.size();
+    after_last = at;
+  }
+  EXPECT_GE(lines, 2) << "the sentence is wider than its box";
 }
 
 // [SECTION] My offers, refresh and close

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +104,37 @@ TEST_F(StoreWindow, SendCoinsConfirmsThenSends) {
   EXPECT_TRUE(driver.has_widget("No such character."));
   EXPECT_EQ(store->send_form->name, "  Bob  ");
   EXPECT_EQ(store->send_form->amount_text, "0050");
+}
+
+TEST_F(StoreWindow, ALongConfirmationWrapsAsOneParagraphInsideTheDialog) {
+  driver.frame(2);
+  driver.click("Send coins");
+  type_into("Name", "Bartholomew Quillfeather");
+  type_into("0", "50");
+  driver.click("Send");
+  // "Send 50 Pelmora Coins to Bartholomew Quillfeather? This cannot be undone." is wider than the
+  // dialog's 340 points: it breaks between words, the name's two words included, never past the box.
+  const std::string sentence = "Send 50 Pelmora Coins to Bartholomew Quillfeather? This cannot be undone.";
+  const float left = driver.widget("Send Pelmora Coins").min.x;
+  float top = FLT_MAX;
+  float bottom = -FLT_MAX;
+  std::string drawn;
+  bool after_title = false;
+  for (const test::WidgetRect& piece : driver.widgets()) {
+    if (piece.label == "Send Pelmora Coins") after_title = true;
+    if (!after_title || piece.label.empty() || sentence.find(piece.label) == std::string::npos) continue;
+    SCOPED_TRACE(piece.label);
+    EXPECT_GE(piece.min.x, left - 0.5f);
+    EXPECT_LE(piece.max.x, left + 340.0f + 0.5f);
+    top = std::min(top, piece.min.y);
+    bottom = std::max(bottom, piece.min.y);
+    drawn += piece.label;
+  }
+  // Every word drawn, blanks at line ends left out.
+  for (const std::string_view word : {"Send", "50", "Pelmora", "Coins", "Bartholomew", "Quillfeather?", "undone."}) {
+    EXPECT_NE(drawn.find(word), std::string::npos) << word << " in " << drawn;
+  }
+  EXPECT_GT(bottom, top) << "two lines or more";
 }
 
 TEST_F(StoreWindow, EscapeStepsTheDialogBackBeforeClosingTheStore) {

@@ -70,5 +70,27 @@ TEST_F(CyclopediaWindowGl, TheCompletionBarIsGreenAndPartWhileEntriesAreOpen) {
   EXPECT_EQ(pixel(pixels, kLeft + 130, kBottom - 20), kWell);
 }
 
+TEST_F(CyclopediaWindowGl, TheWindowCastsAShadowBelowItsBottomEdge) {
+  ASSERT_NO_FATAL_FAILURE(start(kWidth, kHeight + 60));
+  CyclopediaState state;
+  state.open = true;
+  const CyclopediaPictures pictures = no_cyclopedia_pictures();
+  for (int frame = 0; frame < 2; ++frame) {
+    ImGui::NewFrame();
+    draw_cyclopedia_window(state, pictures, CyclopediaClock::now());
+    ImGui::Render();
+  }
+  // On a light grey the window (now from (10, 50) to (990, 710)) darkens what lies just under its
+  // bottom edge; the shadow (offset 8 down, 24 of blur) has faded out 40 points below it.
+  const std::vector<std::uint8_t> pixels = render_frame(gpu::Color{0.8, 0.8, 0.8, 1.0});
+  const int grey = pixel(pixels, 500, kHeight + 55)[0];
+  EXPECT_NEAR(grey, 204, 1);
+  EXPECT_LT(pixel(pixels, 500, 714)[0], grey - 40);
+  EXPECT_LT(pixel(pixels, 500, 722)[0], grey - 10);
+  EXPECT_NEAR(pixel(pixels, 500, 735)[0], grey, 2);
+  // Beside the window the blur's outer half reaches out.
+  EXPECT_LT(pixel(pixels, 8, 400)[0], grey - 20);
+}
+
 }  // namespace
 }  // namespace kavra::app

@@ -106,6 +106,8 @@ TEST_F(GameHudPass, keys_are_kept_from_the_hud_while_something_else_holds_the_ke
 TEST_F(GameHudPass, options_edits_reach_the_hud_and_the_lent_language) {
   hud.options.open = true;
   hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.inventory.open = false;
+  // At the left, clear of the Keyboard Shortcuts window that opens at the screen's centre.
+  hud.options.pos = ui::Vec2f{60.0f, 60.0f};
   driver.frame(2);
   driver.click("Show FPS and ping");
   EXPECT_TRUE(hud.ui.performance);

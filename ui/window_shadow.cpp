@@ -1,0 +1,66 @@
+#include "ui/window_shadow.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/imgui_renderer.hpp"
+
+namespace kavra::ui {
+
+namespace {
+
+// Rings of one faint colour, each a little larger than the one before: where k of them overlap the
+// shadow is 1 − (1 − a)^k of its darkest, so it fades from the darkest half a blur inside the
+// shadow's edge to nothing half a blur outside.
+constexpr int k_shadow_rings = 12;
+
+}  // namespace
+
+PaintedFrameStyle::PaintedFrameStyle() {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
+}
+
+PaintedFrameStyle::~PaintedFrameStyle() { pop(); }
+
+void PaintedFrameStyle::pop() {
+  if (!pushed_) return;
+  pushed_ = false;
+  ImGui::PopStyleVar(2);
+}
+
+void paint_window_frame(ImDrawList& painter, ImVec2 min, ImVec2 max, const WindowFrameLook& look) {
+  const DropShadow& shadow = look.shadow;
+  const float darkest = static_cast<float>(shadow.argb >> 24) / 255.0f;
+  if (shadow.blur > 0.0f && darkest > 0.0f) {
+    const float ring_alpha = 1.0f - std::pow(1.0f - std::min(darkest, 0.999f), 1.0f / k_shadow_rings);
+    // The colour is premultiplied: every channel shrinks with the alpha.
+    const float factor = ring_alpha / darkest;
+    std::uint32_t ring = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const float channel = static_cast<float>((shadow.argb >> shift) & 0xffu) * factor;
+      ring |= static_cast<std::uint32_t>(std::clamp(std::lround(channel), 0L, 255L)) << shift;
+    }
+    painter.PushClipRectFullScreen();
+    for (int k = 1; k <= k_shadow_rings; ++k) {
+      const float grow = shadow.blur * (static_cast<float>(k) / k_shadow_rings - 0.5f);
+      const ImVec2 ring_min(min.x + shadow.offset_x - grow, min.y + shadow.offset_y - grow);
+      const ImVec2 ring_max(max.x + shadow.offset_x + grow, max.y + shadow.offset_y + grow);
+      if (ring_max.x <= ring_min.x || ring_max.y <= ring_min.y) continue;
+      painter.AddRectFilled(ring_min, ring_max, imgui_color(ring), std::max(look.rounding + grow, 0.0f));
+    }
+    painter.PopClipRect();
+  }
+  painter.AddRectFilled(min, max, imgui_color(look.fill), look.rounding);
+  if (look.border_width > 0.0f) {
+    painter.AddRect(min, max, imgui_color(look.border), look.rounding, 0, look.border_width);
+  }
+}
+
+void paint_current_window_frame(const WindowFrameLook& look) {
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  paint_window_frame(*ImGui::GetWindowDrawList(), pos, ImVec2(pos.x + size.x, pos.y + size.y), look);
+}
+
+}  // namespace kavra::ui
