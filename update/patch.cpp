@@ -21,13 +21,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-struct ByteCount {
-  std::uint64_t bytes = 0;
-  Sha256Digest digest{};
-};
+}  // namespace
 
-// Inflates the first gzip member of `source` into the new file `target`, stopping once
-// more than `limit` bytes have come out.
 std::expected<ByteCount, std::string> inflate_file(const fs::path& source, const fs::path& target,
                                                    std::uint64_t limit) {
   std::ifstream in(source, std::ios::binary);
@@ -81,6 +76,8 @@ std::expected<ByteCount, std::string> inflate_file(const fs::path& source, const
   count.digest = sha.finish();
   return count;
 }
+
+namespace {
 
 // Downloads one entry's compressed file into `compressed` and inflates it to `target`.
 std::expected<void, std::string> stage_entry(const HttpAgent& agent, const std::string& base, const PatchEntry& entry,
