@@ -476,32 +476,58 @@ Outcome own_move(MessageReader& r, SessionModel& model, core::Position from, cor
   model.remove_from_order(from, model.own_id);
   model.events().send(ev::MapChanged{to});
   log::trace(kTarget, "0x6D own move tail: start at r.pos()={}", r.pos());
+  // A floor or strip cut inside a tile: the next tail byte is then missing, and its revert warns;
+  // after the last one nothing else would say so.
+  std::optional<Fault> cut;
+  const auto note_cut = [&](bool whole, std::size_t began, std::string_view what) {
+    if (whole) return;
+    cut = Fault{Fault::Kind::CutShort, r.pos(),
+                fmt::format("a tile description of the {} (it began at offset {})", what, began)};
+  };
 
   if (to.z > from.z) {
     if (!expect_tail_byte(r, model, from, to, {0xBF, "0xBF (down)"})) return DispatchResult::abandon();
-    parse_move_down(r, model, from, to);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_move_down(r, model, from, to), began, "floors below");
+    }
     log::trace(kTarget, "0x6D own move tail: after parse_move_down, r.pos()={}", r.pos());
   } else if (to.z < from.z) {
     if (!expect_tail_byte(r, model, from, to, {0xBE, "0xBE (up)"})) return DispatchResult::abandon();
-    parse_move_up(r, model, from, to);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_move_up(r, model, from, to), began, "floors above");
+    }
     log::trace(kTarget, "0x6D own move tail: after parse_move_up, r.pos()={}", r.pos());
   }
   if (from.y > to.y) {
     if (!expect_tail_byte(r, model, from, to, {0x65, "0x65 (north strip)"})) return DispatchResult::abandon();
-    parse_strip(r, model, from.x - 8, to.y - 6, to.z, 18, 1);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_strip(r, model, from.x - 8, to.y - 6, to.z, 18, 1), began, "north strip");
+    }
     log::trace(kTarget, "0x6D own move tail: after north strip, r.pos()={}", r.pos());
   } else if (from.y < to.y) {
     if (!expect_tail_byte(r, model, from, to, {0x67, "0x67 (south strip)"})) return DispatchResult::abandon();
-    parse_strip(r, model, from.x - 8, to.y + 7, to.z, 18, 1);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_strip(r, model, from.x - 8, to.y + 7, to.z, 18, 1), began, "south strip");
+    }
     log::trace(kTarget, "0x6D own move tail: after south strip, r.pos()={}", r.pos());
   }
   if (from.x < to.x) {
     if (!expect_tail_byte(r, model, from, to, {0x66, "0x66 (east strip)"})) return DispatchResult::abandon();
-    parse_strip(r, model, to.x + 9, to.y - 6, to.z, 1, 14);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_strip(r, model, to.x + 9, to.y - 6, to.z, 1, 14), began, "east strip");
+    }
     log::trace(kTarget, "0x6D own move tail: after east strip, r.pos()={}", r.pos());
   } else if (from.x > to.x) {
     if (!expect_tail_byte(r, model, from, to, {0x68, "0x68 (west strip)"})) return DispatchResult::abandon();
-    parse_strip(r, model, to.x - 8, to.y - 6, to.z, 1, 14);
+    {
+      const std::size_t began = r.pos();
+      note_cut(parse_strip(r, model, to.x - 8, to.y - 6, to.z, 1, 14), began, "west strip");
+    }
     log::trace(kTarget, "0x6D own move tail: after west strip, r.pos()={}", r.pos());
   }
   log::debug(kTarget, "0x6D own move tail: done, r.pos()={}, has_remaining={}", r.pos(), r.has_remaining());
@@ -518,6 +544,7 @@ Outcome own_move(MessageReader& r, SessionModel& model, core::Position from, cor
   model.put_own_creature_first(to);
   model.drop_far_creatures(to);
   model.emit_creatures();
+  if (cut) return {DispatchResult::go_on(), std::move(*cut)};
   return DispatchResult::go_on();
 }
 

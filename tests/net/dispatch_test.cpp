@@ -480,6 +480,18 @@ TEST(DispatchOwnMove, EastMoveReadsTheEastStripAndGoesOn) {
   EXPECT_FALSE(log.contains("expected"));
 }
 
+TEST(DispatchOwnMove, AnEastStripCutInsideATileStillMovesAndWarnsOnce) {
+  const Position east{101, 100, 7};
+  Dispatch d;
+  log::CaptureLog log(log::Level::Warn);
+  // The strip's first tile: an item id without its attribute byte.
+  const ByteVec message = cat(cat(move(kHome, 1, east), {0x66}), WireBuilder().u16(kPlainA).take());
+  EXPECT_EQ(d.run(message), std::nullopt);
+  EXPECT_EQ(d.model.tracked_position, east);
+  EXPECT_EQ(warnings(log), std::vector<std::string>{"server message 0x6D cut short at offset 15/15: missing a tile "
+                                                    "description of the east strip (it began at offset 13)"});
+}
+
 TEST(DispatchOwnMove, DiagonalMoveReadsTheNorthStripAtTheOldXThenTheEastStripAtTheNewX) {
   FakeMap map;
   map.put({92, 93, 7}, FakeItem{.id = kPlainA, .count = std::nullopt, .attributes = 0});
