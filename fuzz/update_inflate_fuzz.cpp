@@ -10,7 +10,7 @@
 #include <string>
 
 #include "update/http_agent.hpp"
-#include "update/patch.hpp"
+#include "update/inflate.hpp"
 
 namespace fs = std::filesystem;
 

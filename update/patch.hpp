@@ -7,24 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "update/digest.hpp"
 #include "update/http_agent.hpp"
+#include "update/inflate.hpp"
 #include "update/manifest.hpp"
 #include "update/services.hpp"
 #include "update/status.hpp"
 
 namespace kavra::update {
-
-// What an inflated file came to.
-struct ByteCount {
-  std::uint64_t bytes = 0;
-  Sha256Digest digest{};
-};
-
-// Inflates the first gzip member of `source` into the new file `target`, stopping once more than
-// `limit` bytes have come out (at most one transfer buffer more is written).
-std::expected<ByteCount, std::string> inflate_file(const std::filesystem::path& source,
-                                                   const std::filesystem::path& target, std::uint64_t limit);
 
 // True when the installed file is missing, unreadable, or differs in size or digest.
 bool installed_file_differs(const std::filesystem::path& install_dir, const PatchEntry& entry);
