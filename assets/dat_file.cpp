@@ -6,6 +6,7 @@
 
 #include "assets/byte_cursor.hpp"
 #include "assets/prefault.hpp"
+#include "core/log.hpp"
 
 // Sections:
 //   [SECTION] Attribute tables of the two layouts
@@ -233,6 +234,31 @@ void read_frame_block(ByteCursor& cursor, ClientVersion version, ThingType& thin
   thing.set_sprite_ids(ids);
 }
 
+std::string_view category_name(ThingCategory category) {
+  switch (category) {
+    case ThingCategory::Item:
+      return "item";
+    case ThingCategory::Outfit:
+      return "outfit";
+    case ThingCategory::Effect:
+      return "effect";
+    case ThingCategory::Missile:
+      return "missile";
+  }
+  return "thing";
+}
+
+// A thing larger than a sprite page holds keeps its flags and values but loses its pictures.
+void refuse_oversized(ThingType& thing, SpriteIdPool& pool) {
+  log::warn("kavra_assets",
+            "thing type {} ({}) is {} x {} tiles, larger than a sprite page holds ({} x {}); it is drawn as nothing",
+            thing.id, category_name(thing.category), thing.width, thing.height, k_max_thing_tiles, k_max_thing_tiles);
+  thing.width = thing.height = thing.layers = thing.pattern_x = thing.pattern_y = thing.pattern_z = thing.frames = 1;
+  const std::span<std::uint16_t> empty = pool.allocate(1);
+  empty[0] = 0;
+  thing.set_sprite_ids(empty);
+}
+
 }  // namespace
 
 //-------------------------------------------------------------------------------------------------
@@ -374,6 +400,7 @@ AssetResult<std::vector<ThingType>> parse_things(ByteCursor& cursor, ThingCatego
     }
     if (!cursor.failed()) read_frame_block(cursor, version, thing, pool);
     if (cursor.failed()) return std::unexpected(cursor.error());
+    if (thing.width > k_max_thing_tiles || thing.height > k_max_thing_tiles) refuse_oversized(thing, pool);
   }
   return things;
 }

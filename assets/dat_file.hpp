@@ -190,6 +190,11 @@ static_assert(sizeof(ThingType) <= 40, "a table holds thousands of thing types; 
 
 inline constexpr std::uint16_t k_first_item_id = 100;
 
+// The widest and tallest thing, in tiles, whose picture a sprite page of 2048 pixels holds. A thing
+// type of the file that is larger is refused: it is read, then left as a placeholder (one empty
+// sprite, every count 1) with a warning, so that nothing sized from it asks for gigabytes.
+inline constexpr std::uint8_t k_max_thing_tiles = 64;
+
 struct DatFile;
 // What path finding asks of every item id (assets/world_map.hpp).
 struct ItemPathTable;

@@ -53,6 +53,12 @@ NetClient::NetClient() : NetClient(core::make_channel<NetEvent>()) {}
 NetClient::NetClient(std::pair<core::Sender<NetEvent>, core::Receiver<NetEvent>> channel)
     : event_sender_(std::move(channel.first)), event_receiver_(std::move(channel.second)) {}
 
+NetClient::~NetClient() {
+  std::lock_guard lock(command_lock_);
+  closing_->store(true);
+  command_slot_.reset();
+}
+
 std::uint64_t NetClient::replace_command_sender(core::Sender<ClientCommand> sender) {
   std::lock_guard lock(command_lock_);
   // The old sender goes first, so the old session's receiver disconnects once it is drained.
@@ -64,7 +70,8 @@ std::uint64_t NetClient::replace_command_sender(core::Sender<ClientCommand> send
 SessionChannels NetClient::start_session() {
   auto [sender, receiver] = core::make_channel<ClientCommand>();
   const std::uint64_t generation = replace_command_sender(std::move(sender));
-  return SessionChannels{generation, std::move(receiver), EventSink(event_sender_, EventSource::Session, generation)};
+  return SessionChannels{generation, std::move(receiver), EventSink(event_sender_, EventSource::Session, generation),
+                         closing_};
 }
 
 EventSink NetClient::begin_login_attempt(EventSource source) {

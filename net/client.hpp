@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct SessionChannels {
   std::uint64_t generation = 0;
   core::Receiver<ClientCommand> commands;
   EventSink events;
+  // Set when the client shuts down, just before the command sender goes away.
+  std::shared_ptr<const std::atomic<bool>> client_closing;
 };
 
 class NetClient {
@@ -56,6 +59,9 @@ class NetClient {
   NetClient();
   NetClient(const NetClient&) = delete;
   NetClient& operator=(const NetClient&) = delete;
+  // The client is closing: the running session sees its command sender go and ends with
+  // "client closing".
+  ~NetClient();
 
   // [SECTION] Workers
 
@@ -170,6 +176,7 @@ class NetClient {
   std::mutex command_lock_;
   std::optional<core::Sender<ClientCommand>> command_slot_;  // guarded by command_lock_
   std::atomic<std::uint64_t> generation_{0};
+  std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<std::uint64_t> login_attempts_[3]{};
 };
 

@@ -12,6 +12,7 @@
 
 #include "core/log.hpp"
 #include "core/text.hpp"
+#include "net/length_prefixed.hpp"
 #include "platform/socket.hpp"
 #include "platform/wipe.hpp"
 
@@ -212,18 +213,14 @@ std::expected<LoginReply, LoginError> login_exchange(const LoginServer& server, 
 
   if (auto sent = stream->write_all(*request); !sent) return std::unexpected(io_error(std::move(sent.error().message)));
 
-  std::array<std::uint8_t, 2> length_bytes{};
-  if (auto got = stream->read_exact(length_bytes, server.read_timeout); !got) {
-    return std::unexpected(io_error("server closed the connection (" + got.error().message + ")"));
-  }
-  const std::size_t length = std::size_t(length_bytes[0]) | std::size_t(length_bytes[1]) << 8;
-  Bytes body(length);
-  if (length > 0) {
-    if (auto got = stream->read_exact(body, server.read_timeout); !got) {
-      return std::unexpected(io_error(std::move(got.error().message)));
+  auto body = read_length_prefixed(*stream, server.read_timeout);
+  if (!body) {
+    if (!body.error().in_body) {
+      return std::unexpected(io_error("server closed the connection (" + body.error().error.message + ")"));
     }
+    return std::unexpected(io_error(std::move(body.error().error.message)));
   }
-  return parse_login_reply(body, *key);
+  return parse_login_reply(*body, *key);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -614,88 +614,97 @@ class AreaReader {
   TileItem* items_end_;    // the end of the items read so far in it
 };
 
-void read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& layers) {
+bool read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& layers) {
   AreaReader area(reader, model, &layers, layers.positions());
-  layers.walk([&](core::Position p, std::uint32_t cell) { return area.visit(p, cell); });
+  bool whole = true;
+  layers.walk([&](core::Position p, std::uint32_t cell) {
+    whole = area.visit(p, cell);
+    return whole;
+  });
   area.finish();
+  return whole;
 }
 
-void read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+bool read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                std::int32_t width, std::int32_t height) {
-  read_layers(reader, model, area_layers(base_x, base_y, z, width, height));
+  return read_layers(reader, model, area_layers(base_x, base_y, z, width, height));
 }
 
 }  // namespace
 
-void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
+bool parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
   AreaReader area(reader, model, nullptr, positions.size());
+  bool whole = true;
   for (const core::Position& position : positions) {
-    if (!area.visit(position, kNoCell)) break;
+    whole = area.visit(position, kNoCell);
+    if (!whole) break;
   }
   area.finish();
+  return whole;
 }
 
-void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+bool floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors) {
   LayeredArea layers(base_x, base_y, kViewWidth, kViewHeight);
   for (const FloorShift& floor : floors) layers.add_layer(floor.floor, floor.shift);
-  read_layers(reader, model, layers);
+  return read_layers(reader, model, layers);
 }
 
-void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+bool parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                  std::int32_t width, std::int32_t height) {
   if (enabled(log::Level::Trace)) {
     log::trace(kTarget, "parse_strip: base=({},{}) z={} {}x{} -> {} slots, floors {}", base_x, base_y,
                static_cast<int>(z), width, height, area_size(z, width, height), floors_text(area_floors(z)));
   }
-  read_area(reader, model, base_x, base_y, z, width, height);
+  return read_area(reader, model, base_x, base_y, z, width, height);
 }
 
-void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
+bool parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
   model.tile_items.centre_on(centre);
-  read_area(reader, model, centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
+  const bool whole = read_area(reader, model, centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
   model.drop_far_creatures(centre);
+  return whole;
 }
 
-void parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
+bool parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
   const std::int32_t x = before.x;
   const std::int32_t y = before.y;
   const std::int32_t z = before.z;
   const std::int8_t new_z = after.z;
   if (new_z == 7) {
     static constexpr std::array<FloorShift, 6> kSurface{{{5, 3}, {4, 4}, {3, 5}, {2, 6}, {1, 7}, {0, 8}}};
-    floor_positions(reader, model, x - 8, y - 6, kSurface);
+    if (!floor_positions(reader, model, x - 8, y - 6, kSurface)) return false;
   } else if (new_z > 7) {
     const std::array<FloorShift, 1> block{{{floor_at(z - 3), 3}}};
-    floor_positions(reader, model, x - 8, y - 6, block);
+    if (!floor_positions(reader, model, x - 8, y - 6, block)) return false;
   }
   // Each strip follows its own opcode byte, which is skipped without being looked at.
-  if (!reader.has_remaining()) return;
+  if (!reader.has_remaining()) return true;
   reader.skip(1);
-  parse_strip(reader, model, x - 8, y - 5, new_z, 1, kViewHeight);
-  if (!reader.has_remaining()) return;
+  if (!parse_strip(reader, model, x - 8, y - 5, new_z, 1, kViewHeight)) return false;
+  if (!reader.has_remaining()) return true;
   reader.skip(1);
-  parse_strip(reader, model, x - 8, y - 6, new_z, kViewWidth, 1);
+  return parse_strip(reader, model, x - 8, y - 6, new_z, kViewWidth, 1);
 }
 
-void parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
+bool parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after) {
   const std::int32_t x = before.x;
   const std::int32_t y = before.y;
   const std::int8_t z = before.z;
   const std::int8_t new_z = after.z;
   if (new_z == 8) {
     static constexpr std::array<FloorShift, 3> kUnderground{{{8, -1}, {9, -2}, {10, -3}}};
-    floor_positions(reader, model, x - 8, y - 6, kUnderground);
+    if (!floor_positions(reader, model, x - 8, y - 6, kUnderground)) return false;
   } else if (new_z >= 9 && new_z <= 13 && new_z > z) {
     const std::array<FloorShift, 1> block{{{floor_at(new_z + 2), -3}}};
-    floor_positions(reader, model, x - 8, y - 6, block);
+    if (!floor_positions(reader, model, x - 8, y - 6, block)) return false;
   }
-  if (!reader.has_remaining()) return;
+  if (!reader.has_remaining()) return true;
   reader.skip(1);
-  parse_strip(reader, model, x + 9, y - 7, new_z, 1, kViewHeight);
-  if (!reader.has_remaining()) return;
+  if (!parse_strip(reader, model, x + 9, y - 7, new_z, 1, kViewHeight)) return false;
+  if (!reader.has_remaining()) return true;
   reader.skip(1);
-  parse_strip(reader, model, x - 8, y + 7, new_z, kViewWidth, 1);
+  return parse_strip(reader, model, x - 8, y + 7, new_z, kViewWidth, 1);
 }
 
 }  // namespace kavra::net

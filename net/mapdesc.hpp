@@ -9,7 +9,8 @@
 // the identity cache, and send one TilesDescribed event per area with every described tile.
 //
 // Readers never fail loudly: when the bytes run out the walk stops where it is, what was read stays
-// applied, and the reader is left there for the dispatcher to decide.
+// applied, and the reader is left there for the dispatcher to decide. The area readers return false
+// then, so that the dispatcher can say which message was cut short.
 //
 // [SECTION] Things and tiles
 // [SECTION] Visit lists
@@ -105,21 +106,22 @@ struct FloorShift {
 // and never carries over from another area). At the end sends one TilesDescribed with the tiles
 // read (none when no tile was), then CreaturesUpdated when a tile description dropped a registry
 // entry. The areas of the readers below behave the same.
-void parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions);
+bool parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions);
 // An 18 x 14 visit list for each floor in turn, read as one area.
-void floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
+bool floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors);
 // A width x height area from its base on the floors of z.
-void parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
+bool parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                  std::int32_t width, std::int32_t height);
 // The full map around `centre` (18 x 14 from (x - 8, y - 6)), after the position the dispatcher has
 // read; the tile store's window moves there first. Afterwards the registry entries far from the centre are dropped
 // (drop_far_creatures); the caller sends the registry.
-void parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre);
+bool parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre);
 // The floors that come into view one floor up, then (each after an opcode byte that is skipped
-// unchecked) the west and north strips. A missing opcode byte ends the reading quietly.
-void parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
+// unchecked) the west and north strips. A missing opcode byte ends the reading quietly (true); a
+// floor or strip cut inside a tile gives false.
+bool parse_move_up(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
 // The floors that come into view one floor down, then the east and south strips.
-void parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
+bool parse_move_down(MessageReader& reader, SessionModel& model, core::Position before, core::Position after);
 
 }  // namespace kavra::net

@@ -52,6 +52,8 @@ std::expected<void, std::string> send_commands(GameSession& session) {
     return send_queued_commands(rx, session.key, free_index, sink);
   }
   if (next.error() == core::RecvError::Disconnected) {
+    // The client, closing, lets go of the sender as well: its flag tells the two apart.
+    if (session.client_closing && session.client_closing->load()) return std::unexpected(std::string(kClientClosing));
     session.replaced = true;
     return std::unexpected(std::string(kSessionReplaced));
   }
@@ -117,7 +119,8 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
                       .now = start.clock,
                       .keep_alive_sent = connected,
                       .ping_sent = connected,
-                      .link = {}};
+                      .link = {},
+                      .client_closing = start.client_closing};
   if (auto w = write_bytes(session, *login); !w) return w.error();
 
   auto first = recv_message(session, connected + start.first_message_timeout);
@@ -206,7 +209,14 @@ std::expected<BurstResult, std::string> read_login_burst(MessageReader& reader, 
   if (next != 0x64) {
     log::warn(kSessionTarget,
               "couldn't find the map-description opcode right after the self-info one; using a fallback position");
-  } else if (auto at = reader.read_position()) {
+  } else if (auto at = reader.read_position(); at && !on_map(*at)) {
+    // Nothing after a position off the map can be trusted: the rest of the burst goes with it.
+    log::warn(kSessionTarget,
+              "refused the login burst's map description: position ({}, {}) on floor {} is off the map (floors {} to "
+              "{}); using a fallback position and dropping the rest of this message",
+              at->x, at->y, static_cast<std::uint8_t>(at->z), kLowestFloor, kHighestFloor);
+    reader.skip(reader.remaining());
+  } else if (at) {
     result.position = *at;
     model.tracked_position = *at;
     parse_map_description(reader, model, *at);

@@ -7,10 +7,12 @@
 // Everything the server says is kept in the session's own model of the world (SessionModel) and
 // read by the server message dispatcher (net/dispatch.hpp).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,7 @@ inline constexpr std::string_view kServerClosed = "server closed the connection"
 inline constexpr std::string_view kEmptyReply = "empty reply from game server";
 inline constexpr std::string_view kNoFirstReply = "no reply from game server within 30 seconds";
 inline constexpr std::string_view kSessionReplaced = "session replaced by a newer one";
+inline constexpr std::string_view kClientClosing = "client closing";
 
 inline constexpr std::uint8_t kKeepAliveOpcode = 0x1E;
 inline constexpr std::uint8_t kPingOpcode = 0x1D;
@@ -56,6 +59,8 @@ struct GameSession {
   LinkState link;
   // Set when the command sender was replaced by a newer session's.
   bool replaced = false;
+  // Set by the client when it shuts down; its command sender then goes away without a newer one.
+  std::shared_ptr<const std::atomic<bool>> client_closing;
 
   EventSink& events() { return model.events(); }
 };
@@ -74,6 +79,9 @@ struct SessionStart {
   std::chrono::milliseconds first_message_timeout = std::chrono::seconds(30);
   // The monotonic clock of the keep-alive, probe and first-message timers.
   SessionClock clock = [] { return std::chrono::steady_clock::now(); };
+  // The client's shutdown flag (NetClient::start_session hands it out): a session whose command
+  // sender goes away while it is set ends with kClientClosing, not as a replaced one.
+  std::shared_ptr<const std::atomic<bool>> client_closing;
 };
 
 // The account text: trimmed, then an optional '+' and decimal digits fitting 32 bits.

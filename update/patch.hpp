@@ -8,6 +8,7 @@
 #include <string>
 
 #include "update/http_agent.hpp"
+#include "update/inflate.hpp"
 #include "update/manifest.hpp"
 #include "update/services.hpp"
 #include "update/status.hpp"

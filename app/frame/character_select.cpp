@@ -22,9 +22,9 @@ SessionData session_data_for(const App& app) {
         std::shared_ptr<const net::ItemTypeList>(app.augment_thing_types, &app.augment_thing_types->items);
   }
   data.items_kvx = app.items_kvx;
-  SessionTileTables tables = session_tile_tables(app.world_map.tiles);
-  data.ground_prefixes = std::make_shared<const net::GroundPrefixTable>(std::move(tables.ground_prefixes));
-  data.initial_tile_items = std::make_shared<const net::InitialTileItems>(std::move(tables.initial_tile_items));
+  // Built once per world at start: a choice of character never walks the whole map.
+  data.ground_prefixes = app.session_tables.ground_prefixes;
+  data.initial_tile_items = app.session_tables.initial_tile_items;
   return data;
 }
 

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/frame/thing_icons.hpp"
+#include "core/log.hpp"
+#include "render/atlas.hpp"
 
 namespace kavra::app {
 
@@ -47,6 +49,12 @@ std::optional<ItemPicture> whole_item_picture(const assets::SpriteSheet& sheet, 
   const std::uint32_t edge = item_picture_edge(sheet, type);
   const std::uint32_t tiles = std::max(type.width, type.height);
   const std::uint32_t side = tiles * edge;
+  // A picture larger than a sprite page could never be shown whole; its tiles still draw.
+  if (side > render::k_atlas_page_side) {
+    log::warn("kavra_app", "item {}: its whole picture would be {} pixels wide, more than a sprite page's {}; skipped",
+              type.id, side, render::k_atlas_page_side);
+    return std::nullopt;
+  }
   ItemPicture picture{side, side, std::vector<std::uint8_t>(std::size_t{side} * side * 4, 0)};
   bool drawn = false;
   for (std::uint32_t layer = 0; layer < type.layers; ++layer) {

@@ -56,6 +56,12 @@ SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
   return tables;
 }
 
+SharedSessionTables shared_session_tables(const assets::TileMap& tiles) {
+  SessionTileTables tables = session_tile_tables(tiles);
+  return {std::make_shared<const net::GroundPrefixTable>(std::move(tables.ground_prefixes)),
+          std::make_shared<const net::InitialTileItems>(std::move(tables.initial_tile_items))};
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] VIP icons
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -122,6 +123,15 @@ struct SessionTileTables {
 };
 
 SessionTileTables session_tile_tables(const assets::TileMap& tiles);
+
+// The session tables of one loaded world. They depend on the map alone, so they are built once,
+// beside the start-up and off the main thread, and every session started afterwards shares them.
+struct SharedSessionTables {
+  std::shared_ptr<const net::GroundPrefixTable> ground_prefixes;
+  std::shared_ptr<const net::InitialTileItems> initial_tile_items;
+};
+
+SharedSessionTables shared_session_tables(const assets::TileMap& tiles);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Portrait texture caches

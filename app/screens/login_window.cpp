@@ -209,9 +209,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     ImGui::TextUnformatted("Connecting...");
     ImGui::PopStyleColor();
   } else if (form.error) {
-    ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(232, 110, 90));
-    ImGui::TextUnformatted(form.error->c_str(), form.error->c_str() + form.error->size());
-    ImGui::PopStyleColor();
+    panel_text(*form.error, 232, 110, 90);
   } else {
     // Keeps the panel's height when there is nothing to say.
     ImGui::Dummy(ImVec2(0.0f, std::round(ImGui::GetTextLineHeight() * 32.0f) / 32.0f));

@@ -63,9 +63,21 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max) {
   }
 }
 
+std::string panel_text_shown(std::string_view text) {
+  if (text.size() <= k_panel_text_limit) return std::string(text);
+  std::size_t end = k_panel_text_limit;
+  // Back to the first byte of a character.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "\u2026";
+}
+
 void panel_text(const std::string& text, int red, int green, int blue) {
+  const std::string shown = panel_text_shown(text);
   ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(red, green, blue));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  // Wrapped at the panel body's right edge: a server's or the system's long text stays inside.
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ui::note_item(text);
 }

@@ -6,8 +6,10 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/shell/ui_setup.hpp"
 
@@ -45,8 +47,14 @@ void draw_panel_shadow(ImVec2 min, ImVec2 max);
 // between the panel's text fields (a form with several of them).
 bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool tab_between_fields = false);
 
-// A text line of the panel in one colour, reported to the test registry under its text.
+// A text of the panel in one colour, wrapped at the body's width and reported to the test registry
+// under its text. A text longer than k_panel_text_limit bytes (a server may send 65,535) is cut there,
+// at a character boundary, and ends in "…", so that the panel's buttons stay on the screen.
 void panel_text(const std::string& text, int red, int green, int blue);
+
+inline constexpr std::size_t k_panel_text_limit = 600;
+// The part of `text` panel_text shows.
+std::string panel_text_shown(std::string_view text);
 
 // A panel button of the given size with the hot-item outline, reported to the test registry under
 // its label; true when clicked.

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/screens/last_version.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/env.hpp"
 #include "core/atomic_file.hpp"
@@ -20,28 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view k_log = "kavra_app::updater";
-
-// Any entry but the record and the log means the client ran here before the record existed.
-bool holds_earlier_files(const fs::path& dir) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
-    const fs::path name = it->path().filename();
-    if (name != k_last_version_file && name != "client.log") return true;
-  }
-  return false;
-}
-
-// The version of the last run: the record's text, else 0.2.0 for an unrecorded installation, else
-// none (a first run). A record that is not UTF-8 text counts as unreadable.
-std::optional<std::string> previous_version(const fs::path& dir) {
-  std::expected<std::string, std::string> text = core::read_file(dir / k_last_version_file);
-  if (text && core::is_valid_utf8(*text)) return std::string(core::trim(*text));
-  if (holds_earlier_files(dir)) return std::string(k_unrecorded_version);
-  return std::nullopt;
-}
 
 void record_version(const fs::path& dir, std::string_view version) {
   const fs::path path = dir / k_last_version_file;

@@ -100,6 +100,9 @@ class SystemStartupSteps final : public StartupSteps {
 }  // namespace
 
 StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFile& things, AugmentStart augment) {
+  // The sessions' tables take longest on a large world: they are built beside the rest.
+  std::future<SharedSessionTables> session_tables =
+      std::async(std::launch::async, [&tiles] { return shared_session_tables(tiles); });
   StartPreparation prepared;
   prepared.augment = std::move(augment);
   prepared.view = decide_start_view(tiles);
@@ -110,6 +113,7 @@ StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFi
     prepared.minimap_picture.squares = found->second.instances.size();
     prepared.minimap_picture.picture = render::flat_picture_of(found->second.instances);
   }
+  prepared.session_tables = session_tables.get();
   return prepared;
 }
 
@@ -163,7 +167,12 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   // map, the thing types and the augment, which they leave alone); the first frame would make it.
   // A preparation made it already.
   std::future<MinimapCache> minimap_cache;
-  if (!prepared) minimap_cache = start_minimap_floor(input, augment, view.floor);
+  std::future<SharedSessionTables> session_tables;
+  if (!prepared) {
+    minimap_cache = start_minimap_floor(input, augment, view.floor);
+    session_tables =
+        std::async(std::launch::async, [&tiles = input.world_map.tiles] { return shared_session_tables(tiles); });
+  }
   GpuResources gpu = steps.make_gpu_resources(graphics, atlas, view.camera_centre);
 
   // 3. GUI toolkit.
@@ -246,6 +255,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
 
   // 14. Assembly.
   app.minimap.cache = prepared ? std::move(prepared->minimap) : minimap_cache.get();
+  app.session_tables = prepared ? std::move(prepared->session_tables) : session_tables.get();
   if (prepared) app.minimap.prepared_picture = std::move(prepared->minimap_picture);
   app.window = std::move(graphics.window);
   app.title_pipeline = std::move(graphics.title_pipeline);

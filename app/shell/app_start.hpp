@@ -52,6 +52,8 @@ struct StartPreparation {
   MinimapCache minimap;
   // The picture form of the start floor's squares, for the first frame's minimap upload.
   PreparedMinimapPicture minimap_picture;
+  // The game sessions' tables of the world map.
+  SharedSessionTables session_tables;
 };
 
 // The preparation app_new makes for these inputs.

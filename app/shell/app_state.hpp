@@ -151,6 +151,8 @@ struct App {
   std::shared_ptr<const assets::DatFile> augment_thing_types;
   std::shared_ptr<const assets::ItemsKvx> items_kvx;
   WorldMap world_map;
+  // The game sessions' tables of world_map, made once at start and shared by every session.
+  SharedSessionTables session_tables;
   ItemAugment item_augment;
   std::string character_name;
   ui::ItemSpriteIndex item_sprites;

@@ -14,20 +14,6 @@
 
 namespace kavra::app {
 
-CommandLine scan_command_line(const std::vector<std::string>& args) {
-  CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--apply-staged") {
-      if (i + 1 < args.size()) line.staged_update_folder = args[i + 1];
-      break;
-    }
-  }
-  for (const std::string& arg : args) {
-    if (arg == "--check-update") line.check_update = true;
-  }
-  return line;
-}
-
 int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check, std::FILE* out, std::FILE* err) {
   if (!url) {
     std::fprintf(err, "%.*s\n", static_cast<int>(k_no_update_url.size()), k_no_update_url.data());

@@ -94,6 +94,7 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
   session.character = std::move(character);
   session.inputs = std::move(data);
   session.rsa_modulus = server_rsa_modulus();
+  session.client_closing = channels.client_closing;
   auto start = std::make_shared<SessionStart>(
       SessionStart{std::move(session), std::move(channels.commands), std::move(channels.events), channels.generation});
   spawn_detached([start, body = std::move(body)] { body(std::move(*start)); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/byte_cursor.hpp"
+#include "core/log.hpp"
 #include "tests/support/dat_writer.hpp"
 #include "tests/support/sprite_ids.hpp"
 
@@ -277,6 +278,38 @@ TEST(DatFileTest, frame_block_geometry) {
     EXPECT_EQ(dat->items[2].pattern_z, version == k772 ? 2 : 1);
     EXPECT_EQ(test::sprite_id_list(dat->items[2]), patterned.sprite_ids);
     EXPECT_EQ(test::sprite_id_list(dat->items[3]), std::vector<std::uint16_t>{77});
+  }
+}
+
+TEST(DatFileTest, a_thing_larger_than_a_sprite_page_is_read_then_left_empty_with_a_warning) {
+  for (const ClientVersion version : {k740, k772}) {
+    // 255 x 1 tiles with all its ids present; then an ordinary item that must still read.
+    DatRecord wide;
+    ThingType container;
+    container.container = true;  // its values stay
+    wide.attributes = test::encode_thing_attributes(container, version);
+    wide.frame.width = 255;
+    for (std::uint16_t i = 0; i < 255; ++i) wide.sprite_ids.push_back(static_cast<std::uint16_t>(i + 1));
+    DatRecord largest;  // 64 x 64 is the largest a page holds
+    largest.frame.width = 64;
+    largest.frame.height = 64;
+    largest.sprite_ids.assign(64 * 64, 9);
+    log::CaptureLog log(log::Level::Warn);
+    auto dat =
+        parse_dat(DatWriter(version).add_item(wide).add_item(largest).add_item(simple_record({}, 77)).bytes(), version);
+    ASSERT_TRUE(dat) << dat.error().debug_text();
+    ASSERT_EQ(dat->items.size(), 3u);
+    const assets::ThingType& refused = dat->items[0];
+    EXPECT_EQ(refused.width, 1);
+    EXPECT_EQ(refused.height, 1);
+    EXPECT_EQ(test::sprite_id_list(refused), std::vector<std::uint16_t>{0});
+    EXPECT_TRUE(refused.container);
+    EXPECT_EQ(dat->items[1].width, 64);
+    EXPECT_EQ(test::sprite_id_list(dat->items[2]), std::vector<std::uint16_t>{77});
+    EXPECT_TRUE(
+        log.contains("thing type 100 (item) is 255 x 1 tiles, larger than a sprite page holds (64 x 64); it "
+                     "is drawn as nothing"));
+    EXPECT_FALSE(log.contains("thing type 101"));
   }
 }
 

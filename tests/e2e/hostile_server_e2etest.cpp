@@ -3,17 +3,26 @@
 // at their largest, then a disconnection cut short: the program keeps drawing frames throughout,
 // logs each cut window-family message once, and the session ends on the login screen with the
 // server's disconnection. The second run's server stops in the middle of the first frame: the
-// session ends in the network layer's time-out for the first reply.
+// session ends in the network layer's time-out for the first reply. A third sends positions off the
+// map's floors (each refused once, by name), a crowd of 2,000 creature and speech messages in one
+// second (the window still drawing) and random bytes after twenty opcodes. A
+// fourth's login server closes at once: its long failure text wraps inside the login panel.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <random>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_session_run.hpp"
 #include "login_on_display.hpp"
+#include "net/protocol_types.hpp"
 #include "tests/support/fake_crypto.hpp"
 #include "tests/support/family_messages.hpp"
 #include "tests/support/server_messages.hpp"
@@ -120,6 +129,194 @@ TEST_F(HostileServerRun, broken_messages_are_logged_once_each_and_the_cut_discon
       err.find(ended_early ? "game session ended: " : "game session ended: Disconnected by server");
   ASSERT_NE(ended, std::string::npos) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
   EXPECT_NE(err.find("left the game for the login screen: ", ended), std::string::npos);
+}
+
+// The opcodes that carry a position, each with its position on floor 0xCF (and, for a move, a good
+// position before it), then random bytes: each is refused once, by name.
+std::vector<std::pair<std::uint8_t, test::ByteVec>> off_map_messages(std::mt19937& random) {
+  auto w = [] { return test::WireBuilder(); };
+  const auto noise = [&random](test::WireBuilder b) {
+    for (int i = 0; i < 24; ++i) b.u8(static_cast<std::uint8_t>(random()));
+    return b.take();
+  };
+  const std::uint8_t say = net::speak_type_wire_byte(net::SpeakType::Say);
+  return {
+      {0x64, noise(w().u8(0x64).pos(30327, 21595, 0xCF))},
+      {0x69, noise(w().u8(0x69).pos(5, 5, 0xCF))},
+      {0x6A, noise(w().u8(0x6A).pos(5, 5, 0xCF))},
+      {0x6B, noise(w().u8(0x6B).pos(5, 5, 0xCF))},
+      {0x6C, noise(w().u8(0x6C).pos(5, 5, 0xCF))},
+      {0x6D, noise(w().u8(0x6D).pos(5, 5, 7).u8(1).pos(5, 6, 0xCF))},
+      {0x83, noise(w().u8(0x83).pos(5, 5, 0xCF))},
+      {0x84, noise(w().u8(0x84).pos(5, 5, 0xCF))},
+      {0x85, noise(w().u8(0x85).pos(5, 5, 7).pos(6, 6, 0xCF))},
+      {0xAA, noise(w().u8(0xAA).u32(9).str("Rat").u8(say).pos(6, 5, 0xCF))},
+  };
+}
+
+// A creature's health and its speech, 1,000 of each: what a crowded town sends in a second.
+std::vector<test::ScriptedMessage> crowd(std::uint32_t rat) {
+  const std::uint8_t say = net::speak_type_wire_byte(net::SpeakType::Say);
+  std::vector<test::ScriptedMessage> script;
+  for (int i = 0; i < 1000; ++i) {
+    script.push_back({"health", test::WireBuilder().u8(0x8C).u32(rat).u8(static_cast<std::uint8_t>(i % 100)).take()});
+    script.push_back({"speech", test::WireBuilder()
+                                    .u8(0xAA)
+                                    .u32(static_cast<std::uint32_t>(i))
+                                    .str("Rat")
+                                    .u8(say)
+                                    .pos(6, 5, 7)
+                                    .str("squeak")
+                                    .take()});
+  }
+  return script;
+}
+
+TEST_F(HostileServerRun, positions_off_the_map_are_refused_once_each_and_a_crowd_and_noise_do_not_stop_the_window) {
+  test::FakeGameServer::Options world = demo_world();
+  constexpr std::uint32_t k_rat = 0x40000001;
+  world.map.put({6, 5, 7}, test::FakeCreature{.id = k_rat, .name = "Rat"});
+  start_servers(std::move(world));
+  std::mt19937 random(k_seed);
+  const auto refusals = off_map_messages(random);
+  // Twenty opcodes with random bytes after them, after the refusals have been counted.
+  std::vector<test::ScriptedMessage> noise;
+  for (const std::uint8_t opcode : {0x64, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x70, 0x78, 0x7A,
+                                    0x7D, 0x83, 0x84, 0x85, 0x96, 0xA0, 0xAA, 0xAB, 0xB4, 0xD2}) {
+    test::ByteVec payload{opcode};
+    for (int i = 0; i < 40; ++i) payload.push_back(static_cast<std::uint8_t>(random()));
+    noise.push_back({"noise", std::move(payload)});
+  }
+
+  bool refusals_read = false;
+  std::map<std::uint8_t, std::size_t> refused;
+  bool crowd_read = false;
+  bool drew_after_crowd = false;
+  bool noise_read = false;
+  bool drew_after_noise = false;
+  const std::string err = run_session(session_options("info"), [&] {
+    if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
+    keyboard_->point_at_centre();
+    if (!next_dump()) return;
+
+    for (const auto& [opcode, payload] : refusals) game_->send(payload);
+    game_->send(marker("refs"));
+    refusals_read = wait_for_text(err_path(), "nearby bytes (from 0): 03 72 65 66 73", 60s);
+    if (!refusals_read) return;
+    for (const auto& [opcode, payload] : refusals) {
+      char text[64];
+      std::snprintf(text, sizeof text, "refused server message 0x%02X at offset", opcode);
+      refused[opcode] = occurrences(err_path(), text);
+    }
+
+    // The crowd arrives over one second, in twenty waves.
+    const std::vector<test::ScriptedMessage> people = crowd(k_rat);
+    std::thread town([&] {
+      for (std::size_t wave = 0; wave < 20; ++wave) {
+        const std::size_t size = people.size() / 20;
+        test::send_script(*game_, std::span(people).subspan(wave * size, size));
+        std::this_thread::sleep_for(50ms);
+      }
+      game_->send(marker("crowd"));
+    });
+    town.join();
+    crowd_read = wait_for_text(err_path(), "nearby bytes (from 0): 03 63 72 6F 77 64", 120s);
+    if (!crowd_read) return;
+    drew_after_crowd = next_dump();
+
+    test::send_script(*game_, noise);
+    game_->send(marker("noise"));
+    // Random bytes may read as a disconnection: the session may end here, the program goes on.
+    const auto noise_give_up = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < noise_give_up) {
+      const std::string all = read_all(err_path());
+      noise_read = all.find("nearby bytes (from 0): 03 6E 6F 69 73 65") != std::string::npos ||
+                   all.find("game session ended: ") != std::string::npos;
+      if (noise_read) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    if (!noise_read) return;
+    drew_after_noise = next_dump();
+  });
+
+  ASSERT_TRUE(refusals_read) << err.substr(0, 20000);
+  for (const auto& [opcode, payload] : refusals) EXPECT_EQ(refused[opcode], 1u) << std::hex << int(opcode);
+  EXPECT_NE(err.find("refused server message 0x64 at offset 1/30: position (30327, 21595) on floor 207 is off the map "
+                     "(floors 0 to 15); dropping the rest of this message"),
+            std::string::npos);
+  // The refused moves moved nobody: the server's real creature still stands where it was.
+  EXPECT_EQ(err.find("no tracked creature to move"), std::string::npos);
+
+  ASSERT_TRUE(crowd_read) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
+  EXPECT_TRUE(drew_after_crowd);
+  EXPECT_TRUE(noise_read) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
+  EXPECT_TRUE(drew_after_noise);
+  EXPECT_TRUE(sanitizers_quiet(err)) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
+  // The program was closed while its session ran: never a replaced session.
+  EXPECT_EQ(err.find("session replaced by a newer one"), std::string::npos);
+}
+
+// The login form's status line in its error colour.
+bool error_ink(const Rgb& c) { return near(c, {232, 110, 90}, 40); }
+
+TEST_F(HostileServerRun, the_longest_connection_failure_wraps_inside_the_login_panel) {
+  // A login server that closes once the test has seen the form connecting: "Connection failed: server
+  // closed the connection (failed to fill whole buffer)", the longest text the network layer makes of
+  // a failed login.
+  std::atomic<bool> release{false};
+  login_.emplace(
+      [&release](const test::LoginRequestSeen&) {
+        const auto give_up = std::chrono::steady_clock::now() + 120s;
+        while (!release.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
+        return test::LoginAction::close();
+      },
+      std::chrono::minutes(10));
+  std::optional<Shot> before;
+  std::optional<Shot> after;
+  const std::string err = run_session(session_options("info"), [&] {
+    const DisplayCapture screen(display_->name());
+    const auto wait_for = [&](auto&& wanted) -> std::optional<Shot> {
+      const auto give_up = std::chrono::steady_clock::now() + 60s;
+      while (screen.ready() && std::chrono::steady_clock::now() < give_up) {
+        std::optional<Shot> shot = screen.centre(1280, 720);
+        if (shot && login_panel_shown(*shot) && wanted(*shot)) return shot;
+        std::this_thread::sleep_for(50ms);
+      }
+      return std::nullopt;
+    };
+    // The form while it connects, with the art around the panel as it is without an error.
+    before = wait_for([](const Shot&) { return true; });
+    release = true;
+    if (!before || !wait_for_text(err_path(), "server closed the connection (failed to fill whole buffer)", 60s)) {
+      return;
+    }
+    after = wait_for([&](const Shot& shot) {
+      for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+          if (error_ink(shot.at(x, y)) && !error_ink(before->at(x, y))) return true;
+        }
+      }
+      return false;
+    });
+  });
+  release = true;
+  ASSERT_TRUE(before && after) << err;
+  // Where the error's ink is now and was not before.
+  int left = after->width, right = -1, top = after->height, bottom = -1;
+  for (int y = 0; y < after->height; ++y) {
+    for (int x = 0; x < after->width; ++x) {
+      if (!error_ink(after->at(x, y)) || error_ink(before->at(x, y))) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const ui::Vec2f centre = app::login_panel_centre(1280.0f, 720.0f);
+  EXPECT_GE(left, static_cast<int>(centre.x - 376.0f / 2.0f)) << "the error starts left of the panel";
+  EXPECT_LE(right, static_cast<int>(centre.x + 376.0f / 2.0f)) << "the error runs past the panel's right edge";
+  // Wrapped: more than one line of the panel's text (a line is about 15 pixels).
+  EXPECT_GT(bottom - top, 20) << top << ".." << bottom;
 }
 
 TEST_F(HostileServerRun, a_server_that_stops_in_the_middle_of_its_first_frame_meets_the_first_reply_time_out) {

@@ -79,5 +79,53 @@ TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
   }
 }
 
+// A world of a million tiles: the session's tables of the map were made beside the start-up, so the
+// choice of the character starts the session at once and the window keeps drawing while the game
+// server takes its time with the first reply.
+TEST_F(LargeWorldRun, ChoosingACharacterOnAMillionTilesKeepsTheWindowDrawingUntilTheWorldComes) {
+  constexpr int k_large = 1024;
+  test::FakeGameServer::Options world;
+  world.start = {k_large / 2, k_large / 2, 7};
+  world.send_burst = false;
+  for (int x = world.start.x - 10; x <= world.start.x + 10; ++x) {
+    for (int y = world.start.y - 8; y <= world.start.y + 8; ++y) world.map.put({x, y, 7}, test::FakeItem{.id = 100});
+  }
+  world.map.put(world.start, test::FakeCreature{.id = world.player_id, .name = "Ana"});
+  start_servers(std::move(world));
+  const fs::path data = root_ / "data";
+  test::write_grass_world_data(data, k_large);
+  ProgramOptions options = session_options();
+  options.env["PELMORA_DATA_DIR"] = data.string();
+  bool logged_in = false;
+  bool drew_while_waiting = false;
+  bool entered = false;
+  const std::string err = run_session(options, [&] {
+    logged_in = game_->wait_for_login(std::chrono::minutes(3));
+    if (!logged_in) return;
+    keyboard_->point_at_centre();
+    drew_while_waiting = next_dump();
+    game_->send(game_->default_burst());
+    entered = wait_for_text(err_path(), "entered world: ", 60s);
+  });
+  ASSERT_TRUE(logged_in) << err;
+  EXPECT_TRUE(drew_while_waiting) << err;
+  EXPECT_TRUE(entered) << err;
+
+  // The map, the choice, the session's login (the server saw it above), a frame drawn while the
+  // server held its reply back, then the world.
+  const std::vector<std::string> road = {
+      "loaded real server map from " + data.string() + ": 1048576 tiles",
+      "connecting to game world 127.0.0.1:",
+      "frame dump ",
+      "entered world: player_id=268435456 position=Position { x: 512, y: 512, z: 7 }",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : road) {
+    const std::size_t found = err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << err.substr(0, 20000);
+    at = found + line.size();
+  }
+}
+
 }  // namespace
 }  // namespace kavra::e2e

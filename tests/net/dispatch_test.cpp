@@ -214,6 +214,150 @@ TEST(DispatchSession, OnlyTheServersDisconnectEndsTheSession) {
   EXPECT_TRUE(d.events().empty());
 }
 
+// [SECTION] Broken messages: positions off the map and payloads cut short
+
+// The warnings of a capture at warn level.
+std::vector<std::string> warnings(const log::CaptureLog& log) {
+  std::vector<std::string> out;
+  for (const log::Record& record : log.records()) {
+    if (record.level == log::Level::Warn) out.push_back(record.message);
+  }
+  return out;
+}
+
+TEST(DispatchRefusedPositions, APositionOffTheMapRefusesTheMessageWithOneWarningAndChangesNothing) {
+  // Floor 0xCF: what random bytes after a full map's opcode once made of the player's position.
+  const std::string off = "position (30327, 21595) on floor 207 is off the map (floors 0 to 15)";
+  auto w = [] { return WireBuilder(); };
+  struct Case {
+    const char* what;
+    ByteVec message;
+    std::string warning;
+  };
+  FakeMap map;
+  const std::vector<Case> cases = {
+      {"0x64 full map with random bytes after it",
+       w().u8(0x64).pos(30327, 21595, 0xCF).raw(map.describe_full({100, 100, 7})),
+       "refused server message 0x64 at offset 1/"},
+      {"0x69 tile", w().u8(0x69).pos(30327, 21595, 0xCF).u8(0).u8(0xFF), "refused server message 0x69 at offset 1/"},
+      {"0x6A thing", w().u8(0x6A).pos(30327, 21595, 0xCF).u16(kPlainA).u8(0),
+       "refused server message 0x6A at offset 1/"},
+      {"0x6B changed thing", w().u8(0x6B).pos(30327, 21595, 0xCF).u8(0).u16(kPlainA).u8(0),
+       "refused server message 0x6B at offset 1/"},
+      {"0x6C removal", w().u8(0x6C).pos(30327, 21595, 0xCF).u8(0), "refused server message 0x6C at offset 1/"},
+      {"0x6D move to a floor off the map", w().u8(0x6D).pos(100, 100, 7).u8(1).pos(30327, 21595, 0xCF),
+       "refused server message 0x6D at offset 7/"},
+      {"0x6D move from a floor off the map", w().u8(0x6D).pos(30327, 21595, 0xCF).u8(1).pos(100, 101, 7),
+       "refused server message 0x6D at offset 1/"},
+      {"0x83 magic effect", w().u8(0x83).pos(30327, 21595, 0xCF).u8(3), "refused server message 0x83 at offset 1/"},
+      {"0x84 animated text", w().u8(0x84).pos(30327, 21595, 0xCF).u8(3).str("12"),
+       "refused server message 0x84 at offset 1/"},
+      {"0x85 missile", w().u8(0x85).pos(1, 2, 7).pos(30327, 21595, 0xCF).u8(9),
+       "refused server message 0x85 at offset 6/"},
+      {"0xAA say", w().u8(0xAA).u32(1).str("Bob").u8(1).pos(30327, 21595, 0xCF).str("hi"),
+       "refused server message 0xAA at offset 11/"},
+  };
+  for (const Case& c : cases) {
+    Dispatch d;
+    log::CaptureLog log(log::Level::Warn);
+    // The 0xA3 after the message is not read: the rest of a refused message is dropped.
+    const ByteVec message = cat(c.message, {0xA3});
+    EXPECT_EQ(d.one(message), DispatchResult::abandon()) << c.what;
+    const std::vector<std::string> said = warnings(log);
+    ASSERT_EQ(said.size(), 1u) << c.what;
+    EXPECT_EQ(said[0], fmt::format("{}{}: {}; dropping the rest of this message", c.warning, message.size(), off))
+        << c.what;
+    EXPECT_TRUE(d.events().empty()) << c.what;
+    EXPECT_EQ(d.model.tracked_position, kHome) << c.what;
+    EXPECT_EQ(d.model.creatures.at(kRat).position, kRatTile) << c.what;
+  }
+}
+
+TEST(DispatchRefusedPositions, TheServersNextRealMoveIsTakenAfterARefusedFullMap) {
+  Dispatch d;
+  FakeMap map;
+  log::CaptureLog log(log::Level::Warn);
+  d.run(WireBuilder().u8(0x64).pos(30327, 21595, 0xCF).raw(map.describe_full({100, 100, 7})));
+  d.run(WireBuilder().u8(0x6D).pos(101, 100, 7).u8(0).pos(102, 100, 7));
+  EXPECT_EQ(d.model.creatures.at(kRat).position, (Position{102, 100, 7}));
+  EXPECT_FALSE(log.contains("no tracked creature to move"));
+  EXPECT_EQ(d.model.tracked_position, kHome);
+}
+
+TEST(DispatchRefusedPositions, NoFloorChangeGoesBelowTheLowestFloor) {
+  Dispatch d;
+  d.model.tracked_position = {100, 100, 15};
+  log::CaptureLog log(log::Level::Warn);
+  EXPECT_EQ(d.one(WireBuilder().u8(0xBF).u8(0).u8(0xFF)), DispatchResult::abandon());
+  EXPECT_EQ(warnings(log), std::vector<std::string>{"refused server message 0xBF at offset 1/3: a floor change down "
+                                                    "from floor 15, the lowest of the map; dropping the rest of this "
+                                                    "message"});
+  EXPECT_EQ(d.model.tracked_position, (Position{100, 100, 15}));
+}
+
+TEST(DispatchCutShort, AMessageEndingInsideItsFieldsWarnsOnceWithOpcodeOffsetAndWhatWasMissing) {
+  auto w = [] { return WireBuilder(); };
+  struct Case {
+    const char* what;
+    ByteVec message;
+    std::string warning;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"a text message without its text",
+       w().u8(0xB4).u8(0x13).u16(5).raw(ByteVec{'a', 'b'}),
+       "server message 0xB4 cut short at offset 2/6: missing a string",
+       {}},
+      {"a container of 255 items with one present",
+       w().u8(0x6E).u8(0).u16(1987).str("bag").u8(8).u8(0).u8(255).u16(kPlainA).u8(0),
+       "server message 0x6E cut short at offset 15/15: missing an item (entry 2 of 255)",
+       {}},
+      {"a channel list cut in its second entry",
+       w().u8(0xAB).u8(2).u16(1).str("a").u16(2),
+       "server message 0xAB cut short at offset 9/9: missing a string (entry 2 of 2)",
+       {}},
+      {"speech whose speaker name claims 0xFFFF bytes",
+       w().u8(0xAA).u32(1).u16(0xFFFF).raw(ByteVec{'B', 'o'}),
+       "server message 0xAA cut short at offset 5/9: missing a string",
+       {}},
+      {"a trade list cut in its second item",
+       w().u8(0x7D).str("Bob").u8(3).u16(kPlainA).u8(0).u16(kStackable),
+       "server message 0x7D cut short at offset 10/12: missing an item (entry 2 of 3)",
+       {"TradeOffered"}},
+      // The first tile's item, without its attribute byte.
+      {"a full map cut inside its first tile",
+       w().u8(0x64).pos(100, 100, 7).u16(kPlainA),
+       "server message 0x64 cut short at offset 8/8: missing a tile description (the description began at offset 6)",
+       {"MapChanged", "CreaturesUpdated"}},
+  };
+  for (const Case& c : cases) {
+    Dispatch d;
+    log::CaptureLog log(log::Level::Warn);
+    EXPECT_EQ(d.run(c.message), std::nullopt) << c.what;
+    EXPECT_EQ(warnings(log), std::vector<std::string>{c.warning}) << c.what;
+    EXPECT_EQ(d.event_names(), c.events) << c.what;
+  }
+}
+
+TEST(DispatchCutShort, ABurstLogsOneLinePerOpcodePerSecondAndCountsTheOthers) {
+  Dispatch d;
+  log::CaptureLog log(log::Level::Warn);
+  const ByteVec cut = WireBuilder().u8(0xB4).u8(0x13).u16(5);
+  const ByteVec other = WireBuilder().u8(0xAD).u16(9);
+  for (int i = 0; i < 50; ++i) d.run(cut);
+  d.run(other);
+  d.now += 999ms;
+  d.run(cut);
+  d.now += 1ms;
+  d.run(cut);
+  EXPECT_EQ(warnings(log), (std::vector<std::string>{
+                               "server message 0xB4 cut short at offset 2/4: missing a string",
+                               "server message 0xAD cut short at offset 1/3: missing a string",
+                               "server message 0xB4 cut short at offset 2/4: missing a string (50 more like it in the "
+                               "last second were not logged)",
+                           }));
+}
+
 // [SECTION] Unknown opcodes
 
 TEST(DispatchUnknown, WarnsWithTheBytesAroundAndDropsTheRest) {
@@ -334,6 +478,18 @@ TEST(DispatchOwnMove, EastMoveReadsTheEastStripAndGoesOn) {
   EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
             (std::vector<std::string>{"CreaturesUpdated", "TargetCancelled"}));
   EXPECT_FALSE(log.contains("expected"));
+}
+
+TEST(DispatchOwnMove, AnEastStripCutInsideATileStillMovesAndWarnsOnce) {
+  const Position east{101, 100, 7};
+  Dispatch d;
+  log::CaptureLog log(log::Level::Warn);
+  // The strip's first tile: an item id without its attribute byte.
+  const ByteVec message = cat(cat(move(kHome, 1, east), {0x66}), WireBuilder().u16(kPlainA).take());
+  EXPECT_EQ(d.run(message), std::nullopt);
+  EXPECT_EQ(d.model.tracked_position, east);
+  EXPECT_EQ(warnings(log), std::vector<std::string>{"server message 0x6D cut short at offset 15/15: missing a tile "
+                                                    "description of the east strip (it began at offset 13)"});
 }
 
 TEST(DispatchOwnMove, DiagonalMoveReadsTheNorthStripAtTheOldXThenTheEastStripAtTheNewX) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/log.hpp"
@@ -253,6 +254,24 @@ TEST(GameSessionStart, MissingMapDescriptionFallsBackToOrigin) {
   run->finish();
 }
 
+TEST(GameSessionStart, ABurstWhoseMapIsOffTheMapIsRefusedAndEntersAtTheFallback) {
+  // Floor 0xCF, then what would be read as a text message were the rest of the burst dispatched.
+  FakeGameServer::Options options;
+  options.burst =
+      WireBuilder().u8(0x0A).u32(42).u8(0).u8(0).u8(0).u8(0x64).pos(30327, 21595, 0xCF).u8(0xB4).u8(0x13).str("x");
+  FakeGameServer server(options);
+  log::CaptureLog log;
+  auto run = SessionRun::start(server.port(), "1", "Knight", "pw");
+  auto entered = run->next();
+  ASSERT_NE(as<ev::EnteredWorld>(entered), nullptr);
+  EXPECT_EQ(*as<ev::EnteredWorld>(entered), (ev::EnteredWorld{42, core::Position{0, 0, 0}}));
+  EXPECT_TRUE(
+      log.contains("refused the login burst's map description: position (30327, 21595) on floor 207 is off "
+                   "the map (floors 0 to 15); using a fallback position and dropping the rest of this message"));
+  server.close_connection();
+  for (const NetEvent& e : run->finish()) EXPECT_EQ(e.get_if<ev::TextMessage>(), nullptr);
+}
+
 TEST(GameSessionLoop, SilentServerGetsAKeepAliveEvery10SecondsAndNoProbe) {
   FakeGameServer server;
   TestClock clock;
@@ -364,6 +383,34 @@ TEST(GameSessionEnd, ReplacedSessionEndsItself) {
   ASSERT_TRUE(run->entered());
   run->commands = core::make_channel<ClientCommand>().first;  // the only sender goes away
   EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{std::string(kSessionReplaced)});
+}
+
+TEST(GameSessionEnd, AClosingClientEndsItsSessionAsClientClosing) {
+  FakeGameServer server;
+  log::CaptureLog log;
+  auto client = std::make_unique<NetClient>();
+  SessionChannels channels = client->start_session();
+  SessionStart start{.host = "127.0.0.1",
+                     .port = server.port(),
+                     .account = "1",
+                     .password = "pw",
+                     .character = "Knight",
+                     .inputs = {},
+                     .rsa_modulus = std::string(test::test_rsa_modulus())};
+  start.client_closing = channels.client_closing;
+  std::thread thread([&start, &channels]() mutable {
+    run_game_session(std::move(start), std::move(channels.commands), std::move(channels.events));
+  });
+  bool entered = false;
+  for (int i = 0; i < 1000 && !entered; ++i) {
+    for (const NetEvent& e : client->poll_events()) entered = entered || e.get_if<ev::EnteredWorld>() != nullptr;
+    if (!entered) std::this_thread::sleep_for(10ms);
+  }
+  client.reset();
+  thread.join();
+  EXPECT_TRUE(entered);
+  EXPECT_TRUE(log.contains("game session ended: client closing"));
+  EXPECT_FALSE(log.contains("replaced"));
 }
 
 TEST(GameSessionEnd, SilentServerEndsLoginAfterTheFirstMessageTimeOut) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.hpp"
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -89,6 +91,28 @@ TEST(WholeItemPicture, HighResolutionSpritesSetTheEdgeAndOneTileItemsGetNone) {
   empty.width = 2;
   test::set_sprite_ids(empty, {0, 0});
   EXPECT_FALSE(whole_item_picture(sheet, empty)) << "nothing drawn";
+}
+
+TEST(WholeItemPicture, APictureWiderThanASpritePageIsRefusedWithAWarning) {
+  // 9 tiles of 256-pixel sprites: 2304 pixels, where 8 (2048) still fit.
+  assets::SpriteSheet sheet = sheet_of({kRed});
+  sheet.set_hi_res_image(1, std::vector<std::uint8_t>(256 * 256 * 4, 200));
+  assets::ThingType fits;
+  fits.id = 500;
+  fits.width = 8;
+  test::set_sprite_ids(fits, std::vector<std::uint16_t>(8, 1));
+  assets::ThingType too_wide = fits;
+  too_wide.id = 501;
+  too_wide.width = 9;
+  test::set_sprite_ids(too_wide, std::vector<std::uint16_t>(9, 1));
+  log::CaptureLog log(log::Level::Warn);
+  const std::optional<ItemPicture> picture = whole_item_picture(sheet, fits);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 2048u);
+  EXPECT_FALSE(whole_item_picture(sheet, too_wide));
+  EXPECT_TRUE(
+      log.contains("item 501: its whole picture would be 2304 pixels wide, more than a sprite page's 2048; skipped"));
+  EXPECT_FALSE(log.contains("item 500"));
 }
 
 TEST(LayerPictures, OnlyPickupableSingleTileItemsWithLayersAndOneFramePerAnimationPhase) {

@@ -20,6 +20,14 @@ namespace {
 
 using testing::SessionTest;
 
+// Two tiles: one with a ground, one with an item.
+assets::TileMap grassy_tiles() {
+  assets::TileMap tiles;
+  tiles[{1, 1, 7}] = assets::Tile{{}, std::uint16_t{100}, 0};
+  tiles[{2, 1, 7}] = assets::Tile{{{200, std::nullopt, 0}}, std::nullopt, 0};
+  return tiles;
+}
+
 class EventDrain : public SessionTest {
  protected:
   void run(std::vector<UiIntent> intents) { drain_intents(app, services, intents, now); }
@@ -169,6 +177,17 @@ TEST_F(EventDrain, SelectionsThatMakeNoSenseAreRefusedWithTheirWarnings) {
     EXPECT_TRUE(services.sessions.empty()) << c.name;
     EXPECT_TRUE(app.character_name.empty()) << c.name;
   }
+}
+
+TEST_F(EventDrain, ASelectionHandsTheSessionTheWorldsTablesMadeAtStartWithoutWalkingTheMap) {
+  app.world_map.tiles = {};  // were the tables built at the choice, they would come out empty
+  app.session_tables = shared_session_tables(grassy_tiles());
+  at_character_screen();
+  run({intent::SelectCharacter{1}});
+  ASSERT_EQ(services.session_data.size(), 1u);
+  EXPECT_EQ(services.session_data[0].ground_prefixes, app.session_tables.ground_prefixes);
+  EXPECT_EQ(services.session_data[0].initial_tile_items, app.session_tables.initial_tile_items);
+  EXPECT_EQ(services.session_data[0].ground_prefixes->size(), 2u);
 }
 
 TEST_F(EventDrain, ASelectionStartsOneSessionWithTheNumericAccountAndASecondWaits) {

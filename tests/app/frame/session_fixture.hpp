@@ -43,8 +43,9 @@ class RecordingServices final : public SessionServices {
     calls.push_back(fmt::format("create {}:{} {} {} {} {}", at.host, at.port, email, password, name, sex));
   }
   void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account, std::string password,
-                     std::string character, SessionData) override {
+                     std::string character, SessionData data) override {
     sessions.push_back(net.start_session());
+    session_data.push_back(std::move(data));
     calls.push_back(fmt::format("session {}:{} {} {} {}", host, port, account, password, character));
   }
   void forget_remembered_login() override { calls.push_back("forget login.dat"); }
@@ -68,6 +69,8 @@ class RecordingServices final : public SessionServices {
   };
 
   Areas areas;
+  // What each started session was handed.
+  std::vector<SessionData> session_data;
   LoginEndpoint endpoint{"127.0.0.1", 7171};
   std::string site = "https://pelmora.example/en/conta/criar";
   std::vector<std::string> calls;

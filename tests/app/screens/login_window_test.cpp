@@ -2,6 +2,7 @@
 // show/hide button, the clipboard on a masked field, and where the panel and caption go.
 
 #include "app/screens/login_window.hpp"
+#include "app/screens/screen_style.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -274,6 +275,30 @@ TEST_F(LoginWindow, ThePanelKeepsItsHeightIdleConnectingAndWithAnError) {
   EXPECT_EQ(connecting, idle);
   EXPECT_EQ(panel_size().y, idle);
   EXPECT_EQ(panel_size().x, 376.0f);
+}
+
+TEST_F(LoginWindow, ALongErrorWrapsInsideThePanelAndAServersEndlessOneIsCut) {
+  start();
+  const float one_line = panel_size().y;
+  const std::string longest = "Connection failed: server closed the connection (failed to fill whole buffer)";
+  // A server's text may be 65,535 bytes of one word.
+  const std::string endless(65535, 'W');
+  for (const std::string& text : {longest, endless}) {
+    form.error = text;
+    driver.frame(2);
+    const test::WidgetRect panel = driver.widget("##login_panel");
+    const test::WidgetRect status = driver.widget(text);
+    EXPECT_EQ(panel_size().x, 376.0f) << text.size();
+    EXPECT_LE(status.max.x, panel.max.x) << text.size();
+    EXPECT_GT(panel_size().y, one_line) << "wrapped onto more lines, " << text.size();
+    EXPECT_LT(panel_size().y, 1080.0f) << "the buttons stay on the screen, " << text.size();
+  }
+  EXPECT_EQ(panel_text_shown(endless), std::string(k_panel_text_limit, 'W') + "\u2026");
+  // Cut at a character's first byte: "é" is two bytes.
+  std::string accents;
+  while (accents.size() < k_panel_text_limit + 1) accents += "\u00e9";
+  EXPECT_EQ(panel_text_shown(accents), accents.substr(0, k_panel_text_limit) + "\u2026");
+  EXPECT_EQ(panel_text_shown("a" + accents), "a" + accents.substr(0, k_panel_text_limit - 2) + "\u2026");
 }
 
 TEST_F(LoginWindow, TheCaptionEndsTenLeftOfAndEightAboveTheBottomRightCorner) {
