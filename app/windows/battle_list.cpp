@@ -8,6 +8,7 @@
 
 #include "app/windows/panel_frame.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app {
 
@@ -354,8 +355,7 @@ void battle_list_rows(const BattleListInputs& in, BattleListOutputs& out) {
 }
 
 void battle_list_window_body(const BattleListInputs& in, BattleListOutputs& out) {
-  const float alpha = std::isfinite(in.opacity) ? std::clamp(in.opacity, 0.0f, 1.0f) : ImGui::GetStyle().Alpha;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
+  const ui::ScopedOpacity fade(std::isfinite(in.opacity) ? in.opacity : 1.0f);
 
   // The filter button goes in before the bar under it so that it, not the bar, takes the pointer.
   const ImVec2 bar_min = ImGui::GetCursorScreenPos();
@@ -376,7 +376,6 @@ void battle_list_window_body(const BattleListInputs& in, BattleListOutputs& out)
     battle_list_rows(in, out);
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kavra::app

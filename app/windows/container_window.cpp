@@ -11,6 +11,7 @@
 #include "app/frame/ui_context_services.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app {
 
@@ -76,7 +77,7 @@ void container_window_extra(const net::OpenContainer& container, net::NetClient&
 void container_window_body(ContainerWindowInputs& inputs) {
   const net::OpenContainer& container = inputs.container;
   const float body_top = ImGui::GetCursorScreenPos().y;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(std::isnan(inputs.opacity) ? 0.0f : inputs.opacity, 0.0f, 1.0f));
+  const ui::ScopedOpacity fade(inputs.opacity);
 
   const PanelTitleBar bar =
       panel_title_bar(inputs.icons ? inputs.icons(container.container_item_id) : std::nullopt, container.name);
@@ -104,7 +105,6 @@ void container_window_body(ContainerWindowInputs& inputs) {
   }
   ImGui::EndChild();
   ImGui::PopID();
-  ImGui::PopStyleVar();
 }
 
 std::optional<ContainerWindowSnapshot> container_window_snapshot(const ContainerRecords& records,

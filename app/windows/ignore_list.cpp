@@ -7,6 +7,7 @@
 
 #include "app/windows/panel_frame.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app {
 
@@ -17,8 +18,7 @@ constexpr const char* k_window_menu = "ignore_window_menu";
 }  // namespace
 
 void ignore_list_window_body(float& opacity, std::span<const std::string> names, IgnoreListOutputs& out) {
-  const float alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : ImGui::GetStyle().Alpha;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
+  const ui::ScopedOpacity fade(std::isfinite(opacity) ? opacity : 1.0f);
   const PanelTitleBar bar = panel_title_bar(std::nullopt, "Ignored Players");
   out.closed = bar.close_clicked;
   if (bar.bar.secondary_clicked) ImGui::OpenPopup(k_window_menu);
@@ -46,7 +46,6 @@ void ignore_list_window_body(float& opacity, std::span<const std::string> names,
     }
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kavra::app

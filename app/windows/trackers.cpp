@@ -12,6 +12,7 @@
 #include "app/windows/panel_frame.hpp"
 #include "net/cyclopedia_queries.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/opacity_scope.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_text.hpp"
 
@@ -41,10 +42,11 @@ void bar(float fraction, ImU32 colour) {
   ImGui::Dummy(ImVec2(width, 6));
 }
 
-// The title bar with its menu; the body's alpha stays pushed until end_body.
+// The body's fade, taken before the title bar so that the whole window dims.
+float body_opacity(float opacity) { return std::isfinite(opacity) ? opacity : 1.0f; }
+
+// The title bar with its menu.
 bool begin_body(float& opacity, std::string_view title, const char* menu) {
-  const float alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : ImGui::GetStyle().Alpha;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
   const PanelTitleBar title_bar = panel_title_bar(std::nullopt, title);
   if (title_bar.bar.secondary_clicked) ImGui::OpenPopup(menu);
   if (ImGui::BeginPopup(menu)) {
@@ -93,6 +95,7 @@ float kill_tracker_fraction(const KillTrackerRow& row) {
 
 void kill_tracker_window_body(float& opacity, std::span<const KillTrackerRow> rows, bool loaded,
                               const PortraitProvider& portraits, KillTrackerOutputs& out) {
+  const ui::ScopedOpacity fade(body_opacity(opacity));
   out.closed = begin_body(opacity, "Kill Tracker", "kill_tracker_menu");
   if (rows.empty()) coloured(loaded ? "Nothing to show: no active task." : "Loading...", k_empty_text);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -100,7 +103,6 @@ void kill_tracker_window_body(float& opacity, std::span<const KillTrackerRow> ro
     kill_row(rows[i], portraits);
     ImGui::PopID();
   }
-  ImGui::PopStyleVar();
 }
 
 void draw_quest_tracker_row_state(const net::QuestEntry& quest, ImU32 done_colour, ImU32 progress_colour) {
@@ -154,6 +156,7 @@ bool draw_quest_tracker_row(const net::QuestEntry& quest) {
 
 void quest_tracker_window_body(float& opacity, std::span<const net::QuestEntry> rows, bool loaded,
                                QuestTrackerOutputs& out) {
+  const ui::ScopedOpacity fade(body_opacity(opacity));
   out.closed = begin_body(opacity, "Quest Tracker", "quest_tracker_menu");
   if (rows.empty()) coloured(loaded ? "Nothing to show." : "Loading...", k_empty_text);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -162,7 +165,6 @@ void quest_tracker_window_body(float& opacity, std::span<const net::QuestEntry> 
     if (draw_quest_tracker_row(rows[i])) out.open_cyclopedia = true;
     ImGui::PopID();
   }
-  ImGui::PopStyleVar();
 }
 
 }  // namespace kavra::app

@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
+#include "ui/opacity_scope.hpp"
 
 namespace kavra::app {
 
@@ -94,8 +95,7 @@ void sort_vips(std::vector<net::VipEntry>& entries, VipSort sort, const VipIconT
 // ---------------------------------------------------------------------------------------------
 
 void vip_list_window_body(const VipListInputs& in, VipListOutputs& out) {
-  const float alpha = std::isfinite(in.opacity) ? std::clamp(in.opacity, 0.0f, 1.0f) : ImGui::GetStyle().Alpha;
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
+  const ui::ScopedOpacity fade(std::isfinite(in.opacity) ? in.opacity : 1.0f);
   const PanelTitleBar bar = panel_title_bar(std::nullopt, "VIP List");
   out.closed = bar.close_clicked;
   if (bar.bar.secondary_clicked) ImGui::OpenPopup(k_window_menu);
@@ -110,7 +110,6 @@ void vip_list_window_body(const VipListInputs& in, VipListOutputs& out) {
     vip_list_body(in, out);
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
 }
 
 void vip_list_body(const VipListInputs& in, VipListOutputs& out) {

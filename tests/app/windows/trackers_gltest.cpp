@@ -69,5 +69,36 @@ TEST_F(KillTrackerGl, PortraitAndBarsShowTheRowsProgress) {
   EXPECT_EQ(pixel(frame, static_cast<int>(bat_min.x) + 150, bat_bar_y), (std::array<int, 3>{0x28, 0x28, 0x28}));
 }
 
+// A faded window dims everything it draws: over black, the complete row's gold bar is drawn at a
+// fifth of its colour, not at its full colour with a fifth of its cover.
+TEST_F(KillTrackerGl, AFadedTrackerDimsItsBody) {
+  ASSERT_NO_FATAL_FAILURE(start(kTrackersWidth, kTrackersHeight));
+  const std::vector<KillTrackerRow> rows{{"Pests", net::CyclopediaLook{21}, 120, 100, true}};
+  float opacity = 0.2f;
+  TrackersRects rects;
+  for (int frame = 0; frame < 3; ++frame) {
+    ui::set_item_rect_sink(&rects);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::SetNextWindowSize(ImVec2(300, 240));
+    ImGui::Begin("###kill_tracker_window", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoBackground);
+    KillTrackerOutputs out;
+    kill_tracker_window_body(opacity, rows, true, {}, out);
+    ImGui::End();
+    ImGui::Render();
+    ui::set_item_rect_sink(nullptr);
+  }
+  const std::vector<std::uint8_t> frame = render_frame(gpu::Color::black());
+  ASSERT_TRUE(rects.boxes.contains("Pests (task)"));
+  const auto& [pests_min, pests_max] = rects.boxes.at("Pests (task)");
+  const std::array<int, 3> bar = pixel(frame, static_cast<int>(pests_min.x) + 150, static_cast<int>(pests_max.y) + 6);
+  // A fifth of the gold over the track's fifth (0x28 / 5) that shows through four fifths of it; at
+  // full colour the bar would read 0xd9, 0xb2, 0x4a.
+  const int track = 0x28 / 5 * 4 / 5;
+  EXPECT_NEAR(bar[0], 0xd9 / 5 + track, 3);
+  EXPECT_NEAR(bar[1], 0xb2 / 5 + track, 3);
+  EXPECT_NEAR(bar[2], 0x4a / 5 + track, 3);
+}
+
 }  // namespace
 }  // namespace kavra::app
