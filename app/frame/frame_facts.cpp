@@ -188,21 +188,19 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .death_dialog_open = app.death_dialog_open,
       .context_menu_open = app.interaction.open_context_menu.has_value(),
       .use_with_pending = app.interaction.pending_use_with.has_value(),
-      .modal_open = game_dialog_open(app),
+      .modal_open = modal_window_open(app),
       .hud_popup_open = hud != nullptr && hud::hud_popup_open(*hud, toolkit.popup_open),
   });
 
-  // The walking keys: an open NPC window or a dialog that takes typed text keeps them; with the
-  // toolkit holding the keyboard they walk only while the chat line is on.
+  // The walking keys: an open NPC window, a dialog that takes typed text or a confirmation keeps
+  // them; with the toolkit holding the keyboard they are the HUD's only while the chat line is the
+  // field that holds it. The HUD reads this gate and no other (take_hud_keys).
   if (in_game) {
     const bool npc_window_open =
         std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
-    const auto& text_window = app.extra_windows.text_window;
-    const bool dialog_open = app.minimap.marker_editor.has_value() || app.interaction.move_count_prompt.has_value() ||
-                             (text_window.has_value() && text_window->writable) ||
-                             app.game_lists.vip.add_vip_name.has_value() || app.game_lists.vip.icon_edit.has_value();
-    const bool chat_on = hud != nullptr && hud->chat_state.chat_on;
-    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, npc_window_open, chat_on, dialog_open);
+    const bool dialog_open = typing_dialog_open(app) || game_dialog_open(app);
+    const bool chat_line = hud != nullptr && hud->chat_state.chat_on && hud->chat_line_active;
+    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, npc_window_open, chat_line, dialog_open);
   }
 
   // Floor cut-off.

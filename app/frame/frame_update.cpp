@@ -217,12 +217,9 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui_ImplSDL2_NewFrame();
   app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
-  // Consumers of the frame's keyboard events take theirs before this point.
-  const bool chat_enter = take_chat_keys(app);
-  // Then the HUD its bound keys (the toolkit's typing state is the previous frame's).
-  if (ui::GameHud* hud = screen_hud(app.screen); hud != nullptr && !scratch.update_status_copy) {
-    hud::take_hud_key_events(*hud, app.frame_input.events(), app.death_dialog_open, ImGui::GetIO().WantTextInput);
-  }
+  // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
+  // frame's); the rest goes to the toolkit's active field or dialog.
+  const bool chat_enter = take_hud_keys(app, scratch, ImGui::GetIO().WantTextInput);
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;

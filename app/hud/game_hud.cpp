@@ -184,12 +184,26 @@ void begin_chat_dialog(const char* title) {
 // [SECTION] One pass
 // -----------------------------------------------------------------------------
 
-void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
-  // A closed editor captures nothing.
+bool take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
+  // A closed editor captures nothing; an armed one takes every key, Enter and Escape included.
   if (!hud.open_key_bindings) cancel_key_capture(hud);
-  if (hud.capture_action) return run_key_capture(hud, events);
-  if (!hud_keys_free(hud, death_dialog_open)) return;
+  if (hud.capture_action) {
+    run_key_capture(hud, events);
+    return false;
+  }
+  take_chat_dialog_escape(hud.chat_state, events);
+  // Whatever holds the keyboard now (a text field other than the chat line, a dialog, an NPC
+  // window) keeps every key: it reaches the toolkit untouched.
+  if (!hud_keys_free(hud, death_dialog_open)) return false;
+  bool chat_enter = false;
+  events.take_if([&](const ui::InputEvent& event) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    if (chat_enter || key == nullptr || key->repeat || key->key != ui::BindableKey::Enter) return false;
+    chat_enter = true;
+    return true;
+  });
   take_bound_key_actions(events, hud.chat_state.chat_on || toolkit_typing, hud.key_bindings, hud.pending_key_actions);
+  return chat_enter;
 }
 
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
@@ -245,12 +259,15 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
                              screen->Pos.y + screen->Size.y - k_chat_default_size.y - 10.0f};
   }
   const bool chat_turns_on = data.chat_enter && !chat.chat_on;
+  bool chat_line_active = false;
   if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
               [&](float& opacity, bool& close) {
                 const ChatWindowResult result = draw_chat_window_body(chat, {death_dialog_open, &opacity}, intents);
                 if (result.title.close_clicked) close = true;
+                chat_line_active = result.line_active;
               });
+  hud.chat_line_active = chat_line_active;
   if (data.chat_enter && !chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
   if (chat.channel_dialog) {
     begin_chat_dialog(kChannelsDialogTitle);
