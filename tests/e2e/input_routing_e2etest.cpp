@@ -15,13 +15,13 @@
 #include "net/protocol_types.hpp"
 #include "screen_shots.hpp"
 
-namespace kavra::e2e {
+namespace kavra::e2e::routing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704, one point a pixel, with the
-// middle of the player's tile (5, 5) at its centre and a tile 64 pixels wide.
+// The HUD's default game view shows the world from (20, 36), 960 × 704 of the window, one point a
+// pixel, with the middle of the player's tile (5, 5) at its centre and a tile 64 pixels wide.
 constexpr int k_player_x = 20 + 960 / 2;
 constexpr int k_player_y = 36 + 704 / 2;
 constexpr int k_tile = 2 * 32;
@@ -58,23 +58,41 @@ test::ByteVec say(std::string_view text) {
 
 class InputRouting : public GameSessionRun {
  protected:
-  // A drag with the primary button from one screen point to another, a frame passing at each step
-  // (a frame dump marks it), so that the program sees the button held while the pointer moves.
+  // The first frames of the world settle the HUD's windows; a screen dump marks that they ran and
+  // tells where the program's window lies on the screen (centred).
+  bool settle(ScreenDumps& dumps) {
+    keyboard_->point_at_centre();
+    const std::optional<Shot> shot = dumps.next();
+    if (!shot) return false;
+    left_ = (keyboard_->screen_width() - shot->width) / 2;
+    top_ = (keyboard_->screen_height() - shot->height) / 2;
+    return true;
+  }
+  // The pointer to a point of the program's window.
+  void point_at(int x, int y) { keyboard_->point_at(left_ + x, top_ + y); }
+
+  // A drag with the primary button from one point of the window to another, a frame passing at
+  // each step (a frame dump marks it), so that the program sees the button held while the pointer
+  // moves.
   bool drag(ScreenDumps& dumps, int from_x, int from_y, int to_x, int to_y) {
-    keyboard_->point_at(from_x, from_y);
+    point_at(from_x, from_y);
     if (!dumps.next()) return false;
     keyboard_->button(1, true);
+    if (!dumps.next()) return false;
     for (int step = 1; step <= 4; ++step) {
-      keyboard_->point_at(from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
+      point_at(from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
       if (!dumps.next()) return false;
     }
     keyboard_->button(1, false);
     return true;
   }
+
+  int left_ = 0;
+  int top_ = 0;
 };
 
 TEST_F(InputRouting, trade_typed_into_the_npc_line_and_enter_is_said_to_the_npc_without_a_step) {
-  test::FakeGameServer::Options world = demo_world();
+  test::FakeGameServer::Options world = test::demo_world_options();
   world.map.put({6, 5, 7}, test::FakeCreature{.id = 0x80000010, .name = "Ferrin"});
   start_servers(std::move(world));
   const fs::path err_path = this->err_path();
@@ -83,7 +101,8 @@ TEST_F(InputRouting, trade_typed_into_the_npc_line_and_enter_is_said_to_the_npc_
   const std::string err = run_session(session_options(), [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     ScreenDumps dumps(keyboard, root_ / "work" / "frame-dumps");
-    keyboard.point_at(screen_x(6), screen_y(5));
+    if (!settle(dumps)) return;
+    point_at(screen_x(6), screen_y(5));
     if (!dumps.next()) return;
     keyboard.click(3, 100ms);
     if (!wait_for_text(err_path, "npc window Ferrin: the chat line has the keyboard", 30s)) return;
@@ -100,7 +119,7 @@ TEST_F(InputRouting, trade_typed_into_the_npc_line_and_enter_is_said_to_the_npc_
 }
 
 TEST_F(InputRouting, an_item_dragged_off_a_tile_moves_from_the_ground_and_a_dragged_monster_is_pushed) {
-  test::FakeGameServer::Options world = demo_world();
+  test::FakeGameServer::Options world = test::demo_world_options();
   world.map.put({6, 5, 7}, test::FakeItem{.id = 101, .count = std::nullopt});
   world.map.put({7, 5, 7}, test::FakeItem{.id = 101, .count = std::nullopt});
   world.map.put({5, 7, 7}, test::FakeCreature{.id = 0x40000010, .name = "Rat"});
@@ -111,6 +130,7 @@ TEST_F(InputRouting, an_item_dragged_off_a_tile_moves_from_the_ground_and_a_drag
   const std::string err = run_session(session_options(), [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     ScreenDumps dumps(keyboard, root_ / "work" / "frame-dumps");
+    if (!settle(dumps)) return;
     if (!drag(dumps, screen_x(6), screen_y(5), screen_x(7), screen_y(5))) return;
     if (!wait_for_requests(game, 0x78, 1)) return;
     if (!drag(dumps, screen_x(5), screen_y(7), screen_x(4), screen_y(7))) return;
@@ -119,11 +139,10 @@ TEST_F(InputRouting, an_item_dragged_off_a_tile_moves_from_the_ground_and_a_drag
     wait_for_text(err_path, "left the game for the ", 30s);
   });
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
-  const test::ByteVec item_move =
-      test::WireBuilder().u8(0x78).pos(6, 5, 7).u16(101).u8(1).pos(7, 5, 7).u8(1).take();
+  const test::ByteVec item_move = test::WireBuilder().u8(0x78).pos(6, 5, 7).u16(101).u8(1).pos(7, 5, 7).u8(1).take();
   const test::ByteVec push = test::WireBuilder().u8(0x78).pos(5, 7, 7).u16(99).u8(0).pos(4, 7, 7).u8(1).take();
   EXPECT_EQ(requests_of(game, 0x78), (std::vector<test::ByteVec>{item_move, push})) << err;
 }
 
 }  // namespace
-}  // namespace kavra::e2e
+}  // namespace kavra::e2e::routing

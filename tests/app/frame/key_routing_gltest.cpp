@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,7 +114,9 @@ class KeyRouting : public testing::DemoAppGlTest {
     driver().frame(2);
   }
 
-  bool active(std::string_view label) { return driver().has_widget(label) && driver().active_id() == driver().widget(label).id; }
+  bool active(std::string_view label) {
+    return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
+  }
 
   std::unique_ptr<App> app_;
   std::optional<net::SessionChannels> session_;
@@ -255,7 +257,6 @@ TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
   EXPECT_EQ(sent(), (std::vector<std::string>{"cancel attack"}));
 }
 
-
 // The login form, on the login screen.
 class LoginKeys : public KeyRouting {
  protected:
@@ -361,8 +362,7 @@ TEST_F(MapDrags, an_item_dragged_off_a_tile_moves_from_the_ground_with_the_maps_
 
 TEST_F(MapDrags, a_creature_dragged_onto_a_free_neighbouring_tile_is_pushed_there) {
   driver().drag(tile_centre(5, 6), tile_centre(4, 6));
-  EXPECT_EQ(sent(), (std::vector<std::string>{
-                        "move 99 x1 from (5,6,7) stack 0 to (4,6,7) stack 0"}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"move 99 x1 from (5,6,7) stack 0 to (4,6,7) stack 0"}));
 }
 
 // Every text field of the game's windows, opened with its real state: a click focuses it, "wasd" and
@@ -380,10 +380,16 @@ struct TextFieldCase {
 
 std::vector<TextFieldCase> text_field_cases() {
   return {
-      {"npc_chat_line", [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); }, "npc_chat",
-       [](App& app) { return app.interaction.npc_windows.at(0).input; }, {"say wasd"}},
-      {"add_vip_name", [](App& app) { app.game_lists.vip.add_vip_name = std::string(); }, "add_vip_name",
-       [](App& app) { return app.game_lists.vip.add_vip_name.value_or("(closed)"); }, {"add vip wasd"},
+      {"npc_chat_line",
+       [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); },
+       "npc_chat",
+       [](App& app) { return app.interaction.npc_windows.at(0).input; },
+       {"say wasd"}},
+      {"add_vip_name",
+       [](App& app) { app.game_lists.vip.add_vip_name = std::string(); },
+       "add_vip_name",
+       [](App& app) { return app.game_lists.vip.add_vip_name.value_or("(closed)"); },
+       {"add vip wasd"},
        [](App& app) { EXPECT_FALSE(app.game_lists.vip.add_vip_name.has_value()); }},
       {"writable_text_window",
        [](App& app) {
@@ -403,8 +409,11 @@ std::vector<TextFieldCase> text_field_cases() {
          ASSERT_TRUE(app.extra_windows.text_window.has_value());
          EXPECT_EQ(app.extra_windows.text_window->text, "\nwasd");
        }},
-      {"marker_editor", [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; }, "Description",
-       [](App& app) { return app.minimap.marker_editor ? app.minimap.marker_editor->description : "(closed)"; }, {}},
+      {"marker_editor",
+       [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; },
+       "Description",
+       [](App& app) { return app.minimap.marker_editor ? app.minimap.marker_editor->description : "(closed)"; },
+       {}},
       {"hotkey_text",
        [](App& app) {
          ui::GameHud& hud = *screen_hud(app.screen);
@@ -412,11 +421,18 @@ std::vector<TextFieldCase> text_field_cases() {
          hud.hotkeys_size = ui::Vec2f{300.0f, 400.0f};
          hud.apply_hotkeys_size = true;
        },
-       "F1 text", [](App& app) { return screen_hud(app.screen)->hotkey_bar[0].text; }, {}},
-      {"chat_line", [](App&) {}, "chat_draft", [](App& app) { return screen_hud(app.screen)->chat_state.draft; },
-       {"say wasd"}, [](App& app) { EXPECT_FALSE(screen_hud(app.screen)->chat_state.chat_on); }},
+       "F1 text",
+       [](App& app) { return screen_hud(app.screen)->hotkey_bar[0].text; },
+       {}},
+      {"chat_line",
+       [](App&) {},
+       "chat_draft",
+       [](App& app) { return screen_hud(app.screen)->chat_state.draft; },
+       {"say wasd"},
+       [](App& app) { EXPECT_FALSE(screen_hud(app.screen)->chat_state.chat_on); }},
       {"channels_dialog_private_name",
-       [](App& app) { screen_hud(app.screen)->chat_state.channel_dialog = ui::ChannelDialog{}; }, "private_name",
+       [](App& app) { screen_hud(app.screen)->chat_state.channel_dialog = ui::ChannelDialog{}; },
+       "private_name",
        [](App& app) {
          const auto& dialog = screen_hud(app.screen)->chat_state.channel_dialog;
          return dialog ? dialog->private_name : std::string("(closed)");
@@ -428,7 +444,8 @@ std::vector<TextFieldCase> text_field_cases() {
          screen_hud(app.screen)->chat_state.name_dialog = std::string();
          screen_hud(app.screen)->chat_state.name_dialog_mode = 1;
        },
-       "name_dialog", [](App& app) { return screen_hud(app.screen)->chat_state.name_dialog.value_or("(closed)"); },
+       "name_dialog",
+       [](App& app) { return screen_hud(app.screen)->chat_state.name_dialog.value_or("(closed)"); },
        {"invite wasd"}},
   };
 }

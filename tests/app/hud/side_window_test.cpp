@@ -151,6 +151,9 @@ TEST_F(HudPass, each_side_window_moves_when_dragged_by_its_title_bar_and_the_lay
       {ui::kOptionsWindow, &ui::WindowLayout::options}, {ui::kSkillsWindow, &ui::WindowLayout::skills},
       {ui::kChatWindow, &ui::WindowLayout::chat},       {ui::kInventoryWindow, &ui::WindowLayout::inventory},
   };
+  // The sizes a layout gives: without one the toolkit fits a window to lists it has not filled yet.
+  hud.skills_size = ui::Vec2f{220.0f, 300.0f};
+  hud.hotkeys_size = ui::Vec2f{300.0f, 400.0f};
   for (const auto& [id, open] : windows_of) {
     SCOPED_TRACE(id);
     hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.options.open = hud.inventory.open =
@@ -159,9 +162,9 @@ TEST_F(HudPass, each_side_window_moves_when_dragged_by_its_title_bar_and_the_lay
     driver.frame(3);
     ASSERT_NE(window(id), nullptr);
     const ImVec2 before = window(id)->Pos;
-    // On the bar, left of its title's end and clear of the close button.
+    // On the bar's left end, clear of the close button (a window with nothing to show yet is narrow).
     const test::WidgetRect bar = driver.widget("custom_title_bar");
-    const ImVec2 grab(bar.min.x + 40.0f, (bar.min.y + bar.max.y) * 0.5f);
+    const ImVec2 grab(bar.min.x + 4.0f, (bar.min.y + bar.max.y) * 0.5f);
     driver.move_pointer(grab.x, grab.y);
     driver.frame();
     driver.pointer_down();
