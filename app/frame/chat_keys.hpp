@@ -9,7 +9,7 @@ struct App;
 struct FrameScratch;
 
 // In the game only: hands the frame's walking-key gate to the HUD (its one input) and lets the HUD
-// take its keys; true when Enter was taken for the chat.
-bool take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
+// take its keys; how many Enter presses were taken for the chat.
+int take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
 
 }  // namespace kavra::app

@@ -358,10 +358,13 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // Enter sends and clears the draft while the field still holds the keyboard; an active field
   // writes its own copy back into the draft every frame, so it lets go before it is drawn.
   if (!chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) ImGui::ClearActiveID();
+  const bool asked_focus_arrives = focus_arrives;
   ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
                    &focus_arrives);
   ui::note_item("chat_draft");
-  if (ImGui::IsItemActivated() && dialogs_absent) chat.chat_on = true;
+  // A click turns the line on; the focus it asked for itself arriving after the line was sent (a
+  // slow frame with Enter, a line and Enter) leaves it off.
+  if (ImGui::IsItemActivated() && dialogs_absent && !asked_focus_arrives) chat.chat_on = true;
   if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();
   const bool line_active = ImGui::IsItemActive();
   ImGui::SameLine();

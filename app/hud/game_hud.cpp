@@ -184,26 +184,26 @@ void begin_chat_dialog(const char* title) {
 // [SECTION] One pass
 // -----------------------------------------------------------------------------
 
-bool take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
+int take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
   // A closed editor captures nothing; an armed one takes every key, Enter and Escape included.
   if (!hud.open_key_bindings) cancel_key_capture(hud);
   if (hud.capture_action) {
     run_key_capture(hud, events);
-    return false;
+    return 0;
   }
   take_chat_dialog_escape(hud.chat_state, events);
   // Whatever holds the keyboard now (a text field other than the chat line, a dialog, an NPC
   // window) keeps every key: it reaches the toolkit untouched.
-  if (!hud_keys_free(hud, death_dialog_open)) return false;
-  bool chat_enter = false;
+  if (!hud_keys_free(hud, death_dialog_open)) return 0;
+  int chat_enters = 0;
   events.take_if([&](const ui::InputEvent& event) {
     const ui::KeyInput* key = ui::key_press_of(event);
-    if (chat_enter || key == nullptr || key->repeat || key->key != ui::BindableKey::Enter) return false;
-    chat_enter = true;
+    if (key == nullptr || key->repeat || key->key != ui::BindableKey::Enter) return false;
+    ++chat_enters;
     return true;
   });
   take_bound_key_actions(events, hud.chat_state.chat_on || toolkit_typing, hud.key_bindings, hud.pending_key_actions);
-  return chat_enter;
+  return chat_enters;
 }
 
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
@@ -258,9 +258,14 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     hud.chat.pos = ui::Vec2f{screen->Pos.x + screen->Size.x - k_chat_default_size.x - 10.0f,
                              screen->Pos.y + screen->Size.y - k_chat_default_size.y - 10.0f};
   }
-  const bool chat_turns_on = data.chat_enter && !chat.chat_on;
+  // A slow frame can hold several presses (Enter, a line, Enter): they act in turn.
+  int chat_enters = data.chat_enters;
+  const bool chat_turns_on = chat_enters > 0 && !chat.chat_on;
   bool chat_line_active = false;
-  if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
+  if (chat_turns_on) {
+    chat_enter_key(chat, hud.chat.open, intents);
+    --chat_enters;
+  }
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
               [&](float& opacity, bool& close) {
                 const ChatWindowResult result = draw_chat_window_body(chat, {death_dialog_open, &opacity}, intents);
@@ -268,7 +273,7 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
                 chat_line_active = result.line_active;
               });
   hud.chat_line_active = chat_line_active;
-  if (data.chat_enter && !chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
+  for (; chat_enters > 0; --chat_enters) chat_enter_key(chat, hud.chat.open, intents);
   if (chat.channel_dialog) {
     begin_chat_dialog(kChannelsDialogTitle);
     draw_channel_dialog_body(chat, intents);

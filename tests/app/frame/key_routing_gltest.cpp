@@ -295,6 +295,15 @@ TEST_F(LoginKeys, keys_typed_right_after_a_click_go_to_the_clicked_field) {
   EXPECT_EQ(form().password, "pw");
 }
 
+TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().type_text("hi");
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame(3);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
 TEST_F(KeyRouting, a_hotkey_fills_the_chat_line_and_the_next_enter_sends_it) {
   hud().hotkey_bar[14].text = "  hi there ";
   hud().chat.open = false;
