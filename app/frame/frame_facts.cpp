@@ -102,6 +102,9 @@ namespace {
 struct ToolkitReadings {
   std::optional<std::array<float, 2>> pointer;  // physical pixels
   bool keyboard_wanted = false;
+  // A text field holds the keyboard (a held button or a press on the map also makes the toolkit
+  // want it, but takes no keys).
+  bool text_input = false;
   bool popup_open = false;
 };
 
@@ -112,6 +115,7 @@ ToolkitReadings read_toolkit(const App& app) {
   ImGui::SetCurrentContext(app.ui_context->imgui);
   const ImGuiIO& io = ImGui::GetIO();
   out.keyboard_wanted = io.WantCaptureKeyboard;
+  out.text_input = io.WantTextInput;
   out.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,
@@ -193,14 +197,15 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   });
 
   // The walking keys: an open NPC window, a dialog that takes typed text or a confirmation keeps
-  // them; with the toolkit holding the keyboard they are the HUD's only while the chat line is the
-  // field that holds it. The HUD reads this gate and no other (take_hud_keys).
+  // them; with a text field holding the keyboard they are the HUD's only while that field is the
+  // chat line. A button or the map held down by the pointer takes no keys, so it keeps none. The
+  // HUD reads this gate and no other (take_hud_keys).
   if (in_game) {
     const bool npc_window_open =
         std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
     const bool dialog_open = typing_dialog_open(app) || game_dialog_open(app);
     const bool chat_line = hud != nullptr && hud->chat_state.chat_on && hud->chat_line_active;
-    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, npc_window_open, chat_line, dialog_open);
+    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.text_input, npc_window_open, chat_line, dialog_open);
   }
 
   // Floor cut-off.

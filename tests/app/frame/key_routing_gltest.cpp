@@ -364,6 +364,17 @@ class MapDrags : public KeyRouting {
   }
 };
 
+TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_line) {
+  // The press on the map made the toolkit want the keyboard; it takes no keys.
+  driver().click_at(tile_centre(3, 6));
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"walk"}));
+  driver().type_text("hello");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hello"}));
+}
+
 TEST_F(MapDrags, an_item_dragged_off_a_tile_moves_from_the_ground_with_the_maps_stack_positions) {
   driver().drag(tile_centre(6, 5), tile_centre(7, 5));
   EXPECT_EQ(sent(), (std::vector<std::string>{"move 101 x1 from (6,5,7) stack 1 to (7,5,7) stack 1"}));
