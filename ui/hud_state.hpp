@@ -115,6 +115,9 @@ struct GameHud {
   bool bindings_dirty = false;
   // Set by the frame before the UI pass while the walking keys belong to something else.
   bool walk_keys_blocked = false;
+  // The chat's input line was the toolkit's active text field when the last HUD pass ended; the
+  // frame's walking-key gate reads it.
+  bool chat_line_active = false;
   // Set by the frame before the UI pass: inventory slot -> the number of the container opened
   // from it and open in its own window.
   std::map<std::uint8_t, std::uint32_t> inventory_container_links;

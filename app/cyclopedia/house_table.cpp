@@ -125,6 +125,8 @@ void no_selection(const net::HouseList& list) {
   rules_text();
 }
 
+void floor_buttons(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint8_t floor, const WidgetRect& box);
+
 void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint8_t floor) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -149,6 +151,12 @@ void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint
     painter.AddImage(image->texture, ImVec2(centre.x - half.x, centre.y - half.y),
                      ImVec2(centre.x + half.x, centre.y + half.y));
     painter.PopClipRect();
+  }
+
+  // The buttons inside the box come before its hover area: the toolkit gives the hover to the first
+  // item under the pointer.
+  floor_buttons(frame, house, floor, box);
+  if (matches) {
     const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("house_preview", house.id), "house preview");
     if (response.hovered) {
       const float big = std::min({560.0f / image->width, 560.0f / image->height, 1.5f});
@@ -157,7 +165,16 @@ void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint
       ImGui::EndTooltip();
     }
   }
+  if (house.lowest_floor < house.highest_floor) {
+    cp::text_at(
+        painter, ImVec2(box.min_x + 8, box.min_y + 14), ui::kLeftCentre,
+        fmt::format("Floor {} of {}", floor - house.lowest_floor + 1, house.highest_floor - house.lowest_floor + 1), 11,
+        cp::k_accent);
+  }
+}
 
+// "Map" and, for a house of several floors, "^" and "v" in the preview box's top-right corner.
+void floor_buttons(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint8_t floor, const WidgetRect& box) {
   const bool floors = house.lowest_floor < house.highest_floor;
   const float right = box.max_x;
   const float top = box.min_y + 5;
@@ -178,10 +195,6 @@ void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint
                   false, floor < house.highest_floor, 12, "Floor below")) {
     frame.state.preview_floor = std::pair{house.id, static_cast<std::uint8_t>(floor + 1)};
   }
-  cp::text_at(
-      painter, ImVec2(box.min_x + 8, box.min_y + 14), ui::kLeftCentre,
-      fmt::format("Floor {} of {}", floor - house.lowest_floor + 1, house.highest_floor - house.lowest_floor + 1), 11,
-      cp::k_accent);
 }
 
 void bid_form(CyclopediaFrame& frame, const net::HouseList& list, const net::HouseEntry& house, std::uint64_t left) {

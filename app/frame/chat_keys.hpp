@@ -1,12 +1,15 @@
 #pragma once
-// The chat's keys, taken from the frame's input before the toolkit's frame starts: Escape closes
-// the chat's open dialog, and Enter (while no dialog is open) belongs to the chat's input line.
+// Where the frame's keys go, decided before the toolkit's frame starts: the HUD takes its own (key
+// capture first, then Enter for the chat line and the bound HUD actions, only while the HUD's keys
+// are free) and everything else reaches the toolkit, whose active text field or dialog owns it.
 
 namespace kavra::app {
 
 struct App;
+struct FrameScratch;
 
-// In the game only; true when Enter was taken for the chat.
-bool take_chat_keys(App& app);
+// In the game only: hands the frame's walking-key gate to the HUD (its one input) and lets the HUD
+// take its keys; how many Enter presses were taken for the chat.
+int take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
 
 }  // namespace kavra::app

@@ -130,6 +130,9 @@ namespace {
 struct ToolkitReadings {
   std::optional<std::array<float, 2>> pointer;  // physical pixels
   bool keyboard_wanted = false;
+  // A text field holds the keyboard (a held button or a press on the map also makes the toolkit
+  // want it, but takes no keys).
+  bool text_input = false;
   bool popup_open = false;
 };
 
@@ -140,6 +143,7 @@ ToolkitReadings read_toolkit(const App& app) {
   ImGui::SetCurrentContext(app.ui_context->imgui);
   const ImGuiIO& io = ImGui::GetIO();
   out.keyboard_wanted = io.WantCaptureKeyboard;
+  out.text_input = io.WantTextInput;
   out.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,
@@ -292,7 +296,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
       .death_dialog_open = app.death_dialog_open,
       .context_menu_open = app.interaction.open_context_menu.has_value(),
       .use_with_pending = app.interaction.pending_use_with.has_value(),
-      .modal_open = game_dialog_open(app),
+      .modal_open = modal_window_open(app),
       .hud_popup_open = hud != nullptr && hud::hud_popup_open(*hud, toolkit.popup_open),
   });
 
@@ -302,17 +306,16 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
     log::info(k_frame_facts_log, "NPC window of {} closed: out of range", name);
   }
 
-  // The walking keys: an open NPC window or a dialog that takes typed text keeps them; with the
-  // toolkit holding the keyboard they walk only while the chat line is on.
+  // The walking keys: an open NPC window, a dialog that takes typed text or a confirmation keeps
+  // them; with a text field holding the keyboard they are the HUD's only while that field is the
+  // chat line. A button or the map held down by the pointer takes no keys, so it keeps none. The
+  // HUD reads this gate and no other (take_hud_keys).
   if (in_game) {
     const bool npc_window_open =
         std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
-    const auto& text_window = app.extra_windows.text_window;
-    const bool dialog_open = app.minimap.marker_editor.has_value() || app.interaction.move_count_prompt.has_value() ||
-                             (text_window.has_value() && text_window->writable) ||
-                             app.game_lists.vip.add_vip_name.has_value() || app.game_lists.vip.icon_edit.has_value();
-    const bool chat_on = hud != nullptr && hud->chat_state.chat_on;
-    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.keyboard_wanted, npc_window_open, chat_on, dialog_open);
+    const bool dialog_open = typing_dialog_open(app) || game_dialog_open(app);
+    const bool chat_line = hud != nullptr && hud->chat_state.chat_on && hud->chat_line_active;
+    scratch.walk_keys_blocked = walk_keys_blocked(toolkit.text_input, npc_window_open, chat_line, dialog_open);
   }
 
   // Floor cut-off.

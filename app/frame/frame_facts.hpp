@@ -46,8 +46,8 @@ std::vector<std::string> close_npc_windows_out_of_range(
     core::Position player);
 
 // The walking keys are blocked: with the keyboard wanted by the toolkit they are free only when no
-// NPC window is active and the HUD allows it; without, only when no NPC window is active; and
-// even then a dialog that takes typing blocks them.
+// NPC window is active and the HUD allows it (its chat line is the field holding the keyboard);
+// without, only when no NPC window is active; and even then an open dialog blocks them.
 bool walk_keys_blocked(bool keyboard_wanted, bool npc_window_active, bool hud_allows, bool dialog_open);
 
 // What the Escape key may act on: it was pressed, no text field has the keyboard and nothing

@@ -221,17 +221,14 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui_ImplSDL2_NewFrame();
   app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
-  // Consumers of the frame's keyboard events take theirs before this point.
-  const bool chat_enter = take_chat_keys(app);
-  // Then the HUD its bound keys (the toolkit's typing state is the previous frame's).
-  if (ui::GameHud* hud = screen_hud(app.screen); hud != nullptr && !scratch.update_status_copy) {
-    hud::take_hud_key_events(*hud, app.frame_input.events(), app.death_dialog_open, ImGui::GetIO().WantTextInput);
-  }
+  // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
+  // frame's); the rest goes to the toolkit's active field or dialog.
+  const int chat_enters = take_hud_keys(app, scratch, ImGui::GetIO().WantTextInput);
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
-  hud_data.chat_enter = chat_enter;
+  hud_data.chat_enters = chat_enters;
   hud_data.minimap = &app.minimap.window;
   hud_data.now = scratch.now;
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;

@@ -25,4 +25,16 @@ bool game_dialog_open(const App& app) {
   return app.logout_confirm_open || app.quit_confirm_open || app.interaction.move_count_prompt.has_value();
 }
 
+bool typing_dialog_open(const App& app) {
+  const auto& text_window = app.extra_windows.text_window;
+  return app.minimap.marker_editor.has_value() || app.interaction.move_count_prompt.has_value() ||
+         (text_window.has_value() && text_window->writable) || app.game_lists.vip.add_vip_name.has_value() ||
+         app.game_lists.vip.icon_edit.has_value();
+}
+
+bool modal_window_open(const App& app) {
+  return game_dialog_open(app) || typing_dialog_open(app) || app.extra_windows.text_window.has_value() ||
+         app.window_states.outfit_window.phase == windows::OutfitPhase::Open;
+}
+
 }  // namespace kavra::app

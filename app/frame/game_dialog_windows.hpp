@@ -13,4 +13,12 @@ void show_game_dialogs(App& app, FrameScratch& scratch);
 // A confirmation or the move-count dialog is up, so Escape belongs to it and not to the map.
 bool game_dialog_open(const App& app);
 
+// A window that takes typed text for itself is open: the marker editor, the move-count prompt, a
+// writable text window, the VIP list's name or icon dialog.
+bool typing_dialog_open(const App& app);
+
+// Any modal state of the game-view layer is open (the game dialogs, the typing dialogs, the outfit
+// window, a text window): Escape is its to close, not the map's.
+bool modal_window_open(const App& app);
+
 }  // namespace kavra::app

@@ -90,6 +90,19 @@ std::optional<GroundThing> top_moveable_item_at(const WorldMap& map, const asset
   return GroundThing{net::ItemLocation::ground(tile_pos, stackpos), item.item_id, item.count.value_or(1)};
 }
 
+std::uint8_t drop_stack_position(const WorldMap& map, const assets::ItemsKvx* kvx, core::Position player,
+                                 core::Position tile_pos) {
+  const assets::TileRef tile = map.tile_at(tile_pos);
+  if (!tile) return 0;
+  const std::size_t has_ground = tile->ground ? 1 : 0;
+  const std::size_t tops = top_count_of(*tile, kvx);
+  const std::size_t creatures = creature_count(map, player, tile_pos);
+  if (tile->items.size() > tops) return clamp_stackpos(has_ground + tops + creatures);
+  if (creatures > 0) return clamp_stackpos(has_ground + tops);
+  if (tops > 0) return clamp_stackpos(has_ground + tops - 1);
+  return 0;
+}
+
 std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things, const assets::ItemsKvx* kvx,
                                        core::Position player, core::Position tile_pos) {
   const assets::TileRef tile = map.tile_at(tile_pos);

@@ -44,6 +44,12 @@ std::optional<GroundThing> top_moveable_item_at(const WorldMap& map, const asset
                                                 const assets::ItemsKvx* kvx, core::Position player,
                                                 core::Position tile);
 
+// The stack position of the tile's top thing (the first of the items under the always-on-top ones,
+// else the first creature, else the last always-on-top item, else the ground): where an item
+// dropped on the tile goes. 0 for a tile the map does not hold.
+std::uint8_t drop_stack_position(const WorldMap& map, const assets::ItemsKvx* kvx, core::Position player,
+                                 core::Position tile);
+
 // The item a "use" on the tile refers to: the first force-use item, else the top item, else the
 // last always-on-top item, else the ground.
 std::optional<UseTarget> use_target_at(const WorldMap& map, const assets::DatFile& things, const assets::ItemsKvx* kvx,

@@ -283,9 +283,12 @@ void keyboard_step(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, core
   if (walk.step_target || walk.final_goal) {
     clear_plan(walk);
     walk.walk_stopped_by_user = true;
+    walk.key_stopped_auto_walk_at = now;
     net.stop_auto_walk();
     return;
   }
+  // The press that stopped an auto-walk in this frame sends no step in it as well.
+  if (walk.key_stopped_auto_walk_at == now) return;
   if (walk.glide_running() || !prewalk_tick(walk, now)) return;
   if (world.can_step_to(walk.player_position, direction)) {
     net.walk(direction);
@@ -310,7 +313,7 @@ void walk_keyboard(PlayerWalk& walk, WalkWorld& world, net::NetClient& net, Cloc
       return;
     }
   }
-  if (!walk.held_walk_direction) return;
+  if (!walk.held_walk_direction || walk.key_stopped_auto_walk_at == now) return;
   const core::Direction direction = *walk.held_walk_direction;
   if (walk.step_target || walk.final_goal || !walk.glide_running()) {
     keyboard_step(walk, world, net, direction, now);

@@ -94,6 +94,9 @@ struct PlayerWalk {
   core::Position walk_goal;
   bool goal_from_minimap = false;
   bool walk_stopped_by_user = false;
+  // The frame instant at which a walking key stopped an auto-walk: that frame's held key only
+  // stopped it, and walks from the next frame on.
+  std::optional<Clock::time_point> key_stopped_auto_walk_at;
   // Re-planning after refusals.
   std::optional<core::Position> replan_origin;
   std::uint32_t replan_tries = 0;

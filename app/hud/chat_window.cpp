@@ -314,7 +314,19 @@ void apply_lines(ui::ChatState& chat, const LineResult& lines, std::vector<UiInt
 
 // -- Input row ---------------------------------------------------------------------------------
 
-void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& intents) {
+// Arrow Up / Down while the input line holds the keyboard. A draft changed under an active field is
+// only shown once the field starts anew, so the field lets go and takes the focus back.
+void browse_history_keys(ui::ChatState& chat) {
+  const bool up = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow));
+  const bool down = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
+  if (!up && !down) return;
+  const std::string before = chat.draft;
+  browse_history(chat, up, down);
+  if (chat.draft != before) ImGui::ClearActiveID();
+}
+
+// The input row; true when its line is the active text field after it.
+bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::BeginDisabled(!enabled);
@@ -325,6 +337,9 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 2.0f * spacing - 100.0f, 40.0f));
   const bool dialogs_absent = !chat.channel_dialog && !chat.name_dialog;
+  // The history keys belong to the line only while it is the active field: arrows typed into
+  // another field are that field's.
+  if (history_keys && chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) browse_history_keys(chat);
   // Asked only while nothing else is active, so that a held button (Send) keeps its click.
   if (enabled && chat.chat_on && dialogs_absent && ImGui::GetActiveID() == 0) {
     // The field takes the focus only in the next frame: what is typed until then is the draft's.
@@ -345,11 +360,15 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   // Enter sends and clears the draft while the field still holds the keyboard; an active field
   // writes its own copy back into the draft every frame, so it lets go before it is drawn.
   if (!chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) ImGui::ClearActiveID();
+  const bool asked_focus_arrives = focus_arrives;
   ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
                    &focus_arrives);
   ui::note_item("chat_draft");
-  if (ImGui::IsItemActivated() && dialogs_absent) chat.chat_on = true;
+  // A click turns the line on; the focus it asked for itself arriving after the line was sent (a
+  // slow frame with Enter, a line and Enter) leaves it off.
+  if (ImGui::IsItemActivated() && dialogs_absent && !asked_focus_arrives) chat.chat_on = true;
   if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();
+  const bool line_active = ImGui::IsItemActive();
   ImGui::SameLine();
   if (noted_button("Send")) {
     if (std::optional<UiIntent> request = send_chat_input(chat)) intents.push_back(std::move(*request));
@@ -360,17 +379,7 @@ void draw_input_row(ui::ChatState& chat, bool enabled, std::vector<UiIntent>& in
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
   ImGui::EndChild();
-}
-
-// Arrow Up / Down while the chat holds the keyboard. A draft changed under an active field is
-// only shown once the field starts anew, so the field lets go and takes the focus back.
-void browse_history_keys(ui::ChatState& chat) {
-  const bool up = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow));
-  const bool down = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
-  if (!up && !down) return;
-  const std::string before = chat.draft;
-  browse_history(chat, up, down);
-  if (chat.draft != before) ImGui::ClearActiveID();
+  return line_active;
 }
 
 }  // namespace
@@ -393,13 +402,11 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
   const StripResult strip = draw_tab_strip(chat, input.death_dialog_open, intents);
   apply_strip(chat, strip, intents);
 
-  if (chat.chat_on && !input.death_dialog_open) browse_history_keys(chat);
-
   const bool input_enabled =
       !input.death_dialog_open && chat.selected_tab != ui::kServerLogTab && !shown_tab_is_rule_violations(chat);
   const float row_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
   const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
-  draw_input_row(chat, input_enabled, intents);
+  result.line_active = draw_input_row(chat, input_enabled, !input.death_dialog_open, intents);
   apply_lines(chat, lines, intents);
   return result;
 }

@@ -27,6 +27,8 @@ struct ChatWindowResult {
   // The title bar: its close button asks the HUD frame to close the window; dragging it is the
   // frame's to act on.
   TitleBar title;
+  // The input line is the toolkit's active text field (it holds the keyboard).
+  bool line_active = false;
 };
 
 ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInput& input,

@@ -196,12 +196,26 @@ void begin_chat_dialog(const char* title) {
 // [SECTION] One pass
 // -----------------------------------------------------------------------------
 
-void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
-  // A closed editor captures nothing.
+int take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
+  // A closed editor captures nothing; an armed one takes every key, Enter and Escape included.
   if (!hud.open_key_bindings) cancel_key_capture(hud);
-  if (hud.capture_action) return run_key_capture(hud, events);
-  if (!hud_keys_free(hud, death_dialog_open)) return;
+  if (hud.capture_action) {
+    run_key_capture(hud, events);
+    return 0;
+  }
+  take_chat_dialog_escape(hud.chat_state, events);
+  // Whatever holds the keyboard now (a text field other than the chat line, a dialog, an NPC
+  // window) keeps every key: it reaches the toolkit untouched.
+  if (!hud_keys_free(hud, death_dialog_open)) return 0;
+  int chat_enters = 0;
+  events.take_if([&](const ui::InputEvent& event) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    if (key == nullptr || key->repeat || key->key != ui::BindableKey::Enter) return false;
+    ++chat_enters;
+    return true;
+  });
   take_bound_key_actions(events, hud.chat_state.chat_on || toolkit_typing, hud.key_bindings, hud.pending_key_actions);
+  return chat_enters;
 }
 
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
@@ -248,14 +262,22 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   // that was typed before it.
   ui::ChatState& chat = hud.chat_state;
   chat.show_times = hud.ui.chat_timestamps;
-  const bool chat_turns_on = data.chat_enter && !chat.chat_on;
-  if (chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
+  // A slow frame can hold several presses (Enter, a line, Enter): they act in turn.
+  int chat_enters = data.chat_enters;
+  const bool chat_turns_on = chat_enters > 0 && !chat.chat_on;
+  bool chat_line_active = false;
+  if (chat_turns_on) {
+    chat_enter_key(chat, hud.chat.open, intents);
+    --chat_enters;
+  }
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
               [&](float& opacity, bool& close) {
                 const ChatWindowResult result = draw_chat_window_body(chat, {death_dialog_open, &opacity}, intents);
                 if (result.title.close_clicked) close = true;
+                chat_line_active = result.line_active;
               });
-  if (data.chat_enter && !chat_turns_on) chat_enter_key(chat, hud.chat.open, intents);
+  hud.chat_line_active = chat_line_active;
+  for (; chat_enters > 0; --chat_enters) chat_enter_key(chat, hud.chat.open, intents);
   if (chat.channel_dialog) {
     begin_chat_dialog(kChannelsDialogTitle);
     draw_channel_dialog_body(chat, intents);

@@ -24,8 +24,9 @@ struct HudFrameData {
   InventoryView inventory;
   // The options window edits it; the frame takes it back when `language_changed` is set.
   ui::ReleaseNotesLanguage notes_language = ui::ReleaseNotesLanguage::English;
-  // Enter was pressed for the chat this frame (taken from the frame's input before the toolkit).
-  bool chat_enter = false;
+  // How often Enter was pressed for the chat this frame (take_hud_key_events took the presses before
+  // the toolkit).
+  int chat_enters = 0;
   // This frame's keyboard events left after the chat and the HUD took theirs (the hotkeys are read
   // from them, not taken); none gives an empty list.
   const ui::InputEvents* input_events = nullptr;
@@ -55,10 +56,14 @@ bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
 // menus), the chat's Channels or name dialog, or the key-binding editor waiting for a key.
 bool hud_popup_open(const ui::GameHud& hud, bool toolkit_popup_open);
 
-// Before the toolkit's frame: takes this frame's bound key presses of the HUD actions out of
-// `events` (steps 1 and 2 of the HUD frame) into `hud.pending_key_actions` when the keys are free.
-// `toolkit_typing`: a text field of the toolkit held the keyboard.
-void take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing);
+// Before the toolkit's frame, the HUD takes its keys out of `events` in the order that decides
+// where a key goes: an armed key capture takes every key (step 1 of the HUD frame); else plain
+// Escape closes an open chat dialog; then, only while the HUD's keys are free (hud_keys_free, whose
+// walking-key gate is the frame's), the fresh presses of either Enter key for the chat line and the
+// bound HUD actions into `hud.pending_key_actions` (step 2). What is left reaches the toolkit, so an
+// active text field or dialog has every key the HUD does not own. `toolkit_typing`: a text field of
+// the toolkit held the keyboard. Returns how many Enter presses were taken for the chat.
+int take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing);
 
 // One pass of the in-game HUD inside the toolkit's frame.
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open);

@@ -24,20 +24,6 @@ void push_sent(HotkeyChat& chat, std::vector<UiIntent>& intents) {
   if (auto request = chat.send()) intents.push_back(std::move(*request));
 }
 
-void run_enter(const ui::InputEvents& events, HotkeyChat& chat, std::vector<UiIntent>& intents) {
-  for (const ui::InputEvent& event : events.events()) {
-    const auto* key = std::get_if<ui::KeyInput>(&event);
-    if (key == nullptr || !is_fresh_press(*key) || key->key != ui::BindableKey::Enter) continue;
-    if (chat.chat_on) {
-      push_sent(chat, intents);
-      chat.chat_on = false;
-    } else if (chat.window_open) {
-      chat.chat_on = true;
-    }
-    return;
-  }
-}
-
 void run_hotkeys(const ui::InputEvents& events, HotkeyChat& chat, const ui::HotkeyBar& hotkeys,
                  std::vector<UiIntent>& intents) {
   for (const std::size_t slot : collect_hotkey_slots(events)) {
@@ -100,7 +86,6 @@ void drop_held_walk(ui::KeyboardPlay& play, std::uint8_t& held_walk_direction) {
 void match_hud_hotkey(const HotkeyFrameInput& input, HotkeyChat& chat, const ui::HotkeyBar& hotkeys,
                       const ui::KeyBindings& bindings, ui::KeyboardPlay& play, std::uint8_t& held_walk_direction,
                       std::vector<UiIntent>& intents) {
-  run_enter(input.events, chat, intents);
   run_hotkeys(input.events, chat, hotkeys, intents);
   if (chat.chat_on) return drop_held_walk(play, held_walk_direction);
 

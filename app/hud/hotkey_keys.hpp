@@ -1,7 +1,8 @@
 #pragma once
-// The HUD's keyboard matcher, run once per frame after the side windows: Enter opens or sends the
-// chat input, F1 to F12 (alone, with Shift, with Ctrl) fire the 36 hotkeys, and the held walking
-// and turning bindings become keyboard steps and turns.
+// The HUD's keyboard matcher, run once per frame after the side windows: F1 to F12 (alone, with
+// Shift, with Ctrl) fire the 36 hotkeys, and the held walking and turning bindings become keyboard
+// steps and turns. Enter for the chat input is taken before the toolkit's frame, where it is decided
+// whether an active text field owns it (take_hud_key_events, game_hud.hpp).
 
 #include <cstddef>
 #include <functional>

@@ -71,8 +71,10 @@ DragOffer offer_at(const App& app, const std::optional<core::Position>& tile, st
 void offer_drag(App& app, const ViewCamera& camera, const ui::Rect& view) {
   if (app.death_dialog_open) return;
   if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) return;
-  // Worked out once, where the press began: the drag starts a few pixels later.
-  if (ImGui::GetDragDropPayload() == nullptr) {
+  // Worked out once, where the press began: the drag starts a few pixels later. Inside the source
+  // the toolkit's payload always exists; it has no type until one is set.
+  const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+  if (payload == nullptr || payload->DataType[0] == '\0') {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
     const float ppp = pixels_per_point();
     const std::array<float, 2> point{press.x * ppp, press.y * ppp};
@@ -98,8 +100,10 @@ void take_drop(App& app, const std::optional<core::Position>& tile) {
     std::memcpy(&drag, payload->Data, sizeof drag);
     if (app.net && app.thing_types) {
       const ForgeState* forge = app.interaction.forge ? &*app.interaction.forge : nullptr;
+      const std::uint8_t stackpos =
+          tile ? drop_stack_position(app.world_map, app.items_kvx.get(), app.frame.player.position, *tile) : 0;
       drop_item_on_view(*app.net, forge, *app.thing_types, app.interaction.move_count_prompt, ImGui::GetIO().KeyCtrl,
-                        drag, tile, 0);
+                        drag, tile, stackpos);
     }
   } else if (const ImGuiPayload* pushed = ImGui::AcceptDragDropPayload(k_creature_drag_payload)) {
     CreatureDrag drag;
@@ -160,6 +164,9 @@ void game_view_pointer_input(App& app, FrameScratch& scratch) {
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     frame.guard_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     offer_drag(app, camera, px);
+    // The drops land on an item of their own over the same rectangle: the toolkit takes no drop on
+    // the item a drag began on, and a drag off the map begins on the guard.
+    ImGui::ItemAdd(ImRect(min, ImVec2(min.x + size.x, min.y + size.y)), ImGui::GetID("ground_item_dnd"));
     take_drop(app, tile);
     ImGui::SetCursorScreenPos(cursor);
     ImGui::End();

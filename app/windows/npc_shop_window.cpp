@@ -12,6 +12,7 @@
 
 #include "app/frame/list_lifetimes.hpp"
 #include "app/windows/modal_dialogs.hpp"
+#include "core/log.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
@@ -182,6 +183,8 @@ void chat_row(NpcShopContext& context, NpcWindow& window) {
   }
   const bool entered = ImGui::InputText("##npc_chat", &window.input, ImGuiInputTextFlags_EnterReturnsTrue);
   ui::note_item("npc_chat");
+  if (ImGui::IsItemActivated())
+    log::info("kavra_app", "npc window {}: the chat line has the keyboard", window.npc_name);
   ImGui::SameLine();
   const bool send = ImGui::Button("Send");
   ui::note_item("Send");

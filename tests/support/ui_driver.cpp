@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/frame/loop_entry.hpp"
+#include "app/shell/app_state.hpp"
 #include "ui/toolkit_input.hpp"
 
 namespace kavra::test {
@@ -172,6 +174,160 @@ void UiDriver::click(std::string_view label) {
 bool UiDriver::is_active(std::string_view label) const {
   ImGui::SetCurrentContext(context_->imgui);
   return has_widget(label) && ImGui::GetActiveID() == widget(label).id;
+}
+
+namespace {
+
+SDL_Event key_event(int scancode, ui::KeyModifiers modifiers, bool down, bool repeat) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  event.key.keysym.sym = default_keycode(scancode);
+  event.key.keysym.mod = sdl_modifiers(modifiers);
+  return event;
+}
+
+// The scancode that types an ASCII letter, digit or blank on a US layout; none for other text.
+std::optional<int> scancode_of(char c) {
+  if (c >= 'a' && c <= 'z') return SDL_SCANCODE_A + (c - 'a');
+  if (c >= 'A' && c <= 'Z') return SDL_SCANCODE_A + (c - 'A');
+  if (c >= '1' && c <= '9') return SDL_SCANCODE_1 + (c - '1');
+  if (c == '0') return SDL_SCANCODE_0;
+  if (c == ' ') return SDL_SCANCODE_SPACE;
+  return std::nullopt;
+}
+
+}  // namespace
+
+AppDriver::AppDriver(app::App& app) : app_(app) {}
+
+AppDriver::~AppDriver() { ui::set_item_rect_sink(nullptr); }
+
+void AppDriver::send(const SDL_Event& event) { app::feed_ui_input(app_, event); }
+
+void AppDriver::frame(int count) {
+  for (int n = 0; n < count; ++n) {
+    if (pointer_.x > -FLT_MAX) {
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = static_cast<Sint32>(pointer_.x);
+      motion.motion.y = static_cast<Sint32>(pointer_.y);
+      send(motion);
+    }
+    noting_.clear();
+    ui::set_item_rect_sink(this);
+    app::frame_update(app_);
+    ui::set_item_rect_sink(nullptr);
+    widgets_.swap(noting_);
+  }
+}
+
+void AppDriver::move_pointer(float x, float y) { pointer_ = ImVec2(x, y); }
+
+void AppDriver::pointer_down(int button) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.state = SDL_PRESSED;
+  event.button.button = static_cast<Uint8>(button == 0   ? SDL_BUTTON_LEFT
+                                           : button == 1 ? SDL_BUTTON_RIGHT
+                                                         : SDL_BUTTON_MIDDLE);
+  event.button.clicks = 1;
+  event.button.x = static_cast<Sint32>(pointer_.x);
+  event.button.y = static_cast<Sint32>(pointer_.y);
+  send(event);
+}
+
+void AppDriver::pointer_up(int button) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  event.button.button = static_cast<Uint8>(button == 0   ? SDL_BUTTON_LEFT
+                                           : button == 1 ? SDL_BUTTON_RIGHT
+                                                         : SDL_BUTTON_MIDDLE);
+  event.button.x = static_cast<Sint32>(pointer_.x);
+  event.button.y = static_cast<Sint32>(pointer_.y);
+  send(event);
+}
+
+void AppDriver::click_at(ImVec2 at, int button) {
+  move_pointer(at.x, at.y);
+  frame();
+  pointer_down(button);
+  frame();
+  pointer_up(button);
+  frame();
+}
+
+void AppDriver::click(std::string_view label) { click_at(widget(label).centre()); }
+
+void AppDriver::drag(ImVec2 from, ImVec2 to) {
+  move_pointer(from.x, from.y);
+  frame();
+  pointer_down();
+  frame();
+  constexpr int k_steps = 4;
+  for (int step = 1; step <= k_steps; ++step) {
+    const float t = static_cast<float>(step) / k_steps;
+    move_pointer(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+    frame();
+  }
+  pointer_up();
+  frame(2);
+}
+
+void AppDriver::key_down(int scancode, ui::KeyModifiers modifiers, bool repeat) {
+  send(key_event(scancode, modifiers, true, repeat));
+}
+
+void AppDriver::key_up(int scancode, ui::KeyModifiers modifiers) { send(key_event(scancode, modifiers, false, false)); }
+
+void AppDriver::press_key(int scancode, ui::KeyModifiers modifiers) {
+  key_down(scancode, modifiers);
+  key_up(scancode, modifiers);
+}
+
+void AppDriver::type_text(std::string_view text) {
+  // Each character as the system delivers it: the key's press, the typed text, the key's release.
+  for (const char c : text) {
+    const std::optional<int> scancode = scancode_of(c);
+    const bool shift = c >= 'A' && c <= 'Z';
+    if (scancode) key_down(*scancode, {.shift = shift});
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = c;
+    send(event);
+    if (scancode) key_up(*scancode, {.shift = shift});
+  }
+}
+
+WidgetRect AppDriver::widget(std::string_view label) const {
+  const auto count =
+      std::count_if(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });
+  if (count != 1) {
+    ADD_FAILURE() << "expected one widget \"" << label << "\" in the last frame, found " << count;
+    return {};
+  }
+  return *std::find_if(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });
+}
+
+bool AppDriver::has_widget(std::string_view label) const {
+  return std::any_of(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });
+}
+
+unsigned AppDriver::active_id() const {
+  ImGui::SetCurrentContext(app_.ui_context->imgui);
+  return ImGui::GetActiveID();
+}
+
+unsigned AppDriver::hovered_id() const {
+  ImGui::SetCurrentContext(app_.ui_context->imgui);
+  return ImGui::GetCurrentContext()->HoveredId;
+}
+
+void AppDriver::item(unsigned id, std::string_view label, const ImVec2& min, const ImVec2& max) {
+  noting_.push_back(WidgetRect{id, std::string(label), min, max});
 }
 
 RecordingNetClient::RecordingNetClient() {

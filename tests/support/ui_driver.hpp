@@ -25,6 +25,12 @@
 #include "ui/input_events.hpp"
 #include "ui/item_rects.hpp"
 
+union SDL_Event;
+
+namespace kavra::app {
+struct App;
+}  // namespace kavra::app
+
 namespace kavra::test {
 
 struct WidgetRect {
@@ -94,6 +100,57 @@ class UiDriver final : public ui::ItemRectSink {
   ImVec2 pointer_{-FLT_MAX, -FLT_MAX};
   std::array<bool, 5> pointer_held_{};
   std::array<bool, 5> pointer_pressed_{};
+  std::vector<WidgetRect> widgets_;
+  std::vector<WidgetRect> noting_;
+};
+
+// Drives a whole application state as the event loop does: every key, typed text and pointer event
+// goes in as an SDL event through feed_ui_input, and each frame is one frame_update (all its phases,
+// the UI pass among them). The widget-rectangle registry is refilled during every frame, so a test
+// finds widgets by label as with UiDriver.
+class AppDriver final : public ui::ItemRectSink {
+ public:
+  explicit AppDriver(app::App& app);
+  ~AppDriver() override;
+  AppDriver(const AppDriver&) = delete;
+  AppDriver& operator=(const AppDriver&) = delete;
+
+  // Runs frames. The pointer's place goes in before each, as the window reports it.
+  void frame(int count = 1);
+
+  // Pointer, in window pixels (the UI zoom of the tests is 1).
+  void move_pointer(float x, float y);
+  void pointer_down(int button = 0);
+  void pointer_up(int button = 0);
+  // Moves onto the point and clicks it with `button`: three frames (hover, press, release).
+  void click_at(ImVec2 at, int button = 0);
+  // Moves onto the widget and clicks it with the primary button.
+  void click(std::string_view label);
+  // Presses at `from`, moves past the drag threshold to `to` over a few frames and lets go there.
+  void drag(ImVec2 from, ImVec2 to);
+
+  // Keys by SDL scancode, with the modifiers held at the time; press_key is down and up before the
+  // next frame.
+  void key_down(int scancode, ui::KeyModifiers modifiers = {}, bool repeat = false);
+  void key_up(int scancode, ui::KeyModifiers modifiers = {});
+  void press_key(int scancode, ui::KeyModifiers modifiers = {});
+  // Text as the system's text input delivers it, with the key presses that typed it.
+  void type_text(std::string_view text);
+
+  const std::vector<WidgetRect>& widgets() const { return widgets_; }
+  WidgetRect widget(std::string_view label) const;
+  bool has_widget(std::string_view label) const;
+  // The toolkit's active and hovered items after the last frame.
+  unsigned active_id() const;
+  unsigned hovered_id() const;
+
+  void item(unsigned id, std::string_view label, const ImVec2& min, const ImVec2& max) override;
+
+ private:
+  void send(const SDL_Event& event);
+
+  app::App& app_;
+  ImVec2 pointer_{-FLT_MAX, -FLT_MAX};
   std::vector<WidgetRect> widgets_;
   std::vector<WidgetRect> noting_;
 };

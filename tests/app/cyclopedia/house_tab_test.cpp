@@ -208,6 +208,25 @@ TEST_F(HouseTabTest, FloorButtonsStopAtTheEndsAndMapSendsNothing) {
   EXPECT_TRUE(driver.has_widget("Drawing..."));
 }
 
+TEST_F(HouseTabTest, OverThePictureTheFloorButtonsAndMapStillTakeTheClick) {
+  driver.frame(2);
+  click_row("Cottage");
+  pictures.house_preview = HousePreviewImage{reinterpret_cast<ImTextureID>(std::uintptr_t{1}), 11, 7, 160, 128};
+  driver.frame(2);
+  ASSERT_FALSE(driver.has_widget("Drawing..."));
+  driver.click("^");
+  EXPECT_EQ(state.preview_floor, (std::pair<std::uint32_t, std::uint8_t>{11, 6}));
+  pictures.house_preview->floor = 6;
+  driver.frame(2);
+  driver.click("v");
+  EXPECT_EQ(state.preview_floor, (std::pair<std::uint32_t, std::uint8_t>{11, 7}));
+  pictures.house_preview->floor = 7;
+  driver.frame(2);
+  driver.click("Map");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].map_area, (CyclopediaMapArea{100, 200, 104, 203, 7}));
+}
+
 TEST_F(HouseTabTest, OneFloorHasNoFloorButtons) {
   state.houses->houses[1].highest_floor = 6;
   state.houses->houses[1].start_floor = 6;

@@ -213,6 +213,7 @@ TEST_F(FrameFactsPhase, OpenNpcWindowsAndTypingDialogsKeepTheWalkingKeys) {
       {"a writable text window", [](App& a) { a.extra_windows.text_window.emplace().writable = true; }, true},
       {"a text to read", [](App& a) { a.extra_windows.text_window = TextWindowState{}; }, false},
       {"the Add VIP name", [](App& a) { a.game_lists.vip.add_vip_name = std::string(); }, true},
+      {"the logout question", [](App& a) { a.logout_confirm_open = true; }, true},
   };
   for (const Case& c : cases) {
     App fresh;
@@ -280,6 +281,35 @@ TEST_F(FrameFactsPhase, WalkingFourTilesFromAnNpcClosesItsWindowAndItsSpeechNoLo
   EXPECT_TRUE(log.contains("NPC window of Ferrin closed: out of range"));
   EXPECT_FALSE(route_speech_to_npc_window(app.interaction, "Ana", "Ferrin", "Buy something?"));
   EXPECT_FALSE(scratch.walk_keys_blocked);
+}
+
+TEST_F(FrameFactsPhase, EveryModalWindowKeepsEscapeFromTheAttackAndTheWalk) {
+  struct Case {
+    const char* what;
+    void (*open)(App&);
+    bool acts;
+  };
+  const std::vector<Case> cases = {
+      {"nothing open", [](App&) {}, true},
+      {"the outfit window", [](App& a) { a.window_states.outfit_window.phase = windows::OutfitPhase::Open; }, false},
+      {"a text to read", [](App& a) { a.extra_windows.text_window = TextWindowState{}; }, false},
+      {"the marker editor", [](App& a) { a.minimap.marker_editor = windows::MarkerEditorState{}; }, false},
+      {"the Add VIP name", [](App& a) { a.game_lists.vip.add_vip_name = std::string(); }, false},
+      {"the quit question", [](App& a) { a.quit_confirm_open = true; }, false},
+  };
+  for (const Case& c : cases) {
+    App fresh;
+    fresh.screen = GameScreen{};
+    c.open(fresh);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    fresh.frame_input.record(escape);
+    FrameScratch frame;
+    frame.now = now;
+    frame_facts_phase(fresh, frame);
+    EXPECT_EQ(frame.escape_pressed, c.acts) << c.what;
+  }
 }
 
 TEST_F(FrameFactsPhase, ContainerLinksReachTheUiPassAndTheHudsInventory) {

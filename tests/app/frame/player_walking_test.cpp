@@ -298,6 +298,24 @@ TEST_F(PlayerWalking, KeyDuringAnAutoWalkOnlyStopsIt) {
   EXPECT_FALSE(walk.step_target);
 }
 
+TEST_F(PlayerWalking, TheWalkKeyPressThatStopsAnAutoWalkSendsNoStepInThatFrame) {
+  world.route = core::Route{Direction::East, Direction::East};
+  walk_to(walk, world, net, {102, 100, 7}, false, t0);
+  sent();
+  // The press's intent, then the walking phase with the key held, both at the frame's instant.
+  keyboard_step(walk, world, net, Direction::South, at(10));
+  walk.held_walk_direction = Direction::South;
+  walk_keyboard(walk, world, net, at(10));
+  const auto commands = sent();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<net::cmd::StopAutoWalk>(commands[0]));
+  // The next frame's held key walks (the step the auto-walk began has ended meanwhile).
+  walk.player_glide.reset();
+  walk.prewalk.reset();
+  walk_keyboard(walk, world, net, at(20));
+  EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(PlayerWalking, HeldKeySendsEarlyShortlyBeforeTheGlideEnds) {
   log::CaptureLog capture;
   walk.held_walk_direction = Direction::East;

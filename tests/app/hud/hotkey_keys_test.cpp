@@ -1,4 +1,4 @@
-// The HUD's keyboard matcher: Enter and the chat input, the 36 hotkeys, keyboard walking and turning.
+// The HUD's keyboard matcher: the 36 hotkeys, keyboard walking and turning.
 #include "app/hud/hotkey_keys.hpp"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST_F(HotkeyMatcher, SpacesOnlyHotkeyDoesNothing) {
   EXPECT_TRUE(intents.empty());
 }
 
-TEST_F(HotkeyMatcher, HotkeyWithoutSendingFillsTheInputAndTheNextEnterSendsIt) {
+TEST_F(HotkeyMatcher, HotkeyWithoutSendingFillsTheInputAndOpensIt) {
   window_open = false;
   bar[14].text = "  hi there ";
   run({hotkey_press(BindableKey::F3, {.shift = true})});
@@ -113,11 +113,6 @@ TEST_F(HotkeyMatcher, HotkeyWithoutSendingFillsTheInputAndTheNextEnterSendsIt) {
   EXPECT_TRUE(chat_on);
   EXPECT_EQ(draft, "hi there");
   EXPECT_TRUE(intents.empty());
-
-  run({hotkey_press(BindableKey::Enter)});
-  EXPECT_FALSE(chat_on);
-  ASSERT_EQ(intents.size(), 1u);
-  EXPECT_EQ(std::get<intent::Say>(intents[0]).text, "hi there");
 }
 
 TEST_F(HotkeyMatcher, SentHotkeyGoesThroughLocalAndLeavesTheChatAsItWas) {
@@ -133,18 +128,6 @@ TEST_F(HotkeyMatcher, SentHotkeyGoesThroughLocalAndLeavesTheChatAsItWas) {
   EXPECT_EQ(selected_tab, 3u);
   EXPECT_EQ(draft, "half typed");
   EXPECT_FALSE(chat_on);
-}
-
-TEST_F(HotkeyMatcher, EnterOpensTheInputOnlyWithTheWindowOpen) {
-  window_open = false;
-  run({hotkey_press(BindableKey::Enter)});
-  EXPECT_FALSE(chat_on);
-  EXPECT_TRUE(sent.empty());
-  window_open = true;
-  run({hotkey_press(BindableKey::Enter, {}, true)});
-  EXPECT_FALSE(chat_on);
-  run({hotkey_press(BindableKey::Enter)});
-  EXPECT_TRUE(chat_on);
 }
 
 TEST_F(HotkeyMatcher, HeldWalkKeyWalksOnceAndShiftDropsIt) {

@@ -5,7 +5,11 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/hud/game_hud.hpp"
@@ -126,6 +130,55 @@ TEST_F(HudPass, with_the_lock_on_side_windows_cannot_be_dragged) {
       EXPECT_EQ(test::pt(after), test::pt(before));
     } else {
       EXPECT_EQ(test::pt(after), test::pt(ImVec2(before.x + 50.0f, before.y + 40.0f)));
+    }
+  }
+}
+
+TEST_F(HudPass, each_side_window_moves_when_dragged_by_its_title_bar_and_the_layout_keeps_the_place) {
+  // The HUD windows with the custom title bar; the Keyboard Shortcuts window is not stored.
+  using H = ui::GameHud;
+  const std::vector<std::pair<std::string_view, std::function<bool&(H&)>>> windows_of = {
+      {ui::kStatsWindow, [](H& h) -> bool& { return h.stats.open; }},
+      {ui::kHotkeysWindow, [](H& h) -> bool& { return h.hotkeys.open; }},
+      {ui::kOptionsWindow, [](H& h) -> bool& { return h.options.open; }},
+      {ui::kSkillsWindow, [](H& h) -> bool& { return h.skills.open; }},
+      {ui::kChatWindow, [](H& h) -> bool& { return h.chat.open; }},
+      {ui::kInventoryWindow, [](H& h) -> bool& { return h.inventory.open; }},
+      {"keybindings_window", [](H& h) -> bool& { return h.open_key_bindings; }},
+  };
+  const std::map<std::string_view, ui::WindowGeometry ui::WindowLayout::*> saved = {
+      {ui::kStatsWindow, &ui::WindowLayout::stats},     {ui::kHotkeysWindow, &ui::WindowLayout::hotkeys},
+      {ui::kOptionsWindow, &ui::WindowLayout::options}, {ui::kSkillsWindow, &ui::WindowLayout::skills},
+      {ui::kChatWindow, &ui::WindowLayout::chat},       {ui::kInventoryWindow, &ui::WindowLayout::inventory},
+  };
+  // The sizes a layout gives: without one the toolkit fits a window to lists it has not filled yet.
+  hud.skills_size = ui::Vec2f{220.0f, 300.0f};
+  hud.hotkeys_size = ui::Vec2f{300.0f, 400.0f};
+  for (const auto& [id, open] : windows_of) {
+    SCOPED_TRACE(id);
+    hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.options.open = hud.inventory.open =
+        hud.skills.open = hud.open_key_bindings = false;
+    open(hud) = true;
+    driver.frame(3);
+    ASSERT_NE(window(id), nullptr);
+    const ImVec2 before = window(id)->Pos;
+    // On the bar's left end, clear of the close button (a window with nothing to show yet is narrow).
+    const test::WidgetRect bar = driver.widget("custom_title_bar");
+    const ImVec2 grab(bar.min.x + 4.0f, (bar.min.y + bar.max.y) * 0.5f);
+    driver.move_pointer(grab.x, grab.y);
+    driver.frame();
+    driver.pointer_down();
+    driver.frame();
+    for (int step = 1; step <= 4; ++step) {
+      driver.move_pointer(grab.x + 15.0f * step, grab.y + 10.0f * step);
+      driver.frame();
+    }
+    driver.pointer_up();
+    driver.frame(2);
+    EXPECT_EQ(test::pt(window(id)->Pos), test::pt(ImVec2(before.x + 60.0f, before.y + 40.0f)));
+    if (const auto it = saved.find(id); it != saved.end()) {
+      const ui::WindowLayout layout = ui::capture_window_layout(hud, ui::ImGuiWindowAreas{});
+      EXPECT_EQ((layout.*(it->second)).pos, (ui::Vec2f{before.x + 60.0f, before.y + 40.0f}));
     }
   }
 }

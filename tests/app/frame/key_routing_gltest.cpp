@@ -1,0 +1,582 @@
+// Where keys go in the running program: SDL key, text and pointer events through whole frames of an
+// application state in the game. Key capture first, then the active text field or dialog, then the
+// HUD's keys (Enter for the chat, hotkeys, walking and turning, HUD actions) only while they are free.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/cyclopedia/text_window.hpp"
+#include "app/frame/frame_update.hpp"
+#include "app/frame/player_walking_app.hpp"
+#include "app/hud/key_capture.hpp"
+#include "app/shell/app_state.hpp"
+#include "app/windows/marker_editor.hpp"
+#include "app/windows/npc_shop_state.hpp"
+#include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/ui_driver.hpp"
+
+namespace kavra::app {
+namespace {
+
+// A request as a short text: "walk", "turn", "say trade", "add vip Zed", "cancel attack", ...
+std::string request_text(const net::ClientCommand& command) {
+  return std::visit(
+      [](const auto& c) -> std::string {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, net::cmd::Walk> || std::is_same_v<C, net::cmd::AutoWalk>) {
+          return "walk";
+        } else if constexpr (std::is_same_v<C, net::cmd::Turn>) {
+          return "turn";
+        } else if constexpr (std::is_same_v<C, net::cmd::Say>) {
+          return "say " + c.text;
+        } else if constexpr (std::is_same_v<C, net::cmd::SayOnChannel>) {
+          return "channel say " + c.text;
+        } else if constexpr (std::is_same_v<C, net::cmd::OpenPrivateChat>) {
+          return "open private " + c.name;
+        } else if constexpr (std::is_same_v<C, net::cmd::InviteToChannel>) {
+          return "invite " + c.name;
+        } else if constexpr (std::is_same_v<C, net::cmd::AddVip>) {
+          return "add vip " + c.name;
+        } else if constexpr (std::is_same_v<C, net::cmd::CancelAttackFollow>) {
+          return "cancel attack";
+        } else if constexpr (std::is_same_v<C, net::cmd::WriteText>) {
+          return "write " + c.text;
+        } else if constexpr (std::is_same_v<C, net::cmd::MoveThing>) {
+          const auto where = [](const net::ItemLocation& at) {
+            const auto* ground = std::get_if<net::ItemLocation::Ground>(&at.where);
+            if (ground == nullptr) return std::string("elsewhere");
+            return fmt::format("({},{},{}) stack {}", ground->position.x, ground->position.y, ground->position.z,
+                               ground->stackpos);
+          };
+          return fmt::format("move {} x{} from {} to {}", c.item_id, c.count, where(c.from), where(c.to));
+        } else {
+          return "other";
+        }
+      },
+      command);
+}
+
+class KeyRouting : public testing::DemoAppGlTest {
+ protected:
+  void SetUp() override {
+    DemoAppGlTest::SetUp();
+    app_ = std::make_unique<App>(demo_app(world()));
+    // A surface on the test's window, so that whole frames draw and present as in the program; the
+    // window as large as the HUD's default layout needs.
+    SDL_SetWindowSize(gpu_.gl->window(), 1280, 800);
+    app().surface_config.width = 1280;
+    app().surface_config.height = 800;
+    auto surface = gpu_.instance.create_surface(gpu_.gl->window());
+    ASSERT_TRUE(surface.has_value()) << surface.error();
+    app().surface = std::move(*surface);
+    app().surface.configure(gpu_.device, app().surface_config);
+    // The map preview's echo would answer the requests; the test reads them from its own session.
+    env_.unset("PELMORA_MAP_PREVIEW");
+    app().net = std::make_unique<net::NetClient>();
+    session_.emplace(app().net->start_session());
+    driver_ = std::make_unique<test::AppDriver>(app());
+    driver().frame(3);
+    sent();
+  }
+  void TearDown() override {
+    driver_.reset();
+    app_.reset();
+  }
+
+  // The map the player (at 5, 5, 7) stands on.
+  virtual WorldMap world() { return {}; }
+
+  App& app() { return *app_; }
+  ui::GameHud& hud() { return *screen_hud(app().screen); }
+  test::AppDriver& driver() { return *driver_; }
+
+  // The requests sent since the last call, as texts.
+  std::vector<std::string> sent() {
+    std::vector<std::string> out;
+    while (auto command = session_->commands.try_recv()) out.push_back(request_text(*command));
+    return out;
+  }
+
+  // A key pressed and let go in one frame, then a frame for what it did.
+  void press(int scancode, ui::KeyModifiers modifiers = {}) {
+    driver().press_key(scancode, modifiers);
+    driver().frame(2);
+  }
+
+  bool active(std::string_view label) {
+    return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
+  }
+
+  std::unique_ptr<App> app_;
+  std::optional<net::SessionChannels> session_;
+  std::unique_ptr<test::AppDriver> driver_;
+};
+
+TEST_F(KeyRouting, with_nothing_holding_the_keyboard_w_walks_and_enter_turns_the_chat_line_on) {
+  press(SDL_SCANCODE_W);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"walk"}));
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_TRUE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, typing_trade_and_enter_in_the_npc_line_says_it_to_the_npc_without_walking) {
+  windows::open_npc_window(app().interaction.npc_windows, "Ferrin");
+  driver().frame(3);
+  ASSERT_TRUE(active("npc_chat"));
+  driver().type_text("trade");
+  driver().frame(2);
+  EXPECT_EQ(app().interaction.npc_windows.at(0).input, "trade");
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say trade"}));
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  EXPECT_EQ(app().interaction.npc_windows.at(0).input, "");
+}
+
+TEST_F(KeyRouting, add_vip_takes_the_typed_name_and_enter_sends_it) {
+  app().game_lists.vip.add_vip_name = std::string();
+  driver().frame(2);
+  driver().click("add_vip_name");
+  driver().type_text("wasd Zed");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"add vip wasd Zed"}));
+  EXPECT_FALSE(app().game_lists.vip.add_vip_name.has_value());
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, enter_in_a_writable_text_window_breaks_the_line) {
+  TextWindowState window;
+  window.writable = true;
+  window.max_length = 100;
+  window.window_id = 9;
+  window.focus_pending = true;
+  app().extra_windows.text_window = window;
+  driver().frame(3);
+  driver().click("text_window_text");
+  driver().type_text("wa");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  driver().type_text("sd");
+  driver().frame(2);
+  ASSERT_TRUE(app().extra_windows.text_window.has_value());
+  EXPECT_EQ(app().extra_windows.text_window->text, "wa\nsd");
+  EXPECT_TRUE(sent().empty());
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, hotkeys_ctrl_arrows_tab_and_history_keys_belong_to_the_field_being_typed_in) {
+  hud().hotkey_bar[0].text = "hello";
+  hud().hotkey_bar[0].flag = true;
+  hud().chat_state.sent_history = {"old line"};
+  hud().chat_state.tabs.push_back(ui::ChatTab{});
+  const std::size_t tab = hud().chat_state.selected_tab;
+  app().game_lists.vip.add_vip_name = std::string();
+  driver().frame(2);
+  driver().click("add_vip_name");
+  ASSERT_TRUE(active("add_vip_name"));
+  for (const int key : {SDL_SCANCODE_F1, SDL_SCANCODE_TAB, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN}) press(key);
+  press(SDL_SCANCODE_LEFT, {.ctrl = true});
+  EXPECT_EQ(sent(), std::vector<std::string>{});
+  EXPECT_EQ(hud().chat_state.selected_tab, tab);
+  EXPECT_EQ(hud().chat_state.draft, "");
+  EXPECT_TRUE(active("add_vip_name"));
+}
+
+TEST_F(KeyRouting, the_chat_history_keys_act_only_while_the_chat_line_is_the_active_field) {
+  hud().chat_state.sent_history = {"old line"};
+  press(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  ASSERT_TRUE(active("chat_draft"));
+  press(SDL_SCANCODE_UP);
+  EXPECT_EQ(hud().chat_state.draft, "old line");
+}
+
+TEST_F(KeyRouting, either_enter_key_opens_the_chat_and_sends_its_line) {
+  press(SDL_SCANCODE_KP_ENTER);
+  ASSERT_TRUE(hud().chat_state.chat_on);
+  driver().frame(2);
+  driver().type_text("hi");
+  driver().frame();
+  press(SDL_SCANCODE_KP_ENTER);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, while_a_key_is_being_bound_enter_is_refused_and_leaves_the_chat_alone) {
+  hud().open_key_bindings = true;
+  driver().frame(2);
+  hud::arm_key_capture(hud(), ui::KeyAction::WalkNorth, 0);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(hud().binding_message, std::optional<std::string>{"Enter opens the chat. Try another key."});
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  EXPECT_TRUE(hud().capture_action.has_value());
+}
+
+TEST_F(KeyRouting, enter_that_confirms_the_move_count_leaves_the_chat_line_alone) {
+  MoveCountPrompt prompt;
+  prompt.amount_text = "5";
+  prompt.amount = 5;
+  prompt.stack_count = 10;
+  prompt.item_id = 101;
+  prompt.from = net::ItemLocation::ground({6, 5, 7}, 1);
+  prompt.to = net::ItemLocation::ground({7, 5, 7}, 1);
+  app().interaction.move_count_prompt = prompt;
+  hud().chat_state.draft = "not this";
+  driver().frame(3);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"move 101 x5 from (6,5,7) stack 1 to (7,5,7) stack 1"}));
+  EXPECT_FALSE(app().interaction.move_count_prompt.has_value());
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  EXPECT_EQ(hud().chat_state.draft, "not this");
+}
+
+TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
+  app().attack_target = 77;
+  TextWindowState window;
+  window.text = "A note.";
+  app().extra_windows.text_window = window;
+  driver().frame(2);
+  press(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(app().extra_windows.text_window.has_value());
+  EXPECT_EQ(app().attack_target, std::optional<std::uint32_t>{77});
+  EXPECT_EQ(sent(), std::vector<std::string>{});
+  // With the window gone, Escape stops the attack.
+  press(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(app().attack_target.has_value());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"cancel attack"}));
+}
+
+// The login form, on the login screen.
+class LoginKeys : public KeyRouting {
+ protected:
+  LoginForm& form() { return std::get<LoginForm>(app().screen); }
+};
+
+TEST_F(LoginKeys, tab_moves_from_the_e_mail_to_the_password_and_back) {
+  app().screen = LoginForm{};
+  driver().frame(3);
+  ASSERT_TRUE(active("##email"));
+  driver().type_text("ann");
+  driver().frame();
+  press(SDL_SCANCODE_TAB);
+  EXPECT_TRUE(active("##password"));
+  driver().type_text("pw");
+  driver().frame();
+  press(SDL_SCANCODE_TAB, {.shift = true});
+  EXPECT_TRUE(active("##email"));
+  EXPECT_EQ(form().email, "ann");
+  EXPECT_EQ(form().password, "pw");
+  EXPECT_FALSE(form().connecting);
+}
+
+TEST_F(LoginKeys, keys_typed_right_after_a_click_go_to_the_clicked_field) {
+  app().screen = LoginForm{};
+  driver().frame(3);
+  ASSERT_TRUE(active("##email"));
+  const ImVec2 password = driver().widget("##password").centre();
+  driver().move_pointer(password.x, password.y);
+  driver().frame();
+  driver().pointer_down();
+  driver().pointer_up();
+  driver().type_text("pw");
+  driver().frame(4);
+  EXPECT_EQ(form().email, "");
+  EXPECT_EQ(form().password, "pw");
+}
+
+TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().type_text("hi");
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame(3);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, a_hotkey_fills_the_chat_line_and_the_next_enter_sends_it) {
+  hud().hotkey_bar[14].text = "  hi there ";
+  hud().chat.open = false;
+  press(SDL_SCANCODE_F3, {.shift = true});
+  EXPECT_TRUE(hud().chat.open);
+  EXPECT_TRUE(hud().chat_state.chat_on);
+  EXPECT_EQ(hud().chat_state.draft, "hi there");
+  driver().frame(2);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi there"}));
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, enter_opens_the_chat_line_only_with_the_window_open_and_never_on_a_repeat) {
+  hud().chat.open = false;
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  hud().chat.open = true;
+  driver().key_down(SDL_SCANCODE_RETURN, {}, true);
+  driver().frame(2);
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  driver().key_up(SDL_SCANCODE_RETURN);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_TRUE(hud().chat_state.chat_on);
+  EXPECT_TRUE(sent().empty());
+}
+
+// A small grass field around the player with two movable items and a monster beside the player.
+class MapDrags : public KeyRouting {
+ protected:
+  static constexpr std::uint32_t k_rat = 0x40000001;
+  WorldMap world() override {
+    WorldMap map;
+    for (std::int32_t y = 0; y < 11; ++y) {
+      for (std::int32_t x = 0; x < 11; ++x) {
+        assets::Tile tile;
+        tile.ground = 100;
+        if ((x == 6 || x == 7) && y == 5) tile.items.push_back({101, std::nullopt, 0});
+        map.tiles.insert_or_assign(core::Position{x, y, 7}, tile);
+      }
+    }
+    net::CreatureInfo rat;
+    rat.id = k_rat;
+    rat.name = "Rat";
+    rat.position = {5, 6, 7};
+    map.creatures.insert_or_assign(rat.id, rat);
+    return map;
+  }
+
+  // The centre of a tile of the player's floor on the screen, as the last frame drew the world.
+  ImVec2 tile_centre(std::int32_t x, std::int32_t y) {
+    const ViewGeometry& view = app().game_frame.view;
+    const auto [left, top, width, height] = view.view_rect;
+    const auto& camera = app().frame.player.camera_centre;
+    const float zoom = view.display_scale;
+    return ImVec2(left + width / 2 + (x * 32.0f + 16.0f - std::round(camera[0] + 16.0f)) * zoom,
+                  top + height / 2 + (y * 32.0f + 16.0f - std::round(camera[1] + 16.0f)) * zoom);
+  }
+};
+
+TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_line) {
+  // The press on the map made the toolkit want the keyboard; it takes no keys.
+  driver().click_at(tile_centre(3, 6));
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"walk"}));
+  driver().type_text("hello");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hello"}));
+}
+
+TEST_F(MapDrags, an_item_dragged_off_a_tile_moves_from_the_ground_with_the_maps_stack_positions) {
+  driver().drag(tile_centre(6, 5), tile_centre(7, 5));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"move 101 x1 from (6,5,7) stack 1 to (7,5,7) stack 1"}));
+}
+
+TEST_F(MapDrags, a_creature_dragged_onto_a_free_neighbouring_tile_is_pushed_there) {
+  driver().drag(tile_centre(5, 6), tile_centre(4, 6));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"move 99 x1 from (5,6,7) stack 0 to (4,6,7) stack 0"}));
+}
+
+// Every text field of the game's windows, opened with its real state: a click focuses it, "wasd" and
+// Ctrl+Left are typed into it, then Enter. Nothing walks, turns, fires a hotkey or asks the chat
+// for anything; the field holds the text; Enter does the field's own job and nothing else.
+struct TextFieldCase {
+  std::string name;
+  std::function<void(App&)> open;
+  std::string field;
+  std::function<std::string(App&)> text;
+  // What Enter sends, and what else it must have done.
+  std::vector<std::string> enter_sends;
+  std::function<void(App&)> after_enter = [](App&) {};
+};
+
+std::vector<TextFieldCase> text_field_cases() {
+  return {
+      {"npc_chat_line",
+       [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); },
+       "npc_chat",
+       [](App& app) { return app.interaction.npc_windows.at(0).input; },
+       {"say wasd"}},
+      {"add_vip_name",
+       [](App& app) { app.game_lists.vip.add_vip_name = std::string(); },
+       "add_vip_name",
+       [](App& app) { return app.game_lists.vip.add_vip_name.value_or("(closed)"); },
+       {"add vip wasd"},
+       [](App& app) { EXPECT_FALSE(app.game_lists.vip.add_vip_name.has_value()); }},
+      {"writable_text_window",
+       [](App& app) {
+         TextWindowState window;
+         window.writable = true;
+         window.max_length = 100;
+         app.extra_windows.text_window = window;
+       },
+       "text_window_text",
+       [](App& app) {
+         const std::string text = app.extra_windows.text_window ? app.extra_windows.text_window->text : "(closed)";
+         return text.substr(0, text.find('\n'));
+       },
+       {},
+       [](App& app) {
+         // Ctrl+Left went back over the word: the line break comes before it.
+         ASSERT_TRUE(app.extra_windows.text_window.has_value());
+         EXPECT_EQ(app.extra_windows.text_window->text, "\nwasd");
+       }},
+      {"marker_editor",
+       [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; },
+       "Description",
+       [](App& app) { return app.minimap.marker_editor ? app.minimap.marker_editor->description : "(closed)"; },
+       {}},
+      {"hotkey_text",
+       [](App& app) {
+         ui::GameHud& hud = *screen_hud(app.screen);
+         hud.chat.open = hud.inventory.open = hud.minimap.open = hud.stats.open = false;
+         hud.hotkeys_size = ui::Vec2f{300.0f, 400.0f};
+         hud.apply_hotkeys_size = true;
+       },
+       "F1 text",
+       [](App& app) { return screen_hud(app.screen)->hotkey_bar[0].text; },
+       {}},
+      {"chat_line",
+       [](App&) {},
+       "chat_draft",
+       [](App& app) { return screen_hud(app.screen)->chat_state.draft; },
+       {"say wasd"},
+       [](App& app) { EXPECT_FALSE(screen_hud(app.screen)->chat_state.chat_on); }},
+      {"channels_dialog_private_name",
+       [](App& app) { screen_hud(app.screen)->chat_state.channel_dialog = ui::ChannelDialog{}; },
+       "private_name",
+       [](App& app) {
+         const auto& dialog = screen_hud(app.screen)->chat_state.channel_dialog;
+         return dialog ? dialog->private_name : std::string("(closed)");
+       },
+       {"open private wasd"},
+       [](App& app) { EXPECT_FALSE(screen_hud(app.screen)->chat_state.channel_dialog.has_value()); }},
+      {"invite_name_dialog",
+       [](App& app) {
+         screen_hud(app.screen)->chat_state.name_dialog = std::string();
+         screen_hud(app.screen)->chat_state.name_dialog_mode = 1;
+       },
+       "name_dialog",
+       [](App& app) { return screen_hud(app.screen)->chat_state.name_dialog.value_or("(closed)"); },
+       {"invite wasd"}},
+  };
+}
+
+class TextFieldSweep : public KeyRouting, public ::testing::WithParamInterface<TextFieldCase> {};
+
+TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_job) {
+  const TextFieldCase& c = GetParam();
+  c.open(app());
+  driver().frame(3);
+  driver().click(c.field);
+  ASSERT_TRUE(active(c.field));
+  driver().type_text("wasd");
+  driver().frame();
+  press(SDL_SCANCODE_LEFT, {.ctrl = true});
+  EXPECT_EQ(sent(), std::vector<std::string>{});
+  EXPECT_EQ(c.text(app()), "wasd");
+  if (c.field != "chat_draft") {
+    EXPECT_FALSE(hud().chat_state.chat_on);
+    EXPECT_EQ(hud().chat_state.draft, "");
+  }
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), c.enter_sends);
+  if (c.field != "chat_draft") EXPECT_FALSE(hud().chat_state.chat_on);
+  c.after_enter(app());
+}
+
+INSTANTIATE_TEST_SUITE_P(GameWindows, TextFieldSweep, ::testing::ValuesIn(text_field_cases()),
+                         [](const ::testing::TestParamInfo<TextFieldCase>& info) { return info.param.name; });
+
+// Every clickable widget the widget registry knows, one window at a time over the bare HUD: with the
+// pointer at its centre, that widget and not another of its window is the toolkit's hovered item.
+struct HoverCase {
+  std::string name;
+  std::function<void(App&)> open;
+};
+
+void close_side_windows(ui::GameHud& hud) {
+  hud.stats.open = hud.hotkeys.open = hud.chat.open = hud.minimap.open = hud.inventory.open = hud.options.open =
+      hud.skills.open = hud.open_key_bindings = false;
+}
+
+std::vector<HoverCase> hover_cases() {
+  const auto hud = [](App& app) -> ui::GameHud& { return *screen_hud(app.screen); };
+  return {
+      {"stats", [=](App& app) { hud(app).stats.open = true; }},
+      // The sizes a layout gives: without one the toolkit fits the window to a list it has not
+      // filled yet.
+      {"hotkeys",
+       [=](App& app) {
+         hud(app).hotkeys.open = true;
+         hud(app).hotkeys_size = ui::Vec2f{300.0f, 400.0f};
+         hud(app).apply_hotkeys_size = true;
+       }},
+      {"chat", [=](App& app) { hud(app).chat.open = true; }},
+      {"minimap", [=](App& app) { hud(app).minimap.open = true; }},
+      {"inventory", [=](App& app) { hud(app).inventory.open = true; }},
+      {"options", [=](App& app) { hud(app).options.open = true; }},
+      {"skills",
+       [=](App& app) {
+         hud(app).skills.open = true;
+         hud(app).skills_size = ui::Vec2f{220.0f, 300.0f};
+         hud(app).apply_skills_size = true;
+       }},
+      {"keyboard_shortcuts", [=](App& app) { hud(app).open_key_bindings = true; }},
+      {"channels_dialog", [=](App& app) { hud(app).chat_state.channel_dialog = ui::ChannelDialog{}; }},
+      {"name_dialog", [=](App& app) { hud(app).chat_state.name_dialog = std::string(); }},
+      {"vip_list", [](App& app) { app.side_windows.vip_list_open = true; }},
+      {"battle_list", [](App& app) { app.side_windows.battle_list_open = true; }},
+      {"ignore_list", [](App& app) { app.side_windows.ignore_list_open = true; }},
+      {"add_vip", [](App& app) { app.game_lists.vip.add_vip_name = std::string(); }},
+      {"npc_window", [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); }},
+      {"text_window",
+       [](App& app) {
+         TextWindowState window;
+         window.writable = true;
+         app.extra_windows.text_window = window;
+       }},
+      {"marker_editor", [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; }},
+      {"logout_dialog", [](App& app) { app.logout_confirm_open = true; }},
+  };
+}
+
+class HoverSweep : public KeyRouting, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
+  close_side_windows(hud());
+  driver().frame(3);
+  std::set<unsigned> bare;
+  for (const test::WidgetRect& w : driver().widgets()) bare.insert(w.id);
+  GetParam().open(app());
+  driver().frame(3);
+  const std::vector<test::WidgetRect> widgets = driver().widgets();
+  std::map<unsigned, std::string> mine;
+  for (const test::WidgetRect& w : widgets) {
+    if (w.id != 0 && !bare.contains(w.id)) mine.emplace(w.id, w.label);
+  }
+  ASSERT_FALSE(mine.empty()) << "the window drew no widget";
+  for (const test::WidgetRect& w : widgets) {
+    if (!mine.contains(w.id) || w.max.x <= w.min.x || w.max.y <= w.min.y) continue;
+    driver().move_pointer(w.centre().x, w.centre().y);
+    driver().frame();
+    const unsigned hovered = driver().hovered_id();
+    if (hovered != w.id && mine.contains(hovered)) {
+      ADD_FAILURE() << "\"" << w.label << "\" lies under \"" << mine.at(hovered) << "\"";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameWindows, HoverSweep, ::testing::ValuesIn(hover_cases()),
+                         [](const ::testing::TestParamInfo<HoverCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kavra::app
