@@ -16,9 +16,9 @@ function(kavra_area name)
 endfunction()
 
 # kavra_no_warnings(<target>)
-# The test build (the one CI runs) fails on any compiler warning in the program's own code.
+# The CI's test build (KAVRA_WERROR) fails on any compiler warning in the program's own code.
 function(kavra_no_warnings target)
-  if(KAVRA_TESTS)
+  if(KAVRA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
