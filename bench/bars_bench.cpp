@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -177,12 +178,19 @@ void parse_against_limit(benchmark::State& state, const std::filesystem::path& p
     state.SkipWithError("open failed");
     return;
   }
+  // The thread's own CPU time (page faults included), so that other programs on a shared core do
+  // not count.
+  const auto thread_seconds = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
   double copy_s = 0;
   double parse_s = 0;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
     if (fresh) ::malloc_trim(0);
-    const auto t0 = Clock::now();
+    const double t0 = thread_seconds();
     {
       // Not initialised: the copy is the buffer's first write, as the parser's are its outputs'.
       const std::size_t size = file->size();
@@ -195,16 +203,16 @@ void parse_against_limit(benchmark::State& state, const std::filesystem::path& p
       }
       benchmark::DoNotOptimize(copy.get());
     }
-    const auto t1 = Clock::now();
+    const double t1 = thread_seconds();
     const bool ok = parse(*file);
-    const auto t2 = Clock::now();
+    const double t2 = thread_seconds();
     if (!ok) {
       ::close(fd);
       state.SkipWithError("parse failed");
       return;
     }
-    copy_s += seconds(t1 - t0);
-    parse_s += seconds(t2 - t1);
+    copy_s += t1 - t0;
+    parse_s += t2 - t1;
     bytes += file->size();
   }
   ::close(fd);

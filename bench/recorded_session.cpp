@@ -2,11 +2,11 @@
 
 #include <array>
 #include <chrono>
-#include <utility>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "assets/items_kvx.hpp"
 #include "tests/support/fake_crypto.hpp"
@@ -35,10 +35,10 @@ constexpr std::uint16_t k_grounds = 40;
 constexpr std::uint16_t k_borders = 20;
 constexpr std::uint16_t k_stackables = 40;
 
-constexpr std::array k_names = {"Rat",        "Cave Rat",   "Troll",          "Orc Warrior", "Dwarf Guard",
-                                "Amazon",     "Ghoul",      "Skeleton",       "Wolf",        "Rotworm",
-                                "Cyclops",    "Dragon",     "Tarantula",      "Minotaur",    "Bandit Leader",
-                                "Witch",      "Poison Spider", "Elf Scout",    "Bog Raider",  "Giant Spider"};
+constexpr std::array k_names = {"Rat",     "Cave Rat",      "Troll",     "Orc Warrior", "Dwarf Guard",
+                                "Amazon",  "Ghoul",         "Skeleton",  "Wolf",        "Rotworm",
+                                "Cyclops", "Dragon",        "Tarantula", "Minotaur",    "Bandit Leader",
+                                "Witch",   "Poison Spider", "Elf Scout", "Bog Raider",  "Giant Spider"};
 
 std::uint16_t ground_id(int i) { return static_cast<std::uint16_t>(k_first_type + i % k_grounds); }
 std::uint16_t border_id(int i) { return static_cast<std::uint16_t>(k_first_type + k_grounds + i % k_borders); }
@@ -119,7 +119,8 @@ RecordedSession record() {
   session.inputs = inputs_for_town();
   session.item_types = static_cast<std::uint32_t>(types.size());
   session.creature_names = static_cast<std::uint32_t>(names.size());
-  for (std::size_t i = 0; i < session.key.bytes.size(); ++i) session.key.bytes[i] = static_cast<std::uint8_t>(7 * i + 3);
+  for (std::size_t i = 0; i < session.key.bytes.size(); ++i)
+    session.key.bytes[i] = static_cast<std::uint8_t>(7 * i + 3);
   test::FakeKey key{};
   std::copy(session.key.bytes.begin(), session.key.bytes.end(), key.begin());
   session.first = core::Position{options.start.x, options.start.y, 7};

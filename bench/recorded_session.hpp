@@ -17,14 +17,14 @@
 namespace kavra::bench {
 
 struct RecordedSession {
-  net::SessionInputs inputs;     // the item types and items.kvx the map's items are read with
-  net::SessionKey key;           // the session key the frames are sealed under
-  core::Position first{};          // where the player stands after the login
-  net::Bytes login;                // the login burst's frame (self information and the full map)
-  std::vector<net::Bytes> frames;  // one round of the walk: whole frames (outer length first)
+  net::SessionInputs inputs;            // the item types and items.kvx the map's items are read with
+  net::SessionKey key;                  // the session key the frames are sealed under
+  core::Position first{};               // where the player stands after the login
+  net::Bytes login;                     // the login burst's frame (self information and the full map)
+  std::vector<net::Bytes> frames;       // one round of the walk: whole frames (outer length first)
   std::uint32_t full_descriptions = 0;  // of the frames, full-map descriptions; the rest are steps
-  std::uint32_t item_types = 0;    // distinct item types on the map
-  std::uint32_t creature_names = 0;  // distinct creature names on the map
+  std::uint32_t item_types = 0;         // distinct item types on the map
+  std::uint32_t creature_names = 0;     // distinct creature names on the map
 };
 
 // Made on first use.
