@@ -115,8 +115,11 @@ void BM_BarFirstGameFrame(benchmark::State& state) {
   state.counters["at_atlas_ms"] = mean([](const auto& t) { return t.atlas_s; });
   state.counters["at_map_ms"] = mean([](const auto& t) { return t.map_s; });
   state.counters["at_app_ms"] = mean([](const auto& t) { return t.app_s; });
+  // The atlas's pages made (sprites decoded, mip levels) while the driver waits: the atlas's time
+  // on the main thread less its uploads.
   state.counters["atlas_fill_ms"] =
-      mean([](const auto& t) { return t.atlas_s > 0 ? t.atlas_s - t.assets_s - t.driver.upload_seconds : 0.0; });
+      mean([](const auto& t) { return t.atlas_s > 0 ? t.atlas_s - t.assets_s - t.atlas_upload_s : 0.0; });
+  state.counters["atlas_upload_ms"] = mean([](const auto& t) { return t.atlas_upload_s; });
   state.counters["upload_ms"] = mean([](const auto& t) { return t.driver.upload_seconds; });
   state.counters["shader_ms"] = mean([](const auto& t) { return t.driver.shader_seconds; });
   state.counters["frame_ms"] = mean([](const auto& t) { return t.first_frame_s - t.app_s; });

@@ -80,8 +80,10 @@ class TimedServices final : public app::ShellServices {
   }
   render::SpriteAtlas build_atlas(app::Graphics& graphics, const assets::SpriteSheet& sheet) override {
     times_.assets_s = since(start_);
+    const double uploaded = graphics.device.driver_work().upload_seconds;
     render::SpriteAtlas atlas = real_.build_atlas(graphics, sheet);
     times_.atlas_s = since(start_);
+    times_.atlas_upload_s = graphics.device.driver_work().upload_seconds - uploaded;
     return atlas;
   }
   app::App build_app(app::Graphics graphics, app::LoadedAssets assets,
@@ -215,6 +217,7 @@ std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_by
           {"first_frame", &t.first_frame_s},
           {"frame_wait", &t.frame_wait_s},
           {"upload", &t.driver.upload_seconds},
+          {"atlas_upload", &t.atlas_upload_s},
           {"shader", &t.driver.shader_seconds},
           {"texture_bytes", &texture_bytes},
           {"peak_rss_kb", &peak_kb}};

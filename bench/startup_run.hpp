@@ -32,6 +32,7 @@ struct StartupTimes {
   double splash_s = 0;            // the first splash presented
   double assets_s = 0;            // sprites and thing types read and parsed (asset thread)
   double atlas_s = 0;             // the atlas built on the main thread (0 when built with the application)
+  double atlas_upload_s = 0;      // of building the atlas on the main thread: the driver's uploads
   double map_s = 0;               // the map read and parsed, its tile store built (asset thread)
   double app_s = 0;               // the application state built (its pipelines compiled)
   double first_frame_s = 0;       // the first game frame drawn, presented and finished by the GPU
