@@ -5,25 +5,36 @@ CMAKE_GEN := -G Ninja
 # path, so a second checkout (another CI folder, a worktree) reuses what the first one compiled.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
+# A missed object costs one compile: the cache keys on the compiler's own list of included files
+# (depend mode) instead of running the preprocessor once more to hash the whole included text.
+export CCACHE_DEPEND ?= true
 
 .PHONY: run demo test bench build-run build-test fuzz fuzz-seeds format format-check setup clean
 
 setup:
 	@scripts/setup
 
+# One tree, build/run, holds the program's libraries for `make run`, `make demo` and `make bench`: they
+# compile once, with the flags the player's program has (optimised, with debug information, in groups
+# of files as cmake/KavraArea.cmake describes). The test tree (build/test) cannot share them: it
+# compiles everything with the sanitizers, at another optimisation level.
+RUN_TREE := cmake -S . -B build/run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRA_UNITY=ON \
+  -DKAVRA_TESTS=ON -DKAVRA_BENCH=ON
+
 build-run: setup
-	cmake -S . -B build/run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(RUN_TREE)
 	cmake --build build/run -j $(JOBS) --target pelmora
 
+# Without a game server the program stops at the login screen: `make demo` brings its own.
 run: build-run
 	./build/run/app/pelmora
 
 # The program against the tests' fake login and game servers on loopback, with a small world: for
 # trying the game without a server. The account and password to type are printed.
 demo: setup
-	cmake -S . -B build/demo $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRA_TESTS=ON
-	cmake --build build/demo -j $(JOBS) --target pelmora_demo
-	./build/demo/tests/pelmora_demo
+	$(RUN_TREE)
+	cmake --build build/run -j $(JOBS) --target pelmora_demo
+	./build/run/tests/pelmora_demo
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build is
 # about a quarter cheaper than with full debug information. KAVRA_UNITY compiles the program's
@@ -32,7 +43,7 @@ demo: setup
 # member adds, so groups are large; 25 files leave the largest area two groups, and a group of 22
 # peaked at about 1.2 GB.
 build-test: setup
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON \
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TESTS=ON -DKAVRA_SANITIZE=ON -DKAVRA_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON -DKAVRA_UNITY_BATCH=25
 	cmake --build build/test -j $(JOBS)
 
@@ -59,10 +70,13 @@ test: format-check build-test
 	cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) fuzz
 
+# The benchmarks time the program's code as `make run` compiles it (build/run).
 bench: setup
-	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAVRA_BENCH=ON
-	cmake --build build/bench -j $(JOBS) --target kavra_bench
-	./build/bench/bench/kavra_bench
+	$(RUN_TREE)
+	cmake --build build/run -j $(JOBS) --target kavra_bench
+	./build/run/bench/kavra_bench
 
+# Every tree the make commands build, and those older versions of this file made (build/demo,
+# build/bench); the display font's download (build/cache) stays.
 clean:
-	rm -rf build/run build/test build/fuzz build/bench
+	rm -rf build/run build/test build/fuzz build/demo build/bench

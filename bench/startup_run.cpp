@@ -1,12 +1,22 @@
 #include "bench/startup_run.hpp"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -70,8 +80,10 @@ class TimedServices final : public app::ShellServices {
   }
   render::SpriteAtlas build_atlas(app::Graphics& graphics, const assets::SpriteSheet& sheet) override {
     times_.assets_s = since(start_);
+    const double uploaded = graphics.device.driver_work().upload_seconds;
     render::SpriteAtlas atlas = real_.build_atlas(graphics, sheet);
     times_.atlas_s = since(start_);
+    times_.atlas_upload_s = graphics.device.driver_work().upload_seconds - uploaded;
     return atlas;
   }
   app::App build_app(app::Graphics graphics, app::LoadedAssets assets,
@@ -92,7 +104,9 @@ class TimedServices final : public app::ShellServices {
   }
   void frame_update(app::App& app) override {
     real_.frame_update(app);
+    const Clock::time_point drawn = Clock::now();
     app.device.poll(gpu::Maintain::Wait);
+    if (frames == 0) times_.frame_wait_s = since(drawn);
     ++frames;
   }
   bool feed_ui_input(app::App& app, const app::WindowEvent& event) override { return real_.feed_ui_input(app, event); }
@@ -143,14 +157,22 @@ app::AssetThread start_asset_thread(AtlasWhen when, app::AssetHandOver& hand_ove
   });
 }
 
-}  // namespace
+// A field of /proc/self/status in kB ("VmHWM").
+std::uint64_t status_kb(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':') {
+      return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+  }
+  return 0;
+}
 
-StartupTimes run_startup_to_first_frame(const LargeSet& set, AtlasWhen when) {
-  set_environment(set);
-  StartupTimes times;
+// The start-up in this process, its clock started at `start`.
+void run_startup(Clock::time_point start, AtlasWhen when, StartupTimes& times) {
   // The loop owns SDL's video subsystem for the run, as in the program.
   app::SdlEventLoop sdl = app::SdlEventLoop::create();
-  const Clock::time_point start = Clock::now();
   TimedServices services(app::system_shell_services(), start, times);
   {
     app::AppSlot slot;
@@ -170,11 +192,124 @@ StartupTimes run_startup_to_first_frame(const LargeSet& set, AtlasWhen when) {
       if (!loop.redraw_pending()) loop.wait();
     }
     times.first_frame_s = since(start);
+    times.peak_rss_kb = status_kb("VmHWM");
     if (!slot.app) {
       times.error = "the start-up ended before the application state was built";
     } else if (!app::is_game_screen(slot.app->screen)) {
       times.error = "the first frame was not a game frame";
+    } else {
+      times.driver = slot.app->device.driver_work();
     }
+  }
+}
+
+constexpr const char* k_spawned_at = "KAVRA_BENCH_SPAWNED_AT_NS";
+
+// The report's fields as the child writes them and the parent reads them.
+std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_bytes, double& peak_kb) {
+  return {{"main", &t.main_s},
+          {"window", &t.window_s},
+          {"splash", &t.splash_s},
+          {"assets", &t.assets_s},
+          {"atlas", &t.atlas_s},
+          {"map", &t.map_s},
+          {"app", &t.app_s},
+          {"first_frame", &t.first_frame_s},
+          {"frame_wait", &t.frame_wait_s},
+          {"upload", &t.driver.upload_seconds},
+          {"atlas_upload", &t.atlas_upload_s},
+          {"shader", &t.driver.shader_seconds},
+          {"texture_bytes", &texture_bytes},
+          {"peak_rss_kb", &peak_kb}};
+}
+
+}  // namespace
+
+int startup_child_main(int argc, char** argv) {
+  const char* spawned = std::getenv(k_spawned_at);
+  if (argc < 4 || spawned == nullptr) return 2;
+  const Clock::time_point start{std::chrono::nanoseconds(std::strtoll(spawned, nullptr, 10))};
+  StartupTimes times;
+  times.main_s = since(start);
+  const AtlasWhen when = std::string_view(argv[2]) == "after-map" ? AtlasWhen::AfterMap : AtlasWhen::WhileMapLoads;
+  run_startup(start, when, times);
+  {
+    std::ofstream out(argv[3]);
+    if (!times.error.empty()) out << "error " << times.error << "\n";
+    double texture_bytes = static_cast<double>(times.driver.texture_bytes);
+    double peak_kb = static_cast<double>(times.peak_rss_kb);
+    out.precision(17);
+    for (const auto& [name, value] : report_fields(times, texture_bytes, peak_kb)) out << name << ' ' << *value << '\n';
+  }
+  // The program's own shutdown is no part of the start-up.
+  std::fflush(nullptr);
+  ::_exit(times.error.empty() ? 0 : 1);
+}
+
+StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when) {
+  set_environment(set);
+  StartupTimes times;
+  // An empty shader cache, as on the program's first start on a machine.
+  static std::atomic<int> runs{0};
+  const std::filesystem::path cache = set.root / ("shader-cache-" + std::to_string(runs++));
+  std::error_code ec;
+  std::filesystem::remove_all(cache, ec);
+  std::filesystem::create_directories(cache, ec);
+  ::setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+  ::setenv("MESA_GLSL_CACHE_DIR", cache.c_str(), 1);
+  ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+  ::unsetenv("MESA_GLSL_CACHE_DISABLE");
+  const std::filesystem::path report = set.root / "startup-report.txt";
+  const std::filesystem::path log = set.root / "startup-log.txt";
+  std::filesystem::remove(report, ec);
+
+  std::string self = "/proc/self/exe";
+  std::string flag = k_startup_child_flag;
+  std::string when_text = when == AtlasWhen::AfterMap ? "after-map" : "while-map-loads";
+  std::string report_text = report.string();
+  char* args[] = {self.data(), flag.data(), when_text.data(), report_text.data(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  const auto spawned_at = Clock::now();
+  ::setenv(k_spawned_at,
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(spawned_at.time_since_epoch()).count())
+               .c_str(),
+           1);
+  pid_t pid = 0;
+  const int spawn_error = ::posix_spawn(&pid, "/proc/self/exe", &files, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&files);
+  ::unsetenv(k_spawned_at);
+  if (spawn_error != 0) {
+    times.error = std::string("the start-up's process did not start: ") + std::strerror(spawn_error);
+    return times;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+
+  std::ifstream in(report);
+  if (!in) {
+    times.error = "the start-up's process wrote no report (see " + log.string() + ")";
+    return times;
+  }
+  double texture_bytes = 0;
+  double peak_kb = 0;
+  const auto fields = report_fields(times, texture_bytes, peak_kb);
+  std::string name;
+  while (in >> name) {
+    if (name == "error") {
+      std::getline(in, times.error);
+      continue;
+    }
+    double value = 0;
+    in >> value;
+    if (auto it = fields.find(name); it != fields.end()) *it->second = value;
+  }
+  times.driver.texture_bytes = static_cast<std::uint64_t>(texture_bytes);
+  times.peak_rss_kb = static_cast<std::uint64_t>(peak_kb);
+  if (times.error.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+    times.error = "the start-up's process failed (see " + log.string() + ")";
   }
   return times;
 }

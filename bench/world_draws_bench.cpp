@@ -1,8 +1,9 @@
-// Drawing a full view of 8 floors (the synthetic world of the frame benchmarks: ground and four
+// The draw-count bar: drawing a full view of 8 floors (the synthetic world of the frame benchmarks: ground and four
 // items a tile on items of alternating atlas pages, 300 creatures) on the GL device: the draw list
 // built, uploaded and drawn into a 800x600 target, as the world pass does.
 //
-// Counters, per frame: draws (draw calls that reached GL), instances (sprites and outfits), and
+// Counters, per frame: draws (draw calls that reached GL, counted by the device; goal: at most 100),
+// instances (sprites and outfits), and
 // page_runs: the runs of one kind on one atlas page, which is how many draws the world took when
 // every page was a texture of its own and sprites and outfits had pipelines of their own. CPU time is the main
 // thread's: building, uploading and recording; under a software rasterizer the drawing itself runs on its own threads.
@@ -37,7 +38,7 @@ std::uint64_t page_runs(const WorldDrawList& list) {
   return runs;
 }
 
-void BM_FullViewDraws(benchmark::State& state) {
+void BM_BarDrawCallsFullView(benchmark::State& state) {
   static gpu::Instance instance;
   static const std::optional<gpu::Adapter> adapter = instance.request_adapter();
   if (!adapter) {
@@ -102,7 +103,7 @@ void BM_FullViewDraws(benchmark::State& state) {
   state.counters["instances"] = static_cast<double>(list.instances.size());
   state.counters["page_runs"] = static_cast<double>(page_runs(list));
 }
-BENCHMARK(BM_FullViewDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarDrawCallsFullView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kavra::app

@@ -16,9 +16,9 @@ function(kavra_area name)
 endfunction()
 
 # kavra_no_warnings(<target>)
-# The test build (the one CI runs) fails on any compiler warning in the program's own code.
+# The CI's test build (KAVRA_WERROR) fails on any compiler warning in the program's own code.
 function(kavra_no_warnings target)
-  if(KAVRA_TESTS)
+  if(KAVRA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
@@ -71,9 +71,13 @@ endfunction()
 # kavra_test_optimization(<target>)
 # The tests' own code does little work at run time, and under the sanitizers -Og compiles it about a
 # fifth cheaper than -O1 (the program's libraries keep the build type's level).
+# The sanitizers watch the program's code, which the tests drive: the tests' own code (the test files,
+# their fakes and drivers, the fuzz harnesses the tests replay) is compiled without their checks, which
+# halves its cost, and still runs on the sanitizers' allocator, so a fault the program makes with
+# memory a test handed it is still caught in the program's code.
 function(kavra_test_optimization target)
   if(KAVRA_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -Og)
+    target_compile_options(${target} PRIVATE -Og -fno-sanitize=all)
   endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 // Pipelines are in gpu/pipeline.cpp, commands in gpu/commands.cpp.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "gpu/gl_internal.hpp"
@@ -107,6 +108,19 @@ Extent3d TextureImpl::level_size(std::uint32_t level) const {
 
 GLenum TextureImpl::target() const {
   return desc.dimension == TextureDimension::D2Array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
+void TextureImpl::count_storage(std::uint32_t texel_bytes) {
+  storage_bytes = 0;
+  for (std::uint32_t level = 0; level < desc.mip_level_count; ++level) {
+    const Extent3d size = level_size(level);
+    storage_bytes += std::uint64_t{size.width} * size.height * desc.size.depth_or_array_layers * texel_bytes;
+  }
+  gl.runtime().driver_work.texture_bytes += storage_bytes;
+}
+
+TextureImpl::~TextureImpl() {
+  if (gl.runtime_ptr()) gl.runtime().driver_work.texture_bytes -= storage_bytes;
 }
 
 GLuint TextureImpl::framebuffer(std::uint32_t level, std::uint32_t layer) {
@@ -227,6 +241,8 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) const {
   const detail::GlFormat format = detail::gl_format(descriptor.format);
   const GLenum target = impl->target();
   glBindTexture(target, impl->gl.name());
+  impl->count_storage(block_size(descriptor.format));
+  const detail::DriverTimer timer(impl_->runtime->driver_work.upload_seconds);
   for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
     const Extent3d level_size = impl->level_size(level);
     if (target == GL_TEXTURE_2D_ARRAY) {
@@ -266,14 +282,20 @@ Texture Device::create_texture_with_data(const TextureDescriptor& descriptor, co
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(target, impl->gl.name());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  impl->count_storage(texel);
+  // The driver's time only: the data of each level is made (or waited for) before its timer starts.
+  double& upload_seconds = impl_->runtime->driver_work.upload_seconds;
   if (target == GL_TEXTURE_2D) {
     // One layer: each level is defined by its own data, so the driver has nothing to clear.
     for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
       const Extent3d size = impl->level_size(level);
+      const std::uint8_t* bytes = level_bytes(0, level);
+      const detail::DriverTimer timer(upload_seconds);
       glTexImage2D(target, static_cast<GLint>(level), format.internal_format, static_cast<GLsizei>(size.width),
-                   static_cast<GLsizei>(size.height), 0, format.format, format.type, level_bytes(0, level));
+                   static_cast<GLsizei>(size.height), 0, format.format, format.type, bytes);
     }
   } else {
+    std::optional<detail::DriverTimer> storage_timer(std::in_place, upload_seconds);
     // GL defines a level of an array for all layers at once; holding every layer on the CPU would
     // cost as much as the texture. Immutable storage (where the driver has it) asks for memory
     // without a clear, and each layer's levels are then written exactly once.
@@ -289,12 +311,15 @@ Texture Device::create_texture_with_data(const TextureDescriptor& descriptor, co
                      nullptr);
       }
     }
+    storage_timer.reset();
     for (std::uint32_t layer = 0; layer < layers; ++layer) {
       for (std::uint32_t level = 0; level < descriptor.mip_level_count; ++level) {
         const Extent3d size = impl->level_size(level);
+        const std::uint8_t* bytes = level_bytes(layer, level);
+        const detail::DriverTimer timer(upload_seconds);
         glTexSubImage3D(target, static_cast<GLint>(level), 0, 0, static_cast<GLint>(layer),
                         static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), 1, format.format,
-                        format.type, level_bytes(layer, level));
+                        format.type, bytes);
       }
     }
   }
@@ -486,6 +511,8 @@ GlObjectCounts Device::gl_object_counts() const { return impl_->runtime->counts;
 
 std::uint64_t Device::draw_call_count() const { return impl_->runtime->draw_calls; }
 
+DriverWork Device::driver_work() const { return impl_->runtime->driver_work; }
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Queue
 // ---------------------------------------------------------------------------------------------
@@ -540,6 +567,7 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(target, texture.gl.name());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
+  const detail::DriverTimer timer(impl_->runtime->driver_work.upload_seconds);
   if (target == GL_TEXTURE_2D_ARRAY) {
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(rows_per_image));
     glTexSubImage3D(target, static_cast<GLint>(destination.mip_level), static_cast<GLint>(destination.origin.x),

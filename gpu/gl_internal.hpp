@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,7 @@ struct Runtime {
   std::int32_t max_uniform_bindings = 36;
   GlObjectCounts counts;
   std::uint64_t draw_calls = 0;
+  DriverWork driver_work;
   std::vector<std::weak_ptr<BufferImpl>> pending_maps;
   std::string renderer;
   std::string vendor;
@@ -119,6 +121,7 @@ struct BufferImpl {
 struct TextureImpl {
   GlObject gl;
   TextureDescriptor desc;
+  std::uint64_t storage_bytes = 0;     // counted in the runtime's driver_work while the texture lives
   std::vector<GlObject> framebuffers;  // one per mip level and layer, made when first needed
   // GL_TEXTURE_BASE_LEVEL / GL_TEXTURE_MAX_LEVEL as last set, so views can narrow them.
   std::uint32_t gl_base_level = 0;
@@ -129,6 +132,22 @@ struct TextureImpl {
   GLuint framebuffer(std::uint32_t level, std::uint32_t layer = 0);
   // GL_TEXTURE_2D, or GL_TEXTURE_2D_ARRAY for a D2Array texture.
   GLenum target() const;
+  // Counts the storage of every level and layer in the runtime's driver_work.
+  void count_storage(std::uint32_t texel_bytes);
+  ~TextureImpl();
+};
+
+// Adds the seconds from its making to its end to a driver_work figure.
+class DriverTimer {
+ public:
+  explicit DriverTimer(double& seconds) : seconds_(seconds), start_(std::chrono::steady_clock::now()) {}
+  ~DriverTimer() { seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  DriverTimer(const DriverTimer&) = delete;
+  DriverTimer& operator=(const DriverTimer&) = delete;
+
+ private:
+  double& seconds_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 struct SamplerImpl {

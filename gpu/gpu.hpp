@@ -414,6 +414,8 @@ class Device {
   GlObjectCounts gl_object_counts() const;
   // Draw calls run on this device's context so far (every draw and draw_indexed that reached GL).
   std::uint64_t draw_call_count() const;
+  // The driver's share of the work so far (texture uploads, shader compiles, texture storage).
+  DriverWork driver_work() const;
 
   const std::shared_ptr<detail::DeviceImpl>& impl() const { return impl_; }
 

@@ -101,6 +101,7 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   impl->program = detail::GlObject::create(runtime, detail::GlKind::Program);
   const GLuint program = impl->program.name();
   {
+    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
     auto vertex = compile(runtime, *descriptor.vertex.module.impl(), GL_VERTEX_SHADER, descriptor.vertex.entry_point,
                           descriptor.label);
     auto fragment = compile(runtime, *descriptor.fragment->module.impl(), GL_FRAGMENT_SHADER,
@@ -112,7 +113,11 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     glDetachShader(program, fragment.name());
   }
   GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  {
+    // Drivers that compile in the background finish here.
+    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  }
   if (linked != GL_TRUE) {
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);

@@ -310,11 +310,12 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
   atlas.sampler_nearest = device.create_sampler(atlas_nearest_sampler_descriptor());
   atlas.sampler_hd = device.create_sampler(atlas_hd_sampler_descriptor());
 
-  // The texture is made with its data, page by page and level by level. The pages are made on
-  // worker threads a few ahead of the driver, which first clears the whole texture's storage and
-  // then copies each level in.
+  // The texture is made with its data, page by page and level by level: one page is made on a
+  // worker thread, then handed to the driver, then the next is made in the same buffer. The CPU
+  // holds one page's pixels at a time beside the texture (which a software driver keeps in the
+  // process's memory too), so the start-up's peak stays near the texture's own size.
   const std::uint32_t levels = atlas_mip_level_count(grid.side);
-  AtlasPageMaker pages(layout, sheet, levels);
+  AtlasPageMaker pages(layout, sheet, levels, 1, 1);
   const auto level_data = [&pages](std::uint32_t page, std::uint32_t level) { return pages.level(page, level); };
   atlas.texture = device.create_texture_with_data(
       {

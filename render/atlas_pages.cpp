@@ -20,7 +20,7 @@ AtlasPageMaker::AtlasPageMaker(const AtlasLayout& layout, const assets::SpriteSh
   }
   level_offsets_.push_back(offset);
   // No more slots or workers than there are pages to make.
-  const std::uint32_t slot_count = std::clamp<std::uint32_t>(page_count_, 1, std::max<std::uint32_t>(slots, 2));
+  const std::uint32_t slot_count = std::clamp<std::uint32_t>(page_count_, 1, std::max<std::uint32_t>(slots, 1));
   slots_.resize(slot_count);
   const std::uint32_t worker_count = std::clamp<std::uint32_t>(page_count_, 1, std::max<std::uint32_t>(workers, 1));
   workers_.reserve(worker_count);

@@ -1,9 +1,9 @@
 #pragma once
-// The atlas pages' pixels made on worker threads a few pages ahead of the upload: each page is
-// filled, premultiplied and reduced to its mip chain (render/atlas.hpp) into a slot of its own,
-// while the thread that owns the GPU hands the slots to the driver in page order. The driver's own
-// work on the texture (clearing and copying its storage) then runs beside the decoding instead of
-// after it. A few slots bound the memory: a worker waits for the upload to free one.
+// The atlas pages' pixels made on worker threads, ahead of the upload by as many pages as there are
+// slots: each page is filled, premultiplied and reduced to its mip chain (render/atlas.hpp) into a
+// slot, while the thread that owns the GPU hands the slots to the driver in page order. The slots
+// bound the memory: a worker waits for the upload to free one. With one slot a page is made and
+// then uploaded, one after the other, and the CPU holds one page's pixels at a time.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace kavra::render {
 
 class AtlasPageMaker {
  public:
-  // Starts `workers` threads (at least one) with `slots` pages of room (at least two). The layout
+  // Starts `workers` threads (at least one) with `slots` pages of room (at least one). The layout
   // and the sheet must outlive the maker.
   AtlasPageMaker(const AtlasLayout& layout, const assets::SpriteSheet& sheet, std::uint32_t levels,
                  std::uint32_t workers = 2, std::uint32_t slots = 3);

@@ -70,7 +70,7 @@ TEST(AtlasPageMakerTest, LevelsAndFaultsMatchPagesMadeInTurn) {
     std::uint32_t workers;
     std::uint32_t slots;
   };
-  for (const Case c : {Case{1, 2}, Case{2, 3}, Case{4, 2}, Case{3, 8}}) {
+  for (const Case c : {Case{1, 1}, Case{1, 2}, Case{2, 3}, Case{4, 2}, Case{3, 8}}) {
     const std::string name = std::to_string(c.workers) + " workers, " + std::to_string(c.slots) + " slots";
     AtlasPageMaker maker(layout, sheet, levels, c.workers, c.slots);
     for (std::uint32_t page = 0; page < layout.page_count(); ++page) {
