@@ -67,6 +67,16 @@ std::string request_text(const net::ClientCommand& command) {
       command);
 }
 
+// An NPC beside the player (at 5, 5, 7) with its window open: a window whose NPC is out of range
+// closes in the next frame.
+void open_npc_window_beside(App& app) {
+  net::CreatureInfo npc;
+  npc.name = "Ferrin";
+  npc.position = {6, 5, 7};
+  app.world_map.creatures.emplace(0x80000010u, npc);
+  windows::open_npc_window(app.interaction.npc_windows, "Ferrin");
+}
+
 class KeyRouting : public testing::DemoAppGlTest {
  protected:
   void SetUp() override {
@@ -131,7 +141,7 @@ TEST_F(KeyRouting, with_nothing_holding_the_keyboard_w_walks_and_enter_turns_the
 }
 
 TEST_F(KeyRouting, typing_trade_and_enter_in_the_npc_line_says_it_to_the_npc_without_walking) {
-  windows::open_npc_window(app().interaction.npc_windows, "Ferrin");
+  open_npc_window_beside(app());
   driver().frame(3);
   ASSERT_TRUE(active("npc_chat"));
   driver().type_text("trade");
@@ -401,7 +411,7 @@ struct TextFieldCase {
 std::vector<TextFieldCase> text_field_cases() {
   return {
       {"npc_chat_line",
-       [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); },
+       [](App& app) { open_npc_window_beside(app); },
        "npc_chat",
        [](App& app) { return app.interaction.npc_windows.at(0).input; },
        {"say wasd"}},
@@ -489,7 +499,9 @@ TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_j
   }
   press(SDL_SCANCODE_RETURN);
   EXPECT_EQ(sent(), c.enter_sends);
-  if (c.field != "chat_draft") EXPECT_FALSE(hud().chat_state.chat_on);
+  if (c.field != "chat_draft") {
+    EXPECT_FALSE(hud().chat_state.chat_on);
+  }
   c.after_enter(app());
 }
 
@@ -537,7 +549,7 @@ std::vector<HoverCase> hover_cases() {
       {"battle_list", [](App& app) { app.side_windows.battle_list_open = true; }},
       {"ignore_list", [](App& app) { app.side_windows.ignore_list_open = true; }},
       {"add_vip", [](App& app) { app.game_lists.vip.add_vip_name = std::string(); }},
-      {"npc_window", [](App& app) { windows::open_npc_window(app.interaction.npc_windows, "Ferrin"); }},
+      {"npc_window", [](App& app) { open_npc_window_beside(app); }},
       {"text_window",
        [](App& app) {
          TextWindowState window;
