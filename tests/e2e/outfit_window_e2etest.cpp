@@ -51,12 +51,13 @@ bool palette_shown(const Shot& earlier, const Shot& image) {
 }
 
 // Below the palette's last row at its left edge: the first band of at least 8 rows of one colour
-// that is not the window's background is the "Ok" button; the middle of its height, a few pixels in.
+// that is not the window's background is the "Ok" button; the middle of its height, near its left edge.
 std::optional<std::array<int, 2>> ok_button(const Shot& earlier, const Shot& image) {
   const Box blue = new_colour_box(earlier, image, k_blue);
   const Box red = new_colour_box(earlier, image, k_dark_red);
   const int pitch = (red.x0 - blue.x0) / 6;
-  const int x = blue.x0 - 12 * pitch + 4;
+  // Two pixels in from the button's left edge, clear of the letters of "Ok".
+  const int x = blue.x0 - 12 * pitch + 2;
   const Rgb background = image.at(x, red.y1 + 2);
   int run_start = -1;
   Rgb run_colour{};
