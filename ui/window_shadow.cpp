@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/imgui_renderer.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::ui {
 
@@ -61,6 +62,20 @@ void paint_current_window_frame(const WindowFrameLook& look) {
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
   paint_window_frame(*ImGui::GetWindowDrawList(), pos, ImVec2(pos.x + size.x, pos.y + size.y), look);
+}
+
+bool begin_painted_window(const char* name, const WindowFrameLook& look) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+  PaintedFrameStyle frame_style;
+  const bool shown = ImGui::Begin(
+      name, nullptr,
+      apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
+                        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));
+  frame_style.pop();
+  ImGui::PopStyleVar(2);
+  if (shown) paint_current_window_frame(look);
+  return shown;
 }
 
 }  // namespace kavra::ui

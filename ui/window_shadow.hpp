@@ -50,4 +50,9 @@ void paint_window_frame(ImDrawList& painter, ImVec2 min, ImVec2 max, const Windo
 // The same for the current window, over its whole rectangle.
 void paint_current_window_frame(const WindowFrameLook& look);
 
+// Begins a large window with no title bar, no padding and rounded corners whose frame is painted
+// with `look` (the store, the cyclopedia), under the window lock. Returns what ImGui::Begin returns; ImGui::End follows
+// in every case.
+bool begin_painted_window(const char* name, const WindowFrameLook& look);
+
 }  // namespace kavra::ui

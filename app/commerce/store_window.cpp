@@ -597,17 +597,8 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   ImGui::SetNextWindowSize(ImVec2(820, 560), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(640, 460), ImVec2(FLT_MAX, FLT_MAX));
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2 - 410, io.DisplaySize.y / 2 - 280), ImGuiCond_FirstUseEver);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
-  ui::PaintedFrameStyle frame_style;
-  const bool shown = ImGui::Begin(
-      "Store###store_window", nullptr,
-      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
-                            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));
-  frame_style.pop();
-  ImGui::PopStyleVar(2);
+  const bool shown = ui::begin_painted_window("Store###store_window", k_store_frame);
   if (shown) {
-    ui::paint_current_window_frame(k_store_frame);
     Frame frame{state, icons, clock, textures, out};
     store_window_body(frame);
   }

@@ -117,18 +117,9 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
   ImGui::SetNextWindowPos(
       ImVec2(io.DisplaySize.x / 2 - k_default_width / 2, io.DisplaySize.y / 2 - k_default_height / 2),
       ImGuiCond_FirstUseEver);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
-  ui::PaintedFrameStyle frame_style;
-  const bool shown = ImGui::Begin(
-      "Cyclopedia###cyclopedia_window", nullptr,
-      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
-                            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));
-  frame_style.pop();
-  ImGui::PopStyleVar(2);
+  const bool shown = ui::begin_painted_window("Cyclopedia###cyclopedia_window", k_window_frame);
   bool close = false;
   if (shown) {
-    ui::paint_current_window_frame(k_window_frame);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 offered = ImGui::GetContentRegionAvail();
     const float width = std::max(offered.x, k_min_width);
