@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "core/log.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app::hud {
@@ -40,6 +41,7 @@ void draw_hotkeys_body(ui::HotkeyBar& hotkeys, bool& field_focused) {
       ImGui::SetNextItemWidth(-1.0f);
       ImGui::InputTextWithHint("##text", "unbound", &hotkeys[slot].text);
       ui::note_item(label + " text");
+      if (ImGui::IsItemActivated()) log::info("kavra_app", "hotkeys window: the {} text has the keyboard", label);
       if (ImGui::IsItemActive()) field_focused = true;
       ImGui::PopID();
     }
