@@ -165,6 +165,23 @@ TEST_F(KeyRouting, add_vip_takes_the_typed_name_and_enter_sends_it) {
   EXPECT_FALSE(hud().chat_state.chat_on);
 }
 
+TEST_F(KeyRouting, add_vip_opened_from_the_vip_lists_menu_takes_the_name_at_once) {
+  press(SDL_SCANCODE_P, {.ctrl = true});
+  ASSERT_TRUE(app().side_windows.vip_list_open);
+  driver().frame(2);
+  driver().click_at(driver().widget("vip_list_bg").centre(), 1);
+  driver().frame();
+  driver().click("Add new VIP");
+  ASSERT_TRUE(app().game_lists.vip.add_vip_name.has_value());
+  driver().frame(2);
+  driver().type_text("Zed");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"add vip Zed"}));
+  EXPECT_FALSE(app().game_lists.vip.add_vip_name.has_value());
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
 TEST_F(KeyRouting, enter_in_a_writable_text_window_breaks_the_line) {
   TextWindowState window;
   window.writable = true;
