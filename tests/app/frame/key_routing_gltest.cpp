@@ -23,6 +23,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/marker_editor.hpp"
 #include "app/windows/npc_shop_state.hpp"
+#include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -423,7 +424,49 @@ struct TextFieldCase {
   // What Enter sends, and what else it must have done.
   std::vector<std::string> enter_sends;
   std::function<void(App&)> after_enter = [](App&) {};
+  // The widgets the player clicks in turn to reach the field (menu bar buttons, tabs).
+  std::vector<std::string> clicks = {};
+  // The server messages the window shows once it is open, as the session delivers them.
+  std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
 };
+
+// The market as the server opens it: one offer of the demo item.
+void receive_market(net::EventSink& events) {
+  net::MarketData data;
+  data.depot_town = "Thais";
+  data.bank_balance = 1000;
+  net::MarketOffer offer;
+  offer.offer_id = 1;
+  offer.item = net::MarketItem{.name = "Stone", .item_id = 101, .amount = 1};
+  offer.price = 10;
+  offer.seller = "Bo";
+  data.offers.push_back(offer);
+  events.send(net::ev::MarketData{data});
+}
+
+// The houses of one town as the server lists them.
+void receive_houses(net::EventSink& events) {
+  net::HouseList list;
+  list.towns.push_back(net::HouseTown{.id = 1, .name = "Thais", .house_count = 1});
+  list.town = 1;
+  net::HouseEntry house;
+  house.id = 7;
+  house.name = "Harbour Flat";
+  house.size = 20;
+  house.beds = 1;
+  house.rent = 500;
+  list.houses.push_back(house);
+  events.send(net::ev::HouseList{list});
+}
+
+// The NPC beside the player greeted, its trade panel opened by the server.
+void open_npc_shop_beside(App& app) {
+  open_npc_window_beside(app);
+  app.interaction.last_greeted_npc = "Ferrin";
+}
+void receive_npc_shop(net::EventSink& events) {
+  events.send(net::ev::NpcShopOpened{{net::NpcShopItem{"Stone", 10, 5, 101, 0}}, 0});
+}
 
 std::vector<TextFieldCase> text_field_cases() {
   return {
@@ -494,6 +537,57 @@ std::vector<TextFieldCase> text_field_cases() {
        "name_dialog",
        [](App& app) { return screen_hud(app.screen)->chat_state.name_dialog.value_or("(closed)"); },
        {"invite wasd"}},
+      {"market_search",
+       [](App&) {},
+       "Search item... (e.g. sword, rune, coins)",
+       [](App& app) { return app.market ? app.market->search : std::string("(closed)"); },
+       {},
+       [](App& app) { EXPECT_TRUE(app.market.has_value()); },
+       {},
+       receive_market},
+      {"npc_shop_search",
+       open_npc_shop_beside,
+       "npc_shop_search",
+       [](App& app) {
+         const auto& shop = app.interaction.npc_windows.at(0).shop;
+         return shop ? shop->search : std::string("(no shop)");
+       },
+       {},
+       [](App& app) { EXPECT_EQ(app.interaction.npc_windows.at(0).input, ""); },
+       {},
+       receive_npc_shop},
+      {"layout_name",
+       [](App&) {},
+       "layout_preset_name",
+       [](App& app) { return screen_hud(app.screen)->layout_preset_name_input; },
+       {},
+       [](App& app) {
+         // Enter saved the layout under the typed name.
+         EXPECT_EQ(screen_hud(app.screen)->layout_preset_names, std::vector<std::string>{"wasd"});
+       },
+       {"Layouts"}},
+      {"bestiary_search",
+       [](App&) {},
+       "Search creature... (e.g. rat, dragon)",
+       [](App& app) { return app.cyclopedia.bestiary_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia"}},
+      {"task_search",
+       [](App&) {},
+       "Search task or creature... (e.g. troll, dragon)",
+       [](App& app) { return app.cyclopedia.task_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Tasks "}},
+      {"house_search",
+       [](App&) {},
+       "Search house or owner...",
+       [](App& app) { return app.cyclopedia.house_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Houses "},
+       receive_houses},
   };
 }
 
@@ -503,6 +597,14 @@ TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_j
   const TextFieldCase& c = GetParam();
   c.open(app());
   driver().frame(3);
+  for (const std::string& label : c.clicks) {
+    driver().click(label);
+    driver().frame(2);
+  }
+  c.receive(session_->events);
+  driver().frame(2);
+  // What opening the window asked of the server is not the field's.
+  sent();
   driver().click(c.field);
   ASSERT_TRUE(active(c.field));
   driver().type_text("wasd");
