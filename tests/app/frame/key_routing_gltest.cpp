@@ -632,6 +632,9 @@ INSTANTIATE_TEST_SUITE_P(GameWindows, TextFieldSweep, ::testing::ValuesIn(text_f
 struct HoverCase {
   std::string name;
   std::function<void(App&)> open;
+  // As in the text-field sweep: the player's clicks that open the window, then the server's messages.
+  std::vector<std::string> clicks = {};
+  std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
 };
 
 void close_side_windows(ui::GameHud& hud) {
@@ -677,6 +680,12 @@ std::vector<HoverCase> hover_cases() {
        }},
       {"marker_editor", [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; }},
       {"logout_dialog", [](App& app) { app.logout_confirm_open = true; }},
+      {"market", [](App&) {}, {}, receive_market},
+      {"npc_shop", open_npc_shop_beside, {}, receive_npc_shop},
+      {"layouts_menu", [](App&) {}, {"Layouts"}},
+      {"cyclopedia_bestiary", [](App&) {}, {"Cyclopedia"}},
+      {"cyclopedia_tasks", [](App&) {}, {"Cyclopedia", "Tasks "}},
+      {"cyclopedia_houses", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses},
   };
 }
 
@@ -687,7 +696,14 @@ TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
   driver().frame(3);
   std::set<unsigned> bare;
   for (const test::WidgetRect& w : driver().widgets()) bare.insert(w.id);
-  GetParam().open(app());
+  const HoverCase& c = GetParam();
+  c.open(app());
+  driver().frame(3);
+  for (const std::string& label : c.clicks) {
+    driver().click(label);
+    driver().frame(2);
+  }
+  c.receive(session_->events);
   driver().frame(3);
   const std::vector<test::WidgetRect> widgets = driver().widgets();
   std::map<unsigned, std::string> mine;
