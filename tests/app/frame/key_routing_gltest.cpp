@@ -444,6 +444,19 @@ void receive_market(net::EventSink& events) {
   events.send(net::ev::MarketData{data});
 }
 
+// The store's offers as the server lists them: a name change first, which asks for the new name.
+void receive_store(net::EventSink& events) {
+  net::StoreOffers offers;
+  offers.offers.push_back(net::StoreOffer{.category = "Extras",
+                                          .name = "Name Change",
+                                          .description = "A new name.",
+                                          .price = 250,
+                                          .offer_id = 3,
+                                          .icon_item_id = 101,
+                                          .kind = 2});
+  events.send(net::ev::StoreOffers{offers});
+}
+
 // The houses of one town as the server lists them.
 void receive_houses(net::EventSink& events) {
   net::HouseList list;
@@ -566,6 +579,14 @@ std::vector<TextFieldCase> text_field_cases() {
          EXPECT_EQ(screen_hud(app.screen)->layout_preset_names, std::vector<std::string>{"wasd"});
        },
        {"Layouts"}},
+      {"store_new_name",
+       [](App&) {},
+       "New name",
+       [](App& app) { return app.store ? app.store->new_name : std::string("(closed)"); },
+       {},
+       [](App& app) { EXPECT_TRUE(app.store.has_value()); },
+       {"Store"},
+       receive_store},
       {"bestiary_search",
        [](App&) {},
        "Search creature... (e.g. rat, dragon)",
@@ -683,6 +704,7 @@ std::vector<HoverCase> hover_cases() {
       {"market", [](App&) {}, {}, receive_market},
       {"npc_shop", open_npc_shop_beside, {}, receive_npc_shop},
       {"layouts_menu", [](App&) {}, {"Layouts"}},
+      {"store", [](App&) {}, {"Store"}, receive_store},
       {"cyclopedia_bestiary", [](App&) {}, {"Cyclopedia"}},
       {"cyclopedia_tasks", [](App&) {}, {"Cyclopedia", "Tasks "}},
       {"cyclopedia_houses", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses},
