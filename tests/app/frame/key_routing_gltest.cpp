@@ -468,6 +468,13 @@ void receive_houses(net::EventSink& events) {
   house.size = 20;
   house.beds = 1;
   house.rent = 500;
+  house.x1 = 3;
+  house.y1 = 3;
+  house.x2 = 6;
+  house.y2 = 6;
+  house.lowest_floor = 6;
+  house.highest_floor = 7;
+  house.start_floor = 7;
   list.houses.push_back(house);
   events.send(net::ev::HouseList{list});
 }
@@ -656,6 +663,8 @@ struct HoverCase {
   // As in the text-field sweep: the player's clicks that open the window, then the server's messages.
   std::vector<std::string> clicks = {};
   std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
+  // Then the player's clicks on what the server sent (a row, to see its detail).
+  std::vector<std::string> clicks_after = {};
 };
 
 void close_side_windows(ui::GameHud& hud) {
@@ -708,6 +717,8 @@ std::vector<HoverCase> hover_cases() {
       {"cyclopedia_bestiary", [](App&) {}, {"Cyclopedia"}},
       {"cyclopedia_tasks", [](App&) {}, {"Cyclopedia", "Tasks "}},
       {"cyclopedia_houses", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses},
+      // The house's detail with its picture drawn and the "Map", "^" and "v" buttons over it.
+      {"cyclopedia_house_detail", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses, {"Harbour Flat"}},
   };
 }
 
@@ -727,6 +738,10 @@ TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
   }
   c.receive(session_->events);
   driver().frame(3);
+  for (const std::string& label : c.clicks_after) {
+    driver().click(label);
+    driver().frame(3);
+  }
   const std::vector<test::WidgetRect> widgets = driver().widgets();
   std::map<unsigned, std::string> mine;
   for (const test::WidgetRect& w : widgets) {
