@@ -428,6 +428,8 @@ struct TextFieldCase {
   std::vector<std::string> clicks = {};
   // The server messages the window shows once it is open, as the session delivers them.
   std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
+  // Then the player's clicks on what the server sent (a row, to see its detail).
+  std::vector<std::string> clicks_after = {};
 };
 
 // The market as the server opens it: one offer of the demo item.
@@ -616,6 +618,15 @@ std::vector<TextFieldCase> text_field_cases() {
        [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
        {"Cyclopedia", "Houses "},
        receive_houses},
+      {"house_bid",
+       [](App&) {},
+       "Gold",
+       [](App& app) { return app.cyclopedia.bid_text; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Houses "},
+       receive_houses,
+       {"Harbour Flat"}},
   };
 }
 
@@ -631,15 +642,21 @@ TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_j
   }
   c.receive(session_->events);
   driver().frame(2);
+  for (const std::string& label : c.clicks_after) {
+    driver().click(label);
+    driver().frame(2);
+  }
   // What opening the window asked of the server is not the field's.
   sent();
   driver().click(c.field);
   ASSERT_TRUE(active(c.field));
+  // A field the window filled in (the lowest bid) keeps that text before the typed one.
+  const std::string filled_in = c.text(app());
   driver().type_text("wasd");
   driver().frame();
   press(SDL_SCANCODE_LEFT, {.ctrl = true});
   EXPECT_EQ(sent(), std::vector<std::string>{});
-  EXPECT_EQ(c.text(app()), "wasd");
+  EXPECT_EQ(c.text(app()), filled_in + "wasd");
   if (c.field != "chat_draft") {
     EXPECT_FALSE(hud().chat_state.chat_on);
     EXPECT_EQ(hud().chat_state.draft, "");
