@@ -459,6 +459,12 @@ void receive_store(net::EventSink& events) {
   events.send(net::ev::StoreOffers{offers});
 }
 
+// The store's offers and the player's coins, which let "Send coins" open its dialog.
+void receive_store_and_coins(net::EventSink& events) {
+  receive_store(events);
+  events.send(net::ev::CoinBalance{.coins = 500, .reserved_coins = 0});
+}
+
 // The houses of one town as the server lists them.
 void receive_houses(net::EventSink& events) {
   net::HouseList list;
@@ -596,6 +602,21 @@ std::vector<TextFieldCase> text_field_cases() {
        [](App& app) { EXPECT_TRUE(app.store.has_value()); },
        {"Store"},
        receive_store},
+      {"send_coins_name",
+       [](App&) {},
+       "Name",
+       [](App& app) {
+         return app.store && app.store->send_form ? app.store->send_form->name : std::string("(closed)");
+       },
+       {},
+       [](App& app) {
+         // Enter sent no coins: the dialog stays for its own button.
+         ASSERT_TRUE(app.store.has_value());
+         EXPECT_TRUE(app.store->send_form.has_value());
+       },
+       {"Store"},
+       receive_store_and_coins,
+       {"Send coins"}},
       {"bestiary_search",
        [](App&) {},
        "Search creature... (e.g. rat, dragon)",
