@@ -12,6 +12,7 @@
 
 #include "core/settings_file.hpp"
 #include "core/text.hpp"
+#include "ui/item_rects.hpp"
 
 namespace kavra::ui {
 
@@ -100,6 +101,7 @@ void draw_save_layout_as_row(std::string& name_input, bool& text_focus, const La
   const bool enter = ImGui::InputTextWithHint("##layout_preset_name", "name", buffer, sizeof buffer,
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
                                               limit_name_length);
+  note_item("layout_preset_name");
   const bool lost_focus = ImGui::IsItemDeactivated();
   if (ImGui::IsItemActive() || lost_focus) text_focus = true;
   if (name_input != buffer) name_input = buffer;

@@ -103,8 +103,10 @@ WidgetResponse tab_button(const WidgetRect& rect, const WidgetId& id, std::strin
     response.clicked = ImGui::ButtonBehavior(bb, widget_id, &response.hovered, &held);
     response.secondary_clicked = response.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   } else {
-    // Hover-sensing only: no click, no keyboard focus.
+    // Hover-sensing only: no click, no keyboard focus. The button still holds the pointer over it,
+    // so that a hover area beneath it (a picture's) does not take it.
     ImGui::ItemAdd(bb, widget_id, nullptr, ImGuiItemFlags_Disabled | ImGuiItemFlags_NoNav | ImGuiItemFlags_NoTabStop);
+    ImGui::ItemHoverable(bb, widget_id);
     response.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   }
   const bool hovered = response.hovered && state.enabled;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/windows/panel_frame.hpp"
+#include "core/log.hpp"
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
@@ -187,11 +188,14 @@ void vip_entry_menu(const net::VipEntry& entry, const VipListInputs& in, VipList
 
 void add_vip_window_body(std::string& name, AddVipOutputs& out) {
   ImGui::TextUnformatted("Name:");
+  // The player opened the window to type a name: the field takes the keyboard at once.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const bool entered = ImGui::InputText(
       "##add_vip_name", name.data(), name.capacity() + 1,
       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,
       name_field_callback, &name);
   ui::note_item("add_vip_name");
+  if (ImGui::IsItemActivated()) log::info("kavra_app", "add vip: the name field has the keyboard");
   if (button("Ok")) {
     out.submit = true;
   } else if (entered) {

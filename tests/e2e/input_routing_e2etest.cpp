@@ -1,12 +1,14 @@
 // Where keys and drags go in the real program, in a game session against the fake servers: typed
 // into the NPC window's line, "trade" and Enter reach the server as one say with no walk; a drag
 // from a map tile moves its item from the ground (its stack position on that tile); a drag from a
-// monster onto the tile beside it pushes the monster there.
+// monster onto the tile beside it pushes the monster there; "Add VIP", opened from the VIP list's
+// menu, takes a typed name at once and Enter sends it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,25 @@ bool wait_for_requests(test::FakeGameServer& game, std::uint8_t opcode, std::siz
     std::this_thread::sleep_for(20ms);
   }
   return true;
+}
+
+// The largest group of side-by-side pixels that differ between two dumps of one size: a window that
+// opened between them (small changes elsewhere, such as the readouts, stay groups of their own).
+std::optional<Box> changed_box(const Shot& before, const Shot& after) {
+  if (before.width != after.width || before.height != after.height) return std::nullopt;
+  Shot changes{after.width, after.height, std::vector<std::uint8_t>(after.rgba.size(), 0)};
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) + x) * 4;
+      changes.rgba[i] = 255;
+    }
+  }
+  std::optional<Box> largest;
+  for (const Box& box : boxes_of(changes, [](const Rgb& c) { return c[0] == 255; })) {
+    if (!largest || box.pixels > largest->pixels) largest = box;
+  }
+  return largest;
 }
 
 test::ByteVec say(std::string_view text) {
@@ -142,6 +163,67 @@ TEST_F(InputRouting, an_item_dragged_off_a_tile_moves_from_the_ground_and_a_drag
   const test::ByteVec item_move = test::WireBuilder().u8(0x78).pos(6, 5, 7).u16(101).u8(1).pos(7, 5, 7).u8(1).take();
   const test::ByteVec push = test::WireBuilder().u8(0x78).pos(5, 7, 7).u16(99).u8(0).pos(4, 7, 7).u8(1).take();
   EXPECT_EQ(requests_of(game, 0x78), (std::vector<test::ByteVec>{item_move, push})) << err;
+}
+
+TEST_F(InputRouting, add_vip_from_the_vip_lists_menu_takes_a_name_typed_at_once_and_enter_adds_it) {
+  start_servers();
+  const fs::path err_path = this->err_path();
+  test::FakeGameServer& game = *game_;
+  FakeKeyboard& keyboard = *keyboard_;
+  std::optional<Box> list;
+  std::optional<Box> menu;
+  const std::string err = run_session(session_options(), [&] {
+    if (!wait_for_text(err_path, "entered world: ", 60s)) return;
+    ScreenDumps dumps(keyboard, root_ / "work" / "frame-dumps");
+    if (!settle(dumps)) return;
+    // The pointer rests in a corner, over no window, while the VIP list opens (Ctrl+P).
+    keyboard.point_at(1, keyboard.screen_height() - 2);
+    const std::optional<Shot> before = dumps.next();
+    if (!before) return;
+    keyboard.key("Control_L", true);
+    keyboard.tap("p", 100ms);
+    keyboard.key("Control_L", false);
+    const std::optional<Shot> opened = dumps.until([&](const Shot& shot) {
+      list = changed_box(*before, shot);
+      return list && list->width() >= 100 && list->height() >= 100;
+    });
+    if (!opened) return;
+    // A right click on the list's empty lower part opens its menu at the pointer.
+    const int x = list->middle_x();
+    const int y = list->y0 + list->height() * 3 / 4;
+    point_at(x, y);
+    const std::optional<Shot> pointed = dumps.next();
+    if (!pointed) return;
+    keyboard.click(3, 100ms);
+    if (!dumps.until([&](const Shot& shot) {
+          menu = changed_box(*pointed, shot);
+          return menu && menu->height() >= 40;
+        })) {
+      return;
+    }
+    // "Add new VIP" is the first of the menu's five items.
+    point_at(menu->x0 + 30, menu->y0 + menu->height() / 10 + 4);
+    if (!dumps.next()) return;
+    keyboard.click(1, 100ms);
+    if (!wait_for_text(err_path, "add vip: the name field has the keyboard", 30s)) return;
+    for (const char* letter : {"z", "e", "d"}) keyboard.tap(letter, 60ms);
+    keyboard.tap("Return", 100ms);
+    wait_for_requests(game, 0xDC, 1);
+    game.close_connection();
+    wait_for_text(err_path, "left the game for the ", 30s);
+  });
+  ASSERT_TRUE(list.has_value()) << "the VIP list did not show\n" << err;
+  ASSERT_TRUE(menu.has_value()) << "the VIP list's menu did not show (list " << list->x0 << "," << list->y0 << " - "
+                                << list->x1 << "," << list->y1 << ")\n"
+                                << err;
+  ASSERT_NE(err.find("add vip: the name field has the keyboard"), std::string::npos)
+      << "list " << list->x0 << "," << list->y0 << " - " << list->x1 << "," << list->y1 << ", menu " << menu->x0 << ","
+      << menu->y0 << " - " << menu->x1 << "," << menu->y1 << "\n"
+      << err;
+  EXPECT_EQ(requests_of(game, 0xDC), (std::vector<test::ByteVec>{test::WireBuilder().u8(0xDC).str("zed").take()}))
+      << err;
+  const std::vector<test::ByteVec> all = game.requests();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), is_walk_request), 0) << err;
 }
 
 }  // namespace

@@ -327,6 +327,15 @@ unsigned AppDriver::hovered_id() const {
 }
 
 void AppDriver::item(unsigned id, std::string_view label, const ImVec2& min, const ImVec2& max) {
+  // A painted widget notes its rectangle right after the toolkit item that senses it: that item's
+  // id is the widget's.
+  if (id == 0 && ImGui::GetCurrentContext() != nullptr) {
+    const ImGuiLastItemData& last = ImGui::GetCurrentContext()->LastItemData;
+    if (last.ID != 0 && last.Rect.Min.x == min.x && last.Rect.Min.y == min.y && last.Rect.Max.x == max.x &&
+        last.Rect.Max.y == max.y) {
+      id = last.ID;
+    }
+  }
   noting_.push_back(WidgetRect{id, std::string(label), min, max});
 }
 

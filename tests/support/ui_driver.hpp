@@ -107,7 +107,8 @@ class UiDriver final : public ui::ItemRectSink {
 // Drives a whole application state as the event loop does: every key, typed text and pointer event
 // goes in as an SDL event through feed_ui_input, and each frame is one frame_update (all its phases,
 // the UI pass among them). The widget-rectangle registry is refilled during every frame, so a test
-// finds widgets by label as with UiDriver.
+// finds widgets by label as with UiDriver; a painted widget noted by its rectangle alone takes the id
+// of the toolkit item that senses that rectangle, so hover and activity tests reach it as well.
 class AppDriver final : public ui::ItemRectSink {
  public:
   explicit AppDriver(app::App& app);

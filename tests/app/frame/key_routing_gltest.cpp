@@ -23,6 +23,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/marker_editor.hpp"
 #include "app/windows/npc_shop_state.hpp"
+#include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -161,6 +162,23 @@ TEST_F(KeyRouting, add_vip_takes_the_typed_name_and_enter_sends_it) {
   driver().frame();
   press(SDL_SCANCODE_RETURN);
   EXPECT_EQ(sent(), (std::vector<std::string>{"add vip wasd Zed"}));
+  EXPECT_FALSE(app().game_lists.vip.add_vip_name.has_value());
+  EXPECT_FALSE(hud().chat_state.chat_on);
+}
+
+TEST_F(KeyRouting, add_vip_opened_from_the_vip_lists_menu_takes_the_name_at_once) {
+  press(SDL_SCANCODE_P, {.ctrl = true});
+  ASSERT_TRUE(app().side_windows.vip_list_open);
+  driver().frame(2);
+  driver().click_at(driver().widget("vip_list_bg").centre(), 1);
+  driver().frame();
+  driver().click("Add new VIP");
+  ASSERT_TRUE(app().game_lists.vip.add_vip_name.has_value());
+  driver().frame(2);
+  driver().type_text("Zed");
+  driver().frame();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"add vip Zed"}));
   EXPECT_FALSE(app().game_lists.vip.add_vip_name.has_value());
   EXPECT_FALSE(hud().chat_state.chat_on);
 }
@@ -406,7 +424,77 @@ struct TextFieldCase {
   // What Enter sends, and what else it must have done.
   std::vector<std::string> enter_sends;
   std::function<void(App&)> after_enter = [](App&) {};
+  // The widgets the player clicks in turn to reach the field (menu bar buttons, tabs).
+  std::vector<std::string> clicks = {};
+  // The server messages the window shows once it is open, as the session delivers them.
+  std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
+  // Then the player's clicks on what the server sent (a row, to see its detail).
+  std::vector<std::string> clicks_after = {};
 };
+
+// The market as the server opens it: one offer of the demo item.
+void receive_market(net::EventSink& events) {
+  net::MarketData data;
+  data.depot_town = "Thais";
+  data.bank_balance = 1000;
+  net::MarketOffer offer;
+  offer.offer_id = 1;
+  offer.item = net::MarketItem{.name = "Stone", .item_id = 101, .amount = 1};
+  offer.price = 10;
+  offer.seller = "Bo";
+  data.offers.push_back(offer);
+  events.send(net::ev::MarketData{data});
+}
+
+// The store's offers as the server lists them: a name change first, which asks for the new name.
+void receive_store(net::EventSink& events) {
+  net::StoreOffers offers;
+  offers.offers.push_back(net::StoreOffer{.category = "Extras",
+                                          .name = "Name Change",
+                                          .description = "A new name.",
+                                          .price = 250,
+                                          .offer_id = 3,
+                                          .icon_item_id = 101,
+                                          .kind = 2});
+  events.send(net::ev::StoreOffers{offers});
+}
+
+// The store's offers and the player's coins, which let "Send coins" open its dialog.
+void receive_store_and_coins(net::EventSink& events) {
+  receive_store(events);
+  events.send(net::ev::CoinBalance{.coins = 500, .reserved_coins = 0});
+}
+
+// The houses of one town as the server lists them.
+void receive_houses(net::EventSink& events) {
+  net::HouseList list;
+  list.towns.push_back(net::HouseTown{.id = 1, .name = "Thais", .house_count = 1});
+  list.town = 1;
+  net::HouseEntry house;
+  house.id = 7;
+  house.name = "Harbour Flat";
+  house.size = 20;
+  house.beds = 1;
+  house.rent = 500;
+  house.x1 = 3;
+  house.y1 = 3;
+  house.x2 = 6;
+  house.y2 = 6;
+  house.lowest_floor = 6;
+  house.highest_floor = 7;
+  house.start_floor = 7;
+  list.houses.push_back(house);
+  events.send(net::ev::HouseList{list});
+}
+
+// The NPC beside the player greeted, its trade panel opened by the server.
+void open_npc_shop_beside(App& app) {
+  open_npc_window_beside(app);
+  app.interaction.last_greeted_npc = "Ferrin";
+}
+void receive_npc_shop(net::EventSink& events) {
+  events.send(net::ev::NpcShopOpened{{net::NpcShopItem{"Stone", 10, 5, 101, 0}}, 0});
+}
 
 std::vector<TextFieldCase> text_field_cases() {
   return {
@@ -477,6 +565,89 @@ std::vector<TextFieldCase> text_field_cases() {
        "name_dialog",
        [](App& app) { return screen_hud(app.screen)->chat_state.name_dialog.value_or("(closed)"); },
        {"invite wasd"}},
+      {"market_search",
+       [](App&) {},
+       "Search item... (e.g. sword, rune, coins)",
+       [](App& app) { return app.market ? app.market->search : std::string("(closed)"); },
+       {},
+       [](App& app) { EXPECT_TRUE(app.market.has_value()); },
+       {},
+       receive_market},
+      {"npc_shop_search",
+       open_npc_shop_beside,
+       "npc_shop_search",
+       [](App& app) {
+         const auto& shop = app.interaction.npc_windows.at(0).shop;
+         return shop ? shop->search : std::string("(no shop)");
+       },
+       {},
+       [](App& app) { EXPECT_EQ(app.interaction.npc_windows.at(0).input, ""); },
+       {},
+       receive_npc_shop},
+      {"layout_name",
+       [](App&) {},
+       "layout_preset_name",
+       [](App& app) { return screen_hud(app.screen)->layout_preset_name_input; },
+       {},
+       [](App& app) {
+         // Enter saved the layout under the typed name.
+         EXPECT_EQ(screen_hud(app.screen)->layout_preset_names, std::vector<std::string>{"wasd"});
+       },
+       {"Layouts"}},
+      {"store_new_name",
+       [](App&) {},
+       "New name",
+       [](App& app) { return app.store ? app.store->new_name : std::string("(closed)"); },
+       {},
+       [](App& app) { EXPECT_TRUE(app.store.has_value()); },
+       {"Store"},
+       receive_store},
+      {"send_coins_name",
+       [](App&) {},
+       "Name",
+       [](App& app) {
+         return app.store && app.store->send_form ? app.store->send_form->name : std::string("(closed)");
+       },
+       {},
+       [](App& app) {
+         // Enter sent no coins: the dialog stays for its own button.
+         ASSERT_TRUE(app.store.has_value());
+         EXPECT_TRUE(app.store->send_form.has_value());
+       },
+       {"Store"},
+       receive_store_and_coins,
+       {"Send coins"}},
+      {"bestiary_search",
+       [](App&) {},
+       "Search creature... (e.g. rat, dragon)",
+       [](App& app) { return app.cyclopedia.bestiary_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia"}},
+      {"task_search",
+       [](App&) {},
+       "Search task or creature... (e.g. troll, dragon)",
+       [](App& app) { return app.cyclopedia.task_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Tasks "}},
+      {"house_search",
+       [](App&) {},
+       "Search house or owner...",
+       [](App& app) { return app.cyclopedia.house_search; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Houses "},
+       receive_houses},
+      {"house_bid",
+       [](App&) {},
+       "Gold",
+       [](App& app) { return app.cyclopedia.bid_text; },
+       {},
+       [](App& app) { EXPECT_TRUE(app.cyclopedia.open); },
+       {"Cyclopedia", "Houses "},
+       receive_houses,
+       {"Harbour Flat"}},
   };
 }
 
@@ -486,13 +657,27 @@ TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_j
   const TextFieldCase& c = GetParam();
   c.open(app());
   driver().frame(3);
+  for (const std::string& label : c.clicks) {
+    driver().click(label);
+    driver().frame(2);
+  }
+  c.receive(session_->events);
+  driver().frame(2);
+  for (const std::string& label : c.clicks_after) {
+    driver().click(label);
+    driver().frame(2);
+  }
+  // What opening the window asked of the server is not the field's.
+  sent();
   driver().click(c.field);
   ASSERT_TRUE(active(c.field));
+  // A field the window filled in (the lowest bid) keeps that text before the typed one.
+  const std::string filled_in = c.text(app());
   driver().type_text("wasd");
   driver().frame();
   press(SDL_SCANCODE_LEFT, {.ctrl = true});
   EXPECT_EQ(sent(), std::vector<std::string>{});
-  EXPECT_EQ(c.text(app()), "wasd");
+  EXPECT_EQ(c.text(app()), filled_in + "wasd");
   if (c.field != "chat_draft") {
     EXPECT_FALSE(hud().chat_state.chat_on);
     EXPECT_EQ(hud().chat_state.draft, "");
@@ -513,6 +698,11 @@ INSTANTIATE_TEST_SUITE_P(GameWindows, TextFieldSweep, ::testing::ValuesIn(text_f
 struct HoverCase {
   std::string name;
   std::function<void(App&)> open;
+  // As in the text-field sweep: the player's clicks that open the window, then the server's messages.
+  std::vector<std::string> clicks = {};
+  std::function<void(net::EventSink&)> receive = [](net::EventSink&) {};
+  // Then the player's clicks on what the server sent (a row, to see its detail).
+  std::vector<std::string> clicks_after = {};
 };
 
 void close_side_windows(ui::GameHud& hud) {
@@ -558,6 +748,15 @@ std::vector<HoverCase> hover_cases() {
        }},
       {"marker_editor", [](App& app) { app.minimap.marker_editor = windows::MarkerEditorState{}; }},
       {"logout_dialog", [](App& app) { app.logout_confirm_open = true; }},
+      {"market", [](App&) {}, {}, receive_market},
+      {"npc_shop", open_npc_shop_beside, {}, receive_npc_shop},
+      {"layouts_menu", [](App&) {}, {"Layouts"}},
+      {"store", [](App&) {}, {"Store"}, receive_store},
+      {"cyclopedia_bestiary", [](App&) {}, {"Cyclopedia"}},
+      {"cyclopedia_tasks", [](App&) {}, {"Cyclopedia", "Tasks "}},
+      {"cyclopedia_houses", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses},
+      // The house's detail with its picture drawn and the "Map", "^" and "v" buttons over it.
+      {"cyclopedia_house_detail", [](App&) {}, {"Cyclopedia", "Houses "}, receive_houses, {"Harbour Flat"}},
   };
 }
 
@@ -568,8 +767,19 @@ TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
   driver().frame(3);
   std::set<unsigned> bare;
   for (const test::WidgetRect& w : driver().widgets()) bare.insert(w.id);
-  GetParam().open(app());
+  const HoverCase& c = GetParam();
+  c.open(app());
   driver().frame(3);
+  for (const std::string& label : c.clicks) {
+    driver().click(label);
+    driver().frame(2);
+  }
+  c.receive(session_->events);
+  driver().frame(3);
+  for (const std::string& label : c.clicks_after) {
+    driver().click(label);
+    driver().frame(3);
+  }
   const std::vector<test::WidgetRect> widgets = driver().widgets();
   std::map<unsigned, std::string> mine;
   for (const test::WidgetRect& w : widgets) {
