@@ -22,6 +22,13 @@ namespace kavra::ui {
 // platform adapter has set up the context (the adapter maps them all).
 void map_toolkit_keys(ImGuiIO& io);
 
+// A text field holds the keyboard: the toolkit's active item is a text field that was drawn in its
+// last frame. Read between frames (before the toolkit's next frame starts). The toolkit's own
+// "wants text input" flag is not this: it tells of the frame before the last one, and it counts a
+// field that took the focus and let go of it within one frame, so the keys of the frame after such
+// a field went to a field that no longer holds them and were lost.
+bool text_field_holds_keyboard();
+
 class ToolkitKeyFeed {
  public:
   // Applies the events in order to the toolkit's key state, modifiers and typed text. Releases

@@ -34,6 +34,7 @@
 #include "app/windows/battle_list_icons.hpp"
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
+#include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
 
@@ -143,7 +144,7 @@ ToolkitReadings read_toolkit(const App& app) {
   ImGui::SetCurrentContext(app.ui_context->imgui);
   const ImGuiIO& io = ImGui::GetIO();
   out.keyboard_wanted = io.WantCaptureKeyboard;
-  out.text_input = io.WantTextInput;
+  out.text_input = ui::text_field_holds_keyboard();
   out.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,

@@ -28,6 +28,7 @@
 #include "app/shell/process_exit.hpp"
 #include "app/windows/container_windows.hpp"
 #include "app/windows/game_view_app_layer.hpp"
+#include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
 
@@ -223,7 +224,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
-  const int chat_enters = take_hud_keys(app, scratch, ImGui::GetIO().WantTextInput);
+  const int chat_enters = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;

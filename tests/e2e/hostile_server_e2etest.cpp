@@ -5,7 +5,8 @@
 // server's disconnection. The second run's server stops in the middle of the first frame: the
 // session ends in the network layer's time-out for the first reply. A third sends positions off the
 // map's floors (each refused once, by name), a crowd of 2,000 creature and speech messages in one
-// second (the window still drawing) and random bytes after twenty opcodes. A
+// second (the window still drawing, and a line the player types meanwhile reaches the server whole)
+// and random bytes after twenty opcodes. A
 // fourth's login server closes at once: its long failure text wraps inside the login panel.
 
 #include <gtest/gtest.h>
@@ -191,6 +192,7 @@ TEST_F(HostileServerRun, positions_off_the_map_are_refused_once_each_and_a_crowd
   bool refusals_read = false;
   std::map<std::uint8_t, std::size_t> refused;
   bool crowd_read = false;
+  std::vector<test::ByteVec> says;
   bool drew_after_crowd = false;
   bool noise_read = false;
   bool drew_after_noise = false;
@@ -209,20 +211,36 @@ TEST_F(HostileServerRun, positions_off_the_map_are_refused_once_each_and_a_crowd
       refused[opcode] = occurrences(err_path(), text);
     }
 
-    // The crowd arrives over one second, in twenty waves.
+    // The crowd arrives over one second, in twenty waves, and the player says a line while it comes.
     const std::vector<test::ScriptedMessage> people = crowd(k_rat);
+    std::atomic<bool> crowd_coming{false};
     std::thread town([&] {
       for (std::size_t wave = 0; wave < 20; ++wave) {
         const std::size_t size = people.size() / 20;
         test::send_script(*game_, std::span(people).subspan(wave * size, size));
+        crowd_coming = true;
         std::this_thread::sleep_for(50ms);
       }
       game_->send(marker("crowd"));
     });
+    while (!crowd_coming) std::this_thread::sleep_for(5ms);
+    keyboard_->tap("Return", 40ms);
+    for (const char* letter : {"h", "e", "l", "l", "o"}) keyboard_->tap(letter, 40ms);
+    keyboard_->tap("Return", 40ms);
     town.join();
     crowd_read = wait_for_text(err_path(), "nearby bytes (from 0): 03 63 72 6F 77 64", 120s);
     if (!crowd_read) return;
+    const auto said = [&] {
+      says.clear();
+      for (const test::ByteVec& request : game_->requests()) {
+        if (!request.empty() && request[0] == 0x96) says.push_back(request);
+      }
+      return !says.empty();
+    };
+    const auto said_give_up = std::chrono::steady_clock::now() + 30s;
+    while (!said() && std::chrono::steady_clock::now() < said_give_up) std::this_thread::sleep_for(20ms);
     drew_after_crowd = next_dump();
+    said();
 
     test::send_script(*game_, noise);
     game_->send(marker("noise"));
@@ -248,6 +266,10 @@ TEST_F(HostileServerRun, positions_off_the_map_are_refused_once_each_and_a_crowd
   EXPECT_EQ(err.find("no tracked creature to move"), std::string::npos);
 
   ASSERT_TRUE(crowd_read) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
+  // The line typed while the crowd came reached the server whole, once.
+  const test::ByteVec hello =
+      test::WireBuilder().u8(0x96).u8(net::speak_type_wire_byte(net::SpeakType::Say)).str("hello").take();
+  EXPECT_EQ(says, std::vector<test::ByteVec>{hello}) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
   EXPECT_TRUE(drew_after_crowd);
   EXPECT_TRUE(noise_read) << err.substr(err.size() > 20000 ? err.size() - 20000 : 0);
   EXPECT_TRUE(drew_after_noise);

@@ -332,6 +332,27 @@ TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
   EXPECT_FALSE(hud().chat_state.chat_on);
 }
 
+TEST_F(KeyRouting, keys_in_the_frames_after_a_line_said_within_one_frame_reach_the_hud) {
+  // Enter, a line and Enter in one slow frame; then, in each of the frames that follow, Enter
+  // turns the chat line on again and a second line is said.
+  for (int idle_frames = 0; idle_frames < 4; ++idle_frames) {
+    SCOPED_TRACE(idle_frames);
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().type_text("hi");
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().frame(1 + idle_frames);
+    ASSERT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(hud().chat_state.chat_on);
+    driver().type_text("yo");
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say yo"}));
+    hud().chat_state.chat_on = false;
+    hud().chat_state.draft.clear();
+    driver().frame(3);
+  }
+}
+
 TEST_F(KeyRouting, a_hotkey_fills_the_chat_line_and_the_next_enter_sends_it) {
   hud().hotkey_bar[14].text = "  hi there ";
   hud().chat.open = false;
