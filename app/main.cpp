@@ -6,6 +6,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  kavra::app::set_allocator_settings();
   // Before any other work, so that the password spends no time in the environment block.
   kavra::app::seize_auto_login_password();
 #ifdef KAVRA_TEST_SERVER_KEY

@@ -26,8 +26,7 @@ inline net::SessionInputs description_inputs() {
   net::SessionInputs inputs;
   inputs.item_types = std::move(types);
   inputs.items_kvx = std::move(kvx);
-  inputs.ground_prefixes = std::make_shared<const net::GroundPrefixTable>();
-  inputs.initial_tile_items = std::make_shared<const net::InitialTileItems>();
+  inputs.initial_tiles = std::make_shared<const net::InitialTiles>();
   return inputs;
 }
 

@@ -100,8 +100,7 @@ net::SessionInputs inputs_for_town() {
   net::SessionInputs inputs;
   inputs.item_types = std::move(list);
   inputs.items_kvx = std::move(kvx);
-  inputs.ground_prefixes = std::make_shared<const net::GroundPrefixTable>();
-  inputs.initial_tile_items = std::make_shared<const net::InitialTileItems>();
+  inputs.initial_tiles = std::make_shared<const net::InitialTiles>();
   return inputs;
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/shell/asset_hand_over.hpp"
 #include "app/shell/asset_loading.hpp"
+#include "app/shell/boot.hpp"
 #include "app/shell/event_loop.hpp"
 #include "app/shell/map_loading.hpp"
 #include "app/shell/workers.hpp"
@@ -226,6 +227,7 @@ std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_by
 }  // namespace
 
 int startup_child_main(int argc, char** argv) {
+  app::set_allocator_settings();
   const char* spawned = std::getenv(k_spawned_at);
   if (argc < 4 || spawned == nullptr) return 2;
   const Clock::time_point start{std::chrono::nanoseconds(std::strtoll(spawned, nullptr, 10))};

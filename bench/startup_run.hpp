@@ -6,8 +6,8 @@
 //
 // It runs in a process of its own, as the program does: the benchmark program starts itself again
 // with k_startup_child_flag, and the clock starts when the parent starts the child, so that loading
-// the program, SDL's video start and the GL driver's start are counted. The child has the program's
-// allocator settings (the defaults) and an empty shader cache folder of its own, and reports its
+// the program, SDL's video start and the GL driver's start are counted. The child makes the program's
+// allocator settings (app::set_allocator_settings) first, has an empty shader cache folder of its own, and reports its
 // times, its peak resident size and the driver's share back through a file.
 //
 // Also the reference the start-up is divided by: reading every data file and decoding every

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t described_count = 0;
   const auto note = [&](core::Position position) {
     if (described_count >= described.size()) return;
-    const auto* items = model.tile_items.find(position);
+    const auto items = model.tile_items.find(position);
     if (items && items->size() > 10) std::abort();
     described[described_count++] = position;
   };

@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/log.hpp"
 #include "net/session_model.hpp"
@@ -44,22 +46,22 @@ inline net::SessionInputs small_patch_inputs(std::initializer_list<std::int8_t> 
   auto kvx = std::make_shared<assets::ItemsKvx>();
   assets::insert_top_order(kvx->by_client_id, 110, 1, 1);
   assets::insert_top_order(kvx->by_client_id, 111, 1, 2);
-  auto grounds = std::make_shared<net::GroundPrefixTable>();
-  auto initial = std::make_shared<net::InitialTileItems>();
+  auto tiles = std::make_shared<net::InitialTiles>();
+  const std::vector<net::TileItem> items = {{110, std::nullopt, 0}, {100, std::nullopt, 1}, {101, 3, 0}};
   for (std::int8_t z : floors) {
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
         const core::Position p{100 + dx, 100 + dy, z};
-        (*grounds)[p] = static_cast<std::uint16_t>((dx + dy) & 1);
-        if (dx != 0) (*initial)[p] = {{110, std::nullopt, 0}, {100, std::nullopt, 1}, {101, 3, 0}};
+        const bool ground = ((dx + dy) & 1) != 0;
+        tiles->insert_or_assign(p, ground ? std::optional<std::uint16_t>(100) : std::nullopt,
+                                dx != 0 ? std::span<const net::TileItem>(items) : std::span<const net::TileItem>{}, 0);
       }
     }
   }
   net::SessionInputs in;
   in.item_types = std::move(types);
   in.items_kvx = std::move(kvx);
-  in.ground_prefixes = std::move(grounds);
-  in.initial_tile_items = std::move(initial);
+  in.initial_tiles = std::move(tiles);
   return in;
 }
 

@@ -27,7 +27,7 @@ constexpr std::string_view kTarget = "kavra_net::game";
 std::string pos_text(core::Position p) { return core::debug_text(p); }
 
 // Index into `items` of the k-th item whose always-on-top flag equals `top`.
-std::optional<std::size_t> nth_of_kind(const std::vector<TileItem>& items, const SessionInputs& inputs, bool top,
+std::optional<std::size_t> nth_of_kind(std::span<const TileItem> items, const SessionInputs& inputs, bool top,
                                        std::size_t k) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (inputs.is_always_on_top(items[i].item_id) != top) continue;
@@ -58,10 +58,10 @@ std::optional<std::uint8_t> SessionInputs::top_order(std::uint16_t item_id) cons
 }
 
 std::optional<std::uint16_t> SessionInputs::ground_prefix_entry(core::Position position) const noexcept {
-  if (!ground_prefixes) return std::nullopt;
-  const auto it = ground_prefixes->find(position);
-  if (it == ground_prefixes->end()) return std::nullopt;
-  return it->second;
+  if (!initial_tiles) return std::nullopt;
+  const assets::TileRef tile = initial_tiles->find(position);
+  if (!tile) return std::nullopt;
+  return tile->ground ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,26 +161,27 @@ constexpr std::int64_t kWindowNorth = 10;
 
 }  // namespace
 
-TileItemStore::TileItemStore(std::shared_ptr<const InitialTileItems> initial) : initial_(std::move(initial)) {}
+TileItemStore::TileItemStore(std::shared_ptr<const InitialTiles> initial) : initial_(std::move(initial)) {}
 TileItemStore::~TileItemStore() = default;
 TileItemStore::TileItemStore(TileItemStore&&) noexcept = default;
 TileItemStore& TileItemStore::operator=(TileItemStore&&) noexcept = default;
 
-const std::vector<TileItem>* TileItemStore::initial_items(core::Position position) const {
-  if (!initial_) return nullptr;
-  const auto it = initial_->find(position);
-  return it == initial_->end() ? nullptr : &it->second;
+std::optional<std::span<const TileItem>> TileItemStore::initial_items(core::Position position) const {
+  if (!initial_) return std::nullopt;
+  const assets::TileRef tile = initial_->find(position);
+  if (!tile || tile->items.empty()) return std::nullopt;
+  return tile->items;
 }
 
-const std::vector<TileItem>* TileItemStore::find(core::Position position) const {
+std::optional<std::span<const TileItem>> TileItemStore::find(core::Position position) const {
   if (in_window(position)) {
     // A tile inside the window is never in the spill map.
     if (const Plane* plane = planes_[static_cast<std::size_t>(position.z)].get()) {
-      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return &entries_[entry - 1u].items;
+      if (const std::uint16_t entry = (*plane)[slot_index(position)]; entry != 0) return entries_[entry - 1u].items;
     }
     return initial_items(position);
   }
-  if (const auto it = spill_.find(position); it != spill_.end()) return &it->second;
+  if (const auto it = spill_.find(position); it != spill_.end()) return it->second;
   return initial_items(position);
 }
 
@@ -222,8 +223,8 @@ std::vector<TileItem>& TileItemStore::edit(core::Position position) {
   bool fresh = false;
   if (std::vector<TileItem>* items = changeable_items(position, fresh)) {
     if (fresh) {
-      if (const auto* base = initial_items(position)) {
-        *items = *base;
+      if (const auto base = initial_items(position)) {
+        items->assign(base->begin(), base->end());
       } else {
         items->clear();
       }
@@ -232,7 +233,7 @@ std::vector<TileItem>& TileItemStore::edit(core::Position position) {
   }
   auto [it, inserted] = spill_.try_emplace(position);
   if (inserted) {
-    if (const auto* base = initial_items(position)) it->second = *base;
+    if (const auto base = initial_items(position)) it->second.assign(base->begin(), base->end());
   }
   return it->second;
 }
@@ -256,8 +257,8 @@ void TileItemStore::assign_copy(core::Position position, std::span<const TileIte
 }
 
 std::vector<TileItem> TileItemStore::copy_of(core::Position position) const {
-  const auto* items = find(position);
-  return items ? *items : std::vector<TileItem>{};
+  const auto items = find(position);
+  return items ? std::vector<TileItem>(items->begin(), items->end()) : std::vector<TileItem>{};
 }
 
 void TileItemStore::centre_on(core::Position centre) {
@@ -358,7 +359,7 @@ void TileItemStore::place_window(std::int64_t x0, std::int64_t y0) {
 // ---------------------------------------------------------------------------------------------
 
 SessionModel::SessionModel(SessionInputs inputs, EventSink events)
-    : tile_items(inputs.initial_tile_items),
+    : tile_items(inputs.initial_tiles),
       inputs_(std::move(inputs)),
       item_kinds_(inputs_.item_types.get(), inputs_.fallback_item_types.get()),
       events_(std::move(events)) {}
@@ -378,7 +379,7 @@ void SessionModel::clear() {
 
 std::size_t SessionModel::tracked_top_count(core::Position position) const {
   if (!inputs_.items_kvx) return 0;
-  const auto* items = tile_items.find(position);
+  const auto items = tile_items.find(position);
   if (!items) return 0;
   return static_cast<std::size_t>(std::count_if(
       items->begin(), items->end(), [&](const TileItem& item) { return inputs_.is_always_on_top(item.item_id); }));
@@ -486,7 +487,7 @@ void SessionModel::remove_at_stackpos(core::Position position, std::uint8_t stac
   const std::size_t count = creature_count(position);
 
   if (s < prefix) {
-    const auto* items = tile_items.find(position);
+    const auto items = tile_items.find(position);
     if (!items) return;
     const auto index = nth_of_kind(*items, inputs_, true, s - ground);
     if (!index) {
@@ -527,7 +528,7 @@ void SessionModel::remove_at_stackpos(core::Position position, std::uint8_t stac
     return;
   }
 
-  const auto* items = tile_items.find(position);
+  const auto items = tile_items.find(position);
   if (!items) return;
   const std::size_t k = s - prefix - count;
   const auto index = nth_of_kind(*items, inputs_, false, k);

@@ -31,6 +31,7 @@
 
 #include "assets/dat_file.hpp"
 #include "assets/items_kvx.hpp"
+#include "assets/tile_map.hpp"
 #include "core/types.hpp"
 #include "net/client.hpp"
 #include "net/item_kinds.hpp"
@@ -44,12 +45,12 @@ namespace kavra::net {
 // [SECTION] Shared read-only inputs
 // ---------------------------------------------------------------------------------------------
 
-// For every tile of the local world map, how many stack positions its ground takes at the bottom:
-// 1 with a ground, 0 without. A position that is not in the table counts as 0.
-using GroundPrefixTable = std::unordered_map<core::Position, std::uint16_t>;
-// For every tile of the local world map that has items, its items without the ground,
-// always-on-top items first in top order.
-using InitialTileItems = std::unordered_map<core::Position, std::vector<TileItem>>;
+// The local world map as a session starts from it: a tile's ground takes the bottom stack position
+// (the ground prefix: 1 with a ground, 0 without or where there is no tile), and its items (the
+// ground not among them, always-on-top items first in top order) are the tile's items until the
+// session changes them. A copy taken when the world was loaded, so the main thread's later changes
+// to its own map do not reach a session.
+using InitialTiles = assets::TileMap;
 // The item types of the thing-type file: item id i is entry i - 100.
 using ItemTypeList = std::vector<assets::ThingType>;
 
@@ -59,8 +60,7 @@ struct SessionInputs {
   std::shared_ptr<const ItemTypeList> item_types;
   std::shared_ptr<const ItemTypeList> fallback_item_types;
   std::shared_ptr<const assets::ItemsKvx> items_kvx;
-  std::shared_ptr<const GroundPrefixTable> ground_prefixes;
-  std::shared_ptr<const InitialTileItems> initial_tile_items;
+  std::shared_ptr<const InitialTiles> initial_tiles;
 
   // The item type of an id: none below 100; else entry id - 100 of the primary list when it is
   // that long, else of the fallback list when there is one and it is long enough.
@@ -78,9 +78,9 @@ struct SessionInputs {
   // there is no items.kvx table.
   std::optional<std::uint8_t> top_order(std::uint16_t item_id) const noexcept;
   bool is_always_on_top(std::uint16_t item_id) const noexcept { return top_order(item_id).has_value(); }
-  // The ground-prefix table's entry for a position, if it has one.
+  // The ground prefix of a tile of the initial map, if there is such a tile.
   std::optional<std::uint16_t> ground_prefix_entry(core::Position position) const noexcept;
-  // The ground prefix of a position (0 when the table has no entry).
+  // The ground prefix of a position (0 where the initial map has no tile).
   std::uint16_t ground_prefix(core::Position position) const noexcept {
     return ground_prefix_entry(position).value_or(0);
   }
@@ -106,9 +106,9 @@ std::string debug_text(std::span<const TileItem> items);
 // ---------------------------------------------------------------------------------------------
 
 // The items of every known tile (grounds excluded). It starts as the local world map's items, read
-// from the shared initial table, and keeps every change the session makes in its own overlay:
-// an overlay entry, an empty one included, wins over the initial table. So a session never copies
-// the whole map at its start.
+// from the shared initial map (a tile there without items has no entry), and keeps every change the
+// session makes in its own overlay: an overlay entry, an empty one included, wins over the initial
+// map. So a session never copies the whole map at its start.
 //
 // Nearly every change lands in the view around the own creature, which a map description rewrites
 // wholesale, so the overlay keeps that area as a dense window: 32 x 32 tiles on each of the 16
@@ -120,14 +120,15 @@ std::string debug_text(std::span<const TileItem> items);
 // behind when it moves, are kept in a hash map and come back into the window when it returns.
 class TileItemStore {
  public:
-  explicit TileItemStore(std::shared_ptr<const InitialTileItems> initial = nullptr);
+  explicit TileItemStore(std::shared_ptr<const InitialTiles> initial = nullptr);
   ~TileItemStore();
   TileItemStore(TileItemStore&&) noexcept;
   TileItemStore& operator=(TileItemStore&&) noexcept;
 
-  // The tile's items, or null when the tile has no entry (neither changed nor in the local map).
-  const std::vector<TileItem>* find(core::Position position) const;
-  bool contains(core::Position position) const { return find(position) != nullptr; }
+  // The tile's items, or none when the tile has no entry (neither changed nor with items in the
+  // local map). The items last until the next change of the store.
+  std::optional<std::span<const TileItem>> find(core::Position position) const;
+  bool contains(core::Position position) const { return find(position).has_value(); }
   // The tile's items for changing them: the overlay entry, made from the initial list (or empty)
   // the first time.
   std::vector<TileItem>& edit(core::Position position);
@@ -168,10 +169,10 @@ class TileItemStore {
   // The item list a change of `position` goes to (`fresh` when the tile had no change yet), or null
   // when the change goes to the spill map; places the window around the first change.
   std::vector<TileItem>* changeable_items(core::Position position, bool& fresh);
-  const std::vector<TileItem>* initial_items(core::Position position) const;
+  std::optional<std::span<const TileItem>> initial_items(core::Position position) const;
   void place_window(std::int64_t x0, std::int64_t y0);
 
-  std::shared_ptr<const InitialTileItems> initial_;
+  std::shared_ptr<const InitialTiles> initial_;
   std::array<std::unique_ptr<Plane>, kFloors> planes_;
   // A changed tile of the window; it knows its slot, so that moving or clearing the window visits
   // the changed tiles only.

@@ -23,8 +23,7 @@ SessionData session_data_for(const App& app) {
   }
   data.items_kvx = app.items_kvx;
   // Built once per world at start: a choice of character never walks the whole map.
-  data.ground_prefixes = app.session_tables.ground_prefixes;
-  data.initial_tile_items = app.session_tables.initial_tile_items;
+  data.initial_tiles = app.session_tables.initial_tiles;
   return data;
 }
 

@@ -45,21 +45,8 @@ std::optional<HighlightColour> creature_highlight(std::uint32_t creature_id, con
 // [SECTION] Session tile tables
 // ---------------------------------------------------------------------------------------------
 
-SessionTileTables session_tile_tables(const assets::TileMap& tiles) {
-  SessionTileTables tables;
-  tables.ground_prefixes.reserve(tiles.size());
-  for (const auto& [position, tile] : tiles) {
-    tables.ground_prefixes.emplace(position, tile.ground ? 1 : 0);
-    if (tile.items.empty()) continue;
-    tables.initial_tile_items.emplace(position, std::vector<assets::TileItem>(tile.items.begin(), tile.items.end()));
-  }
-  return tables;
-}
-
 SharedSessionTables shared_session_tables(const assets::TileMap& tiles) {
-  SessionTileTables tables = session_tile_tables(tiles);
-  return {std::make_shared<const net::GroundPrefixTable>(std::move(tables.ground_prefixes)),
-          std::make_shared<const net::InitialTileItems>(std::move(tables.initial_tile_items))};
+  return {std::make_shared<const net::InitialTiles>(tiles)};
 }
 
 // ---------------------------------------------------------------------------------------------

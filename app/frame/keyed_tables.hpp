@@ -114,21 +114,12 @@ CoveredCreatures covered_creatures_for_frame(const std::unordered_map<std::uint3
 // [SECTION] Session tile tables
 // ---------------------------------------------------------------------------------------------
 
-// The tables a game session receives when a character is selected, taken from the world map: a
-// ground entry (1 with a ground item, 0 without) for every tile, and a copy of the item list for
-// every tile that has items.
-struct SessionTileTables {
-  net::GroundPrefixTable ground_prefixes;
-  net::InitialTileItems initial_tile_items;
-};
-
-SessionTileTables session_tile_tables(const assets::TileMap& tiles);
-
-// The session tables of one loaded world. They depend on the map alone, so they are built once,
-// beside the start-up and off the main thread, and every session started afterwards shares them.
+// The local world map a game session starts from when a character is selected: a copy of the
+// loaded world's tiles (the main thread's own map changes as it is played). It depends on the map
+// alone, so it is made once, beside the start-up and off the main thread, and every session started
+// afterwards shares it.
 struct SharedSessionTables {
-  std::shared_ptr<const net::GroundPrefixTable> ground_prefixes;
-  std::shared_ptr<const net::InitialTileItems> initial_tile_items;
+  std::shared_ptr<const net::InitialTiles> initial_tiles;
 };
 
 SharedSessionTables shared_session_tables(const assets::TileMap& tiles);

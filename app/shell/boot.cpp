@@ -1,5 +1,7 @@
 #include "app/shell/boot.hpp"
 
+#include <malloc.h>
+
 #include <mutex>
 
 #include "app/shell/asset_hand_over.hpp"
@@ -64,6 +66,8 @@ const UpdaterHandle* updater_handle() {
   // Written once before any reader runs.
   return slot.handle ? &*slot.handle : nullptr;
 }
+
+void set_allocator_settings() { ::mallopt(M_MMAP_THRESHOLD, 4 << 20); }
 
 int run_client(int argc, char** argv) {
   init_logging();

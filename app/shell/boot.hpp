@@ -38,6 +38,13 @@ int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& che
 bool set_updater_handle(UpdaterHandle handle);
 const UpdaterHandle* updater_handle();
 
+// The allocator's settings of the whole program, made before anything is allocated. Blocks of 4 MiB
+// and more (the data files, the map reader's outputs, the atlas's page buffer) get mappings of
+// their own, which go back to the system when they are freed: the start-up's large buffers do not
+// leave their pages behind in the heap. Without it the allocator raises that bound to the size of
+// each large block freed, so the later ones of the start-up stayed in the heap after their use.
+void set_allocator_settings();
+
 // The whole program: logging, crash hook, command line, updater, asset thread, then the event
 // loop with the window; returns the process exit code (0 once the loop has ended; the handlers end
 // the process themselves for a close during loading, 0, and a failed asset thread, 1).

@@ -226,6 +226,19 @@ TEST(KvxwMapTest, unusual_tiles_among_plain_ones) {
        },
        8,
        {item(42, 1), item(45)}},
+      {"two hundred plain items, then an escaped one",
+       [](KvxwWriter& w) {
+         w.begin_tile(0, 0).tile_item(9);
+         for (std::uint16_t id = 0x0100; id < 0x01C8; ++id) w.item(id);
+         w.item(0x00FD).end_tile();
+       },
+       9,
+       [] {
+         std::vector<KvxwItem> items;
+         for (std::uint16_t id = 0x0100; id < 0x01C8; ++id) items.push_back(item(id));
+         items.push_back(item(0x00FD));
+         return items;
+       }()},
   };
   for (const Case& c : cases) {
     KvxwWriter writer;

@@ -778,12 +778,8 @@ void expect_same_state(SessionModel& a, SessionModel& b, const std::vector<Posit
   EXPECT_EQ(a.vip_list, b.vip_list);
   EXPECT_EQ(a.tile_items.changed_tiles(), b.tile_items.changed_tiles());
   for (const Position& p : tiles) {
-    const auto* x = a.tile_items.find(p);
-    const auto* y = b.tile_items.find(p);
-    ASSERT_EQ(x != nullptr, y != nullptr) << core::debug_text(p);
-    if (x) {
-      EXPECT_EQ(*x, *y) << core::debug_text(p);
-    }
+    ASSERT_EQ(a.tile_items.contains(p), b.tile_items.contains(p)) << core::debug_text(p);
+    EXPECT_EQ(a.tile_items.copy_of(p), b.tile_items.copy_of(p)) << core::debug_text(p);
   }
 }
 

@@ -117,7 +117,7 @@ TEST(MapdescArea, SkipCountsPassPositionsAndRunOutAtTheEnd) {
   parse_area(r, f.model, list);
   EXPECT_EQ(event_positions(f), (std::vector<Position>{list[0], list[3], list[4]}));
   EXPECT_EQ(r.remaining(), 1u);
-  EXPECT_EQ(*f.model.tile_items.find(list[0]), std::vector<TileItem>{item(kPlainA)});
+  EXPECT_EQ(f.model.tile_items.copy_of(list[0]), std::vector<TileItem>{item(kPlainA)});
 
   // A new area starts with its own counter.
   MessageReader again(std::span<const std::uint8_t>(bytes).first(5));
@@ -416,7 +416,7 @@ TEST(MapdescArea, RecordedTilesReplaceTheirItemsAndLog) {
   log::CaptureLog log;
   parse_area(r, f.model, list);
   const std::vector<TileItem> expected{item(kTop1), item(kStackable, 3, 0)};
-  EXPECT_EQ(*f.model.tile_items.find(kDescTile), expected);
+  EXPECT_EQ(f.model.tile_items.copy_of(kDescTile), expected);
   EXPECT_EQ(f.events_of<ev::TilesDescribed>(), (std::vector<ev::TilesDescribed>{{{{kDescTile, 0, 2}}, expected}}));
   EXPECT_TRUE(log.contains(
       "record_tile_items at Position { x: 100, y: 100, z: 7 }: items=[(110, None, 0), (101, Some(3), 0)]"));
@@ -520,7 +520,7 @@ TEST(MapdescFloorChangeStrips, SkipInTheWestStripDoesNotCarryIntoTheNorthStrip) 
   parse_move_up(r, f.model, {100, 100, 7}, {100, 100, 6});
   const auto north = fake_area(92, 94, 6, 18, 1);
   EXPECT_EQ(event_positions(f), (std::vector<Position>{fake_area(92, 95, 6, 1, 14)[0], north[0]}));
-  EXPECT_EQ(*f.model.tile_items.find(north[0]), std::vector<TileItem>{item(kPlainA)});
+  EXPECT_EQ(f.model.tile_items.copy_of(north[0]), std::vector<TileItem>{item(kPlainA)});
 }
 
 TEST(MapdescFloorChangeStrips, MissingStripOpcodeEndsQuietly) {
@@ -569,10 +569,10 @@ TEST(MapdescFullMap, DescriptionFillsItemsOrdersAndRegistry) {
   parse_map_description(r, f.model, {100, 100, 7});
   EXPECT_FALSE(r.has_remaining());
 
-  EXPECT_EQ(*f.model.tile_items.find({100, 100, 7}), std::vector<TileItem>{item(kTop1)});
-  EXPECT_EQ(*f.model.tile_items.find({101, 100, 7}), (std::vector<TileItem>{item(kStackable, 5, 2), item(kPlainA)}));
-  EXPECT_EQ(*f.model.tile_items.find({95, 97, 5}), std::vector<TileItem>{item(kPlainB)});
-  EXPECT_EQ(*f.model.tile_items.find({109, 107, 7}), std::vector<TileItem>{item(kPlainB)});
+  EXPECT_EQ(f.model.tile_items.copy_of({100, 100, 7}), std::vector<TileItem>{item(kTop1)});
+  EXPECT_EQ(f.model.tile_items.copy_of({101, 100, 7}), (std::vector<TileItem>{item(kStackable, 5, 2), item(kPlainA)}));
+  EXPECT_EQ(f.model.tile_items.copy_of({95, 97, 5}), std::vector<TileItem>{item(kPlainB)});
+  EXPECT_EQ(f.model.tile_items.copy_of({109, 107, 7}), std::vector<TileItem>{item(kPlainB)});
   EXPECT_EQ(f.model.creature_order.at({101, 100, 7}), (std::vector<std::uint32_t>{20, 21}));
   EXPECT_EQ(f.model.creatures.size(), 3u);  // the own creature, the rat and the cat
   EXPECT_EQ(f.model.creatures.at(20).direction, Direction::East);

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "assets/dat_file.hpp"
@@ -61,19 +64,35 @@ inline std::shared_ptr<const assets::ItemsKvx> top_orders() {
 
 enum class TopOrders { Known, Absent };
 
+// The initial map as tables: a tile's ground prefix (1: a ground) and its items. A position in
+// either table is a tile of the map.
 struct SessionSetup {
   TopOrders top_orders = TopOrders::Known;
-  GroundPrefixTable grounds;
-  InitialTileItems initial;
+  std::unordered_map<core::Position, std::uint16_t> grounds;
+  std::unordered_map<core::Position, std::vector<TileItem>> initial;
 };
+
+inline std::shared_ptr<const InitialTiles> initial_tiles_of(const SessionSetup& setup) {
+  constexpr std::uint16_t k_ground_id = 100;
+  auto tiles = std::make_shared<InitialTiles>();
+  for (const auto& [position, prefix] : setup.grounds) {
+    const auto items = setup.initial.find(position);
+    tiles->insert_or_assign(
+        position, prefix == 1 ? std::optional<std::uint16_t>(k_ground_id) : std::nullopt,
+        items != setup.initial.end() ? std::span<const TileItem>(items->second) : std::span<const TileItem>{}, 0);
+  }
+  for (const auto& [position, items] : setup.initial) {
+    if (!setup.grounds.contains(position)) tiles->insert_or_assign(position, std::nullopt, items, 0);
+  }
+  return tiles;
+}
 
 inline SessionInputs make_inputs(const SessionSetup& setup) {
   SessionInputs inputs;
   inputs.item_types = primary_item_types();
   inputs.fallback_item_types = fallback_item_types();
   if (setup.top_orders == TopOrders::Known) inputs.items_kvx = top_orders();
-  inputs.ground_prefixes = std::make_shared<const GroundPrefixTable>(setup.grounds);
-  inputs.initial_tile_items = std::make_shared<const InitialTileItems>(setup.initial);
+  inputs.initial_tiles = initial_tiles_of(setup);
   return inputs;
 }
 

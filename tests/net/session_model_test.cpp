@@ -3,6 +3,7 @@
 
 #include "net/session_model.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,7 +76,7 @@ TEST_P(SessionModelRemoval, RemovesWhatTheStackPositionNames) {
   place(f.model, creature(kOther, kTile));
   log::CaptureLog log;
   f.model.remove_at_stackpos(kTile, c.stackpos);
-  EXPECT_EQ(*f.model.tile_items.find(kTile), c.items_after);
+  EXPECT_EQ(f.model.tile_items.copy_of(kTile), c.items_after);
   EXPECT_EQ(!f.model.creatures.contains(kOther), c.creature_removed);
   EXPECT_EQ(f.event_names(), c.events);
   if (!c.log.empty()) {
@@ -208,7 +209,7 @@ TEST_P(SessionModelInsert, PutsTheItemWhereItsKindBelongs) {
   if (!c.before.empty()) setup.initial[kTile] = c.before;
   SessionFixture f(setup);
   f.model.insert_tile_item(kTile, c.id, std::nullopt, 0);
-  EXPECT_EQ(*f.model.tile_items.find(kTile), c.after);
+  EXPECT_EQ(f.model.tile_items.copy_of(kTile), c.after);
   EXPECT_TRUE(f.events().empty());
 }
 
@@ -233,7 +234,7 @@ TEST(SessionModelInsert, WithoutKvxEveryItemGoesFirst) {
   setup.initial[kTile] = {kA};
   SessionFixture f(setup);
   f.model.insert_tile_item(kTile, kTop1, std::nullopt, 0);
-  EXPECT_EQ(*f.model.tile_items.find(kTile), (std::vector<TileItem>{item(kTop1), kA}));
+  EXPECT_EQ(f.model.tile_items.copy_of(kTile), (std::vector<TileItem>{item(kTop1), kA}));
 }
 
 struct ReplaceCase {
@@ -252,7 +253,7 @@ TEST_P(SessionModelReplace, OverwritesTheResolvedItemOnly) {
   log::CaptureLog log;
   f.model.replace_tile_item(kTile, c.stackpos, f.model.top_prefix(kTile), f.model.creature_count(kTile), kStackable, 9,
                             4);
-  EXPECT_EQ(*f.model.tile_items.find(kTile), c.after);
+  EXPECT_EQ(f.model.tile_items.copy_of(kTile), c.after);
   EXPECT_EQ(log.contains("no tracked item resolves to this position"), c.warns);
   EXPECT_TRUE(f.events().empty());
 }
@@ -286,12 +287,12 @@ TEST(SessionModelTileItems, ChangesStayInTheOverlayAndWinOverTheInitialTable) {
   setup.initial[{101, 100, 7}] = {kB};
   SessionFixture f(setup);
   EXPECT_EQ(f.model.tile_items.changed_tiles(), 0u);
-  EXPECT_EQ(*f.model.tile_items.find({101, 100, 7}), std::vector<TileItem>{kB});
+  EXPECT_EQ(f.model.tile_items.copy_of({101, 100, 7}), std::vector<TileItem>{kB});
 
   f.model.remove_at_stackpos(kTile, 0);  // the only item: the tile is now empty, not back to its start
   EXPECT_EQ(f.model.tile_items.find(kTile)->size(), 0u);
   EXPECT_TRUE(f.model.tile_items.contains(kTile));
-  EXPECT_EQ(f.model.inputs().initial_tile_items->at(kTile), std::vector<TileItem>{kA});
+  EXPECT_TRUE(std::ranges::equal(f.model.inputs().initial_tiles->at(kTile).items, std::vector<TileItem>{kA}));
   EXPECT_EQ(f.model.tile_items.changed_tiles(), 1u);
 
   const auto events = f.events_of<ev::TileItemsChanged>();
@@ -302,16 +303,17 @@ TEST(SessionModelTileItems, ChangesStayInTheOverlayAndWinOverTheInitialTable) {
 // The store keeps the view in a window that follows the own creature; wherever the window has
 // been moved, every tile answers as a plain overlay over the initial table would.
 TEST(SessionModelTileItems, AnswersDoNotDependOnWhereTheWindowIs) {
-  auto initial = std::make_shared<InitialTileItems>();
+  SessionSetup setup;
+  std::unordered_map<Position, std::vector<TileItem>>& initial = setup.initial;
   const std::vector<Position> spots{{100, 100, 7},  {101, 99, 0},   {131, 100, 7}, {100, 121, 15}, {70, 80, 7},
                                     {100, 100, -1}, {100, 100, 16}, {3, 2, 7},     {0, 0, 0},      {1000, 1000, 7},
                                     {112, 110, 7},  {88, 90, 6},    {119, 121, 3}, {100, 132, 7},  {-5, 100, 7}};
-  for (std::size_t i = 0; i < spots.size(); i += 2) (*initial)[spots[i]] = {item(kPlainA, std::nullopt, 1)};
-  TileItemStore store(initial);
+  for (std::size_t i = 0; i < spots.size(); i += 2) initial[spots[i]] = {item(kPlainA, std::nullopt, 1)};
+  TileItemStore store(initial_tiles_of(setup));
   std::unordered_map<Position, std::vector<TileItem>> overlay;
   const auto expected = [&](Position p) -> const std::vector<TileItem>* {
     if (const auto it = overlay.find(p); it != overlay.end()) return &it->second;
-    if (const auto it = initial->find(p); it != initial->end()) return &it->second;
+    if (const auto it = initial.find(p); it != initial.end()) return &it->second;
     return nullptr;
   };
   const std::vector<Position> centres{{100, 100, 7}, {101, 100, 7}, {100, 140, 7}, {1000, 1000, 7},
@@ -349,10 +351,10 @@ TEST(SessionModelTileItems, AnswersDoNotDependOnWhereTheWindowIs) {
     }
     for (const Position& p : spots) {
       const auto* want = expected(p);
-      const auto* got = store.find(p);
-      ASSERT_EQ(got != nullptr, want != nullptr) << "step " << step << " at " << core::debug_text(p);
+      const auto got = store.find(p);
+      ASSERT_EQ(got.has_value(), want != nullptr) << "step " << step << " at " << core::debug_text(p);
       if (want) {
-        ASSERT_EQ(*got, *want) << "step " << step << " at " << core::debug_text(p);
+        ASSERT_EQ(store.copy_of(p), *want) << "step " << step << " at " << core::debug_text(p);
       }
     }
     ASSERT_EQ(store.changed_tiles(), overlay.size()) << "step " << step;

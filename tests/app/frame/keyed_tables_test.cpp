@@ -93,17 +93,25 @@ TEST(CoveredCreatures, ShownFloorCreaturesThatTheCoverTestHides) {
   EXPECT_EQ(covered_creatures_for_frame(creatures, 6, 4, covered), (CoveredCreatures{2}));
 }
 
-TEST(SessionTileTables, GroundForEveryTileAndItemsForTilesThatHaveThem) {
-  EXPECT_TRUE(session_tile_tables({}).ground_prefixes.empty());
-  EXPECT_TRUE(session_tile_tables({}).initial_tile_items.empty());
-
+// A session starts from the world's tiles as they were loaded: each tile's ground prefix and its
+// items, and nothing the main thread's own map takes in afterwards.
+TEST(SessionTileTables, ASessionStartsFromACopyOfTheLoadedTiles) {
   assets::TileMap tiles;
   tiles[{1, 1, 7}] = assets::Tile{{}, std::uint16_t{100}, 0};
   tiles[{2, 1, 7}] = assets::Tile{{{200, std::nullopt, 0}, {201, std::uint8_t{5}, 3}}, std::nullopt, 0};
-  const SessionTileTables tables = session_tile_tables(tiles);
-  EXPECT_EQ(tables.ground_prefixes, (net::GroundPrefixTable{{{1, 1, 7}, 1}, {{2, 1, 7}, 0}}));
-  EXPECT_EQ(tables.initial_tile_items,
-            (net::InitialTileItems{{{2, 1, 7}, {{200, std::nullopt, 0}, {201, std::uint8_t{5}, 3}}}}));
+  const SharedSessionTables tables = shared_session_tables(tiles);
+  tiles[{3, 1, 7}] = assets::Tile{{{202, std::nullopt, 0}}, std::uint16_t{100}, 0};
+
+  net::SessionInputs inputs;
+  inputs.initial_tiles = tables.initial_tiles;
+  EXPECT_EQ(inputs.ground_prefix_entry({1, 1, 7}), 1);
+  EXPECT_EQ(inputs.ground_prefix_entry({2, 1, 7}), 0);
+  EXPECT_EQ(inputs.ground_prefix_entry({3, 1, 7}), std::nullopt);
+  const net::TileItemStore store(tables.initial_tiles);
+  EXPECT_FALSE(store.contains({1, 1, 7}));
+  EXPECT_EQ(store.copy_of({2, 1, 7}),
+            (std::vector<assets::TileItem>{{200, std::nullopt, 0}, {201, std::uint8_t{5}, 3}}));
+  EXPECT_FALSE(store.contains({3, 1, 7}));
 }
 
 template <class Cache, class Key>

@@ -185,9 +185,8 @@ TEST_F(EventDrain, ASelectionHandsTheSessionTheWorldsTablesMadeAtStartWithoutWal
   at_character_screen();
   run({intent::SelectCharacter{1}});
   ASSERT_EQ(services.session_data.size(), 1u);
-  EXPECT_EQ(services.session_data[0].ground_prefixes, app.session_tables.ground_prefixes);
-  EXPECT_EQ(services.session_data[0].initial_tile_items, app.session_tables.initial_tile_items);
-  EXPECT_EQ(services.session_data[0].ground_prefixes->size(), 2u);
+  EXPECT_EQ(services.session_data[0].initial_tiles, app.session_tables.initial_tiles);
+  EXPECT_EQ(services.session_data[0].initial_tiles->size(), 2u);
 }
 
 TEST_F(EventDrain, ASelectionStartsOneSessionWithTheNumericAccountAndASecondWaits) {

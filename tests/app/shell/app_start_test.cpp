@@ -297,11 +297,10 @@ TEST_F(AppStart, a_start_prepared_ahead_gives_the_same_state_without_loading_the
     EXPECT_EQ(squares.instances, worked_out.minimap.cache.at(c.floor).instances) << c.name;
     EXPECT_EQ(squares.fit_scale, worked_out.minimap.cache.at(c.floor).fit_scale) << c.name;
     // The sessions' tables of the world come ready either way, the same.
-    ASSERT_NE(prepared.session_tables.ground_prefixes, nullptr) << c.name;
-    ASSERT_NE(worked_out.session_tables.ground_prefixes, nullptr) << c.name;
-    EXPECT_FALSE(prepared.session_tables.ground_prefixes->empty()) << c.name;
-    EXPECT_EQ(*prepared.session_tables.ground_prefixes, *worked_out.session_tables.ground_prefixes) << c.name;
-    EXPECT_EQ(*prepared.session_tables.initial_tile_items, *worked_out.session_tables.initial_tile_items) << c.name;
+    ASSERT_NE(prepared.session_tables.initial_tiles, nullptr) << c.name;
+    ASSERT_NE(worked_out.session_tables.initial_tiles, nullptr) << c.name;
+    EXPECT_FALSE(prepared.session_tables.initial_tiles->empty()) << c.name;
+    EXPECT_EQ(*prepared.session_tables.initial_tiles, *worked_out.session_tables.initial_tiles) << c.name;
     // Its picture form goes with it to the first frame; a few squares stay squares.
     ASSERT_TRUE(prepared.minimap.prepared_picture.has_value()) << c.name;
     EXPECT_EQ(prepared.minimap.prepared_picture->floor, c.floor) << c.name;
