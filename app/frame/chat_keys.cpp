@@ -6,9 +6,9 @@
 
 namespace kavra::app {
 
-int take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing) {
+hud::HudKeysTaken take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing) {
   ui::GameHud* hud = screen_hud(app.screen);
-  if (hud == nullptr || scratch.update_status_copy) return 0;
+  if (hud == nullptr || scratch.update_status_copy) return {};
   hud->walk_keys_blocked = scratch.walk_keys_blocked;
   return hud::take_hud_key_events(*hud, app.frame_input.events(), app.death_dialog_open, toolkit_typing);
 }

@@ -3,13 +3,16 @@
 // capture first, then Enter for the chat line and the bound HUD actions, only while the HUD's keys
 // are free) and everything else reaches the toolkit, whose active text field or dialog owns it.
 
+#include "app/hud/game_hud.hpp"
+
 namespace kavra::app {
 
 struct App;
 struct FrameScratch;
 
 // In the game only: hands the frame's walking-key gate to the HUD (its one input) and lets the HUD
-// take its keys; how many Enter presses were taken for the chat.
-int take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
+// take its keys; the Enter presses taken for the chat and the keys typed after the keyboard was
+// taken.
+hud::HudKeysTaken take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
 
 }  // namespace kavra::app

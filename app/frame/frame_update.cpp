@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/frame/character_portraits.hpp"
@@ -224,12 +225,13 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
-  const int chat_enters = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());
+  hud::HudKeysTaken hud_keys = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());
   app.frame_input.feed_toolkit(ImGui::GetIO());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
-  hud_data.chat_enters = chat_enters;
+  hud_data.chat_enters = hud_keys.chat_enters;
+  hud_data.typed_keys = std::move(hud_keys.typed_keys);
   hud_data.minimap = &app.minimap.window;
   hud_data.now = scratch.now;
   hud_data.message_font = app.ui_context ? app.ui_context->fonts.body : nullptr;

@@ -196,26 +196,34 @@ void begin_chat_dialog(const char* title) {
 // [SECTION] One pass
 // -----------------------------------------------------------------------------
 
-int take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing) {
+HudKeysTaken take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open,
+                                 bool toolkit_typing) {
   // A closed editor captures nothing; an armed one takes every key, Enter and Escape included.
   if (!hud.open_key_bindings) cancel_key_capture(hud);
   if (hud.capture_action) {
     run_key_capture(hud, events);
-    return 0;
+    return {};
   }
   take_chat_dialog_escape(hud.chat_state, events);
   // Whatever holds the keyboard now (a text field other than the chat line, a dialog, an NPC
   // window) keeps every key: it reaches the toolkit untouched.
-  if (!hud_keys_free(hud, death_dialog_open)) return 0;
-  int chat_enters = 0;
+  if (!hud_keys_free(hud, death_dialog_open)) return {};
+  HudKeysTaken taken;
+  // From the Enter that turns the chat line on, the rest of the frame's keys are typed into it (an
+  // Enter that says the line comes after the window, so what follows it also lands in the line).
+  bool typing = hud.chat_state.chat_on || toolkit_typing;
   events.take_if([&](const ui::InputEvent& event) {
     const ui::KeyInput* key = ui::key_press_of(event);
-    if (key == nullptr || key->repeat || key->key != ui::BindableKey::Enter) return false;
-    ++chat_enters;
-    return true;
+    if (key == nullptr) return false;
+    if (!key->repeat && key->key == ui::BindableKey::Enter) {
+      ++taken.chat_enters;
+      typing = typing || hud.chat.open;
+      return true;
+    }
+    if (typing && key->key) taken.typed_keys.push_back(*key->key);
+    return take_bound_key_action(*key, typing, hud.key_bindings, hud.pending_key_actions);
   });
-  take_bound_key_actions(events, hud.chat_state.chat_on || toolkit_typing, hud.key_bindings, hud.pending_key_actions);
-  return chat_enters;
+  return taken;
 }
 
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open) {
@@ -305,7 +313,8 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   if (!hud.chat.open) chat.chat_on = false;
   if (hud_keys_free(hud, death_dialog_open)) {
     const ui::InputEvents no_events;
-    const ui::KeyInputState keys = data.held_keys ? *data.held_keys : ui::key_input_from_imgui(ImGui::GetIO());
+    ui::KeyInputState keys = data.held_keys ? *data.held_keys : ui::key_input_from_imgui(ImGui::GetIO());
+    for (const ui::BindableKey typed : data.typed_keys) keys.set_held(typed, false);
     HotkeyChat hotkey_chat = hotkey_chat_of(hud);
     match_hud_hotkey({data.input_events ? *data.input_events : no_events, keys}, hotkey_chat, hud.hotkey_bar,
                      hud.key_bindings, hud.keyboard_play, hud.held_walk_direction, intents);

@@ -27,6 +27,9 @@ struct HudFrameData {
   // How often Enter was pressed for the chat this frame (take_hud_key_events took the presses before
   // the toolkit).
   int chat_enters = 0;
+  // The keys pressed this frame after a text field took the keyboard (take_hud_key_events): walking
+  // and turning do not count them as held in this frame.
+  std::vector<ui::BindableKey> typed_keys;
   // This frame's keyboard events left after the chat and the HUD took theirs (the hotkeys are read
   // from them, not taken); none gives an empty list.
   const ui::InputEvents* input_events = nullptr;
@@ -56,14 +59,25 @@ bool hud_keys_free(const ui::GameHud& hud, bool death_dialog_open);
 // menus), the chat's Channels or name dialog, or the key-binding editor waiting for a key.
 bool hud_popup_open(const ui::GameHud& hud, bool toolkit_popup_open);
 
+// What take_hud_key_events took for the HUD frame.
+struct HudKeysTaken {
+  // The Enter presses taken for the chat.
+  int chat_enters = 0;
+  // The keys pressed after the chat line (or another text field) held the keyboard, in the order
+  // of the frame's events: they were typed, so they neither walk nor turn in this frame.
+  std::vector<ui::BindableKey> typed_keys;
+};
+
 // Before the toolkit's frame, the HUD takes its keys out of `events` in the order that decides
 // where a key goes: an armed key capture takes every key (step 1 of the HUD frame); else plain
 // Escape closes an open chat dialog; then, only while the HUD's keys are free (hud_keys_free, whose
 // walking-key gate is the frame's), the fresh presses of either Enter key for the chat line and the
 // bound HUD actions into `hud.pending_key_actions` (step 2). What is left reaches the toolkit, so an
 // active text field or dialog has every key the HUD does not own. `toolkit_typing`: a text field of
-// the toolkit held the keyboard. Returns how many Enter presses were taken for the chat.
-int take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open, bool toolkit_typing);
+// the toolkit held the keyboard. The events are read in order: a key pressed after an Enter that
+// turns the chat line on is typed into the line, as one pressed while a field holds the keyboard.
+HudKeysTaken take_hud_key_events(ui::GameHud& hud, ui::InputEvents& events, bool death_dialog_open,
+                                 bool toolkit_typing);
 
 // One pass of the in-game HUD inside the toolkit's frame.
 void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& intents, bool death_dialog_open);

@@ -121,17 +121,14 @@ void run(ui::KeyAction action, ui::GameHud& hud, KeyActionChat& chat, std::vecto
 
 }  // namespace
 
-void take_bound_key_actions(ui::InputEvents& events, bool typing, const ui::KeyBindings& bindings,
-                            std::vector<ui::KeyAction>& actions) {
-  events.take_if([&](const ui::InputEvent& event) {
-    const ui::KeyInput* key = ui::key_press_of(event);
-    if (key == nullptr || !key->pressed) return false;
-    if (typing && !counts_while_typing(*key)) return false;
-    const auto action = bound_action(bindings, *key);
-    if (!action) return false;
-    if (!key->repeat) actions.push_back(*action);
-    return true;
-  });
+bool take_bound_key_action(const ui::KeyInput& key, bool typing, const ui::KeyBindings& bindings,
+                           std::vector<ui::KeyAction>& actions) {
+  if (!key.pressed) return false;
+  if (typing && !counts_while_typing(key)) return false;
+  const auto action = bound_action(bindings, key);
+  if (!action) return false;
+  if (!key.repeat) actions.push_back(*action);
+  return true;
 }
 
 void dispatch_key_actions(const std::vector<ui::KeyAction>& actions, ui::GameHud& hud, KeyActionChat& chat,

@@ -14,12 +14,13 @@
 
 namespace kavra::app::hud {
 
-// Takes every key press that equals a binding of the HUD actions (primary or secondary, exact
-// modifiers) out of `events`, so that no widget gets it; a fresh press appends its action, a
-// repeat is swallowed without one. While `typing`, only F1 to F12, Tab and presses with Ctrl or
-// Alt count, so plain letters reach the text field.
-void take_bound_key_actions(ui::InputEvents& events, bool typing, const ui::KeyBindings& bindings,
-                            std::vector<ui::KeyAction>& actions);
+// Whether a key press of the frame, in its turn, equals a binding of the HUD actions (primary or
+// secondary, exact modifiers) and so is the HUD's: the caller takes it out of the frame's events,
+// so that no widget gets it; a fresh press appends its action, a repeat is swallowed without one.
+// While `typing`, only F1 to F12, Tab and presses with Ctrl or Alt count, so plain letters reach
+// the text field.
+bool take_bound_key_action(const ui::KeyInput& key, bool typing, const ui::KeyBindings& bindings,
+                           std::vector<ui::KeyAction>& actions);
 
 // The chat as the key actions see it, lent for one dispatch. Tabs of the chat's list are numbered
 // from 0; `selected_tab` counts Local (0) and Server Log (1) first. The HUD frame points the

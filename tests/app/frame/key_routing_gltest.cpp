@@ -332,6 +332,31 @@ TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
   EXPECT_FALSE(hud().chat_state.chat_on);
 }
 
+TEST_F(KeyRouting, letters_typed_after_the_enter_that_opens_the_chat_line_in_one_frame_only_type) {
+  // One slow frame holds Enter and then "hello", each letter's press, text and release (and, in the
+  // second case, the Enter that says it): the chat line took the keyboard at the first Enter, so
+  // 'e' (a walking key) and the rest are only typed.
+  struct Case {
+    bool enter_after;
+    std::vector<std::string> sent;
+    bool chat_on;
+    std::string draft;
+  };
+  for (const Case& c : {Case{false, {}, true, "hello"}, Case{true, {"say hello"}, false, ""}}) {
+    SCOPED_TRACE(c.enter_after);
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().type_text("hello");
+    if (c.enter_after) driver().press_key(SDL_SCANCODE_RETURN);
+    driver().frame(3);
+    EXPECT_EQ(sent(), c.sent);
+    EXPECT_EQ(hud().chat_state.chat_on, c.chat_on);
+    EXPECT_EQ(hud().chat_state.draft, c.draft);
+    hud().chat_state.chat_on = false;
+    hud().chat_state.draft.clear();
+    driver().frame(2);
+  }
+}
+
 TEST_F(KeyRouting, keys_in_the_frames_after_a_line_said_within_one_frame_reach_the_hud) {
   // Enter, a line and Enter in one slow frame; then, in each of the frames that follow, Enter
   // turns the chat line on again and a second line is said.

@@ -13,6 +13,15 @@ namespace {
 using ui::BindableKey;
 using ui::KeyAction;
 
+// Takes the HUD's presses out of the events as the HUD does before the toolkit's frame.
+void take_bound_key_actions(ui::InputEvents& events, bool typing, const ui::KeyBindings& bindings,
+                            std::vector<KeyAction>& actions) {
+  events.take_if([&](const ui::InputEvent& event) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    return key != nullptr && take_bound_key_action(*key, typing, bindings, actions);
+  });
+}
+
 ui::KeyInput pressed_key(BindableKey key, ui::KeyModifiers mods = {}, bool repeat = false) {
   ui::KeyInput k;
   k.key = key;
