@@ -30,8 +30,9 @@ constexpr float k_minimap_height = 250.0f;
 constexpr float k_view_right = k_viewport_default_pos.x + k_viewport_default_size.x;
 constexpr float k_view_bottom = k_viewport_default_pos.y + k_viewport_default_size.y;
 
-// The side panels in the order they line up, with their default sizes (a height of 0: as high as
-// the content) and the height that their content needs when they are empty or hold a few rows.
+// The side panels in the order they line up under the game view, with their default sizes (a
+// height of 0: as high as the content) and the height that their content needs when they hold a
+// few rows.
 struct Panel {
   std::string_view id;
   ui::Vec2f size;
@@ -44,9 +45,8 @@ constexpr std::array<Panel, 5> k_panels{{
     {ui::kKillTrackerWindow, {210.0f, 0.0f}, 120.0f},
     {ui::kQuestTrackerWindow, {240.0f, 0.0f}, 90.0f},
 }};
-// The column that holds the side panels where no row under the game view is free: as wide as the
-// widest of them.
-constexpr float k_panel_column_width = 240.0f;
+
+const Panel& panel_of(std::string_view id) { return *std::ranges::find(k_panels, id, &Panel::id); }
 
 // The number of columns that stand beside the game view, at least one.
 int columns_beside_view(ui::Vec2f screen) {
@@ -70,10 +70,23 @@ ui::Vec2f fitted(ui::Vec2f size, float top, float bar_top) {
 float chat_top(float bar_top) { return bar_top - k_margin - k_chat_default_size.y; }
 
 // The hotkeys stand in the first column between the minimap and the chat where the screen is high
-// enough for them, else at the top of the third column.
+// enough for them. Elsewhere they head a column at the game view's right edge, over the world's
+// right part, with the battle and VIP lists under them, and the player's surroundings stay clear.
 bool hotkeys_in_first_column(float bar_top) {
   const float top = k_minimap_top + k_minimap_height + k_margin;
   return chat_top(bar_top) - k_margin - top >= k_hotkeys_size.y;
+}
+
+// The left edge of the column at the game view's right edge.
+float right_column_left(ui::Vec2f screen) {
+  return std::min(k_view_right, column_left(screen, 1) - k_margin) - k_hotkeys_size.x;
+}
+
+// The hotkeys' height in that column: the room that the battle and VIP lists under them leave,
+// within reason.
+float right_column_hotkeys_height(float bar_top) {
+  const float lists = panel_of(ui::kBattleListWindow).size.y + panel_of(ui::kVipListWindow).size.y + 2.0f * k_margin;
+  return std::clamp(bar_top - k_margin - k_below_view_strip - lists, 160.0f, k_hotkeys_size.y);
 }
 
 // The row under the game view, when it is high enough for the tallest side panel and its panels
@@ -82,7 +95,8 @@ bool panels_under_view(ui::Vec2f screen, float bar_top) {
   float right = k_viewport_default_pos.x;
   for (const Panel& panel : k_panels) right += k_margin + panel.size.x;
   const float row_height = bar_top - k_margin - (k_view_bottom + k_margin);
-  return row_height >= k_panels[1].size.y && right + k_margin <= column_left(screen, columns_beside_view(screen));
+  return row_height >= panel_of(ui::kVipListWindow).size.y &&
+         right + k_margin <= column_left(screen, columns_beside_view(screen));
 }
 
 std::optional<DefaultPlace> panel_place(std::string_view id, ui::Vec2f screen, float bar_top) {
@@ -97,17 +111,19 @@ std::optional<DefaultPlace> panel_place(std::string_view id, ui::Vec2f screen, f
     if (size.y > 0.0f) size = fitted(size, top, bar_top);
     return DefaultPlace{{left, top}, size};
   }
-  // The others stand in a column at the game view's right edge, starting clear of the skills
-  // window's title bar; the ignore list, opened from the VIP list, stands beside it on its left.
-  const float left = std::min(k_view_right, column_left(screen, 1) - k_margin) - k_panel_column_width;
-  float top = k_below_view_strip + k_title_clearance;
-  for (auto before = k_panels.begin(); before != panel; ++before) {
-    if (before->id == ui::kVipListWindow && id == ui::kIgnoreListWindow) {
-      return DefaultPlace{{left - k_margin - panel->size.x, top}, panel->size};
-    }
-    if (before->id != ui::kIgnoreListWindow) top += before->usual_height + k_margin;
-  }
-  return DefaultPlace{{left, top}, panel->size};
+  // The battle and VIP lists in the column at the game view's right edge (under the hotkeys when
+  // they stand there); the ignore list, opened from the VIP list, beside the VIP list on its left;
+  // the trackers left of the column's top, over the world's far side.
+  const float column = right_column_left(screen);
+  float top = k_below_view_strip;
+  if (!hotkeys_in_first_column(bar_top)) top += right_column_hotkeys_height(bar_top) + k_margin;
+  const float vip_top = top + panel_of(ui::kBattleListWindow).size.y + k_margin;
+  if (id == ui::kBattleListWindow) return DefaultPlace{{column, top}, panel->size};
+  if (id == ui::kVipListWindow) return DefaultPlace{{column, vip_top}, fitted(panel->size, vip_top, bar_top)};
+  if (id == ui::kIgnoreListWindow) return DefaultPlace{{column - k_margin - panel->size.x, vip_top}, panel->size};
+  float tracker_top = k_below_view_strip;
+  if (id == ui::kQuestTrackerWindow) tracker_top += panel_of(ui::kKillTrackerWindow).usual_height + k_margin;
+  return DefaultPlace{{column - k_margin - panel->size.x, tracker_top}, panel->size};
 }
 
 }  // namespace
@@ -118,17 +134,23 @@ std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f scr
   if (id == ui::kChatWindow) return DefaultPlace{{column_left(screen, 1), chat_top(bar_top)}, {}};
   if (id == ui::kInventoryWindow) return DefaultPlace{{column_left(screen, 2), k_below_view_strip}, {}};
   if (id == ui::kHotkeysWindow) {
-    const ui::Vec2f pos = roomy ? ui::Vec2f{column_left(screen, 1), k_minimap_top + k_minimap_height + k_margin}
-                                : ui::Vec2f{column_left(screen, 3), k_below_view_strip};
-    return DefaultPlace{pos, fitted(k_hotkeys_size, pos.y, bar_top)};
+    if (!roomy) {
+      return DefaultPlace{{right_column_left(screen), k_below_view_strip},
+                          ui::Vec2f{k_hotkeys_size.x, right_column_hotkeys_height(bar_top)}};
+    }
+    const float top = k_minimap_top + k_minimap_height + k_margin;
+    return DefaultPlace{{column_left(screen, 1), top}, fitted(k_hotkeys_size, top, bar_top)};
   }
+  // Where the screen is small, the skills and options windows open over the view's left edge, each
+  // below the title bar of the window before it (the inventory, then the skills window).
+  const float left_edge = k_viewport_default_pos.x + k_margin;
   if (id == ui::kSkillsWindow) {
-    return DefaultPlace{{column_left(screen, roomy ? 3 : 4), k_below_view_strip},
-                        fitted(k_skills_size, k_below_view_strip, bar_top)};
+    const ui::Vec2f pos = roomy ? ui::Vec2f{column_left(screen, 3), k_below_view_strip}
+                                : ui::Vec2f{left_edge, k_below_view_strip + k_title_clearance};
+    return DefaultPlace{pos, fitted(k_skills_size, pos.y, bar_top)};
   }
   if (id == ui::kOptionsWindow) {
-    // Where the hotkeys take the third column, over their body, below their title bar.
-    if (!roomy) return DefaultPlace{{column_left(screen, 3), k_below_view_strip + k_title_clearance}, {}};
+    if (!roomy) return DefaultPlace{{left_edge, k_below_view_strip + 2.0f * k_title_clearance}, {}};
     return DefaultPlace{{column_left(screen, 4), k_below_view_strip}, {}};
   }
   return panel_place(id, screen, bar_top);

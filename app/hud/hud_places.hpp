@@ -6,12 +6,14 @@
 // hotkeys between them where the screen is high enough; the next ones, left of it, the inventory
 // (with room under it for the container windows), the skills window and the options window, all
 // starting below the game view's title strip; a column that finds no room beside the game view
-// stands over the view's left part instead. On a screen that is too small for the hotkeys in the
-// first column they take the third one, and the options window opens over their body, below their
-// title bar. The side panels (battle, VIP and ignore lists, kill and quest trackers) line up under
-// the game view where there is a row free for them, else in a column at the view's right edge with
-// the ignore list beside the VIP list. The game view keeps its place at the top left, behind every
-// other window.
+// stands over the view's left part instead. The side panels (battle, VIP and ignore lists, kill and
+// quest trackers) line up in a row under the game view where there is room for them.
+//
+// On a smaller screen the world around the player stays clear: the hotkeys head a column at the
+// game view's right edge with the battle and VIP lists under them, the ignore list beside the VIP
+// list and the trackers beside the column's top; the skills and options windows open over the
+// view's left edge, each below the title bar of the window before it. The game view keeps its place
+// at the top left, behind every other window.
 
 #include <optional>
 #include <string_view>
