@@ -141,16 +141,17 @@ std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f scr
     const float top = k_minimap_top + k_minimap_height + k_margin;
     return DefaultPlace{{column_left(screen, 1), top}, fitted(k_hotkeys_size, top, bar_top)};
   }
-  // Where the screen is small, the skills and options windows open over the view's left edge, each
-  // below the title bar of the window before it (the inventory, then the skills window).
+  // Where the screen is small, the options and skills windows open over the view's left edge, each
+  // below the title bar of the window before it (the inventory, then the options window); the
+  // options window, the taller one, stands higher so that its lists open below their boxes.
   const float left_edge = k_viewport_default_pos.x + k_margin;
   if (id == ui::kSkillsWindow) {
     const ui::Vec2f pos = roomy ? ui::Vec2f{column_left(screen, 3), k_below_view_strip}
-                                : ui::Vec2f{left_edge, k_below_view_strip + k_title_clearance};
+                                : ui::Vec2f{left_edge, k_below_view_strip + 2.0f * k_title_clearance};
     return DefaultPlace{pos, fitted(k_skills_size, pos.y, bar_top)};
   }
   if (id == ui::kOptionsWindow) {
-    if (!roomy) return DefaultPlace{{left_edge, k_below_view_strip + 2.0f * k_title_clearance}, {}};
+    if (!roomy) return DefaultPlace{{left_edge, k_below_view_strip + k_title_clearance}, {}};
     return DefaultPlace{{column_left(screen, 4), k_below_view_strip}, {}};
   }
   return panel_place(id, screen, bar_top);

@@ -11,7 +11,7 @@
 //
 // On a smaller screen the world around the player stays clear: the hotkeys head a column at the
 // game view's right edge with the battle and VIP lists under them, the ignore list beside the VIP
-// list and the trackers beside the column's top; the skills and options windows open over the
+// list and the trackers beside the column's top; the options and skills windows open over the
 // view's left edge, each below the title bar of the window before it. The game view keeps its place
 // at the top left, behind every other window.
 

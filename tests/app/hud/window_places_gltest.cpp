@@ -81,7 +81,8 @@ class WindowPlaces : public testing::DemoAppGlTest, public ::testing::WithParamI
 
   // Every side window open as the player and the server open them, none placed by a layout.
   void open_every_side_window() {
-    for (const char* button : {"Skills", "Options", "Battle", "VIP"}) driver().click(button);
+    // On the small screen the skills window opens over the options window's body, below its title.
+    for (const char* button : {"Options", "Skills", "Battle", "VIP"}) driver().click(button);
     driver().frame();
     driver().click("Ignored...");
     CyclopediaState& cyclopedia = app().cyclopedia;
