@@ -21,9 +21,9 @@ constexpr float k_below_view_strip = k_viewport_default_pos.y + k_viewport_strip
 constexpr float k_title_clearance = 40.0f;
 constexpr ui::Vec2f k_hotkeys_size{260.0f, 300.0f};
 constexpr ui::Vec2f k_skills_size{250.0f, 540.0f};
-// The minimap's own default place starts this far down; its height at the default side, frame and
-// label included.
-constexpr float k_minimap_top = 200.0f;
+// The minimap's top at its own default place, and its height at the default side, frame and
+// controls included.
+constexpr float k_minimap_top = k_minimap_default_offset.y;
 constexpr float k_minimap_height = 250.0f;
 
 // The game view's right and bottom edges at its default place and size.
@@ -31,20 +31,20 @@ constexpr float k_view_right = k_viewport_default_pos.x + k_viewport_default_siz
 constexpr float k_view_bottom = k_viewport_default_pos.y + k_viewport_default_size.y;
 
 // The side panels in the order they line up under the game view, with their default sizes (a
-// height of 0: as high as the content) and the height that their content needs when they hold a
-// few rows.
+// height of 0: as high as the content).
 struct Panel {
   std::string_view id;
   ui::Vec2f size;
-  float usual_height;
 };
 constexpr std::array<Panel, 5> k_panels{{
-    {ui::kBattleListWindow, {200.0f, 112.0f}, 112.0f},
-    {ui::kVipListWindow, {180.0f, 220.0f}, 220.0f},
-    {ui::kIgnoreListWindow, {180.0f, 160.0f}, 160.0f},
-    {ui::kKillTrackerWindow, {210.0f, 0.0f}, 120.0f},
-    {ui::kQuestTrackerWindow, {240.0f, 0.0f}, 90.0f},
+    {ui::kBattleListWindow, {200.0f, 112.0f}},
+    {ui::kVipListWindow, {180.0f, 220.0f}},
+    {ui::kIgnoreListWindow, {180.0f, 160.0f}},
+    {ui::kKillTrackerWindow, {210.0f, 0.0f}},
+    {ui::kQuestTrackerWindow, {240.0f, 0.0f}},
 }};
+// The kill tracker's height with a few rows, which the quest tracker under it leaves free.
+constexpr float k_kill_tracker_usual_height = 120.0f;
 
 const Panel& panel_of(std::string_view id) { return *std::ranges::find(k_panels, id, &Panel::id); }
 
@@ -122,7 +122,7 @@ std::optional<DefaultPlace> panel_place(std::string_view id, ui::Vec2f screen, f
   if (id == ui::kVipListWindow) return DefaultPlace{{column, vip_top}, fitted(panel->size, vip_top, bar_top)};
   if (id == ui::kIgnoreListWindow) return DefaultPlace{{column - k_margin - panel->size.x, vip_top}, panel->size};
   float tracker_top = k_below_view_strip;
-  if (id == ui::kQuestTrackerWindow) tracker_top += panel_of(ui::kKillTrackerWindow).usual_height + k_margin;
+  if (id == ui::kQuestTrackerWindow) tracker_top += k_kill_tracker_usual_height + k_margin;
   return DefaultPlace{{column - k_margin - panel->size.x, tracker_top}, panel->size};
 }
 
