@@ -31,6 +31,12 @@ inline constexpr std::string_view kMinimapWindow = "minimap_window";
 inline constexpr std::string_view kHotkeysWindow = "hotkeys_window";
 inline constexpr std::string_view kOptionsWindow = "options_window";
 inline constexpr std::string_view kGameViewWindow = "game_viewport_window";
+// The side panels of the game-view layer.
+inline constexpr std::string_view kBattleListWindow = "battle_list_window";
+inline constexpr std::string_view kVipListWindow = "vip_list_window";
+inline constexpr std::string_view kIgnoreListWindow = "ignore_list_window";
+inline constexpr std::string_view kKillTrackerWindow = "kill_tracker_window";
+inline constexpr std::string_view kQuestTrackerWindow = "quest_tracker_window";
 
 // A side window's opacity stays between these: its opacity menu goes no further, and a layout's
 // value (from a file anybody may edit) is brought into the range when the chat takes it, so that a

@@ -153,7 +153,8 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   const ImGuiWindow* before = ImGui::FindWindowByID(id);
   const bool laid_out = before != nullptr && before->Size.x > 0.0f && before->Size.y > 0.0f;
   const ImVec2 pos = hud.minimap.pos ? ImVec2(hud.minimap.pos->x, hud.minimap.pos->y)
-                                     : ImVec2(screen->Pos.x + screen->Size.x - 250.0f, screen->Pos.y + 200.0f);
+                                     : ImVec2(screen->Pos.x + screen->Size.x - k_minimap_default_offset.x,
+                                              screen->Pos.y + k_minimap_default_offset.y);
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   const WindowFrame frame = hud_window_frame(ImGui::GetStyle(), hud.minimap.opacity);
   ImGui::SetNextWindowPos(pos, ImGuiCond_Always);

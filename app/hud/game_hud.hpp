@@ -49,6 +49,8 @@ inline constexpr float k_stats_default_width = 220.0f;
 inline constexpr float k_stats_min_width = 140.0f;
 inline constexpr ui::Vec2f k_chat_default_size{260.0f, 220.0f};
 inline constexpr ui::Vec2f k_chat_min_size{220.0f, 130.0f};
+// The minimap's default place: this far left of the screen's right edge and down from its top.
+inline constexpr ui::Vec2f k_minimap_default_offset{250.0f, 200.0f};
 
 // Whether this frame's key presses may become HUD actions, hotkeys or steps: nothing holds the
 // keyboard (the death dialog, the walking-key block, the layouts menu's name box, a hotkey field,

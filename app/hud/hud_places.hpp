@@ -1,12 +1,19 @@
 #pragma once
-// Where the HUD's windows open when no layout has placed them, and the default sizes of those that
-// would otherwise fit their contents too tightly. The windows stand in columns from the screen's
-// right edge, clear of the menu bar and of each other's title bars: the first column holds the
-// HP/MP window at the top, the minimap and the chat above the menu bar; the next ones, left of it,
-// the inventory with the hotkeys under it, the skills window and the options window, all starting
-// below the game view's title strip; a column that finds no room beside the game view stands over
-// the view's left part instead, so that the world's middle stays clear. The game view keeps its place at the top left,
-// behind every other window.
+// Where the HUD's windows and the side panels open when no layout has placed them, and the default
+// sizes of those that would otherwise fit their contents too tightly. The windows stand in columns
+// from the screen's right edge, clear of the menu bar and of each other's title bars: the first
+// column holds the HP/MP window at the top, the minimap and the chat above the menu bar, and the
+// hotkeys between them where the screen is high enough; the next ones, left of it, the inventory
+// (with room under it for the container windows), the skills window and the options window, all
+// starting below the game view's title strip; a column that finds no room beside the game view
+// stands over the view's left part instead. The side panels (battle, VIP and ignore lists, kill and
+// quest trackers) line up in a row under the game view where there is room for them.
+//
+// On a smaller screen the world around the player stays clear: the hotkeys head a column at the
+// game view's right edge with the battle and VIP lists under them, the ignore list beside the VIP
+// list and the trackers beside the column's top; the options and skills windows open over the
+// view's left edge, each below the title bar of the window before it. The game view keeps its place
+// at the top left, behind every other window.
 
 #include <optional>
 #include <string_view>
@@ -20,8 +27,9 @@ struct DefaultPlace {
   std::optional<ui::Vec2f> size;  // none: the window's own rules
 };
 
-// For the side window `id` (ui::kStatsWindow ...; the minimap's place is its own) on a screen of
-// `screen` points whose menu bar starts at `bar_top`. None for other windows.
+// For the side window or side panel `id` (ui::kStatsWindow ..., ui::kBattleListWindow ...; the
+// minimap's place is its own) on a screen of `screen` points whose menu bar starts at `bar_top`.
+// None for other windows.
 std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f screen, float bar_top);
 
 }  // namespace kavra::app::hud

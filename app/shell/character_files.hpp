@@ -129,9 +129,9 @@ struct PanelWindows {
   std::vector<ui::ContainerLayout> open_containers;
 };
 
-inline constexpr std::string_view kBattleListWindow = "battle_list_window";
-inline constexpr std::string_view kKillTrackerWindow = "kill_tracker_window";
-inline constexpr std::string_view kQuestTrackerWindow = "quest_tracker_window";
+using ui::kBattleListWindow;
+using ui::kKillTrackerWindow;
+using ui::kQuestTrackerWindow;
 
 // Completes a layout captured from the HUD with the battle list's sort and filters, the three side-panel
 // windows (position and size from the toolkit's remembered area, else the application's record), the

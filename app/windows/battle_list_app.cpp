@@ -161,9 +161,9 @@ void show_battle_list_of(App& app, const FrameScratch& scratch) {
                                              ImVec2 max) { portraits.paint(painter, creature, min, max); },
                                 app.ui_context ? app.ui_context->fonts.body : nullptr};
 
-  SidePanelPlacement placement;
+  SidePanelPlacement placement = default_panel_placement(kBattleListWindow);
   if (saved.pos) placement.position = ImVec2(saved.pos->x, saved.pos->y);
-  placement.size = saved.size ? ImVec2(saved.size->x, saved.size->y) : ImVec2(200.0f, 112.0f);
+  if (saved.size) placement.size = ImVec2(saved.size->x, saved.size->y);
   placement.min_content_width = 112.0f;
   placement.max_height = 400.0f;
   BattleListOutputs out;

@@ -2,10 +2,12 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/frame/frame_helpers.hpp"
 #include "app/frame/ui_context_services.hpp"
+#include "app/hud/menu_bar.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/windows/container_window.hpp"
 #include "app/windows/panel_frame.hpp"
@@ -19,11 +21,14 @@ namespace {
 ImVec2 im(ui::Vec2f v) { return ImVec2(v.x, v.y); }
 
 // Where a container that opened in this frame goes: next to the containers shown before and those
-// placed in this frame, else under the inventory; none leaves it to the toolkit.
+// placed in this frame, else under the inventory; none leaves it to the toolkit. The screen above
+// the menu bar holds it, so that it never covers the bar's buttons.
 std::optional<ImVec2> placement(std::vector<ui::Rect>& placed, const ui::WindowAreas& areas, float height) {
   const std::optional<ui::Rect> inventory = areas.area(ui::window_id(ui::kInventoryWindow));
+  ui::Rect above_bar = areas.screen_rect();
+  above_bar.bottom = std::max(above_bar.top, above_bar.bottom - hud::bottom_bar_height());
   const std::optional<std::array<float, 2>> at =
-      place_new_window(placed, k_container_window_width, height, areas.screen_rect(), inventory);
+      place_new_window(placed, k_container_window_width, height, above_bar, inventory);
   if (!at) return std::nullopt;
   placed.push_back({(*at)[0], (*at)[1], (*at)[0] + k_container_window_width, (*at)[1] + height});
   return ImVec2((*at)[0], (*at)[1]);

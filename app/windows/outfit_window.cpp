@@ -133,6 +133,7 @@ void outfit_window_body(const OutfitWindowState& state, ImTextureID preview, Out
 
 OutfitClicks show_outfit_window(const OutfitWindowState& state, ImTextureID preview) {
   OutfitClicks clicks;
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   // At least the default width, wider as the palette needs, never beyond the maximum.
   ImGui::SetNextWindowSizeConstraints(ImVec2(k_outfit_default_width, 0.0f), ImVec2(k_outfit_max_width, FLT_MAX));
   if (ImGui::Begin(k_outfit_window_name, &clicks.open,

@@ -2,11 +2,24 @@
 
 #include <cfloat>
 
+#include "app/hud/hud_places.hpp"
+#include "app/hud/menu_bar.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/short_text.hpp"
 
 namespace kavra::app {
+
+SidePanelPlacement default_panel_placement(std::string_view id) {
+  SidePanelPlacement placement;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const std::optional<hud::DefaultPlace> place =
+      hud::default_hud_place(id, ui::Vec2f{screen->Size.x, screen->Size.y}, screen->Size.y - hud::bottom_bar_height());
+  if (!place) return placement;
+  placement.position = ImVec2(screen->Pos.x + place->pos.x, screen->Pos.y + place->pos.y);
+  if (place->size) placement.size = ImVec2(place->size->x, place->size->y);
+  return placement;
+}
 
 bool begin_side_panel(std::string_view id_source, float opacity, const SidePanelPlacement& placement) {
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -17,6 +17,10 @@ struct SidePanelPlacement {
   float max_height = 0.0f;
 };
 
+// The panel `id`'s default place and size on this screen (hud::default_hud_place), with no size
+// limits yet; the caller puts a layout's saved position and size over it.
+SidePanelPlacement default_panel_placement(std::string_view id);
+
 // Begins the window "<id_source>" (named "###<id_source>"); call end_side_panel whatever it
 // returns. True when its body is to be drawn.
 bool begin_side_panel(std::string_view id_source, float opacity, const SidePanelPlacement& placement);

@@ -12,10 +12,11 @@ namespace kavra::app {
 
 namespace {
 
-SidePanelPlacement placement_of(const SidePanelWindow& saved, float default_width, float min_width) {
-  SidePanelPlacement placement;
+// The layout's position and size where it has them, else the tracker's default place and size.
+SidePanelPlacement placement_of(std::string_view id, const SidePanelWindow& saved, float min_width) {
+  SidePanelPlacement placement = default_panel_placement(id);
   if (saved.pos) placement.position = ImVec2(saved.pos->x, saved.pos->y);
-  placement.size = saved.size ? ImVec2(saved.size->x, saved.size->y) : ImVec2(default_width, 0.0f);
+  if (saved.size) placement.size = ImVec2(saved.size->x, saved.size->y);
   placement.min_content_width = min_width;
   placement.max_height = 600.0f;
   return placement;
@@ -55,7 +56,7 @@ void show_kill_tracker_of(App& app) {
     return PortraitPicture{portrait->texture.id(), portrait->width, portrait->height};
   };
   KillTrackerOutputs out;
-  if (begin_side_panel(kKillTrackerWindow, saved.opacity, placement_of(saved, 210.0f, 170.0f))) {
+  if (begin_side_panel(kKillTrackerWindow, saved.opacity, placement_of(kKillTrackerWindow, saved, 170.0f))) {
     kill_tracker_window_body(saved.opacity, rows, cyclopedia.tasks_loaded, portraits, out);
   }
   end_side_panel();
@@ -72,7 +73,7 @@ void show_quest_tracker_of(App& app) {
 
   const std::vector<net::QuestEntry> rows = tracked_quest_rows(cyclopedia);
   QuestTrackerOutputs out;
-  if (begin_side_panel(kQuestTrackerWindow, saved.opacity, placement_of(saved, 240.0f, 190.0f))) {
+  if (begin_side_panel(kQuestTrackerWindow, saved.opacity, placement_of(kQuestTrackerWindow, saved, 190.0f))) {
     quest_tracker_window_body(saved.opacity, rows, cyclopedia.quests_loaded, out);
   }
   end_side_panel();

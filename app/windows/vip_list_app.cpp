@@ -15,10 +15,12 @@ namespace kavra::app {
 
 namespace {
 
-constexpr std::string_view k_vip_list_window = "vip_list_window";
-constexpr std::string_view k_ignore_list_window = "ignore_list_window";
-
 bool escape_pressed(const App& app) { return app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE); }
+
+// The list's small dialogs open in the middle of the screen, over the windows at its edges.
+void centre_next_dialog() {
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+}
 
 }  // namespace
 
@@ -79,8 +81,10 @@ void show_vip_list_of(App& app) {
                              app.vip_icons,
                              app.ui_context ? app.ui_context->fonts.body : nullptr};
   VipListOutputs out;
-  const SidePanelPlacement placement{std::nullopt, ImVec2(180.0f, 220.0f), 140.0f, 500.0f};
-  if (begin_side_panel(k_vip_list_window, state.opacity, placement)) vip_list_window_body(inputs, out);
+  SidePanelPlacement placement = default_panel_placement(ui::kVipListWindow);
+  placement.min_content_width = 140.0f;
+  placement.max_height = 500.0f;
+  if (begin_side_panel(ui::kVipListWindow, state.opacity, placement)) vip_list_window_body(inputs, out);
   end_side_panel();
   VipListTargets targets{app.window_states.vip_list,
                          state,
@@ -97,6 +101,7 @@ void show_add_vip_of(App& app) {
   if (!name || !app.net) return;
   bool open = true;
   AddVipOutputs out;
+  centre_next_dialog();
   if (ImGui::Begin("Add VIP###add_vip_window", &open,
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
     add_vip_window_body(*name, out);
@@ -111,6 +116,7 @@ void show_edit_vip_icon_of(App& app) {
   bool open = true;
   VipIconOutputs out;
   const std::string title = "Edit " + edit->name + "###edit_vip_icon_window";
+  centre_next_dialog();
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
     edit_vip_icon_window_body(app.vip_icons, edit->icon, out);
   }
@@ -124,8 +130,10 @@ void show_ignore_list_of(App& app) {
   const std::vector<std::string> names = hud::ignored_names(hud->chat_state);
   float& opacity = app.game_lists.ignore_list_opacity;
   IgnoreListOutputs out;
-  const SidePanelPlacement placement{std::nullopt, ImVec2(180.0f, 160.0f), 100.0f, 400.0f};
-  if (begin_side_panel(k_ignore_list_window, opacity, placement)) ignore_list_window_body(opacity, names, out);
+  SidePanelPlacement placement = default_panel_placement(ui::kIgnoreListWindow);
+  placement.min_content_width = 100.0f;
+  placement.max_height = 400.0f;
+  if (begin_side_panel(ui::kIgnoreListWindow, opacity, placement)) ignore_list_window_body(opacity, names, out);
   end_side_panel();
   if (out.remove) hud::unignore(hud->chat_state, *out.remove);
   if (out.closed) app.side_windows.ignore_list_open = false;
