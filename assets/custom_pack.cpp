@@ -249,7 +249,9 @@ AssetResult<std::optional<CustomPack>> load_custom_pack(const fs::path& dir) {
   }
   // Only a manifest that lies inside the pack folder is read: the error text of a refused one quotes
   // its lines, which must not come from a file elsewhere that a link points at.
-  const auto resolved = resolve_in_pack(dir, "items.toml");
+  const auto folder = open_pack_folder(dir);
+  if (!folder) return std::unexpected(AssetError::Io{manifest_path.string(), folder.error()});
+  const auto resolved = resolve_in_pack(*folder, "items.toml");
   if (!resolved) return std::unexpected(AssetError::Io{manifest_path.string(), resolved.error()});
   if (!*resolved) {
     return std::unexpected(AssetError::CustomPack{dir.string(), "items.toml: the name leads outside the pack folder"});
@@ -261,8 +263,8 @@ AssetResult<std::optional<CustomPack>> load_custom_pack(const fs::path& dir) {
   if (!manifest) {
     return std::unexpected(AssetError::CustomPack{dir.string(), "items.toml: " + manifest.error()});
   }
-  const PackImageSource images = [&dir](std::string_view name, bool soft_alpha) {
-    return load_pack_image(dir, name, soft_alpha);
+  const PackImageSource images = [&folder](std::string_view name, bool soft_alpha) {
+    return load_pack_image(*folder, name, soft_alpha);
   };
   auto pack = check_custom_pack(dir, std::move(*manifest), images);
   if (!pack) return std::unexpected(std::move(pack.error()));
