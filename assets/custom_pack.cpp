@@ -43,16 +43,20 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
   // Read straight into the text, sized from the file with one byte to spare so that the read that
-  // finds the end needs no more room; a file that grows meanwhile doubles it.
+  // finds the end needs no more room; a file that grows meanwhile doubles it. A read that brings a
+  // regular file to its size and stops short of the spare byte has met the end: no second read is
+  // needed to find it.
   std::string text;
   struct stat status {};
   std::size_t room = 4096;
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) room = static_cast<std::size_t>(status.st_size) + 1;
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && status.st_size > 0) room = static_cast<std::size_t>(status.st_size) + 1;
   text.resize(room);
   std::size_t length = 0;
   for (;;) {
     if (length == text.size()) text.resize(text.size() * 2);
-    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    const std::size_t asked = text.size() - length;
+    const ssize_t n = ::read(fd, text.data() + length, asked);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -61,6 +65,7 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
       return std::unexpected(error);
     }
     length += static_cast<std::size_t>(n);
+    if (regular && length == static_cast<std::size_t>(status.st_size) && static_cast<std::size_t>(n) < asked) break;
   }
   ::close(fd);
   text.resize(length);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,9 @@ namespace {
 class PackFile {
  public:
   explicit PackFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) length_ = 0;
+  }
   PackFile(const PackFile&) = delete;
   PackFile& operator=(const PackFile&) = delete;
   ~PackFile() {
@@ -35,8 +38,9 @@ class PackFile {
 
   bool put(std::string_view bytes) {
     if (fd_ < 0) return false;
-    if (known_ && bytes == held_) return true;
-    known_ = false;
+    if (length_ && bytes == held_) return true;
+    const std::optional<std::size_t> before = length_;
+    length_.reset();
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -44,16 +48,18 @@ class PackFile {
       if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return false;
+    // A file the bytes reach to its end or beyond needs no cut.
+    if (!(before && *before <= bytes.size()) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return false;
     held_.assign(bytes);
-    known_ = true;
+    length_ = bytes.size();
     return true;
   }
 
  private:
   int fd_;
-  std::string held_;  // what the file holds when known_
-  bool known_ = false;
+  // The file's length and bytes when known: none after a failed write.
+  std::optional<std::size_t> length_;
+  std::string held_;
 };
 
 constexpr std::size_t kMaxInput = 8192;
