@@ -299,24 +299,70 @@ bool lies_in(const fs::path& base, const fs::path& path) {
   return in_base == base.end() || (std::next(in_base) == base.end() && in_base->empty());
 }
 
+// Where `name` really is, walked part by part from `at`, a folder whose name has no links and no
+// "." or ".." parts: a ".." is the parent by spelling then, and each other part costs the system one
+// look. nullopt when a part is a link, or a part the walk would have to go through is not a folder,
+// or the name ends in a separator: the system's own resolution decides those.
+std::expected<std::optional<fs::path>, std::error_code> walk_without_links(fs::path at, const fs::path& name) {
+  struct stat status {};
+  for (auto part = name.begin(); part != name.end(); ++part) {
+    if (part->empty()) return std::optional<fs::path>{};
+    if (*part == ".") continue;
+    if (*part == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    at /= *part;
+    if (::lstat(at.c_str(), &status) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+    if (S_ISLNK(status.st_mode)) return std::optional<fs::path>{};
+    if (!S_ISDIR(status.st_mode) && std::next(part) != name.end()) return std::optional<fs::path>{};
+  }
+  return std::optional<fs::path>(std::move(at));
+}
+
 }  // namespace
 
-std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const fs::path& dir, const fs::path& name) {
+std::expected<PackFolder, std::error_code> open_pack_folder(const fs::path& dir) {
   std::error_code error;
-  const fs::path base = fs::canonical(dir, error);
+  PackFolder folder;
+  folder.given = dir;
+  folder.real = fs::canonical(dir, error);
   if (error) return std::unexpected(error);
-  const fs::path spelled = fs::absolute(dir, error).lexically_normal();
+  const fs::path absolute = fs::absolute(dir, error);
   if (error) return std::unexpected(error);
+  folder.spelled = absolute.lexically_normal();
+  // Without ".." parts the spelled name leads where the system's resolution does.
+  if (std::ranges::none_of(absolute, [](const fs::path& part) { return part == ".."; })) {
+    folder.walk_from = folder.real;
+  } else {
+    folder.walk_from = fs::canonical(folder.spelled, error);
+    if (error) return std::unexpected(error);
+  }
+  return folder;
+}
+
+std::expected<std::optional<fs::path>, std::error_code> resolve_in_pack(const PackFolder& folder,
+                                                                        const fs::path& name) {
   // A name that already by its spelling leads out (through "..", or an absolute name elsewhere)
   // is refused without asking the file system whether it exists; the pack folder counts under
   // both its given and its resolved name.
-  const fs::path joined = (spelled / name).lexically_normal();
-  if (!lies_in(spelled, joined) && !lies_in(base, joined)) return std::optional<fs::path>{};
-  // Links are followed: where the file really is decides.
-  const fs::path target = fs::canonical(spelled / name, error);
-  if (error) return std::unexpected(error);
-  if (!lies_in(base, target)) return std::optional<fs::path>{};
-  return std::optional<fs::path>(target);
+  const fs::path joined = (folder.spelled / name).lexically_normal();
+  if (!lies_in(folder.spelled, joined) && !lies_in(folder.real, joined)) return std::optional<fs::path>{};
+  // Links are followed: where the file really is decides. A relative name without links is walked
+  // from the folder; any other goes through the system's full resolution.
+  std::optional<fs::path> target;
+  if (name.is_relative()) {
+    auto walked = walk_without_links(folder.walk_from, name);
+    if (!walked) return std::unexpected(walked.error());
+    target = std::move(*walked);
+  }
+  if (!target) {
+    std::error_code error;
+    target = fs::canonical(folder.spelled / name, error);
+    if (error) return std::unexpected(error);
+  }
+  if (!lies_in(folder.real, *target)) return std::optional<fs::path>{};
+  return target;
 }
 
 namespace {
@@ -375,9 +421,9 @@ AssetResult<void> check_pack_scale(const fs::path& dir, std::string_view context
       AssetError::CustomPack{dir.string(), fmt::format("{}: scale must be 1 or {}, got {}", context, 2, scale)});
 }
 
-AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view name, bool soft_alpha) {
+AssetResult<PackImage> load_pack_image(const PackFolder& folder, std::string_view name, bool soft_alpha) {
   const auto fail = [&](std::string_view reason) {
-    return std::unexpected(AssetError::CustomPack{dir.string(), fmt::format("{}: {}", name, reason)});
+    return std::unexpected(AssetError::CustomPack{folder.given.string(), fmt::format("{}: {}", name, reason)});
   };
   const fs::path spelled{std::string(name)};
   if (const auto refusal = refused_name(spelled)) return fail(*refusal);
@@ -387,7 +433,7 @@ AssetResult<PackImage> load_pack_image(const fs::path& dir, std::string_view nam
                     ? std::string("the image format cannot be told from the name (sheets are .png or .jpg files)")
                     : fmt::format("unsupported image format {} (sheets are .png or .jpg files)", extension));
   }
-  const auto path = resolve_in_pack(dir, spelled);
+  const auto path = resolve_in_pack(folder, spelled);
   if (!path) return fail(path.error().message());
   if (!*path) return fail("the name leads outside the pack folder");
   auto file = open_sheet(**path);

@@ -44,10 +44,24 @@ inline constexpr std::uint64_t k_pack_image_byte_limit = 512ull * 1024 * 1024;
 // CustomPack { dir, "{context}: scale must be 1 or 2, got {scale}" }.
 AssetResult<void> check_pack_scale(const std::filesystem::path& dir, std::string_view context, std::uint8_t scale);
 
+// A pack folder under the names a lookup inside it needs: as given (for messages), as an absolute
+// name with every "." and ".." taken by spelling, and where it really is once every link is followed.
+// Made once per loading of a pack: finding where the folder really is asks the system about each of
+// its parents.
+struct PackFolder {
+  std::filesystem::path given;
+  std::filesystem::path spelled;
+  std::filesystem::path real;
+  // Where a name relative to the folder starts from: `real`, unless the given name's ".." parts
+  // lead elsewhere than by spelling (through a link), then wherever `spelled` really is.
+  std::filesystem::path walk_from;
+};
+std::expected<PackFolder, std::error_code> open_pack_folder(const std::filesystem::path& dir);
+
 // Where a name leads once joined to the pack folder (an absolute name stands for itself) and every
 // ".." and link is resolved: the file, or nullopt when it lies outside the folder (a name whose
 // spelling already leads out is not looked up); the system's error when it cannot be resolved.
-std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(const std::filesystem::path& dir,
+std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_pack(const PackFolder& folder,
                                                                                      const std::filesystem::path& name);
 
 // Reads the sheet `name` (as written in the manifest) from the pack folder into 8-bit RGBA and
@@ -55,8 +69,8 @@ std::expected<std::optional<std::filesystem::path>, std::error_code> resolve_in_
 // above becomes 255 and everything else all zero. Any spelling is taken that resolves to a regular
 // file inside the pack folder ("sub/../axe.png", an absolute name inside it); a name with a NUL or
 // one that leads outside is refused. The name ends in ".png", ".jpg" or ".jpeg"; the file's first
-// bytes choose the PNG or the JPEG decoder. Any failure is CustomPack { dir, "{name}: {reason}" }.
-AssetResult<PackImage> load_pack_image(const std::filesystem::path& dir, std::string_view name, bool soft_alpha);
+// bytes choose the PNG or the JPEG decoder. Any failure is CustomPack { folder.given, "{name}: {reason}" }.
+AssetResult<PackImage> load_pack_image(const PackFolder& folder, std::string_view name, bool soft_alpha);
 
 // Decodes PNG bytes into 8-bit RGBA (any colour type and depth; no alpha channel gives opaque
 // pixels), refusing images beyond k_pack_image_byte_limit before allocating. No alpha cleaning.

@@ -43,16 +43,20 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
   // Read straight into the text, sized from the file with one byte to spare so that the read that
-  // finds the end needs no more room; a file that grows meanwhile doubles it.
+  // finds the end needs no more room; a file that grows meanwhile doubles it. A read that brings a
+  // regular file to its size and stops short of the spare byte has met the end: no second read is
+  // needed to find it.
   std::string text;
   struct stat status {};
   std::size_t room = 4096;
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) room = static_cast<std::size_t>(status.st_size) + 1;
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && status.st_size > 0) room = static_cast<std::size_t>(status.st_size) + 1;
   text.resize(room);
   std::size_t length = 0;
   for (;;) {
     if (length == text.size()) text.resize(text.size() * 2);
-    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    const std::size_t asked = text.size() - length;
+    const ssize_t n = ::read(fd, text.data() + length, asked);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -61,6 +65,7 @@ std::expected<std::string, std::error_code> read_text(const fs::path& path) {
       return std::unexpected(error);
     }
     length += static_cast<std::size_t>(n);
+    if (regular && length == static_cast<std::size_t>(status.st_size) && static_cast<std::size_t>(n) < asked) break;
   }
   ::close(fd);
   text.resize(length);
@@ -249,7 +254,9 @@ AssetResult<std::optional<CustomPack>> load_custom_pack(const fs::path& dir) {
   }
   // Only a manifest that lies inside the pack folder is read: the error text of a refused one quotes
   // its lines, which must not come from a file elsewhere that a link points at.
-  const auto resolved = resolve_in_pack(dir, "items.toml");
+  const auto folder = open_pack_folder(dir);
+  if (!folder) return std::unexpected(AssetError::Io{manifest_path.string(), folder.error()});
+  const auto resolved = resolve_in_pack(*folder, "items.toml");
   if (!resolved) return std::unexpected(AssetError::Io{manifest_path.string(), resolved.error()});
   if (!*resolved) {
     return std::unexpected(AssetError::CustomPack{dir.string(), "items.toml: the name leads outside the pack folder"});
@@ -261,8 +268,8 @@ AssetResult<std::optional<CustomPack>> load_custom_pack(const fs::path& dir) {
   if (!manifest) {
     return std::unexpected(AssetError::CustomPack{dir.string(), "items.toml: " + manifest.error()});
   }
-  const PackImageSource images = [&dir](std::string_view name, bool soft_alpha) {
-    return load_pack_image(dir, name, soft_alpha);
+  const PackImageSource images = [&folder](std::string_view name, bool soft_alpha) {
+    return load_pack_image(*folder, name, soft_alpha);
   };
   auto pack = check_custom_pack(dir, std::move(*manifest), images);
   if (!pack) return std::unexpected(std::move(pack.error()));

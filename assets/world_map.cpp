@@ -87,7 +87,11 @@ struct FlatItemTables {
 
 TileMap build_world_map(const KvxwMap& map, const ItemsKvx& items) {
   TileMap tiles;
-  tiles.reserve_items(map.items.size());
+  // The items a session writes over the map's tiles go to the pool's end: room for them up front,
+  // so that the first descriptions of a session (taken on the main thread) do not move the whole
+  // pool to a larger block.
+  const std::size_t session_room = std::max<std::size_t>(map.items.size() / 8, 4096);
+  tiles.reserve_items(map.items.size() + session_room);
   const FlatItemTables tables(items);
   const bool have_entries = !tables.by_server_id.empty();
   const bool have_top_orders = !tables.by_client_id.empty();

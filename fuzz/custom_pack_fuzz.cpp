@@ -20,25 +20,47 @@ using namespace kavra;
 
 namespace {
 
-// Plain writes: the reader under test only reads, and a flush to disk per input would dominate the
-// run. A file whose bytes are those of the previous input is left as it is: successive inputs often
-// differ in one part only.
-bool put(const std::filesystem::path& path, std::string_view bytes, std::optional<std::string>& written) {
-  if (written && *written == bytes) return true;
-  written.reset();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+// One file of the pack folder, kept open for the whole run: an input's bytes are written over it
+// in place and the file cut to their length, without a flush to disk (the reader under test only
+// reads). A file whose bytes are those of the previous input is left as it is: successive inputs
+// often differ in one part only.
+class PackFile {
+ public:
+  explicit PackFile(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) length_ = 0;
   }
-  const bool complete = ::close(fd) == 0 && done == bytes.size();
-  if (complete) written.emplace(bytes);
-  return complete;
-}
+  PackFile(const PackFile&) = delete;
+  PackFile& operator=(const PackFile&) = delete;
+  ~PackFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool put(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    if (length_ && bytes == held_) return true;
+    const std::optional<std::size_t> before = length_;
+    length_.reset();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    // A file the bytes reach to its end or beyond needs no cut.
+    if (!(before && *before <= bytes.size()) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return false;
+    held_.assign(bytes);
+    length_ = bytes.size();
+    return true;
+  }
+
+ private:
+  int fd_;
+  // The file's length and bytes when known: none after a failed write.
+  std::optional<std::size_t> length_;
+  std::string held_;
+};
 
 constexpr std::size_t kMaxInput = 8192;
 
@@ -68,12 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view manifest = input.substr(0, split);
   const std::string_view sheet = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
   const std::filesystem::path& dir = pack_dir();
-  // What each file holds now; none before the first write and after a failed one.
-  static std::optional<std::string> manifest_written;
-  static std::optional<std::string> sheet_written;
-  static const std::filesystem::path manifest_path = dir / "items.toml";
-  static const std::filesystem::path sheet_path = dir / "a.png";
-  if (!put(manifest_path, manifest, manifest_written) || !put(sheet_path, sheet, sheet_written)) return 0;
+  static PackFile manifest_file(dir / "items.toml");
+  static PackFile sheet_file(dir / "a.png");
+  if (!manifest_file.put(manifest) || !sheet_file.put(sheet)) return 0;
   auto pack = assets::load_custom_pack(dir);
   if (pack && *pack) {
     for (const auto& batch : (*pack)->sprite_batches) (void)batch.size();

@@ -35,10 +35,11 @@ const net::SessionInputs& shared_inputs() {
 }
 
 void check_tile(const net::SessionModel& model, core::Position p) {
+  // Once a stack position holds a creature, the tile's order must count every creature on it.
   for (std::uint8_t s = 0; s < 6; ++s) {
-    if (model.creature_at_stackpos(p, s) && model.live_creature_order(p).size() != model.creature_count(p)) {
-      std::abort();
-    }
+    if (!model.creature_at_stackpos(p, s)) continue;
+    if (model.live_creature_order(p).size() != model.creature_count(p)) std::abort();
+    return;
   }
 }
 

@@ -399,6 +399,8 @@ class LayeredArea {
   LayeredArea(std::int32_t base_x, std::int32_t base_y, std::int32_t width, std::int32_t height)
       : base_x_(base_x), base_y_(base_y), width_(std::max(width, 0)), height_(std::max(height, 0)) {
     layer_of_.fill(kNoLayer);
+    // An area sees at most eight floors; one allocation holds them.
+    layers_.reserve(8);
   }
 
   // Adds the next layer. A floor that already has one is visited all the same, but its second

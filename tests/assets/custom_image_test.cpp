@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ Rgba pixel_of(const SpritePixels& rgba, std::size_t x, std::size_t y) {
   return {p[0], p[1], p[2], p[3]};
 }
 Rgba rgba_of(test::TileColour c) { return {c.r, c.g, c.b, c.a}; }
+
+// A sheet of the pack as the pack reader loads it, the folder opened for this one sheet.
+AssetResult<PackImage> load_sheet(const std::filesystem::path& dir, std::string_view name, bool soft_alpha) {
+  auto folder = open_pack_folder(dir);
+  if (!folder) return std::unexpected(AssetError::Io{dir.string(), folder.error()});
+  return load_pack_image(*folder, name, soft_alpha);
+}
 
 PackImage image_of(const Picture& picture, bool soft_alpha) {
   return PackImage{picture.rgba, picture.width, picture.height, soft_alpha};
@@ -83,7 +91,7 @@ TEST(CustomImageTest, loading_cleans_alpha_by_the_soft_alpha_rule) {
   CustomPackWriter pack;
   pack.sheet("p.png", picture);
 
-  auto hard = load_pack_image(pack.dir(), "p.png", false);
+  auto hard = load_sheet(pack.dir(), "p.png", false);
   ASSERT_TRUE(hard) << hard.error().display_text();
   EXPECT_FALSE(hard->soft_alpha);
   EXPECT_EQ(pixel_of(hard->rgba, 4, 0, 0), (Rgba{0, 0, 0, 0}));
@@ -91,7 +99,7 @@ TEST(CustomImageTest, loading_cleans_alpha_by_the_soft_alpha_rule) {
   EXPECT_EQ(pixel_of(hard->rgba, 4, 2, 0), (Rgba{0, 0, 0, 0}));
   EXPECT_EQ(pixel_of(hard->rgba, 4, 3, 0), (Rgba{50, 60, 70, 255}));
 
-  auto soft = load_pack_image(pack.dir(), "p.png", true);
+  auto soft = load_sheet(pack.dir(), "p.png", true);
   ASSERT_TRUE(soft) << soft.error().display_text();
   EXPECT_TRUE(soft->soft_alpha);
   EXPECT_EQ(pixel_of(soft->rgba, 4, 0, 0), (Rgba{0, 0, 0, 0}));
@@ -101,7 +109,7 @@ TEST(CustomImageTest, loading_cleans_alpha_by_the_soft_alpha_rule) {
 
 TEST(CustomImageTest, load_pack_image_errors_name_the_file_and_the_pack_folder) {
   CustomPackWriter pack;
-  auto missing = load_pack_image(pack.dir(), "gone.png", false);
+  auto missing = load_sheet(pack.dir(), "gone.png", false);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             AssetError(AssetError::CustomPack{pack.dir().string(), "gone.png: No such file or directory"}));
@@ -125,19 +133,19 @@ TEST(CustomImageTest, jpeg_sheets_decode_to_opaque_rgba) {
     }
     return true;
   };
-  auto colour = load_pack_image(pack.dir(), "colour.jpg", false);
+  auto colour = load_sheet(pack.dir(), "colour.jpg", false);
   ASSERT_TRUE(colour) << colour.error().display_text();
   ASSERT_EQ(colour->width, 32u);
   ASSERT_EQ(colour->height, 16u);
   EXPECT_TRUE(near(pixel_of(colour->rgba, 32, 4, 8), Rgba{200, 30, 40, 255}));
   EXPECT_TRUE(near(pixel_of(colour->rgba, 32, 28, 8), Rgba{60, 140, 230, 255}));
 
-  auto grey = load_pack_image(pack.dir(), "grey.jpeg", true);
+  auto grey = load_sheet(pack.dir(), "grey.jpeg", true);
   ASSERT_TRUE(grey) << grey.error().display_text();
   EXPECT_TRUE(near(pixel_of(grey->rgba, 32, 4, 8), Rgba{200, 200, 200, 255}));
   EXPECT_TRUE(near(pixel_of(grey->rgba, 32, 28, 8), Rgba{60, 60, 60, 255}));
 
-  auto png = load_pack_image(pack.dir(), "really_png.jpg", false);
+  auto png = load_sheet(pack.dir(), "really_png.jpg", false);
   ASSERT_TRUE(png) << png.error().display_text();
   EXPECT_EQ(pixel_of(png->rgba, 32, 28, 8), (Rgba{60, 140, 230, 255}));
 
@@ -145,7 +153,7 @@ TEST(CustomImageTest, jpeg_sheets_decode_to_opaque_rgba) {
   std::vector<std::uint8_t> cut = test::encode_jpeg(picture);
   cut.resize(cut.size() / 3);
   pack.file("cut.jpg", cut);
-  auto broken = load_pack_image(pack.dir(), "cut.jpg", false);
+  auto broken = load_sheet(pack.dir(), "cut.jpg", false);
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().display_text().find("custom pack " + pack.dir().string() + ": cut.jpg: "), 0u)
       << broken.error().display_text();
@@ -163,6 +171,11 @@ TEST(CustomImageTest, sheet_names_inside_the_pack_folder_are_taken_however_spell
   }
   std::filesystem::create_symlink(pack.root() / "outside.png", pack.dir() / "link_out.png");
   std::filesystem::create_symlink("sub/sword.png", pack.dir() / "link_in.png");
+  // Links to folders: a ".." after one leaves the folder the link leads to, not the link's own.
+  std::filesystem::create_directories(pack.root() / "far" / "away");
+  std::filesystem::copy_file(pack.root() / "outside.png", pack.root() / "far" / "lure.png");
+  std::filesystem::create_directory_symlink(pack.root() / "far" / "away", pack.dir() / "far_link");
+  std::filesystem::create_directory_symlink("sub", pack.dir() / "sub_link");
   const std::string dir = pack.dir().string();
   const std::string outside = "the name leads outside the pack folder";
 
@@ -179,17 +192,22 @@ TEST(CustomImageTest, sheet_names_inside_the_pack_folder_are_taken_however_spell
       {dir + "/axe.png", ""},
       {dir + "/sub/../axe.png", ""},
       {"link_in.png", ""},
+      {"sub_link/sword.png", ""},
+      {"sub_link/../axe.png", ""},
+      {"sub/../sub_link/./sword.png", ""},
       {"../outside.png", outside},
       {"sub/../../outside.png", outside},
       {(pack.root() / "outside.png").string(), outside},
       {"/nowhere/else.png", outside},
       {"link_out.png", outside},
+      {"far_link/../lure.png", outside},
+      {"axe.png/../axe.png", "Not a directory"},
       {"gone.png", "No such file or directory"},
       {std::string("axe.png\0.png", 12), "NUL characters are refused in names"},
       {"axe.bmp", "unsupported image format .bmp (sheets are .png or .jpg files)"},
   };
   for (const Case& c : cases) {
-    auto loaded = load_pack_image(pack.dir(), c.name, false);
+    auto loaded = load_sheet(pack.dir(), c.name, false);
     if (c.refusal.empty()) {
       EXPECT_TRUE(loaded) << c.name << ": " << loaded.error().display_text();
     } else {

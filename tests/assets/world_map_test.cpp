@@ -477,6 +477,22 @@ TEST(BuildWorldMap, StacksTopItemsByOrderThenTheOthersLastReadFirst) {
   EXPECT_EQ(second.top_count, 4);
 }
 
+// A session's first tile descriptions go into room the built map keeps: the map's own items stay
+// where they are instead of moving with the whole pool.
+TEST(BuildWorldMap, ASessionsFirstDescriptionsLeaveTheMapsItemsInPlace) {
+  const ItemsKvx table = items_table({{1100, 100, 1}, {1202, 202}});
+  KvxwMap map;
+  for (std::uint32_t x = 0; x < 64; ++x) add_file_tile(map, x, 1100, {1202, 1202});
+  TileMap tiles = build_world_map(map, table);
+  const TileItem* before = tiles.at(Position{0, 5, 7}).items.data();
+  const std::vector<TileItem> described(9, TileItem{202, std::nullopt, 0});
+  for (std::int32_t x = 0; x < 18; ++x) {
+    for (std::int32_t y = 0; y < 14; ++y) tiles.insert_or_assign(Position{x, 6 + y, 7}, 100, described, 0);
+  }
+  EXPECT_EQ(tiles.at(Position{0, 5, 7}).items.data(), before);
+  EXPECT_EQ(item_ids(tiles.at(Position{17, 19, 7})), std::vector<std::uint16_t>(9, 202));
+}
+
 TEST(BuildWorldMap, ALongTopListKeepsEqualOrdersInFileOrder) {
   std::vector<KvxEntry> entries;
   std::vector<std::uint16_t> file_items;
