@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 // The menu bar's eighth button.
 constexpr std::size_t k_hotkeys_button = 7;
 
+// The rows the window shows at its default size at the least (F1 to F3).
+constexpr std::size_t k_rows_shown = 3;
+
 // The fill of the toolkit's fields and boxes over the HUD's windows.
 bool field_fill(const Rgb& c) { return near(c, {28, 46, 72}, 4); }
 
@@ -119,16 +122,16 @@ class HotkeysKept : public GameSessionRun {
     return true;
   }
 
-  // The first dump whose Hotkeys window shows at least F1 to F9: `shot` when it does, else one after
+  // The first dump whose Hotkeys window shows at least F1 to F3: `shot` when it does, else one after
   // a click on the menu bar's "Hotkeys".
   std::optional<Shot> open_hotkeys(ScreenDumps& dumps, const Shot& shot) {
-    if (hotkey_rows(shot).size() >= 9) return shot;
+    if (hotkey_rows(shot).size() >= k_rows_shown) return shot;
     const std::vector<Box> bar = menu_bar_buttons(shot);
     if (bar.size() <= k_hotkeys_button) return std::nullopt;
     const Box button = bar[k_hotkeys_button];
     if (!click_at(dumps, button.middle_x(), button.middle_y())) return std::nullopt;
     keyboard_->point_at_centre();
-    return dumps.until([](const Shot& s) { return hotkey_rows(s).size() >= 9; });
+    return dumps.until([](const Shot& s) { return hotkey_rows(s).size() >= k_rows_shown; });
   }
 
   int left_ = 0;
