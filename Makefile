@@ -9,7 +9,7 @@ export CCACHE_NOHASHDIR ?= true
 # (depend mode) instead of running the preprocessor once more to hash the whole included text.
 export CCACHE_DEPEND ?= true
 
-.PHONY: run demo test bench build-run build-test fuzz fuzz-seeds format format-check setup clean
+.PHONY: run demo test bench build-run build-test build-fuzz fuzz fuzz-seeds format format-check setup clean
 
 setup:
 	@scripts/setup
@@ -48,10 +48,12 @@ build-test: setup
 	cmake --build build/test -j $(JOBS)
 
 # The fuzz build compiles its libraries in groups too (KAVRA_UNITY).
-fuzz: setup
+build-fuzz: setup
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVRA_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKAVRA_UNITY=ON
 	cmake --build build/fuzz -j $(JOBS)
+
+fuzz: build-fuzz
 	scripts/fuzz-smoke build/fuzz
 
 # Rewrites the committed seeds of the fuzz targets from the tests' fixture writers.
@@ -66,9 +68,18 @@ format: setup
 format-check: setup
 	scripts/format --check
 
+# While the tests run, the fuzz tree compiles at the lowest priority (nice 19): it takes only the
+# processor time the tests leave idle (some of them wait on the programs and servers they start),
+# and its output follows the tests'. The fuzz targets then run with the processors to themselves.
 test: format-check build-test
-	cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600
-	$(MAKE) fuzz
+	@mkdir -p build/fuzz
+	nice -n 19 $(MAKE) --no-print-directory build-fuzz > build/fuzz/build.log 2>&1 & fuzz_build=$$!; \
+	status=0; \
+	(cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	fuzz_status=0; wait $$fuzz_build || fuzz_status=$$?; \
+	echo "The fuzz build, made while the tests ran:"; cat build/fuzz/build.log; \
+	[ $$status -eq 0 ] && [ $$fuzz_status -eq 0 ]
+	scripts/fuzz-smoke build/fuzz
 
 # The benchmarks time the program's code as `make run` compiles it (build/run).
 bench: setup
