@@ -129,6 +129,25 @@ class KeyRouting : public testing::DemoAppGlTest {
     return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
   }
 
+  // Opens a sweep's window as the player meets it: the case's own set-up, the clicks that reach
+  // the window, the server's messages it shows, then the clicks on what they showed; `settle`
+  // frames after each step.
+  template <class Case>
+  void open_as_played(const Case& c, int settle) {
+    c.open(app());
+    driver().frame(3);
+    for (const std::string& label : c.clicks) {
+      driver().click(label);
+      driver().frame(2);
+    }
+    c.receive(session_->events);
+    driver().frame(settle);
+    for (const std::string& label : c.clicks_after) {
+      driver().click(label);
+      driver().frame(settle);
+    }
+  }
+
   std::unique_ptr<App> app_;
   std::optional<net::SessionChannels> session_;
   std::unique_ptr<test::AppDriver> driver_;
@@ -701,18 +720,7 @@ class TextFieldSweep : public KeyRouting, public ::testing::WithParamInterface<T
 
 TEST_P(TextFieldSweep, typing_stays_in_the_field_and_enter_does_the_fields_own_job) {
   const TextFieldCase& c = GetParam();
-  c.open(app());
-  driver().frame(3);
-  for (const std::string& label : c.clicks) {
-    driver().click(label);
-    driver().frame(2);
-  }
-  c.receive(session_->events);
-  driver().frame(2);
-  for (const std::string& label : c.clicks_after) {
-    driver().click(label);
-    driver().frame(2);
-  }
+  open_as_played(c, 2);
   // What opening the window asked of the server is not the field's.
   sent();
   driver().click(c.field);
@@ -814,18 +822,7 @@ TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
   std::set<unsigned> bare;
   for (const test::WidgetRect& w : driver().widgets()) bare.insert(w.id);
   const HoverCase& c = GetParam();
-  c.open(app());
-  driver().frame(3);
-  for (const std::string& label : c.clicks) {
-    driver().click(label);
-    driver().frame(2);
-  }
-  c.receive(session_->events);
-  driver().frame(3);
-  for (const std::string& label : c.clicks_after) {
-    driver().click(label);
-    driver().frame(3);
-  }
+  open_as_played(c, 3);
   const std::vector<test::WidgetRect> widgets = driver().widgets();
   std::map<unsigned, std::string> mine;
   for (const test::WidgetRect& w : widgets) {
