@@ -38,6 +38,18 @@ namespace fs = std::filesystem;
 // lives in a plain struct behind a pointer, and no object with a destructor is alive in the frame
 // that calls setjmp.
 
+// Whether an image of this size fits the pack's byte limit once decoded to RGBA; when it does not,
+// `message` says why.
+template <std::size_t N>
+bool within_byte_limit(std::uint64_t width, std::uint64_t height, char (&message)[N]) {
+  const std::uint64_t needed = width * height * 4;
+  if (needed <= k_pack_image_byte_limit) return true;
+  std::snprintf(message, N, "image of %llux%llu pixels needs %llu bytes, more than the limit of 512 MiB",
+                static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                static_cast<unsigned long long>(needed));
+  return false;
+}
+
 // Where the encoded bytes come from: a byte span or an open file.
 struct PngSource {
   const std::uint8_t* data;
@@ -104,13 +116,7 @@ bool run_png_decode(PngDecode* state) {
   int depth = 0;
   int color_type = 0;
   png_get_IHDR(state->png, state->info, &width, &height, &depth, &color_type, nullptr, nullptr, nullptr);
-  const std::uint64_t needed = std::uint64_t{width} * height * 4;
-  if (needed > k_pack_image_byte_limit) {
-    std::snprintf(state->message, sizeof state->message,
-                  "image of %ux%u pixels needs %llu bytes, more than the limit of 512 MiB",
-                  static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned long long>(needed));
-    return false;
-  }
+  if (!within_byte_limit(width, height, state->message)) return false;
 
   // Whatever the colour type and depth: 8-bit RGBA, opaque where the file has no alpha.
   if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(state->png);
@@ -132,7 +138,7 @@ bool run_png_decode(PngDecode* state) {
 
   state->width = width;
   state->height = height;
-  state->pixels = static_cast<unsigned char*>(std::malloc(needed));
+  state->pixels = static_cast<unsigned char*>(std::malloc(std::size_t{width} * height * 4));
   state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
   if (state->pixels == nullptr || state->rows == nullptr) {
     std::snprintf(state->message, sizeof state->message, "out of memory");
@@ -226,13 +232,7 @@ bool run_jpeg_decode(JpegDecode* state) {
   jpeg_read_header(&state->info, TRUE);
   const std::uint32_t width = state->info.image_width;
   const std::uint32_t height = state->info.image_height;
-  const std::uint64_t needed = std::uint64_t{width} * height * 4;
-  if (needed > k_pack_image_byte_limit) {
-    std::snprintf(state->message, sizeof state->message,
-                  "image of %ux%u pixels needs %llu bytes, more than the limit of 512 MiB",
-                  static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned long long>(needed));
-    return false;
-  }
+  if (!within_byte_limit(width, height, state->message)) return false;
   // Grey or colour alike: 8-bit RGBA, opaque (a JPEG has no alpha).
   state->info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&state->info);
@@ -242,7 +242,7 @@ bool run_jpeg_decode(JpegDecode* state) {
   }
   state->width = width;
   state->height = height;
-  state->pixels = static_cast<unsigned char*>(std::malloc(needed));
+  state->pixels = static_cast<unsigned char*>(std::malloc(std::size_t{width} * height * 4));
   if (state->pixels == nullptr) {
     std::snprintf(state->message, sizeof state->message, "out of memory");
     return false;

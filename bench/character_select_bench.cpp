@@ -115,6 +115,14 @@ net::CharacterEntry knight() {
   return entry;
 }
 
+// The character screen listing the knight, as the player sees it before choosing.
+void back_to_the_character_list(app::App& app) {
+  app::CharacterScreen screen;
+  screen.characters = {knight()};
+  app.screen = std::move(screen);
+  app.session_starting = false;
+}
+
 // The main thread's part of a choice: from the character screen's intent to the session thread's
 // start, with the data it is handed.
 void BM_CharacterChoiceOnTheLargeWorld(benchmark::State& state) {
@@ -126,10 +134,7 @@ void BM_CharacterChoiceOnTheLargeWorld(benchmark::State& state) {
   CountingServices services;
   for (auto _ : state) {
     state.PauseTiming();
-    app::CharacterScreen screen;
-    screen.characters = {knight()};
-    world.app.screen = std::move(screen);
-    world.app.session_starting = false;
+    back_to_the_character_list(world.app);
     state.ResumeTiming();
     app::select_character(world.app, services, 0);
   }
@@ -187,10 +192,7 @@ void BM_CharacterChoiceToWorldLongestFrame(benchmark::State& state) {
   double longest_entry = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    app::CharacterScreen screen;
-    screen.characters = {knight()};
-    world.app.screen = std::move(screen);
-    world.app.session_starting = false;
+    back_to_the_character_list(world.app);
     world.app.reserved_hud = ui::GameHud{};
     CountingServices services;
     services.keep_session = true;
