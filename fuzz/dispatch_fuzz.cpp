@@ -24,12 +24,12 @@ using namespace kavra;
 
 namespace {
 
-constexpr std::size_t kMaxInput = 320;
+constexpr std::size_t kMaxDispatchInput = 320;
 constexpr int kMaxMessages = 4;
 constexpr std::uint32_t kOwn = 0x10000000;
 constexpr std::uint32_t kOther = 0x40000001;
 
-const net::SessionInputs& shared_inputs() {
+const net::SessionInputs& dispatch_inputs() {
   static const net::SessionInputs inputs = fuzz_support::small_patch_inputs({6, 7, 8, 12});
   return inputs;
 }
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // each input: as good as a new one without paying for fresh memory every time, and what an input
   // allocates is freed within it, as the leak check expects.
   static auto channel = core::make_channel<net::NetEvent>();
-  static net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
+  static net::SessionModel model(dispatch_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
 
   static constexpr std::int8_t kFloors[] = {7, 8, 6, 12};
   const std::int8_t z = kFloors[data[0] & 3];
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   link.outstanding_ping = std::chrono::steady_clock::time_point{};
   const auto now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(1);
 
-  std::span<const std::uint8_t> rest(data + 1, std::min(size, kMaxInput) - 1);
+  std::span<const std::uint8_t> rest(data + 1, std::min(size, kMaxDispatchInput) - 1);
   for (int n = 0; n < kMaxMessages && !rest.empty(); ++n) {
     std::size_t length = rest[0];
     rest = rest.subspan(1);

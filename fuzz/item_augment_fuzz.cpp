@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_folder() {
+fs::path item_augment_work_folder() {
   static const fs::path folder = [] {
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path own = base / ("kavra-augment-fuzz-" + std::to_string(::getpid()));
@@ -48,7 +48,7 @@ std::size_t take_length(std::span<const std::uint8_t>& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path folder = work_folder();
+  const fs::path folder = item_augment_work_folder();
   std::span<const std::uint8_t> input(data, size);
   const std::size_t own_length = take_length(input);
   const std::span<const std::uint8_t> own_bytes = input.first(own_length);

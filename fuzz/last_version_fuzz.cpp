@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_folder() {
+fs::path last_version_work_folder() {
   static const fs::path folder = [] {
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path own = base / ("kavra-version-fuzz-" + std::to_string(::getpid()));
@@ -43,7 +43,7 @@ std::vector<kavra::ui::ReleaseNote> notes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path folder = work_folder();
+  const fs::path folder = last_version_work_folder();
   {
     std::ofstream out(folder / kavra::app::k_last_version_file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -18,9 +18,9 @@ using namespace kavra;
 
 namespace {
 
-constexpr std::size_t kMaxInput = 2048;
+constexpr std::size_t kMaxLoginBurstInput = 2048;
 
-const net::SessionInputs& shared_inputs() {
+const net::SessionInputs& login_burst_inputs() {
   static const net::SessionInputs inputs = fuzz_support::small_patch_inputs({6, 7, 8, 12});
   return inputs;
 }
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .socket = {},
       .key = {},
       .commands = std::move(commands.second),
-      .model = net::SessionModel(shared_inputs(), net::EventSink(events.first, net::EventSource::Session, 1)),
+      .model = net::SessionModel(login_burst_inputs(), net::EventSink(events.first, net::EventSource::Session, 1)),
       .now = [] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(1); },
       .keep_alive_sent = {},
       .ping_sent = {},
       .link = {},
       .replaced = false,
   };
-  net::MessageReader reader(std::span<const std::uint8_t>(data, std::min(size, kMaxInput)));
+  net::MessageReader reader(std::span<const std::uint8_t>(data, std::min(size, kMaxLoginBurstInput)));
   if (auto burst = net::read_login_burst(reader, session)) {
     if (reader.pos() > reader.size()) std::abort();
     (void)net::dispatch_rest(reader, session.model, session.link, session.now());

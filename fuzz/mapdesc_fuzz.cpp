@@ -28,7 +28,7 @@ namespace {
 // Longer messages only repeat what shorter ones reach, at a higher cost per input.
 constexpr std::size_t kMaxMessage = 256;
 
-const net::SessionInputs& shared_inputs() {
+const net::SessionInputs& mapdesc_inputs() {
   static const net::SessionInputs inputs = [] {
     net::SessionInputs in = fuzz_support::small_patch_inputs({7});
     auto fallback = std::make_shared<net::ItemTypeList>(16);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // allocates is freed within it, as the leak check expects.
   static auto channel = core::make_channel<net::NetEvent>();
   auto& receiver = channel.second;
-  static net::SessionModel model(shared_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
+  static net::SessionModel model(mapdesc_inputs(), net::EventSink(channel.first, net::EventSource::Session, 1));
   model.own_id = 0x10000000;
 
   const std::uint8_t op = data[0];

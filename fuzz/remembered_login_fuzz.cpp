@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_folder() {
+fs::path remembered_login_work_folder() {
   static const fs::path folder = [] {
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path own = base / ("kavra-login-fuzz-" + std::to_string(::getpid()));
@@ -35,7 +35,7 @@ fs::path work_folder() {
 // A key folder whose key was made by sealing: its key file passes every check.
 const fs::path& real_key_folder() {
   static const fs::path folder = [] {
-    const fs::path real = work_folder() / "real";
+    const fs::path real = remembered_login_work_folder() / "real";
     const std::uint8_t plain[] = {'p', 'w'};
     (void)kavra::platform::protect_data(plain, real);
     return real;
@@ -58,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t split = input.find('\0');
   const std::string_view login_dat = input.substr(0, split);
-  const fs::path key_dir = real_key ? real_key_folder() : work_folder() / "fuzzed";
+  const fs::path key_dir = real_key ? real_key_folder() : remembered_login_work_folder() / "fuzzed";
   if (!real_key) {
     const std::string_view key = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
     const fs::path key_file = key_dir / kavra::platform::k_protection_key_file;
     write_file(key_file, key);
     fs::permissions(key_file, fs::perms::owner_read | fs::perms::owner_write);
   }
-  const fs::path file = work_folder() / "login.dat";
+  const fs::path file = remembered_login_work_folder() / "login.dat";
   write_file(file, login_dat);
   if (const auto login = kavra::app::load_remembered_login(file, key_dir)) {
     if (!one_line(login->email) || !one_line(login->password)) __builtin_trap();

@@ -27,7 +27,7 @@ using namespace kavra;
 namespace {
 
 // Settings files are short; longer inputs only slow the search down.
-constexpr std::size_t kMaxInput = 1024;
+constexpr std::size_t kMaxSettingsInput = 1024;
 
 enum class Reader : std::uint8_t {
   ClientCfg,
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const auto reader =
       static_cast<Reader>(static_cast<std::uint8_t>(data[0] - '0') % static_cast<std::uint8_t>(Reader::Count));
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), std::min(size, kMaxInput) - 1);
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), std::min(size, kMaxSettingsInput) - 1);
   core::UnusedLines unused;
   switch (reader) {
     case Reader::ClientCfg:

@@ -16,16 +16,16 @@ namespace {
 
 // A frame's length and body together take at most this much; more only repeats what smaller
 // inputs reach (and would wait on a full socket buffer).
-constexpr std::size_t kMaxInput = 70000;
+constexpr std::size_t kMaxSocketFramingInput = 70000;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  size = std::min(size, kMaxInput);
+  size = std::min(size, kMaxSocketFramingInput);
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return 0;
   // A buffer that holds the whole input, so that the write never waits for the reader.
-  const int room = static_cast<int>(kMaxInput * 2);
+  const int room = static_cast<int>(kMaxSocketFramingInput * 2);
   ::setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
   ::setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   std::size_t sent = 0;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files in memory when the system has a memory-backed folder.
-fs::path work_folder() {
+fs::path update_inflate_work_folder() {
   static const fs::path folder = [] {
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path own = base / ("kavra-inflate-fuzz-" + std::to_string(::getpid()));
@@ -32,8 +32,8 @@ constexpr std::uint64_t kLimit = 1 << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path source = work_folder() / "download.gz";
-  const fs::path target = work_folder() / "inflated";
+  const fs::path source = update_inflate_work_folder() / "download.gz";
+  const fs::path target = update_inflate_work_folder() / "inflated";
   {
     std::ofstream out(source, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kavra::update;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto manifest = parse_manifest(text);
+  auto manifest = kavra::update::parse_manifest(text);
   if (!manifest) return 0;
   // Whatever passed must hold what the checks promise.
   if (!is_allowed_installer_name(manifest->file) || !parse_version(manifest->version)) __builtin_trap();

@@ -56,11 +56,11 @@ void read_script(MessageReader& r) {
 
 namespace {
 // Frames and messages are short; longer inputs only slow the search down.
-constexpr std::size_t kMaxInput = 512;
+constexpr std::size_t kMaxWireInput = 512;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  size = std::min(size, kMaxInput);
+  size = std::min(size, kMaxWireInput);
   SessionKey key;
   std::iota(key.bytes.begin(), key.bytes.end(), std::uint8_t{0});
   const std::span<const std::uint8_t> input(data, size);
