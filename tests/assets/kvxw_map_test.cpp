@@ -332,7 +332,8 @@ TEST(KvxwMapTest, a_large_map_reads_back_every_tile) {
 
 // The same bytes read by the byte-wise reader alone (as an oldest-dialect map, with an item table
 // that announces no subtype byte for these ids) and by the newer dialect's reader, which takes
-// plain tiles in one sweep, must come out the same: every tile and item, or, cut short anywhere, the same failure.
+// plain tiles in one sweep, must come out the same: every tile and item, or, cut short anywhere, the same failure
+// (or, cut right after an area, the same areas before it).
 // The tiles mix every common shape with values that need escaping, marker and property bytes
 // written raw where the readers take data, house tiles, other properties, long item lists and
 // containers.
@@ -359,7 +360,9 @@ TEST(KvxwMapTest, runs_of_tiles_read_as_the_byte_wise_reader_reads_them) {
     // Every other area almost only of common tiles, so that long runs of them take the sweep.
     const std::uint32_t unusual = area % 2 == 0 ? 400 : 40;
     escapes = area % 2 == 0 ? 200 : 10;
-    const std::uint32_t tiles = 1500 + pick(500);
+    // Runs of hundreds of plain tiles; each change below reads the whole map twice, so the map is
+    // kept to a few thousand tiles and the changes and cuts fall close together.
+    const std::uint32_t tiles = 500 + pick(170);
     for (std::uint32_t t = 0; t < tiles; ++t) {
       const auto dx = static_cast<std::uint8_t>(pick(256));
       const auto dy = static_cast<std::uint8_t>(pick(256));
@@ -415,15 +418,21 @@ TEST(KvxwMapTest, runs_of_tiles_read_as_the_byte_wise_reader_reads_them) {
   };
   const auto [whole_runs, whole_bytes] = read_both(runs.size());
   ASSERT_TRUE(whole_runs && whole_bytes);
-  EXPECT_GT(whole_runs->tiles.size(), 9000u);
+  EXPECT_GE(whole_runs->tiles.size(), 3000u);
   EXPECT_EQ(whole_runs->tiles.size(), whole_bytes->tiles.size());
   EXPECT_EQ(whole_runs->items.size(), whole_bytes->items.size());
   EXPECT_TRUE(*whole_runs == *whole_bytes);
-  for (std::size_t size = 20; size < runs.size(); size += 331 + pick(64)) {
+  for (std::size_t size = 20; size < runs.size(); size += 110 + pick(22)) {
     const auto [cut_runs, cut_bytes] = read_both(size);
-    ASSERT_FALSE(cut_runs) << size;
-    ASSERT_FALSE(cut_bytes) << size;
-    EXPECT_EQ(cut_runs.error(), cut_bytes.error()) << size;
+    ASSERT_EQ(cut_runs.has_value(), cut_bytes.has_value()) << size;
+    if (cut_runs) {
+      // Cut right after an area's end, the map is the areas before it: no more is looked for.
+      EXPECT_EQ(runs[size - 1], 0xFF) << size;
+      EXPECT_LT(cut_runs->tiles.size(), whole_runs->tiles.size()) << size;
+      EXPECT_TRUE(*cut_runs == *cut_bytes) << size;
+    } else {
+      EXPECT_EQ(cut_runs.error(), cut_bytes.error()) << size;
+    }
   }
 
   // One byte changed anywhere after the header, to a marker or property byte or another value:

@@ -1,5 +1,5 @@
 // find_path against a plain, slow search written straight from the rules (a binary heap of
-// (f, g, x, y) and an ordered parent table), on random floors: the same routes and errors, tie
+// (f, g, x, y) and a hashed parent table), on random floors: the same routes and errors, tie
 // for tie, whether the terrain answers tile by tile or in blocks.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,7 +94,11 @@ std::expected<Route, PathError> search_by_the_rules(Position start, Position goa
     std::pair<std::int32_t, std::int32_t> parent;
     Direction dir;
   };
-  std::map<std::pair<std::int32_t, std::int32_t>, Record> parents;
+  // Keyed by the tile's x and y in one number.
+  const auto key = [](std::int32_t x, std::int32_t y) {
+    return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
+  };
+  std::unordered_map<std::uint64_t, Record> parents;
   // (f, -g, -x, -y) smallest first: smallest f, then largest g, largest x, largest y.
   using Entry = std::tuple<std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
@@ -114,7 +119,7 @@ std::expected<Route, PathError> search_by_the_rules(Position start, Position goa
     const auto y = static_cast<std::int32_t>(-minus_y);
     std::uint64_t best = 0;
     if (Position{x, y, start.z} != start) {
-      const auto it = parents.find({x, y});
+      const auto it = parents.find(key(x, y));
       if (it == parents.end()) continue;
       best = it->second.g;
     }
@@ -126,15 +131,15 @@ std::expected<Route, PathError> search_by_the_rules(Position start, Position goa
       const std::uint64_t step =
           std::max<std::uint64_t>(terrain.ground_speed(p), 50) * (n.dx != 0 && n.dy != 0 ? 3 : 1);
       const std::uint64_t g = add(best, step);
-      const auto it = parents.find({p.x, p.y});
+      const auto it = parents.find(key(p.x, p.y));
       if (it != parents.end() && it->second.g <= g) continue;
-      parents[{p.x, p.y}] = Record{g, {x, y}, n.dir};
+      parents[key(p.x, p.y)] = Record{g, {x, y}, n.dir};
       open.emplace(add(g, h(p.x, p.y)), -static_cast<std::int64_t>(g), -std::int64_t{p.x}, -std::int64_t{p.y});
     }
   }
   Route route;
   for (std::pair<std::int32_t, std::int32_t> at{goal.x, goal.y}; at != std::pair{start.x, start.y};) {
-    const Record& r = parents.at(at);
+    const Record& r = parents.at(key(at.first, at.second));
     route.push_back(r.dir);
     at = r.parent;
   }

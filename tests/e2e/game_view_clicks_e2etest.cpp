@@ -140,16 +140,21 @@ class GameViewClicks : public ClientRunTest {
       frame_ran();
       for (const auto& [x, y] : points) {
         const std::size_t before = walk_requests().size();
+        const bool on_world = x < 20 + 960;
         // Each of pointing, pressing and letting go gets a frame of its own, however slowly frames
-        // come.
+        // come. A button held on another window gives the toolkit the keyboard, so no dump can mark
+        // a frame while it is down: there the press and the release go in as one click.
         pointer.point_at(left + x, top + y);
         frame_ran();
-        pointer.button(1, true);
-        frame_ran();
-        pointer.button(1, false);
+        if (on_world) {
+          pointer.button(1, true);
+          frame_ran();
+          pointer.button(1, false);
+        } else {
+          pointer.click(100ms);
+        }
         frame_ran();
         // A click on the world has its request sent by the frame that took the click.
-        const bool on_world = x < 20 + 960;
         if (on_world) {
           const auto give_up = std::chrono::steady_clock::now() + 30s;
           while (walk_requests().size() == before && std::chrono::steady_clock::now() < give_up) {

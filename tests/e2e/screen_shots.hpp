@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display_session.hpp"
@@ -40,9 +42,9 @@ struct Shot {
 // None while the file is missing or not yet written whole.
 inline std::optional<Shot> read_shot(const std::filesystem::path& png_file) {
   const std::string bytes = read_all(png_file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  auto png = test::decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!png) return std::nullopt;
-  return Shot{static_cast<int>(png->width), static_cast<int>(png->height), png->rgba};
+  return Shot{static_cast<int>(png->width), static_cast<int>(png->height), std::move(png->rgba)};
 }
 
 // Each channel within `tolerance` of `want`.

@@ -1,5 +1,5 @@
-// The generator is deterministic: two runs write the same bytes, and those are the bytes the build
-// embedded.
+// The generator is deterministic: a run now writes the bytes that the build's own run of the same
+// generator wrote and embedded.
 
 #include "render/builtin_images.hpp"
 
@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/process.hpp"
@@ -40,29 +39,20 @@ int run_generator(const fs::path& out) {
 }
 
 TEST(BuiltinImageGenerator, two_runs_write_identical_files_equal_to_the_embedded_ones) {
+  // The build ran this generator once to make the embedded pictures: this run is the second.
   const fs::path root = fs::path(KAVRA_BINARY_DIR) / "test-output" / "generator-determinism";
   fs::remove_all(root);
-  const fs::path first = root / "first", second = root / "second";
-  int rc_first = -1, rc_second = -1;
-  {
-    std::jthread a([&] { rc_first = run_generator(first); });
-    std::jthread b([&] { rc_second = run_generator(second); });
-  }
-  ASSERT_EQ(rc_first, 0);
-  ASSERT_EQ(rc_second, 0);
+  ASSERT_EQ(run_generator(root), 0);
 
   std::vector<std::string> names;
-  std::ifstream index(first / "index.txt");
+  std::ifstream index(root / "index.txt");
   for (std::string line; std::getline(index, line);)
     if (!line.empty()) names.push_back(line);
   ASSERT_EQ(names.size(), builtin_images().size());
-  EXPECT_EQ(slurp(first / "index.txt"), slurp(second / "index.txt"));
 
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto a = slurp(first / names[i]);
-    auto b = slurp(second / names[i]);
+    auto a = slurp(root / names[i]);
     ASSERT_FALSE(a.empty()) << names[i];
-    EXPECT_EQ(a, b) << names[i] << " differs between two runs";
     const BuiltinImage& embedded = builtin_images()[i];
     EXPECT_EQ(embedded.name, names[i]);
     EXPECT_TRUE(std::equal(a.begin(), a.end(), embedded.bytes.begin(), embedded.bytes.end()))

@@ -97,6 +97,7 @@ class KeyRouting : public testing::DemoAppGlTest {
     app().net = std::make_unique<net::NetClient>();
     session_.emplace(app().net->start_session());
     driver_ = std::make_unique<test::AppDriver>(app());
+    before_first_frames();
     driver().frame(3);
     sent();
   }
@@ -107,6 +108,8 @@ class KeyRouting : public testing::DemoAppGlTest {
 
   // The map the player (at 5, 5, 7) stands on.
   virtual WorldMap world() { return {}; }
+  // What a test changes in the HUD before its first frames.
+  virtual void before_first_frames() {}
 
   App& app() { return *app_; }
   ui::GameHud& hud() { return *screen_hud(app().screen); }
@@ -814,11 +817,13 @@ std::vector<HoverCase> hover_cases() {
   };
 }
 
-class HoverSweep : public KeyRouting, public ::testing::WithParamInterface<HoverCase> {};
+class HoverSweep : public KeyRouting, public ::testing::WithParamInterface<HoverCase> {
+ protected:
+  // The bare HUD from its first frames on.
+  void before_first_frames() override { close_side_windows(hud()); }
+};
 
 TEST_P(HoverSweep, each_widget_is_the_hovered_item_at_its_centre) {
-  close_side_windows(hud());
-  driver().frame(3);
   std::set<unsigned> bare;
   for (const test::WidgetRect& w : driver().widgets()) bare.insert(w.id);
   const HoverCase& c = GetParam();
