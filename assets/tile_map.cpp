@@ -1,5 +1,6 @@
 #include "assets/tile_map.hpp"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace kavra::assets {
@@ -9,15 +10,41 @@ TileMap::~TileMap() = default;
 TileMap::TileMap(TileMap&&) noexcept = default;
 TileMap& TileMap::operator=(TileMap&&) noexcept = default;
 
-TileMap::TileMap(const TileMap& other)
-    : directory_(other.directory_), pool_(other.pool_), size_(other.size_), grounds_seen_(other.grounds_seen_) {
-  sectors_.reserve(other.sectors_.size());
-  for (const auto& sector : other.sectors_) sectors_.push_back(std::make_unique<Sector>(*sector));
-}
+// The sectors and the pool are shared, not copied: see own_sector and own_pool.
+TileMap::TileMap(const TileMap& other) = default;
 
 TileMap& TileMap::operator=(const TileMap& other) {
   if (this != &other) *this = TileMap(other);
   return *this;
+}
+
+namespace {
+
+// Whether the caller holds the only reference to a shared object, so that it may change it. A
+// copy on another thread may have dropped its reference just before; the acquire fence orders
+// that copy's last reads of the object before the caller's writes.
+template <class T>
+bool sole_owner(const std::shared_ptr<T>& shared) noexcept {
+  if (shared.use_count() != 1) return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
+}  // namespace
+
+TileMap::Sector& TileMap::own_sector(std::uint32_t index) {
+  std::shared_ptr<Sector>& sector = sectors_[index];
+  if (!sole_owner(sector)) sector = std::make_shared<Sector>(*sector);
+  return *sector;
+}
+
+TileMap::Pool& TileMap::own_pool() {
+  if (!pool_) {
+    pool_ = std::make_shared<Pool>();
+  } else if (!sole_owner(pool_)) {
+    pool_ = std::make_shared<Pool>(*pool_);
+  }
+  return *pool_;
 }
 
 const TileMap::Sector* TileMap::sector_of(std::int8_t z, std::int32_t x, std::int32_t y) const noexcept {
@@ -28,7 +55,7 @@ const TileMap::Sector* TileMap::sector_of(std::int8_t z, std::int32_t x, std::in
 TileView TileMap::view_of(const Slot_& slot) const noexcept {
   const std::optional<std::uint16_t> ground =
       slot.has_ground != 0 ? std::optional<std::uint16_t>(slot.ground) : std::nullopt;
-  return TileView(ground, std::span<const TileItem>(pool_).subspan(slot.first, slot.count), slot.top_count);
+  return TileView(ground, std::span<const TileItem>(pool_data() + slot.first, slot.count), slot.top_count);
 }
 
 core::Position TileMap::position_of(const Sector& sector, std::size_t slot) const noexcept {
@@ -59,13 +86,13 @@ void TileMap::insert_or_assign(core::Position position, std::optional<std::uint1
   const auto [entry, made] =
       directory_.try_emplace(key(position.z, sx, sy), static_cast<std::uint32_t>(sectors_.size()));
   if (made) {
-    auto sector = std::make_unique<Sector>();
+    auto sector = std::make_shared<Sector>();
     sector->sx = sx;
     sector->sy = sy;
     sector->z = position.z;
     sectors_.push_back(std::move(sector));
   }
-  Sector& sector = *sectors_[entry->second];
+  Sector& sector = own_sector(entry->second);
   Slot_& slot = sector.slots[slot_index(position.x, position.y)];
   if (slot.present == 0) {
     slot.present = 1;
@@ -74,11 +101,12 @@ void TileMap::insert_or_assign(core::Position position, std::optional<std::uint1
     slot.count = 0;
   }
   // A replaced tile keeps its place in the pool when the new items fit there.
+  Pool& pool = own_pool();
   if (items.size() > slot.count || slot.count == 0) {
-    slot.first = static_cast<std::uint32_t>(pool_.size());
-    pool_.insert(pool_.end(), items.begin(), items.end());
+    slot.first = static_cast<std::uint32_t>(pool.size());
+    pool.insert(pool.end(), items.begin(), items.end());
   } else {
-    std::copy(items.begin(), items.end(), pool_.begin() + slot.first);
+    std::copy(items.begin(), items.end(), pool.begin() + slot.first);
   }
   slot.count = static_cast<std::uint32_t>(items.size());
   slot.top_count = top_count;
@@ -102,9 +130,9 @@ std::span<const std::uint64_t> TileMap::grounds_seen(std::int8_t z) const noexce
 bool TileMap::erase(core::Position position) {
   const auto it = directory_.find(key(position.z, position.x >> k_sector_shift, position.y >> k_sector_shift));
   if (it == directory_.end()) return false;
-  Sector& sector = *sectors_[it->second];
+  if (sectors_[it->second]->slots[slot_index(position.x, position.y)].present == 0) return false;
+  Sector& sector = own_sector(it->second);
   Slot_& slot = sector.slots[slot_index(position.x, position.y)];
-  if (slot.present == 0) return false;
   slot = Slot_{};
   --sector.tiles;
   --size_;
@@ -114,7 +142,8 @@ bool TileMap::erase(core::Position position) {
 std::size_t TileMap::memory_bytes() const noexcept {
   std::size_t seen = 0;
   for (const auto& bits : grounds_seen_) seen += bits.capacity() * sizeof(std::uint64_t);
-  return seen + sectors_.size() * sizeof(Sector) + pool_.capacity() * sizeof(TileItem) +
+  const std::size_t pool = pool_ ? pool_->capacity() * sizeof(TileItem) : 0;
+  return seen + sectors_.size() * sizeof(Sector) + pool +
          directory_.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 2 * sizeof(void*));
 }
 

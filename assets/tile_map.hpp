@@ -7,6 +7,12 @@
 //
 // Reads hand out TileView values that point into the pool: a view lasts until the next change of
 // the map (the pool may move when tiles are added).
+//
+// A copy shares the sectors and the pool with the map it was copied from and takes its own copy of
+// a sector, or of the pool, only when it changes it (copy on write). A game session starts from a
+// copy of the loaded world, which then costs next to nothing while neither side changes the tiles.
+// Copies may be read on other threads while the thread that owns a map changes it: a change never
+// writes a sector or a pool that another copy still holds.
 
 #include <algorithm>
 #include <array>
@@ -122,8 +128,8 @@ class TileMap {
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   // Room for this many items in the pool, so that building a map grows it once.
-  void reserve_items(std::size_t count) { pool_.reserve(count); }
-  // Bytes held by the sectors and the pool.
+  void reserve_items(std::size_t count) { own_pool().reserve(count); }
+  // Bytes held by the sectors and the pool, those shared with copies included.
   std::size_t memory_bytes() const noexcept;
 
   // The present tiles of the 32 x 32 sector holding (x, y) of a floor, each as (position, view),
@@ -203,13 +209,20 @@ class TileMap {
     return static_cast<std::size_t>(x & (k_sector_side - 1)) * k_sector_side +
            static_cast<std::size_t>(y & (k_sector_side - 1));
   }
+  using Pool = std::vector<TileItem>;
+
   const Sector* sector_of(std::int8_t z, std::int32_t x, std::int32_t y) const noexcept;
   TileView view_of(const Slot_& slot) const noexcept;
   core::Position position_of(const Sector& sector, std::size_t slot) const noexcept;
+  const TileItem* pool_data() const noexcept { return pool_ ? pool_->data() : nullptr; }
+  // The sector or the pool for changing it: this map's own, copied first when a copy shares it.
+  Sector& own_sector(std::uint32_t index);
+  Pool& own_pool();
 
-  std::vector<std::unique_ptr<Sector>> sectors_;
+  // Shared with copies of the map until one of them changes them (see own_sector, own_pool).
+  std::vector<std::shared_ptr<Sector>> sectors_;
   std::unordered_map<std::uint64_t, std::uint32_t> directory_;  // key -> index into sectors_
-  std::vector<TileItem> pool_;
+  std::shared_ptr<Pool> pool_;
   std::size_t size_ = 0;
   // By floor (z as an unsigned byte): the bits of grounds_seen, made with the floor's first ground.
   std::vector<std::vector<std::uint64_t>> grounds_seen_;
@@ -229,7 +242,7 @@ template <class F>
 void TileMap::for_each_slot_in_sector(std::int8_t z, std::int32_t x, std::int32_t y, F&& visit) const {
   const Sector* sector = sector_of(z, x, y);
   if (sector == nullptr) return;
-  const TileItem* pool = pool_.data();
+  const TileItem* pool = pool_data();
   for (std::size_t i = 0; i < k_sector_tiles; ++i) {
     const Slot_& slot = sector->slots[i];
     if (slot.present == 0) continue;

@@ -115,9 +115,10 @@ CoveredCreatures covered_creatures_for_frame(const std::unordered_map<std::uint3
 // ---------------------------------------------------------------------------------------------
 
 // The local world map a game session starts from when a character is selected: a copy of the
-// loaded world's tiles (the main thread's own map changes as it is played). It depends on the map
-// alone, so it is made once, beside the start-up and off the main thread, and every session started
-// afterwards shares it.
+// loaded world's tiles (the main thread's own map changes as it is played). The copy shares the
+// tiles' memory with the world's map until the main thread changes a part of it (the tile map
+// copies on write). It depends on the map alone, so it is made once, beside the start-up and off
+// the main thread, and every session started afterwards shares it.
 struct SharedSessionTables {
   std::shared_ptr<const net::InitialTiles> initial_tiles;
 };

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <map>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
+
+#include "tests/support/heap_bytes.hpp"
 
 namespace kavra::assets {
 namespace {
@@ -97,6 +102,68 @@ TEST(TileMap, ASectorIsVisitedXOuterYInnerAndCopiesCompareEqual) {
   copy[Position{33, 40, 7}] = make_tile(100, {1});
   EXPECT_NE(copy, map);
   EXPECT_EQ(map.at(Position{33, 40, 7}).items.size(), 0u);
+}
+
+// A game session starts from a copy of the loaded world: the copy shares the tiles' memory, and
+// each side pays for a sector (and the item pool) only when it changes it, without the other side
+// seeing the change.
+TEST(TileMap, ACopySharesTheTilesUntilOneSideChangesThem) {
+  TileMap map;
+  for (std::int32_t x = 0; x < 256; ++x) {
+    for (std::int32_t y = 0; y < 256; ++y) map[Position{x, y, 7}] = make_tile(100, {});
+  }
+  map[Position{10, 10, 7}] = make_tile(100, {200, 201});
+  map[Position{0, 0, 7}] = make_tile(100, {200, 201});
+  const std::size_t map_bytes = map.memory_bytes();
+
+  const std::size_t before_copy = test::heap_bytes_in_use();
+  const TileMap copy = map;
+  const std::size_t copy_cost = test::heap_bytes_in_use() - before_copy;
+  EXPECT_LT(copy_cost, map_bytes / 20) << "the copy took its own tiles";
+
+  // A change copies one sector and the item pool, not the map.
+  const std::size_t before_change = test::heap_bytes_in_use();
+  map[Position{10, 10, 7}] = make_tile(101, {202});
+  map.erase(Position{11, 10, 7});
+  EXPECT_LT(test::heap_bytes_in_use() - before_change, map_bytes / 4);
+
+  EXPECT_EQ(copy.at(Position{10, 10, 7}), TileView(make_tile(100, {200, 201})));
+  EXPECT_EQ(copy.at(Position{11, 10, 7}), TileView(make_tile(100, {})));
+  EXPECT_EQ(map.at(Position{10, 10, 7}), TileView(make_tile(101, {202})));
+  EXPECT_FALSE(map.contains(Position{11, 10, 7}));
+  EXPECT_EQ(copy.size(), 256u * 256u);
+  EXPECT_EQ(map.size(), 256u * 256u - 1);
+
+  // A change of a copy leaves the map it was copied from alone, too.
+  TileMap second = copy;
+  second[Position{300, 300, 7}] = make_tile(102, {});
+  second[Position{0, 0, 7}] = make_tile(103, {203, 204, 205});
+  EXPECT_FALSE(copy.contains(Position{300, 300, 7}));
+  EXPECT_EQ(copy.at(Position{0, 0, 7}), TileView(make_tile(100, {200, 201})));
+  EXPECT_EQ(second.at(Position{0, 0, 7}), TileView(make_tile(103, {203, 204, 205})));
+}
+
+// The session reads its copy on its own thread while the main thread changes the world's tiles.
+TEST(TileMap, ACopyReadOnAnotherThreadKeepsItsTilesWhileTheOriginalChanges) {
+  TileMap map;
+  for (std::int32_t x = 0; x < 64; ++x) {
+    for (std::int32_t y = 0; y < 64; ++y) map[Position{x, y, 7}] = make_tile(100, {200});
+  }
+  auto copy = std::make_unique<const TileMap>(map);
+  std::size_t unchanged = 0;
+  std::thread reader([&copy, &unchanged] {
+    for (int pass = 0; pass < 20; ++pass) {
+      for (const auto& [position, view] : *copy) {
+        if (view == TileView(make_tile(100, {200}))) ++unchanged;
+      }
+    }
+  });
+  for (std::int32_t x = 0; x < 64; ++x) {
+    for (std::int32_t y = 0; y < 64; ++y) map[Position{x, y, 7}] = make_tile(101, {201, 202});
+  }
+  reader.join();
+  EXPECT_EQ(unchanged, 20u * 64u * 64u);
+  EXPECT_EQ(map.at(Position{5, 5, 7}), TileView(make_tile(101, {201, 202})));
 }
 
 }  // namespace
