@@ -142,8 +142,9 @@ void BM_BarPeakMemoryStartup(benchmark::State& state) {
     state.SkipWithError(run.error.c_str());
     return;
   }
-  const double peak_mb = static_cast<double>(run.peak_rss_kb) / 1024.0;
-  const double texture_mb = static_cast<double>(run.driver.texture_bytes) / (1024.0 * 1024.0);
+  // Megabytes of a million bytes, as the goals are given (the kernel counts the peak in KiB).
+  const double peak_mb = static_cast<double>(run.peak_rss_kb) * 1024.0 / 1e6;
+  const double texture_mb = static_cast<double>(run.driver.texture_bytes) / 1e6;
   state.counters["peak_MB"] = peak_mb;
   state.counters["goal_peak_MB"] = 400;
   state.counters["texture_MB"] = texture_mb;
