@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/frame/frame_update.hpp"
 #include "app/shell/app_start.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "tests/app/scoped_env.hpp"
@@ -57,6 +58,17 @@ class DemoAppGlTest : public ::testing::Test {
     app.surface = std::move(*surface);
     app.surface_config.usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc;
     app.surface.configure(app.device, app.surface_config);
+  }
+
+  // One whole frame of the program, every phase but the dump: the test reads the frame back from
+  // `scratch` itself.
+  static void run_frame_without_dump(App& app, FrameScratch& scratch) {
+    AppFramePhases phases(app);
+    scratch.reset();
+    for (const FramePhase phase : k_frame_phase_order) {
+      if (phase != FramePhase::FrameDump) phases.run(phase, scratch);
+    }
+    app.frame_input.end_frame();
   }
 
   test::GpuTestContext gpu_;

@@ -95,9 +95,6 @@ std::vector<test::ByteVec> says_of(const test::FakeGameServer& game) {
   return out;
 }
 
-// The dialog's buttons are blue over its dark grey, in another shade than the HUD's.
-bool dialog_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
-
 // The characters screen's selected row: one large group of its fill.
 bool character_row_shown(const Shot& shot) {
   for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {74, 54, 28}, 2); })) {
@@ -198,16 +195,7 @@ TEST_F(HotkeysKept, a_hotkey_typed_into_the_window_is_on_disk_after_logout_and_s
     const auto yes_in = [](const Shot& shot) -> std::optional<Box> {
       const int cx = shot.width / 2;
       const int cy = shot.height / 2;
-      const std::vector<Box> boxes = boxes_of(shot, dialog_blue, cx - 120, cy, cx - 2, cy + 60);
-      if (boxes.empty()) return std::nullopt;
-      Box all = boxes.front();
-      for (const Box& box : boxes) {
-        all.x0 = std::min(all.x0, box.x0);
-        all.y0 = std::min(all.y0, box.y0);
-        all.x1 = std::max(all.x1, box.x1);
-        all.y1 = std::max(all.y1, box.y1);
-      }
-      return all;
+      return button_in(shot, cx - 120, cy, cx - 2, cy + 60);
     };
     const std::optional<Shot> dialog = dumps.until([&](const Shot& shot) { return yes_in(shot).has_value(); });
     if (!dialog) return;

@@ -25,23 +25,6 @@ namespace fs = std::filesystem;
 
 const fs::path k_logout_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
-// The dialog's buttons are blue over its dark grey, in another shade than the HUD's.
-bool dialog_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
-
-// The box around the dialog-blue pixels inside [x0, x1) × [y0, y1) of the shot; none without any.
-std::optional<Box> button_in(const Shot& shot, int x0, int y0, int x1, int y1) {
-  const std::vector<Box> boxes = boxes_of(shot, dialog_blue, x0, y0, x1, y1);
-  if (boxes.empty()) return std::nullopt;
-  Box all = boxes.front();
-  for (const Box& box : boxes) {
-    all.x0 = std::min(all.x0, box.x0);
-    all.y0 = std::min(all.y0, box.y0);
-    all.x1 = std::max(all.x1, box.x1);
-    all.y1 = std::max(all.y1, box.y1);
-  }
-  return all;
-}
-
 class Logout : public ClientRunTest {
  protected:
   // A click on a button of the window whose top-left corner is at (left, top) on the screen. The

@@ -134,6 +134,23 @@ inline std::vector<Box> menu_bar_buttons(const Shot& shot) {
   return buttons;
 }
 
+// The dialogs' buttons are blue over their dark grey, in another shade than the HUD's.
+inline bool dialog_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }
+
+// The box around the dialog-blue pixels inside [x0, x1) × [y0, y1) of the shot; none without any.
+inline std::optional<Box> button_in(const Shot& shot, int x0, int y0, int x1, int y1) {
+  const std::vector<Box> boxes = boxes_of(shot, dialog_blue, x0, y0, x1, y1);
+  if (boxes.empty()) return std::nullopt;
+  Box all = boxes.front();
+  for (const Box& box : boxes) {
+    all.x0 = std::min(all.x0, box.x0);
+    all.y0 = std::min(all.y0, box.y0);
+    all.x1 = std::max(all.x1, box.x1);
+    all.y1 = std::max(all.y1, box.y1);
+  }
+  return all;
+}
+
 // A toolkit button held down, and any face of one: at rest (button_fill), under the pointer, or held.
 inline bool button_held(const Rgb& c) { return near(c, {15, 135, 250}, 6); }
 inline bool button_face(const Rgb& c) { return button_fill(c) || near(c, {66, 150, 250}, 6) || button_held(c); }

@@ -103,13 +103,8 @@ class ForgeTargetFrameGl : public testing::DemoAppGlTest {
     Surface drawn;
     for (int i = 0; i < count; ++i) {
       rects_.slots.clear();
-      AppFramePhases phases(app());
       FrameScratch scratch;
-      scratch.reset();
-      for (const FramePhase phase : k_frame_phase_order) {
-        if (phase != FramePhase::FrameDump) phases.run(phase, scratch);
-      }
-      app().frame_input.end_frame();
+      run_frame_without_dump(app(), scratch);
       if (i + 1 < count) continue;
       if (!scratch.surface_texture) {
         ADD_FAILURE() << "the frame drew nothing";

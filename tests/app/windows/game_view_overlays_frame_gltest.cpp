@@ -120,13 +120,8 @@ class OverlayFrameGl : public testing::DemoAppGlTest {
   DrawnFrame draw_frames(int count = 3) {
     DrawnFrame drawn;
     for (int i = 0; i < count; ++i) {
-      AppFramePhases phases(app());
       FrameScratch scratch;
-      scratch.reset();
-      for (const FramePhase phase : k_frame_phase_order) {
-        if (phase != FramePhase::FrameDump) phases.run(phase, scratch);
-      }
-      app().frame_input.end_frame();
+      run_frame_without_dump(app(), scratch);
       if (i + 1 < count) continue;
       if (!scratch.surface_texture || !scratch.game_view_rect) {
         ADD_FAILURE() << "the frame drew no game view";
