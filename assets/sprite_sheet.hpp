@@ -1,12 +1,16 @@
 #pragma once
 // The sprite file (Kavra.spr): every picture of the game as run-length encoded 32x32 sprites.
-// Parsing reads only the offset table and keeps the whole file; sprites are decoded on demand.
+// Opening the file reads only its header and offset table and keeps the file open; a sprite's
+// bytes are read from it when the sprite is decoded, so the process never holds the whole file.
+// A sheet parsed from bytes in memory (the demo assets, tests) decodes from those bytes instead.
 // The same sheet carries sprites appended at run time (ids after the file's own) and optional
 // high-resolution replacements of 64, 128 or 256 pixels on a side.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -15,6 +19,8 @@
 #include "assets/asset_error.hpp"
 
 namespace kavra::assets {
+
+class OpenAssetFile;
 
 inline constexpr std::size_t k_sprite_side = 32;
 inline constexpr std::size_t k_sprite_pixels = k_sprite_side * k_sprite_side;  // 1024
@@ -27,8 +33,11 @@ inline constexpr std::uint16_t k_last_appendable_sprite_id = 0xFFFE;
 using SpritePixels = std::array<std::uint8_t, k_sprite_bytes>;
 
 struct SpriteSheet {
-  // The whole file as read.
+  // The whole file, for a sheet parsed from bytes; empty for a sheet opened from its file.
   std::vector<std::uint8_t> data;
+  // The file a sheet was opened from, read at each decode; copies of the sheet share it, and it
+  // closes with the last of them.
+  std::shared_ptr<const OpenAssetFile> file;
   // The file's offset table: entry i - 1 belongs to sprite id i; 0 means an empty sprite.
   std::vector<std::uint32_t> offsets;
   // Sprites added after loading: block k belongs to sprite id offsets.size() + k + 1.
@@ -42,7 +51,9 @@ struct SpriteSheet {
   std::size_t sprite_count() const noexcept { return offsets.size() + appended.size(); }
 
   // Id 0 and empty sprites decode to a fully transparent picture; an id past the sheet fails
-  // with SpriteOutOfRange; a sprite whose runs leave the file fails with UnexpectedEof.
+  // with SpriteOutOfRange; a sprite whose runs leave the file fails with UnexpectedEof (also when
+  // the file was cut short after it was opened); a failed read is Io with the file's path.
+  // Any number of threads may decode from one sheet at once.
   AssetResult<SpritePixels> decode_sprite(std::uint16_t id) const;
   // The same, into a caller's buffer (for callers that decode many sprites in a row). On
   // failure the buffer's content is unspecified.
@@ -66,5 +77,40 @@ struct SpriteSheet {
 
 // Reads the header and offset table; the sprite data are looked at only when decoded.
 AssetResult<SpriteSheet> parse_spr(std::vector<std::uint8_t> bytes);
+
+// Opens a sprite file and reads its header and offset table, failing as read_asset_file and
+// parse_spr would on the whole file; the sheet keeps the file open to decode from it.
+AssetResult<SpriteSheet> open_spr(const std::filesystem::path& path);
+
+// Decodes many sprites one after another, with the same results as SpriteSheet::decode_sprite_into.
+// A file's sprites are read through a buffer of its own (k_read_bytes) that is filled from the
+// first sprite not in it onwards, so sprites laid out in the order they are asked for (the atlas
+// asks for every sprite in id order) cost one read per buffer instead of one per sprite. One
+// decoder per thread; the sheet must outlive it.
+class SpriteRunDecoder {
+ public:
+  static constexpr std::size_t k_read_bytes = std::size_t{1} << 20;
+
+  explicit SpriteRunDecoder(const SpriteSheet& sheet);
+
+  AssetResult<void> decode_into(std::uint16_t id, std::span<std::uint8_t, k_sprite_bytes> out);
+
+ private:
+  friend struct SpriteSheet;
+  // Through a caller's buffer, reading `read_ahead` bytes at a time (a single sprite's decode).
+  SpriteRunDecoder(const SpriteSheet& sheet, std::span<std::uint8_t> buffer, std::size_t read_ahead);
+
+  AssetResult<void> decode_from_file(std::size_t offset, std::uint8_t* out);
+  // Makes the window hold [offset, offset + count), or all the file has from offset on.
+  AssetResult<void> cover(std::size_t offset, std::size_t count);
+
+  const SpriteSheet& sheet_;
+  std::vector<std::uint8_t> owned_;  // the buffer, for a sheet opened from its file
+  std::span<std::uint8_t> buffer_;
+  std::size_t read_ahead_ = 0;
+  std::size_t window_start_ = 0;  // the file offset of buffer_[0]
+  std::size_t window_size_ = 0;   // the bytes last read into buffer_
+  bool window_at_end_ = false;    // that read stopped at the file's end
+};
 
 }  // namespace kavra::assets

@@ -155,12 +155,14 @@ void fill_atlas_page(const AtlasLayout& layout, const assets::SpriteSheet& sheet
     const std::size_t first = std::size_t{page} * grid.cells_per_page;
     const std::size_t end = std::min(first + grid.cells_per_page, n + 1);
     assets::SpritePixels sprite;
+    // The page's sprites come in id order: a file's sprites are read a large piece at a time.
+    assets::SpriteRunDecoder decoder(sheet);
     const auto frame = frame_cell_pixels();
     for (std::size_t c = first; c < end; ++c) {
       const std::uint8_t* source = frame.data();
       if (c < n) {
         const auto id = static_cast<std::uint16_t>(c + 1);
-        if (auto decoded = sheet.decode_sprite_into(id, sprite); !decoded) {
+        if (auto decoded = decoder.decode_into(id, sprite); !decoded) {
           faults.push_back({id, decoded.error().display_text()});
           sprite.fill(0);  // the cell stays transparent
         }

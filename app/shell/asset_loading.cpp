@@ -98,11 +98,7 @@ bool metadata_readable(const std::filesystem::path& path) {
   return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-assets::AssetResult<assets::SpriteSheet> load_spr(const std::filesystem::path& path) {
-  auto bytes = assets::read_asset_file(path);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return assets::parse_spr(std::move(*bytes));
-}
+assets::AssetResult<assets::SpriteSheet> load_spr(const std::filesystem::path& path) { return assets::open_spr(path); }
 
 void apply_builtin_lights(assets::DatFile& things) {
   for (const LightRow& row : k_builtin_lights) {

@@ -7,8 +7,9 @@
 // demo assets (app/shell/demo_assets.hpp) so that the client can still start. Files that are there but
 // do not read end the program (core::fatal).
 //
-// The load_* functions read one whole file and hand its bytes to its reader; a failed read is
-// AssetError::Io with the path.
+// The load_* functions read one whole file and hand its bytes to its reader, except load_spr,
+// which reads only the sprite file's header and offset table and keeps the file open to read
+// each sprite when it is decoded; a failed read is AssetError::Io with the path.
 
 #include <expected>
 #include <filesystem>

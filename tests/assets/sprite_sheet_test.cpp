@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "tests/support/spr_writer.hpp"
 
 namespace kavra::assets {
 namespace {
 
 using test::Rgb;
+using test::SprFileOnDisk;
 using test::SpriteRun;
 using test::SprWriter;
 using Eof = AssetError::UnexpectedEof;
@@ -56,6 +61,25 @@ TEST(ParseSprTest, header_and_table_failures) {
     auto sheet = parse_spr(c.bytes);
     ASSERT_FALSE(sheet);
     EXPECT_EQ(sheet.error(), c.expected);
+    const SprFileOnDisk file(c.bytes);
+    auto opened = open_spr(file.path());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), c.expected);
+  }
+}
+
+TEST(OpenSprTest, missing_file_and_folder_are_io_errors_naming_the_path) {
+  const SprFileOnDisk file(std::vector<std::uint8_t>{});
+  const std::filesystem::path missing = file.path().string() + ".missing";
+  const std::filesystem::path folder = file.path().parent_path();
+  const std::pair<std::filesystem::path, std::errc> cases[] = {
+      {missing, std::errc::no_such_file_or_directory},
+      {folder, std::errc::is_a_directory},
+  };
+  for (const auto& [path, code] : cases) {
+    auto opened = open_spr(path);
+    ASSERT_FALSE(opened) << path;
+    EXPECT_EQ(opened.error(), AssetError(AssetError::Io{path.string(), std::make_error_code(code)}));
   }
 }
 
@@ -249,6 +273,184 @@ TEST(HiResTest, side_follows_the_byte_length_and_ids_are_sorted) {
   sheet.set_hi_res_image(9, std::vector<std::uint8_t>(65536, 2));
   EXPECT_EQ(sheet.hi_res_size(9), 128u);
   EXPECT_EQ(sheet.hi_res_ids().size(), 4u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets opened from their file
+// ---------------------------------------------------------------------------------------------
+
+using Decoded = AssetResult<SpritePixels>;
+
+SpriteSheet open_sheet_ok(const std::filesystem::path& path) {
+  auto sheet = open_spr(path);
+  EXPECT_TRUE(sheet) << sheet.error().debug_text();
+  return sheet ? std::move(*sheet) : SpriteSheet{};
+}
+
+// Every id from 0 to one past the last, one decode each. A failed decode's picture is
+// unspecified, so only its error is kept.
+std::vector<Decoded> decode_each(const SpriteSheet& sheet) {
+  std::vector<Decoded> results;
+  for (std::size_t id = 0; id <= sheet.sprite_count() + 1; ++id) {
+    results.push_back(sheet.decode_sprite(static_cast<std::uint16_t>(id)));
+  }
+  return results;
+}
+
+// The same ids through one decoder, in id order as the atlas asks for them.
+std::vector<Decoded> decode_in_a_run(const SpriteSheet& sheet) {
+  SpriteRunDecoder decoder(sheet);
+  std::vector<Decoded> results;
+  for (std::size_t id = 0; id <= sheet.sprite_count() + 1; ++id) {
+    SpritePixels pixels;
+    auto decoded = decoder.decode_into(static_cast<std::uint16_t>(id), pixels);
+    results.push_back(decoded ? Decoded(pixels) : Decoded(std::unexpected(decoded.error())));
+  }
+  return results;
+}
+
+void expect_same_results(const std::vector<Decoded>& actual, const std::vector<Decoded>& expected,
+                         const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (std::size_t id = 0; id < expected.size(); ++id) {
+    ASSERT_EQ(actual[id].has_value(), expected[id].has_value()) << what << ", sprite " << id;
+    if (expected[id]) {
+      EXPECT_TRUE(*actual[id] == *expected[id]) << what << ", sprite " << id;
+    } else {
+      EXPECT_EQ(actual[id].error(), expected[id].error()) << what << ", sprite " << id;
+    }
+  }
+}
+
+// A different picture for each seed, with transparent gaps.
+SpritePixels picture(std::size_t seed) {
+  SpritePixels pixels{};
+  for (std::size_t p = 0; p < k_sprite_pixels; ++p) {
+    if ((p + seed) % 11 < 2) continue;
+    pixels[4 * p] = static_cast<std::uint8_t>(p + seed);
+    pixels[4 * p + 1] = static_cast<std::uint8_t>(seed * 7);
+    pixels[4 * p + 2] = static_cast<std::uint8_t>(p >> 3);
+    pixels[4 * p + 3] = 255;
+  }
+  return pixels;
+}
+
+// Enough well-formed sprites (about 3 KB each) to pass a run decoder's buffer of 1 MiB.
+SprWriter many_pictures(std::size_t count) {
+  SprWriter writer;
+  for (std::size_t i = 0; i < count; ++i) writer.add_pixels(picture(i));
+  return writer;
+}
+
+std::vector<std::uint8_t> cut(const std::vector<std::uint8_t>& bytes, std::size_t size) {
+  return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size()))};
+}
+
+// A block whose S covers only the counts of a run of 65535 colours that follow in full.
+std::vector<std::uint8_t> long_run_block() {
+  std::vector<std::uint8_t> block = {0, 0, 0, /*S*/ 4, 0, /*T*/ 0, 0, /*C*/ 0xFF, 0xFF};
+  block.resize(block.size() + 3 * 0xFFFF, 0x5A);
+  return block;
+}
+
+TEST(OpenSprTest, sprites_read_from_the_file_decode_as_from_the_bytes) {
+  const auto with_long_run = [] {
+    SprWriter writer;
+    writer.add_pixels(picture(1));
+    writer.add_data(long_run_block());
+    return writer.bytes();
+  }();
+  const auto cut_data = [] {
+    SprWriter writer;
+    writer.add_runs({{3, colour_run(5)}, {2, colour_run(4)}});
+    return writer.bytes();
+  }();
+  const auto out_of_order = [] {
+    SprWriter writer = many_pictures(500);
+    const std::uint32_t first = writer.data_offset(1);
+    const std::uint32_t middle = writer.data_offset(200);
+    for (const std::uint32_t offset : {first, middle, first + 1, 0xFFFFFFF0u, 7u}) writer.add_offset(offset);
+    std::vector<std::uint8_t> block = {0, 0, 0, /*S*/ 0xFF, 0xFF};  // more runs than the file holds
+    for (int i = 0; i < 40; ++i) block.insert(block.end(), {/*T*/ 1, 0, /*C*/ 2, 0, 9, 9, 9, 8, 8, 8});
+    writer.add_data(block);
+    return writer.bytes();
+  }();
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"runs past the last pixel",
+       [] {
+         SprWriter writer;
+         writer.add_runs({{0, colour_run(1500)}});
+         writer.add_runs({{1000, colour_run(100)}});
+         writer.add_runs({{1500, colour_run(4)}});
+         writer.add_empty();
+         writer.add_data({1, 2, 3, /*S*/ 0, 0});
+         writer.add_data({0, 0, 0, /*S*/ 4, 0, /*T*/ 0x00, 0x04});
+         return writer.bytes();
+       }()},
+      {"a run longer than its S, whole in the file", with_long_run},
+      {"a run longer than its S, one byte short", cut(with_long_run, with_long_run.size() - 1)},
+      {"data cut in the colour key", cut(cut_data, 10 + 2)},
+      {"data cut in the run byte count", cut(cut_data, 10 + 4)},
+      {"data cut in a transparent count", cut(cut_data, 10 + 5 + 4 + 15 + 1)},
+      {"data cut in a coloured count", cut(cut_data, 10 + 5 + 4 + 15 + 3)},
+      {"data cut in the last run", cut(cut_data, cut_data.size() - 1)},
+      {"over a MiB, offsets out of order, outside the file and into the table", out_of_order},
+  };
+  for (const Case& c : cases) {
+    const SpriteSheet in_memory = parse_sheet_ok(c.bytes);
+    const std::vector<Decoded> expected = decode_each(in_memory);
+    expect_same_results(decode_in_a_run(in_memory), expected, std::string(c.name) + " (in memory, in a run)");
+    const SprFileOnDisk file(c.bytes);
+    const SpriteSheet from_file = open_sheet_ok(file.path());
+    EXPECT_TRUE(from_file.data.empty()) << c.name;
+    EXPECT_EQ(from_file.offsets, in_memory.offsets) << c.name;
+    EXPECT_EQ(from_file.signature, in_memory.signature) << c.name;
+    expect_same_results(decode_each(from_file), expected, std::string(c.name) + " (from the file)");
+    expect_same_results(decode_in_a_run(from_file), expected, std::string(c.name) + " (from the file, in a run)");
+  }
+}
+
+TEST(OpenSprTest, file_cut_short_after_opening_decodes_as_bytes_cut_there) {
+  const std::vector<std::uint8_t> whole = many_pictures(500).bytes();
+  ASSERT_GT(whole.size(), SpriteRunDecoder::k_read_bytes + 100'000);
+  const std::size_t cuts[] = {0, 1000, whole.size() / 2, SpriteRunDecoder::k_read_bytes + 1234, whole.size() - 1};
+  for (const std::size_t size : cuts) {
+    const SprFileOnDisk file(whole);
+    const SpriteSheet sheet = open_sheet_ok(file.path());
+    std::filesystem::resize_file(file.path(), size);
+    SpriteSheet in_memory = parse_sheet_ok(whole);
+    in_memory.data.resize(size);
+    const std::vector<Decoded> expected = decode_each(in_memory);
+    const std::string what = "cut to " + std::to_string(size) + " bytes";
+    expect_same_results(decode_each(sheet), expected, what);
+    expect_same_results(decode_in_a_run(sheet), expected, what + ", in a run");
+  }
+}
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(OpenSprTest, copies_share_one_descriptor_that_closes_with_the_last) {
+  SprWriter writer;
+  writer.add_pixels(picture(3));
+  const SprFileOnDisk file(writer.bytes());
+  const std::size_t before = open_descriptors();
+  std::optional<SpriteSheet> original = open_sheet_ok(file.path());
+  EXPECT_EQ(open_descriptors(), before + 1);
+  std::optional<SpriteSheet> copy = original;
+  EXPECT_EQ(open_descriptors(), before + 1);
+  original.reset();
+  EXPECT_EQ(open_descriptors(), before + 1);
+  EXPECT_EQ(copy->decode_sprite(1), picture(3));
+  copy.reset();
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,46 @@ TEST(AtlasPixelsTest, sprite_that_fails_to_decode_leaves_its_cell_transparent_an
   EXPECT_EQ(texel(page, 64, 0, 0), (std::vector<int>{10, 20, 30, 255}));
   EXPECT_EQ(texel(page, 64, 0, 32), (std::vector<int>{40, 50, 60, 255}));
   EXPECT_EQ(layout.entries[3].uv_offset, (std::array<float, 2>{0.0f, 0.5f}));
+}
+
+TEST(AtlasPixelsTest, pages_filled_from_the_sprite_file_match_pages_filled_from_its_bytes) {
+  // Two pages of 1024 cells; the first page's sprites (3 KB each) take several of the decoder's
+  // reads of 1 MiB. One offset points past the file, one block claims more runs than it has.
+  test::SprWriter writer;
+  for (std::uint32_t i = 0; i < 1500; ++i) {
+    if (i == 700) writer.add_offset(0x00FFFFFF);
+    if (i == 1200) writer.add_data({0, 0, 0, /*S*/ 0xFF, 0xFF, /*T*/ 1, 0});
+    writer.add_pixels(solid(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7));
+  }
+  const std::vector<std::uint8_t> whole = writer.bytes();
+  // The file as written, and the file cut short after it was opened (in the first page's sprites).
+  for (const std::size_t size : {whole.size(), std::size_t{2'000'000}}) {
+    const test::SprFileOnDisk file(whole);
+    auto from_file = assets::open_spr(file.path());
+    ASSERT_TRUE(from_file.has_value()) << from_file.error().debug_text();
+    std::filesystem::resize_file(file.path(), size);
+    auto in_memory = assets::parse_spr(whole);
+    ASSERT_TRUE(in_memory.has_value());
+    in_memory->data.resize(size);
+
+    const AtlasLayout layout = plan_atlas(atlas_grid(1024), *in_memory);
+    ASSERT_EQ(layout.base_page_count, 2u);
+    for (std::uint32_t page = 0; page < layout.page_count(); ++page) {
+      std::vector<AtlasSpriteFault> file_faults;
+      std::vector<AtlasSpriteFault> memory_faults;
+      const bool same =
+          fill_page(layout, *from_file, page, &file_faults) == fill_page(layout, *in_memory, page, &memory_faults);
+      EXPECT_TRUE(same) << "page " << page << " of a file of " << size << " bytes";
+      ASSERT_EQ(file_faults.size(), memory_faults.size()) << "page " << page << " of " << size;
+      for (std::size_t f = 0; f < file_faults.size(); ++f) {
+        EXPECT_EQ(file_faults[f].sprite_id, memory_faults[f].sprite_id);
+        EXPECT_EQ(file_faults[f].reason, memory_faults[f].reason);
+      }
+      if (size < whole.size() && page == 1) {
+        EXPECT_GT(file_faults.size(), 400u);
+      }
+    }
+  }
 }
 
 TEST(AtlasPixelsTest, hi_res_images_are_copied_row_by_row_to_their_squares) {

@@ -1,7 +1,12 @@
 #include "tests/support/spr_writer.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "core/le_bytes.hpp"
 
@@ -117,6 +122,20 @@ std::vector<std::uint8_t> SprWriter::bytes() const {
   }
   for (const Entry& e : entries_) out.insert(out.end(), e.block.begin(), e.block.end());
   return out;
+}
+
+SprFileOnDisk::SprFileOnDisk(std::span<const std::uint8_t> bytes) {
+  static std::atomic<unsigned> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("kavra-spr-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".spr");
+  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path_.string());
+}
+
+SprFileOnDisk::~SprFileOnDisk() {
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
 }
 
 }  // namespace kavra::test

@@ -3,6 +3,7 @@
 // from pictures, and raw data blocks for malformed ones.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,6 +66,20 @@ class SprWriter {
   std::uint32_t signature_;
   std::vector<Entry> entries_;
   std::optional<std::uint16_t> declared_count_;
+};
+
+// A sprite file written to the system's temporary folder, removed with the object.
+class SprFileOnDisk {
+ public:
+  explicit SprFileOnDisk(std::span<const std::uint8_t> bytes);
+  ~SprFileOnDisk();
+  SprFileOnDisk(const SprFileOnDisk&) = delete;
+  SprFileOnDisk& operator=(const SprFileOnDisk&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 }  // namespace kavra::test
