@@ -215,23 +215,27 @@ std::uint16_t plain_u16(const std::uint8_t* p) noexcept { return static_cast<std
 // nullptr when the tile is of another shape (nothing taken); `p` is k_plain_margin bytes from the
 // end.
 const std::uint8_t* read_common_tile(const std::uint8_t* p, const AreaBase& area, MapOutput& out) {
-  // Bitwise & and | instead of && and ||, and lengths as products with flags rather than
-  // choices, so that the compiler keeps all of it free of branches.
-  const auto item_at = [p](int at) { return plain_u16(p + at) == (k_node_start | k_node_item << 8); };
-  const auto subtype_at = [p](int at) { return p[at + 4] == k_prop_item_subtype; };
-  const int first = 7;
+  // Bitwise & and | instead of && and ||, and lengths masked by flags rather than chosen, so that
+  // the compiler keeps all of it free of branches.
+  const auto item_at = [p](std::size_t at) { return plain_u16(p + at) == (k_node_start | k_node_item << 8); };
+  const auto subtype_at = [p](std::size_t at) { return p[at + 4] == k_prop_item_subtype; };
+  // An item's length (5 bytes, 7 with a subtype) where it is there, else 0.
+  const auto length = [](bool there, bool subtype) {
+    return (5 + 2 * std::size_t{subtype}) & (0 - std::size_t{there});
+  };
+  const std::size_t first = 7;
   const bool has_first = item_at(first);
   const bool first_subtype = subtype_at(first);
   // The second item follows a first without a subtype (5 bytes) or with one (7 bytes).
   const bool has_second = has_first & ((!first_subtype & item_at(first + 5)) | (first_subtype & item_at(first + 7)));
   const bool second_subtype = (!first_subtype & subtype_at(first + 5)) | (first_subtype & subtype_at(first + 7));
-  const int second = first + int{has_first} * (5 + 2 * int{first_subtype});
-  const int last = second + int{has_second} * (5 + 2 * int{second_subtype});  // the tile's end marker
+  const std::size_t second = first + length(has_first, first_subtype);
+  const std::size_t last = second + length(has_second, second_subtype);  // the tile's end marker
   // After the items' own end markers the tile's must follow, else the tile holds more.
   const bool common = (p[1] == k_node_tile) & (p[4] == k_prop_tile_item) &
                       (!has_first | (p[second - 1] == k_node_end)) & (!has_second | (p[last - 1] == k_node_end)) &
                       (p[last] == k_node_end);
-  if (!common || has_escape_in_32(p, static_cast<std::size_t>(last + 1))) return nullptr;
+  if (!common || has_escape_in_32(p, last + 1)) return nullptr;
 
   const auto item = [](const std::uint8_t* node, bool subtype) {
     // The byte is read whether or not it is a subtype, so that the choice needs no branch.
