@@ -37,11 +37,11 @@ const kavra::assets::ItemsKvx& table() {
 // dialect with a table that announces no subtype byte, the same tiles go through the byte-wise
 // reader alone, which must make the same of them: the same map or the same failure.
 void same_as_byte_wise(std::span<const std::uint8_t> bytes) {
-  // The version field's bytes (after the identifier and the root's start and type) hold a value
-  // other than 0 in its low byte only, which is set to 0.
+  // The version field's bytes (after the identifier and the root's start and type, when that is
+  // no escape byte) hold a value other than 0 in its low byte only, which is set to 0.
   constexpr std::size_t k_version = 6;
-  if (bytes.size() < k_version + 4 || bytes[k_version] == 0 || bytes[k_version] == 0xFD || bytes[k_version + 1] != 0 ||
-      bytes[k_version + 2] != 0 || bytes[k_version + 3] != 0) {
+  if (bytes.size() < k_version + 4 || bytes[k_version - 1] == 0xFD || bytes[k_version] == 0 ||
+      bytes[k_version] == 0xFD || bytes[k_version + 1] != 0 || bytes[k_version + 2] != 0 || bytes[k_version + 3] != 0) {
     return;
   }
   std::vector<std::uint8_t> oldest(bytes.begin(), bytes.end());
