@@ -2,11 +2,17 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/asset_file.hpp"
 #include "assets/node_tree.hpp"
 #include "assets/page_prefault.hpp"
 
 // Sections:
+//   [SECTION] Output
 //   [SECTION] Item nodes
 //   [SECTION] Plain tiles
 //   [SECTION] Tile areas
@@ -23,6 +29,98 @@ constexpr std::uint8_t k_prop_tile_item = 0x09;
 constexpr std::uint8_t k_prop_item_value = 0x04;
 constexpr std::uint8_t k_prop_item_subtype = 0x0F;
 constexpr std::uint8_t k_prop_item_end = 0x00;
+
+//-------------------------------------------------------------------------------------------------
+// [SECTION] Output
+//-------------------------------------------------------------------------------------------------
+
+// The fewest file bytes a tile (0xFE, type, two offsets, 0xFF) and an item (a property: type and
+// id; a node takes more) take; the outputs are reserved from them so that they never move while
+// they grow. Pages past what the map fills are never touched.
+constexpr std::size_t k_min_tile_bytes = 5;
+constexpr std::size_t k_min_item_bytes = 3;
+
+// Asks for large pages under a reserved output: a map's outputs run to tens of megabytes, and
+// filling them a large page at a time spares the system most of its per-page work. Only the whole
+// large pages inside the reserved capacity are marked; a system without them ignores the hint.
+template <class T>
+void prefer_large_pages(const std::vector<T>& out) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t k_large_page = std::uintptr_t{2} << 20;
+  const auto base = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t from = (base + k_large_page - 1) & ~(k_large_page - 1);
+  const std::uintptr_t to = (base + out.capacity() * sizeof(T)) & ~(k_large_page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)out;
+#endif
+}
+
+// The map's tiles and items, written in place. The vectors grow a block at a time and the records
+// are written into the block, so that a record costs a store rather than a check of the capacity,
+// and a tile given up on halfway leaves nothing behind: a tile's items are written past those
+// taken and count only once the tile is added. finish() cuts the vectors to what was taken.
+class MapOutput {
+ public:
+  MapOutput(KvxwMap& map, std::size_t file_bytes) : map_(map) {
+    map_.tiles.reserve(file_bytes / k_min_tile_bytes);
+    map_.items.reserve(file_bytes / k_min_item_bytes);
+    prefer_large_pages(map_.tiles);
+    prefer_large_pages(map_.items);
+  }
+  MapOutput(const MapOutput&) = delete;
+  MapOutput& operator=(const MapOutput&) = delete;
+
+  std::uint32_t items_taken() const noexcept { return static_cast<std::uint32_t>(items_taken_); }
+  // Room for `count` items after those taken.
+  KvxwItem* item_room(std::size_t count) {
+    if (items_room_ - items_taken_ < count) [[unlikely]]
+      items_ = grow(map_.items, items_prefault_, items_taken_ + count, items_room_);
+    return items_ + items_taken_;
+  }
+  // The tile, whose items are the first `tile.item_count` in item_room().
+  void add_tile(const KvxwTile& tile) {
+    if (tiles_room_ == tiles_taken_) [[unlikely]]
+      tiles_ = grow(map_.tiles, tiles_prefault_, tiles_taken_ + 1, tiles_room_);
+    tiles_[tiles_taken_++] = tile;
+    items_taken_ += tile.item_count;
+  }
+  void finish() {
+    map_.tiles.resize(tiles_taken_);
+    map_.items.resize(items_taken_);
+  }
+
+ private:
+  // Records a block holds: few enough that a new block's zeroing stays in the first-level cache.
+  static constexpr std::size_t k_block = 1024;
+
+  // Makes room for `needed` records (within the capacity reserved ahead when it suffices, so that
+  // the output does not move) and returns where the records start.
+  template <class T>
+  static T* grow(std::vector<T>& out, PagePrefault& prefault, std::size_t needed, std::size_t& room) {
+    prefault.ahead_of(out);
+    out.resize(std::max(needed, std::min(out.capacity(), out.size() + k_block)));
+    room = out.size();
+    return out.data();
+  }
+
+  KvxwMap& map_;
+  PagePrefault tiles_prefault_;
+  PagePrefault items_prefault_;
+  KvxwTile* tiles_ = nullptr;
+  KvxwItem* items_ = nullptr;
+  std::size_t tiles_taken_ = 0;
+  std::size_t items_taken_ = 0;
+  std::size_t tiles_room_ = 0;  // the vectors' sizes
+  std::size_t items_room_ = 0;
+};
+
+// Where the tiles of the area being read lie.
+struct AreaBase {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint8_t z = 0;
+};
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Item nodes
@@ -78,15 +176,9 @@ KvxwItem read_item_node(TreeCursor& cursor, const ItemsKvx* items_kvx) {
 // [SECTION] Plain tiles
 //-------------------------------------------------------------------------------------------------
 
-// The outputs' pages, faulted in ahead of the writes.
-struct OutputPrefault {
-  PagePrefault tiles;
-  PagePrefault items;
-};
-
 // The most bytes one step below reads from where it starts; a step starts only this far from the
 // end, so none reads past it.
-constexpr std::ptrdiff_t k_plain_margin = 16;
+constexpr std::ptrdiff_t k_plain_margin = 32;
 
 bool has_escape(const std::uint8_t* p, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) {
@@ -95,7 +187,70 @@ bool has_escape(const std::uint8_t* p, std::size_t count) noexcept {
   return false;
 }
 
+// Whether an escape byte is among the first `count` bytes from `p`; `count` is at most 32, and all
+// 32 bytes are read.
+bool has_escape_in_32(const std::uint8_t* p, std::size_t count) noexcept {
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8(static_cast<char>(k_node_escape));
+  const auto marks = [&](const std::uint8_t* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape)));
+  };
+  const std::uint64_t escapes = marks(p) | (marks(p + 16) << 16);
+  return (escapes & ((std::uint64_t{1} << count) - 1)) != 0;
+#else
+  return has_escape(p, count);
+#endif
+}
+
 std::uint16_t plain_u16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// The most common tile by far, a ground and at most two items that hold an id and perhaps a
+// subtype, with no escape byte in it:
+//   FE 05 x y 09 ground:2 [FE 06 id:2 [0F subtype] FF] [FE 06 id:2 [0F subtype] FF] FF
+// Which of these shapes comes next cannot be foreseen, so the tile is read without a branch on
+// it: the bytes at each place a part can lie are read at once, the shape is worked out from them,
+// both items are written whether or not they are there, and only the ones there are taken. The
+// next tile's start then waits on one read of this tile's bytes rather than a chain of them.
+// nullptr when the tile is of another shape (nothing taken); `p` is k_plain_margin bytes from the
+// end.
+const std::uint8_t* read_common_tile(const std::uint8_t* p, const AreaBase& area, MapOutput& out) {
+  // Bitwise & and | instead of && and ||, and lengths masked by flags rather than chosen, so that
+  // the compiler keeps all of it free of branches.
+  const auto item_at = [p](std::size_t at) { return plain_u16(p + at) == (k_node_start | k_node_item << 8); };
+  const auto subtype_at = [p](std::size_t at) { return p[at + 4] == k_prop_item_subtype; };
+  // An item's length (5 bytes, 7 with a subtype) where it is there, else 0.
+  const auto length = [](bool there, bool subtype) {
+    return (5 + 2 * std::size_t{subtype}) & (0 - std::size_t{there});
+  };
+  const std::size_t first = 7;
+  const bool has_first = item_at(first);
+  const bool first_subtype = subtype_at(first);
+  // The second item follows a first without a subtype (5 bytes) or with one (7 bytes).
+  const bool has_second = has_first & ((!first_subtype & item_at(first + 5)) | (first_subtype & item_at(first + 7)));
+  const bool second_subtype = (!first_subtype & subtype_at(first + 5)) | (first_subtype & subtype_at(first + 7));
+  const std::size_t second = first + length(has_first, first_subtype);
+  const std::size_t last = second + length(has_second, second_subtype);  // the tile's end marker
+  // After the items' own end markers the tile's must follow, else the tile holds more.
+  const bool common = (p[1] == k_node_tile) & (p[4] == k_prop_tile_item) &
+                      (!has_first | (p[second - 1] == k_node_end)) & (!has_second | (p[last - 1] == k_node_end)) &
+                      (p[last] == k_node_end);
+  if (!common || has_escape_in_32(p, last + 1)) return nullptr;
+
+  const auto item = [](const std::uint8_t* node, bool subtype) {
+    // The byte is read whether or not it is a subtype, so that the choice needs no branch.
+    const std::uint8_t subtype_byte = node[5];
+    return KvxwItem{std::nullopt, subtype ? std::optional<std::uint8_t>(subtype_byte) : std::nullopt,
+                    plain_u16(node + 2)};
+  };
+  KvxwItem* const items = out.item_room(2);
+  items[0] = item(p + first, first_subtype);
+  items[1] = item(p + second, second_subtype);
+  const KvxwTile tile(out.items_taken(), std::uint32_t{has_first} + std::uint32_t{has_second}, area.x + p[2],
+                      area.y + p[3], area.z, plain_u16(p + 5));
+  out.add_tile(tile);
+  return p + last + 1;
+}
 
 // One item node without escape bytes, nested items or length-prefixed properties, from its start
 // marker through its end marker; nullptr when it is not such a node. `p` is k_plain_margin bytes
@@ -140,93 +295,82 @@ const std::uint8_t* read_plain_item(const std::uint8_t* p, const std::uint8_t* e
   return p + 1;
 }
 
+// Any other tile without escape bytes, length-prefixed properties or items inside items: a house
+// tile, other tile properties, more items, item values. nullptr when it is not such a tile
+// (nothing taken); `p` is k_plain_margin bytes from the end.
+const std::uint8_t* read_plain_tile(const std::uint8_t* p, const std::uint8_t* end, const AreaBase& area,
+                                    MapOutput& out) {
+  if (p[2] == k_node_escape || p[3] == k_node_escape) return nullptr;
+  KvxwTile tile;
+  tile.x = area.x + p[2];
+  tile.y = area.y + p[3];
+  tile.z = area.z;
+  if (p[1] == k_node_house_tile) {
+    if (has_escape(p + 4, 4)) return nullptr;
+    p += 4;  // house id, not kept
+  }
+  p += 4;
+  tile.first_item = out.items_taken();
+
+  std::uint32_t item_count = 0;
+  bool has_ground = false;
+  std::uint16_t ground = 0;
+  for (;;) {
+    if (end - p < k_plain_margin) return nullptr;
+    const std::uint8_t prop = *p;
+    if (prop >= k_node_escape) {
+      if (prop == k_node_escape) return nullptr;
+      break;
+    }
+    if (prop == k_prop_tile_item) {
+      if (p[1] == k_node_escape || p[2] == k_node_escape) return nullptr;
+      const std::uint16_t id = plain_u16(p + 1);
+      p += 3;
+      if (!has_ground) {
+        has_ground = true;
+        ground = id;
+      } else {
+        out.item_room(item_count + 1)[item_count] = KvxwItem{std::nullopt, std::nullopt, id};
+        ++item_count;
+      }
+      continue;
+    }
+    const std::size_t size = k_node_prop_sizes[prop];
+    if (size == 0 || has_escape(p + 1, size)) return nullptr;
+    p += 1 + size;
+  }
+  for (;;) {
+    if (end - p < k_plain_margin) return nullptr;
+    if (p[0] != k_node_start || p[1] != k_node_item) break;
+    KvxwItem item;
+    p = read_plain_item(p, end, item);
+    if (p == nullptr) return nullptr;
+    out.item_room(item_count + 1)[item_count] = item;
+    ++item_count;
+  }
+  if (p[0] != k_node_end) return nullptr;
+  tile.item_count = item_count;
+  if (has_ground) tile.set_ground(ground);
+  out.add_tile(tile);
+  return p + 1;
+}
+
 // The tiles of an area read straight off the bytes while they hold nothing unusual: no escape
 // byte, no length-prefixed property, no item inside an item, no error, and enough bytes left that
 // no read runs past the end. Stops before the first tile it cannot take whole, or the first child
 // that is no tile, and returns the bytes it took; the general reader goes on from there and makes
 // the same of the rest.
-std::size_t read_plain_tiles(std::span<const std::uint8_t> bytes, std::uint32_t base_x, std::uint32_t base_y,
-                             std::uint8_t base_z, KvxwMap& map, OutputPrefault& prefault) {
+std::size_t read_plain_tiles(std::span<const std::uint8_t> bytes, const AreaBase& area, MapOutput& out) {
   const std::uint8_t* const begin = bytes.data();
   const std::uint8_t* const end = begin + bytes.size();
-  const std::uint8_t* tile_start = begin;
-  while (end - tile_start >= k_plain_margin && tile_start[0] == k_node_start &&
-         (tile_start[1] == k_node_tile || tile_start[1] == k_node_house_tile)) {
-    const std::uint8_t* p = tile_start;
-    if (p[2] == k_node_escape || p[3] == k_node_escape) break;
-    KvxwTile tile;
-    tile.x = base_x + p[2];
-    tile.y = base_y + p[3];
-    tile.z = base_z;
-    if (p[1] == k_node_house_tile) {
-      if (has_escape(p + 4, 4)) break;
-      p += 4;  // house id, not kept
-    }
-    p += 4;
-    const std::size_t first_item = map.items.size();
-    tile.first_item = static_cast<std::uint32_t>(first_item);
-
-    bool plain = true;
-    bool has_ground = false;
-    std::uint16_t ground = 0;
-    for (;;) {
-      if (end - p < k_plain_margin) {
-        plain = false;
-        break;
-      }
-      const std::uint8_t prop = *p;
-      if (prop >= k_node_escape) {
-        plain = prop != k_node_escape;
-        break;
-      }
-      if (prop == k_prop_tile_item) {
-        if (p[1] == k_node_escape || p[2] == k_node_escape) {
-          plain = false;
-          break;
-        }
-        const std::uint16_t id = plain_u16(p + 1);
-        p += 3;
-        if (!has_ground) {
-          has_ground = true;
-          ground = id;
-        } else {
-          map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
-        }
-        continue;
-      }
-      const std::size_t size = k_node_prop_sizes[prop];
-      if (size == 0 || has_escape(p + 1, size)) {
-        plain = false;
-        break;
-      }
-      p += 1 + size;
-    }
-    while (plain) {
-      if (end - p < k_plain_margin) {
-        plain = false;
-        break;
-      }
-      if (p[0] != k_node_start || p[1] != k_node_item) break;
-      KvxwItem item;
-      p = read_plain_item(p, end, item);
-      if (p == nullptr) {
-        plain = false;
-        break;
-      }
-      map.items.push_back(item);
-    }
-    if (!plain || p[0] != k_node_end) {
-      map.items.resize(first_item);
-      break;
-    }
-    tile_start = p + 1;
-    tile.item_count = static_cast<std::uint32_t>(map.items.size() - first_item);
-    if (has_ground) tile.set_ground(ground);
-    map.tiles.push_back(tile);
-    prefault.tiles.ahead_of(map.tiles);
-    prefault.items.ahead_of(map.items);
+  const std::uint8_t* p = begin;
+  while (end - p >= k_plain_margin && p[0] == k_node_start && (p[1] == k_node_tile || p[1] == k_node_house_tile)) {
+    const std::uint8_t* next = read_common_tile(p, area, out);
+    if (next == nullptr) next = read_plain_tile(p, end, area, out);
+    if (next == nullptr) break;
+    p = next;
   }
-  return static_cast<std::size_t>(tile_start - begin);
+  return static_cast<std::size_t>(p - begin);
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -234,18 +378,17 @@ std::size_t read_plain_tiles(std::span<const std::uint8_t> bytes, std::uint32_t 
 //-------------------------------------------------------------------------------------------------
 
 // The tiles of one tile area; the cursor stands after the area's type byte.
-void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx, OutputPrefault& prefault) {
-  const std::uint16_t base_x = cursor.u16();
-  const std::uint16_t base_y = cursor.u16();
-  const std::uint8_t base_z = cursor.byte();
+void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& out) {
+  AreaBase area;
+  area.x = cursor.u16();
+  area.y = cursor.u16();
+  area.z = cursor.byte();
   while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute_data();
 
   for (;;) {
     // Plain tiles, the most of any map, are read in one sweep; the general reader below takes the
     // tile that ends the sweep.
-    if (items_kvx == nullptr && !cursor.failed()) {
-      cursor.advance(read_plain_tiles(cursor.rest(), base_x, base_y, base_z, map, prefault));
-    }
+    if (items_kvx == nullptr && !cursor.failed()) cursor.advance(read_plain_tiles(cursor.rest(), area, out));
     if (!cursor.next_is_node(k_node_tile) && !cursor.next_is_node(k_node_house_tile)) break;
     cursor.node_start();
     const std::uint8_t type = cursor.byte();
@@ -254,11 +397,12 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx,
     if (type == k_node_house_tile) cursor.u32();  // house id, not kept
 
     KvxwTile tile;
-    tile.x = std::uint32_t{base_x} + x_offset;
-    tile.y = std::uint32_t{base_y} + y_offset;
-    tile.z = base_z;
-    tile.first_item = static_cast<std::uint32_t>(map.items.size());
+    tile.x = area.x + x_offset;
+    tile.y = area.y + y_offset;
+    tile.z = area.z;
+    tile.first_item = out.items_taken();
 
+    std::uint32_t item_count = 0;
     std::optional<std::uint16_t> ground;
     while (cursor.next_raw_at_most(k_node_escape)) {
       const std::uint8_t prop = cursor.byte();
@@ -267,42 +411,23 @@ void read_tile_area(TreeCursor& cursor, KvxwMap& map, const ItemsKvx* items_kvx,
         if (!ground) {
           ground = id;
         } else {
-          map.items.push_back(KvxwItem{std::nullopt, std::nullopt, id});
+          out.item_room(item_count + 1)[item_count] = KvxwItem{std::nullopt, std::nullopt, id};
+          ++item_count;
         }
       } else {
         cursor.skip_props(prop);
       }
     }
-    while (cursor.next_is_node(k_node_item)) map.items.push_back(read_item_node(cursor, items_kvx));
+    while (cursor.next_is_node(k_node_item)) {
+      const KvxwItem item = read_item_node(cursor, items_kvx);
+      out.item_room(item_count + 1)[item_count] = item;
+      ++item_count;
+    }
     cursor.node_end();
-    tile.item_count = static_cast<std::uint32_t>(map.items.size() - tile.first_item);
+    tile.item_count = item_count;
     tile.set_ground(ground);
-    map.tiles.push_back(tile);
-    prefault.tiles.ahead_of(map.tiles);
-    prefault.items.ahead_of(map.items);
+    out.add_tile(tile);
   }
-}
-
-// The fewest file bytes a tile (0xFE, type, two offsets, 0xFF) and an item (a property: type and
-// id; a node takes more) take; the outputs are reserved from them so that they never move while
-// they grow. Pages past what the map fills are never touched.
-constexpr std::size_t k_min_tile_bytes = 5;
-constexpr std::size_t k_min_item_bytes = 3;
-
-// Asks for large pages under a reserved output: a map's outputs run to tens of megabytes, and
-// filling them a large page at a time spares the system most of its per-page work. Only the whole
-// large pages inside the reserved capacity are marked; a system without them ignores the hint.
-template <class T>
-void prefer_large_pages(const std::vector<T>& out) noexcept {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t k_large_page = std::uintptr_t{2} << 20;
-  const auto base = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t from = (base + k_large_page - 1) & ~(k_large_page - 1);
-  const std::uintptr_t to = (base + out.capacity() * sizeof(T)) & ~(k_large_page - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)out;
-#endif
 }
 
 }  // namespace
@@ -329,11 +454,7 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
   // Only the oldest dialect writes subtype bytes that the table must announce.
   if (map.version != 0) items_kvx = nullptr;
 
-  map.tiles.reserve(cursor.size() / k_min_tile_bytes);
-  map.items.reserve(cursor.size() / k_min_item_bytes);
-  prefer_large_pages(map.tiles);
-  prefer_large_pages(map.items);
-  OutputPrefault prefault;
+  MapOutput out(map, cursor.size());
 
   cursor.node_start();
   cursor.byte();  // map-data type, any value
@@ -343,10 +464,11 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
   while (cursor.next_is_node(k_node_tile_area)) {
     cursor.node_start();
     cursor.byte();
-    read_tile_area(cursor, map, items_kvx, prefault);
+    read_tile_area(cursor, items_kvx, out);
     cursor.node_end();
   }
   if (cursor.failed()) return std::unexpected(cursor.error());
+  out.finish();
   return map;
 }
 

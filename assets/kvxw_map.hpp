@@ -71,6 +71,18 @@ struct KvxwTile {
   std::uint64_t y : 17 = 0;
   std::uint64_t z : 8 = 0;  // the tile area's floor
 
+  KvxwTile() = default;
+  // All fields in one go, so that a reader writing millions of tiles builds each in registers.
+  KvxwTile(std::uint32_t first, std::uint32_t count, std::uint32_t tile_x, std::uint32_t tile_y, std::uint8_t floor,
+           std::optional<std::uint16_t> ground_id) noexcept
+      : first_item(first),
+        item_count(count),
+        x(tile_x),
+        y(tile_y),
+        z(floor),
+        has_ground_(ground_id ? 1 : 0),
+        ground_(ground_id.value_or(0)) {}
+
   // The tile's first item-id property.
   std::optional<std::uint16_t> ground() const noexcept {
     return has_ground_ != 0 ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(ground_)) : std::nullopt;

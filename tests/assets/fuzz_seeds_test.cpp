@@ -126,6 +126,18 @@ std::map<std::string, Bytes> kvxw_seeds() {
   old.end_tile().end_area();
   old.tree().start_node(0x0C).end_node();
   seeds["oldest_dialect"] = old.finish();
+  // Enough tiles of the commonest shapes (a ground and up to two items, some with a subtype) for
+  // the later dialects' reader to take them straight off the bytes, and one with a value to escape.
+  test::KvxwWriter common;
+  common.begin_area(1000, 1000, 7);
+  for (std::uint8_t x = 0; x < 12; ++x) {
+    common.begin_tile(x, 0).tile_item(x == 5 ? 0x00FD : 100);
+    if (x % 3 != 0) common.begin_item(101).item_subtype(x).end_item();
+    if (x % 4 != 0) common.item(102);
+    common.end_tile();
+  }
+  common.end_area();
+  seeds["common_tiles"] = common.finish();
   return seeds;
 }
 

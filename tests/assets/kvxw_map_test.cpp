@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <span>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,106 @@ void write_plain_tiles(KvxwWriter& writer, std::uint8_t from_x, int count) {
     writer.begin_tile(static_cast<std::uint8_t>(from_x + i), 9).tile_item(20);
     writer.begin_item(21).item_subtype(static_cast<std::uint8_t>(i)).end_item();
     writer.item(22).end_tile();
+  }
+}
+
+// The same bytes read by the newer dialect's reader, which takes plain tiles straight off the
+// bytes, and by the byte-wise reader alone: as an oldest-dialect map, with an item table that
+// announces no subtype byte for the ids written here (any but k_stackable_id, k_splash_id and
+// k_fluid_id). The version field of the second is set back, so that equal maps compare equal.
+std::pair<AssetResult<KvxwMap>, AssetResult<KvxwMap>> read_both_ways(std::span<const std::uint8_t> bytes) {
+  static const ItemsKvx table = *parse_items_kvx(test::KvxWriter().add(test::kvx_item(k_plain_id, 1987)).bytes());
+  Bytes byte_wise(bytes.begin(), bytes.end());
+  // The version's low byte, after the identifier and the root's start and type.
+  if (byte_wise.size() > 6) byte_wise[6] = 0;
+  auto from_runs = KvxwMap::parse_with_kvx(bytes, nullptr);
+  auto from_bytes = KvxwMap::parse_with_kvx(byte_wise, &table);
+  if (from_runs && from_bytes) from_bytes->version = from_runs->version;
+  return {std::move(from_runs), std::move(from_bytes)};
+}
+
+// Every shape of the commonest tiles (a ground or none, up to three items, each with or without a
+// subtype), and each with a value to escape in every place it can hold one, among common tiles
+// that are read straight off the bytes: the tile reads as written, its neighbours too, and the
+// whole map as the byte-wise reader reads it. The escape byte in the data moves the tile's end and
+// every part after it; a raw marker or property byte in the data must be read as data.
+TEST(KvxwMapTest, every_common_tile_shape_reads_as_written) {
+  struct Shape {
+    bool ground = true;
+    std::vector<bool> subtypes;  // one per item: whether it has a subtype property
+  };
+  std::vector<Shape> shapes;
+  for (const bool ground : {true, false}) {
+    for (std::size_t items = 0; items <= 3; ++items) {
+      for (std::uint32_t bits = 0; bits < (1u << items); ++bits) {
+        Shape shape{.ground = ground};
+        for (std::size_t i = 0; i < items; ++i) shape.subtypes.push_back(((bits >> i) & 1) != 0);
+        shapes.push_back(shape);
+      }
+    }
+  }
+  // Values without bytes to escape, and replacements holding an escape, start or end byte, or a
+  // byte that a marker or property would have at that place.
+  constexpr std::uint16_t k_ground = 0x0102;
+  constexpr std::uint8_t k_subtype = 0x07;
+  constexpr std::array<std::uint16_t, 6> k_odd_ids = {0x00FD, 0xFD03, 0xFEFF, 0x06FE, 0x0F0F, 0xFF09};
+  constexpr std::array<std::uint8_t, 5> k_odd_subtypes = {0xFD, 0xFE, 0xFF, 0x0F, 0x06};
+  const auto id_of = [](std::size_t item) { return static_cast<std::uint16_t>(0x0200 + item); };
+
+  for (const Shape& shape : shapes) {
+    // Which value is replaced: none (-1), the ground (0), item i's id (1 + 2i) or subtype (2 + 2i).
+    for (int place = -1; place < 1 + 2 * static_cast<int>(shape.subtypes.size()); ++place) {
+      if (place == 0 && !shape.ground) continue;
+      if (place > 0 && place % 2 == 0 && !shape.subtypes[static_cast<std::size_t>(place / 2 - 1)]) continue;
+      const std::size_t odd_count = place < 0                      ? 1
+                                    : place % 2 == 1 || place == 0 ? k_odd_ids.size()
+                                                                   : k_odd_subtypes.size();
+      for (std::size_t odd = 0; odd < odd_count; ++odd) {
+        std::optional<std::uint16_t> ground = shape.ground ? std::optional(k_ground) : std::nullopt;
+        if (place == 0) ground = k_odd_ids[odd];
+        std::vector<KvxwItem> items;
+        for (std::size_t i = 0; i < shape.subtypes.size(); ++i) {
+          const int id_place = 1 + 2 * static_cast<int>(i);
+          const std::uint16_t id = place == id_place ? k_odd_ids[odd] : id_of(i);
+          std::optional<std::uint8_t> subtype;
+          if (shape.subtypes[i]) subtype = place == id_place + 1 ? k_odd_subtypes[odd] : k_subtype;
+          items.push_back(item(id, subtype));
+        }
+
+        KvxwWriter writer;
+        writer.begin_area(1000, 2000, 7);
+        write_plain_tiles(writer, 10, 4);
+        writer.begin_tile(50, 60);
+        if (ground) writer.tile_item(*ground);
+        for (const KvxwItem& it : items) {
+          writer.begin_item(it.id);
+          if (it.subtype()) writer.item_subtype(*it.subtype());
+          writer.end_item();
+        }
+        writer.end_tile();
+        // The next tile starts with escape bytes (offsets 0xFD, 0xFD escaped), which the test
+        // tile's own reading sees past its end and must leave alone.
+        write_plain_tiles(writer, 0xFD, 4);
+        writer.end_area();
+        const Bytes bytes = writer.finish();
+
+        const std::string name = "shape with " + std::to_string(items.size()) + " items, value " +
+                                 std::to_string(place) + " replaced by its kind " + std::to_string(odd);
+        const auto [from_runs, from_bytes] = read_both_ways(bytes);
+        ASSERT_TRUE(from_runs && from_bytes) << name;
+        EXPECT_TRUE(*from_runs == *from_bytes) << name;
+        ASSERT_EQ(from_runs->tiles.size(), 9u) << name;
+        const KvxwTile& tile = from_runs->tiles[4];
+        EXPECT_EQ(tile.x, 1050u) << name;
+        EXPECT_EQ(tile.y, 2060u) << name;
+        EXPECT_EQ(tile.ground(), ground) << name;
+        EXPECT_EQ(items_of(*from_runs, 4), items) << name;
+        for (const std::size_t neighbour : {3, 5}) {
+          EXPECT_EQ(from_runs->tiles[neighbour].ground(), 20) << name;
+          EXPECT_EQ(items_of(*from_runs, neighbour).size(), 2u) << name;
+        }
+      }
+    }
   }
 }
 
@@ -405,17 +506,9 @@ TEST(KvxwMapTest, runs_of_tiles_read_as_the_byte_wise_reader_reads_them) {
     writer.end_area();
   }
   const Bytes runs = writer.finish();
-  Bytes byte_wise = runs;
-  ASSERT_EQ(byte_wise[6], 2);  // the version's low byte, after the identifier and the root's start
-  byte_wise[6] = 0;
-  const ItemsKvx table = *parse_items_kvx(test::KvxWriter().add(test::kvx_item(k_plain_id, 1987)).bytes());
+  ASSERT_EQ(runs[6], 2);  // the version's low byte, after the identifier and the root's start
 
-  const auto read_both = [&](std::size_t size) {
-    auto from_runs = KvxwMap::parse_with_kvx(std::span(runs).first(size), nullptr);
-    auto from_bytes = KvxwMap::parse_with_kvx(std::span(byte_wise).first(size), &table);
-    if (from_runs && from_bytes) from_bytes->version = from_runs->version;
-    return std::pair(std::move(from_runs), std::move(from_bytes));
-  };
+  const auto read_both = [&](std::size_t size) { return read_both_ways(std::span(runs).first(size)); };
   const auto [whole_runs, whole_bytes] = read_both(runs.size());
   ASSERT_TRUE(whole_runs && whole_bytes);
   EXPECT_GE(whole_runs->tiles.size(), 3000u);
@@ -447,14 +540,11 @@ TEST(KvxwMapTest, runs_of_tiles_read_as_the_byte_wise_reader_reads_them) {
     } while (n % 2 == 0 && runs[at] != 0x06 && runs[at] != 0x0F && runs[at] != 0x09 && runs[at] < 0xFE);
     const std::uint8_t was = runs[at];
     const std::uint8_t change = k_changes[pick(k_changes.size())];
-    Bytes changed_runs = runs;
-    Bytes changed_bytes = byte_wise;
-    changed_runs[at] = changed_bytes[at] = change;
-    auto from_runs = KvxwMap::parse_with_kvx(changed_runs, nullptr);
-    auto from_bytes = KvxwMap::parse_with_kvx(changed_bytes, &table);
+    Bytes changed = runs;
+    changed[at] = change;
+    const auto [from_runs, from_bytes] = read_both_ways(changed);
     ASSERT_EQ(from_runs.has_value(), from_bytes.has_value()) << at << ": " << int{was} << " to " << int{change};
     if (from_runs) {
-      from_bytes->version = from_runs->version;
       EXPECT_TRUE(*from_runs == *from_bytes) << at << ": " << int{was} << " to " << int{change};
     } else {
       EXPECT_EQ(from_runs.error(), from_bytes.error()) << at << ": " << int{was} << " to " << int{change};
