@@ -21,10 +21,10 @@
 namespace kavra::app {
 namespace {
 
-constexpr std::uint16_t k_large_chest = 103;    // 2 × 2 tiles: one whole picture of 64 × 64
-constexpr std::uint16_t k_large_statue = 104;   // 2 × 2 tiles, never shown
-constexpr std::uint16_t k_glowing_lamp = 105;   // one tile, two layers, two frames: two 32 × 32 pictures
-constexpr std::uint16_t k_plain_item = 101;     // one tile, one layer: no composed picture
+constexpr std::uint16_t k_large_chest = 103;   // 2 × 2 tiles: one whole picture of 64 × 64
+constexpr std::uint16_t k_large_statue = 104;  // 2 × 2 tiles, never shown
+constexpr std::uint16_t k_glowing_lamp = 105;  // one tile, two layers, two frames: two 32 × 32 pictures
+constexpr std::uint16_t k_plain_item = 101;    // one tile, one layer: no composed picture
 
 constexpr std::uint64_t k_whole_bytes = 64 * 64 * 4;
 constexpr std::uint64_t k_layer_bytes = 32 * 32 * 4;
