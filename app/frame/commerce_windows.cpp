@@ -29,7 +29,7 @@ void show_trade_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net || !app.trade) return;
   const TradeAction action =
-      show_trade_window(*app.trade, {hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons});
+      show_trade_window(*app.trade, {hud->item_first_sprites, hud->item_patterns, &app.item_textures});
   act_on_trade_action(action, app.trade, *app.net);
 }
 

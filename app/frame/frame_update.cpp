@@ -242,7 +242,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   }
   hud_data.inventory.in_forge = app.forge_marks.inventory_slots;
   hud_data.inventory.forge_target = forge_target_slot(app.forge_marks);
-  hud_data.inventory.composed_icons = &app.item_textures.icons;
+  hud_data.inventory.composed_icons = &app.item_textures;
   windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();

@@ -17,8 +17,7 @@ void show_game_dialogs(App& app, FrameScratch& scratch) {
       .escape = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
   };
   windows::draw_game_dialogs(flags, app.interaction.move_count_prompt,
-                             {hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons}, keys,
-                             scratch.results);
+                             {hud->item_first_sprites, hud->item_patterns, &app.item_textures}, keys, scratch.results);
 }
 
 bool game_dialog_open(const App& app) {

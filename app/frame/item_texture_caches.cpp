@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/frame/thing_icons.hpp"
+#include "assets/custom_merge.hpp"
 #include "core/log.hpp"
 #include "render/atlas.hpp"
 
@@ -107,30 +108,56 @@ std::optional<std::size_t> animated_icon_frame(std::uint64_t elapsed_ms, std::ui
   return static_cast<std::size_t>((elapsed_ms / duration) % frames);
 }
 
-ItemTextureCaches build_item_texture_caches(UiTextureStore& textures, const assets::SpriteSheet& sheet,
-                                            const assets::DatFile& things) {
-  ItemTextureCaches caches;
-  caches.built = true;
-  for (const assets::ThingType& type : things.items) {
-    if (const std::optional<ItemPicture> whole = whole_item_picture(sheet, type)) {
-      const auto [entry, added] = caches.whole_items.emplace(
-          type.id, textures.register_ui_texture(fmt::format("item-whole-{}", type.id), rgba_image(*whole)));
-      if (added) caches.icons.insert_or_assign(type.id, ui::IconTexture{entry->second.id()});
-    }
-    const std::vector<ItemPicture> frames = item_layer_pictures(sheet, type);
-    if (frames.empty()) continue;
-    std::vector<UiTextureHandle>& handles = caches.item_layers[type.id];
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-      handles.push_back(
-          textures.register_ui_texture(fmt::format("item-layers-{}-{}", type.id, f), rgba_image(frames[f])));
-    }
-    caches.icons.insert_or_assign(type.id, ui::IconTexture{handles.front().id()});
-    if (handles.size() > 1) caches.animated_items.push_back(type.id);
-  }
+void ItemTextureCaches::attach(UiTextureStore& textures, const assets::SpriteSheet& sheet,
+                               const assets::DatFile& things) {
+  textures_ = &textures;
+  sheet_ = &sheet;
+  things_ = &things;
+  if (swirl_made_) return;
+  swirl_made_ = true;
   if (const std::optional<ItemPicture> swirl = swirl_picture(sheet, things)) {
-    caches.swirl_icon = textures.register_ui_texture("invisible-swirl", rgba_image(*swirl));
+    swirl_icon_ = textures.register_ui_texture("invisible-swirl", rgba_image(*swirl));
   }
-  return caches;
+}
+
+std::optional<ui::IconTexture> ItemTextureCaches::composed_picture(std::uint16_t item_id) {
+  if (textures_ == nullptr) return std::nullopt;
+  if (composed_.insert(item_id).second) compose(item_id);
+  if (const auto found = icons_.find(item_id); found != icons_.end()) return found->second;
+  return std::nullopt;
+}
+
+void ItemTextureCaches::compose(std::uint16_t item_id) {
+  const assets::ThingType* type = things_->item(item_id);
+  if (type == nullptr) return;
+  if (const std::optional<ItemPicture> whole = whole_item_picture(*sheet_, *type)) {
+    const UiTextureHandle& handle = whole_items_[item_id] =
+        textures_->register_ui_texture(fmt::format("item-whole-{}", item_id), rgba_image(*whole));
+    icons_.insert_or_assign(item_id, ui::IconTexture{handle.id()});
+    return;
+  }
+  const std::vector<ItemPicture> frames = item_layer_pictures(*sheet_, *type);
+  if (frames.empty()) return;
+  std::vector<UiTextureHandle>& handles = item_layers_[item_id];
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    handles.push_back(
+        textures_->register_ui_texture(fmt::format("item-layers-{}-{}", item_id, f), rgba_image(frames[f])));
+  }
+  if (handles.size() > 1) animated_items_.push_back(item_id);
+  show_frame(item_id);
+}
+
+void ItemTextureCaches::show_frame(std::uint16_t item_id) {
+  const std::vector<UiTextureHandle>& frames = item_layers_.at(item_id);
+  if (const std::optional<std::size_t> frame =
+          animated_icon_frame(elapsed_ms_, assets::item_frame_ms(item_id), frames.size())) {
+    icons_.insert_or_assign(item_id, ui::IconTexture{frames[*frame].id()});
+  }
+}
+
+void ItemTextureCaches::advance_animated_icons(std::uint64_t elapsed_ms) {
+  elapsed_ms_ = elapsed_ms;
+  for (const std::uint16_t id : animated_items_) show_frame(id);
 }
 
 }  // namespace kavra::app

@@ -1,9 +1,11 @@
 #pragma once
-// The pictures of items that the game windows show beside the atlas sprites, made once when the
-// first frame needs them: large items composed whole, one-tile items with several layers composed
-// per animation frame, and the swirl that stands for an invisible creature. The composing is pure
-// (RGBA bytes from the sprite sheet and the thing types); `build_item_texture_caches` registers
-// the results as UI textures.
+// The pictures of items that the game windows show beside the atlas sprites: large items composed
+// whole, one-tile items with several layers composed per animation frame, and the swirl that
+// stands for an invisible creature. The composing is pure (RGBA bytes from the sprite sheet and the
+// thing types); ItemTextureCaches registers the results as UI textures. An item's pictures are
+// made when a window first asks for them, during the UI pass that draws them (a texture registered
+// then is drawn by the same frame's render pass); an item with none is remembered as such. Only
+// the swirl is made at once.
 //
 // The animated icons are the layered items with more than one frame: each frame shows for the
 // item's frame time and the list loops.
@@ -11,9 +13,11 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/frame/ui_context_services.hpp"
+#include "app/hud/item_slot.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
 #include "ui/item_patterns.hpp"
@@ -49,35 +53,46 @@ std::optional<ItemPicture> swirl_picture(const assets::SpriteSheet& sheet, const
 // (0 counts as the default 500 ms); none for an icon without frames.
 std::optional<std::size_t> animated_icon_frame(std::uint64_t elapsed_ms, std::uint64_t frame_ms, std::size_t frames);
 
-struct ItemTextureCaches {
-  bool built = false;
+class ItemTextureCaches final : public hud::ComposedItemPictures {
+ public:
+  // Points the caches at where pictures come from; call in every frame before the UI pass (the
+  // application state that owns these may have moved since the last one). The first call makes the
+  // swirl.
+  void attach(UiTextureStore& textures, const assets::SpriteSheet& sheet, const assets::DatFile& things);
+
+  // The item's whole picture, or its layered picture at the frame it shows now; composed and
+  // registered on the first ask. None for an item that has neither, and none before attach.
+  std::optional<ui::IconTexture> composed_picture(std::uint16_t item_id) override;
+
+  // Points every animated item at its frame for `elapsed_ms` since the start; an item made later
+  // in the frame starts at its frame for that time too.
+  void advance_animated_icons(std::uint64_t elapsed_ms);
+
+  // "invisible-swirl"; empty without effect 13 or before attach.
+  const UiTextureHandle& swirl_icon() const { return swirl_icon_; }
+
+ private:
+  void compose(std::uint16_t item_id);
+  void show_frame(std::uint16_t item_id);
+
+  UiTextureStore* textures_ = nullptr;
+  const assets::SpriteSheet* sheet_ = nullptr;
+  const assets::DatFile* things_ = nullptr;
+  bool swirl_made_ = false;
+  UiTextureHandle swirl_icon_;
   // "item-whole-<id>"
-  std::unordered_map<std::uint16_t, UiTextureHandle> whole_items;
+  std::unordered_map<std::uint16_t, UiTextureHandle> whole_items_;
   // "item-layers-<id>-<frame>"
-  std::unordered_map<std::uint16_t, std::vector<UiTextureHandle>> item_layers;
-  // "invisible-swirl"; empty without effect 13.
-  UiTextureHandle swirl_icon;
+  std::unordered_map<std::uint16_t, std::vector<UiTextureHandle>> item_layers_;
+  // The items asked for so far, with or without pictures: each is composed once.
+  std::unordered_set<std::uint16_t> composed_;
   // The item ids whose layered pictures have more than one frame.
-  std::vector<std::uint16_t> animated_items;
-  // What the item slots show in place of an item's first sprite (hud::ItemPictures::composed): its
-  // whole picture, or its layered picture at the frame it shows now.
-  ui::ItemSpriteIndex icons;
+  std::vector<std::uint16_t> animated_items_;
+  // The time the animation was last advanced to.
+  std::uint64_t elapsed_ms_ = 0;
+  // What the item slots show in place of an item's first sprite: its whole picture, or its layered
+  // picture at the frame it shows now.
+  ui::ItemSpriteIndex icons_;
 };
-
-// Composes and registers every picture; call once.
-ItemTextureCaches build_item_texture_caches(UiTextureStore& textures, const assets::SpriteSheet& sheet,
-                                            const assets::DatFile& things);
-
-// Points every animated item at its frame for `elapsed_ms` since the start; `frame_ms` gives an
-// item's frame time.
-template <class FrameTime>
-void advance_animated_icons(ItemTextureCaches& caches, std::uint64_t elapsed_ms, FrameTime frame_ms) {
-  for (const std::uint16_t id : caches.animated_items) {
-    const std::vector<UiTextureHandle>& frames = caches.item_layers.at(id);
-    if (const std::optional<std::size_t> frame = animated_icon_frame(elapsed_ms, frame_ms(id), frames.size())) {
-      caches.icons.insert_or_assign(id, ui::IconTexture{frames[*frame].id()});
-    }
-  }
-}
 
 }  // namespace kavra::app

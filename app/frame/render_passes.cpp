@@ -19,6 +19,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/shell/initial_screen.hpp"
 #include "app/shell/process_exit.hpp"
+#include "app/shell/window_setup.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -235,6 +236,13 @@ void render_passes_phase(App& app, FrameScratch& scratch) {
 
   const float width = static_cast<float>(app.surface_config.width);
   const float height = static_cast<float>(app.surface_config.height);
+  // The title art lives while a title screen shows: the game's first frame drops its texture, and
+  // the next login or character screen decodes it again.
+  if (is_game_screen(app.screen)) {
+    if (app.title_pipeline) app.title_pipeline = {};
+  } else if (!app.title_pipeline) {
+    app.title_pipeline = make_title_pipeline(app.device, app.queue, app.surface_format);
+  }
   app.title_pipeline.set_viewport(app.queue, width, height);
   render::BackgroundInputs background;
   background.surface_size = {width, height};

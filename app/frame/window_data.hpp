@@ -1,7 +1,8 @@
 #pragma once
 // Two phases around the per-frame facts: the animated item icons in the preamble, and before the
 // UI pass the data the windows take from the whole state, of which today the item texture caches
-// (made once, on the first frame that has the UI's texture store).
+// (pointed at the UI's texture store, the sprites and the thing types; the first frame that has
+// them makes the swirl, the windows' look-ups the items' pictures).
 
 #include "app/frame/frame_update.hpp"
 

@@ -30,9 +30,9 @@ struct InventoryView {
   // The slot where the forge's fused or transferred item is expected: its item gets the running
   // gold border.
   std::optional<std::uint8_t> forge_target;
-  // The composed item pictures of the frame (app/frame/item_texture_caches.hpp); none draws the
-  // atlas's sprites only.
-  const ui::ItemSpriteIndex* composed_icons = nullptr;
+  // The composed item pictures (app/frame/item_texture_caches.hpp); none draws the atlas's sprites
+  // only.
+  ComposedItemPictures* composed_icons = nullptr;
   std::uint16_t capacity = 0;
   std::uint8_t skull = 0;
   std::uint8_t party_shield = 0;

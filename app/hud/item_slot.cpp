@@ -128,7 +128,7 @@ std::optional<std::uint8_t> shown_count(const ui::ItemPatternSprites& patterns, 
 std::optional<ui::IconTexture> item_picture(const ItemPictures& pictures, std::uint16_t item_id, bool has_subtype,
                                             std::uint8_t subtype) {
   if (pictures.composed != nullptr) {
-    if (const auto found = pictures.composed->find(item_id); found != pictures.composed->end()) return found->second;
+    if (std::optional<ui::IconTexture> composed = pictures.composed->composed_picture(item_id)) return composed;
   }
   return ui::item_sprite_for(pictures.plain, pictures.patterns, item_id, has_subtype, subtype);
 }

@@ -48,12 +48,27 @@ inline constexpr const char* k_item_drag_payload = "item_drag";
 // The equipment slot (0..9) an item is being dragged out of, from the toolkit's drag payload.
 std::optional<std::uint8_t> dragged_inventory_slot();
 
-// The look-ups item pictures come from: the composed pictures (whole large items, layered items at
-// their current animation frame) first, then the atlas's pattern cells and first sprites.
+// Pictures composed for an item beside the atlas (whole large items, layered items at their current
+// animation frame), made when an item is first asked for; none for an item that has no such picture.
+class ComposedItemPictures {
+ public:
+  virtual std::optional<ui::IconTexture> composed_picture(std::uint16_t item_id) = 0;
+
+ protected:
+  ComposedItemPictures() = default;
+  ComposedItemPictures(const ComposedItemPictures&) = default;
+  ComposedItemPictures(ComposedItemPictures&&) = default;
+  ComposedItemPictures& operator=(const ComposedItemPictures&) = default;
+  ComposedItemPictures& operator=(ComposedItemPictures&&) = default;
+  ~ComposedItemPictures() = default;
+};
+
+// The look-ups item pictures come from: the composed pictures first, then the atlas's pattern
+// cells and first sprites.
 struct ItemPictures {
   const ui::ItemSpriteIndex& plain;
   const ui::ItemPatternSprites& patterns;
-  const ui::ItemSpriteIndex* composed = nullptr;
+  ComposedItemPictures* composed = nullptr;
 };
 
 // The picture of an item as the slots show it (see ItemPictures); none when no look-up has one.

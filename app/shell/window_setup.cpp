@@ -214,6 +214,13 @@ RgbaImage decode_title_art() {
   return std::move(*image);
 }
 
+render::TitlePipeline make_title_pipeline(const gpu::Device& device, const gpu::Queue& queue,
+                                          gpu::TextureFormat target_format) {
+  RgbaImage art = decode_title_art();
+  return render::TitlePipeline(device, queue, target_format,
+                               render::build_title_mips(art.width, art.height, std::move(art.pixels)));
+}
+
 std::optional<RgbaImage> load_window_icon() { return decode_png(render::window_icon_png()); }
 
 // ---------------------------------------------------------------------------------------------

@@ -95,6 +95,12 @@ std::optional<RgbaImage> try_decode_title_art();
 // "the title art is built into the executable".
 RgbaImage decode_title_art();
 
+// The title art's pipeline for targets of `target_format`, from the built-in art decoded anew;
+// a failure to decode is the fatal error of decode_title_art. The splash's comes with the
+// graphics; after the game took over, the next title screen makes its own.
+render::TitlePipeline make_title_pipeline(const gpu::Device& device, const gpu::Queue& queue,
+                                          gpu::TextureFormat target_format);
+
 // The built-in window icon as RGBA; none (without a message) when it does not decode.
 std::optional<RgbaImage> load_window_icon();
 

@@ -28,7 +28,7 @@ class RowPortraits {
   RowPortraits(App& app, const ui::ItemSpriteIndex& item_icons)
       : app_(app),
         item_icons_(item_icons),
-        swirl_(app.item_textures.swirl_icon),
+        swirl_(app.item_textures.swirl_icon()),
         frame_(ImGui::GetFrameCount()),
         maker_{*app.thing_types, app.sprites,
                [&app](std::string name, const ui::RgbaImage& image) {

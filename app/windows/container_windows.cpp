@@ -52,7 +52,7 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
   }
   ContainerSlotContext slots{*app.net,
                              things,
-                             hud::ItemPictures{hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons},
+                             hud::ItemPictures{hud->item_first_sprites, hud->item_patterns, &app.item_textures},
                              names,
                              descriptions,
                              app.interaction.pending_container_open,

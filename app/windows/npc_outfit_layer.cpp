@@ -12,7 +12,7 @@ void show_npc_shops_of(App& app, UiResults& results) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net) return;
   NpcShopContext context{*app.net,
-                         {hud->item_first_sprites, hud->item_patterns, &app.item_textures.icons},
+                         {hud->item_first_sprites, hud->item_patterns, &app.item_textures},
                          app.death_dialog_open,
                          results.npc_lines};
   show_npc_shop_windows(app.interaction.npc_windows, context);

@@ -34,13 +34,26 @@ TEST(SlotItemFrom, reads_count_flags_and_tier_of_the_session_record) {
   EXPECT_EQ(slot_item_from(plain), (SlotItem{false, 0, 100, false, true, 0}));
 }
 
+// Composed pictures from a fixed table.
+class ComposedTable final : public ComposedItemPictures {
+ public:
+  explicit ComposedTable(ui::ItemSpriteIndex table) : table_(std::move(table)) {}
+  std::optional<ui::IconTexture> composed_picture(std::uint16_t item_id) override {
+    const auto found = table_.find(item_id);
+    return found == table_.end() ? std::nullopt : std::optional<ui::IconTexture>(found->second);
+  }
+
+ private:
+  ui::ItemSpriteIndex table_;
+};
+
 TEST(ItemPicture, AComposedPictureComesBeforeTheFirstSprite) {
   int plain_texture = 0;
   int composed_texture = 0;
   ui::ItemSpriteIndex plain;
   plain[3031] = ui::IconTexture{&plain_texture};
   plain[3032] = ui::IconTexture{&plain_texture};
-  const ui::ItemSpriteIndex composed = {{3031, ui::IconTexture{&composed_texture}}};
+  ComposedTable composed({{3031, ui::IconTexture{&composed_texture}}});
   const ui::ItemPatternSprites patterns = ui::new_item_pattern_sprites();
   const ItemPictures pictures{plain, patterns, &composed};
   EXPECT_EQ(item_picture(pictures, 3031, false, 0)->texture_id, &composed_texture);
