@@ -198,6 +198,33 @@ std::optional<std::size_t> grid_cell(const MinimapGrid& grid, std::int32_t x, st
   return static_cast<std::size_t>(column) * grid.tiles[1] + static_cast<std::size_t>(row);
 }
 
+// Counts the grid's squares, in all and per column.
+void count_squares(MinimapGrid& grid) {
+  const std::size_t rows = grid.tiles[1];
+  grid.column_squares.assign(grid.tiles[0], 0);
+  grid.squares = 0;
+  for (std::size_t column = 0; column < grid.column_squares.size(); ++column) {
+    const auto begin = grid.codes.begin() + static_cast<std::ptrdiff_t>(column * rows);
+    const auto count =
+        std::count_if(begin, begin + static_cast<std::ptrdiff_t>(rows), [](std::uint8_t c) { return c != 0; });
+    grid.column_squares[column] = static_cast<std::uint32_t>(count);
+    grid.squares += static_cast<std::size_t>(count);
+  }
+}
+
+// The place of a square in the list's order: the squares of the columns before it and those above
+// it in its column.
+std::uint32_t square_place(const MinimapGrid& grid, std::size_t cell) {
+  const std::size_t rows = grid.tiles[1];
+  const std::size_t column = cell / rows;
+  std::size_t place = 0;
+  for (std::size_t c = 0; c < column; ++c) place += grid.column_squares[c];
+  const auto top = grid.codes.begin() + static_cast<std::ptrdiff_t>(column * rows);
+  place += static_cast<std::size_t>(std::count_if(top, grid.codes.begin() + static_cast<std::ptrdiff_t>(cell),
+                                                  [](std::uint8_t c) { return c != 0; }));
+  return static_cast<std::uint32_t>(place);
+}
+
 // Calls visit(x, y, code) for each square of the grid, in the list's order.
 template <class Visit>
 void for_each_grid_square(const MinimapGrid& grid, Visit visit) {
@@ -278,10 +305,10 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
         grid.codes[*grid_cell(grid, position.x, position.y)] = c;
         squares.add(position.x, position.y);
       }
-      grid.squares = squares.tiles;
       if (grid_fits(squares)) {
         if (squares.x_min == bounds.x_min && squares.x_max == bounds.x_max && squares.y_min == bounds.y_min &&
             squares.y_max == bounds.y_max) {
+          count_squares(grid);
           entry.grid = std::move(grid);
         } else {
           // Down to the squares' own rectangle, the one their picture covers.
@@ -289,7 +316,7 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
           for_each_grid_square(grid, [&](std::int32_t x, std::int32_t y, std::uint8_t code) {
             cropped.codes[*grid_cell(cropped, x, y)] = code;
           });
-          cropped.squares = grid.squares;
+          count_squares(cropped);
           entry.grid = std::move(cropped);
         }
       } else {
@@ -311,7 +338,7 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
       if (grid_fits(squares)) {
         MinimapGrid grid = empty_grid(squares);
         for (const Record& r : records) grid.codes[*grid_cell(grid, r.tile.x, r.tile.y)] = r.colour;
-        grid.squares = records.size();
+        count_squares(grid);
         entry.grid = std::move(grid);
       } else {
         std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
@@ -362,9 +389,7 @@ bool update_grid_square(MinimapFloor& entry, const MinimapView& view, std::uint8
       if (code && code_tint(old) == code_tint(now)) return false;
       old = now;
       if (view.uploaded_floor == floor) {
-        const auto before = grid.codes.begin() + static_cast<std::ptrdiff_t>(*cell);
-        const auto place = std::count_if(grid.codes.begin(), before, [](std::uint8_t c) { return c != 0; });
-        write_in_place(static_cast<std::uint32_t>(place), code_square(position.x, position.y, now));
+        write_in_place(square_place(grid, *cell), code_square(position.x, position.y, now));
       } else {
         entry.dirty = true;
       }
@@ -373,6 +398,7 @@ bool update_grid_square(MinimapFloor& entry, const MinimapView& view, std::uint8
     if (!code) return false;
     old = *code;
     ++grid.squares;
+    ++grid.column_squares[*cell / grid.tiles[1]];
     entry.dirty = true;
     return true;
   }
@@ -388,7 +414,7 @@ bool update_grid_square(MinimapFloor& entry, const MinimapView& view, std::uint8
     for_each_grid_square(
         grid, [&](std::int32_t x, std::int32_t y, std::uint8_t c) { grown.codes[*grid_cell(grown, x, y)] = c; });
     grown.codes[*grid_cell(grown, position.x, position.y)] = *code;
-    grown.squares = grid.squares + 1;
+    count_squares(grown);
     grid = std::move(grown);
   } else {
     entry.instances = grid_list(grid);

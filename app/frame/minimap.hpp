@@ -37,7 +37,8 @@ struct MinimapGrid {
   // 0 no square, 1 to 216 the colour index (216 for any from 216 on), k_minimap_grey_code a tile
   // that lost its colour.
   std::vector<std::uint8_t> codes;
-  std::size_t squares = 0;  // the codes that are not 0
+  std::size_t squares = 0;                    // the codes that are not 0
+  std::vector<std::uint32_t> column_squares;  // of them, per column
 };
 
 inline constexpr std::uint8_t k_minimap_grey_code = 217;

@@ -388,8 +388,10 @@ TEST_F(MinimapTest, AFloorKeptAsAGridAnswersEveryTileChangeAsItsList) {
       {"the colourless tile coloured", {11, 20, 7}, tile(kTop20), 7, true},
       {"a colourless tile outside", {5, 5, 7}, tile(kGroundNoColour), 7, true},
       {"a coloured tile just outside", {80, 95, 7}, tile(kBottom86), 7, true},
+      {"a coloured tile outside above and left", {8, 18, 7}, tile(kTop10), 7, true},
+      {"recoloured in the grown rectangle", {12, 25, 7}, tile(kGround1), 7, true},
       {"a coloured tile the picture cannot reach", {3000, 3000, 7}, tile(kGround30), 7, false},
-      {"recoloured once a list", {12, 25, 7}, tile(kGround1), 7, false},
+      {"recoloured once a list", {12, 25, 7}, tile(kGround30), 7, false},
   };
   MinimapView grid_view;
   MinimapView list_view;
