@@ -117,12 +117,14 @@ constexpr gpu::BufferUsages k_instance_usage = gpu::BufferUsage::Vertex | gpu::B
 
 }  // namespace
 
-FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
-                                   const gpu::BindGroupLayout& camera_layout) {
+namespace {
+
+gpu::RenderPipeline make_squares_pipeline(const gpu::Device& device, gpu::TextureFormat target_format,
+                                          const gpu::BindGroupLayout& camera_layout) {
   const gpu::ShaderModule module = device.create_shader_module({"kavra-render flat quad shader", k_flat_shader});
   const gpu::PipelineLayout layout =
       device.create_pipeline_layout({"kavra-render flat quad pipeline layout", {camera_layout}});
-  pipeline_ = device.create_render_pipeline(gpu::RenderPipelineDescriptor{
+  return device.create_render_pipeline(gpu::RenderPipelineDescriptor{
       .label = "kavra-render flat quad pipeline",
       .layout = layout,
       .vertex = {module,
@@ -138,11 +140,18 @@ FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat
                  }},
       .primitive = {},
       .multisample = {},
-      .fragment = gpu::FragmentState{module,
-                                     "fs_main",
-                                     {gpu::ColorTargetState{target_format, gpu::BlendState::replace(),
-                                                            gpu::color_writes_all}}},
+      .fragment =
+          gpu::FragmentState{module,
+                             "fs_main",
+                             {gpu::ColorTargetState{target_format, gpu::BlendState::replace(), gpu::color_writes_all}}},
   });
+}
+
+}  // namespace
+
+FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
+                                   const gpu::BindGroupLayout& camera_layout)
+    : target_format_(target_format), camera_layout_(camera_layout) {
   quad_ = UnitQuad::create(device, "kavra-render flat");
   instances_ = device.create_buffer({k_instance_buffer_label, 0, k_instance_usage});
 
@@ -279,6 +288,8 @@ void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue
   count_ = static_cast<std::uint32_t>(instances.size());
   picture_.reset();
   if (instances.empty()) return;
+  // Linked with the first list drawn as squares: a large minimap floor is only ever a picture.
+  if (!pipeline_) pipeline_ = make_squares_pipeline(device, target_format_, camera_layout_);
   if (capacity_ < count_) {
     instances_ =
         device.create_buffer({k_instance_buffer_label, std::uint64_t{count_} * sizeof(FlatInstance), k_instance_usage});

@@ -62,7 +62,8 @@ class FlatQuadPipeline {
                    const gpu::BindGroupLayout& camera_layout);
 
   // Makes `instances` the list that draw() shows. The buffer is replaced by one of exactly the
-  // list's size when it is too small, and never shrinks. An empty list draws nothing.
+  // list's size when it is too small, and never shrinks. An empty list draws nothing. The squares'
+  // program is linked by the first list drawn as squares.
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
   // The same, with flat_picture_of(instances) worked out already (elsewhere, earlier).
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances,
@@ -100,7 +101,9 @@ class FlatQuadPipeline {
   };
   void make_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& picture);
 
-  gpu::RenderPipeline pipeline_;
+  gpu::TextureFormat target_format_ = gpu::TextureFormat::Rgba8Unorm;
+  gpu::BindGroupLayout camera_layout_;
+  gpu::RenderPipeline pipeline_;  // of the squares; made by the first upload that draws squares
   UnitQuad quad_;
   gpu::Buffer instances_;
   std::uint32_t capacity_ = 0;
