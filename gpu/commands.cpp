@@ -282,7 +282,7 @@ class Executor {
   void operator()(cmd::SetPipeline& c) {
     pipeline_ = c.pipeline;
     const auto& p = *pipeline_;
-    glUseProgram(p.program.name());
+    glUseProgram(p.program->name());
     glBindVertexArray(p.vertex_array.name());
     applied_.fill({});
     if (p.target.blend) {

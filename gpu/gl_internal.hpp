@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,7 @@ inline void require(bool condition, std::string_view what) {
 enum class GlKind : std::uint8_t { Buffer, Texture, Sampler, Shader, Program, VertexArray, Framebuffer };
 
 struct BufferImpl;
+class GlObject;
 
 struct Runtime {
   void* context = nullptr;               // SDL_GLContext
@@ -50,6 +52,9 @@ struct Runtime {
   std::uint64_t draw_calls = 0;
   DriverWork driver_work;
   std::vector<std::weak_ptr<BufferImpl>> pending_maps;
+  // Linked programs by what they are made of (pipeline.cpp): pipelines of the same shader text and
+  // bindings share one, whatever their vertex buffers, target and blending.
+  std::unordered_map<std::string, std::weak_ptr<const GlObject>> programs;
   std::string renderer;
   std::string vendor;
   std::string version;
@@ -190,7 +195,7 @@ struct PipelineLayoutImpl {
 };
 
 struct RenderPipelineImpl {
-  GlObject program;
+  std::shared_ptr<const GlObject> program;
   GlObject vertex_array;
   std::string label;
   std::shared_ptr<PipelineLayoutImpl> layout;

@@ -1,6 +1,8 @@
 // Shader modules and render pipelines: GLSL stage assembly, program linking, binding names.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "gpu/gl_internal.hpp"
 
@@ -39,9 +41,9 @@ std::string stage_source(const detail::ShaderModuleImpl& module, GLenum stage, c
 }
 
 detail::GlObject compile(const std::shared_ptr<detail::Runtime>& runtime, const detail::ShaderModuleImpl& module,
-                         GLenum stage, const std::string& entry, const std::string& pipeline_label) {
+                         GLenum stage, const std::string& text, const std::string& entry,
+                         const std::string& pipeline_label) {
   auto shader = detail::GlObject::create(runtime, detail::GlKind::Shader, stage);
-  const std::string text = stage_source(module, stage, entry);
   const char* source = text.c_str();
   glShaderSource(shader.name(), 1, &source, nullptr);
   glCompileShader(shader.name());
@@ -58,6 +60,78 @@ detail::GlObject compile(const std::shared_ptr<detail::Runtime>& runtime, const 
   }
   runtime->set_label(detail::GlKind::Shader, shader.name(), module.label);
   return shader;
+}
+
+// What a linked program is made of: both stages' text and the units its uniform blocks and
+// samplers are tied to.
+std::string program_key(const std::string& vertex_text, const std::string& fragment_text,
+                        const detail::PipelineLayoutImpl& layout) {
+  std::string key = vertex_text;
+  key += '\0';
+  key += fragment_text;
+  for (std::uint32_t group = 0; group < layout.groups.size(); ++group) {
+    for (const auto& entry : layout.groups[group]->entries) {
+      if (entry.type != BindingType::UniformBuffer && entry.type != BindingType::Texture) continue;
+      key += '\0';
+      key += std::to_string(detail::binding_unit(group, entry.binding));
+      key += entry.type == BindingType::UniformBuffer ? " block " : " sampler ";
+      key += entry.name;
+    }
+  }
+  return key;
+}
+
+// Compiles and links the program of a pipeline and ties its uniform blocks and sampler2D uniforms
+// to the units of their (group, binding).
+std::shared_ptr<const detail::GlObject> link_program(const std::shared_ptr<detail::Runtime>& runtime,
+                                                     const RenderPipelineDescriptor& descriptor,
+                                                     const std::string& vertex_text, const std::string& fragment_text,
+                                                     const detail::PipelineLayoutImpl& layout,
+                                                     const std::string& where) {
+  auto made = std::make_shared<detail::GlObject>(detail::GlObject::create(runtime, detail::GlKind::Program));
+  const GLuint program = made->name();
+  {
+    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
+    auto vertex = compile(runtime, *descriptor.vertex.module.impl(), GL_VERTEX_SHADER, vertex_text,
+                          descriptor.vertex.entry_point, descriptor.label);
+    auto fragment = compile(runtime, *descriptor.fragment->module.impl(), GL_FRAGMENT_SHADER, fragment_text,
+                            descriptor.fragment->entry_point, descriptor.label);
+    glAttachShader(program, vertex.name());
+    glAttachShader(program, fragment.name());
+    glLinkProgram(program);
+    glDetachShader(program, vertex.name());
+    glDetachShader(program, fragment.name());
+  }
+  GLint linked = GL_FALSE;
+  {
+    // Drivers that compile in the background finish here.
+    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  }
+  if (linked != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    detail::validation_failure(where + " does not link:\n" + log);
+  }
+  runtime->set_label(detail::GlKind::Program, program, descriptor.label);
+
+  glUseProgram(program);
+  for (std::uint32_t group = 0; group < layout.groups.size(); ++group) {
+    for (const auto& entry : layout.groups[group]->entries) {
+      const GLuint unit = detail::binding_unit(group, entry.binding);
+      if (entry.type == BindingType::UniformBuffer) {
+        const GLuint index = glGetUniformBlockIndex(program, entry.name.c_str());
+        if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, unit);
+      } else if (entry.type == BindingType::Texture) {
+        const GLint location = glGetUniformLocation(program, entry.name.c_str());
+        if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
+      }
+    }
+  }
+  glUseProgram(0);
+  return made;
 }
 
 GLenum gl_mode(PrimitiveTopology topology) {
@@ -97,51 +171,19 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   impl->primitive = descriptor.primitive;
   impl->mode = gl_mode(descriptor.primitive.topology);
 
-  // Program.
-  impl->program = detail::GlObject::create(runtime, detail::GlKind::Program);
-  const GLuint program = impl->program.name();
-  {
-    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
-    auto vertex = compile(runtime, *descriptor.vertex.module.impl(), GL_VERTEX_SHADER, descriptor.vertex.entry_point,
-                          descriptor.label);
-    auto fragment = compile(runtime, *descriptor.fragment->module.impl(), GL_FRAGMENT_SHADER,
-                            descriptor.fragment->entry_point, descriptor.label);
-    glAttachShader(program, vertex.name());
-    glAttachShader(program, fragment.name());
-    glLinkProgram(program);
-    glDetachShader(program, vertex.name());
-    glDetachShader(program, fragment.name());
+  // Program: linked once for every pipeline of the same shader text and bindings.
+  const std::string vertex_text =
+      stage_source(*descriptor.vertex.module.impl(), GL_VERTEX_SHADER, descriptor.vertex.entry_point);
+  const std::string fragment_text =
+      stage_source(*descriptor.fragment->module.impl(), GL_FRAGMENT_SHADER, descriptor.fragment->entry_point);
+  std::erase_if(runtime->programs, [](const auto& entry) { return entry.second.expired(); });
+  std::weak_ptr<const detail::GlObject>& cached =
+      runtime->programs[program_key(vertex_text, fragment_text, *impl->layout)];
+  impl->program = cached.lock();
+  if (!impl->program) {
+    impl->program = link_program(runtime, descriptor, vertex_text, fragment_text, *impl->layout, where);
+    cached = impl->program;
   }
-  GLint linked = GL_FALSE;
-  {
-    // Drivers that compile in the background finish here.
-    const detail::DriverTimer timer(runtime->driver_work.shader_seconds);
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  }
-  if (linked != GL_TRUE) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    detail::validation_failure(where + " does not link:\n" + log);
-  }
-  runtime->set_label(detail::GlKind::Program, program, descriptor.label);
-
-  // Tie uniform blocks and sampler2D uniforms to the units of their (group, binding).
-  glUseProgram(program);
-  for (std::uint32_t group = 0; group < impl->layout->groups.size(); ++group) {
-    for (const auto& entry : impl->layout->groups[group]->entries) {
-      const GLuint unit = detail::binding_unit(group, entry.binding);
-      if (entry.type == BindingType::UniformBuffer) {
-        const GLuint index = glGetUniformBlockIndex(program, entry.name.c_str());
-        if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, unit);
-      } else if (entry.type == BindingType::Texture) {
-        const GLint location = glGetUniformLocation(program, entry.name.c_str());
-        if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
-      }
-    }
-  }
-  glUseProgram(0);
 
   // Vertex array: which attributes exist and how they step. Buffers and offsets are set per draw.
   impl->vertex_array = detail::GlObject::create(runtime, detail::GlKind::VertexArray);

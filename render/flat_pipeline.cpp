@@ -109,26 +109,22 @@ std::uint8_t unorm8(float value) {
   return static_cast<std::uint8_t>(std::lround(scaled));
 }
 
-// A square's texel as it lies in memory: red, green, blue, then opaque alpha.
-std::uint32_t opaque_texel(const FlatInstance& square) {
-  const std::array<std::uint8_t, 4> bytes = {unorm8(square.tint[0]), unorm8(square.tint[1]), unorm8(square.tint[2]),
-                                             255};
-  std::uint32_t texel = 0;
-  std::memcpy(&texel, bytes.data(), sizeof texel);
-  return texel;
-}
+// The tiles whose corners a float holds exactly: |32 · t| < 2^24.
+constexpr std::int64_t k_picture_tile_limit = std::int64_t{1} << 19;
 
 constexpr const char* k_instance_buffer_label = "kavra-render flat quad instance buffer";
 constexpr gpu::BufferUsages k_instance_usage = gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst;
 
 }  // namespace
 
-FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
-                                   const gpu::BindGroupLayout& camera_layout) {
+namespace {
+
+gpu::RenderPipeline make_squares_pipeline(const gpu::Device& device, gpu::TextureFormat target_format,
+                                          const gpu::BindGroupLayout& camera_layout) {
   const gpu::ShaderModule module = device.create_shader_module({"kavra-render flat quad shader", k_flat_shader});
   const gpu::PipelineLayout layout =
       device.create_pipeline_layout({"kavra-render flat quad pipeline layout", {camera_layout}});
-  pipeline_ = device.create_render_pipeline(gpu::RenderPipelineDescriptor{
+  return device.create_render_pipeline(gpu::RenderPipelineDescriptor{
       .label = "kavra-render flat quad pipeline",
       .layout = layout,
       .vertex = {module,
@@ -144,11 +140,18 @@ FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat
                  }},
       .primitive = {},
       .multisample = {},
-      .fragment = gpu::FragmentState{module,
-                                     "fs_main",
-                                     {gpu::ColorTargetState{target_format, gpu::BlendState::replace(),
-                                                            gpu::color_writes_all}}},
+      .fragment =
+          gpu::FragmentState{module,
+                             "fs_main",
+                             {gpu::ColorTargetState{target_format, gpu::BlendState::replace(), gpu::color_writes_all}}},
   });
+}
+
+}  // namespace
+
+FlatQuadPipeline::FlatQuadPipeline(const gpu::Device& device, gpu::TextureFormat target_format,
+                                   const gpu::BindGroupLayout& camera_layout)
+    : target_format_(target_format), camera_layout_(camera_layout) {
   quad_ = UnitQuad::create(device, "kavra-render flat");
   instances_ = device.create_buffer({k_instance_buffer_label, 0, k_instance_usage});
 
@@ -191,13 +194,9 @@ std::optional<FlatPicture> flat_picture_of(std::span<const FlatInstance> instanc
     }
     previous = tile;
   }
+  if (!flat_picture_fits({x_min, y_min}, {x_max, y_max}, instances.size())) return std::nullopt;
   const std::int64_t columns = x_max - x_min + 1;
   const std::int64_t rows = y_max - y_min + 1;
-  const double cells = static_cast<double>(columns) * static_cast<double>(rows);
-  if (columns > k_picture_max_side || rows > k_picture_max_side ||
-      cells > std::max(k_picture_cells_always, k_picture_cells_per_square * static_cast<double>(instances.size()))) {
-    return std::nullopt;
-  }
 
   FlatPicture picture;
   const auto width = static_cast<std::uint32_t>(columns);
@@ -209,9 +208,30 @@ std::optional<FlatPicture> flat_picture_of(std::span<const FlatInstance> instanc
   for (const FlatInstance& square : instances) {
     const auto column = static_cast<std::size_t>(*whole_tile(square.world_pos[0]) - x_min);
     const auto row = static_cast<std::size_t>(*whole_tile(square.world_pos[1]) - y_min);
-    picture.texels[row * width + column] = opaque_texel(square);
+    picture.texels[row * width + column] = flat_picture_texel(square.tint);
   }
   return picture;
+}
+
+bool flat_picture_fits(std::array<std::int64_t, 2> first, std::array<std::int64_t, 2> last, std::size_t squares) {
+  if (squares < FlatQuadPipeline::k_picture_min_squares) return false;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (first[axis] > last[axis] || first[axis] <= -k_picture_tile_limit || last[axis] >= k_picture_tile_limit) {
+      return false;
+    }
+  }
+  const std::int64_t columns = last[0] - first[0] + 1;
+  const std::int64_t rows = last[1] - first[1] + 1;
+  const double cells = static_cast<double>(columns) * static_cast<double>(rows);
+  return columns <= k_picture_max_side && rows <= k_picture_max_side &&
+         cells <= std::max(k_picture_cells_always, k_picture_cells_per_square * static_cast<double>(squares));
+}
+
+std::uint32_t flat_picture_texel(const std::array<float, 4>& tint) {
+  const std::array<std::uint8_t, 4> bytes = {unorm8(tint[0]), unorm8(tint[1]), unorm8(tint[2]), 255};
+  std::uint32_t texel = 0;
+  std::memcpy(&texel, bytes.data(), sizeof texel);
+  return texel;
 }
 
 void FlatQuadPipeline::make_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& made) {
@@ -261,19 +281,30 @@ void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue
 
 void FlatQuadPipeline::upload(const gpu::Device& device, const gpu::Queue& queue,
                               std::span<const FlatInstance> instances, const std::optional<FlatPicture>& picture) {
+  if (picture) {
+    upload_picture(device, queue, *picture, static_cast<std::uint32_t>(instances.size()));
+    return;
+  }
   count_ = static_cast<std::uint32_t>(instances.size());
-  previous_picture_ = std::move(picture_);
   picture_.reset();
-  const bool as_picture = picture.has_value();
-  if (as_picture) make_picture(device, queue, *picture);
-  previous_picture_.reset();
-  if (as_picture || instances.empty()) return;
+  if (instances.empty()) return;
+  // Linked with the first list drawn as squares: a large minimap floor is only ever a picture.
+  if (!pipeline_) pipeline_ = make_squares_pipeline(device, target_format_, camera_layout_);
   if (capacity_ < count_) {
     instances_ =
         device.create_buffer({k_instance_buffer_label, std::uint64_t{count_} * sizeof(FlatInstance), k_instance_usage});
     capacity_ = count_;
   }
   queue.write_buffer(instances_, 0, gpu::cast_bytes(instances));
+}
+
+void FlatQuadPipeline::upload_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& picture,
+                                      std::uint32_t squares) {
+  count_ = squares;
+  previous_picture_ = std::move(picture_);
+  picture_.reset();
+  make_picture(device, queue, picture);
+  previous_picture_.reset();
 }
 
 void FlatQuadPipeline::write_instance(const gpu::Queue& queue, std::uint32_t index,

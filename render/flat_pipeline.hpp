@@ -12,6 +12,7 @@
 // software renderer need not transform a million instances, and the upload is a sixth the size.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -45,6 +46,14 @@ struct FlatPicture {
 // The picture FlatQuadPipeline::upload keeps `instances` as; none when it draws them as squares.
 std::optional<FlatPicture> flat_picture_of(std::span<const FlatInstance> instances);
 
+// Whether `squares` squares, on whole tiles and none twice, whose tiles reach from `first` to
+// `last` (both included) on each axis, are kept as a picture (flat_picture_of's rule).
+bool flat_picture_fits(std::array<std::int64_t, 2> first, std::array<std::int64_t, 2> last, std::size_t squares);
+
+// The picture's texel of a square with this tint: red, green, blue and an opaque alpha, as bytes in
+// that order in memory.
+std::uint32_t flat_picture_texel(const std::array<float, 4>& tint);
+
 class FlatQuadPipeline {
  public:
   // An empty pipeline that draws nothing, to be replaced by a made one.
@@ -53,11 +62,15 @@ class FlatQuadPipeline {
                    const gpu::BindGroupLayout& camera_layout);
 
   // Makes `instances` the list that draw() shows. The buffer is replaced by one of exactly the
-  // list's size when it is too small, and never shrinks. An empty list draws nothing.
+  // list's size when it is too small, and never shrinks. An empty list draws nothing. The squares'
+  // program is linked by the first list drawn as squares.
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances);
   // The same, with flat_picture_of(instances) worked out already (elsewhere, earlier).
   void upload(const gpu::Device& device, const gpu::Queue& queue, std::span<const FlatInstance> instances,
               const std::optional<FlatPicture>& picture);
+  // The same for a list of `squares` squares that only its picture form holds.
+  void upload_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& picture,
+                      std::uint32_t squares);
   // Overwrites instance `index` of the last upload in place; an index at or beyond count() is
   // ignored. In the picture form the square keeps its tile and takes the new colour: recolouring
   // is all an in-place write may do there.
@@ -88,7 +101,9 @@ class FlatQuadPipeline {
   };
   void make_picture(const gpu::Device& device, const gpu::Queue& queue, const FlatPicture& picture);
 
-  gpu::RenderPipeline pipeline_;
+  gpu::TextureFormat target_format_ = gpu::TextureFormat::Rgba8Unorm;
+  gpu::BindGroupLayout camera_layout_;
+  gpu::RenderPipeline pipeline_;  // of the squares; made by the first upload that draws squares
   UnitQuad quad_;
   gpu::Buffer instances_;
   std::uint32_t capacity_ = 0;

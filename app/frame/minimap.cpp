@@ -41,10 +41,6 @@ TileXY instance_tile(const render::FlatInstance& instance) {
           core::saturating_cast<std::int32_t>(static_cast<double>(instance.world_pos[1]) / k_tile)};
 }
 
-render::FlatInstance square(std::int32_t x, std::int32_t y, const MinimapRgb& rgb) {
-  return {{k_tile * static_cast<float>(x), k_tile * static_cast<float>(y)}, {rgb[0], rgb[1], rgb[2], 1.0f}};
-}
-
 // The widget shows texture coordinates c − 0.25 to c + 0.25 per axis.
 std::array<float, 2> camera_coordinate(const MinimapView& view, float s) {
   std::array<float, 2> c{};
@@ -67,7 +63,10 @@ MinimapRgb minimap_index_rgb(std::uint16_t c) {
   return {channel(c / 36), channel((c / 6) % 6), channel(c % 6)};
 }
 
-std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::TileView& tile) {
+namespace {
+
+// The colour index minimap_tile_colour shows, or none.
+std::optional<std::uint16_t> tile_colour_index(const MinimapSources& sources, const assets::TileView& tile) {
   std::optional<std::pair<int, std::uint16_t>> choice;  // (class, colour index)
   if (tile.ground) {
     if (const auto c = id_colour(sources, *tile.ground); c && *c != 0) choice = {{0, *c}};
@@ -80,7 +79,15 @@ std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, con
     if (!choice || cls >= choice->first) choice = {{cls, *c}};
   }
   if (!choice) return std::nullopt;
-  return minimap_index_rgb(choice->second);
+  return choice->second;
+}
+
+}  // namespace
+
+std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, const assets::TileView& tile) {
+  const std::optional<std::uint16_t> index = tile_colour_index(sources, tile);
+  if (!index) return std::nullopt;
+  return minimap_index_rgb(*index);
 }
 
 namespace {
@@ -151,7 +158,123 @@ struct FloorBounds {
 constexpr double k_grid_cells_per_tile = 4.0;
 constexpr double k_grid_cells_always = 1 << 20;
 
+// A grid code of a colour index (not 0).
+std::uint8_t colour_code(std::uint16_t index) { return static_cast<std::uint8_t>(std::min<std::uint16_t>(index, 216)); }
+
+// The tint of a square with this code (not 0), as the list form holds it.
+std::array<float, 4> code_tint(std::uint8_t code) {
+  const MinimapRgb rgb = code == k_minimap_grey_code ? k_minimap_background : minimap_index_rgb(code);
+  return {rgb[0], rgb[1], rgb[2], 1.0f};
+}
+
+render::FlatInstance code_square(std::int32_t x, std::int32_t y, std::uint8_t code) {
+  return {{k_tile * static_cast<float>(x), k_tile * static_cast<float>(y)}, code_tint(code)};
+}
+
+// Whether the squares whose tiles `bounds` gathered are kept as a grid.
+bool grid_fits(const FloorBounds& bounds) {
+  return bounds.any &&
+         render::flat_picture_fits({bounds.x_min, bounds.y_min}, {bounds.x_max, bounds.y_max}, bounds.tiles);
+}
+
+// An empty grid over the tiles from `first` to `last`.
+MinimapGrid empty_grid(std::array<std::int64_t, 2> first, std::array<std::int64_t, 2> last) {
+  MinimapGrid grid;
+  grid.first_tile = {static_cast<std::int32_t>(first[0]), static_cast<std::int32_t>(first[1])};
+  grid.tiles = {static_cast<std::uint32_t>(last[0] - first[0] + 1), static_cast<std::uint32_t>(last[1] - first[1] + 1)};
+  grid.codes.assign(std::size_t{grid.tiles[0]} * grid.tiles[1], 0);
+  return grid;
+}
+
+MinimapGrid empty_grid(const FloorBounds& squares) {
+  return empty_grid({squares.x_min, squares.y_min}, {squares.x_max, squares.y_max});
+}
+
+// The cell of a tile inside the grid, or none.
+std::optional<std::size_t> grid_cell(const MinimapGrid& grid, std::int32_t x, std::int32_t y) {
+  const std::int64_t column = std::int64_t{x} - grid.first_tile[0];
+  const std::int64_t row = std::int64_t{y} - grid.first_tile[1];
+  if (column < 0 || row < 0 || column >= grid.tiles[0] || row >= grid.tiles[1]) return std::nullopt;
+  return static_cast<std::size_t>(column) * grid.tiles[1] + static_cast<std::size_t>(row);
+}
+
+// Counts the grid's squares, in all and per column.
+void count_squares(MinimapGrid& grid) {
+  const std::size_t rows = grid.tiles[1];
+  grid.column_squares.assign(grid.tiles[0], 0);
+  grid.squares = 0;
+  for (std::size_t column = 0; column < grid.column_squares.size(); ++column) {
+    const auto begin = grid.codes.begin() + static_cast<std::ptrdiff_t>(column * rows);
+    const auto count =
+        std::count_if(begin, begin + static_cast<std::ptrdiff_t>(rows), [](std::uint8_t c) { return c != 0; });
+    grid.column_squares[column] = static_cast<std::uint32_t>(count);
+    grid.squares += static_cast<std::size_t>(count);
+  }
+}
+
+// The place of a square in the list's order: the squares of the columns before it and those above
+// it in its column.
+std::uint32_t square_place(const MinimapGrid& grid, std::size_t cell) {
+  const std::size_t rows = grid.tiles[1];
+  const std::size_t column = cell / rows;
+  std::size_t place = 0;
+  for (std::size_t c = 0; c < column; ++c) place += grid.column_squares[c];
+  const auto top = grid.codes.begin() + static_cast<std::ptrdiff_t>(column * rows);
+  place += static_cast<std::size_t>(std::count_if(top, grid.codes.begin() + static_cast<std::ptrdiff_t>(cell),
+                                                  [](std::uint8_t c) { return c != 0; }));
+  return static_cast<std::uint32_t>(place);
+}
+
+// Calls visit(x, y, code) for each square of the grid, in the list's order.
+template <class Visit>
+void for_each_grid_square(const MinimapGrid& grid, Visit visit) {
+  const std::size_t rows = grid.tiles[1];
+  for (std::size_t cell = 0; cell < grid.codes.size(); ++cell) {
+    if (grid.codes[cell] == 0) continue;
+    visit(static_cast<std::int32_t>(grid.first_tile[0] + static_cast<std::int64_t>(cell / rows)),
+          static_cast<std::int32_t>(grid.first_tile[1] + static_cast<std::int64_t>(cell % rows)), grid.codes[cell]);
+  }
+}
+
+std::vector<render::FlatInstance> grid_list(const MinimapGrid& grid) {
+  std::vector<render::FlatInstance> list;
+  list.reserve(grid.squares);
+  for_each_grid_square(
+      grid, [&](std::int32_t x, std::int32_t y, std::uint8_t code) { list.push_back(code_square(x, y, code)); });
+  return list;
+}
+
 }  // namespace
+
+std::size_t minimap_square_count(const MinimapFloor& floor) {
+  return floor.grid ? floor.grid->squares : floor.instances.size();
+}
+
+render::FlatPicture minimap_grid_picture(const MinimapGrid& grid) {
+  std::array<std::uint32_t, 256> palette{};
+  for (std::size_t code = 1; code < palette.size(); ++code) {
+    palette[code] = render::flat_picture_texel(code_tint(static_cast<std::uint8_t>(code)));
+  }
+  render::FlatPicture picture;
+  picture.first_tile = grid.first_tile;
+  picture.tiles = grid.tiles;
+  const std::size_t columns = grid.tiles[0];
+  const std::size_t rows = grid.tiles[1];
+  picture.texels.assign(columns * rows, 0);
+  // The grid runs down the columns and the picture along the rows: blocks keep both in the cache.
+  constexpr std::size_t k_block = 64;
+  for (std::size_t column0 = 0; column0 < columns; column0 += k_block) {
+    const std::size_t column_end = std::min(columns, column0 + k_block);
+    for (std::size_t row0 = 0; row0 < rows; row0 += k_block) {
+      const std::size_t row_end = std::min(rows, row0 + k_block);
+      for (std::size_t column = column0; column < column_end; ++column) {
+        const std::uint8_t* codes = grid.codes.data() + column * rows;
+        for (std::size_t row = row0; row < row_end; ++row) picture.texels[row * columns + column] = palette[codes[row]];
+      }
+    }
+  }
+  return picture;
+}
 
 void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, std::uint8_t floor) {
   if (cache.contains(floor)) return;
@@ -171,26 +294,33 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
     entry.fit_scale = std::clamp(fit, 0.0005f, 4.0f);
 
     const IdColours colours(sources);
+    FloorBounds squares;  // of the tiles with a colour
     if (width * height <= std::max(k_grid_cells_always, k_grid_cells_per_tile * static_cast<double>(bounds.tiles))) {
-      // One colour index per cell, x outer and y inner, which is the list's order.
-      const auto rows = static_cast<std::size_t>(height);
-      std::vector<std::uint8_t> grid(static_cast<std::size_t>(width) * rows, 0);
-      std::size_t coloured = 0;
+      // One code per cell of the floor's rectangle, x outer and y inner, which is the list's order.
+      MinimapGrid grid = empty_grid(bounds);
       for (const auto& [position, tile] : sources.tiles) {
         if (position.z != floor) continue;
         const std::uint8_t c = colours.tile_colour(tile);
         if (c == 0) continue;
-        const auto column = static_cast<std::size_t>(static_cast<std::int64_t>(position.x) - bounds.x_min);
-        const auto row = static_cast<std::size_t>(static_cast<std::int64_t>(position.y) - bounds.y_min);
-        grid[column * rows + row] = c;
-        ++coloured;
+        grid.codes[*grid_cell(grid, position.x, position.y)] = c;
+        squares.add(position.x, position.y);
       }
-      entry.instances.reserve(coloured);
-      for (std::size_t cell = 0; cell < grid.size(); ++cell) {
-        if (grid[cell] == 0) continue;
-        const auto x = static_cast<std::int32_t>(bounds.x_min + static_cast<std::int64_t>(cell / rows));
-        const auto y = static_cast<std::int32_t>(bounds.y_min + static_cast<std::int64_t>(cell % rows));
-        entry.instances.push_back(square(x, y, minimap_index_rgb(grid[cell])));
+      if (grid_fits(squares)) {
+        if (squares.x_min == bounds.x_min && squares.x_max == bounds.x_max && squares.y_min == bounds.y_min &&
+            squares.y_max == bounds.y_max) {
+          count_squares(grid);
+          entry.grid = std::move(grid);
+        } else {
+          // Down to the squares' own rectangle, the one their picture covers.
+          MinimapGrid cropped = empty_grid(squares);
+          for_each_grid_square(grid, [&](std::int32_t x, std::int32_t y, std::uint8_t code) {
+            cropped.codes[*grid_cell(cropped, x, y)] = code;
+          });
+          count_squares(cropped);
+          entry.grid = std::move(cropped);
+        }
+      } else {
+        entry.instances = grid_list(grid);
       }
     } else {
       struct Record {
@@ -200,16 +330,106 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
       std::vector<Record> records;
       for (const auto& [position, tile] : sources.tiles) {
         if (position.z != floor) continue;
-        if (const std::uint8_t c = colours.tile_colour(tile); c != 0) records.push_back({{position.x, position.y}, c});
+        if (const std::uint8_t c = colours.tile_colour(tile); c != 0) {
+          records.push_back({{position.x, position.y}, c});
+          squares.add(position.x, position.y);
+        }
       }
-      std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
-      entry.instances.reserve(records.size());
-      for (const Record& r : records)
-        entry.instances.push_back(square(r.tile.x, r.tile.y, minimap_index_rgb(r.colour)));
+      if (grid_fits(squares)) {
+        MinimapGrid grid = empty_grid(squares);
+        for (const Record& r : records) grid.codes[*grid_cell(grid, r.tile.x, r.tile.y)] = r.colour;
+        count_squares(grid);
+        entry.grid = std::move(grid);
+      } else {
+        std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
+        entry.instances.reserve(records.size());
+        for (const Record& r : records) entry.instances.push_back(code_square(r.tile.x, r.tile.y, r.colour));
+      }
     }
   }
   cache.emplace(floor, std::move(entry));
 }
+
+namespace {
+
+// update_minimap_tile on a floor kept as a list, the tile's colour given; whether the square changed.
+bool update_list_square(MinimapFloor& entry, const MinimapView& view, std::uint8_t floor, core::Position position,
+                        const std::optional<MinimapRgb>& colour, const MinimapInstanceWriter& write_in_place) {
+  const TileXY wanted{position.x, position.y};
+  const auto at = std::lower_bound(entry.instances.begin(), entry.instances.end(), wanted,
+                                   [](const render::FlatInstance& i, const TileXY& t) { return instance_tile(i) < t; });
+  if (at != entry.instances.end() && instance_tile(*at) == wanted) {
+    const std::array<float, 4> tint =
+        colour ? std::array<float, 4>{(*colour)[0], (*colour)[1], (*colour)[2], 1.0f} : code_tint(k_minimap_grey_code);
+    if (colour && at->tint == tint) return false;
+    at->tint = tint;
+    if (view.uploaded_floor == floor) {
+      write_in_place(static_cast<std::uint32_t>(at - entry.instances.begin()), *at);
+    } else {
+      entry.dirty = true;
+    }
+  } else {
+    if (!colour) return false;
+    entry.instances.insert(
+        at, render::FlatInstance{{k_tile * static_cast<float>(position.x), k_tile * static_cast<float>(position.y)},
+                                 {(*colour)[0], (*colour)[1], (*colour)[2], 1.0f}});
+    entry.dirty = true;
+  }
+  return true;
+}
+
+// The same on a floor kept as a grid, with the code of the tile's colour.
+bool update_grid_square(MinimapFloor& entry, const MinimapView& view, std::uint8_t floor, core::Position position,
+                        std::optional<std::uint8_t> code, const MinimapInstanceWriter& write_in_place) {
+  MinimapGrid& grid = *entry.grid;
+  if (const std::optional<std::size_t> cell = grid_cell(grid, position.x, position.y)) {
+    std::uint8_t& old = grid.codes[*cell];
+    if (old != 0) {
+      const std::uint8_t now = code.value_or(k_minimap_grey_code);
+      if (code && code_tint(old) == code_tint(now)) return false;
+      old = now;
+      if (view.uploaded_floor == floor) {
+        write_in_place(square_place(grid, *cell), code_square(position.x, position.y, now));
+      } else {
+        entry.dirty = true;
+      }
+      return true;
+    }
+    if (!code) return false;
+    old = *code;
+    ++grid.squares;
+    ++grid.column_squares[*cell / grid.tiles[1]];
+    entry.dirty = true;
+    return true;
+  }
+  if (!code) return false;
+  // A square outside the rectangle: it grows to take it, unless the picture could not hold it.
+  const std::array<std::int64_t, 2> first = {std::min<std::int64_t>(grid.first_tile[0], position.x),
+                                             std::min<std::int64_t>(grid.first_tile[1], position.y)};
+  const std::array<std::int64_t, 2> last = {
+      std::max<std::int64_t>(std::int64_t{grid.first_tile[0]} + grid.tiles[0] - 1, position.x),
+      std::max<std::int64_t>(std::int64_t{grid.first_tile[1]} + grid.tiles[1] - 1, position.y)};
+  if (render::flat_picture_fits(first, last, grid.squares + 1)) {
+    MinimapGrid grown = empty_grid(first, last);
+    for_each_grid_square(
+        grid, [&](std::int32_t x, std::int32_t y, std::uint8_t c) { grown.codes[*grid_cell(grown, x, y)] = c; });
+    grown.codes[*grid_cell(grown, position.x, position.y)] = *code;
+    count_squares(grown);
+    grid = std::move(grown);
+  } else {
+    entry.instances = grid_list(grid);
+    entry.grid.reset();
+    const TileXY wanted{position.x, position.y};
+    const auto at =
+        std::lower_bound(entry.instances.begin(), entry.instances.end(), wanted,
+                         [](const render::FlatInstance& i, const TileXY& t) { return instance_tile(i) < t; });
+    entry.instances.insert(at, code_square(position.x, position.y, *code));
+  }
+  entry.dirty = true;
+  return true;
+}
+
+}  // namespace
 
 void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources, core::Position position,
                          const MinimapInstanceWriter& write_in_place) {
@@ -220,28 +440,16 @@ void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSo
   MinimapFloor& entry = found->second;
 
   const assets::TileRef tile = assets::tile_at(sources.tiles, position);
-  const std::optional<MinimapRgb> colour = tile != nullptr ? minimap_tile_colour(sources, *tile) : std::nullopt;
-
-  const TileXY wanted{position.x, position.y};
-  const auto at = std::lower_bound(entry.instances.begin(), entry.instances.end(), wanted,
-                                   [](const render::FlatInstance& i, const TileXY& t) { return instance_tile(i) < t; });
-  if (at != entry.instances.end() && instance_tile(*at) == wanted) {
-    const std::array<float, 4> tint =
-        colour ? std::array<float, 4>{(*colour)[0], (*colour)[1], (*colour)[2], 1.0f}
-               : std::array<float, 4>{k_minimap_background[0], k_minimap_background[1], k_minimap_background[2], 1.0f};
-    if (colour && at->tint == tint) return;
-    at->tint = tint;
-    if (view.uploaded_floor == floor) {
-      write_in_place(static_cast<std::uint32_t>(at - entry.instances.begin()), *at);
-    } else {
-      entry.dirty = true;
-    }
+  bool changed = false;
+  if (entry.grid) {
+    const std::optional<std::uint16_t> index = tile != nullptr ? tile_colour_index(sources, *tile) : std::nullopt;
+    const std::optional<std::uint8_t> code = index ? std::optional(colour_code(*index)) : std::nullopt;
+    changed = update_grid_square(entry, view, floor, position, code, write_in_place);
   } else {
-    if (!colour) return;
-    entry.instances.insert(at, square(position.x, position.y, *colour));
-    entry.dirty = true;
+    const std::optional<MinimapRgb> colour = tile != nullptr ? minimap_tile_colour(sources, *tile) : std::nullopt;
+    changed = update_list_square(entry, view, floor, position, colour, write_in_place);
   }
-  if (view.baked_floor == floor) view.baked_floor.reset();
+  if (changed && view.baked_floor == floor) view.baked_floor.reset();
 }
 
 float minimap_zoom_scale(const MinimapView& view, float fit_scale) {

@@ -1,16 +1,19 @@
 #pragma once
 // The minimap: one floor of the world map as one coloured square per tile.
 //
-// Per floor, the squares are kept as flat-quad instances, built the first time the floor is
-// needed and kept current as world map tiles change. The frame bakes the shown floor's list into
-// the minimap texture with the flat-quad pipeline and shows a quarter of that texture in the
-// widget; the conversions below map between widget points and tiles at the current zoom.
+// Per floor, the squares are built the first time the floor is needed and kept current as world
+// map tiles change: as a list of flat-quad instances, or, for a floor whose list the flat-quad
+// pipeline would keep as a picture anyway (a large compact floor), as one byte per tile of their
+// rectangle. The frame bakes the shown floor's squares into the minimap texture with the flat-quad
+// pipeline and shows a quarter of that texture in the widget; the conversions below map between
+// widget points and tiles at the current zoom.
 //
 // Zoom: at level 0 the widget shows one tile per widget pixel, each level up doubles that, and
 // zooming out stops once the whole floor fits (the floor's fit scale). The baked texture spans
 // 512 ÷ s world pixels around its origin; the widget shows half of it in each direction.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,10 +29,26 @@ namespace kavra::app {
 
 using MinimapRgb = std::array<float, 3>;  // 0..1
 
+// The squares of a floor as a grid over the rectangle of their tiles (render::flat_picture_fits
+// holds for it): one code per tile, column by column (x outer, y inner: the list's order).
+struct MinimapGrid {
+  std::array<std::int32_t, 2> first_tile = {0, 0};
+  std::array<std::uint32_t, 2> tiles = {0, 0};  // across, down
+  // 0 no square, 1 to 216 the colour index (216 for any from 216 on), k_minimap_grey_code a tile
+  // that lost its colour.
+  std::vector<std::uint8_t> codes;
+  std::size_t squares = 0;                    // the codes that are not 0
+  std::vector<std::uint32_t> column_squares;  // of them, per column
+};
+
+inline constexpr std::uint8_t k_minimap_grey_code = 217;
+
 struct MinimapFloor {
   // One square per tile with a colour (and per tile that lost it), sorted by tile x, then y;
-  // world_pos (32·x, 32·y), tint (r, g, b, 1).
+  // world_pos (32·x, 32·y), tint (r, g, b, 1). Empty while the floor is kept as a grid.
   std::vector<render::FlatInstance> instances;
+  // The same squares, kept so instead of the list when their list would be drawn as a picture.
+  std::optional<MinimapGrid> grid;
   // The smallest zoom scale: the one at which the whole floor fits the view.
   float fit_scale = 1.0f;
   // The list changed since it was last uploaded.
@@ -73,12 +92,19 @@ std::optional<MinimapRgb> minimap_tile_colour(const MinimapSources& sources, con
 // Builds the floor's squares unless the cache has them.
 void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, std::uint8_t floor);
 
+// How many squares the floor has, in either form.
+std::size_t minimap_square_count(const MinimapFloor& floor);
+
+// The picture form of a grid's squares: what render::flat_picture_of gives for their list.
+render::FlatPicture minimap_grid_picture(const MinimapGrid& grid);
+
 // Writes one square into the flat-quad pipeline's instance buffer in place (index, square).
 using MinimapInstanceWriter = std::function<void(std::uint32_t, const render::FlatInstance&)>;
 
 // Brings the square of `position` in line with the world map after its tile changed. When the
 // floor is the uploaded one, a changed square goes straight to the GPU through `write_in_place`
-// (FlatQuadPipeline::write_instance) instead of dirtying the list.
+// (FlatQuadPipeline::write_instance, with its place in the list's order) instead of dirtying the
+// floor. A grid that a new square would take beyond what a picture holds becomes a list.
 void update_minimap_tile(MinimapCache& cache, MinimapView& view, const MinimapSources& sources, core::Position position,
                          const MinimapInstanceWriter& write_in_place);
 

@@ -76,7 +76,14 @@ std::vector<render::InstanceRange> minimap_visible_runs(std::span<const render::
 
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
                   float eff, const std::optional<render::FlatPicture>* picture) {
-  if (upload) {
+  if (upload && floor != nullptr && floor->grid) {
+    const auto squares = static_cast<std::uint32_t>(floor->grid->squares);
+    if (picture != nullptr && picture->has_value()) {
+      gpu.pipeline.upload_picture(gpu.device, gpu.queue, **picture, squares);
+    } else {
+      gpu.pipeline.upload_picture(gpu.device, gpu.queue, minimap_grid_picture(*floor->grid), squares);
+    }
+  } else if (upload) {
     const std::span<const render::FlatInstance> squares = floor != nullptr
                                                               ? std::span<const render::FlatInstance>(floor->instances)
                                                               : std::span<const render::FlatInstance>();
@@ -160,7 +167,7 @@ void update_minimap(App& app, FrameScratch& scratch) {
     // The start floor's picture form, when it was worked out with its squares and they are the same.
     const std::optional<PreparedMinimapPicture>& prepared = minimap.prepared_picture;
     const bool same_list = prepared && floor != nullptr && prepared->floor == app.minimap_floor &&
-                           prepared->squares == floor->instances.size();
+                           prepared->squares == minimap_square_count(*floor);
     bake_minimap({app.device, app.queue, app.gpu.minimap_view, app.gpu.minimap_flat_pipeline, app.gpu.minimap_camera},
                  floor, step.upload, minimap.follow.view.texture_origin, step.eff,
                  same_list ? &prepared->picture : nullptr);

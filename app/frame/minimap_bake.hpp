@@ -32,7 +32,8 @@ struct MinimapBakeTarget {
 };
 // Only the squares that can reach the target are drawn when the uploaded list is `floor`'s; a
 // bake without a floor draws the whole uploaded list. `picture`, when given, is the picture form
-// of `floor`'s list worked out already (render::flat_picture_of), for the upload.
+// of `floor`'s squares worked out already (render::flat_picture_of, minimap_grid_picture), for the
+// upload.
 void bake_minimap(const MinimapBakeTarget& gpu, const MinimapFloor* floor, bool upload, std::array<float, 2> centre,
                   float eff, const std::optional<render::FlatPicture>* picture = nullptr);
 

@@ -15,11 +15,11 @@
 
 namespace kavra::app {
 
-// The picture form of a floor's squares (render::flat_picture_of), worked out with the squares
+// The picture form of a floor's squares (minimap_grid_picture), worked out with the squares
 // while the application state was built.
 struct PreparedMinimapPicture {
   std::uint8_t floor = 0;
-  std::size_t squares = 0;  // of the list it was made from
+  std::size_t squares = 0;  // of the squares it was made from
   std::optional<render::FlatPicture> picture;
 };
 

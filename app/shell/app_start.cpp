@@ -110,8 +110,9 @@ StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFi
   ensure_minimap_floor(prepared.minimap, sources, prepared.view.floor);
   prepared.minimap_picture.floor = prepared.view.floor;
   if (const auto found = prepared.minimap.find(prepared.view.floor); found != prepared.minimap.end()) {
-    prepared.minimap_picture.squares = found->second.instances.size();
-    prepared.minimap_picture.picture = render::flat_picture_of(found->second.instances);
+    // A floor the list form kept is one its picture could not hold.
+    prepared.minimap_picture.squares = minimap_square_count(found->second);
+    if (found->second.grid) prepared.minimap_picture.picture = minimap_grid_picture(*found->second.grid);
   }
   prepared.session_tables = session_tables.get();
   return prepared;

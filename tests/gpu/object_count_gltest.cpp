@@ -2,8 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "gpu/binding_entries.hpp"
 #include "gpu/gl_internal.hpp"
 #include "tests/gpu/fixture.hpp"
 
@@ -63,6 +68,63 @@ TEST_F(ObjectCountTest, recorded_commands_keep_their_objects_until_they_ran) {
     EXPECT_GT(device.gl_object_counts().framebuffers, start.framebuffers);
   }
   EXPECT_EQ(device.gl_object_counts(), start);
+}
+
+TEST_F(ObjectCountTest, pipelines_of_the_same_shader_and_bindings_share_one_program) {
+  const GlObjectCounts start = device.gl_object_counts();
+  const std::string tinted =
+      testing::full_target_shader("layout(std140) uniform Tint { vec4 tint; };\n", "out_color = tint;");
+  const std::string green = testing::full_target_shader("", "out_color = vec4(0.0, 1.0, 0.0, 1.0);");
+  // The block at unit 0 or at unit 1 of group 0.
+  const auto layout_at = [&](std::uint32_t binding) {
+    const BindGroupLayout group =
+        device.create_bind_group_layout({"tint", {uniform_entry(binding, ShaderStage::Fragment, "Tint")}});
+    return std::pair(group, device.create_pipeline_layout({"tint", {group}}));
+  };
+  const auto [group_0, layout_0] = layout_at(0);
+  const auto [group_0_again, layout_0_again] = layout_at(0);
+  const auto [group_1, layout_1] = layout_at(1);
+  {
+    // Target format, blending and the layout object itself do not count; the text and units do.
+    const RenderPipeline plain =
+        testing::make_pipeline(device, tinted, layout_0, TextureFormat::Rgba8Unorm, std::nullopt);
+    const RenderPipeline blended = testing::make_pipeline(device, tinted, layout_0_again, TextureFormat::Bgra8Unorm,
+                                                          BlendState::premultiplied_alpha_blending());
+    EXPECT_EQ(device.gl_object_counts().programs, start.programs + 1);
+    const RenderPipeline other_unit =
+        testing::make_pipeline(device, tinted, layout_1, TextureFormat::Rgba8Unorm, std::nullopt);
+    const RenderPipeline other_text = testing::make_pipeline(device, green, device.create_pipeline_layout({"none", {}}),
+                                                             TextureFormat::Rgba8Unorm, std::nullopt);
+    EXPECT_EQ(device.gl_object_counts().programs, start.programs + 3);
+
+    // Each draws with its own bindings.
+    const auto draw = [&](const RenderPipeline& pipeline, const BindGroupLayout& layout, std::uint32_t binding,
+                          std::array<float, 4> tint) {
+      const Buffer buffer =
+          device.create_buffer_init({"tint", cast_bytes(std::span<const float>(tint)), BufferUsage::Uniform});
+      const BindGroup group = device.create_bind_group({"tint", layout, {{binding, buffer.as_entire_binding()}}});
+      const Texture target = make_target(4, 4);
+      auto encoder = device.create_command_encoder();
+      {
+        RenderPass pass = encoder.begin_render_pass({"tint", {{target.create_view(), {LoadOp::load()}}}});
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.draw({0, 6}, {0, 1});
+      }
+      queue.submit(encoder.finish());
+      return pixel(read(target), 4, 2, 2);
+    };
+    EXPECT_EQ(draw(plain, group_0, 0, {1.0f, 0.0f, 0.0f, 1.0f}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(draw(other_unit, group_1, 1, {0.0f, 0.0f, 1.0f, 1.0f}), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(draw(plain, group_0_again, 0, {0.0f, 1.0f, 1.0f, 1.0f}), (std::vector<int>{0, 255, 255, 255}));
+  }
+  // The last pipeline of a program takes it with it; a new one links it again.
+  EXPECT_EQ(device.gl_object_counts(), start);
+  {
+    const RenderPipeline again =
+        testing::make_pipeline(device, tinted, layout_0, TextureFormat::Rgba8Unorm, std::nullopt);
+    EXPECT_EQ(device.gl_object_counts().programs, start.programs + 1);
+  }
 }
 
 TEST_F(ObjectCountTest, objects_carry_their_labels_to_gl) {

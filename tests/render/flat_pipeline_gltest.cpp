@@ -225,6 +225,21 @@ TEST_F(FlatPictureTest, LongTileListPaintsTheSamePixelsAsItsSquares) {
   }
 }
 
+TEST_F(FlatPictureTest, TheSquaresProgramIsLinkedOnlyOnceAListIsDrawnAsSquares) {
+  const auto programs = [&] { return device.gl_object_counts().programs; };
+  const std::int64_t made = programs();
+  pipeline->upload(device, queue, tile_floor(0, 0, 80, 80));
+  ASSERT_TRUE(pipeline->drawn_as_picture());
+  pipeline->upload(device, queue, std::vector<FlatInstance>());
+  EXPECT_EQ(programs(), made) << "pictures and empty lists need no squares";
+  const std::vector<FlatInstance> square = {{{0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}}};
+  pipeline->upload(device, queue, square);
+  EXPECT_EQ(programs(), made + 1);
+  EXPECT_EQ(pixel(draw_with(*pipeline, {16.0f, 16.0f}, 1.0f, 8), 8, 4, 4), (std::vector<int>{255, 0, 0, 255}));
+  pipeline->upload(device, queue, square);
+  EXPECT_EQ(programs(), made + 1);
+}
+
 TEST_F(FlatPictureTest, InPlaceWriteRecoloursOneSquareOfThePicture) {
   std::vector<FlatInstance> list = tile_floor(0, 0, 80, 80);
   pipeline->upload(device, queue, list);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "tests/gpu/fixture.hpp"
@@ -71,6 +72,45 @@ TEST_F(MinimapBake, ASquaresPictureWorkedOutAheadBakesTheSamePixels) {
   EXPECT_TRUE(pipeline->drawn_as_picture());
   const auto worked_out = bake(&floor, true);
   EXPECT_EQ(given, worked_out);
+}
+
+TEST_F(MinimapBake, AFloorKeptAsAGridBakesLikeItsList) {
+  // 80 × 80 tiles from tile (-20, -20): cube colours, greys and gaps, as a grid and as a list.
+  MinimapFloor grid_floor;
+  MinimapFloor list_floor;
+  MinimapGrid& grid = grid_floor.grid.emplace();
+  grid.first_tile = {-20, -20};
+  grid.tiles = {80, 80};
+  grid.codes.assign(80 * 80, 0);
+  for (int x = -20; x < 60; ++x) {
+    for (int y = -20; y < 60; ++y) {
+      const int pattern = (x * 7 + y * 13 + 400) % 23;
+      if (pattern == 0) continue;
+      const bool grey = pattern == 1;
+      const auto code = static_cast<std::uint8_t>(grey ? k_minimap_grey_code : pattern * 9);
+      grid.codes[static_cast<std::size_t>((x + 20) * 80 + (y + 20))] = code;
+      ++grid.squares;
+      const MinimapRgb rgb = grey ? k_minimap_background : minimap_index_rgb(code);
+      list_floor.instances.push_back(
+          {{32.0f * static_cast<float>(x), 32.0f * static_cast<float>(y)}, {rgb[0], rgb[1], rgb[2], 1.0f}});
+    }
+  }
+  // eff 1/8: the target spans 4096 world pixels around world (640, 640), the whole floor.
+  const auto bake_whole = [&](const MinimapFloor& floor, const std::optional<render::FlatPicture>* picture) {
+    bake_minimap({device, queue, *view, *pipeline, camera}, &floor, true, {640.0f, 640.0f}, 0.125f, picture);
+    return read(*target);
+  };
+  const auto from_list = bake_whole(list_floor, nullptr);
+  EXPECT_TRUE(pipeline->drawn_as_picture());
+  const auto from_grid = bake_whole(grid_floor, nullptr);
+  EXPECT_EQ(pipeline->count(), list_floor.instances.size());
+  EXPECT_EQ(from_grid, from_list);
+  const std::optional<render::FlatPicture> ahead = minimap_grid_picture(grid);
+  EXPECT_EQ(bake_whole(grid_floor, &ahead), from_list);
+  // Many colours show, so that codes mixed up would.
+  std::set<std::vector<int>> colours;
+  for (std::uint32_t p = 0; p < 64; ++p) colours.insert(pixel(from_list, 64, p, 63 - p));
+  EXPECT_GT(colours.size(), 10u);
 }
 
 }  // namespace

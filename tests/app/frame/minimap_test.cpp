@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -276,6 +277,155 @@ TEST_F(MinimapUpdateTest, NewTileWithoutColourAndUnbuiltFloorsChangeNothing) {
   EXPECT_FALSE(cache.at(7).dirty);
   EXPECT_FALSE(cache.contains(5));
   EXPECT_EQ(view.baked_floor, std::optional<std::uint8_t>(7));
+}
+
+// Every tile of the floor with a colour as its square, by x then y: the list a floor stands for.
+std::vector<render::FlatInstance> coloured_list(const assets::TileMap& tiles, const MinimapSources& sources,
+                                                std::int8_t floor) {
+  std::vector<render::FlatInstance> list;
+  for (const auto& [position, view] : tiles) {
+    if (position.z != floor) continue;
+    if (const auto rgb = minimap_tile_colour(sources, view)) {
+      list.push_back({{32.0f * static_cast<float>(position.x), 32.0f * static_cast<float>(position.y)},
+                      {(*rgb)[0], (*rgb)[1], (*rgb)[2], 1.0f}});
+    }
+  }
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.world_pos[0], a.world_pos[1]) < std::pair(b.world_pos[0], b.world_pos[1]);
+  });
+  return list;
+}
+
+// The picture the flat-quad pipeline keeps a floor's squares as, in either form; none for squares.
+std::optional<render::FlatPicture> floor_picture(const MinimapFloor& floor) {
+  if (floor.grid) return minimap_grid_picture(*floor.grid);
+  return render::flat_picture_of(floor.instances);
+}
+
+void expect_same_picture(const std::optional<render::FlatPicture>& got,
+                         const std::optional<render::FlatPicture>& expected, const std::string& name) {
+  ASSERT_EQ(got.has_value(), expected.has_value()) << name;
+  if (!got) return;
+  EXPECT_EQ(got->first_tile, expected->first_tile) << name;
+  EXPECT_EQ(got->tiles, expected->tiles) << name;
+  EXPECT_TRUE(got->texels == expected->texels) << name;
+}
+
+TEST_F(MinimapTest, LargeCompactFloorsAreKeptAsAGridThatDrawsLikeTheirList) {
+  const std::vector<std::uint16_t> ids = {kGroundNoColour, kBottom86,   kGround30, kTop10, kTop20, kPlain50,
+                                          kGround216,      kGroundLike, kGround1,  50,     9999};
+  struct Case {
+    const char* name;
+    std::vector<Position> coloured;    // given a coloured ground
+    std::vector<Position> colourless;  // only widen the floor
+    bool grid;
+  };
+  const auto block = [](std::int32_t x0, std::int32_t y0, std::int32_t columns, std::int32_t rows) {
+    std::vector<Position> tiles;
+    for (std::int32_t x = x0; x < x0 + columns; ++x) {
+      for (std::int32_t y = y0; y < y0 + rows; ++y) tiles.push_back({x, y, 7});
+    }
+    return tiles;
+  };
+  std::vector<Position> sparse;  // 64 × 64 squares, 60 tiles apart
+  for (std::int32_t i = 0; i < 4096; ++i) sparse.push_back({(i % 64) * 60, (i / 64) * 60, 7});
+  const std::vector<Case> cases = {
+      {"a block inside colourless edges", block(-40, 100, 80, 80), {{-45, 120, 7}, {0, 185, 7}}, true},
+      {"a block with a far colourless tile", block(0, 0, 80, 80), {{100'000, 3, 7}}, true},
+      {"one square fewer than a picture takes", block(0, 0, 63, 65), {}, false},
+      {"squares too far apart for a picture", sparse, {}, false},
+  };
+  for (const Case& c : cases) {
+    tiles = assets::TileMap();
+    std::uint32_t state = 7;
+    const auto pick = [&] {
+      state = state * 1664525u + 1013904223u;
+      return ids[(state >> 16) % ids.size()];
+    };
+    // Every tile coloured by its ground, some of them differently by an item on it.
+    const std::vector<std::uint16_t> grounds = {kGround30, kGround216, kGround1};
+    for (const Position& p : c.coloured) put(p, tile(grounds[static_cast<std::size_t>(p.x + p.y) % 3], {pick()}));
+    for (const Position& p : c.colourless) put(p, tile(kGroundNoColour));
+    const std::vector<render::FlatInstance> expected = coloured_list(tiles, sources(), 7);
+    ASSERT_EQ(expected.size(), c.coloured.size()) << c.name;
+
+    MinimapCache cache;
+    ensure_minimap_floor(cache, sources(), 7);
+    const MinimapFloor& floor = cache.at(7);
+    EXPECT_EQ(floor.grid.has_value(), c.grid) << c.name;
+    EXPECT_EQ(minimap_square_count(floor), expected.size()) << c.name;
+    EXPECT_EQ(floor.instances, c.grid ? std::vector<render::FlatInstance>() : expected) << c.name;
+    expect_same_picture(floor_picture(floor), render::flat_picture_of(expected), c.name);
+  }
+}
+
+TEST_F(MinimapTest, AFloorKeptAsAGridAnswersEveryTileChangeAsItsList) {
+  // 70 × 70 coloured tiles but one; the same squares kept as a list are the reference.
+  for (std::int32_t x = 10; x < 80; ++x) {
+    for (std::int32_t y = 20; y < 90; ++y) put({x, y, 7}, tile(kGround1));
+  }
+  put({11, 20, 7}, tile(kGroundNoColour));
+  MinimapCache grid_cache;
+  ensure_minimap_floor(grid_cache, sources(), 7);
+  ASSERT_TRUE(grid_cache.at(7).grid.has_value());
+  MinimapCache list_cache;
+  list_cache[7].instances = coloured_list(tiles, sources(), 7);
+
+  struct Step {
+    const char* name;
+    Position at;
+    std::optional<Tile> tile;  // none: the tile goes
+    std::uint8_t uploaded_floor;
+    bool stays_grid;
+  };
+  const std::vector<Step> steps = {
+      {"recoloured on the uploaded floor", {12, 25, 7}, tile(kGround30), 7, true},
+      {"recoloured on a floor not uploaded", {13, 25, 7}, tile(kGround1, {kTop10}), 6, true},
+      {"the same colour again", {12, 25, 7}, tile(kGround30), 7, true},
+      {"a tile that goes turns grey", {14, 30, 7}, std::nullopt, 7, true},
+      {"and again", {14, 30, 7}, std::nullopt, 7, true},
+      {"a grey tile coloured again", {14, 30, 7}, tile(kGround216), 6, true},
+      {"the colourless tile coloured", {11, 20, 7}, tile(kTop20), 7, true},
+      {"a colourless tile outside", {5, 5, 7}, tile(kGroundNoColour), 7, true},
+      {"a coloured tile just outside", {80, 95, 7}, tile(kBottom86), 7, true},
+      {"a coloured tile outside above and left", {8, 18, 7}, tile(kTop10), 7, true},
+      {"recoloured in the grown rectangle", {12, 25, 7}, tile(kGround1), 7, true},
+      {"a coloured tile the picture cannot reach", {3000, 3000, 7}, tile(kGround30), 7, false},
+      {"recoloured once a list", {12, 25, 7}, tile(kGround30), 7, false},
+  };
+  MinimapView grid_view;
+  MinimapView list_view;
+  for (const Step& step : steps) {
+    if (step.tile) {
+      put(step.at, *step.tile);
+    } else {
+      tiles.erase(step.at);
+    }
+    std::vector<std::pair<std::uint32_t, render::FlatInstance>> grid_writes;
+    std::vector<std::pair<std::uint32_t, render::FlatInstance>> list_writes;
+    for (auto* view : {&grid_view, &list_view}) {
+      view->uploaded_floor = step.uploaded_floor;
+      view->baked_floor = 7;
+    }
+    grid_cache.at(7).dirty = false;
+    list_cache.at(7).dirty = false;
+    update_minimap_tile(grid_cache, grid_view, sources(), step.at,
+                        [&](std::uint32_t i, const render::FlatInstance& f) { grid_writes.emplace_back(i, f); });
+    update_minimap_tile(list_cache, list_view, sources(), step.at,
+                        [&](std::uint32_t i, const render::FlatInstance& f) { list_writes.emplace_back(i, f); });
+
+    const MinimapFloor& grid = grid_cache.at(7);
+    const MinimapFloor& list = list_cache.at(7);
+    EXPECT_EQ(grid_writes, list_writes) << step.name;
+    EXPECT_EQ(grid.dirty, list.dirty) << step.name;
+    EXPECT_EQ(grid_view.baked_floor, list_view.baked_floor) << step.name;
+    EXPECT_EQ(grid.grid.has_value(), step.stays_grid) << step.name;
+    EXPECT_EQ(minimap_square_count(grid), list.instances.size()) << step.name;
+    if (!grid.grid) {
+      EXPECT_EQ(grid.instances, list.instances) << step.name;
+    }
+    expect_same_picture(floor_picture(grid), render::flat_picture_of(list.instances), step.name);
+  }
 }
 
 TEST(MinimapZoomScale, OneTilePerPixelAtLevelZeroDoublingPerLevelDownToTheFitScale) {
