@@ -132,8 +132,10 @@ BENCHMARK(BM_BarFirstGameFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::
 //-------------------------------------------------------------------------------------------------
 
 // The start-up's process to its first game frame of the large world (as the first-frame bar runs
-// it): its peak resident size, and the bytes of GL texture storage alive then, which the software
-// driver keeps in the process's memory. Goals: peak ≤ 400 MB, and ≤ 200 MB without the textures.
+// it): its peak resident size, and the bytes of GL texture storage, which the software driver keeps
+// in the process's memory: the most alive at once (the title art, released in the first game frame,
+// stays in the driver until that frame draws, so it shares the peak), and those alive after the
+// frame. Goals: peak ≤ 400 MB, and ≤ 200 MB without the textures.
 void BM_BarPeakMemoryStartup(benchmark::State& state) {
   const bench::LargeSet& set = bench::large_set();
   bench::StartupTimes run;
@@ -144,10 +146,11 @@ void BM_BarPeakMemoryStartup(benchmark::State& state) {
   }
   // Megabytes of a million bytes, as the goals are given (the kernel counts the peak in KiB).
   const double peak_mb = static_cast<double>(run.peak_rss_kb) * 1024.0 / 1e6;
-  const double texture_mb = static_cast<double>(run.driver.texture_bytes) / 1e6;
+  const double texture_mb = static_cast<double>(run.driver.peak_texture_bytes) / 1e6;
   state.counters["peak_MB"] = peak_mb;
   state.counters["goal_peak_MB"] = 400;
   state.counters["texture_MB"] = texture_mb;
+  state.counters["texture_after_frame_MB"] = static_cast<double>(run.driver.texture_bytes) / 1e6;
   state.counters["peak_without_textures_MB"] = peak_mb - texture_mb;
   state.counters["goal_without_textures_MB"] = 200;
 }

@@ -207,7 +207,8 @@ void run_startup(Clock::time_point start, AtlasWhen when, StartupTimes& times) {
 constexpr const char* k_spawned_at = "KAVRA_BENCH_SPAWNED_AT_NS";
 
 // The report's fields as the child writes them and the parent reads them.
-std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_bytes, double& peak_kb) {
+std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_bytes, double& peak_texture_bytes,
+                                             double& peak_kb) {
   return {{"main", &t.main_s},
           {"window", &t.window_s},
           {"splash", &t.splash_s},
@@ -221,6 +222,7 @@ std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_by
           {"atlas_upload", &t.atlas_upload_s},
           {"shader", &t.driver.shader_seconds},
           {"texture_bytes", &texture_bytes},
+          {"peak_texture_bytes", &peak_texture_bytes},
           {"peak_rss_kb", &peak_kb}};
 }
 
@@ -239,9 +241,11 @@ int startup_child_main(int argc, char** argv) {
     std::ofstream out(argv[3]);
     if (!times.error.empty()) out << "error " << times.error << "\n";
     double texture_bytes = static_cast<double>(times.driver.texture_bytes);
+    double peak_texture_bytes = static_cast<double>(times.driver.peak_texture_bytes);
     double peak_kb = static_cast<double>(times.peak_rss_kb);
     out.precision(17);
-    for (const auto& [name, value] : report_fields(times, texture_bytes, peak_kb)) out << name << ' ' << *value << '\n';
+    for (const auto& [name, value] : report_fields(times, texture_bytes, peak_texture_bytes, peak_kb))
+      out << name << ' ' << *value << '\n';
   }
   // The program's own shutdown is no part of the start-up.
   std::fflush(nullptr);
@@ -296,8 +300,9 @@ StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when) {
     return times;
   }
   double texture_bytes = 0;
+  double peak_texture_bytes = 0;
   double peak_kb = 0;
-  const auto fields = report_fields(times, texture_bytes, peak_kb);
+  const auto fields = report_fields(times, texture_bytes, peak_texture_bytes, peak_kb);
   std::string name;
   while (in >> name) {
     if (name == "error") {
@@ -309,6 +314,7 @@ StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when) {
     if (auto it = fields.find(name); it != fields.end()) *it->second = value;
   }
   times.driver.texture_bytes = static_cast<std::uint64_t>(texture_bytes);
+  times.driver.peak_texture_bytes = static_cast<std::uint64_t>(peak_texture_bytes);
   times.peak_rss_kb = static_cast<std::uint64_t>(peak_kb);
   if (times.error.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
     times.error = "the start-up's process failed (see " + log.string() + ")";

@@ -116,7 +116,9 @@ void TextureImpl::count_storage(std::uint32_t texel_bytes) {
     const Extent3d size = level_size(level);
     storage_bytes += std::uint64_t{size.width} * size.height * desc.size.depth_or_array_layers * texel_bytes;
   }
-  gl.runtime().driver_work.texture_bytes += storage_bytes;
+  DriverWork& work = gl.runtime().driver_work;
+  work.texture_bytes += storage_bytes;
+  work.peak_texture_bytes = std::max(work.peak_texture_bytes, work.texture_bytes);
 }
 
 TextureImpl::~TextureImpl() {

@@ -407,11 +407,14 @@ std::string_view surface_error_text(SurfaceError error);
 // Live GL objects created by the layer on one context; tests check that owners release them.
 // The driver's share of the work asked of a device so far: the time spent inside texture storage
 // and uploads and inside shader compiles and links, and the bytes of texture storage alive (a
-// software driver keeps them in the process's own memory).
+// software driver keeps them in the process's own memory) now and at their most. A texture the
+// program has released can stay in the driver until its next draw, so the most alive at once is
+// what shares the process's peak.
 struct DriverWork {
   double upload_seconds = 0;
   double shader_seconds = 0;
   std::uint64_t texture_bytes = 0;
+  std::uint64_t peak_texture_bytes = 0;
 };
 
 struct GlObjectCounts {

@@ -128,11 +128,14 @@ TEST_F(PictureLifetimes, the_title_art_lives_on_the_title_screens_and_goes_when_
   app().screen = CharacterScreen{};
   frame();
   EXPECT_EQ(texture_bytes() - in_game, title_bytes) << "the character list keeps the same";
+  const std::uint64_t most = app().device.driver_work().peak_texture_bytes;
+  EXPECT_GE(most, in_game + title_bytes) << "the most alive at once counts the title art";
 
   app().screen = std::move(game);
   frame();
   EXPECT_FALSE(app().title_pipeline);
   EXPECT_EQ(texture_bytes(), in_game) << "entering the game dropped the title art";
+  EXPECT_EQ(app().device.driver_work().peak_texture_bytes, most) << "a release leaves the most alive as it was";
 
   app().screen = LoginForm{};
   frame();
