@@ -227,8 +227,9 @@ const std::uint8_t* read_common_tile(const std::uint8_t* p, const AreaBase& area
   const bool has_first = item_at(first);
   const bool first_subtype = subtype_at(first);
   // The second item follows a first without a subtype (5 bytes) or with one (7 bytes).
-  const bool has_second = has_first & ((!first_subtype & item_at(first + 5)) | (first_subtype & item_at(first + 7)));
-  const bool second_subtype = (!first_subtype & subtype_at(first + 5)) | (first_subtype & subtype_at(first + 7));
+  const std::size_t after_first = first_subtype ? first + 7 : first + 5;
+  const bool has_second = has_first & item_at(after_first);
+  const bool second_subtype = subtype_at(after_first);
   const std::size_t second = first + length(has_first, first_subtype);
   const std::size_t last = second + length(has_second, second_subtype);  // the tile's end marker
   // After the items' own end markers the tile's must follow, else the tile holds more.

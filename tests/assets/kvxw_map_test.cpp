@@ -207,7 +207,7 @@ TEST(KvxwMapTest, every_common_tile_shape_reads_as_written) {
   for (const bool ground : {true, false}) {
     for (std::size_t items = 0; items <= 3; ++items) {
       for (std::uint32_t bits = 0; bits < (1u << items); ++bits) {
-        Shape shape{.ground = ground};
+        Shape shape{.ground = ground, .subtypes = {}};
         for (std::size_t i = 0; i < items; ++i) shape.subtypes.push_back(((bits >> i) & 1) != 0);
         shapes.push_back(shape);
       }
