@@ -177,13 +177,6 @@ std::pair<int, int> road_walk_offset(const test::ByteVec& request) {
   return {x, y};
 }
 
-test::ByteVec catalogue(const std::string& name) {
-  for (const test::ServerMessage& message : test::every_server_message()) {
-    if (message.name == name) return message.payload();
-  }
-  return {};
-}
-
 test::ByteVec family(std::uint8_t opcode, const test::ByteVec& body) {
   test::ByteVec message{opcode};
   message.insert(message.end(), body.begin(), body.end());
