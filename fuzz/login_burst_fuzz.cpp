@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .ping_sent = {},
       .link = {},
       .replaced = false,
+      .client_closing = {},
   };
   net::MessageReader reader(std::span<const std::uint8_t>(data, std::min(size, kMaxLoginBurstInput)));
   if (auto burst = net::read_login_burst(reader, session)) {

@@ -47,7 +47,8 @@ struct SessionRun {
                        .password = std::move(password),
                        .character = std::move(character),
                        .inputs = {},
-                       .rsa_modulus = std::string(test::test_rsa_modulus())};
+                       .rsa_modulus = std::string(test::test_rsa_modulus()),
+                       .client_closing = {}};
     if (clock) start.clock = std::move(clock);
     run->thread = std::thread([start = std::move(start), rx = std::move(cmd_rx), tx = std::move(ev_tx)]() mutable {
       run_game_session(std::move(start), std::move(rx), EventSink(std::move(tx), EventSource::Session, 7));
@@ -396,7 +397,8 @@ TEST(GameSessionEnd, AClosingClientEndsItsSessionAsClientClosing) {
                      .password = "pw",
                      .character = "Knight",
                      .inputs = {},
-                     .rsa_modulus = std::string(test::test_rsa_modulus())};
+                     .rsa_modulus = std::string(test::test_rsa_modulus()),
+                     .client_closing = {}};
   start.client_closing = channels.client_closing;
   std::thread thread([&start, &channels]() mutable {
     run_game_session(std::move(start), std::move(channels.commands), std::move(channels.events));

@@ -507,7 +507,7 @@ void receive_market(net::EventSink& events) {
   data.bank_balance = 1000;
   net::MarketOffer offer;
   offer.offer_id = 1;
-  offer.item = net::MarketItem{.name = "Stone", .item_id = 101, .amount = 1};
+  offer.item = net::MarketItem{.name = "Stone", .second_text = {}, .third_text = {}, .item_id = 101, .amount = 1};
   offer.price = 10;
   offer.seller = "Bo";
   data.offers.push_back(offer);

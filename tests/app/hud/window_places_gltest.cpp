@@ -150,7 +150,9 @@ TEST_P(WindowPlaces, every_window_opens_clear_of_the_menu_bar_and_of_the_others_
     EXPECT_FALSE(w.rect.Overlaps(game_view.title)) << "over the game view's strip";
     // The battle list opens 112 points high: its list, under the title and the sort header, gets the
     // room that is left and scrolls.
-    if (w.id != ui::kBattleListWindow) EXPECT_TRUE(w.content_fits) << "content cut off";
+    if (w.id != ui::kBattleListWindow) {
+      EXPECT_TRUE(w.content_fits) << "content cut off";
+    }
     for (const Shown& other : windows) {
       if (&other == &w) continue;
       if (GetParam().apart) {

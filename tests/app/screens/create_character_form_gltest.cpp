@@ -75,7 +75,7 @@ TEST_F(CreateCharacterFormReadBack, TheButtonsStayWholeWhenCreatingShows) {
   App app = demo_app();
   SDL_SetWindowSize(gpu_.gl->window(), static_cast<int>(k_width), static_cast<int>(k_height));
   CharacterScreen screen;
-  screen.characters = {net::CharacterEntry{.name = "Ana", .world = "Aurora"}};
+  screen.characters = {net::CharacterEntry{.name = "Ana", .world = "Aurora", .details = {}}};
   screen.create_form = new_create_character_form(7);
   screen.create_form->name = "Mira";
   app.screen = std::move(screen);

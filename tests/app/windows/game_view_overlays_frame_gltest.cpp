@@ -87,7 +87,7 @@ class OverlayFrameGl : public testing::DemoAppGlTest {
     world.tiles = demo_world_tiles();
     assets::Tile crate_tile;
     crate_tile.ground = 100;
-    crate_tile.items = {assets::TileItem{k_crate}};
+    crate_tile.items = {assets::TileItem{.item_id = k_crate, .count = {}, .tier = 0}};
     world.tiles.insert_or_assign(core::Position{3, 3, 7}, crate_tile);
     // A roof over (3, 7): floor 6 drawn over floor 7 lies one tile down and right.
     assets::Tile roof;
