@@ -110,7 +110,9 @@ struct DemoVillageServer::Village {
   std::vector<ByteVec> beat();
 
   // -- places
-  static bool inside(FakePos at) { return at.z == 7 && at.x >= 0 && at.y >= 0 && at.x < v::k_width && at.y < v::k_height; }
+  static bool inside(FakePos at) {
+    return at.z == 7 && at.x >= 0 && at.y >= 0 && at.x < v::k_width && at.y < v::k_height;
+  }
   Spot* spot(FakePos at) {
     return inside(at) ? &map[static_cast<std::size_t>(at.y)][static_cast<std::size_t>(at.x)] : nullptr;
   }
@@ -249,7 +251,8 @@ struct Read {
       ok = false;
       return {};
     }
-    std::string out(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    std::string out(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
     at += n;
     return out;
   }
@@ -369,7 +372,13 @@ std::vector<ByteVec> DemoVillageServer::Village::toggle(Box which, std::uint8_t 
   open[index] = which;
   const Container& c = box(which);
   WireBuilder w;
-  w.u8(0x6E).u8(index).u16(c.item).str(c.name).u8(k_container_slots).u8(0).u8(static_cast<std::uint8_t>(c.items.size()));
+  w.u8(0x6E)
+      .u8(index)
+      .u16(c.item)
+      .str(c.name)
+      .u8(k_container_slots)
+      .u8(0)
+      .u8(static_cast<std::uint8_t>(c.items.size()));
   for (const FakeItem& item : c.items) FakeMap::write_thing(w, item);
   return {w.take()};
 }
@@ -470,8 +479,8 @@ std::vector<ByteVec> DemoVillageServer::Village::move(const ByteVec& request) {
     }
     case Place::Kind::Worn: {
       // The backpack goes on the back; the hands and the ammunition slot take any other item.
-      const bool fits = to.slot == 3 ? id == v::k_backpack
-                                     : (to.slot == 5 || to.slot == 6 || to.slot == 10) && id != v::k_backpack;
+      const bool fits =
+          to.slot == 3 ? id == v::k_backpack : (to.slot == 5 || to.slot == 6 || to.slot == 10) && id != v::k_backpack;
       if (!fits) return refused;
       const std::optional<FakeItem>& there = worn[to.slot];
       const bool same_slot = from.kind == Place::Kind::Worn && from.slot == to.slot;
@@ -490,8 +499,10 @@ std::vector<ByteVec> DemoVillageServer::Village::move(const ByteVec& request) {
       // goes into the first slot when there is room.
       merge_into = to.slot < c.items.size() && c.items[to.slot].id == id && stackable(id) &&
                    count_of(c.items[to.slot]) + moving <= k_max_stack;
-      if (merge_into && same_box && whole && from.slot < to.slot) merge_slot = to.slot - 1u;
-      else merge_slot = to.slot;
+      if (merge_into && same_box && whole && from.slot < to.slot)
+        merge_slot = to.slot - 1u;
+      else
+        merge_slot = to.slot;
       const std::size_t left = c.items.size() - (same_box && whole ? 1 : 0);
       if (!merge_into && left >= k_container_slots) {
         return {text_message(k_status, "You cannot put more objects in this container.")};
@@ -574,7 +585,6 @@ std::vector<ByteVec> DemoVillageServer::Village::move(const ByteVec& request) {
   return out;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Speech, shop and look
 // ---------------------------------------------------------------------------------------------
@@ -603,7 +613,8 @@ std::string thing_text(std::uint16_t id, std::uint8_t count) {
   const std::string name = demo_village_item_name(id);
   if (name.empty()) return "nothing special";
   if (count > 1) return std::to_string(count) + " " + name + "s";
-  static constexpr std::array<std::string_view, 5> k_uncounted = {"grass", "water", "flowers", "cheese", "wooden floor"};
+  static constexpr std::array<std::string_view, 5> k_uncounted = {"grass", "water", "flowers", "cheese",
+                                                                  "wooden floor"};
   if (std::ranges::find(k_uncounted, name) != k_uncounted.end()) return name;
   const bool vowel = std::string_view("aeiou").find(name.front()) != std::string_view::npos;
   return (vowel ? "an " : "a ") + name;
@@ -729,7 +740,9 @@ std::vector<ByteVec> DemoVillageServer::Village::look(const ByteVec& request) {
   const std::uint16_t id = r.u16();
   const std::uint8_t stackpos = r.u8();
   if (!r.ok) return {};
-  const auto seen = [](const std::string& what) { return std::vector<ByteVec>{text_message(k_description, "You see " + what + ".")}; };
+  const auto seen = [](const std::string& what) {
+    return std::vector<ByteVec>{text_message(k_description, "You see " + what + ".")};
+  };
   switch (place.kind) {
     case Place::Kind::Worn:
       if (place.slot >= 1 && place.slot <= 10 && worn[place.slot]) {
@@ -762,7 +775,8 @@ std::vector<ByteVec> DemoVillageServer::Village::look(const ByteVec& request) {
       for (const FakeItem& item : s->items) {
         if (item.id == id) return seen(thing_text(item.id, count_of(item)));
       }
-      if (!s->items.empty() && id != s->ground) return seen(thing_text(s->items.front().id, count_of(s->items.front())));
+      if (!s->items.empty() && id != s->ground)
+        return seen(thing_text(s->items.front().id, count_of(s->items.front())));
       return seen(thing_text(s->ground, 1));
     }
   }
