@@ -46,26 +46,6 @@ bool dirt(const Rgb& p) { return p[0] > 110 && p[0] > p[1] + 15 && p[1] > p[2] +
 
 namespace village = test::village;
 
-// The gallery's window contents name the village's items and creatures.
-test::FamilyLooks village_looks() {
-  test::FamilyLooks looks;
-  looks.rat = village::k_rat;
-  looks.second = village::k_wolf;
-  looks.second_name = "Wolf";
-  looks.item = village::k_sword;
-  looks.store_icons[0] = village::k_coins;
-  looks.store_icons[1] = village::k_apple;
-  looks.house_area[0] = 9;
-  looks.house_area[1] = 5;
-  looks.house_area[2] = 14;
-  looks.house_area[3] = 10;
-  // The offers end two days from now.
-  looks.offers_end = static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
-      2 * 24 * 3600);
-  return looks;
-}
-
 // The characters screen's selected row: one large group of its fill, as wide as the panel's list.
 std::optional<Box> road_selected_row(const Shot& shot) {
   for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {74, 54, 28}, 2); })) {
@@ -555,7 +535,7 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
                                 }).has_value())) {
       return;
     }
-    if (!send_and_apply({family(0xE9, test::store_offers_body(village_looks()))}, "store offers: 2")) return;
+    if (!send_and_apply({family(0xE9, test::store_offers_body(test::demo_village_looks()))}, "store offers: 2")) return;
     const auto grass_share = [](const Shot& shot) {
       int green = 0;
       int seen = 0;
@@ -578,8 +558,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       const Centred window(shot, 980, 660);
       return shot.at(window.left + 80, window.top + 640) == Rgb{0x20, 0x20, 0x20};
     };
-    if (!send_and_apply({family(0xE4, test::market_data_body(village_looks())),
-                         family(0xE5, test::market_offers_body(village_looks()))},
+    if (!send_and_apply({family(0xE4, test::market_data_body(test::demo_village_looks())),
+                         family(0xE5, test::market_offers_body(test::demo_village_looks()))},
                         "market offers: 2")) {
       return;
     }
@@ -595,7 +575,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     const std::optional<Shot> before_forge = pictures.next();
     if (!before_forge) return;
     const int panel_before = count_colour(*before_forge, {0x20, 0x20, 0x20});
-    if (!send_and_apply({family(0xEE, test::forge_result_body(2, village_looks()))}, "forge result: ")) return;
+    if (!send_and_apply({family(0xEE, test::forge_result_body(2, test::demo_village_looks()))}, "forge result: "))
+      return;
     const std::optional<Shot> forge = pictures.stop("forge", [&](const Shot& shot) {
       return count_colour(shot, {0x20, 0x20, 0x20}) > panel_before + 100000;
     });
@@ -644,9 +625,9 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
     if (!send_and_apply(
-            {family(0xE1, test::bestiary_list_body(village_looks())),
-             family(0xE2, test::kill_tasks_body(1, village_looks())), family(0xED, test::quest_log_body()),
-             family(0xE8, test::house_list_body(1, village_looks())), family(0xEC, test::title_list_body())},
+            {family(0xE1, test::bestiary_list_body(test::demo_village_looks())),
+             family(0xE2, test::kill_tasks_body(1, test::demo_village_looks())), family(0xED, test::quest_log_body()),
+             family(0xE8, test::house_list_body(1, test::demo_village_looks())), family(0xEC, test::title_list_body())},
             "titles: 2")) {
       return;
     }

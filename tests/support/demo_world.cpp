@@ -393,6 +393,24 @@ Canvas backpack_picture() {
   return c;
 }
 
+Canvas rope_picture() {
+  Canvas c(32, 32);
+  // A coil: three rings of twisted fibre, the loose end hanging to the right.
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double dx = (x + 0.5 - 16) / 1.0;
+      const double dy = (y + 0.5 - 19) / 0.7;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      for (const double r : {9.0, 6.5, 4.0}) {
+        if (std::abs(d - r) < 1.1) c.set(x, y, (x + y) % 3 == 0 ? Colour{164, 128, 70} : Colour{196, 160, 96});
+      }
+    }
+  }
+  c.rect(24, 19, 26, 28, {164, 128, 70});
+  c.outline({80, 58, 26});
+  return c;
+}
+
 // ---- Creatures -------------------------------------------------------------------------------
 
 enum class Facing { North, East, South, West };
@@ -686,6 +704,7 @@ Things build_things() {
   assets::ThingType& cheese = item(k_cheese, {cheese_picture()});
   cheese.pickupable = true;
   cheese.stackable = true;
+  item(k_rope, {rope_picture()}).pickupable = true;
 
   // Outfits: four directions (north, east, south, west), a standing and two walking frames.
   const auto creature = [&](std::uint16_t id, const std::function<Canvas(Facing, int)>& draw) {
@@ -726,10 +745,7 @@ Things build_things() {
 // [SECTION] The village's layout, the map file and the server's map
 // ---------------------------------------------------------------------------------------------
 
-struct Tile {
-  std::uint16_t ground = k_grass;
-  std::vector<std::uint16_t> items;
-};
+using Tile = DemoVillageTile;
 
 bool in_house(int x, int y) { return x >= 9 && x <= 14 && y >= 5 && y <= 10; }
 bool on_road(int x, int y) { return y == 12 || (x == 16 && y > 12) || (x == 12 && y == 11); }
@@ -798,7 +814,7 @@ const std::map<std::uint16_t, std::string>& item_names() {
       {k_wall, "stone wall"},   {k_door, "open door"},  {k_chest, "chest"},       {k_tree, "oak tree"},
       {k_bush, "berry bush"},   {k_flowers, "flowers"}, {k_stone, "small stone"}, {k_apple, "apple"},
       {k_sword, "short sword"}, {k_coins, "gold coin"}, {k_backpack, "backpack"}, {k_shield, "wooden shield"},
-      {k_cheese, "cheese"},
+      {k_cheese, "cheese"},     {k_rope, "rope"},
   };
   return names;
 }
@@ -861,6 +877,75 @@ void write_demo_world_files(const std::filesystem::path& assets_dir, const std::
   write_bytes(data_dir / "world" / "Kavra74.kvxw", write_kvxw(specs, header));
 }
 
+std::vector<std::vector<DemoVillageTile>> demo_village_tiles() { return village::layout(); }
+
+DemoItemKind demo_village_item_kind(std::uint16_t id) {
+  using namespace village;
+  static const std::map<std::uint16_t, DemoItemKind> kinds = [] {
+    std::map<std::uint16_t, DemoItemKind> out;
+    for (const auto& [item, type] : build_things().items) {
+      out[item] = DemoItemKind{.walkable = !type.not_walkable,
+                               .movable = type.pickupable,
+                               .stackable = type.stackable,
+                               .container = type.container};
+    }
+    return out;
+  }();
+  const auto it = kinds.find(id);
+  return it == kinds.end() ? DemoItemKind{} : it->second;
+}
+
+std::string demo_village_item_name(std::uint16_t id) {
+  const auto it = village::item_names().find(id);
+  return it == village::item_names().end() ? std::string() : it->second;
+}
+
+FamilyLooks demo_village_looks() {
+  using namespace village;
+  FamilyLooks looks;
+  looks.rat = k_rat;
+  looks.second = k_wolf;
+  looks.second_name = "Wolf";
+  looks.item = k_sword;
+  looks.store_icons[0] = k_coins;
+  looks.store_icons[1] = k_apple;
+  // The house by the crossing: west, north, east and south corners.
+  looks.house_area[0] = 9;
+  looks.house_area[1] = 5;
+  looks.house_area[2] = 14;
+  looks.house_area[3] = 10;
+  // The market's offers end two days from now.
+  looks.offers_end = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+      2 * 24 * 3600);
+  return looks;
+}
+
+FakeCreature demo_village_player(const std::string& name) {
+  using namespace village;
+  return FakeCreature{.id = k_player_id,
+                      .name = name,
+                      .direction = 2,
+                      .looktype = k_human,
+                      .head = k_player_colours.head,
+                      .body = k_player_colours.body,
+                      .legs = k_player_colours.legs,
+                      .feet = k_player_colours.feet,
+                      .speed = k_player_speed};
+}
+
+FakeCreature demo_village_shopkeeper() {
+  using namespace village;
+  return FakeCreature{.id = k_shopkeeper_id,
+                      .name = "Lena",
+                      .direction = 2,
+                      .looktype = k_human,
+                      .head = k_shopkeeper_colours.head,
+                      .body = k_shopkeeper_colours.body,
+                      .legs = k_shopkeeper_colours.legs,
+                      .feet = k_shopkeeper_colours.feet};
+}
+
 FakeGameServer::Options demo_village_options(const std::string& player) {
   using namespace village;
   FakeGameServer::Options options;
@@ -876,22 +961,8 @@ FakeGameServer::Options demo_village_options(const std::string& player) {
       for (const std::uint16_t id : t.items) map.put({x, y, 7}, FakeItem{.id = id, .count = std::nullopt});
     }
   }
-  map.put(k_shopkeeper_at, FakeCreature{.id = k_shopkeeper_id,
-                                        .name = "Lena",
-                                        .direction = 2,
-                                        .looktype = k_human,
-                                        .head = k_shopkeeper_colours.head,
-                                        .body = k_shopkeeper_colours.body,
-                                        .legs = k_shopkeeper_colours.legs,
-                                        .feet = k_shopkeeper_colours.feet});
-  map.put(k_start, FakeCreature{.id = k_player_id,
-                                .name = player,
-                                .direction = 2,
-                                .looktype = k_human,
-                                .head = k_player_colours.head,
-                                .body = k_player_colours.body,
-                                .legs = k_player_colours.legs,
-                                .feet = k_player_colours.feet});
+  map.put(k_shopkeeper_at, demo_village_shopkeeper());
+  map.put(k_start, demo_village_player(player));
   options.map = std::move(map);
   return options;
 }
@@ -938,27 +1009,21 @@ std::vector<ByteVec> demo_village_arrival() {
   skills.u8(0xA1);
   for (const std::uint8_t level : {12, 10, 18, 11, 10, 15, 10}) skills.u8(level).u16(40);
   out.push_back(skills.take());
+  out.push_back(WireBuilder().u8(0x8F).u32(k_player_id).u16(k_player_speed).take());
   // Equipment: the backpack, a sword in the right hand and a shield in the left.
-  const auto slot = [](std::uint8_t index, std::uint16_t id) {
-    return WireBuilder().u8(0x78).u8(index).u16(id).u8(0).take();
-  };
-  out.push_back(slot(3, k_backpack));
-  out.push_back(slot(5, k_sword));
-  out.push_back(slot(6, k_shield));
+  for (const Worn& worn : k_start_equipment)
+    out.push_back(WireBuilder().u8(0x78).u8(worn.slot).u16(worn.item).u8(0).take());
   // Daylight.
   out.push_back(WireBuilder().u8(0x82).u8(255).u8(215).take());
   return out;
 }
 
-ByteVec demo_village_shop() {
+ByteVec demo_village_shop(std::uint32_t gold) {
   using namespace village;
   WireBuilder w;
-  w.u8(0x7A).u32(1500).u16(4);
+  w.u8(0x7A).u32(gold).u16(static_cast<std::uint16_t>(k_goods.size()));
   // Item, subtype, buy price, sell price, name.
-  w.u16(k_apple).u8(0).u32(5).u32(2).str("apple");
-  w.u16(k_cheese).u8(0).u32(8).u32(3).str("cheese");
-  w.u16(k_sword).u8(0).u32(120).u32(30).str("short sword");
-  w.u16(k_shield).u8(0).u32(90).u32(25).str("wooden shield");
+  for (const Good& good : k_goods) w.u16(good.item).u8(0).u32(good.buy).u32(good.sell).str(good.name);
   return w.take();
 }
 
@@ -1001,10 +1066,17 @@ constexpr std::array<FakePos, 18> k_wolf_visit = {{{28, 12, 7},
                                                    {28, 12, 7},
                                                    {28, 12, 7}}};
 
+// A creature of the village's life, facing west.
+FakeCreature creature(std::uint32_t id, const std::string& name, std::uint16_t looktype, std::uint16_t speed) {
+  return FakeCreature{.id = id, .name = name, .direction = 3, .looktype = looktype, .speed = speed};
+}
+constexpr std::uint16_t k_rat_speed = 120;
+constexpr std::uint16_t k_wolf_speed = 190;
+
 ByteVec appear(std::uint32_t id, const std::string& name, std::uint16_t looktype, FakePos at, std::uint16_t speed) {
   WireBuilder w;
   w.u8(0x6A).pos(at.x, at.y, at.z);
-  FakeMap::write_thing(w, FakeCreature{.id = id, .name = name, .direction = 3, .looktype = looktype, .speed = speed});
+  FakeMap::write_thing(w, creature(id, name, looktype, speed));
   return w.take();
 }
 
@@ -1022,14 +1094,24 @@ ByteVec say(std::uint32_t statement, const std::string& name, std::uint8_t kind,
 
 namespace kavra::test {
 
+std::vector<FakeItem> demo_village_chest_items() {
+  using namespace village;
+  return {FakeItem{.id = k_coins, .count = 35}, FakeItem{.id = k_apple, .count = 3},
+          FakeItem{.id = k_cheese, .count = 1}, FakeItem{.id = k_stone, .count = std::nullopt}};
+}
+
+std::vector<FakeItem> demo_village_backpack_items() {
+  using namespace village;
+  return {FakeItem{.id = k_apple, .count = 2}, FakeItem{.id = k_rope, .count = std::nullopt},
+          FakeItem{.id = k_coins, .count = 20}};
+}
+
 ByteVec demo_village_chest() {
   using namespace village;
+  const std::vector<FakeItem> items = demo_village_chest_items();
   WireBuilder w;
-  w.u8(0x6E).u8(0).u16(k_chest).str("chest").u8(8).u8(0).u8(4);
-  FakeMap::write_thing(w, FakeItem{.id = k_coins, .count = 35});
-  FakeMap::write_thing(w, FakeItem{.id = k_apple, .count = 3});
-  FakeMap::write_thing(w, FakeItem{.id = k_cheese, .count = 1});
-  FakeMap::write_thing(w, FakeItem{.id = k_stone, .count = std::nullopt});
+  w.u8(0x6E).u8(0).u16(k_chest).str("chest").u8(8).u8(0).u8(static_cast<std::uint8_t>(items.size()));
+  for (const FakeItem& item : items) FakeMap::write_thing(w, item);
   return w.take();
 }
 
@@ -1044,13 +1126,26 @@ ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, bo
   return say(statement, name, creature ? 16 : 1, at, text);
 }
 
+std::vector<std::pair<FakePos, FakeCreature>> DemoVillageLife::creatures() const {
+  using namespace village;
+  std::vector<std::pair<FakePos, FakeCreature>> out;
+  if (beat_ == 0) return out;
+  const std::size_t beat = beat_ - 1;
+  out.emplace_back(k_rat_round[beat % k_rat_round.size()], creature(k_rat_id, "Rat", k_rat, k_rat_speed));
+  const std::size_t visit = beat % 30;
+  if (visit >= 2 && visit - 2 < k_wolf_visit.size()) {
+    out.emplace_back(k_wolf_visit[visit - 2], creature(k_wolf_id, "Wolf", k_wolf, k_wolf_speed));
+  }
+  return out;
+}
+
 std::vector<ByteVec> DemoVillageLife::next() {
   using namespace village;
   std::vector<ByteVec> out;
   const std::size_t beat = beat_++;
   // The rat: there from the first beat, a step or a pause each beat.
   if (beat == 0) {
-    out.push_back(appear(k_rat_id, "Rat", k_rat, k_rat_round[0], 120));
+    out.push_back(appear(k_rat_id, "Rat", k_rat, k_rat_round[0], k_rat_speed));
   } else {
     const FakePos from = k_rat_round[(beat - 1) % k_rat_round.size()];
     const FakePos to = k_rat_round[beat % k_rat_round.size()];
@@ -1061,7 +1156,7 @@ std::vector<ByteVec> DemoVillageLife::next() {
         say(1000 + static_cast<std::uint32_t>(beat), "Rat", 16, k_rat_round[beat % k_rat_round.size()], "Squeak!"));
   // The wolf: comes every 30 beats and leaves where it came from.
   const std::size_t visit = beat % 30;
-  if (visit == 2) out.push_back(appear(k_wolf_id, "Wolf", k_wolf, k_wolf_visit[0], 190));
+  if (visit == 2) out.push_back(appear(k_wolf_id, "Wolf", k_wolf, k_wolf_visit[0], k_wolf_speed));
   if (visit > 2 && visit - 2 < k_wolf_visit.size()) {
     const FakePos from = k_wolf_visit[visit - 3];
     const FakePos to = k_wolf_visit[visit - 2];

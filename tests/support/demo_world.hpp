@@ -11,15 +11,19 @@
 //   for (const auto& m : demo_village_arrival()) game.send(m);   // stats, equipment, a greeting
 //   DemoVillageLife life;  ... life.next() ...           // the creatures' steps and speech
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
+#include "tests/support/family_messages.hpp"
 
 namespace kavra::test::village {
 
@@ -41,7 +45,8 @@ inline constexpr std::uint16_t k_coins = 113;
 inline constexpr std::uint16_t k_backpack = 114;
 inline constexpr std::uint16_t k_shield = 115;
 inline constexpr std::uint16_t k_cheese = 116;
-inline constexpr std::uint16_t k_last_item = k_cheese;
+inline constexpr std::uint16_t k_rope = 117;
+inline constexpr std::uint16_t k_last_item = k_rope;
 
 // Looktypes.
 inline constexpr std::uint16_t k_rat = 21;
@@ -58,6 +63,29 @@ inline constexpr std::uint32_t k_shopkeeper_id = 0x80000001;
 inline constexpr FakePos k_shopkeeper_at{13, 11, 7};
 // The chest inside the house.
 inline constexpr FakePos k_chest_at{10, 7, 7};
+// The player's walking speed.
+inline constexpr std::uint16_t k_player_speed = 220;
+// The gold the player holds on arrival.
+inline constexpr std::uint32_t k_start_gold = 1500;
+
+// What the player wears on arrival: inventory slot (1 to 10) and item.
+struct Worn {
+  std::uint8_t slot;
+  std::uint16_t item;
+};
+inline constexpr std::array<Worn, 3> k_start_equipment = {{{3, k_backpack}, {5, k_sword}, {6, k_shield}}};
+
+// The shopkeeper's goods: item, buy and sell price, name.
+struct Good {
+  std::uint16_t item;
+  std::uint32_t buy;
+  std::uint32_t sell;
+  std::string_view name;
+};
+inline constexpr std::array<Good, 4> k_goods = {{{k_apple, 5, 2, "apple"},
+                                                 {k_cheese, 8, 3, "cheese"},
+                                                 {k_sword, 120, 30, "short sword"},
+                                                 {k_shield, 90, 25, "wooden shield"}}};
 
 // The player's and the shopkeeper's outfit colours (head, body, legs, feet).
 struct Colours {
@@ -78,6 +106,33 @@ std::vector<std::uint8_t> demo_village_dat();
 // `data_dir` (both folders made when missing).
 void write_demo_world_files(const std::filesystem::path& assets_dir, const std::filesystem::path& data_dir);
 
+// One tile of the village: its ground and the items on it, bottom first.
+struct DemoVillageTile {
+  std::uint16_t ground = village::k_grass;
+  std::vector<std::uint16_t> items;
+};
+// Every tile of the village, row by row from the top-left ([y][x]).
+std::vector<std::vector<DemoVillageTile>> demo_village_tiles();
+
+// What the village's item types say of an item (the thing types the program reads).
+struct DemoItemKind {
+  bool walkable = true;
+  bool movable = false;
+  bool stackable = false;
+  bool container = false;
+};
+DemoItemKind demo_village_item_kind(std::uint16_t id);
+// The item's name in the item table ("apple", "gold coin"); empty for an id the village lacks.
+std::string demo_village_item_name(std::uint16_t id);
+
+// The window families' example contents with the village's creatures and items: the cyclopedia's,
+// the store's and the market's pictures show what the village has.
+FamilyLooks demo_village_looks();
+
+// The player (named `name`) and the shopkeeper as the server describes them.
+FakeCreature demo_village_player(const std::string& name);
+FakeCreature demo_village_shopkeeper();
+
 // The game server's side of the same world, the player (named `player`) at the crossing.
 FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 
@@ -85,14 +140,20 @@ FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 // each with level, vocation and outfit for the character list's portraits.
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
 
-// What a server sends right after entering: the player's statistics and skills, the equipment and
-// a few supplies in the backpack, and the daylight.
+// What a server sends right after entering: the player's statistics, skills and speed, the
+// equipment and the daylight.
 std::vector<ByteVec> demo_village_arrival();
 
-// The shopkeeper's goods (apples, cheese, a sword, a shield) as the shop message.
-ByteVec demo_village_shop();
+// The shopkeeper's goods (apples, cheese, a sword, a shield) as the shop message, with the gold the
+// player holds.
+ByteVec demo_village_shop(std::uint32_t gold = village::k_start_gold);
 
-// The chest's contents (gold, apples, cheese, a stone) opening as container window 0.
+// What the chest holds at first (gold, apples, cheese, a stone), and the backpack (apples, a rope,
+// gold).
+std::vector<FakeItem> demo_village_chest_items();
+std::vector<FakeItem> demo_village_backpack_items();
+
+// The chest's contents opening as container window 0.
 ByteVec demo_village_chest();
 
 // A creature of the village stepping into view at `at`, facing west.
@@ -108,6 +169,8 @@ ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, bo
 class DemoVillageLife {
  public:
   std::vector<ByteVec> next();
+  // The creatures in view after the last beat, and where they stand.
+  std::vector<std::pair<FakePos, FakeCreature>> creatures() const;
 
  private:
   std::size_t beat_ = 0;

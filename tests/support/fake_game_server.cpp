@@ -295,6 +295,14 @@ FakePos FakeGameServer::player_position() const {
 }
 
 void FakeGameServer::handle_message(const ByteVec& payload, std::deque<Outgoing>& replies) {
+  answer_walk(payload, replies);
+  if (options_.on_message) {
+    for (ByteVec& message : options_.on_message(payload))
+      replies.push_back({Outgoing::Kind::Frame, std::move(message)});
+  }
+}
+
+void FakeGameServer::answer_walk(const ByteVec& payload, std::deque<Outgoing>& replies) {
   if (!options_.answer_walks || payload.empty()) return;
   auto step = [&](std::pair<int, int> d) {
     FakePos from, to;
@@ -341,6 +349,10 @@ void FakeGameServer::run(std::chrono::steady_clock::time_point deadline) {
 
     std::deque<Outgoing> replies;
     if (options_.send_burst) replies.push_back({Outgoing::Kind::Frame, options_.burst.value_or(default_burst())});
+    if (options_.on_login) {
+      for (ByteVec& message : options_.on_login(*login()))
+        replies.push_back({Outgoing::Kind::Frame, std::move(message)});
+    }
 
     ByteVec inbox;
     bool open = true;

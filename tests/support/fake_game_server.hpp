@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,6 +110,11 @@ class FakeGameServer {
     std::optional<ByteVec> burst;
     bool send_burst = true;
     bool answer_walks = true;
+    // A server's own part, on the server's thread: told of each login, then of each client message
+    // (keep-alives and probes too), it gives the messages to send at once, in order, after the
+    // burst or the walk's answer.
+    std::function<std::vector<ByteVec>(const GameLoginSeen&)> on_login;
+    std::function<std::vector<ByteVec>(const ByteVec&)> on_message;
     // Only a bound for a test that never stops it: a whole-program run on a busy machine can take
     // minutes, and a server that leaves early fails it for no fault of the program.
     std::chrono::milliseconds lifetime = std::chrono::minutes(10);
@@ -161,6 +167,7 @@ class FakeGameServer {
 
   void run(std::chrono::steady_clock::time_point deadline);
   void handle_message(const ByteVec& payload, std::deque<Outgoing>& replies);
+  void answer_walk(const ByteVec& payload, std::deque<Outgoing>& replies);
 
   Options options_;
   std::uint16_t port_ = 0;

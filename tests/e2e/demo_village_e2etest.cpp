@@ -1,0 +1,464 @@
+// The demo village as `make demo` plays it: the real program against the demo's own game server
+// (tests/support/demo_village_server), on one road. A word said shows over Ana; the backpack opens
+// from the inventory and closes from its window; the chest opens within reach and an item dragged
+// from it into the backpack leaves the one and arrives in the other; an apple bought from Lena costs
+// its price and lands in the backpack; a step into the pond is refused and Ana stays on the shore.
+// Each stop waits for the program's log or the village's messages and checks the screen dumps.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_session_run.hpp"
+#include "road_stops.hpp"
+#include "screen_shots.hpp"
+#include "tests/support/demo_village_server.hpp"
+#include "tests/support/demo_world.hpp"
+
+namespace kavra::e2e {
+namespace {
+// The unity build puts this file beside the other runs: its helpers keep a namespace of their own.
+namespace village_road {
+
+namespace fs = std::filesystem;
+namespace village = test::village;
+using namespace std::chrono_literals;
+
+// The HUD's default game view shows the world from (20, 36), 960 × 704, with the middle of the
+// player's tile at its centre, a tile 64 pixels.
+constexpr int k_view_x = 20 + 960 / 2;
+constexpr int k_view_y = 36 + 704 / 2;
+constexpr int k_tile = 64;
+
+// The container slots' fill.
+bool slot_fill(const Rgb& c) { return c == Rgb{40, 40, 40}; }
+
+// The slots of container windows: squares of their fill, left to right and top to bottom.
+std::vector<Box> slots_of(const Shot& shot) {
+  std::vector<Box> slots;
+  for (const Box& box : boxes_of(shot, slot_fill)) {
+    if (box.width() >= 30 && box.width() <= 80 && std::abs(box.width() - box.height()) <= 2) slots.push_back(box);
+  }
+  return slots;
+}
+
+// The slots `after` has that `before` had not (a window that opened).
+std::vector<Box> new_slots(const Shot& before, const Shot& after) {
+  std::vector<Box> out;
+  const std::vector<Box> old = slots_of(before);
+  for (const Box& box : slots_of(after)) {
+    const bool known = std::ranges::any_of(old, [&](const Box& o) { return o.x0 == box.x0 && o.y0 == box.y0; });
+    if (!known) out.push_back(box);
+  }
+  std::ranges::sort(out, [](const Box& a, const Box& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  return out;
+}
+
+int changed_in(const Shot& a, const Shot& b, const Box& box) {
+  int n = 0;
+  for (int y = box.y0; y <= box.y1; ++y) {
+    for (int x = box.x0; x <= box.x1; ++x) n += a.contains(x, y) && b.contains(x, y) && a.at(x, y) != b.at(x, y);
+  }
+  return n;
+}
+
+template <class Test>
+int count_in(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) n += test(shot.at(x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+bool yellow(const Rgb& p) { return p[0] >= 230 && p[1] >= 230 && p[2] <= 40; }
+bool water(const Rgb& p) { return p[2] > p[0] + 60 && p[2] > p[1] + 30; }
+bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
+
+// The backpack's brown (no other picture of the village has it) in the inventory, which opens over
+// the game view's top-left corner.
+bool backpack_brown(const Rgb& p) { return p == Rgb{124, 80, 42}; }
+
+std::optional<Box> inventory_backpack(const Shot& shot) {
+  std::optional<Box> found;
+  for (const Box& box : boxes_of(shot, backpack_brown, 0, 0, 400, 300)) {
+    if (!found || box.pixels > found->pixels) found = box;
+  }
+  return found;
+}
+
+// The title bar of a toolkit window in its active blue (the NPC's window), at least 150 wide.
+std::optional<Box> npc_title(const Shot& shot) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {41, 74, 122}, 2); })) {
+    if (box.width() >= 150 && box.height() >= 12 && box.height() <= 30) return box;
+  }
+  return std::nullopt;
+}
+
+// The close button (a square of its grey) of the container window whose slots are given: the
+// nearest one above them, inside their columns.
+std::optional<Box> close_button_over(const Shot& shot, const std::vector<Box>& slots) {
+  if (slots.empty()) return std::nullopt;
+  const int left = std::ranges::min(slots, {}, &Box::x0).x0;
+  const int right = std::ranges::max(slots, {}, &Box::x1).x1;
+  const int top = std::ranges::min(slots, {}, &Box::y0).y0;
+  std::optional<Box> found;
+  for (const Box& box : boxes_of(
+           shot,
+           [](const Rgb& c) {
+             return c == Rgb{60, 60, 60};
+           },
+           left, top - 80, right + 40, top)) {
+    if (box.width() < 12 || box.width() > 30 || box.height() < 12 || box.height() > 30) continue;
+    if (!found || box.y0 > found->y0) found = box;
+  }
+  return found;
+}
+
+// The shop's first "Buy" of its rows (48 × 20 points, the apple's): the highest button of that size
+// above the menu bar.
+std::optional<Box> first_buy_button(const Shot& shot) {
+  std::optional<Box> found;
+  for (const Box& box : boxes_of(shot, button_fill, 0, 0, shot.width, shot.height - 40)) {
+    if (box.width() < 44 || box.width() > 56 || box.height() < 16 || box.height() > 24) continue;
+    if (!found || box.y0 < found->y0) found = box;
+  }
+  return found;
+}
+
+// The confirmation's "Yes": a button of the dialogs' blue left of the screen's middle, under it.
+std::optional<Box> yes_button(const Shot& shot) {
+  const int cx = shot.width / 2;
+  const int cy = shot.height / 2;
+  for (const Box& box : boxes_of(
+           shot,
+           [](const Rgb& c) {
+             return near(c, {35, 69, 108}, 3);
+           },
+           cx - 140, cy - 20, cx - 2, cy + 90)) {
+    if (box.width() >= 60 && box.width() <= 100 && box.height() >= 18 && box.height() <= 30) return box;
+  }
+  return std::nullopt;
+}
+
+bool has_text(const std::vector<test::ByteVec>& messages, std::uint8_t opcode, std::string_view text) {
+  return std::ranges::any_of(messages, [&](const test::ByteVec& m) {
+    return !m.empty() && m[0] == opcode && std::string(m.begin(), m.end()).find(text) != std::string::npos;
+  });
+}
+
+class DemoVillage : public GameSessionRun {
+ protected:
+  // Waits up to 30 s until `done` holds.
+  static bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  // A point of the program's window on the screen.
+  void point(int x, int y) { keyboard_->point_at(left_ + x, top_ + y); }
+  // A click at a point of the program's window, with a frame between each change.
+  bool click(int x, int y, unsigned button) {
+    point(x, y);
+    if (!next_dump()) return false;
+    keyboard_->button(button, true);
+    if (!next_dump()) return false;
+    keyboard_->button(button, false);
+    return next_dump();
+  }
+  // A drag with the primary button from one point to another, moving in steps, until the server
+  // has a move request (at most three tries). While the button is held the toolkit keeps the keys,
+  // so no dump can mark the frames: each stage is held for several frames of a slow machine, and
+  // a drag the toolkit missed is tried again.
+  bool drag(int x0, int y0, int x1, int y1) {
+    const auto moves = [&] {
+      const std::vector<test::ByteVec> requests = village_->game().requests();
+      return std::ranges::count_if(requests, [](const test::ByteVec& r) { return !r.empty() && r[0] == 0x78; });
+    };
+    const auto before = moves();
+    for (int tries = 0; tries < 3 && moves() == before; ++tries) {
+      point(x0, y0);
+      if (!next_dump() || !next_dump()) return false;
+      keyboard_->button(1, true);
+      std::this_thread::sleep_for(400ms);
+      for (int i = 1; i <= 4; ++i) {
+        point(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+        std::this_thread::sleep_for(400ms);
+      }
+      keyboard_->button(1, false);
+      const auto give_up = std::chrono::steady_clock::now() + 5s;
+      while (moves() == before && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
+    }
+    return moves() > before && next_dump();
+  }
+
+  // One step by key: held until the village has answered it (a step or its refusal).
+  bool step(const char* key) {
+    const test::FakePos from = village_->player_position();
+    const std::size_t refusals = count_sent(0xB5);
+    keyboard_->key(key, true);
+    const bool answered =
+        wait_until([&] { return village_->player_position() != from || count_sent(0xB5) > refusals; });
+    keyboard_->key(key, false);
+    return answered && next_dump() && next_dump();
+  }
+  bool steps(const char* key, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!step(key)) return false;
+    }
+    return true;
+  }
+
+  // Waits until the log holds `text` at least `n` times.
+  bool logged(std::string_view text, std::size_t n) { return wait_for_count(err_path(), text, n); }
+  std::size_t logged_now(std::string_view text) { return occurrences(err_path(), text); }
+
+  std::size_t count_sent(std::uint8_t opcode) const {
+    const std::vector<test::ByteVec> sent = village_->sent();
+    return static_cast<std::size_t>(
+        std::ranges::count_if(sent, [&](const test::ByteVec& m) { return !m.empty() && m[0] == opcode; }));
+  }
+
+  std::optional<test::DemoVillageServer> village_;
+  int left_ = 0;
+  int top_ = 0;
+};
+
+TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_walks) {
+  test::write_demo_world_files(root_ / "village" / "assets", root_ / "village" / "data");
+  village_.emplace(std::chrono::minutes(10));
+  const std::uint16_t port = village_->port();
+  login_.emplace(
+      [port](const test::LoginRequestSeen&) { return test::LoginAction::reply(test::demo_village_login_reply(port)); },
+      std::chrono::minutes(10));
+  ProgramOptions options = session_options("debug");
+  options.env["KAVRA_ASSETS_DIR"] = (root_ / "village" / "assets").string();
+  options.env["PELMORA_DATA_DIR"] = (root_ / "village" / "data").string();
+  FakeKeyboard& keys = *keyboard_;
+  RoadPictures pictures(keys, root_ / "work" / "frame-dumps", road_folder(root_));
+
+  std::string failed_at;
+  const auto check = [&](const std::string& stop, bool ok) {
+    if (!ok && failed_at.empty()) {
+      failed_at = stop;
+      pictures.keep_newest("failed-" + stop);
+    }
+    return ok;
+  };
+  std::optional<Shot> said_shot;
+  std::vector<Box> backpack_slots;
+  std::vector<Box> chest_slots;
+  std::optional<Shot> before_drag;
+  std::optional<Shot> after_drag;
+  std::optional<Shot> before_buy;
+  std::optional<Shot> after_buy;
+  std::optional<Shot> on_shore;
+  bool finished = false;
+
+  const std::string err = run_session(options, [&] {
+    if (!check("entered", wait_for_text(err_path(), "entered world: ", 60s))) return;
+    keys.point_at_centre();
+    const std::optional<Shot> first = pictures.next();
+    if (!check("first dump", first.has_value())) return;
+    left_ = (keys.screen_width() - first->width) / 2;
+    top_ = (keys.screen_height() - first->height) / 2;
+    // The arrival filled the inventory: its backpack slot shows the backpack.
+    if (!check("arrival",
+               pictures.until([](const Shot& s) { return inventory_backpack(s).has_value(); }).has_value())) {
+      return;
+    }
+
+    // A word said: the village echoes it as Ana's speech, which shows over her.
+    keys.tap("Return", 100ms);
+    type_text(keys, "good morning");
+    keys.tap("Return", 100ms);
+    if (!check("speech echo", wait_until([&] { return has_text(village_->sent(), 0xAA, "good morning"); }))) return;
+    said_shot = pictures.stop("said", [](const Shot& s) {
+      return count_in(s, k_view_x - 80, k_view_y - 140, k_view_x + 80, k_view_y - 30, yellow) > 40;
+    });
+    if (!check("said", said_shot.has_value())) return;
+
+    // The backpack from the inventory: its window opens with its slots, and its close button closes it.
+    const std::optional<Shot> before_pack = pictures.next();
+    if (!check("before the backpack", before_pack.has_value())) return;
+    const Box pack = *inventory_backpack(*before_pack);
+    if (!check("backpack click", click(pack.middle_x(), pack.middle_y(), 3))) return;
+    if (!check("backpack opened", wait_for_text(err_path(), "containers: 1 open", 30s))) return;
+    const std::optional<Shot> pack_open =
+        pictures.stop("backpack", [&](const Shot& s) { return new_slots(*before_pack, s).size() == 8; });
+    if (!check("backpack window", pack_open.has_value())) return;
+    backpack_slots = new_slots(*before_pack, *pack_open);
+    const std::optional<Box> pack_close = close_button_over(*pack_open, backpack_slots);
+    if (!check("backpack close button", pack_close.has_value())) return;
+    std::size_t changes = logged_now("containers: ");
+    if (!check("backpack close click", click(pack_close->middle_x(), pack_close->middle_y(), 1))) return;
+    if (!check("backpack closed", logged("containers: 0 open", 1))) return;
+    changes = logged_now("containers: ");
+    if (!check("backpack window gone",
+               pictures.until([&](const Shot& s) { return new_slots(*before_pack, s).empty(); }).has_value())) {
+      return;
+    }
+
+    // Into the house, next to the chest: west along the road, north through the door, one west.
+    keys.point_at(left_ + 8, top_ + 8);
+    if (!check("to the house", steps("a", 4) && steps("w", 4) && steps("a", 1) &&
+                                   village_->player_position() == test::FakePos{11, 8, 7})) {
+      return;
+    }
+    // The chest, one tile up and left: a secondary click uses it, and it opens.
+    const std::optional<Shot> before_chest = pictures.next();
+    if (!check("chest click", before_chest && click(k_view_x - k_tile, k_view_y - k_tile, 3))) return;
+    if (!check("chest opened", logged("containers: 1 open", 2))) return;
+    const std::optional<Shot> chest_open =
+        pictures.stop("chest", [&](const Shot& s) { return new_slots(*before_chest, s).size() == 8; });
+    if (!check("chest window", chest_open.has_value())) return;
+    chest_slots = new_slots(*before_chest, *chest_open);
+    // The backpack beside it.
+    const Box pack_again = *inventory_backpack(*chest_open);
+    if (!check("backpack click again", click(pack_again.middle_x(), pack_again.middle_y(), 3))) return;
+    if (!check("backpack beside the chest", logged("containers: 2 open", 1))) return;
+    before_drag =
+        pictures.until([&](const Shot& s) { return new_slots(*chest_open, s).size() == 8; }).transform([](auto found) {
+          return std::move(found.second);
+        });
+    if (!check("both windows", before_drag.has_value())) return;
+    backpack_slots = new_slots(*chest_open, *before_drag);
+
+    // The cheese (the chest's third slot) dragged into the backpack's last, empty, slot.
+    changes = logged_now("containers: ");
+    const Box& cheese = chest_slots[2];
+    const Box& free_slot = backpack_slots[7];
+    if (!check("drag", drag(cheese.middle_x(), cheese.middle_y(), free_slot.middle_x(), free_slot.middle_y()))) return;
+    if (!check("moved", logged("containers: ", changes + 2))) return;
+    after_drag = pictures.stop("moved", [&](const Shot& s) {
+      return changed_in(*before_drag, s, chest_slots[2]) > 100 && changed_in(*before_drag, s, backpack_slots[0]) > 100;
+    });
+    if (!check("both windows changed", after_drag.has_value())) return;
+
+    // Out of the house to Lena: the first step east leaves the chest's reach and closes it.
+    changes = logged_now("containers: ");
+    if (!check("out of reach", step("d") && logged("containers: 1 open", 3))) return;
+    if (!check("to Lena", steps("s", 3) && village_->player_position() == test::FakePos{12, 11, 7})) return;
+
+    // Lena, east of Ana: a secondary click greets her, and her shop fills her window.
+    if (!check("greet Lena", click(k_view_x + k_tile, k_view_y, 3) && logged("npc shop of Lena: 4 goods", 1))) return;
+    keys.point_at(left_ + 8, top_ + 8);
+    // Its text line takes the keyboard; a click on another window's title bar (the inventory's, left
+    // of its name's end) lets go of the line, so that the dump key works again.
+    if (!check("npc window", logged("npc window Lena: the chat line has the keyboard", 1))) return;
+    point(200, 59);
+    keys.click(1, 100ms);
+    before_buy =
+        pictures.until([](const Shot& s) { return first_buy_button(s).has_value(); }).transform([](auto found) {
+          return std::move(found.second);
+        });
+    if (!check("shop window", before_buy.has_value())) return;
+    // The first row's "Buy" (the apple), then the confirmation's "Yes". The dialog holds the keys,
+    // so no dump marks its frames: the pointer rests on "Yes" for a few frames before the click,
+    // and the server's purchase marks its effect. A click the toolkit missed is tried again.
+    const std::optional<Box> buy_button = first_buy_button(*before_buy);
+    if (!check("buy button", buy_button.has_value())) return;
+    for (int tries = 0; tries < 3 && village_->gold() == village::k_start_gold; ++tries) {
+      point(buy_button->middle_x(), buy_button->middle_y());
+      if (!next_dump()) break;
+      keys.click(1, 100ms);
+      const auto asked = pictures.until([](const Shot& s) { return yes_button(s).has_value(); }, 10s);
+      if (!asked) continue;
+      const Box yes = *yes_button(asked->second);
+      point(yes.middle_x(), yes.middle_y());
+      std::this_thread::sleep_for(400ms);
+      keys.click(1, 200ms);
+      const auto give_up = std::chrono::steady_clock::now() + 5s;
+      while (village_->gold() == village::k_start_gold && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    if (!check("bought", logged("npc shop of Lena: 4 goods", 2) && village_->gold() == village::k_start_gold - 5)) {
+      return;
+    }
+    // The apples in the backpack's second slot now count three.
+    after_buy =
+        pictures.stop("bought", [&](const Shot& s) { return changed_in(*before_buy, s, backpack_slots[1]) > 4; });
+    if (!check("apple in the backpack", after_buy.has_value())) return;
+    // While her window is open the keys do not walk: its close button, at the right end of its
+    // title bar (active again after the purchase), closes it.
+    const std::optional<Box> shop_title = npc_title(*after_buy);
+    if (!check("shop title", shop_title.has_value())) return;
+    point(shop_title->x1 - 12, shop_title->middle_y());
+    if (!check("shop closed", next_dump() && (keys.click(1, 100ms), true) &&
+                                  pictures.until([](const Shot& s) { return !first_buy_button(s); }).has_value())) {
+      return;
+    }
+
+    // To the pond: south onto the road, east to the crossing, south-east across the grass to the
+    // shore west of the water; a step south, into the water, is refused.
+    keys.point_at(left_ + 8, top_ + 8);
+    if (!check("to the pond", steps("s", 1) && steps("d", 4) && steps("c", 4) && steps("d", 1) &&
+                                  village_->player_position() == test::FakePos{21, 16, 7})) {
+      return;
+    }
+    const std::size_t refused = logged_now("move rejected by the server");
+    if (!check("into the pond", step("s") && logged("move rejected by the server", refused + 1))) return;
+    on_shore = pictures.stop("shore", [](const Shot& s) {
+      // The water south of Ana, the grass under her.
+      return water(s.at(k_view_x, k_view_y + k_tile)) && grass(s.at(k_view_x - 26, k_view_y + 26)) &&
+             grass(s.at(k_view_x + 26, k_view_y + 26));
+    });
+    if (!check("on the shore", on_shore.has_value())) return;
+    finished = true;
+  });
+  std::string requests;
+  for (const test::ByteVec& r : village_->game().requests()) {
+    for (std::uint8_t b : r) requests += fmt::format("{:02x}", b);
+    requests += "\n";
+  }
+  ASSERT_TRUE(failed_at.empty() && finished) << "the road stopped at " << failed_at << "\n" << requests << err;
+
+  // What the village sent on the road, in order: Ana's speed on arrival, her words, the backpack
+  // opened (window 0) and closed, the chest (window 0) and the backpack (window 1), the cheese
+  // out of the chest's third slot and into the backpack's first, the chest closed as Ana left its
+  // reach, the shop's gold after the apple, the apple joining the backpack's apples, the
+  // purchase's text, and the refused step into the pond.
+  using test::WireBuilder;
+  const std::vector<test::ByteVec> road = {
+      WireBuilder().u8(0x8F).u32(village::k_player_id).u16(village::k_player_speed).take(),
+      test::demo_village_speech(5000, "Ana", false, village::k_start, "good morning"),
+      WireBuilder().u8(0x6F).u8(0).take(),
+      WireBuilder().u8(0x72).u8(0).u8(2).take(),
+      WireBuilder().u8(0x70).u8(1).u16(village::k_cheese).u8(1).u8(0).take(),
+      WireBuilder().u8(0x6F).u8(0).take(),
+      WireBuilder().u8(0x71).u8(1).u8(1).u16(village::k_apple).u8(3).u8(0).take(),
+      test::demo_village_shop(village::k_start_gold - 5),
+      WireBuilder().u8(0xB4).u8(22).str("Bought 1x apple for 5 gold.").take(),
+      WireBuilder().u8(0xB4).u8(23).str("Sorry, not possible.").take(),
+      WireBuilder().u8(0xB5).u8(2).take(),
+  };
+  const std::vector<test::ByteVec> sent = village_->sent();
+  auto at = sent.begin();
+  for (std::size_t i = 0; i < road.size(); ++i) {
+    const auto found = std::find(at, sent.end(), road[i]);
+    ASSERT_NE(found, sent.end()) << "message " << i << " of the road missing or out of order";
+    at = found + 1;
+  }
+  EXPECT_TRUE(has_text(sent, 0x6E, "backpack"));
+  EXPECT_TRUE(has_text(sent, 0x6E, "chest"));
+  EXPECT_EQ(village_->player_position(), (test::FakePos{21, 16, 7})) << "Ana stays on the shore";
+  EXPECT_EQ(village_->gold(), village::k_start_gold - 5);
+}
+
+}  // namespace village_road
+}  // namespace
+}  // namespace kavra::e2e

@@ -1,0 +1,81 @@
+#pragma once
+// The demo village's game server: the fake game server with the village of demo_world, playing it
+// as a small server would while a character is in it. `make demo` (tests/tools/demo_servers.cpp)
+// and the demo's end-to-end run start this one server.
+//
+//   DemoVillageServer village;                 // listens on 127.0.0.1:village.port()
+//   ... the program logs in and plays ...
+//   village.sent();                            // every message the village wrote, in order
+//
+// On entering, the map around the player, the statistics, skills, speed and equipment. Then, about
+// once a second, the village's life (a rat, a wolf, the shopkeeper calling out), and an answer to
+// each request:
+// - speech: echoed as the player's speech; "hi" or "trade" makes the shopkeeper greet and open
+//   her shop;
+// - walks: refused onto water, walls, trees, bushes, the chest and creatures ("Sorry, not
+//   possible." and the refusal), else the step with the strips that come into view;
+// - the use of the backpack (worn or on the ground) or of the chest opens it with its contents (a
+//   second use closes it); the chest and a backpack on the ground only within one tile on the same
+//   floor, else "You are too far away."; walking out of their reach closes them;
+// - the close of a container window;
+// - moves between the ground, the open containers and the equipment, a stack's count honoured,
+//   answered with the tile, container and equipment updates; a move out of reach, onto a tile that
+//   blocks, of a thing that cannot move or into a slot that does not take it: "Sorry, not possible.";
+// - the shop's buy and sell (gold and backpack change, the shop's goods and gold again, and
+//   "Bought 1x apple for 5 gold."), refused without the gold, the room or the goods;
+// - look: "You see ..." with the item's or the creature's name;
+// - the cyclopedia's lists, the guild and the store: the window families' example contents;
+// - the logout: the connection closes.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/support/fake_bytes.hpp"
+#include "tests/support/fake_game_server.hpp"
+
+namespace kavra::test {
+
+// What `make demo` prints under the servers' ports: how to log in and what to try.
+inline constexpr const char* k_demo_village_help =
+    "Log in with the account ann@example.org and the password secret (any others work too),\n"
+    "then choose the character Ana. In the village:\n"
+    "  - walk with W, A, S, D (Q, E, Z, C diagonally) or a click on a tile; water, walls, trees\n"
+    "    and bushes stop you;\n"
+    "  - Enter, a line and Enter say it; say hi to Lena, the shopkeeper by the house, or\n"
+    "    right-click her, to trade: buy an apple, sell what your backpack holds;\n"
+    "  - right-click the backpack in the Inventory to open it, and the chest in the house when\n"
+    "    you stand next to it; drag items between them, your hands and the ground;\n"
+    "  - Ctrl+right-click for the menu; the left and right buttons together to look at a thing;\n"
+    "  - the Cyclopedia, the Guild and the Store show example contents. The market opens only\n"
+    "    at a depot, and the village has none.\n";
+
+class DemoVillageServer {
+ public:
+  explicit DemoVillageServer(std::chrono::milliseconds lifetime = std::chrono::hours(12));
+  ~DemoVillageServer();
+  DemoVillageServer(const DemoVillageServer&) = delete;
+  DemoVillageServer& operator=(const DemoVillageServer&) = delete;
+
+  std::uint16_t port() const { return game_->port(); }
+  // The server underneath: the login it saw and the requests it read.
+  const FakeGameServer& game() const { return *game_; }
+  // Every message the village sent in this process, in order.
+  std::vector<ByteVec> sent() const;
+  // Where the village holds the player.
+  FakePos player_position() const;
+  // The gold the player holds.
+  std::uint32_t gold() const;
+
+  struct Village;
+
+ private:
+  std::unique_ptr<Village> village_;
+  std::unique_ptr<FakeGameServer> game_;
+  bool stopping_ = false;  // under the village's lock
+  std::thread life_;
+};
+
+}  // namespace kavra::test
