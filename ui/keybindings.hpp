@@ -270,7 +270,7 @@ KeyBindings parse_key_bindings(std::string_view text, core::UnusedLines* unused 
 std::string serialize_key_bindings(const KeyBindings& bindings);
 
 // "Ctrl+", "Alt+", "Shift+" for the modifiers that are set, in that order.
-std::string modifier_prefix(const KeyCombo& combo);
+std::string_view modifier_prefix(const KeyCombo& combo);
 // The empty text for an unbound slot, else the modifier prefix and the key's name.
 std::string format_key_combo(const KeySlot& slot);
 

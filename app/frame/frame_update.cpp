@@ -259,14 +259,13 @@ void after_ui_pass(App& app, FrameScratch&) {
   }
   std::lock_guard lock(app.ui_context->lock);
   ImGui::SetCurrentContext(app.ui_context->imgui);
-  const ImGuiIO& io = ImGui::GetIO();
+  const PointerPressFlags pointer = pointer_press_flags(app.frame_input);
   SnapFrameInput input;
-  input.pressed = io.MouseClicked[ImGuiMouseButton_Left];
-  input.released = io.MouseReleased[ImGuiMouseButton_Left];
+  input.pressed = pointer.pressed;
+  input.released = pointer.released;
   if (!input.pressed && !input.released) return;  // between a press and its release: nothing to do
   ui::ImGuiWindowAreas areas;
-  std::vector<WindowRect> windows;
-  for (const VisibleWindowRect& w : visible_window_rects()) windows.push_back({w.id, w.rect});
+  const std::vector<WindowRect> windows = visible_window_rects();
   input.windows = windows;
   input.screen = areas.screen_rect();
   if (auto snap = snap_moved_window(app.window_snap, SnapMode::On, input)) apply_window_snap(*snap, *hud, areas);

@@ -70,14 +70,6 @@ ui::KeyBindings load_keybindings() {
   return ui::default_key_bindings();
 }
 
-std::expected<std::vector<ui::LayoutPreset>, std::string> read_layout_presets() {
-  std::expected<std::optional<std::string>, std::string> text = read_settings_text(presets_file_path());
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (!*text) return std::vector<ui::LayoutPreset>{};
-  // The parser also drops presets whose name is blank.
-  return ui::parse_layout_presets(**text);
-}
-
 std::vector<ui::LayoutPreset> load_layout_presets() {
   const fs::path path = presets_file_path();
   std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
