@@ -34,54 +34,6 @@
 namespace kavra::app {
 
 // ---------------------------------------------------------------------------------------------
-// [SECTION] Phases
-// ---------------------------------------------------------------------------------------------
-
-std::string_view frame_phase_name(FramePhase phase) {
-  switch (phase) {
-    case FramePhase::KeyboardFocus:
-      return "keyboard focus";
-    case FramePhase::AnimatedIcons:
-      return "animated icons";
-    case FramePhase::CharacterPortraits:
-      return "character portraits";
-    case FramePhase::RememberedLogin:
-      return "remembered login";
-    case FramePhase::AutoDumpDeadline:
-      return "automatic dump deadline";
-    case FramePhase::FrameClockAndInput:
-      return "frame clock and input";
-    case FramePhase::DiagnosticsAndFacts:
-      return "diagnostics and facts";
-    case FramePhase::Minimap:
-      return "minimap";
-    case FramePhase::WindowDataAndCaches:
-      return "window data and caches";
-    case FramePhase::UiPass:
-      return "ui pass";
-    case FramePhase::WindowSnapping:
-      return "window snapping";
-    case FramePhase::DialogResults:
-      return "dialog results";
-    case FramePhase::Clicks:
-      return "clicks";
-    case FramePhase::Intents:
-      return "intents";
-    case FramePhase::Walking:
-      return "walking";
-    case FramePhase::NetworkEvents:
-      return "network events";
-    case FramePhase::FrameTail:
-      return "frame tail";
-    case FramePhase::RenderPasses:
-      return "render passes";
-    case FramePhase::FrameDump:
-      return "frame dump";
-  }
-  return "unknown phase";
-}
-
-// ---------------------------------------------------------------------------------------------
 // [SECTION] Frame scratch
 // ---------------------------------------------------------------------------------------------
 
