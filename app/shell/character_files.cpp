@@ -221,7 +221,7 @@ void save_hud_layout(const HudSave& save) {
   const fs::path dir = layout_dir();
   if (create_layout_dir(dir, kLogTarget)) {
     const fs::path path = layout_file_path(save.character_name);
-    if (auto written = replace_settings_file(path, ui::write_window_layout(layout)); !written) {
+    if (auto written = ui::save_window_layout_file(path, layout); !written) {
       log::warn(kLogTarget, "couldn't save window layout to {}: {}", path.string(), written.error());
     }
   }
