@@ -531,7 +531,6 @@ std::optional<KeyAction> action_by_name(std::string_view name) {
 
 }  // namespace
 
-std::string_view key_action_name(KeyAction action) { return kActions.at(index_of(action)).name; }
 std::string_view key_action_label(KeyAction action) { return kActions.at(index_of(action)).label; }
 
 std::optional<core::Direction> key_action_direction(KeyAction action) {

@@ -241,8 +241,6 @@ enum class KeyAction : std::uint8_t {
 };
 inline constexpr std::size_t kKeyActionCount = 33;
 
-// The action's name in keybindings.cfg ("walk_north").
-std::string_view key_action_name(KeyAction action);
 // The text by which the key-binding editor shows the action ("Walk north").
 std::string_view key_action_label(KeyAction action);
 // The direction of a walk or turn action; none for the others.
