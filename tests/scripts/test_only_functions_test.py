@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """scripts/test-only-functions run on small source trees written here: a tree whose functions the
 program calls passes silently, and a planted twin (a function that only a test calls) is named with
-its file and line, as is a helper that only such a twin calls. Virtual overrides, constructors and
-functions handed on by name are left alone.
+its file and line, as is a helper that only such a twin calls. Virtual overrides, constructors,
+functions handed on by name and functions that a source configured by the build calls are left
+alone.
 
     test_only_functions_test.py <source root>
 """
@@ -82,6 +83,13 @@ CASES = [
         ],
     ),
     (
+        "a source the build configures is the program's",
+        "int configured(int v);",
+        "int configured(int v) { return v; }",
+        "TEST(Demo, Configured) { EXPECT_EQ(demo::configured(2), 2); }",
+        [],
+    ),
+    (
         "a benchmark is not the program either",
         "int measured(int v);",
         "int measured(int v) { return v; }",
@@ -102,6 +110,10 @@ def main() -> int:
             (root / "app" / "demo.cpp").write_text(SOURCE % definitions, encoding="utf-8")
             (root / "app" / "main.cpp").write_text(MAIN, encoding="utf-8")
             (root / "tests" / "demo_test.cpp").write_text(TEST % tests, encoding="utf-8")
+            if "configured" in definitions:
+                (root / "app" / "trust.cpp.in").write_text(
+                    '#include "app/demo.hpp"\nint trust() { return demo::configured(@WORD@); }\n', encoding="utf-8"
+                )
             bench = "int run() { return demo::measured(3); }\n" if "measured" in definitions else ""
             (root / "bench" / "demo_bench.cpp").write_text(bench, encoding="utf-8")
             run = subprocess.run(
