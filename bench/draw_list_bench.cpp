@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "app/frame/creature_draw_list.hpp"
-#include "app/frame/render_geometry.hpp"
 #include "app/frame/frame_state.hpp"
+#include "app/frame/render_geometry.hpp"
 #include "app/frame/world_draw_list.hpp"
 #include "bench/synthetic_world.hpp"
 

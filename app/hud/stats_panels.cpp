@@ -193,7 +193,8 @@ void draw_skills_panel(ui::GameHud& hud, const HudStatistics& s, std::chrono::st
   draw_skill_value_row("Defense", s.defense, bonus_of(s.bonuses, k_defense_bonus));
   draw_skill_value_row("Armor", s.armor, bonus_of(s.bonuses, k_armor_bonus));
   for (const core::SkillEntry& e : s.bonuses) {
-    if (const std::optional<BonusRow> row = equipment_bonus_row(e)) draw_stat_row(row->name, row->value.view(), kBonusGreen);
+    const std::optional<BonusRow> row = equipment_bonus_row(e);
+    if (row) draw_stat_row(row->name, row->value.view(), kBonusGreen);
   }
 }
 

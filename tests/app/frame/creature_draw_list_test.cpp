@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame/render_geometry.hpp"
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
-#include "app/frame/render_geometry.hpp"
 #include "tests/app/draw_list_fixture.hpp"
 #include "tests/support/sprite_ids.hpp"
 

@@ -392,7 +392,8 @@ struct StackWorld : DrawWorld {
 
   std::vector<Drawn> draw_floor(std::uint8_t floor = 7, FloorCreatureMap* creatures = nullptr) {
     WorldDrawList list = WorldDrawList::with_pages(2);
-    build_floor_draw_list(inputs(), list, floor, floor_pixel_offset(floor, frame.camera_floor), k_opaque_white, creatures);
+    build_floor_draw_list(inputs(), list, floor, floor_pixel_offset(floor, frame.camera_floor), k_opaque_white,
+                          creatures);
     return replay(list);
   }
 };
