@@ -9,6 +9,7 @@
 
 #include "app/frame/creature_draw_list.hpp"
 #include "app/frame/frame_state.hpp"
+#include "app/frame/render_geometry.hpp"
 #include "app/frame/world_draw_list.hpp"
 #include "bench/synthetic_world.hpp"
 
@@ -57,7 +58,7 @@ void BM_DrawListsFullView(benchmark::State& state) {
     // The camera floor, then the floors above it from the nearest up.
     for (int z = k_player_z; z >= 0; --z) {
       const auto floor = static_cast<std::uint8_t>(z);
-      const float offset = floor_offset(floor, bench.frame.camera_floor);
+      const float offset = floor_pixel_offset(floor, bench.frame.camera_floor);
       collect_floor_creatures(in, floor, creature_area, offset, creatures);
       build_floor_draw_list(in, list, floor, offset, k_opaque_white, &creatures);
       push_floor_effects(in, list, floor, offset);

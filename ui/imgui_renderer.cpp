@@ -303,9 +303,4 @@ void premultiply_style_colors(ImGuiStyle& style) {
   }
 }
 
-void fill_rect_premultiplied(ImDrawList& list, ImVec2 min, ImVec2 max, ImU32 color) {
-  list.PrimReserve(6, 4);
-  list.PrimRect(min, max, color);
-}
-
 }  // namespace kavra::ui

@@ -5,7 +5,7 @@
 // every registered texture. ImGui's own style colours are straight alpha; premultiply them once
 // with premultiply_style_colors after the style is set. A colour with alpha 0 and a non-zero
 // colour adds light (a glow); ImGui's shape functions skip alpha-0 colours, so such shapes go
-// through fill_rect_premultiplied.
+// through the draw list's primitives (PrimReserve and PrimRect).
 //
 // Textures are registered by id: ImTextureID holds a number of the renderer's, never a pointer.
 #pragma once
@@ -86,9 +86,5 @@ constexpr ImU32 imgui_color(std::uint32_t argb) {
   const std::uint32_t b = argb & 0xFF;
   return (a << 24) | (b << 16) | (g << 8) | r;
 }
-
-// A filled rectangle that is drawn whatever its alpha (ImGui's AddRectFilled skips alpha 0),
-// so that premultiplied additive colours reach the target.
-void fill_rect_premultiplied(ImDrawList& list, ImVec2 min, ImVec2 max, ImU32 color);
 
 }  // namespace kavra::ui

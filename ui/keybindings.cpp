@@ -531,7 +531,6 @@ std::optional<KeyAction> action_by_name(std::string_view name) {
 
 }  // namespace
 
-std::string_view key_action_name(KeyAction action) { return kActions.at(index_of(action)).name; }
 std::string_view key_action_label(KeyAction action) { return kActions.at(index_of(action)).label; }
 
 std::optional<core::Direction> key_action_direction(KeyAction action) {
@@ -667,20 +666,19 @@ KeyBindings parse_key_bindings(std::string_view text, core::UnusedLines* unused)
   return bindings;
 }
 
-std::string modifier_prefix(const KeyCombo& combo) {
-  std::string prefix;
-  if (combo.ctrl) prefix += "Ctrl+";
-  if (combo.alt) prefix += "Alt+";
-  if (combo.shift) prefix += "Shift+";
-  return prefix;
+std::string_view modifier_prefix(const KeyCombo& combo) {
+  // Indexed by ctrl, alt and shift as bits 2, 1 and 0: the key texts are made every frame, so
+  // the prefix is one of these eight rather than built.
+  static constexpr std::array<std::string_view, 8> k_prefixes = {
+      "", "Shift+", "Alt+", "Alt+Shift+", "Ctrl+", "Ctrl+Shift+", "Ctrl+Alt+", "Ctrl+Alt+Shift+"};
+  return k_prefixes[(combo.ctrl ? 4u : 0u) | (combo.alt ? 2u : 0u) | (combo.shift ? 1u : 0u)];
 }
 
 std::string format_key_combo(const KeySlot& slot) { return std::string(key_combo_text(slot).view()); }
 
 ShortText<40> key_combo_text(const KeySlot& slot) {
   if (!slot) return {};
-  return ShortText<40>("{}{}{}{}", slot->ctrl ? "Ctrl+" : "", slot->alt ? "Alt+" : "", slot->shift ? "Shift+" : "",
-                       key_name(slot->key));
+  return ShortText<40>("{}{}", modifier_prefix(*slot), key_name(slot->key));
 }
 
 std::string serialize_key_bindings(const KeyBindings& bindings) {

@@ -241,8 +241,6 @@ enum class KeyAction : std::uint8_t {
 };
 inline constexpr std::size_t kKeyActionCount = 33;
 
-// The action's name in keybindings.cfg ("walk_north").
-std::string_view key_action_name(KeyAction action);
 // The text by which the key-binding editor shows the action ("Walk north").
 std::string_view key_action_label(KeyAction action);
 // The direction of a walk or turn action; none for the others.
@@ -270,7 +268,7 @@ KeyBindings parse_key_bindings(std::string_view text, core::UnusedLines* unused 
 std::string serialize_key_bindings(const KeyBindings& bindings);
 
 // "Ctrl+", "Alt+", "Shift+" for the modifiers that are set, in that order.
-std::string modifier_prefix(const KeyCombo& combo);
+std::string_view modifier_prefix(const KeyCombo& combo);
 // The empty text for an unbound slot, else the modifier prefix and the key's name.
 std::string format_key_combo(const KeySlot& slot);
 

@@ -42,12 +42,19 @@ std::optional<Rect> ImGuiWindowAreas::area(WindowId id) const {
   return Rect{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
 }
 
-bool ImGuiWindowAreas::move_area(WindowId id, Vec2f pos) {
-  if (ImGui::GetCurrentContext() == nullptr) return false;
+bool move_window_to(ImGuiContext& context, WindowId id, Vec2f pos) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(&context);
   ImGuiWindow* window = ImGui::FindWindowByID(id);
-  if (window == nullptr) return false;
-  ImGui::SetWindowPos(window, ImVec2(pos.x, pos.y), ImGuiCond_Always);
-  return true;
+  // The stored position is the window's top-left corner whatever pivot placed it first.
+  if (window != nullptr) ImGui::SetWindowPos(window, ImVec2(pos.x, pos.y), ImGuiCond_Always);
+  ImGui::SetCurrentContext(previous);
+  return window != nullptr;
+}
+
+bool ImGuiWindowAreas::move_area(WindowId id, Vec2f pos) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  return context != nullptr && move_window_to(*context, id, pos);
 }
 
 Rect ImGuiWindowAreas::screen_rect() const {

@@ -59,6 +59,11 @@ class WindowAreas {
   virtual Rect screen_rect() const = 0;
 };
 
+// Moves the toolkit's stored state of window `id` in `context` so that its top-left corner lands on
+// `pos`, keeping its size; false, changing nothing, when the toolkit has not shown that window yet
+// (the caller keeps the position for later). Snapped and restored positions all come through here.
+bool move_window_to(ImGuiContext& context, WindowId id, Vec2f pos);
+
 // WindowAreas over the current ImGui context (ImGui::GetCurrentContext() at each call).
 class ImGuiWindowAreas final : public WindowAreas {
  public:

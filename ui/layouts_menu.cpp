@@ -213,9 +213,4 @@ std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> prese
   return names;
 }
 
-std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,
-                                                          std::span<const LayoutPreset> presets) {
-  return core::replace_settings_file(path, write_layout_presets(presets));
-}
-
 }  // namespace kavra::ui

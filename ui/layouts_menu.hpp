@@ -79,9 +79,4 @@ const LayoutPreset* find_layout_preset(std::span<const LayoutPreset> presets, st
 // The names in list order, as the HUD shows them.
 std::vector<std::string> layout_preset_names(std::span<const LayoutPreset> presets);
 
-// Writes presets.cfg through the settings guard (core/settings_file.hpp); the error text names the
-// file.
-std::expected<void, std::string> save_layout_presets_file(const std::filesystem::path& path,
-                                                          std::span<const LayoutPreset> presets);
-
 }  // namespace kavra::ui

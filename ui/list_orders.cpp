@@ -158,6 +158,12 @@ std::weak_ordering house_row_order(const TableSort& sort, std::uint64_t elapsed_
   return sort.sort_descending ? reverse(order) : order;
 }
 
+bool house_matches_search(std::string_view needle, const HouseEntry& house) {
+  if (needle.empty()) return true;
+  return core::to_lower(house.name).find(needle) != std::string::npos ||
+         core::to_lower(house.owner).find(needle) != std::string::npos;
+}
+
 void filter_house_indices(std::span<const HouseEntry> houses, std::uint8_t show_filter, std::string_view search,
                           std::vector<std::size_t>& out) {
   out.clear();
@@ -181,10 +187,7 @@ void filter_house_indices(std::span<const HouseEntry> houses, std::uint8_t show_
         break;
     }
     if (!shown) continue;
-    if (!needle.empty() && core::to_lower(house.name).find(needle) == std::string::npos &&
-        core::to_lower(house.owner).find(needle) == std::string::npos) {
-      continue;
-    }
+    if (!house_matches_search(needle, house)) continue;
     out.push_back(i);
   }
 }

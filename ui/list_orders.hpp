@@ -115,6 +115,10 @@ std::weak_ordering house_row_order(const TableSort& sort, std::uint64_t elapsed_
 // `out` is cleared first so that a window can keep it from frame to frame.
 void filter_house_indices(std::span<const HouseEntry> houses, std::uint8_t show_filter, std::string_view search,
                           std::vector<std::size_t>& out);
+// `needle` is already trimmed and lower-cased. True when it is empty or occurs in the lower-cased
+// name of the house or, failing that, in its lower-cased owner: the search filter_house_indices
+// applies.
+bool house_matches_search(std::string_view needle, const HouseEntry& house);
 std::vector<std::size_t> filter_house_indices(std::span<const HouseEntry> houses, std::uint8_t show_filter,
                                               std::string_view search);
 

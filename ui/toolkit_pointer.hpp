@@ -70,9 +70,6 @@ class ToolkitPointerFeed {
   // order it was read. Call when a frame ends, for the next frame.
   void take_keys(InputEvents& into);
 
-  // Events still waiting for a later frame.
-  std::size_t waiting() const { return queue_.size(); }
-
  private:
   struct LastPress {
     double read_at = 0.0;

@@ -21,26 +21,6 @@ std::optional<UpdatePrompt> update_prompt(const UpdaterHandle& handle) {
   return shown;
 }
 
-void act_on_update_answer(const UpdaterHandle* handle, UpdateAction action, const std::function<void()>& quit) {
-  if (handle == nullptr) return;
-  switch (action) {
-    case UpdateAction::None:
-      break;
-    case UpdateAction::TryAgain:
-      retry_update_check(*handle);
-      break;
-    case UpdateAction::Download:
-      spawn_update_download(*handle);
-      break;
-    case UpdateAction::Decline:
-      decline_update(*handle);
-      break;
-    case UpdateAction::Quit:
-      quit();
-      break;
-  }
-}
-
 float download_fraction(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return 0.0f;
   return static_cast<float>(std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));

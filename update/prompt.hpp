@@ -1,9 +1,8 @@
 #pragma once
-// What the update window shows, copied from the status once a frame, and the window's
-// answers carried out on the handle.
+// What the update window shows, copied from the status once a frame, and the window's answers
+// (the game-view layer carries them out on the handle).
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -42,10 +41,6 @@ std::optional<UpdatePrompt> update_prompt(const UpdaterHandle& handle);
 
 // The window's answer for one frame.
 enum class UpdateAction : std::uint8_t { None = 0, TryAgain = 1, Download = 2, Decline = 3, Quit = 4 };
-
-// 1 retries the check, 2 starts the download, 3 declines, 4 calls `quit` (which ends the
-// process); nothing without a handle.
-void act_on_update_answer(const UpdaterHandle* handle, UpdateAction action, const std::function<void()>& quit);
 
 // The progress bar: done / total, at most 1, and 0 when total is 0.
 float download_fraction(std::uint64_t done, std::uint64_t total);

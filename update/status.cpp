@@ -30,11 +30,6 @@ void SharedStatus::mark_broken() {
   broken_ = true;
 }
 
-bool SharedStatus::broken() const {
-  std::lock_guard guard(lock_);
-  return broken_;
-}
-
 bool SharedStatus::claim_download() {
   std::lock_guard guard(lock_);
   if (broken_ || downloading_) return false;

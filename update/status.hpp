@@ -53,7 +53,6 @@ class SharedStatus {
   std::optional<UpdateStatus> copy() const;
 
   void mark_broken();
-  bool broken() const;
 
   // Keeps a second download from starting while one runs: true when this call claimed it.
   bool claim_download();

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "app/frame/frame_collections.hpp"
+
 namespace kavra::app {
 
 namespace {
@@ -143,8 +145,6 @@ void open_buy_confirmation(MarketState& state, std::uint32_t offer_id) {
 
 void set_market_notice(MarketState& state, std::string text) { state.status = MarketNotice{std::move(text)}; }
 
-void keep_digits(std::string& text) {
-  std::erase_if(text, [](char c) { return c < '0' || c > '9'; });
-}
+void keep_digits(std::string& text) { text = digits_only(text); }
 
 }  // namespace kavra::app

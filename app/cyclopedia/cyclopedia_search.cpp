@@ -8,11 +8,6 @@ bool contains_text(std::string_view needle, std::string_view haystack) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-bool house_matches_search(std::string_view needle, const net::HouseEntry& house) {
-  if (needle.empty()) return true;
-  return contains_text(needle, core::to_lower(house.name)) || contains_text(needle, core::to_lower(house.owner));
-}
-
 std::string search_key(std::string_view typed) { return core::to_lower(core::trim(typed)); }
 
 }  // namespace kavra::app

@@ -14,10 +14,6 @@ namespace kavra::app {
 // Letter case counts: callers lower-case both texts first.
 bool contains_text(std::string_view needle, std::string_view haystack);
 
-// `needle` is already trimmed and lower-cased. True when it is empty or occurs in the lower-cased
-// name of the house or, failing that, in its lower-cased owner.
-bool house_matches_search(std::string_view needle, const net::HouseEntry& house);
-
 // The typed search text as every search uses it: trimmed and lower-cased.
 std::string search_key(std::string_view typed);
 

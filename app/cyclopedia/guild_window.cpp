@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "app/cyclopedia/guild_paint.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
+#include "net/cyclopedia_queries.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
 
@@ -39,7 +41,8 @@ bool title_bar(const GuildWindowState& state, const ui::WidgetRect& area, const 
   const std::string_view subtitle = guild != nullptr ? std::string_view(guild->name) : "Found a guild or join one";
   const ui::TitleBarResult result = ui::window_title_bar(bar, "guild", "Guild", subtitle, icon);
   if (guild != nullptr) {
-    const auto online = std::ranges::count_if(guild->members, [](const ui::GuildMember& m) { return m.online; });
+    const std::span<const ui::GuildMember> members = net::iter_guild_members(*state.info);
+    const auto online = std::ranges::count_if(members, [](const ui::GuildMember& m) { return m.online; });
     const float cy = (bar.min_y + bar.max_y) / 2;
     float right = result.content_right;
     const auto next = [&](std::string_view text, ImU32 colour, float gap) {
@@ -47,7 +50,7 @@ bool title_bar(const GuildWindowState& state, const ui::WidgetRect& area, const 
     };
     next(fmt::format("{}", online), gp::k_gold, 4);
     next("Online:", gp::k_grey, 16);
-    next(fmt::format("{}", guild->members.size()), gp::k_gold, 4);
+    next(fmt::format("{}", members.size()), gp::k_gold, 4);
     next("Members:", gp::k_grey, 0);
   }
   return result.close_clicked;

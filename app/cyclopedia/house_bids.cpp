@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <limits>
+#include <charconv>
+#include <string>
+#include <system_error>
 
+#include "app/frame/frame_collections.hpp"
 #include "app/hud/hud_texts.hpp"
 
 namespace kavra::app::houses {
@@ -24,15 +27,10 @@ std::string format_time_left(std::uint64_t seconds) {
 }
 
 std::optional<std::uint64_t> bid_amount(std::string_view text) {
-  constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
-  std::optional<std::uint64_t> value;
-  for (const char c : text) {
-    if (c < '0' || c > '9') continue;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    const std::uint64_t so_far = value.value_or(0);
-    if (so_far > (k_max - digit) / 10) return std::nullopt;
-    value = so_far * 10 + digit;
-  }
+  const std::string digits = digits_only(text);
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc{}) return std::nullopt;
   return value;
 }
 

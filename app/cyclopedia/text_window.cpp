@@ -108,14 +108,6 @@ TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id,
 
 std::size_t text_length_limit(std::uint16_t max_length) { return max_length == 0 ? 0 : max_length - 1u; }
 
-std::string_view limited_insertion(std::size_t text_bytes, std::size_t limit, std::string_view inserted) {
-  const std::size_t free = text_bytes >= limit ? 0 : limit - text_bytes;
-  std::size_t cut = std::min(free, inserted.size());
-  // A cut inside a character goes back to where that character starts.
-  while (cut > 0 && cut < inserted.size() && (static_cast<unsigned char>(inserted[cut]) & 0xC0) == 0x80) --cut;
-  return inserted.substr(0, cut);
-}
-
 TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<ui::IconTexture>& icon) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,

@@ -54,10 +54,6 @@ TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id,
 // The most bytes a written text may hold: max_length − 1, or 0 for 0.
 std::size_t text_length_limit(std::uint16_t max_length);
 
-// What an insertion into a text of `text_bytes` bytes keeps under `limit`: its first bytes up to the
-// room left, cut back to a whole character (possibly nothing).
-std::string_view limited_insertion(std::size_t text_bytes, std::size_t limit, std::string_view inserted);
-
 // Draws the window for one frame in the current toolkit context and returns its outcome: Close for
 // the title bar's close button, Escape, Cancel, OK on a read-only window or on an unchanged text;
 // Write with the text and window id for OK on a changed text; otherwise Stay. `icon` is the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/frame/context_actions.hpp"
 #include "app/frame/creature_steps.hpp"
 #include "app/frame/forge_keeper.hpp"
+#include "app/frame/frame_collections.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/map_picking.hpp"
 #include "app/frame/player_walking_app.hpp"
@@ -59,14 +62,17 @@ std::optional<std::uint32_t> creature_on(const App& app, core::Position tile, Cl
 }
 
 // "[id name, ...]" in id order, for the log.
+// The known creatures by name and position, sorted so that the line reads the same whatever order
+// the table holds them in.
 std::string known_creatures(const App& app) {
-  std::vector<std::pair<std::uint32_t, std::string_view>> creatures;
-  for (const auto& [id, creature] : app.world_map.creatures) creatures.emplace_back(id, creature.name);
-  std::sort(creatures.begin(), creatures.end());
+  std::vector<NamedPosition> creatures = collect_from_map_records(app.world_map.creatures);
+  std::ranges::sort(creatures, {}, [](const NamedPosition& c) {
+    return std::tuple(std::string_view(c.name), c.position.x, c.position.y, c.position.z);
+  });
   std::string text = "[";
-  for (const auto& [id, name] : creatures) {
+  for (const NamedPosition& creature : creatures) {
     if (text.size() > 1) text += ", ";
-    text += fmt::format("{} {}", id, name);
+    text += fmt::format("{} {}", creature.name, core::debug_text(creature.position));
   }
   return text + "]";
 }

@@ -38,13 +38,15 @@ std::vector<ui::Rect> collect_entries_except(std::span<const VisibleWindowRect> 
 // [SECTION] Minimap markers and squares
 // ---------------------------------------------------------------------------------------------
 
+render::FlatInstance render_record(const MinimapTileColour& tile) {
+  return {{static_cast<float>(tile.x) * 32.0f, static_cast<float>(tile.y) * 32.0f},
+          {tile.red, tile.green, tile.blue, 1.0f}};
+}
+
 std::vector<render::FlatInstance> collect_render_records(std::vector<MinimapTileColour> tiles) {
   std::vector<render::FlatInstance> records;
   records.reserve(tiles.size());
-  for (const MinimapTileColour& tile : tiles) {
-    records.push_back({{static_cast<float>(tile.x) * 32.0f, static_cast<float>(tile.y) * 32.0f},
-                       {tile.red, tile.green, tile.blue, 1.0f}});
-  }
+  for (const MinimapTileColour& tile : tiles) records.push_back(render_record(tile));
   return records;
 }
 

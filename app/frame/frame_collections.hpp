@@ -2,14 +2,14 @@
 // The short lists the frame and the windows build from the application state each frame: the
 // rectangles of the container windows and of the visible windows (placement and snapping), the
 // players and known creatures (diagnostics), the minimap markers of a floor, the inventory slots
-// held by the forge, the minimap squares of a floor, the per-floor draw records of the world pass
-// and the frames of an animated item icon; and the digit filter of the count fields.
+// held by the forge, the minimap squares of a floor and the frames of an animated item icon; and
+// the digit filter of the count fields.
 //
 // Every builder makes one pass over its source, returns a new list the caller owns, logs nothing
 // and cannot fail: a source without matches gives an empty list.
 //
-// Builders over records that other parts of the program own (forge state, minimap view, world
-// pass) are templates that take the owner's question as a callable, so they stay testable
+// Builders over records that other parts of the program own (forge state, minimap view) are
+// templates that take the owner's question as a callable, so they stay testable
 // without the whole application.
 //
 // Sections:
@@ -17,7 +17,6 @@
 //   [SECTION] Creatures
 //   [SECTION] Minimap markers and squares
 //   [SECTION] Forge slots
-//   [SECTION] Floor draw records
 //   [SECTION] Icon frames and digits
 
 #include <array>
@@ -109,7 +108,7 @@ struct MarkerPoint {
 // The markers of `floor` whose tile has a point on the minimap panel, with their running index
 // (counted from `first_index` over every marker, kept or not). `point_of(x, y)` answers the panel
 // point of a tile of the shown floor, or none when it lies outside the panel. Markers are records
-// with .x, .y and .floor.
+// with .x, .y and .z (the floor).
 template <class Marker, class PointOf>
 std::vector<MarkerPoint> collect_markers_on_floor(std::span<const Marker> markers, std::size_t first_index,
                                                   std::uint8_t floor, PointOf&& point_of) {
@@ -117,7 +116,7 @@ std::vector<MarkerPoint> collect_markers_on_floor(std::span<const Marker> marker
   std::size_t index = first_index;
   for (const Marker& marker : markers) {
     const std::size_t this_index = index++;
-    if (static_cast<std::uint8_t>(marker.floor) != floor) continue;
+    if (static_cast<std::uint8_t>(marker.z) != floor) continue;
     const std::optional<MinimapPoint> point = point_of(marker.x, marker.y);
     if (!point) continue;
     kept.push_back({this_index, *point});
@@ -134,7 +133,10 @@ struct MinimapTileColour {
   float blue = 0.0f;
 };
 
-// One flat quad per tile, in order: world_pos (32·x, 32·y), tint (r, g, b, 1).
+// The flat quad of one tile: world_pos (32·x, 32·y), tint (r, g, b, 1).
+render::FlatInstance render_record(const MinimapTileColour& tile);
+
+// One flat quad per tile (render_record), in order.
 std::vector<render::FlatInstance> collect_render_records(std::vector<MinimapTileColour> tiles);
 
 // ---------------------------------------------------------------------------------------------
@@ -152,24 +154,6 @@ std::vector<std::uint32_t> collect_matching_indices(const std::optional<Forge>& 
     if (holds(*forge, net::ItemLocation::inventory(slot))) slots.push_back(slot);
   }
   return slots;
-}
-
-// ---------------------------------------------------------------------------------------------
-// [SECTION] Floor draw records
-// ---------------------------------------------------------------------------------------------
-
-// The world pass's per-floor records for the floors last, last-1, ..., first (deepest first, the
-// order they are drawn in); none when first > last. `build_floor(state, z, camera_tile)` is the
-// world drawing's per-floor builder.
-template <class State, class BuildFloor>
-auto collect_floor_tile_instances(const State& state, std::array<std::int32_t, 2> camera_tile, std::int8_t first,
-                                  std::int8_t last, BuildFloor&& build_floor)
-    -> std::vector<decltype(build_floor(state, first, camera_tile))> {
-  std::vector<decltype(build_floor(state, first, camera_tile))> records;
-  if (first > last) return records;
-  records.reserve(static_cast<std::size_t>(last - first) + 1);
-  for (int z = last; z >= first; --z) records.push_back(build_floor(state, static_cast<std::int8_t>(z), camera_tile));
-  return records;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 #include "app/frame/container_restore.hpp"
 #include "app/frame/creature_draw_list.hpp"
 #include "app/frame/creature_steps.hpp"
+#include "app/frame/frame_collections.hpp"
 #include "app/frame/game_dialog_windows.hpp"
 #include "app/frame/keyed_tables.hpp"
+#include "app/frame/list_lifetimes.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_geometry.hpp"
 #include "app/frame/roof_cut.hpp"
@@ -67,27 +69,6 @@ std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, c
                         static_cast<std::int8_t>(panel.floor)};
 }
 
-std::vector<std::string> close_npc_windows_out_of_range(
-    std::vector<windows::NpcWindow>& windows, const std::unordered_map<std::uint32_t, net::CreatureInfo>& creatures,
-    core::Position player) {
-  constexpr std::int32_t k_npc_window_range = 3;
-  const auto in_range = [&](const windows::NpcWindow& window) {
-    return std::ranges::any_of(creatures, [&](const auto& entry) {
-      const net::CreatureInfo& npc = entry.second;
-      const std::int64_t dx = std::abs(std::int64_t{npc.position.x} - player.x);
-      const std::int64_t dy = std::abs(std::int64_t{npc.position.y} - player.y);
-      return npc.name == window.npc_name && npc.position.z == player.z && std::max(dx, dy) <= k_npc_window_range;
-    });
-  };
-  std::vector<std::string> closed;
-  std::erase_if(windows, [&](const windows::NpcWindow& window) {
-    if (in_range(window)) return false;
-    closed.push_back(window.npc_name);
-    return true;
-  });
-  return closed;
-}
-
 bool walk_keys_blocked(bool keyboard_wanted, bool npc_window_active, bool hud_allows, bool dialog_open) {
   const bool free = !npc_window_active;
   const bool open = keyboard_wanted ? free && hud_allows : free;
@@ -111,19 +92,13 @@ std::string sync_debug_text(const SyncFacts& facts, std::span<const SyncCreature
                                  facts.player.x, facts.player.y, facts.player.z, facts.server.x, facts.server.y,
                                  facts.server.z, facts.prewalk, facts.queued, facts.speed, facts.ground, facts.step_ms);
   std::vector<const SyncCreature*> players;
-  for (const SyncCreature& creature : creatures) {
-    if (creature.id < k_first_non_player_id) players.push_back(&creature);
-  }
+  for (const SyncCreature& creature : creatures) players.push_back(&creature);
   std::ranges::sort(players, {}, &SyncCreature::id);
   for (const SyncCreature* creature : players) {
     text += fmt::format("\n{} {},{},{}{}", creature->name, creature->position.x, creature->position.y,
                         creature->position.z, creature->gliding ? " (gliding)" : "");
   }
   return text;
-}
-
-std::string focus_disagreement_line(bool toolkit_focus, bool window_focus) {
-  return fmt::format("keyboard focus: toolkit {} but window {}; following the window", toolkit_focus, window_focus);
 }
 
 namespace {
@@ -284,10 +259,10 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
   // The diagnostic texts and the Escape key.
   if (env_text("PELMORA_SYNC_DEBUG")) {
     std::vector<SyncCreature> creatures;
-    for (const auto& [id, creature] : app.world_map.creatures) {
-      const auto anim = app.frame.creature_anims.find(id);
+    for (const net::CreatureInfo* creature : collect_player_creatures(app.world_map.creatures)) {
+      const auto anim = app.frame.creature_anims.find(creature->id);
       const bool gliding = anim != app.frame.creature_anims.end() && step_progress(anim->second, scratch.now) < 1.0f;
-      creatures.push_back({id, creature.name, creature.position, gliding});
+      creatures.push_back({creature->id, creature->name, creature->position, gliding});
     }
     scratch.sync_debug_text = sync_debug_text(sync_facts(app), creatures);
   }
@@ -303,7 +278,7 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
 
   // The NPC windows whose NPC is no longer within talking range.
   for (const std::string& name :
-       close_npc_windows_out_of_range(app.interaction.npc_windows, app.world_map.creatures, scratch.player_position)) {
+       retain_npc_shops_in_reach(app.interaction.npc_windows, app.world_map.creatures, scratch.player_position)) {
     log::info(k_frame_facts_log, "NPC window of {} closed: out of range", name);
   }
 

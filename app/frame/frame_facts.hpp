@@ -38,13 +38,6 @@ struct PanelMapping {
 // The tile under a pointer given in physical pixels, when it lies inside the panel.
 std::optional<core::Position> tile_under_pointer(std::array<float, 2> pointer, const PanelMapping& panel);
 
-// The NPC windows that stay open: those whose NPC (exact name) stands on the player's floor at
-// most 3 tiles away (the larger of the two distances). The others are removed, so that their
-// speech and their Buy and Sell stop; the names of the removed windows are returned.
-std::vector<std::string> close_npc_windows_out_of_range(
-    std::vector<windows::NpcWindow>& windows, const std::unordered_map<std::uint32_t, net::CreatureInfo>& creatures,
-    core::Position player);
-
 // The walking keys are blocked: with the keyboard wanted by the toolkit they are free only when no
 // NPC window is active and the HUD allows it (its chat line is the field holding the keyboard);
 // without, only when no NPC window is active; and even then an open dialog blocks them.
@@ -84,11 +77,8 @@ struct SyncFacts {
   std::uint32_t ground = 0;
   std::uint32_t step_ms = 0;
 };
-// Player creatures (ids below 0x40000000) follow in ascending id order; the others are left out.
+// The player creatures (collect_player_creatures picks them) follow in ascending id order.
 std::string sync_debug_text(const SyncFacts& facts, std::span<const SyncCreature> creatures);
-
-// The log line when the toolkit's idea of the keyboard focus and the window's differ.
-std::string focus_disagreement_line(bool toolkit_focus, bool window_focus);
 
 // The per-frame facts phase over the application state.
 void frame_facts_phase(App& app, FrameScratch& scratch);

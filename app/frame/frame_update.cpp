@@ -34,54 +34,6 @@
 namespace kavra::app {
 
 // ---------------------------------------------------------------------------------------------
-// [SECTION] Phases
-// ---------------------------------------------------------------------------------------------
-
-std::string_view frame_phase_name(FramePhase phase) {
-  switch (phase) {
-    case FramePhase::KeyboardFocus:
-      return "keyboard focus";
-    case FramePhase::AnimatedIcons:
-      return "animated icons";
-    case FramePhase::CharacterPortraits:
-      return "character portraits";
-    case FramePhase::RememberedLogin:
-      return "remembered login";
-    case FramePhase::AutoDumpDeadline:
-      return "automatic dump deadline";
-    case FramePhase::FrameClockAndInput:
-      return "frame clock and input";
-    case FramePhase::DiagnosticsAndFacts:
-      return "diagnostics and facts";
-    case FramePhase::Minimap:
-      return "minimap";
-    case FramePhase::WindowDataAndCaches:
-      return "window data and caches";
-    case FramePhase::UiPass:
-      return "ui pass";
-    case FramePhase::WindowSnapping:
-      return "window snapping";
-    case FramePhase::DialogResults:
-      return "dialog results";
-    case FramePhase::Clicks:
-      return "clicks";
-    case FramePhase::Intents:
-      return "intents";
-    case FramePhase::Walking:
-      return "walking";
-    case FramePhase::NetworkEvents:
-      return "network events";
-    case FramePhase::FrameTail:
-      return "frame tail";
-    case FramePhase::RenderPasses:
-      return "render passes";
-    case FramePhase::FrameDump:
-      return "frame dump";
-  }
-  return "unknown phase";
-}
-
-// ---------------------------------------------------------------------------------------------
 // [SECTION] Frame scratch
 // ---------------------------------------------------------------------------------------------
 
@@ -259,14 +211,13 @@ void after_ui_pass(App& app, FrameScratch&) {
   }
   std::lock_guard lock(app.ui_context->lock);
   ImGui::SetCurrentContext(app.ui_context->imgui);
-  const ImGuiIO& io = ImGui::GetIO();
+  const PointerPressFlags pointer = pointer_press_flags(app.frame_input);
   SnapFrameInput input;
-  input.pressed = io.MouseClicked[ImGuiMouseButton_Left];
-  input.released = io.MouseReleased[ImGuiMouseButton_Left];
+  input.pressed = pointer.pressed;
+  input.released = pointer.released;
   if (!input.pressed && !input.released) return;  // between a press and its release: nothing to do
   ui::ImGuiWindowAreas areas;
-  std::vector<WindowRect> windows;
-  for (const VisibleWindowRect& w : visible_window_rects()) windows.push_back({w.id, w.rect});
+  const std::vector<WindowRect> windows = visible_window_rects();
   input.windows = windows;
   input.screen = areas.screen_rect();
   if (auto snap = snap_moved_window(app.window_snap, SnapMode::On, input)) apply_window_snap(*snap, *hud, areas);

@@ -90,9 +90,6 @@ inline constexpr std::array<FramePhase, k_frame_phase_count> k_frame_phase_order
     FramePhase::FrameDump,
 };
 
-// "keyboard focus", "ui pass", ... for logs and test messages.
-std::string_view frame_phase_name(FramePhase phase);
-
 // The phases that an open death dialog skips.
 constexpr bool skipped_while_dead(FramePhase phase) {
   return phase == FramePhase::Clicks || phase == FramePhase::Intents || phase == FramePhase::Walking;

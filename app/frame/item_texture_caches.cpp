@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -144,20 +145,25 @@ void ItemTextureCaches::compose(std::uint16_t item_id) {
   const std::size_t frame_count = listed != anim_frames_->end() ? listed->second.size() : 1;
   const std::vector<ItemPicture> frames = item_layer_pictures(*sheet_, *type, frame_count);
   if (frames.empty()) return;
-  std::vector<UiTextureHandle>& handles = item_layers_[item_id];
+  std::vector<UiTextureHandle> handles;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     handles.push_back(
         textures_->register_ui_texture(fmt::format("item-layers-{}-{}", item_id, f), rgba_image(frames[f])));
   }
   if (handles.size() > 1) animated_items_.push_back(item_id);
+  // Each frame is drawn whole.
+  item_layers_[item_id] = collect_textures_with_rect(std::move(handles), ui::Rect{0.0f, 0.0f, 1.0f, 1.0f});
   show_frame(item_id);
 }
 
 void ItemTextureCaches::show_frame(std::uint16_t item_id) {
-  const std::vector<UiTextureHandle>& frames = item_layers_.at(item_id);
+  const std::vector<TextureWithRect>& frames = item_layers_.at(item_id);
   if (const std::optional<std::size_t> frame =
           animated_icon_frame(elapsed_ms_, assets::item_frame_ms(item_id), frames.size())) {
-    icons_.insert_or_assign(item_id, ui::IconTexture{frames[*frame].id()});
+    const TextureWithRect& shown = frames[*frame];
+    icons_.insert_or_assign(
+        item_id,
+        ui::IconTexture{shown.texture.id(), {shown.rect.left, shown.rect.top, shown.rect.right, shown.rect.bottom}});
   }
 }
 

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/frame/frame_collections.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/hud/item_slot.hpp"
 #include "assets/dat_file.hpp"
@@ -89,7 +90,7 @@ class ItemTextureCaches final : public hud::ComposedItemPictures {
   // "item-whole-<id>"
   std::unordered_map<std::uint16_t, UiTextureHandle> whole_items_;
   // "item-layers-<id>-<frame>"
-  std::unordered_map<std::uint16_t, std::vector<UiTextureHandle>> item_layers_;
+  std::unordered_map<std::uint16_t, std::vector<TextureWithRect>> item_layers_;
   // The items asked for so far, with or without pictures: each is composed once.
   std::unordered_set<std::uint16_t> composed_;
   // The item ids whose layered pictures have more than one frame.

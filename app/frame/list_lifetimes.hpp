@@ -152,18 +152,31 @@ void fill_creature_table(std::span<const Creature> creatures, std::uint32_t play
 // NPCs farther than this (Chebyshev, same floor) close their shop windows.
 inline constexpr std::int32_t kNpcShopReach = 3;
 
-// Closes every shop window whose NPC is not in the table, is on another floor or farther than 3 tiles.
-// The first creature of that name in the table's order decides.
+// Closes every shop window unless a creature of its NPC's name (exact bytes) stands on the player's
+// floor at most 3 tiles away (the larger of the two distances); returns the closed windows' NPC
+// names, in list order. Any creature of that name keeps the window open, not only the first the
+// table lists: two NPCs of one name (or a player named like the NPC) must not close the window of
+// the one the player stands beside, whatever order the hash table happens to hold them in.
 template <class ShopWindow, class Table>
-void retain_npc_shops_in_reach(std::vector<ShopWindow>& windows, const Table& creatures, const core::Position& player) {
-  std::erase_if(windows, [&](const ShopWindow& window) {
+std::vector<std::string> retain_npc_shops_in_reach(std::vector<ShopWindow>& windows, const Table& creatures,
+                                                   const core::Position& player) {
+  const auto in_reach = [&](const ShopWindow& window) {
     for (const auto& [id, creature] : creatures) {
-      if (creature.name != window.npc_name) continue;
       const core::Position& at = creature.position;
-      return at.z != player.z || chebyshev_distance(at.x, at.y, player.x, player.y) > kNpcShopReach;
+      if (creature.name == window.npc_name && at.z == player.z &&
+          chebyshev_distance(at.x, at.y, player.x, player.y) <= kNpcShopReach) {
+        return true;
+      }
     }
+    return false;
+  };
+  std::vector<std::string> closed;
+  std::erase_if(windows, [&](const ShopWindow& window) {
+    if (in_reach(window)) return false;
+    closed.push_back(window.npc_name);
     return true;
   });
+  return closed;
 }
 
 // Draws each window with draw(window) and removes those for which it reports false (closed).

@@ -19,7 +19,7 @@ App build_app(Graphics graphics, LoadedAssets assets, std::optional<render::Spri
       .thing_types = std::make_shared<const assets::DatFile>(std::move(assets.assets.things)),
       .world_map = std::move(assets.map),
   };
-  return app_new_with(std::move(input), system_startup_steps(), std::move(atlas), std::move(prepared));
+  return app_new(std::move(input), std::move(atlas), std::move(prepared));
 }
 
 bool feed_ui_input(App& app, const SDL_Event& event) {

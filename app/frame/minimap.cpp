@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/frame/frame_collections.hpp"
 #include "core/text.hpp"
 
 namespace kavra::app {
@@ -167,8 +168,14 @@ std::array<float, 4> code_tint(std::uint8_t code) {
   return {rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
+// The colour of the square of a tile with this code (not 0).
+MinimapTileColour code_colour(std::int32_t x, std::int32_t y, std::uint8_t code) {
+  const std::array<float, 4> tint = code_tint(code);
+  return {x, y, tint[0], tint[1], tint[2]};
+}
+
 render::FlatInstance code_square(std::int32_t x, std::int32_t y, std::uint8_t code) {
-  return {{k_tile * static_cast<float>(x), k_tile * static_cast<float>(y)}, code_tint(code)};
+  return render_record(code_colour(x, y, code));
 }
 
 // Whether the squares whose tiles `bounds` gathered are kept as a grid.
@@ -237,11 +244,11 @@ void for_each_grid_square(const MinimapGrid& grid, Visit visit) {
 }
 
 std::vector<render::FlatInstance> grid_list(const MinimapGrid& grid) {
-  std::vector<render::FlatInstance> list;
-  list.reserve(grid.squares);
+  std::vector<MinimapTileColour> tiles;
+  tiles.reserve(grid.squares);
   for_each_grid_square(
-      grid, [&](std::int32_t x, std::int32_t y, std::uint8_t code) { list.push_back(code_square(x, y, code)); });
-  return list;
+      grid, [&](std::int32_t x, std::int32_t y, std::uint8_t code) { tiles.push_back(code_colour(x, y, code)); });
+  return collect_render_records(std::move(tiles));
 }
 
 }  // namespace
@@ -342,8 +349,10 @@ void ensure_minimap_floor(MinimapCache& cache, const MinimapSources& sources, st
         entry.grid = std::move(grid);
       } else {
         std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.tile < b.tile; });
-        entry.instances.reserve(records.size());
-        for (const Record& r : records) entry.instances.push_back(code_square(r.tile.x, r.tile.y, r.colour));
+        std::vector<MinimapTileColour> tiles;
+        tiles.reserve(records.size());
+        for (const Record& r : records) tiles.push_back(code_colour(r.tile.x, r.tile.y, r.colour));
+        entry.instances = collect_render_records(std::move(tiles));
       }
     }
   }
@@ -370,9 +379,7 @@ bool update_list_square(MinimapFloor& entry, const MinimapView& view, std::uint8
     }
   } else {
     if (!colour) return false;
-    entry.instances.insert(
-        at, render::FlatInstance{{k_tile * static_cast<float>(position.x), k_tile * static_cast<float>(position.y)},
-                                 {(*colour)[0], (*colour)[1], (*colour)[2], 1.0f}});
+    entry.instances.insert(at, render_record({position.x, position.y, (*colour)[0], (*colour)[1], (*colour)[2]}));
     entry.dirty = true;
   }
   return true;

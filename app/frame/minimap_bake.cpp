@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/frame/frame_collections.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/screens/screen.hpp"
 #include "app/shell/app_state.hpp"
@@ -126,11 +127,9 @@ std::vector<windows::MinimapMarkerPoint> minimap_marker_points(const MinimapCach
   if (found == cache.end()) return points;
   const float eff = minimap_zoom_scale(view, found->second.fit_scale);
   const float points_per_tile = std::fmax(side, 1.0f) / view_span_tiles(eff);
-  for (const MinimapMarker& marker : markers) {
-    if (marker.z != static_cast<int>(view.floor)) continue;
-    if (const auto p = minimap_tile_to_point(cache, view, marker.x, marker.y)) {
-      points.push_back({&marker, {(*p)[0] / points_per_tile, (*p)[1] / points_per_tile}});
-    }
+  const auto point_of = [&](std::int32_t x, std::int32_t y) { return minimap_tile_to_point(cache, view, x, y); };
+  for (const MarkerPoint& kept : collect_markers_on_floor(markers, 0, view.floor, point_of)) {
+    points.push_back({&markers[kept.index], {kept.point[0] / points_per_tile, kept.point[1] / points_per_tile}});
   }
   return points;
 }

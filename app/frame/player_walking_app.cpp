@@ -1,5 +1,6 @@
 #include "app/frame/player_walking_app.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -7,6 +8,7 @@
 #include "app/frame/clicks.hpp"
 #include "app/frame/container_restore.hpp"
 #include "app/frame/creature_draw_list.hpp"
+#include "app/frame/frame_helpers.hpp"
 #include "app/frame/frame_tail.hpp"
 #include "app/frame/map_picking.hpp"
 #include "app/frame/minimap_clicks.hpp"
@@ -46,21 +48,18 @@ Clock::duration AppWalkWorld::step_duration(core::Direction direction, core::Pos
 }
 
 bool AppWalkWorld::leads_to_other_floor(core::Position position) const {
+  // The fixed list of floor-changing ids decides, as for routes; a type flagged as changing the
+  // floor (say, one a custom pack adds) counts too.
+  if (tile_floor_change_kind(app_, position) != assets::k_no_floor_change) return true;
   const assets::TileRef tile = app_.world_map.tile_at(position);
   if (tile == nullptr) return false;
   const assets::DatFile& things = app_thing_types(app_);
-  // The fixed list of floor-changing ids decides, as for routes; a type flagged as changing the
-  // floor (say, one a custom pack adds) counts too.
-  const auto changes_floor = [&](std::uint16_t id) {
-    if (assets::floor_change_kind(id) != assets::k_no_floor_change) return true;
+  const auto flagged = [&](std::uint16_t id) {
     const assets::ThingType* type = things.item(id);
     return type != nullptr && type->floor_change;
   };
-  if (tile->ground && changes_floor(*tile->ground)) return true;
-  for (const TileItem& item : tile->items) {
-    if (changes_floor(item.item_id)) return true;
-  }
-  return false;
+  if (tile->ground && flagged(*tile->ground)) return true;
+  return std::ranges::any_of(tile->items, [&](const TileItem& item) { return flagged(item.item_id); });
 }
 
 std::expected<core::Route, core::PathError> AppWalkWorld::find_path(core::Position from, core::Position goal,

@@ -8,14 +8,14 @@
 namespace kavra::app {
 
 ViewGeometry view_geometry(std::array<float, 2> panel_min, std::array<float, 2> panel_max, float pixels_per_point) {
-  const float origin_x = panel_min[0] * pixels_per_point;
-  const float origin_y = panel_min[1] * pixels_per_point;
+  const auto or_zero = [](float value) { return std::isnan(value) ? 0.0f : value; };
+  const float origin_x = or_zero(panel_min[0] * pixels_per_point);
+  const float origin_y = or_zero(panel_min[1] * pixels_per_point);
   const float w = (panel_max[0] - panel_min[0]) * pixels_per_point;
   const float h = (panel_max[1] - panel_min[1]) * pixels_per_point;
-  const float width_ratio = w / k_base_view_width;
-  const float height_ratio = h / k_base_view_height;
-  float scale = std::isnan(height_ratio) ? width_ratio : std::min(width_ratio, height_ratio);
-  // A NaN scale (an empty panel of NaN width) falls to the smallest view.
+  // fmin takes the other ratio when one is not a number, whichever side it is; a panel with no
+  // size at all falls to the smallest view.
+  float scale = std::fmin(w / k_base_view_width, h / k_base_view_height);
   scale = std::isnan(scale) ? 0.1f : std::clamp(scale, 0.1f, 8.0f);
   const float zoom = std::clamp(std::ceil(scale), 1.0f, 8.0f);
 
@@ -26,18 +26,14 @@ ViewGeometry view_geometry(std::array<float, 2> panel_min, std::array<float, 2> 
                       static_cast<std::uint32_t>(k_base_view_height * zoom)};
   const float view_w = std::max(1.0f, std::round(k_base_view_width * scale));
   const float view_h = std::max(1.0f, std::round(k_base_view_height * scale));
-  view.view_rect = {std::round(origin_x + (w - view_w) / 2.0f), std::round(origin_y + (h - view_h) / 2.0f), view_w,
-                    view_h};
+  // A side that is not a number has no bars to centre in: the view starts at the panel's corner.
+  view.view_rect = {std::round(origin_x + or_zero((w - view_w) / 2.0f)),
+                    std::round(origin_y + or_zero((h - view_h) / 2.0f)), view_w, view_h};
   return view;
 }
 
 std::array<float, 2> world_camera_centre(std::array<float, 2> camera_centre) {
   return {std::round(camera_centre[0] + 16.0f), std::round(camera_centre[1] + 16.0f)};
-}
-
-std::vector<std::uint8_t> prepared_floors(std::uint8_t z) {
-  const FloorList floors = prepared_floor_list(z);
-  return {floors.begin(), floors.end()};
 }
 
 FloorList prepared_floor_list(std::uint8_t z) {
@@ -52,22 +48,6 @@ FloorList prepared_floor_list(std::uint8_t z) {
     for (int f = z + 1; f <= std::min(z + 2, 15); ++f) floors.push_back(static_cast<std::uint8_t>(f));
   }
   return floors;
-}
-
-std::vector<std::uint8_t> FloorOrder::all() const {
-  std::vector<std::uint8_t> floors = before;
-  floors.push_back(viewed);
-  floors.insert(floors.end(), after.begin(), after.end());
-  return floors;
-}
-
-FloorOrder floor_draw_order(std::uint8_t z, std::int8_t roof_cut) {
-  const FloorDrawLists lists = floor_draw_lists(z, roof_cut);
-  FloorOrder order;
-  order.before.assign(lists.before.begin(), lists.before.end());
-  order.viewed = lists.viewed;
-  order.after.assign(lists.after.begin(), lists.after.end());
-  return order;
 }
 
 FloorDrawLists floor_draw_lists(std::uint8_t z, std::int8_t roof_cut) {

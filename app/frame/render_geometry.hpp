@@ -38,20 +38,6 @@ ViewGeometry view_geometry(std::array<float, 2> panel_min, std::array<float, 2> 
 // The world camera's centre: the glide camera plus half a tile, rounded per axis.
 std::array<float, 2> world_camera_centre(std::array<float, 2> camera_centre);
 
-// The floors whose chunks are made present, the viewed floor first.
-std::vector<std::uint8_t> prepared_floors(std::uint8_t viewed_floor);
-
-// The order of the drawn floors: `before` the viewed floor, the viewed floor (then the missiles),
-// then `after` it (the floors above the viewed one up to the roof cut).
-struct FloorOrder {
-  std::vector<std::uint8_t> before;
-  std::uint8_t viewed = 7;
-  std::vector<std::uint8_t> after;
-  // All of them in drawing order.
-  std::vector<std::uint8_t> all() const;
-};
-FloorOrder floor_draw_order(std::uint8_t viewed_floor, std::int8_t roof_cut);
-
 // The pixel offset of floor `floor` drawn while `viewed_floor` is viewed: 32 × (floor − viewed).
 float floor_pixel_offset(std::uint8_t floor, std::uint8_t viewed_floor);
 

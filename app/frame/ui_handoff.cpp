@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/frame/frame_collections.hpp"
+
 namespace kavra::app {
 
 // ---------------------------------------------------------------------------------------------
@@ -53,11 +55,7 @@ std::optional<WindowSnap> snap_moved_window(WindowSnapMemory& memory, SnapMode m
     if (was->rect.left == now.rect.left && was->rect.top == now.rect.top) continue;
     if (was->rect.width() != now.rect.width() || was->rect.height() != now.rect.height()) continue;
     // The first window that was dragged is the only one looked at.
-    std::vector<ui::Rect> others;
-    others.reserve(input.windows.size());
-    for (const WindowRect& other : input.windows) {
-      if (other.id != now.id) others.push_back(other.rect);
-    }
+    const std::vector<ui::Rect> others = collect_entries_except(input.windows, now.id);
     const std::optional<ui::Vec2f> pos = ui::snap_window_rect(now.rect, others, input.screen);
     if (!pos) return std::nullopt;
     return WindowSnap{now.id, *pos};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/frame/context_menu.hpp"
+#include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_intent.hpp"
 #include "core/types.hpp"
 #include "ui/hud_state.hpp"
@@ -87,11 +88,7 @@ void drop_closed_release_notes(std::optional<Window>& window) {
 // ---------------------------------------------------------------------------------------------
 
 // A window of the toolkit with its current rectangle.
-struct WindowRect {
-  ui::WindowId id = 0;
-  ui::Rect rect;
-  friend bool operator==(const WindowRect&, const WindowRect&) = default;
-};
+using WindowRect = VisibleWindowRect;
 
 // What the toolkit tells after the pass: whether the primary pointer button went down and up in
 // this frame, its windows in its own order, and the screen rectangle.

@@ -296,10 +296,6 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
 // [SECTION] One floor
 // ---------------------------------------------------------------------------------------------
 
-float floor_offset(std::uint8_t floor, std::uint8_t camera_floor) {
-  return 32.0f * static_cast<float>(static_cast<int>(floor) - static_cast<int>(camera_floor));
-}
-
 namespace {
 
 std::int32_t clamp_i32(std::int64_t value) {

@@ -144,9 +144,6 @@ void push_thing_sprites(const DrawInputs& in, WorldDrawList& list, std::uint16_t
                         std::array<float, 2> world, const Tint& tint, float elevation,
                         std::optional<std::uint8_t> count, std::uint8_t tier);
 
-// 32 · (floor − camera floor): floors above the camera floor go up and to the left.
-float floor_offset(std::uint8_t floor, std::uint8_t camera_floor);
-
 // Appends the draw list of one floor: all grounds, then tile by tile (column by column, each top
 // to bottom) the bottom and common items with their stacked elevation, the tile's creatures from
 // `creatures` (none when null), and the top items; then the creatures whose tiles were not

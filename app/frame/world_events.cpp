@@ -8,6 +8,7 @@
 #include "app/commerce/forge_frame.hpp"
 #include "app/frame/app_views.hpp"
 #include "app/frame/creature_steps.hpp"
+#include "app/frame/list_lifetimes.hpp"
 #include "app/frame/map_chunks.hpp"
 #include "app/frame/minimap.hpp"
 #include "app/frame/player_walking_app.hpp"
@@ -208,9 +209,7 @@ void apply_world_event(App& app, const net::ev::CreaturesUpdated& event, Clock::
   apply_creature_steps(app.frame.creature_anims, app.game_frame.creature_steps, app.world_map.creatures,
                        event.creatures, player_id, formula, now);
   app.world_map.creatures.clear();
-  for (const net::CreatureInfo& creature : event.creatures) {
-    if (creature.id != player_id) app.world_map.creatures.insert_or_assign(creature.id, creature);
-  }
+  fill_creature_table(std::span<const net::CreatureInfo>(event.creatures), player_id, app.world_map.creatures);
   drop_departed_creatures(app.frame.creature_anims, app.game_frame.creature_steps, app.world_map.creatures);
   if (app.attack_target && !app.world_map.creatures.contains(*app.attack_target)) app.attack_target.reset();
   if (app.follow_target && !app.world_map.creatures.contains(*app.follow_target)) app.follow_target.reset();

@@ -183,18 +183,6 @@ HudResponse draw_combat_button(ImVec2 min, ImVec2 max, const std::optional<IconP
   return response;
 }
 
-bool move_window_to(ImGuiContext& context, std::string_view window_id, ImVec2 pos) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(&context);
-  // A window named "Title###id" has the id of its "###id" part.
-  const std::string marked = "###" + std::string(window_id);
-  ImGuiWindow* window = ImGui::FindWindowByID(ImHashStr(window_id.data(), window_id.size()));
-  if (window == nullptr) window = ImGui::FindWindowByID(ImHashStr(marked.c_str()));
-  if (window != nullptr) ImGui::SetWindowPos(window, pos, ImGuiCond_Always);
-  ImGui::SetCurrentContext(previous);
-  return window != nullptr;
-}
-
 void draw_stat_row(std::string_view name, std::string_view value, std::optional<ImU32> colour) {
   draw_value_row(name, value, colour.value_or(ImGui::GetColorU32(ImGuiCol_Text)), {}, 0);
 }

@@ -66,10 +66,6 @@ struct IconPair {
 HudResponse draw_combat_button(ImVec2 min, ImVec2 max, const std::optional<IconPair>& icons, bool selected,
                                std::string_view tooltip);
 
-// Moves the toolkit's stored state of window `window_id` so its top-left corner lands on `pos`;
-// false, changing nothing, when the toolkit has not shown that window yet.
-bool move_window_to(ImGuiContext& context, std::string_view window_id, ImVec2 pos);
-
 // Rows of the skills panel. The value stands in a right-to-left group ending kValueInset points
 // before the row's right edge; a bonus ("+5") follows it, one blank apart, in kBonusGreen.
 inline constexpr float kValueInset = 10.0f;

@@ -24,16 +24,19 @@ bool capturing(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
   return hud.capture_action == action && hud.capture_slot == slot;
 }
 
-// key_binding_button_text without building a string.
-ui::ShortText<40> button_text_view(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
+}  // namespace
+
+ui::ShortText<40> key_binding_button_text(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
   if (capturing(hud, action, slot)) return ui::ShortText<40>("Press a key...");
   return ui::key_combo_text(hud.key_bindings[action][slot]);
 }
 
+namespace {
+
 void binding_button(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
   const bool selected = capturing(hud, action, slot);
   // The button's text and its id suffix in one buffer: the text part is what gets measured.
-  const ui::ShortText<48> label("{}##key", button_text_view(hud, action, slot).view());
+  const ui::ShortText<48> label("{}##key", key_binding_button_text(hud, action, slot).view());
   const std::string_view text = label.view().substr(0, label.size() - 5);
   ImGui::PushID(static_cast<int>(slot));
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
@@ -48,10 +51,6 @@ void binding_button(ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
 }
 
 }  // namespace
-
-std::string key_binding_button_text(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot) {
-  return std::string(button_text_view(hud, action, slot).view());
-}
 
 void key_binding_grid_body(ui::GameHud& hud) {
   for (const KeyBindingSection& section : k_key_binding_sections) {

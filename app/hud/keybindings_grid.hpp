@@ -9,6 +9,7 @@
 
 #include "ui/hud_state.hpp"
 #include "ui/keybindings.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -29,7 +30,7 @@ inline constexpr std::array<KeyBindingSection, 6> k_key_binding_sections = {{
 
 // The text of a cell's button: "Press a key..." while it captures, else its combo in the key
 // names of keybindings.cfg (empty when unbound).
-std::string key_binding_button_text(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot);
+ui::ShortText<40> key_binding_button_text(const ui::GameHud& hud, ui::KeyAction action, std::size_t slot);
 
 // The grid's rows, inside a three-column toolkit table.
 void key_binding_grid_body(ui::GameHud& hud);

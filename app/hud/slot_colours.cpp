@@ -21,15 +21,6 @@ std::uint8_t channel(std::uint32_t colour, int index) {
 
 std::uint8_t saturating_byte(float value) { return clamp_to_byte(value * 255.0f); }
 
-std::uint32_t scale_premultiplied(std::uint32_t colour, float factor) {
-  std::uint32_t out = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::uint8_t scaled = clamp_to_byte(static_cast<float>(channel(colour, i)) * factor + 0.5f);
-    out |= std::uint32_t{scaled} << (8 * i);
-  }
-  return out;
-}
-
 std::optional<std::array<float, 3>> rarity_color(std::uint8_t tier) {
   switch (tier) {
     case 1:

@@ -1,5 +1,5 @@
 #pragma once
-// Colour arithmetic of the item slots and HUD windows. Colours are 32-bit values with red in the
+// Colour arithmetic of the item slots. Colours are 32-bit values with red in the
 // lowest byte and premultiplied alpha, as the toolkit's draw lists take them.
 
 #include <array>
@@ -10,10 +10,6 @@ namespace kavra::app::hud {
 
 // value × 255 turned into a byte: clamped to 0..255, truncated; NaN gives 0.
 std::uint8_t saturating_byte(float value);
-
-// Each premultiplied channel c becomes min(255, max(0, c × factor + 0.5)), truncated; a NaN
-// factor gives transparent black.
-std::uint32_t scale_premultiplied(std::uint32_t colour, float factor);
 
 constexpr std::uint32_t rgba32(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
   return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);

@@ -109,10 +109,7 @@ net::SkillValue skill_row_value(const HudStatistics& s, std::size_t index) {
   }
 }
 
-namespace {
-
-// hp_mp_line into a buffer that holds it on the stack.
-void write_hp_mp_line(fmt::memory_buffer& out, const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
+void hp_mp_line(fmt::memory_buffer& out, const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
   fmt::format_to(std::back_inserter(out), "Level {} ({}%) - Cap {}", s.stats.level,
                  core::format_version(s.stats.level_progress), s.stats.capacity);
   for (std::size_t i = 0; i < ui::kSkillCount; ++i) {
@@ -123,29 +120,12 @@ void write_hp_mp_line(fmt::memory_buffer& out, const HudStatistics& s, const std
   }
 }
 
-// The row of an equipment bonus, or none for kinds without one.
-const BonusKind* bonus_row_kind(const core::SkillEntry& e) {
-  if (e.skill_id >= k_bonus_kinds.size() || k_bonus_kinds[e.skill_id].name.empty()) return nullptr;
-  return &k_bonus_kinds[e.skill_id];
-}
-
-}  // namespace
-
-std::string hp_mp_line(const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown) {
-  fmt::memory_buffer line;
-  write_hp_mp_line(line, s, shown);
-  return fmt::to_string(line);
-}
-
 std::string exp_per_hour_text(std::optional<std::uint64_t> rate) { return rate ? format_thousands(*rate) : "--"; }
 
-std::vector<BonusRow> equipment_bonus_rows(std::span<const core::SkillEntry> bonuses) {
-  std::vector<BonusRow> rows;
-  for (const core::SkillEntry& e : bonuses) {
-    if (const BonusKind* kind = bonus_row_kind(e))
-      rows.push_back({kind->name, fmt::format("+{}{}", e.value, kind->suffix)});
-  }
-  return rows;
+std::optional<BonusRow> equipment_bonus_row(const core::SkillEntry& bonus) {
+  if (bonus.skill_id >= k_bonus_kinds.size() || k_bonus_kinds[bonus.skill_id].name.empty()) return std::nullopt;
+  const BonusKind& kind = k_bonus_kinds[bonus.skill_id];
+  return BonusRow{kind.name, ui::ShortText<16>("+{}{}", bonus.value, kind.suffix)};
 }
 
 void draw_hp_mp_body(std::array<bool, ui::kSkillCount>& shown, const HudStatistics& s) {
@@ -153,7 +133,7 @@ void draw_hp_mp_body(std::array<bool, ui::kSkillCount>& shown, const HudStatisti
   draw_stat_bar("HP", s.stats.health, s.stats.max_health, IM_COL32(hp[0], hp[1], hp[2], 255));
   draw_stat_bar("Mana", s.stats.mana, s.stats.max_mana, k_mana_blue);
   fmt::memory_buffer line;
-  write_hp_mp_line(line, s, shown);
+  hp_mp_line(line, s, shown);
   ImGui::TextUnformatted(line.data(), line.data() + line.size());
   if (ImGui::BeginPopupContextItem("hp_mp_skills_menu")) {
     for (std::size_t i = 0; i < ui::kSkillCount; ++i) {
@@ -213,9 +193,8 @@ void draw_skills_panel(ui::GameHud& hud, const HudStatistics& s, std::chrono::st
   draw_skill_value_row("Defense", s.defense, bonus_of(s.bonuses, k_defense_bonus));
   draw_skill_value_row("Armor", s.armor, bonus_of(s.bonuses, k_armor_bonus));
   for (const core::SkillEntry& e : s.bonuses) {
-    if (const BonusKind* kind = bonus_row_kind(e)) {
-      draw_stat_row(kind->name, ui::ShortText<16>("+{}{}", e.value, kind->suffix).view(), kBonusGreen);
-    }
+    const std::optional<BonusRow> row = equipment_bonus_row(e);
+    if (row) draw_stat_row(row->name, row->value.view(), kBonusGreen);
   }
 }
 

@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/model_queries.hpp"
 #include "net/events.hpp"
 #include "ui/hud_state.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -36,19 +39,20 @@ Rgb health_colour(std::uint16_t health, std::uint16_t max_health);
 // The eight skill rows: level and progress of row `index` (0 magic level, 1 fist ... 7 fishing).
 net::SkillValue skill_row_value(const HudStatistics& s, std::size_t index);
 
-// "Level 8 (45.67%) - Cap 400", then " - Sword 12 (3.00%)" per skill chosen for the HP/MP window.
-std::string hp_mp_line(const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown);
+// Appends "Level 8 (45.67%) - Cap 400", then " - Sword 12 (3.00%)" per skill chosen for the HP/MP
+// window, to `out` (whose own storage holds the line: the window allocates nothing for it).
+void hp_mp_line(fmt::memory_buffer& out, const HudStatistics& s, const std::array<bool, ui::kSkillCount>& shown);
 
 // "30,000", or "--" while the sampler has no rate.
 std::string exp_per_hour_text(std::optional<std::uint64_t> rate);
 
-// The equipment bonuses listed under Attack, Defense and Armor: name and "+5" or "+5%".
+// The row an equipment bonus gets under Attack, Defense and Armor: name and "+5" or "+5%"; none for
+// the kinds without a row (the armor and defense bonuses stand beside their values).
 struct BonusRow {
   std::string_view name;
-  std::string value;
-  friend bool operator==(const BonusRow&, const BonusRow&) = default;
+  ui::ShortText<16> value;
 };
-std::vector<BonusRow> equipment_bonus_rows(std::span<const core::SkillEntry> bonuses);
+std::optional<BonusRow> equipment_bonus_row(const core::SkillEntry& bonus);
 
 // The bodies below the title bars.
 void draw_hp_mp_body(std::array<bool, ui::kSkillCount>& shown, const HudStatistics& s);

@@ -18,14 +18,4 @@ void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& in
   }
 }
 
-update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
-                                                  const UiFonts& fonts, std::vector<UiIntent>& intents,
-                                                  std::optional<ui::ChangelogState>& release_notes,
-                                                  GameScreenFrame game) {
-  if (prompt) return draw_update_window(fonts, *prompt);
-  draw_screen(screen, fonts, intents, game);
-  if (release_notes) draw_changelog_window(*release_notes, fonts);
-  return update::UpdateAction::None;
-}
-
 }  // namespace kavra::app

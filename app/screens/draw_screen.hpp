@@ -23,13 +23,4 @@ struct GameScreenFrame {
 // The login and characters screens draw their panels; the game draws its HUD.
 void draw_screen(Screen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents, GameScreenFrame game = {});
 
-// While the frame's update prompt is present the update window is drawn in place of the screen,
-// which is then not drawn at all (nor is the "What's new" window), and its answer is returned;
-// otherwise the screen is drawn, then the "What's new" window on top of it while its state exists,
-// and the answer is None.
-update::UpdateAction draw_screen_or_update_window(Screen& screen, const std::optional<update::UpdatePrompt>& prompt,
-                                                  const UiFonts& fonts, std::vector<UiIntent>& intents,
-                                                  std::optional<ui::ChangelogState>& release_notes,
-                                                  GameScreenFrame game = {});
-
 }  // namespace kavra::app

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/frame/frame_dump.hpp"
 #include "app/shell/dirs.hpp"
 #include "app/shell/env.hpp"
 #include "core/atomic_file.hpp"
@@ -49,17 +50,6 @@ std::optional<std::vector<std::uint8_t>> decode_hex(std::string_view hex) {
     bytes.push_back(static_cast<std::uint8_t>(*high << 4 | *low));
   }
   return bytes;
-}
-
-std::string encode_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char k_digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    hex.push_back(k_digits[byte >> 4]);
-    hex.push_back(k_digits[byte & 0x0F]);
-  }
-  return hex;
 }
 
 // The first two lines (split at line feeds, a carriage return before one dropped); none when
@@ -133,7 +123,9 @@ void save_remembered_login(const fs::path& file, const std::optional<fs::path>& 
     std::error_code ignored;
     fs::create_directories(file.parent_path(), ignored);
   }
-  const std::string contents = std::string(core::trim(email)) + "\n" + encode_hex(*sealed) + "\n";
+  std::string contents = std::string(core::trim(email)) + "\n";
+  bytes_to_hex(contents, *sealed);
+  contents += "\n";
   if (auto written = core::write_file_atomic(file, contents, core::FileMode::Private); !written) {
     log::warn(k_target, "couldn't save the remembered login: {}", written.error());
   }

@@ -317,10 +317,8 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   return app;
 }
 
-App app_new(AppStartInput input) { return app_new_with(std::move(input), system_startup_steps()); }
-
-App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas) {
-  return app_new_with(std::move(input), system_startup_steps(), std::move(atlas));
+App app_new(AppStartInput input, std::optional<render::SpriteAtlas> atlas, std::optional<StartPreparation> prepared) {
+  return app_new_with(std::move(input), system_startup_steps(), std::move(atlas), std::move(prepared));
 }
 
 }  // namespace kavra::app

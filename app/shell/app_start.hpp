@@ -105,8 +105,10 @@ StartupSteps& system_startup_steps();
 App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render::SpriteAtlas> atlas = std::nullopt,
                  std::optional<StartPreparation> prepared = std::nullopt);
 
-// app_new with the atlas built while the map loaded.
-App app_new_with_atlas(AppStartInput input, render::SpriteAtlas atlas);
+// Builds the App once, on the main thread, while no frame runs, with the real steps (app_new_with).
+// Fails only by a fatal error.
+App app_new(AppStartInput input, std::optional<render::SpriteAtlas> atlas = std::nullopt,
+            std::optional<StartPreparation> prepared = std::nullopt);
 
 // Sprites that did not decode are drawn as empty cells; a warning names each of the first 20 (and
 // counts the rest), so that a damaged sheet shows in the log. Called by app_new_with.

@@ -327,7 +327,6 @@ struct App {
 // [SECTION] Start-up
 // ---------------------------------------------------------------------------------------------
 
-// Builds the App once, on the main thread, while no frame runs. Fails only by a fatal error.
-App app_new(AppStartInput input);
+// app_new, which builds the App, is in app/shell/app_start.hpp with its start-up steps.
 
 }  // namespace kavra::app

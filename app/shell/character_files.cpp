@@ -70,14 +70,6 @@ ui::KeyBindings load_keybindings() {
   return ui::default_key_bindings();
 }
 
-std::expected<std::vector<ui::LayoutPreset>, std::string> read_layout_presets() {
-  std::expected<std::optional<std::string>, std::string> text = read_settings_text(presets_file_path());
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (!*text) return std::vector<ui::LayoutPreset>{};
-  // The parser also drops presets whose name is blank.
-  return ui::parse_layout_presets(**text);
-}
-
 std::vector<ui::LayoutPreset> load_layout_presets() {
   const fs::path path = presets_file_path();
   std::optional<std::string> text = settings_text_or_warn(path, kLogTarget);
@@ -229,7 +221,7 @@ void save_hud_layout(const HudSave& save) {
   const fs::path dir = layout_dir();
   if (create_layout_dir(dir, kLogTarget)) {
     const fs::path path = layout_file_path(save.character_name);
-    if (auto written = replace_settings_file(path, ui::write_window_layout(layout)); !written) {
+    if (auto written = ui::save_window_layout_file(path, layout); !written) {
       log::warn(kLogTarget, "couldn't save window layout to {}: {}", path.string(), written.error());
     }
   }

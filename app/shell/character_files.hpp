@@ -53,8 +53,6 @@ std::filesystem::path vip_icons_file_path();
 // keybindings.cfg when it reads as UTF-8 text, else the default bindings.
 ui::KeyBindings load_keybindings();
 
-// presets.cfg: empty when missing; an error when it exists but cannot be read.
-std::expected<std::vector<ui::LayoutPreset>, std::string> read_layout_presets();
 // presets.cfg, or no presets when it cannot be read.
 std::vector<ui::LayoutPreset> load_layout_presets();
 // Writes presets.cfg (creating the layout folder first); failures are logged.

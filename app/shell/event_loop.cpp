@@ -327,9 +327,9 @@ void SdlEventLoop::dispatch(AppHandler& handler, const SDL_Event& event) {
         int width = 0;
         int height = 0;
         if (SDL_Window* window = SDL_GetWindowFromID(*id)) SDL_GL_GetDrawableSize(window, &width, &height);
-        window_event.kind = WindowEvent::Kind::Resized;
-        window_event.width = static_cast<std::uint32_t>(std::max(width, 0));
-        window_event.height = static_cast<std::uint32_t>(std::max(height, 0));
+        window_event = WindowEvent::resized(static_cast<std::uint32_t>(std::max(width, 0)),
+                                            static_cast<std::uint32_t>(std::max(height, 0)));
+        window_event.sdl = &event;
         break;
       }
       case SDL_WINDOWEVENT_CLOSE:

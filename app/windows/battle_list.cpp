@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/frame/ui_context_services.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
@@ -23,9 +24,7 @@ constexpr const char* k_filter_menu = "battle_filter_menu";
 
 ImFont* font_or_current(ImFont* font) { return font != nullptr ? font : ImGui::GetFont(); }
 
-float text_width(ImFont* font, std::string_view text) {
-  return font->CalcTextSizeA(k_text_size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-}
+float text_width(ImFont* font, std::string_view text) { return text_width_in_font(text, *font, k_text_size); }
 
 bool skull_passes(const net::CreatureInfo& creature, ui::SkullFilter skull) {
   switch (skull) {

@@ -14,6 +14,7 @@
 #include "core/types.hpp"
 #include "net/client.hpp"
 #include "update/prompt.hpp"
+#include "update/updater.hpp"
 
 namespace kavra::app::windows {
 
@@ -26,6 +27,20 @@ class UpdateOperations {
   virtual void decline() = 0;
   // Ends the process at once with exit code 0, without the orderly shutdown: nothing is saved.
   virtual void exit_now() = 0;
+};
+
+// The operations on the process's updater handle; without one they start nothing, but "Exit" still
+// ends the process.
+class HandleUpdater : public UpdateOperations {
+ public:
+  explicit HandleUpdater(const update::UpdaterHandle* handle) : handle_(handle) {}
+  void retry_check() override;
+  void start_download() override;
+  void decline() override;
+  void exit_now() override;
+
+ private:
+  const update::UpdaterHandle* handle_;
 };
 
 // 1 retries the check, 2 starts the download, 3 declines ("Cancel"), 4 ("Exit") ends the process

@@ -40,25 +40,6 @@ namespace kavra::app::windows {
 
 namespace {
 
-// The process's updater, when it has one.
-class ProcessUpdater final : public UpdateOperations {
- public:
-  explicit ProcessUpdater(const UpdaterHandle* handle) : handle_(handle) {}
-  void retry_check() override {
-    if (handle_ != nullptr) retry_update_check(*handle_);
-  }
-  void start_download() override {
-    if (handle_ != nullptr) spawn_update_download(*handle_);
-  }
-  void decline() override {
-    if (handle_ != nullptr) decline_update(*handle_);
-  }
-  void exit_now() override { end_process_now(0); }
-
- private:
-  const UpdaterHandle* handle_;
-};
-
 LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& switches) {
   ui::GameHud* hud = screen_hud(app.screen);
   LayerGate g;
@@ -211,7 +192,7 @@ class AppLayerBodies final : public LayerBodies {
  private:
   void update_window() {
     const update::UpdateAction answer = draw_update_window(app_.ui_context->fonts, *scratch_.update_status_copy);
-    ProcessUpdater updater(updater_handle());
+    HandleUpdater updater(updater_handle());
     answer_update(updater, answer);
   }
 

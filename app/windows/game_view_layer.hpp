@@ -54,9 +54,6 @@ enum class LayerStep : std::uint8_t {
   MarkerEditor,
 };
 
-// "update window", "pointer input", ... for logs and test messages.
-std::string_view layer_step_name(LayerStep step);
-
 // What decides which steps run in this frame.
 struct LayerGate {
   bool update_prompt = false;

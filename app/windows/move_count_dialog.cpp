@@ -3,8 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <system_error>
 
+#include "app/frame/frame_collections.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/windows/modal_dialogs.hpp"
 #include "ui/imgui_renderer.hpp"
@@ -93,17 +96,12 @@ void amount_row(MoveCountPrompt& prompt, const hud::ItemPictures& pictures) {
 }  // namespace
 
 std::optional<std::uint32_t> parse_count_text(std::string_view text, std::uint8_t max) {
-  std::uint64_t value = 0;
-  bool any_digit = false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') continue;
-    any_digit = true;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  if (!any_digit) return std::nullopt;
-  const std::uint64_t top = std::max<std::uint64_t>(max, 1);
-  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(value, 1, top));
+  const std::string digits = digits_only(text);
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc{}) return std::nullopt;
+  const std::uint32_t top = std::max<std::uint32_t>(max, 1);
+  return std::clamp<std::uint32_t>(value, 1, top);
 }
 
 void move_count_prompt_body(MoveCountPrompt& prompt, const hud::ItemPictures& pictures, bool& confirm, bool& cancel) {

@@ -95,11 +95,16 @@ TEST_F(ImguiRendererTest, draws_a_window_with_text_and_a_registered_image_blendi
   ImGui::End();
 
   ImDrawList& background = *ImGui::GetBackgroundDrawList();
+  // Rectangles drawn whatever their alpha (AddRectFilled skips alpha 0).
+  const auto fill_rect = [&background](ImVec2 min, ImVec2 max, ImU32 color) {
+    background.PrimReserve(6, 4);
+    background.PrimRect(min, max, color);
+  };
   // White at half opacity, premultiplied, over black.
-  fill_rect_premultiplied(background, ImVec2(0, 70), ImVec2(40, 90), imgui_color(0x80808080));
+  fill_rect(ImVec2(0, 70), ImVec2(40, 90), imgui_color(0x80808080));
   // Grey 100, then an additive glow of 64 (alpha 0) over it.
-  fill_rect_premultiplied(background, ImVec2(44, 70), ImVec2(84, 90), imgui_color(0xFF646464));
-  fill_rect_premultiplied(background, ImVec2(44, 70), ImVec2(84, 90), imgui_color(0x00404040));
+  fill_rect(ImVec2(44, 70), ImVec2(84, 90), imgui_color(0xFF646464));
+  fill_rect(ImVec2(44, 70), ImVec2(84, 90), imgui_color(0x00404040));
   // A white rectangle over the bottom strip, clipped to 10..20 × 100..110.
   background.PushClipRect(ImVec2(10, 100), ImVec2(20, 110), false);
   background.AddRectFilled(ImVec2(0, 96), ImVec2(kSize, kSize), imgui_color(0xFFFFFFFF));

@@ -48,6 +48,7 @@ TEST(KeyBindingsFile, DefaultsSerialiseToThirtyThreeLines) {
   const auto lines = binding_lines(text);
   ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "walk_north=W,");
+  EXPECT_EQ(lines[4], "walk_north_west=Q,");
   EXPECT_EQ(lines[8], "turn_north=Ctrl+W,Ctrl+Up");
   EXPECT_EQ(lines[16], "skills=,");
   EXPECT_EQ(lines[26], "previous_channel=Shift+Tab,");
@@ -205,8 +206,7 @@ TEST(KeyBindings, FormatAndModifierPrefix) {
   EXPECT_EQ(modifier_prefix(combo(BindableKey::A)), "");
 }
 
-TEST(KeyBindings, ActionNamesLabelsAndDirections) {
-  EXPECT_EQ(key_action_name(KeyAction::WalkNorthWest), "walk_north_west");
+TEST(KeyBindings, ActionLabelsAndDirections) {
   EXPECT_EQ(key_action_label(KeyAction::Stats), "HP and mana");
   EXPECT_EQ(key_action_label(KeyAction::Quit), "Quit the game");
   EXPECT_EQ(key_action_direction(KeyAction::WalkSouthEast), Direction::SouthEast);

@@ -284,7 +284,10 @@ TEST(ImGuiWindowAreas, ReadsAndMovesTheRememberedAreas) {
   EXPECT_EQ(areas.screen_rect(), (Rect{0, 0, 1280, 720}));
 
   EXPECT_TRUE(areas.move_area(window_id(kStatsWindow), Vec2f{300, 400}));
+  // A window the toolkit has not shown is left to be placed when it is.
+  const int windows = ImGui::GetCurrentContext()->Windows.Size;
   EXPECT_FALSE(areas.move_area(window_id(kSkillsWindow), Vec2f{1, 1}));
+  EXPECT_EQ(ImGui::GetCurrentContext()->Windows.Size, windows);
   // Another title, the same window.
   imgui.frame([&] { draw_stats("Stats###stats_window"); });
   EXPECT_EQ(areas.area(window_id(kStatsWindow)), (Rect{300, 400, 500, 500}));

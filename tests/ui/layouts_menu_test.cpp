@@ -59,21 +59,6 @@ TEST(PresetsFile, NamesAreCleanedAndReadBackWithoutBrackets) {
   EXPECT_EQ(clean_preset_name("[a]\r\n[b]"), "ab");
 }
 
-TEST(PresetsFile, SavedFileReadsBack) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "layouts_menu_test";
-  std::filesystem::create_directories(dir);
-  std::vector<LayoutPreset> presets;
-  WindowLayout layout;
-  layout.ui.scale = 200;
-  store_layout_preset(presets, "Big", layout);
-  store_layout_preset(presets, "Small", WindowLayout{});
-  ASSERT_TRUE(save_layout_presets_file(dir / "presets.cfg", presets).has_value());
-  const auto text = core::read_file(dir / "presets.cfg");
-  ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(parse_layout_presets(*text), presets);
-  EXPECT_FALSE(save_layout_presets_file(dir / "missing" / "presets.cfg", presets).has_value());
-}
-
 // --- Save, apply and delete
 
 TEST(LayoutPresets, SaveReplacesTheFirstOfTheNameOrAppends) {

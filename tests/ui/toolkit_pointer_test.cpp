@@ -92,7 +92,9 @@ TEST(ToolkitPointerFeed, PressesAndReleasesOfOneFrameReachTheToolkitOneAFrameAtT
       seen.push_back(frames.frame(feed));
     }
     EXPECT_EQ(seen, c.frames);
-    EXPECT_EQ(feed.waiting(), 0u);
+    // Nothing waits any more: a further frame keeps the platform's own place.
+    ImGui::GetIO().MousePos = ImVec2(700, 500);
+    EXPECT_NE(frames.frame(feed).find("@700,500"), std::string::npos);
   }
 }
 

@@ -141,8 +141,8 @@ TEST_F(Installer, AThreadThatDiesLeavesTheStatusBrokenAndTheActionsInert) {
   UpdaterHandle h = handle(status::Available{manifest_});
   h.services = services;
   spawn_update_download(h);
-  ASSERT_TRUE(wait_until([&] { return h.status->broken(); }));
-  EXPECT_EQ(h.status->copy(), std::nullopt);
+  // A broken status shows nothing to its readers.
+  ASSERT_TRUE(wait_until([&] { return !h.status->copy(); }));
   decline_update(h);
   retry_update_check(h);
   spawn_update_download(h);

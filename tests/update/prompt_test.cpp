@@ -48,23 +48,5 @@ TEST(UpdatePromptCopy, ProgressTextHasOneDecimalAndTheFractionStopsAtOne) {
   EXPECT_FLOAT_EQ(download_fraction(5, 0), 0.0f);
 }
 
-TEST(UpdateAnswer, EachAnswerActsOnTheHandleAndNothingWithoutOne) {
-  UpdaterHandle h{"https://127.0.0.1:1/m", std::make_shared<SharedStatus>(), nullptr};
-  UpdateManifest m;
-  m.version = "0.9.6";
-  int quits = 0;
-  const auto quit = [&] { ++quits; };
-  h.status->set(status::Available{m});
-  act_on_update_answer(nullptr, UpdateAction::Decline, quit);
-  act_on_update_answer(nullptr, UpdateAction::Quit, quit);
-  EXPECT_TRUE(std::holds_alternative<status::Available>(*h.status->copy()));
-  EXPECT_EQ(quits, 0);
-  act_on_update_answer(&h, UpdateAction::None, quit);
-  act_on_update_answer(&h, UpdateAction::Decline, quit);
-  EXPECT_TRUE(std::holds_alternative<status::Needed>(*h.status->copy()));
-  act_on_update_answer(&h, UpdateAction::Quit, quit);
-  EXPECT_EQ(quits, 1);
-}
-
 }  // namespace
 }  // namespace kavra::update

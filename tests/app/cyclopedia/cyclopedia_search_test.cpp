@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/list_orders.hpp"
+
 namespace kavra::app {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(HouseSearch, FindsByNameOrOwnerAfterTheWindowLowerCasedTheSearch) {
            {"   ", true},
            {"castle", false},
        }) {
-    EXPECT_EQ(house_matches_search(search_key(c.typed), house), c.found) << c.typed;
+    EXPECT_EQ(ui::house_matches_search(search_key(c.typed), house), c.found) << c.typed;
   }
 }
 

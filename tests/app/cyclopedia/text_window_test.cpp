@@ -52,27 +52,6 @@ TEST(TextWindowLimit, IsOneBelowTheMaximumLength) {
   }
 }
 
-TEST(TextWindowLimit, AnInsertionKeepsWhatFitsUpToAWholeCharacter) {
-  struct Case {
-    std::size_t text_bytes;
-    std::size_t limit;
-    const char* inserted;
-    const char* kept;
-  };
-  for (const Case c : {
-           Case{8, 10, "abcde", "ab"},
-           Case{9, 10, "x\xC3\xA9", "x"},  // one byte free: the letter, not the two-byte é
-           Case{7, 10, "x\xC3\xA9y", "x\xC3\xA9"},
-           Case{0, 3, "\xC3\xA9\xC3\xA9", "\xC3\xA9"},
-           Case{0, 2, "\xE2\x82\xAC", ""},  // a three-byte character does not fit two
-           Case{10, 10, "a", ""},
-           Case{300, 100, "a", ""},  // a server text over the limit takes nothing
-           Case{0, 0, "abc", ""},
-       }) {
-    EXPECT_EQ(limited_insertion(c.text_bytes, c.limit, c.inserted), c.kept) << c.text_bytes << " " << c.inserted;
-  }
-}
-
 TEST(TextWindowEvents, ARequestOpensOrReplacesAWindowAndEnteringTheWorldDropsIt) {
   std::optional<TextWindowState> window;
   apply_text_window_event(window, net::ev::TextWindow{"Old", "", "", 4, 2818, 50, true});
@@ -172,7 +151,9 @@ TEST_F(TextWindowUi, PastingKeepsWhatFitsAndDropsTheRest) {
     const char* result;
   };
   for (const Case c : {Case{"12345678", "abcde", "12345678ab"}, Case{"123456789", "x\xC3\xA9", "123456789x"},
-                       Case{"123456789", "\xC3\xA9x", "123456789"}}) {
+                       Case{"123456789", "\xC3\xA9x", "123456789"},
+                       // A three-byte character does not fit in two.
+                       Case{"12345678", "\xE2\x82\xAC", "12345678"}, Case{"1234567890", "a", "1234567890"}}) {
     open(c.start, 11);
     // The field takes the focus with its caret at the start; move it to the end first.
     driver.press_key(SDL_SCANCODE_END, {.ctrl = true});

@@ -143,11 +143,12 @@ TEST_F(Clicks, a_secondary_click_uses_force_use_items_before_creatures_and_the_t
 TEST_F(Clicks, an_empty_tile_logs_the_known_creatures_then_uses_the_tile) {
   tile({102, 100, 7}, {k_plain});
   creature(k_rat, "Rat", {105, 105, 7});
+  creature(k_rat + 1, "Ann", {104, 100, 7});
   log::CaptureLog log(log::Level::Info);
   right_click({102, 100, 7});
   EXPECT_TRUE(
       log.contains("handle_secondary_click: no entity at Position { x: 102, y: 100, z: 7 } (known entities: "
-                   "[1073741825 Rat])"));
+                   "[Ann Position { x: 104, y: 100, z: 7 }, Rat Position { x: 105, y: 105, z: 7 }])"));
   EXPECT_EQ(sent_texts(sent()), Texts{"use 150 at Position { x: 102, y: 100, z: 7 } stack 1"});
   // A place with no tile at all has nothing to use.
   right_click({300, 300, 7});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame/render_geometry.hpp"
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
 #include "tests/app/draw_list_fixture.hpp"
@@ -50,7 +51,7 @@ struct CreatureWorld : DrawWorld {
     frame.player.dead = true;  // most tests look at the other creatures only
   }
   FloorCreatureMap collect(std::uint8_t floor = 7) {
-    return collect_floor_creatures(inputs(), floor, k_view, floor_offset(floor, frame.camera_floor));
+    return collect_floor_creatures(inputs(), floor, k_view, floor_pixel_offset(floor, frame.camera_floor));
   }
 };
 

@@ -106,7 +106,7 @@ TEST(CollectFromMapRecords, EveryCreatureByNameAndPosition) {
 struct PanelMarker {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  std::uint8_t floor = 7;
+  std::int8_t z = 7;
 };
 
 TEST(CollectMarkersOnFloor, KeepsTheShownFloorsMarkersInsideThePanelWithUnshiftedIndices) {
@@ -153,28 +153,6 @@ TEST(CollectRenderRecords, TileCoordinatesBecomeWorldPixelsWithAnOpaqueTint) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0], (render::FlatInstance{{-64.0f, 160.0f}, {0.5f, 0.25f, 1.0f, 1.0f}}));
   EXPECT_EQ(records[1], (render::FlatInstance{{0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}));
-}
-
-struct FloorRecord {
-  std::int8_t z = 0;
-  std::array<std::int32_t, 2> camera{};
-  friend bool operator==(const FloorRecord&, const FloorRecord&) = default;
-};
-
-TEST(CollectFloorTileInstances, DeepestFloorFirst) {
-  const int state = 0;
-  const std::array<std::int32_t, 2> camera = {100, 200};
-  const auto build = [](const int&, std::int8_t z, std::array<std::int32_t, 2> tile) { return FloorRecord{z, tile}; };
-  struct Case {
-    std::int8_t first, last;
-    std::vector<std::int8_t> floors;
-  };
-  for (const Case& c : std::vector<Case>{{5, 7, {7, 6, 5}}, {7, 7, {7}}, {8, 7, {}}, {8, 10, {10, 9, 8}}}) {
-    std::vector<FloorRecord> expected;
-    for (std::int8_t z : c.floors) expected.push_back({z, camera});
-    EXPECT_EQ(collect_floor_tile_instances(state, camera, c.first, c.last, build), expected)
-        << int(c.first) << ".." << int(c.last);
-  }
 }
 
 TEST(DigitsOnly, KeepsAsciiDigitsOnly) {

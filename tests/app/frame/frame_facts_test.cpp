@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "app/frame/keyed_tables.hpp"
+#include "app/frame/list_lifetimes.hpp"
 #include "app/frame/npc_outfit_events.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/log.hpp"
@@ -77,18 +79,12 @@ TEST(FrameFacts, AnimatedIconFrames) {
   EXPECT_EQ(animated_icon_frame(2600, 250, 0), std::nullopt);
 }
 
-TEST(FrameFacts, TheSyncTextListsPlayerCreaturesByAscendingId) {
+TEST(FrameFacts, TheSyncTextListsThePlayersByAscendingId) {
   const SyncFacts facts{{5, 5, 7}, {5, 5, 7}, false, 0, 220, 100, 500};
-  const std::vector<SyncCreature> creatures = {
-      {0x300, "Cyd", {7, 5, 7}, false}, {0x40000001, "Rat", {6, 6, 7}, true}, {0x100, "Ana", {6, 5, 7}, true}};
+  const std::vector<SyncCreature> creatures = {{0x300, "Cyd", {7, 5, 7}, false}, {0x100, "Ana", {6, 5, 7}, true}};
   EXPECT_EQ(sync_debug_text(facts, creatures),
             "me 5,5,7 | srv 5,5,7 | prewalk false | q 0\nspeed 220 | ground 100 | step 500ms"
             "\nAna 6,5,7 (gliding)\nCyd 7,5,7");
-}
-
-TEST(FrameFacts, TheFocusLine) {
-  EXPECT_EQ(focus_disagreement_line(true, false),
-            "keyboard focus: toolkit true but window false; following the window");
 }
 
 class FrameFactsPhase : public ::testing::Test {
@@ -126,9 +122,18 @@ TEST_F(FrameFactsPhase, TheSyncTextFollowsTheSwitch) {
   frame_facts_phase(app, scratch);
   EXPECT_FALSE(scratch.sync_debug_text);
   env.set("PELMORA_SYNC_DEBUG", "");
+  // Creature ids up to 0x3FFFFFFF are players; the monster is left out.
+  net::CreatureInfo rat;
+  rat.id = 0x40000000;
+  rat.name = "Rat";
+  app.world_map.creatures.emplace(rat.id, rat);
+  app.world_map.creatures.at(3).name = "Cyd";
+  app.world_map.creatures.at(3).id = 0x3FFFFFFF;
   frame_facts_phase(app, scratch);
   ASSERT_TRUE(scratch.sync_debug_text);
   EXPECT_TRUE(scratch.sync_debug_text->starts_with("me ")) << *scratch.sync_debug_text;
+  EXPECT_TRUE(scratch.sync_debug_text->ends_with("\nCyd 100,100,7")) << *scratch.sync_debug_text;
+  EXPECT_EQ(scratch.sync_debug_text->find("Rat"), std::string::npos) << *scratch.sync_debug_text;
 }
 
 TEST_F(FrameFactsPhase, TheMapPreviewDescribesThePlayersTileThePointerAndTheCutAndTakesItsKeys) {
@@ -235,6 +240,7 @@ TEST(FrameFacts, NpcWindowsStayOpenOnlyWithinThreeTilesOnThePlayersFloor) {
     const char* npc_name;
     core::Position npc_at;
     bool kept;
+    std::optional<core::Position> namesake_at = std::nullopt;  // a second creature of the same name
   };
   const core::Position player{100, 100, 7};
   const std::vector<Case> cases = {
@@ -243,6 +249,8 @@ TEST(FrameFacts, NpcWindowsStayOpenOnlyWithinThreeTilesOnThePlayersFloor) {
       {"four tiles away", "Ferrin", {104, 100, 7}, false},
       {"another floor", "Ferrin", {100, 100, 6}, false},
       {"another name near by", "ferrin", {100, 101, 7}, false},
+      {"a namesake far away, the NPC beside", "Ferrin", {101, 100, 7}, true, core::Position{140, 100, 7}},
+      {"two namesakes, both far", "Ferrin", {120, 100, 7}, false, core::Position{100, 100, 8}},
   };
   for (const Case& c : cases) {
     std::unordered_map<std::uint32_t, net::CreatureInfo> creatures;
@@ -250,15 +258,19 @@ TEST(FrameFacts, NpcWindowsStayOpenOnlyWithinThreeTilesOnThePlayersFloor) {
     npc.name = c.npc_name;
     npc.position = c.npc_at;
     creatures.emplace(0x40000001, npc);
+    if (c.namesake_at) {
+      npc.position = *c.namesake_at;
+      creatures.emplace(0x40000002, npc);
+    }
     std::vector<windows::NpcWindow> list(1);
     list[0].npc_name = "Ferrin";
-    const std::vector<std::string> closed = close_npc_windows_out_of_range(list, creatures, player);
+    const std::vector<std::string> closed = retain_npc_shops_in_reach(list, creatures, player);
     EXPECT_EQ(list.size(), c.kept ? 1u : 0u) << c.what;
     EXPECT_EQ(closed, c.kept ? std::vector<std::string>{} : std::vector<std::string>{"Ferrin"}) << c.what;
   }
   std::vector<windows::NpcWindow> list(1);
   list[0].npc_name = "Ferrin";
-  close_npc_windows_out_of_range(list, {}, player);
+  retain_npc_shops_in_reach(list, std::unordered_map<std::uint32_t, net::CreatureInfo>{}, player);
   EXPECT_TRUE(list.empty()) << "an empty creature table closes every NPC window";
 }
 

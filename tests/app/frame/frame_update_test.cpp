@@ -57,7 +57,6 @@ TEST(FrameUpdate, runs_every_phase_once_in_order) {
       FramePhase::FrameDump,
   };
   EXPECT_EQ(recorder.ran, expected);
-  EXPECT_EQ(frame_phase_name(FramePhase::UiPass), "ui pass");
 }
 
 TEST(FrameUpdate, open_death_dialog_skips_clicks_intents_and_walking_and_drops_their_results) {

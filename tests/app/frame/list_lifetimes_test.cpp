@@ -159,29 +159,6 @@ TEST(CreatureTable, LeavesThePlayerOutAndKeepsTheLaterOfTwoEqualIds) {
   EXPECT_EQ(table.at(12).name, "New");
 }
 
-TEST(NpcShops, CloseWhenTheirNpcIsGoneOnAnotherFloorOrBeyondThreeTiles) {
-  const core::Position player{100, 100, 7};
-  struct Case {
-    std::optional<core::Position> npc;
-    bool stays;
-  };
-  const std::vector<Case> cases = {
-      {core::Position{103, 103, 7}, true},  // three tiles diagonally
-      {core::Position{97, 100, 7}, true},
-      {core::Position{104, 100, 7}, false},  // four tiles in x alone
-      {core::Position{100, 100, 6}, false},  // one floor up
-      {std::nullopt, false},                 // not in the table
-  };
-  for (const Case& c : cases) {
-    std::unordered_map<std::uint32_t, Creature> creatures;
-    creatures[0x40000001] = {0x40000001, "Other", player};
-    if (c.npc) creatures[0x40000002] = {0x40000002, "Seller", *c.npc};
-    std::vector<ShopWindow> windows = {{"Seller"}};
-    retain_npc_shops_in_reach(windows, creatures, player);
-    EXPECT_EQ(windows.size(), c.stays ? 1u : 0u) << (c.npc ? c.npc->x : -1);
-  }
-}
-
 TEST(NpcShops, ShownWindowsThatReportClosedAreRemoved) {
   std::vector<ShopWindow> windows = {{"A"}, {"B"}, {"C"}};
   retain_shown_npc_shops(windows, [](ShopWindow& w) {

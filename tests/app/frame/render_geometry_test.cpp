@@ -1,7 +1,11 @@
 #include "app/frame/render_geometry.hpp"
 
+#include "app/frame/floor_lists.hpp"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <vector>
 
 namespace kavra::app {
@@ -39,6 +43,30 @@ TEST(RenderGeometry, PanelInPointsIsScaledToPixels) {
   EXPECT_EQ(view.view_rect, (std::array<float, 4>{20, 40, 480, 352}));
 }
 
+TEST(RenderGeometry, ASideThatIsNotANumberCountsAsTheOtherAndNoNotANumberComesOut) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::array<float, 2> min;
+    std::array<float, 2> max;
+    float scale;
+    std::array<float, 4> view;
+  };
+  const std::vector<Case> cases = {
+      {"no width", {0, 0}, {nan, 704}, 2.0f, {0, 0, 960, 704}},
+      {"no height", {0, 0}, {960, nan}, 2.0f, {0, 0, 960, 704}},
+      {"no size at all", {0, 0}, {nan, nan}, 0.1f, {0, 0, 48, 35}},
+      {"no corner", {nan, 10}, {480, 362}, 1.0f, {0, 10, 480, 352}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViewGeometry view = view_geometry(c.min, c.max, 1.0f);
+    EXPECT_FLOAT_EQ(view.display_scale, c.scale);
+    EXPECT_EQ(view.view_rect, c.view);
+    EXPECT_GE(view.render_zoom, 1.0f);
+  }
+}
+
 TEST(RenderGeometry, WorldCameraIsHalfATileOnRounded) {
   EXPECT_EQ(world_camera_centre({160.4f, 160.6f}), (std::array<float, 2>{176, 177}));
 }
@@ -55,14 +83,22 @@ TEST(RenderGeometry, FloorDrawOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.z});
-    EXPECT_EQ(floor_draw_order(c.z, c.cut).all(), c.order);
+    const FloorDrawLists lists = floor_draw_lists(c.z, c.cut);
+    std::vector<std::uint8_t> order(lists.before.begin(), lists.before.end());
+    order.push_back(lists.viewed);
+    order.insert(order.end(), lists.after.begin(), lists.after.end());
+    EXPECT_EQ(order, c.order);
   }
 }
 
 TEST(RenderGeometry, PreparedFloors) {
-  EXPECT_EQ(prepared_floors(7), (std::vector<std::uint8_t>{7, 0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(prepared_floors(8), (std::vector<std::uint8_t>{8, 9, 10}));
-  EXPECT_EQ(prepared_floors(15), (std::vector<std::uint8_t>{15, 13, 14}));
+  const auto prepared = [](std::uint8_t z) {
+    const FloorList floors = prepared_floor_list(z);
+    return std::vector<std::uint8_t>(floors.begin(), floors.end());
+  };
+  EXPECT_EQ(prepared(7), (std::vector<std::uint8_t>{7, 0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(prepared(8), (std::vector<std::uint8_t>{8, 9, 10}));
+  EXPECT_EQ(prepared(15), (std::vector<std::uint8_t>{15, 13, 14}));
 }
 
 TEST(RenderGeometry, MissileFlight) {

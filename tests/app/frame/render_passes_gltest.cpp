@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/frame/floor_lists.hpp"
 #include "app/frame/light_grid.hpp"
 #include "app/frame/map_chunks.hpp"
 #include "app/frame/render_geometry.hpp"
@@ -27,7 +28,7 @@ class WorldPass : public testing::DemoWorldGpuTest {
   // One world pass over the frame's draw list, as the render passes record it.
   // With `world_light`, the light grid of that world light is drawn over the world as well.
   std::vector<std::uint8_t> draw_world(std::optional<std::array<float, 3>> world_light = std::nullopt) {
-    for (const std::uint8_t floor : prepared_floors(7)) {
+    for (const std::uint8_t floor : prepared_floor_list(7)) {
       make_chunks_present(frame.floor_tiles, world.tiles, floor, chunk_range_around(5, 19), chunk_range_around(5, 17));
     }
     const DrawInputs in{demo.things, atlas, augment, world, frame, warnings};

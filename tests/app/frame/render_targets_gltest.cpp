@@ -1,4 +1,4 @@
-// The world target and the built-in icon textures on a real device.
+// The world target and the built-in icon textures (minimap flags, slot placeholders) on a real device.
 #include "app/frame/render_targets.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "app/shell/ui_setup.hpp"
 #include "tests/gpu/fixture.hpp"
 #include "ui/imgui_renderer.hpp"
 
@@ -30,12 +31,13 @@ TEST_F(RenderTargetsTest, BuiltInIconsAreRegisteredWithTheUiRenderer) {
   ImGui::GetIO().IniFilename = nullptr;
   {
     ui::ImguiRenderer renderer(device, queue, gpu::TextureFormat::Rgba8Unorm);
-    const std::vector<UiIcon> flags = load_minimap_flag_icons(device, queue, renderer);
-    const auto slots = load_slot_ghost_icons(device, queue, renderer);
+    const UiIcons icons = load_ui_icons(device, queue, renderer);
+    const std::vector<IconTexture>& flags = icons.minimap_flags;
+    const auto& slots = icons.slot_placeholders;
     ASSERT_EQ(flags.size(), 10u);
     ASSERT_EQ(slots.size(), 10u);
     std::set<ImTextureID> ids;
-    for (const UiIcon& icon : flags) {
+    for (const IconTexture& icon : flags) {
       EXPECT_TRUE(renderer.has_texture(icon.texture_id));
       EXPECT_EQ(icon.uv, (std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}));
       ids.insert(icon.texture_id);

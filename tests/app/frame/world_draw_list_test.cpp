@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/frame/render_geometry.hpp"
 #include "tests/app/draw_list_fixture.hpp"
 #include "tests/support/sprite_ids.hpp"
 
@@ -84,7 +85,7 @@ TEST(WorldDrawListInstances, a_full_view_of_8_floors_on_alternating_pages_is_one
   }
   WorldDrawList list = WorldDrawList::with_pages(2);
   for (std::uint8_t z = 0; z <= 7; ++z) {
-    build_floor_draw_list(w.inputs(), list, z, floor_offset(z, 7), k_opaque_white, nullptr);
+    build_floor_draw_list(w.inputs(), list, z, floor_pixel_offset(z, 7), k_opaque_white, nullptr);
   }
   std::size_t page_changes = 0;
   for (std::size_t i = 1; i < list.instances.size(); ++i)
@@ -391,7 +392,8 @@ struct StackWorld : DrawWorld {
 
   std::vector<Drawn> draw_floor(std::uint8_t floor = 7, FloorCreatureMap* creatures = nullptr) {
     WorldDrawList list = WorldDrawList::with_pages(2);
-    build_floor_draw_list(inputs(), list, floor, floor_offset(floor, frame.camera_floor), k_opaque_white, creatures);
+    build_floor_draw_list(inputs(), list, floor, floor_pixel_offset(floor, frame.camera_floor), k_opaque_white,
+                          creatures);
     return replay(list);
   }
 };
@@ -450,8 +452,8 @@ TEST(TileStack, augment_on_bottom_items_count_as_bottom) {
 TEST(Floors, floors_above_are_shifted_up_and_left_with_their_area) {
   DrawWorld w;
   w.frame.floor_tiles[6];
-  EXPECT_EQ(floor_offset(6, 7), -32.0f);
-  EXPECT_EQ(floor_offset(9, 7), 64.0f);
+  EXPECT_EQ(floor_pixel_offset(6, 7), -32.0f);
+  EXPECT_EQ(floor_pixel_offset(9, 7), 64.0f);
   WorldDrawList list = WorldDrawList::with_pages(2);
   EXPECT_EQ(build_floor_draw_list(w.inputs(), list, 6, -32.0f, k_opaque_white, nullptr), (TileArea{89, 113, 91, 111}));
   EXPECT_EQ(build_floor_draw_list(w.inputs(), list, 7, 0.0f, k_opaque_white, nullptr), (TileArea{88, 112, 90, 110}));

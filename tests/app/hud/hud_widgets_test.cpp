@@ -170,28 +170,5 @@ TEST(ShowHiddenSkillsMenu, one_item_per_hidden_skill_and_show_all_from_two) {
   }
 }
 
-TEST(MoveWindowTo, moves_a_shown_window_and_leaves_an_unknown_one_alone) {
-  test::UiDriver driver;
-  driver.set_body([&] {
-    ImGui::Begin("Skills###skills_window");
-    ImGui::TextUnformatted("body");
-    ImGui::End();
-  });
-  driver.frame();
-  ImGuiContext& context = *ImGui::GetCurrentContext();
-  const int windows = context.Windows.Size;
-
-  EXPECT_FALSE(move_window_to(context, "never_shown_window", ImVec2(10, 10)));
-  EXPECT_EQ(context.Windows.Size, windows);
-  EXPECT_EQ(ImGui::FindWindowByName("never_shown_window"), nullptr);
-
-  ASSERT_TRUE(move_window_to(context, "skills_window", ImVec2(333, 222)));
-  driver.frame();
-  const ImGuiWindow* window = ImGui::FindWindowByName("Skills###skills_window");
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Pos.x, 333.0f);
-  EXPECT_EQ(window->Pos.y, 222.0f);
-}
-
 }  // namespace
 }  // namespace kavra::app::hud

@@ -194,8 +194,8 @@ TEST_F(KeyCapture, TakingAKeyFromAnotherActionSaysSo) {
 
 TEST_F(KeyCapture, UnbindingTheCapturingCellEndsTheCaptureAndResetRestoresDefaults) {
   arm_key_capture(hud, KeyAction::WalkEast, 0);
-  EXPECT_EQ(key_binding_button_text(hud, KeyAction::WalkEast, 0), "Press a key...");
-  EXPECT_EQ(key_binding_button_text(hud, KeyAction::WalkEast, 1), "");
+  EXPECT_EQ(key_binding_button_text(hud, KeyAction::WalkEast, 0).view(), "Press a key...");
+  EXPECT_EQ(key_binding_button_text(hud, KeyAction::WalkEast, 1).view(), "");
   unbind_key_cell(hud, KeyAction::WalkEast, 0);
   EXPECT_FALSE(hud.capture_action);
   EXPECT_FALSE(hud.key_bindings[KeyAction::WalkEast][0]);
@@ -228,8 +228,8 @@ TEST(KeyBindingGrid, ButtonTextUsesTheKeyNames) {
   ui::GameHud hud;
   hud.key_bindings[KeyAction::Logout][1] = ui::KeyCombo{true, true, true, BindableKey::F5};
   hud.key_bindings[KeyAction::Options][0] = ui::KeyCombo{false, false, false, BindableKey::Up};
-  EXPECT_EQ(key_binding_button_text(hud, KeyAction::Logout, 1), "Ctrl+Alt+Shift+F5");
-  EXPECT_EQ(key_binding_button_text(hud, KeyAction::Options, 0), "Up");
+  EXPECT_EQ(key_binding_button_text(hud, KeyAction::Logout, 1).view(), "Ctrl+Alt+Shift+F5");
+  EXPECT_EQ(key_binding_button_text(hud, KeyAction::Options, 0).view(), "Up");
 }
 
 }  // namespace

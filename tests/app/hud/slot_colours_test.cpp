@@ -1,4 +1,4 @@
-// Rarity colours and opacity scaling of the item slots.
+// Rarity colours of the item slots.
 #include "app/hud/slot_colours.hpp"
 
 #include <gtest/gtest.h>
@@ -22,21 +22,10 @@ TEST(RarityFill32, is_the_colour_at_eighteen_percent_with_alpha_46) {
   EXPECT_EQ(rarity_fill32(0), std::nullopt);
 }
 
-TEST(SaturatingCasts, clamp_and_turn_nan_into_zero) {
+TEST(SaturatingByte, clamps_and_turns_nan_into_zero) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, std::uint8_t> bytes[] = {{0.5f, 127}, {-1.0f, 0}, {2.0f, 255}, {nan, 0}};
   for (const auto& [value, byte] : bytes) EXPECT_EQ(saturating_byte(value), byte) << value;
-
-  const std::uint32_t colour = rgba32(200, 100, 50, 200);
-  const std::pair<float, std::uint32_t> scaled[] = {
-      {1.0f, colour},
-      {0.5f, rgba32(100, 50, 25, 100)},
-      {0.2f, rgba32(40, 20, 10, 40)},
-      {3.0f, rgba32(255, 255, 150, 255)},
-      {-1.0f, 0},
-      {nan, 0},
-  };
-  for (const auto& [factor, expected] : scaled) EXPECT_EQ(scale_premultiplied(colour, factor), expected) << factor;
 }
 
 }  // namespace

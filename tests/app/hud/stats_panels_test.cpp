@@ -34,9 +34,14 @@ TEST(HpMpLine, LevelCapacityAndTheChosenSkills) {
   s.stats.capacity = 400;
   s.skills.sword = {12, 300};
   std::array<bool, ui::kSkillCount> shown{};
-  EXPECT_EQ(hp_mp_line(s, shown), "Level 8 (45.67%) - Cap 400");
+  const auto line = [&] {
+    fmt::memory_buffer out;
+    hp_mp_line(out, s, shown);
+    return fmt::to_string(out);
+  };
+  EXPECT_EQ(line(), "Level 8 (45.67%) - Cap 400");
   shown[3] = true;
-  EXPECT_EQ(hp_mp_line(s, shown), "Level 8 (45.67%) - Cap 400 - Sword 12 (3.00%)");
+  EXPECT_EQ(line(), "Level 8 (45.67%) - Cap 400 - Sword 12 (3.00%)");
 }
 
 TEST(ExpPerHourText, DashesWithoutARate) {
@@ -44,10 +49,21 @@ TEST(ExpPerHourText, DashesWithoutARate) {
   EXPECT_EQ(exp_per_hour_text(30000), "30,000");
 }
 
-TEST(EquipmentBonusRows, ListedKindsOnlyWithTheirSuffix) {
-  const std::vector<core::SkillEntry> bonuses = {{0, 3}, {7, 4}, {8, 6}, {9, 5}, {1, 2}, {25, 9}, {24, 1}};
-  EXPECT_EQ(equipment_bonus_rows(bonuses),
-            (std::vector<BonusRow>{{"Attack Speed", "+5%"}, {"Sword Fighting", "+2"}, {"Evasion", "+1%"}}));
+TEST(EquipmentBonusRow, ListedKindsOnlyWithTheirSuffix) {
+  struct Case {
+    core::SkillEntry bonus;
+    const char* name;  // null: no row
+    const char* value;
+  };
+  for (const Case& c : {Case{{0, 3}, nullptr, ""}, Case{{7, 4}, nullptr, ""}, Case{{8, 6}, nullptr, ""},
+                        Case{{9, 5}, "Attack Speed", "+5%"}, Case{{1, 2}, "Sword Fighting", "+2"},
+                        Case{{25, 9}, nullptr, ""}, Case{{24, 1}, "Evasion", "+1%"}}) {
+    const std::optional<BonusRow> row = equipment_bonus_row(c.bonus);
+    ASSERT_EQ(row.has_value(), c.name != nullptr) << int(c.bonus.skill_id);
+    if (!row) continue;
+    EXPECT_EQ(row->name, c.name);
+    EXPECT_EQ(row->value.view(), c.value);
+  }
 }
 
 TEST(SkillsPanel, HiddenSkillsComeBackThroughTheirMenu) {

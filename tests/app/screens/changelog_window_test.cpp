@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/frame/ui_handoff.hpp"
-#include "app/screens/draw_screen.hpp"
 #include "app/screens/release_notes_language_step.hpp"
+#include "tests/app/screens/screen_layer.hpp"
 #include "tests/app/settings_dir.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/release_notes.hpp"
@@ -37,7 +37,7 @@ class ChangelogWindow : public testing::SettingsDir {
     state = ui::build_changelog_entries(std::move(notes), language);
     current = language;
     driver->set_body([this] {
-      draw_screen_or_update_window(screen, prompt, driver->fonts(), intents, state);
+      testing::show_screen_layer(driver->fonts(), {screen, prompt, state, intents});
       drop_closed_release_notes(state);
       release_notes_language_step(current, state, options());
     });
@@ -179,7 +179,7 @@ TEST_F(ChangelogWindow, ClickingTheCurrentLanguageChangesNothing) {
 TEST_F(ChangelogWindow, AnotherLanguageIsShownAndSavedOnce) {
   open(first_english(2), L::English);
   driver->set_body([this] {
-    draw_screen_or_update_window(screen, prompt, driver->fonts(), intents, state);
+    testing::show_screen_layer(driver->fonts(), {screen, prompt, state, intents});
     chosen_seen = chosen_seen || (state && state->language_chosen);
     release_notes_language_step(current, state, std::nullopt);
   });

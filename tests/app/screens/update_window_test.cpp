@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/frame/update_status_copy.hpp"
-#include "app/screens/draw_screen.hpp"
 #include "app/screens/login_window.hpp"
+#include "tests/app/screens/screen_layer.hpp"
 #include "tests/support/local_https_server.hpp"
 #include "tests/support/test_ca.hpp"
 #include "tests/support/ui_driver.hpp"
@@ -38,12 +38,20 @@ update::UpdateManifest manifest(std::string version) {
 // One frame's worth of the frame's work: copy, draw, act.
 class UpdateWindow : public ::testing::Test {
  protected:
+  // The process's updater, whose "Exit" is counted instead of ending the test.
+  struct Updater final : windows::HandleUpdater {
+    Updater(const UpdaterHandle* handle, int& quits) : HandleUpdater(handle), quits(quits) {}
+    void exit_now() override { ++quits; }
+    int& quits;
+  };
+
   void SetUp() override {
     driver.set_body([this] {
       const std::optional<update::UpdatePrompt> copy = update_status_copy(screen, handle_ptr);
-      const UpdateAction answer = draw_screen_or_update_window(screen, copy, driver.fonts(), intents, release_notes);
+      Updater updater(handle_ptr, quits);
+      const UpdateAction answer =
+          testing::show_screen_layer(driver.fonts(), {screen, copy, release_notes, intents, &updater});
       if (answer != UpdateAction::None) answers.push_back(answer);
-      update::act_on_update_answer(handle_ptr, answer, [this] { ++quits; });
     });
   }
 

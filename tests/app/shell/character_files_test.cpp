@@ -166,7 +166,6 @@ TEST_F(CharacterFiles, PresetsAreWrittenWithCleanNamesAndReadBack) {
 TEST_F(CharacterFiles, UnreadablePresetsAreReportedAndNotReplaced) {
   put("presets.cfg", "[Mine]\n\xFF\n");
   EXPECT_TRUE(load_layout_presets().empty());
-  EXPECT_FALSE(read_layout_presets().has_value());
   log::CaptureLog log;
   save_layout_presets({});
   EXPECT_EQ(layout_file("presets.cfg"), "[Mine]\n\xFF\n");

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "tests/support/ui_driver.hpp"
+#include "update/status.hpp"
+#include "update/updater.hpp"
 
 namespace kavra::app::windows {
 namespace {
@@ -37,6 +41,23 @@ TEST(UpdateAnswers, EachAnswerStartsItsOperationAndFourEndsTheProcess) {
     answer_update(updater, c.answer);
     EXPECT_EQ(updater.calls, c.calls);
   }
+}
+
+TEST(UpdateAnswers, TheProcessUpdaterActsOnItsHandleAndOnNothingWithoutOne) {
+  update::UpdaterHandle h{"https://127.0.0.1:1/m", std::make_shared<update::SharedStatus>(), nullptr};
+  update::UpdateManifest m;
+  m.version = "0.9.6";
+  h.status->set(update::status::Available{m});
+  HandleUpdater none(nullptr);
+  answer_update(none, update::UpdateAction::Decline);
+  answer_update(none, update::UpdateAction::Download);
+  EXPECT_TRUE(std::holds_alternative<update::status::Available>(*h.status->copy()));
+  HandleUpdater process(&h);
+  answer_update(process, update::UpdateAction::None);
+  EXPECT_TRUE(std::holds_alternative<update::status::Available>(*h.status->copy()));
+  // "Cancel" does not let the player in: the update becomes needed.
+  answer_update(process, update::UpdateAction::Decline);
+  EXPECT_TRUE(std::holds_alternative<update::status::Needed>(*h.status->copy()));
 }
 
 }  // namespace

@@ -4,10 +4,84 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavra::app::windows {
 namespace {
+
+// "update window", "pointer input", ...: the steps as the expectations below name them.
+std::string_view layer_step_name(LayerStep step) {
+  switch (step) {
+    case LayerStep::UpdateWindow:
+      return "update window";
+    case LayerStep::Screen:
+      return "screen";
+    case LayerStep::ReleaseNotes:
+      return "release notes";
+    case LayerStep::PointerInput:
+      return "pointer input";
+    case LayerStep::ContextMenu:
+      return "context menu";
+    case LayerStep::GameViewOverlays:
+      return "game-view overlays";
+    case LayerStep::NpcShops:
+      return "npc shops";
+    case LayerStep::Containers:
+      return "containers";
+    case LayerStep::BattleList:
+      return "battle list";
+    case LayerStep::VipList:
+      return "vip list";
+    case LayerStep::AddVip:
+      return "add vip";
+    case LayerStep::IgnoreList:
+      return "ignore list";
+    case LayerStep::EditVipIcon:
+      return "edit vip icon";
+    case LayerStep::TileGrid:
+      return "tile grid";
+    case LayerStep::PerfReadout:
+      return "perf readout";
+    case LayerStep::FloorIndicator:
+      return "floor indicator";
+    case LayerStep::TextWindow:
+      return "text window";
+    case LayerStep::TradeWindow:
+      return "trade window";
+    case LayerStep::StoreWindow:
+      return "store window";
+    case LayerStep::CyclopediaAndGuild:
+      return "cyclopedia and guild";
+    case LayerStep::KillTracker:
+      return "kill tracker";
+    case LayerStep::QuestTracker:
+      return "quest tracker";
+    case LayerStep::Hints:
+      return "hints";
+    case LayerStep::Lootbox:
+      return "lootbox";
+    case LayerStep::Forge:
+      return "forge";
+    case LayerStep::Market:
+      return "market";
+    case LayerStep::OutfitWindow:
+      return "outfit window";
+    case LayerStep::Crosshair:
+      return "crosshair";
+    case LayerStep::DeathDialog:
+      return "death dialog";
+    case LayerStep::LogoutConfirm:
+      return "logout confirm";
+    case LayerStep::MoveCountPrompt:
+      return "move count prompt";
+    case LayerStep::MinimapMarkers:
+      return "minimap markers";
+    case LayerStep::MarkerEditor:
+      return "marker editor";
+  }
+  return "unknown step";
+}
 
 struct RecordingBodies final : LayerBodies {
   std::vector<std::string> calls;
