@@ -18,6 +18,7 @@
 #include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "tests/net/session_fixture.hpp"
+#include "tests/support/event_names.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 
@@ -703,7 +704,7 @@ TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
     const auto listed_events = listed.events();
     ASSERT_EQ(indexed_events.size(), listed_events.size()) << round;
     for (std::size_t i = 0; i < indexed_events.size(); ++i) {
-      EXPECT_EQ(event_name(indexed_events[i].payload), event_name(listed_events[i].payload)) << round;
+      EXPECT_EQ(test::event_name(indexed_events[i].payload), test::event_name(listed_events[i].payload)) << round;
       const auto* x = indexed_events[i].get_if<ev::TilesDescribed>();
       const auto* y = listed_events[i].get_if<ev::TilesDescribed>();
       if (x && y) {
