@@ -201,17 +201,6 @@ std::expected<void, SocketError> TcpStream::write_all(std::span<const std::uint8
   return {};
 }
 
-void TcpStream::shutdown() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
-}
-
-std::string TcpStream::peer_address() const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "unknown address";
-  return address_text(reinterpret_cast<const sockaddr*>(&address));
-}
-
 //-----------------------------------------------------------------------------
 // TcpListener
 //-----------------------------------------------------------------------------

@@ -46,7 +46,6 @@ TEST(TcpStream, BytesWrittenArriveWhole) {
   ASSERT_TRUE(p.server.read_exact(got, 10s));
   writer.join();
   EXPECT_EQ(got, big);
-  EXPECT_NE(p.client.peer_address().find("127.0.0.1:"), std::string::npos);
 }
 
 TEST(TcpStream, ReadsTellTimeOutFromClosedConnection) {
@@ -72,19 +71,6 @@ TEST(TcpStream, ReadExactTimesOutOnAPartialMessage) {
   auto result = p.server.read_exact(buffer, 50ms);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, SocketError::Kind::TimedOut);
-}
-
-TEST(TcpStream, ShutdownFromAnotherThreadWakesTheReader) {
-  Pair p = connected_pair();
-  std::thread closer([&] {
-    std::this_thread::sleep_for(30ms);
-    p.server.shutdown();
-  });
-  std::array<std::uint8_t, 1> buffer{};
-  auto result = p.server.read_some(buffer, 10s);
-  closer.join();
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, SocketError::Kind::Closed);
 }
 
 TEST(TcpStream, WritingToAClosedPeerIsAnErrorNotASignal) {
