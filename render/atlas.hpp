@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/types.hpp"
@@ -66,6 +67,10 @@ struct AtlasEntry {
   std::uint32_t page = 0;
   friend bool operator==(const AtlasEntry&, const AtlasEntry&) = default;
 };
+
+// Item id -> the atlas entries of its animation frames, in frame order: the first sprite of each
+// frame. Built once at start-up; the one place that says which frames an item animates through.
+using ItemAnimFrames = std::unordered_map<std::uint16_t, std::vector<AtlasEntry>>;
 
 // A sprite whose picture is missing from the atlas: its cell stays transparent (a sprite that
 // does not decode) or its 32x32 cell stays in use (a high-resolution image too short for its

@@ -142,6 +142,9 @@ struct GameHud {
   std::string layout_preset_name_input;
   bool text_focus = false;
 
+  // --- The text of the server's free HUD text message, as last received in the game.
+  std::string hud_text;
+
   // --- Fight settings: kept across sessions and sent on every entry into the world.
   bool chase = false;
   bool attack_unmarked = false;  // sent inverted, as the secure flag

@@ -110,7 +110,8 @@ void failure(ImDrawList& painter, const ForgeReveal& reveal, const ItemIconLooku
   const float half = k_item * 0.5f;
   if (icons) {
     if (const std::optional<ui::IconTexture> picture = icons(reveal.result_item_id)) {
-      const ImU32 tint = colour(255.0f * w, (255.0f - 120.0f * r) * w, (255.0f - 140.0f * r) * w, 1.0f);
+      // The halves fade as they fall apart: the tint at opacity w.
+      const ImU32 tint = colour(255.0f, 255.0f - 120.0f * r, 255.0f - 140.0f * r, w);
       const float u_mid = (picture->uv[0] + picture->uv[2]) * 0.5f;
       for (int side = -1; side <= 1; side += 2) {
         // Each half turns outwards about its inner bottom corner.

@@ -128,8 +128,9 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
   ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(0xff242424));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
-  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
+  // A modal takes its corners and border from the window style, not the popup style.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
   const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   Decision decision = Decision::Undecided;

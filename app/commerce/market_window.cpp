@@ -88,10 +88,21 @@ void notice(MarketBody& body, double now) {
   const float height = 12 + 16;
   const float cx = (a.min_x + a.max_x) / 2;
   const WidgetRect box{cx - width / 2, a.max_y - 16 - height, cx + width / 2, a.max_y - 16};
+  // The tabs' lists are child windows, which the toolkit draws after the window's own list: the
+  // notice gets a child window of its own, begun after them, so it lies above their rows. It takes
+  // no input, so the rows under it keep their hover and clicks.
+  constexpr float k_margin = 2.0f;
+  ImGui::SetCursorScreenPos(ImVec2(box.min_x - k_margin, box.min_y - k_margin));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild("market_notice", ImVec2(width + 2 * k_margin, height + 2 * k_margin), false,
+                    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration |
+                        ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar();
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   mp::fill(painter, box, 0xff2d3a28, 6.0f);
   painter.AddRect(ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y), ui::imgui_color(0xff4f6b47), 6.0f);
   mp::text_at(painter, ImVec2(cx, (box.min_y + box.max_y) / 2), ui::kCentre, text, 12, 0xffffffff);
+  ImGui::EndChild();
 }
 
 // The content; true when the close button was pressed.

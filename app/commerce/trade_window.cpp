@@ -30,6 +30,9 @@ constexpr float kSlotGap = 2.0f;
 constexpr std::size_t kSlotsPerRow = 3;
 constexpr std::size_t kVisibleSlots = 9;
 constexpr float kButtonWidth = 100.0f;
+constexpr float kWaitHeight = 28.0f;
+// Two panels 10 apart.
+constexpr float kBodyWidth = 2.0f * kPanelWidth + 10.0f;
 
 constexpr std::uint32_t kSlotFill = 0xff282828;
 constexpr std::uint32_t kSlotHovered = 0xff3c3c3c;
@@ -161,11 +164,11 @@ std::optional<std::uint8_t> panel(const hud::ItemPictures& pictures, const std::
 // fit its width.
 void wait_label() {
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(kButtonWidth, 28.0f));
+  ImGui::Dummy(ImVec2(kButtonWidth, kWaitHeight));
   const float widest = std::max(ui::text_width(kWaitLine1, kWaitSize), ui::text_width(kWaitLine2, kWaitSize));
   const float size = std::min(kWaitSize, kWaitSize * kButtonWidth / widest);
   const float centre_x = min.x + kButtonWidth * 0.5f;
-  const float centre_y = min.y + 14.0f;
+  const float centre_y = min.y + kWaitHeight * 0.5f;
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const std::uint32_t colour = kNameText;
   ui::paint_text_at(painter, ImVec2(centre_x, centre_y), ui::TextAnchor{ui::HAlign::Centre, ui::VAlign::Bottom},
@@ -180,9 +183,11 @@ void wait_label() {
 TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictures) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_FirstUseEver);
+  // An ordinary window the player can resize: the body's width at first, its height fitted once.
+  ImGui::SetNextWindowSize(ImVec2(kBodyWidth + 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f), ImGuiCond_FirstUseEver);
   bool open = true;
   TradeAction action;
-  const bool shown = ImGui::Begin(k_trade_window_name, &open, ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize));
+  const bool shown = ImGui::Begin(k_trade_window_name, &open, ui::apply_window_lock(ImGuiWindowFlags_None));
   if (shown) {
     const std::optional<std::uint8_t> own = panel(pictures, state.own_offer, TradeSide::Own);
     ImGui::SameLine(0.0f, 10.0f);
@@ -191,6 +196,9 @@ TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictur
     if (partner) action = TradeAction{TradeActionKind::LookPartner, *partner};
 
     ImGui::Spacing();
+    // The row's items share one vertical middle: the wait label is taller than a button.
+    const float row_top = ImGui::GetCursorPosY();
+    const float row_height = state.accepted ? kWaitHeight : ImGui::GetFrameHeight();
     if (state.accepted) {
       wait_label();
     } else {
@@ -204,6 +212,7 @@ TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictur
       ImGui::EndDisabled();
     }
     ImGui::SameLine(0.0f, 10.0f);
+    ImGui::SetCursorPosY(row_top + (row_height - ImGui::GetFrameHeight()) * 0.5f);
     if (ImGui::Button("Reject", ImVec2(kButtonWidth, 0.0f))) action = TradeAction{TradeActionKind::Close, 0};
     ui::note_item("Reject");
     if (ImGui::IsItemHovered()) tooltip("Reject offer");

@@ -125,8 +125,10 @@ void loot_section(const Column& column, const net::BestiaryDetail& detail, std::
     const WidgetRect row = reserve(column, 24);
     if (pictures.item_icons) {
       if (const std::optional<ui::IconTexture> icon = pictures.item_icons(loot.item_id)) {
-        painter.AddImage(icon->texture_id, ImVec2(row.min_x, row.min_y), ImVec2(row.min_x + 24, row.min_y + 24),
-                         ImVec2(icon->uv[0], icon->uv[1]), ImVec2(icon->uv[2], icon->uv[3]));
+        const auto [from, to] =
+            item_icon_rect(loot.item_id, ImVec2(row.min_x, row.min_y), ImVec2(row.min_x + 24, row.min_y + 24));
+        painter.AddImage(icon->texture_id, from, to, ImVec2(icon->uv[0], icon->uv[1]),
+                         ImVec2(icon->uv[2], icon->uv[3]));
       }
     }
     const float cy = (row.min_y + row.max_y) / 2;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/cyclopedia/cyclopedia_state.hpp"
@@ -47,6 +48,10 @@ struct CyclopediaPictures {
 
 // Providers that never have a picture.
 CyclopediaPictures no_cyclopedia_pictures();
+
+// Where an item's picture goes in a box: the whole box, or, for an item the custom pack draws
+// smaller, that part of it about the box's centre, as the item slots draw it.
+std::pair<ImVec2, ImVec2> item_icon_rect(std::uint16_t item_id, ImVec2 min, ImVec2 max);
 
 // One frame of the window's body, as its tabs see it.
 struct CyclopediaFrame {

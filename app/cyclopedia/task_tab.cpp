@@ -88,6 +88,7 @@ void active_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
 }
 
 struct RewardIcon {
+  std::uint16_t item_id = 0;
   ui::IconTexture texture;
   std::string hover;
 };
@@ -101,7 +102,7 @@ void reward_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
     std::optional<ui::IconTexture> texture;
     if (item.known && frame.pictures.item_icons) texture = frame.pictures.item_icons(item.item_id);
     if (texture) {
-      icons.push_back(RewardIcon{*texture, item.hover});
+      icons.push_back(RewardIcon{item.item_id, *texture, item.hover});
     } else {
       rest.push_back(std::move(piece));
     }
@@ -123,9 +124,9 @@ void reward_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
   for (std::size_t i = 0; i < icons.size(); ++i) {
     const RewardIcon& icon = icons[i];
     const WidgetRect box{x, t + 44, x + q, t + 44 + q};
-    painter.AddImage(icon.texture.texture_id, ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y),
-                     ImVec2(icon.texture.uv[0], icon.texture.uv[1]), ImVec2(icon.texture.uv[2], icon.texture.uv[3]),
-                     done ? 0xff6e6e6e : cp::k_white);
+    const auto [from, to] = item_icon_rect(icon.item_id, ImVec2(box.min_x, box.min_y), ImVec2(box.max_x, box.max_y));
+    painter.AddImage(icon.texture.texture_id, from, to, ImVec2(icon.texture.uv[0], icon.texture.uv[1]),
+                     ImVec2(icon.texture.uv[2], icon.texture.uv[3]), done ? 0xff6e6e6e : cp::k_white);
     const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("task_reward", index * 64 + i), icon.hover);
     if (response.hovered) ImGui::SetTooltip("%s", icon.hover.c_str());
     x += q + 6;

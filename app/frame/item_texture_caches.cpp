@@ -80,12 +80,14 @@ bool item_has_layer_pictures(const assets::ThingType& type) {
          !type.fluid_container;
 }
 
-std::vector<ItemPicture> item_layer_pictures(const assets::SpriteSheet& sheet, const assets::ThingType& type) {
+std::vector<ItemPicture> item_layer_pictures(const assets::SpriteSheet& sheet, const assets::ThingType& type,
+                                             std::size_t frames) {
   std::vector<ItemPicture> pictures;
   if (!item_has_layer_pictures(type)) return pictures;
   const std::uint32_t edge = item_picture_edge(sheet, type);
-  const std::uint32_t frames = std::max<std::uint32_t>(type.frames, 1);
-  for (std::uint32_t frame = 0; frame < frames; ++frame) {
+  // A frame byte names at most 256 frames.
+  const std::size_t count = std::clamp<std::size_t>(frames, 1, 256);
+  for (std::size_t frame = 0; frame < count; ++frame) {
     std::optional<std::vector<std::uint8_t>> rgba =
         thing_icon_rgba(sheet, type, static_cast<std::uint8_t>(frame), edge);
     if (!rgba) break;
@@ -110,10 +112,11 @@ std::optional<std::size_t> animated_icon_frame(std::uint64_t elapsed_ms, std::ui
 }
 
 void ItemTextureCaches::attach(UiTextureStore& textures, const assets::SpriteSheet& sheet,
-                               const assets::DatFile& things) {
+                               const assets::DatFile& things, const render::ItemAnimFrames& anim_frames) {
   textures_ = &textures;
   sheet_ = &sheet;
   things_ = &things;
+  anim_frames_ = &anim_frames;
   if (swirl_made_) return;
   swirl_made_ = true;
   if (const std::optional<ItemPicture> swirl = swirl_picture(sheet, things)) {
@@ -137,7 +140,10 @@ void ItemTextureCaches::compose(std::uint16_t item_id) {
     icons_.insert_or_assign(item_id, ui::IconTexture{handle.id()});
     return;
   }
-  const std::vector<ItemPicture> frames = item_layer_pictures(*sheet_, *type);
+  // The frames are those the start-up's table lists for the item; without a list, the first alone.
+  const auto listed = anim_frames_->find(item_id);
+  const std::size_t frame_count = listed != anim_frames_->end() ? listed->second.size() : 1;
+  const std::vector<ItemPicture> frames = item_layer_pictures(*sheet_, *type, frame_count);
   if (frames.empty()) return;
   std::vector<UiTextureHandle> handles;
   for (std::size_t f = 0; f < frames.size(); ++f) {

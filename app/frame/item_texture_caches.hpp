@@ -7,8 +7,9 @@
 // then is drawn by the same frame's render pass); an item with none is remembered as such. Only
 // the swirl is made at once.
 //
-// The animated icons are the layered items with more than one frame: each frame shows for the
-// item's frame time and the list loops.
+// The animated icons are the layered items that the start-up's animation-frame table lists (an item
+// whose every frame has an atlas sprite), with one picture per listed frame: each frame shows for
+// the item's frame time and the list loops. An item the table leaves out shows its first frame.
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "app/hud/item_slot.hpp"
 #include "assets/dat_file.hpp"
 #include "assets/sprite_sheet.hpp"
+#include "render/atlas.hpp"
 #include "ui/item_patterns.hpp"
 
 namespace kavra::app {
@@ -43,8 +45,10 @@ std::optional<ItemPicture> whole_item_picture(const assets::SpriteSheet& sheet, 
 // stackable, not a fluid container.
 bool item_has_layer_pictures(const assets::ThingType& type);
 
-// Its pictures, one per animation frame, stopping at the first frame without one.
-std::vector<ItemPicture> item_layer_pictures(const assets::SpriteSheet& sheet, const assets::ThingType& type);
+// Its pictures of the first `frames` animation frames (at least one), stopping at the first frame
+// without one.
+std::vector<ItemPicture> item_layer_pictures(const assets::SpriteSheet& sheet, const assets::ThingType& type,
+                                             std::size_t frames);
 
 // The invisible creature's swirl: 32 × 32 of effect 13 (its only frame, the second of two, else
 // the one before the last). None when the effect list is shorter.
@@ -59,7 +63,8 @@ class ItemTextureCaches final : public hud::ComposedItemPictures {
   // Points the caches at where pictures come from; call in every frame before the UI pass (the
   // application state that owns these may have moved since the last one). The first call makes the
   // swirl.
-  void attach(UiTextureStore& textures, const assets::SpriteSheet& sheet, const assets::DatFile& things);
+  void attach(UiTextureStore& textures, const assets::SpriteSheet& sheet, const assets::DatFile& things,
+              const render::ItemAnimFrames& anim_frames);
 
   // The item's whole picture, or its layered picture at the frame it shows now; composed and
   // registered on the first ask. None for an item that has neither, and none before attach.
@@ -79,6 +84,7 @@ class ItemTextureCaches final : public hud::ComposedItemPictures {
   UiTextureStore* textures_ = nullptr;
   const assets::SpriteSheet* sheet_ = nullptr;
   const assets::DatFile* things_ = nullptr;
+  const render::ItemAnimFrames* anim_frames_ = nullptr;
   bool swirl_made_ = false;
   UiTextureHandle swirl_icon_;
   // "item-whole-<id>"

@@ -61,10 +61,11 @@ void pick_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon
 VipIconTable vip_icons_to_save(const VipIconTable& table) {
   VipIconTable kept;
   for (const auto& [name, icon] : table) {
-    // A line of the file is split at "=" and a control character could end or blur the line.
+    // A control character could end or blur the line. An "=" is harmless: the reader splits a
+    // line at its last "=", so the name keeps its own.
     const bool faithful = std::ranges::none_of(name, [](char c) {
       const auto byte = static_cast<unsigned char>(c);
-      return c == '=' || byte < 0x20 || byte == 0x7F;
+      return byte < 0x20 || byte == 0x7F;
     });
     if (faithful) kept.emplace(name, icon);
   }

@@ -211,7 +211,7 @@ struct PlayerPortraitCache : TextureCache<PlayerPortraitKey> {
 // cannot hold faithfully stay out of it (vip_icons_to_save); their icons last the session.
 void pick_vip_icon(VipIconTable& table, std::string_view name, std::uint8_t icon);
 
-// The entries whose names can go into the icon file: none holding "=" or a control character.
+// The entries whose names can go into the icon file: none holding a control character.
 VipIconTable vip_icons_to_save(const VipIconTable& table);
 
 }  // namespace kavra::app

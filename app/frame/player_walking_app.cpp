@@ -1,9 +1,6 @@
 #include "app/frame/player_walking_app.hpp"
 
-#include <SDL.h>
-#include <imgui.h>
 #include <algorithm>
-
 #include <utility>
 #include <variant>
 
@@ -30,16 +27,6 @@ namespace kavra::app {
 namespace {
 
 constexpr std::string_view k_player_walking_app_log = "kavra_app";
-
-// The key went down in this frame and the toolkit does not want the keyboard.
-bool frame_key_pressed(App& app, SDL_Scancode key) {
-  if (app.ui_context && app.ui_context->imgui != nullptr) {
-    std::lock_guard lock(app.ui_context->lock);
-    ImGui::SetCurrentContext(app.ui_context->imgui);
-    if (ImGui::GetIO().WantCaptureKeyboard) return false;
-  }
-  return app.frame_input.key_pressed(static_cast<int>(key));
-}
 
 }  // namespace
 
@@ -178,23 +165,6 @@ void clicks_phase(App& app, FrameScratch& scratch) {
   }
   take_minimap_clicks(app, scratch.now);
   apply_menu_results(app, scratch, services);
-  if (map_preview_switch()) {
-    const core::Position at = walk.player_position;
-    if (frame_key_pressed(app, SDL_SCANCODE_M)) {
-      app.frame.map_effects.push_back({scratch.now, at, 3});
-    }
-    if (frame_key_pressed(app, SDL_SCANCODE_N)) {
-      app.frame.projectiles.push_back({scratch.now, at.x, at.y, static_cast<std::uint8_t>(at.z), at.x + 3, at.y, 1});
-    }
-    if (frame_key_pressed(app, SDL_SCANCODE_SPACE)) {
-      const DrawInputs in = app_draw_inputs(app);
-      std::string text = describe_tile(in, at);
-      text += "\nmouse: ";
-      text += scratch.pointer_tile ? describe_tile(in, *scratch.pointer_tile) : std::string("(not hovering)");
-      text += fmt::format("\ncutoff: above_floor_cutoff={}", scratch.floor_cutoff);
-      SDL_SetClipboardText(text.c_str());
-    }
-  }
   say_npc_lines(app, scratch.results);
   publish_walk(app);
 }

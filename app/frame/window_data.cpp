@@ -14,7 +14,9 @@ void animated_icons_phase(App& app) {
 
 void window_data_phase(App& app, FrameScratch&) {
   update_forge_marks(app);
-  if (app.ui_textures && app.thing_types) app.item_textures.attach(*app.ui_textures, app.sprites, *app.thing_types);
+  if (app.ui_textures && app.thing_types) {
+    app.item_textures.attach(*app.ui_textures, app.sprites, *app.thing_types, app.item_anim_frames);
+  }
 }
 
 }  // namespace kavra::app

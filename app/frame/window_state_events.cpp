@@ -25,6 +25,9 @@ struct WindowStateRunner {
   }
   void operator()(const net::ev::OutfitWindow& outfit) { windows::open_outfit_window(states().outfit_window, outfit); }
   void operator()(const net::ev::VipListChanged& vips) { states().vip_list = vips.entries; }
+  void operator()(const net::ev::CustomA8& text) {
+    if (ui::GameHud* hud = screen_hud(app.screen)) hud->hud_text = text.text;
+  }
   void operator()(const net::ev::CustomE0& stats) {
     if (in_game()) states().equipment = EquipmentStats{stats.bonuses, stats.attack, stats.defense, stats.armor};
   }

@@ -1,6 +1,7 @@
 #include "app/frame/world_draw_list.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -484,12 +485,10 @@ std::string describe_tile(const DrawInputs& in, core::Position position) {
   if (tile == nullptr) return pos + " no tile here";
   std::string text = pos + " ground=";
   text += tile->ground ? render::item_frame_sprite(in.things, *tile->ground, position) : std::string("none");
-  text += " items=[";
-  for (std::size_t i = 0; i < tile->items.size(); ++i) {
-    if (i != 0) text += ", ";
-    text += render::item_frame_sprite(in.things, tile->items[i].item_id, position);
-  }
-  text += "]";
+  std::vector<std::uint16_t> item_ids;
+  item_ids.reserve(tile->items.size());
+  for (const auto& item : tile->items) item_ids.push_back(item.item_id);
+  text += fmt::format(" items=[{}]", fmt::join(render::item_frame_sprites(in.things, item_ids, position), ", "));
   return text;
 }
 

@@ -173,7 +173,11 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   // The toolkit does not move this window: dragging its title bar does.
   const TitleBar title =
       draw_title_only("Minimap", "minimap_opacity_menu", hud.minimap.opacity, close_requested, Sense::ClickAndDrag);
-  if (state != nullptr) draw_minimap_window(*state, hud.minimap_size, intents);
+  if (state != nullptr) {
+    // The picture, the dot, the buttons and the notes fade with the window, as its frame does.
+    const ui::ScopedOpacity fade(content_opacity(hud.minimap.opacity));
+    draw_minimap_window(*state, hud.minimap_size, intents);
+  }
   const ImVec2 drag = minimap_title_drag_offset(ui::windows_locked(), title.bar.dragged, ImGui::GetIO().MouseDelta);
   const ImVec2 shown = ImGui::GetWindowPos();
   ImGui::End();

@@ -26,10 +26,9 @@ AugmentStart load_start_augment(const std::filesystem::path& items_kvx_path) {
   AugmentStart start;
   assets::AssetResult<assets::ItemsKvx> items = load_items_kvx(items_kvx_path);
   if (!items) {
-    // Without an augment switch nobody asked for the augment, and the map loading has already
-    // warned about the same file.
-    const log::Level level = augment_switch_set() ? log::Level::Warn : log::Level::Debug;
-    log::emit(level, "kavra_app", "elevation augment: failed to reload {}: {}", items_kvx_path.string(),
+    // Said once per start, switch or no switch: without items.kvx the map draws without its
+    // elevations and displacements.
+    log::warn("kavra_app", "elevation augment: failed to reload {}: {}", items_kvx_path.string(),
               items.error().display_text());
     start.augment = new_item_augment();
     return start;
@@ -78,6 +77,8 @@ class SystemStartupSteps final : public StartupSteps {
     ItemLookups lookups;
     lookups.item_sprites = build_item_sprite_index(things.items, atlas, toolkit.page_ids);
     lookups.pattern_maps = build_item_pattern_sprites(things.items, atlas, toolkit.page_ids);
+    lookups.column2_sprites = build_item_column2_sprites(things.items, atlas, toolkit.page_ids);
+    lookups.anim_frames = build_item_anim_frames(things.items, atlas, toolkit.page_ids);
     lookups.outfit_icons = build_outfit_icon_map(things.outfits, atlas, toolkit.page_ids);
     return lookups;
   }
@@ -284,6 +285,8 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.world_map = std::move(input.world_map);
   app.item_augment = std::move(augment.augment);
   app.item_sprites = std::move(lookups.item_sprites);
+  app.item_column2_sprites = std::move(lookups.column2_sprites);
+  app.item_anim_frames = std::move(lookups.anim_frames);
   app.outfit_icons = std::move(lookups.outfit_icons);
   app.sprites = std::move(input.sprites);
   app.vip_icons = std::move(toolkit.icons.vip);

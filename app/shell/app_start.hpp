@@ -63,6 +63,8 @@ StartPreparation prepare_start(const assets::TileMap& tiles, const assets::DatFi
 struct ItemLookups {
   ui::ItemSpriteIndex item_sprites;
   ui::ItemPatternSprites pattern_maps;
+  ui::ItemSpriteIndex column2_sprites;
+  render::ItemAnimFrames anim_frames;
   ui::ItemSpriteIndex outfit_icons;
 };
 

@@ -156,6 +156,10 @@ struct App {
   ItemAugment item_augment;
   std::string character_name;
   ui::ItemSpriteIndex item_sprites;
+  // Item id -> the first sprite of pattern column 2 (app/shell/ui_setup.hpp).
+  ui::ItemSpriteIndex item_column2_sprites;
+  // The frames the item pictures animate through (app/shell/ui_setup.hpp).
+  render::ItemAnimFrames item_anim_frames;
   // Looktype -> the outfit's icon (app/windows/battle_list_icons.hpp).
   ui::ItemSpriteIndex outfit_icons;
   // Kept for later decoding.

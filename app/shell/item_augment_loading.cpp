@@ -21,10 +21,6 @@ FloatPair to_floats(const assets::ThingDisplacement& d) { return {static_cast<fl
 
 ItemAugment new_item_augment() { return ItemAugment{}; }
 
-bool augment_switch_set() {
-  return env_text("KAVRA_AUGMENT_ITEMS_KVX").has_value() || env_text("KAVRA_AUGMENT_ASSETS_DIR").has_value();
-}
-
 bool augment_counts_match(std::size_t kvx_entries, std::size_t dat_items) {
   const std::size_t difference = kvx_entries > dat_items ? kvx_entries - dat_items : dat_items - kvx_entries;
   return difference <= std::max(kvx_entries, dat_items) / 10 + 50;

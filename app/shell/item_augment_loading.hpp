@@ -18,9 +18,6 @@ namespace kavra::app {
 // Everything empty: the augment when it is off.
 ItemAugment new_item_augment();
 
-// KAVRA_AUGMENT_ITEMS_KVX or KAVRA_AUGMENT_ASSETS_DIR is set: the user asked for the augment.
-bool augment_switch_set();
-
 // Builds the augment for the client's own item table from the two environment variables; logs
 // what it did or why it stayed off.
 ItemAugment load_item_augment(const assets::ItemsKvx& own_items);

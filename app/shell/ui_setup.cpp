@@ -259,6 +259,42 @@ ui::ItemSpriteIndex build_item_sprite_index(std::span<const assets::ThingType> i
   return index;
 }
 
+ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType> items,
+                                               const render::SpriteAtlas& atlas,
+                                               std::span<const ImTextureID> page_ids) {
+  ui::ItemSpriteIndex index;
+  for (const assets::ThingType& item : items) {
+    const std::size_t at = std::size_t{item.width} * item.height * item.layers * 2;
+    if (at >= item.sprite_ids().size()) continue;
+    if (std::optional<IconTexture> icon = sprite_icon(atlas, page_ids, item.sprite_ids()[at])) {
+      index.insert_or_assign(item.id, *icon);
+    }
+  }
+  return index;
+}
+
+render::ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items,
+                                              const render::SpriteAtlas& atlas, std::span<const ImTextureID> page_ids) {
+  render::ItemAnimFrames frames;
+  for (const assets::ThingType& item : items) {
+    if (item.frames <= 1) continue;
+    // A list with a hole would show nothing for that frame: an item animates fully or not at all.
+    const std::size_t per_frame =
+        std::size_t{item.width} * item.height * item.layers * item.pattern_x * item.pattern_y * item.pattern_z;
+    std::vector<render::AtlasEntry> entries;
+    entries.reserve(item.frames);
+    for (std::size_t frame = 0; frame < item.frames; ++frame) {
+      const std::size_t index = per_frame * frame;
+      if (index >= item.sprite_ids().size()) break;
+      const std::uint16_t sprite = item.sprite_ids()[index];
+      if (!sprite_icon(atlas, page_ids, sprite)) break;
+      entries.push_back(atlas.entries[sprite]);
+    }
+    if (entries.size() == item.frames) frames.insert_or_assign(item.id, std::move(entries));
+  }
+  return frames;
+}
+
 ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingType> items,
                                                   const render::SpriteAtlas& atlas,
                                                   std::span<const ImTextureID> page_ids) {

@@ -183,6 +183,19 @@ ui::ItemPatternSprites build_item_pattern_sprites(std::span<const assets::ThingT
                                                   const render::SpriteAtlas& atlas,
                                                   std::span<const ImTextureID> page_ids);
 
+// Item id -> the first sprite of pattern column 2 (pattern x 2, pattern y 0), at index
+// width x height x layers x 2; a type whose list is shorter there, or whose sprite there has no atlas
+// entry, is left out.
+ui::ItemSpriteIndex build_item_column2_sprites(std::span<const assets::ThingType> items,
+                                               const render::SpriteAtlas& atlas, std::span<const ImTextureID> page_ids);
+
+// Item id -> the atlas entries of its animation frames (the first sprite of each frame), for every
+// item type with more than one frame whose every frame has a sprite the atlas knows; an item with
+// a missing frame gets no list (it keeps its first-sprite entry). A later type with the same id
+// replaces an earlier list.
+render::ItemAnimFrames build_item_anim_frames(std::span<const assets::ThingType> items,
+                                              const render::SpriteAtlas& atlas, std::span<const ImTextureID> page_ids);
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Toolkit set-up
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/log.hpp"
 #include "core/text.hpp"
@@ -24,10 +27,20 @@ bool monitor_accepts(const MonitorRect& m, const WindowPosition& position) {
   return accepts_x && accepts_y;
 }
 
+// The coordinates that show `pixels` at that scale; a scale that is not a positive number counts as 1.
+WindowSize coordinates_of(WindowSize pixels, float pixels_per_coordinate) {
+  if (!(pixels_per_coordinate > 0.0f) || !std::isfinite(pixels_per_coordinate)) return pixels;
+  const auto side = [&](std::uint32_t v) {
+    const double shown = std::round(static_cast<double>(v) / pixels_per_coordinate);
+    return static_cast<std::uint32_t>(std::clamp(shown, 1.0, static_cast<double>(UINT32_MAX)));
+  };
+  return WindowSize{side(pixels.width), side(pixels.height)};
+}
+
 }  // namespace
 
 WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
-                                    std::span<const MonitorRect> monitors) {
+                                    std::span<const MonitorRect> monitors, float pixels_per_coordinate) {
   const MonitorRect* home = nullptr;
   if (state.position) {
     for (const MonitorRect& m : monitors) {
@@ -55,8 +68,8 @@ WindowAttributes apply_window_state(WindowAttributes attributes, const WindowSta
       max_width = std::min(max_width, home->width);
       max_height = std::min(max_height, home->height);
     }
-    attributes.inner_size =
-        WindowSize{std::min(state.size->width, max_width), std::min(state.size->height, max_height)};
+    const WindowSize shown = coordinates_of(*state.size, pixels_per_coordinate);
+    attributes.inner_size = WindowSize{std::min(shown.width, max_width), std::min(shown.height, max_height)};
   }
   if (state.fullscreen) {
     attributes.fullscreen = true;
@@ -77,6 +90,27 @@ std::optional<WindowPosition> monitor_override(const std::optional<std::string>&
   }
   const MonitorRect& monitor = monitors[static_cast<std::size_t>(*index)];
   return WindowPosition{monitor.x, monitor.y};
+}
+
+float window_pixel_scale(SDL_Window* window) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  int pixel_width = 0;
+  int pixel_height = 0;
+  SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
+  if (width <= 0 || pixel_width <= 0) return 1.0f;
+  return static_cast<float>(pixel_width) / static_cast<float>(width);
+}
+
+void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std::span<const MonitorRect> monitors,
+                              float pixels_per_coordinate) {
+  if (!state.size || state.maximized || state.fullscreen || pixels_per_coordinate == 1.0f) return;
+  const WindowAttributes scaled = apply_window_state({}, state, monitors, pixels_per_coordinate);
+  const auto side = [](std::uint32_t v) {
+    return static_cast<int>(std::min<std::uint32_t>(v, std::numeric_limits<int>::max()));
+  };
+  SDL_SetWindowSize(window, side(scaled.inner_size.width), side(scaled.inner_size.height));
 }
 
 std::vector<MonitorRect> list_monitors() {

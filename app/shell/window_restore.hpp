@@ -12,6 +12,8 @@
 
 #include "app/shell/window_state.hpp"
 
+struct SDL_Window;
+
 namespace kavra::app {
 
 inline constexpr std::string_view k_window_title = "Pelmora Zoruvi";
@@ -25,6 +27,8 @@ struct MonitorRect {
   friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
 };
 
+// Sizes and positions are the window system's screen coordinates, which on a scaled desktop are
+// larger than pixels: a window made high-DPI has that many pixels per coordinate.
 struct WindowAttributes {
   std::string title{k_window_title};
   WindowSize inner_size{1280, 720};
@@ -42,10 +46,23 @@ inline constexpr std::uint32_t k_max_window_side = 16384;
 
 // The saved size replaces the default; the saved position is kept when a monitor accepts it
 // (mx − 100 ≤ x < mx + mw − 100 and my − 10 ≤ y < my + mh − 100); full screen wins over maximised.
+// window.cfg keeps the client area in pixels: the size becomes coordinates at
+// `pixels_per_coordinate` (each side rounded, at least 1), so that the window shows the saved pixels.
 // The restored size is clamped to the monitor that accepted the position, else to the first monitor
 // with an area, and never exceeds k_max_window_side.
 WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
-                                    std::span<const MonitorRect> monitors);
+                                    std::span<const MonitorRect> monitors, float pixels_per_coordinate = 1.0f);
+
+// The window's pixels per screen coordinate: its client area's width in pixels over its width in
+// coordinates; 1 when either is unknown.
+float window_pixel_scale(SDL_Window* window);
+
+// A window made before its pixel scale was known took the saved pixel size as coordinates; on a
+// scaled desktop it is resized to the coordinates that show the saved pixels (apply_window_state at
+// `pixels_per_coordinate`). A maximised or full-screen window, or one without a saved size, is left
+// to the window system.
+void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std::span<const MonitorRect> monitors,
+                              float pixels_per_coordinate);
 
 // PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
 // trimmed; a value that does not parse is ignored silently. An index past the monitors logs

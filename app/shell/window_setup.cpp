@@ -321,7 +321,10 @@ Graphics create_graphics() {
   });
   std::optional<RgbaImage> icon = load_window_icon();
   WindowAttributes attributes;
-  attributes = apply_window_state(std::move(attributes), load_window_state_or_warn(), list_monitors());
+  const WindowState saved = load_window_state_or_warn();
+  const std::vector<MonitorRect> monitors = list_monitors();
+  // The pixel scale is known once the window exists: it is made as if there were none, then resized.
+  attributes = apply_window_state(std::move(attributes), saved, monitors);
   if (std::optional<WindowPosition> position = monitor_override(env_text("PELMORA_WINDOW_MONITOR"), list_monitors())) {
     attributes.position = position;
   }
@@ -329,6 +332,7 @@ Graphics create_graphics() {
   Graphics graphics;
   graphics.window = make_window_handle(create_main_window(attributes));
   SDL_Window* window = graphics.window.get();
+  restore_saved_pixel_size(window, saved, monitors, window_pixel_scale(window));
   if (icon) set_window_icon(window, *icon);
 
   gpu::Instance instance;

@@ -70,9 +70,13 @@ DragOffer offer_at(const App& app, const std::optional<core::Position>& tile, st
 
 void offer_drag(App& app, const ViewCamera& camera, const ui::Rect& view) {
   if (app.death_dialog_open) return;
+  // Only the primary button drags things off the map; the toolkit would start a drag with whichever
+  // button holds the guard, and a secondary press stays a right click however far it moves.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId == g.LastItemData.ID && g.ActiveIdMouseButton != ImGuiMouseButton_Left) return;
   if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) return;
-  // Worked out once, where the press began: the drag starts a few pixels later. Inside the source
-  // the toolkit's payload always exists; it has no type until one is set.
+  // Worked out once, where the primary press began: the drag starts a few pixels later. Inside the
+  // source the toolkit's payload always exists; it has no type until one is set.
   const ImGuiPayload* payload = ImGui::GetDragDropPayload();
   if (payload == nullptr || payload->DataType[0] == '\0') {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
@@ -160,9 +164,15 @@ void game_view_pointer_input(App& app, FrameScratch& scratch) {
     ImGui::Begin("Game###game_viewport_window");
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(min);
+    // A secondary press on the map never drags (offer_drag), so its release is a right click even
+    // when the pointer moved on the way: the guard held by the secondary button until now.
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool secondary_on_guard =
+        g.ActiveId == ImGui::GetID("viewport_click_guard") && g.ActiveIdMouseButton == ImGuiMouseButton_Right;
     ImGui::InvisibleButton("viewport_click_guard", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     frame.guard_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    if (secondary_on_guard && io.MouseReleased[ImGuiMouseButton_Right]) frame.secondary_clicked = true;
     offer_drag(app, camera, px);
     // The drops land on an item of their own over the same rectangle: the toolkit takes no drop on
     // the item a drag began on, and a drag off the map begins on the guard.

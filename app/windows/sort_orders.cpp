@@ -59,6 +59,7 @@ std::strong_ordering battle_order(const net::CreatureInfo& a, const net::Creatur
 }
 
 bool reopen_before(const ui::ContainerLayout& a, const ui::ContainerLayout& b) {
+  // Shortest path first on purpose, not most steps first: outer containers reopen before those inside them.
   if (a.steps.size() != b.steps.size()) return a.steps.size() < b.steps.size();
   return a.index < b.index;
 }

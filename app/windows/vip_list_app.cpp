@@ -10,6 +10,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/side_panel_window.hpp"
 #include "core/text.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app {
 
@@ -103,7 +104,7 @@ void show_add_vip_of(App& app) {
   AddVipOutputs out;
   centre_next_dialog();
   if (ImGui::Begin("Add VIP###add_vip_window", &open,
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+                   ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     add_vip_window_body(*name, out);
   }
   ImGui::End();
@@ -117,7 +118,8 @@ void show_edit_vip_icon_of(App& app) {
   VipIconOutputs out;
   const std::string title = "Edit " + edit->name + "###edit_vip_icon_window";
   centre_next_dialog();
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+  if (ImGui::Begin(title.c_str(), &open,
+                   ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     edit_vip_icon_window_body(app.vip_icons, edit->icon, out);
   }
   ImGui::End();

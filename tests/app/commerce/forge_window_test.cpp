@@ -35,7 +35,7 @@ class ForgeWindow : public ::testing::Test {
   void SetUp() override {
     driver.set_body([this] {
       draw_sources();
-      if (forge) act_on_forge_actions(show_forge_window(*forge, nullptr, ImGui::GetTime()), forge, net.client());
+      if (forge) act_on_forge_actions(show_forge_window(*forge, icons, ImGui::GetTime()), forge, net.client());
     });
     forge = new_forge_state();
     driver.frame(2);
@@ -87,6 +87,7 @@ class ForgeWindow : public ::testing::Test {
 
   test::UiDriver driver;
   test::RecordingNetClient net;
+  ItemIconLookup icons;
   std::optional<ForgeState> forge;
 };
 
@@ -292,6 +293,43 @@ TEST_F(ForgeWindow, TheRevealWaitsEvenForAnInstantOutcomeThenOkEndsIt) {
   EXPECT_EQ(forge->reveal.phase, ForgeRevealPhase::None);
   EXPECT_EQ(forge->target.state, ForgeTargetState::None);
   EXPECT_TRUE(driver.has_widget(kEmptyHint));
+}
+
+TEST_F(ForgeWindow, TheHalvesOfAFailedItemFadeAsTheyFallApart) {
+  // The item's picture: a texture of its own, whose quads the test reads from the drawn frame.
+  const auto texture = reinterpret_cast<ImTextureID>(std::uintptr_t{0x3000});
+  icons = [texture](std::uint16_t id) -> std::optional<ui::IconTexture> {
+    if (id != 3000) return std::nullopt;
+    return ui::IconTexture{texture};
+  };
+  struct Case {
+    double since_reveal;  // seconds before the drawn frame
+    ImU32 tint;           // premultiplied: (255, 255 - 120 r, 255 - 140 r) at opacity w = 1 - 0.35 r
+  };
+  // At once r = 0 and the halves are whole; from 0.85 s r = 1 and w = 0.65.
+  for (const Case& c : {Case{0.0, IM_COL32(255, 255, 255, 255)}, Case{2.0, IM_COL32(166, 88, 75, 166)}}) {
+    forge->reveal = ForgeReveal{};
+    forge->reveal.phase = ForgeRevealPhase::Running;
+    forge->reveal.revealed = true;
+    forge->reveal.reveal_time = ImGui::GetTime() - c.since_reveal;
+    forge->reveal.name = "Sword";
+    forge->reveal.result_item_id = 3000;
+    forge->reveal.success = false;
+    driver.frame();
+    ASSERT_TRUE(driver.has_widget("Failure"));
+    std::vector<ImU32> tints;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const ImDrawList* list = data->CmdLists[i];
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.TextureId != texture) continue;
+        for (unsigned e = 0; e < cmd.ElemCount; ++e) {
+          tints.push_back(list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + e] + cmd.VtxOffset].col);
+        }
+      }
+    }
+    EXPECT_EQ(tints, std::vector<ImU32>(12, c.tint)) << "two halves of six corners, " << c.since_reveal << " s";
+  }
 }
 
 TEST_F(ForgeWindow, ATargetWithoutAnOutcomeIsReleasedAfterFifteenSeconds) {

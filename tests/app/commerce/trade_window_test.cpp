@@ -178,6 +178,39 @@ TEST_F(TradeWindow, AcceptSendsOnceAndTheWaitLabelOutlastsNewOffers) {
   EXPECT_TRUE(sent_messages(net).empty());
 }
 
+TEST_F(TradeWindow, RejectSitsOnTheWaitLabelsMiddle) {
+  start(TradeOffer{"Arel", swords(1)}, TradeOffer{"Brisa", swords(2)});
+  EXPECT_FLOAT_EQ(driver.widget("Reject").centre().y, driver.widget("Accept").centre().y);
+  driver.click("Accept");
+  driver.frame();
+  const test::WidgetRect wait = driver.widget(kWaitLabel);
+  EXPECT_FLOAT_EQ(wait.max.y - wait.min.y, 28.0f);
+  EXPECT_FLOAT_EQ(driver.widget("Reject").centre().y, wait.centre().y);
+}
+
+TEST_F(TradeWindow, ThePlayerResizesItAndItKeepsThatSize) {
+  start(TradeOffer{"Arel", swords(1)}, std::nullopt);
+  const ImGuiWindow* window = ImGui::FindWindowByName(k_trade_window_name);
+  ASSERT_NE(window, nullptr);
+  const ImVec2 before = window->Size;
+  EXPECT_FLOAT_EQ(window->ContentRegionRect.GetWidth(), 210.0f) << "the body's width at first";
+  // The resize grip in the bottom-right corner, dragged 60 right and 40 down.
+  const ImVec2 grip(window->Pos.x + before.x - 3.0f, window->Pos.y + before.y - 3.0f);
+  driver.move_pointer(grip.x, grip.y);
+  driver.frame();
+  driver.pointer_down();
+  driver.frame();
+  for (int step = 1; step <= 4; ++step) {
+    driver.move_pointer(grip.x + 15.0f * static_cast<float>(step), grip.y + 10.0f * static_cast<float>(step));
+    driver.frame();
+  }
+  driver.pointer_up();
+  driver.frame(3);
+  EXPECT_FLOAT_EQ(window->Size.x, before.x + 60.0f);
+  EXPECT_FLOAT_EQ(window->Size.y, before.y + 40.0f);
+  EXPECT_TRUE(driver.has_widget("Reject"));
+}
+
 TEST_F(TradeWindow, RejectClosesTheTradeAndDropsTheStateInTheSameFrame) {
   start(TradeOffer{"Arel", swords(1)}, TradeOffer{"Brisa", swords(1)});
   driver.click("Reject");

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/cyclopedia/bestiary_listing.hpp"
 #include "app/cyclopedia/cyclopedia_actions.hpp"
 #include "app/cyclopedia/house_list.hpp"
+#include "assets/custom_merge.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -50,6 +53,33 @@ std::vector<std::uint8_t> kinds(const std::vector<CyclopediaRequest>& requests) 
   std::vector<std::uint8_t> out;
   for (const CyclopediaRequest& r : requests) out.push_back(r.kind);
   return out;
+}
+
+// An item's picture in these tests: a texture id of its own (1 is the font's).
+ImTextureID item_texture(std::uint16_t item_id) {
+  return reinterpret_cast<ImTextureID>(std::uintptr_t{0x10000} + item_id);
+}
+
+// The squares drawn with a texture in the last frame (min x, min y, max x, max y), one per quad.
+std::vector<ImVec4> drawn_squares(ImTextureID texture) {
+  std::vector<ImVec4> squares;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.TextureId != texture) continue;
+      for (unsigned quad = 0; quad + 6 <= cmd.ElemCount; quad += 6) {
+        ImVec4 square(1e9f, 1e9f, -1e9f, -1e9f);
+        for (unsigned e = quad; e < quad + 6; ++e) {
+          const ImVec2 at = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + e] + cmd.VtxOffset].pos;
+          square = ImVec4(std::min(square.x, at.x), std::min(square.y, at.y), std::max(square.z, at.x),
+                          std::max(square.w, at.y));
+        }
+        squares.push_back(square);
+      }
+    }
+  }
+  return squares;
 }
 
 class CyclopediaWindowTest : public ::testing::Test {
@@ -320,6 +350,53 @@ TEST_F(CyclopediaWindowTest, TheCreaturePageTracksAndGoesToItsTask) {
   driver.click("Go to task");
   EXPECT_EQ(state.tab, CyclopediaTab::Tasks);
   EXPECT_EQ(state.selected_task, "Pests");
+}
+
+TEST_F(CyclopediaWindowTest, ItemIconsShrinkByThePacksDisplayScaleAsItemSlotsDo) {
+  // The pack draws the gold lootbox (a kill-task reward) and item 3031 at half size; 3035 keeps its
+  // whole box. The scales are set once for the whole test program.
+  assets::offer_custom_display_scales({{5223, 0.5f}, {3031, 0.5f}});
+  ASSERT_EQ(assets::custom_display_scale(5223), 0.5f);
+  pictures.item_icons = [](std::uint16_t id) -> std::optional<ui::IconTexture> {
+    return ui::IconTexture{item_texture(id)};
+  };
+  struct Case {
+    CyclopediaTab tab;
+    std::uint16_t item_id;
+    float side;  // of the drawn square, against the box's
+    float box;
+  };
+  state.bestiary = {bestiary_entry("Dragon", 5000)};
+  state.selected_creature = "Dragon";
+  net::BestiaryDetail dragon;
+  dragon.name = "Dragon";
+  dragon.stage = 3;
+  dragon.loot = std::vector<net::LootEntry>{{3031, "gold coin", 50000, 100}, {3035, "platinum coin", 1000, 5}};
+  set_bestiary_detail(state, dragon);
+  net::KillTask hunt;
+  hunt.name = "Hunt";
+  hunt.creatures = {"Dragon"};
+  hunt.required_kills = 400;
+  hunt.reward_text = "gold lootbox";
+  state.tasks = {hunt};
+  for (const Case& c : {Case{CyclopediaTab::Bestiary, 3031, 12, 24}, Case{CyclopediaTab::Bestiary, 3035, 24, 24},
+                        Case{CyclopediaTab::Tasks, 5223, 0, 0}}) {
+    state.tab = c.tab;
+    driver.frame(2);
+    const std::vector<ImVec4> squares = drawn_squares(item_texture(c.item_id));
+    ASSERT_EQ(squares.size(), 1u) << c.item_id;
+    const ImVec4 s = squares[0];
+    EXPECT_FLOAT_EQ(s.z - s.x, s.w - s.y) << c.item_id;
+    if (c.box > 0) {
+      EXPECT_FLOAT_EQ(s.z - s.x, c.side) << c.item_id;
+      continue;
+    }
+    // The reward's box is as wide as the card allows; its centre is the row's, the square half of it.
+    const test::WidgetRect box = driver.widget("Gold lootbox (hard task): tiered loot of these creatures");
+    EXPECT_FLOAT_EQ(s.z - s.x, (box.max.x - box.min.x) / 2) << c.item_id;
+    EXPECT_FLOAT_EQ((s.x + s.z) / 2, box.centre().x);
+    EXPECT_FLOAT_EQ((s.y + s.w) / 2, box.centre().y);
+  }
 }
 
 TEST_F(CyclopediaWindowTest, TheCloseButtonClosesIt) {

@@ -135,13 +135,16 @@ TEST(LayerPictures, OnlyPickupableSingleTileItemsWithLayersAndOneFramePerAnimati
     EXPECT_FALSE(item_has_layer_pictures(changed)) << c.what;
   }
 
-  // Frames 0 and 1 have pictures, frame 2 none: the list stops there.
+  // Three frames asked for: frames 0 and 1 have pictures, frame 2 none: the list stops there.
   const assets::SpriteSheet sheet = sheet_of({kRed, kGreen, kBlue});
   test::set_sprite_ids(type, {1, 2, 3, 0, 0, 0});
-  const std::vector<ItemPicture> frames = item_layer_pictures(sheet, type);
+  const std::vector<ItemPicture> frames = item_layer_pictures(sheet, type, 3);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(at(frames[0], 5, 5), kGreen) << "the second layer over the first";
   EXPECT_EQ(at(frames[1], 5, 5), kBlue);
+  // One asked for (an item without a frame list), or none: the first frame alone.
+  EXPECT_EQ(item_layer_pictures(sheet, type, 1).size(), 1u);
+  EXPECT_EQ(item_layer_pictures(sheet, type, 0).size(), 1u);
 }
 
 TEST(SwirlPicture, EffectThirteensFrameDependsOnItsFrameCount) {

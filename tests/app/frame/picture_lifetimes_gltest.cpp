@@ -25,6 +25,9 @@ constexpr std::uint16_t k_large_chest = 103;   // 2 × 2 tiles: one whole pictur
 constexpr std::uint16_t k_large_statue = 104;  // 2 × 2 tiles, never shown
 constexpr std::uint16_t k_glowing_lamp = 105;  // one tile, two layers, two frames: two 32 × 32 pictures
 constexpr std::uint16_t k_plain_item = 101;    // one tile, one layer: no composed picture
+// One tile, two layers, two frames, but frame 1's first sprite is 0: the animation-frame table
+// leaves it out, so it shows frame 0 alone.
+constexpr std::uint16_t k_broken_lamp = 106;
 
 constexpr std::uint64_t k_whole_bytes = 64 * 64 * 4;
 constexpr std::uint64_t k_layer_bytes = 32 * 32 * 4;
@@ -51,6 +54,10 @@ class PictureLifetimes : public testing::DemoAppGlTest {
     assets.things.items.push_back(chest);
     assets.things.items.push_back(statue);
     assets.things.items.push_back(lamp);
+    assets::ThingType broken = lamp;
+    broken.id = k_broken_lamp;
+    test::set_sprite_ids(broken, {2, 3, 0, 2});
+    assets.things.items.push_back(broken);
     app_.emplace(demo_app_with(std::move(assets), {}));
     ASSERT_NO_FATAL_FAILURE(give_surface(app()));
     ASSERT_TRUE(is_game_screen(app().screen));
@@ -85,7 +92,7 @@ TEST_F(PictureLifetimes, an_item_gets_its_pictures_in_the_frame_that_first_shows
   const std::uint64_t before = texture_bytes();
 
   net::ev::InventorySlot inventory;
-  const std::array<std::uint16_t, 3> shown{k_large_chest, k_glowing_lamp, k_plain_item};
+  const std::array<std::uint16_t, 4> shown{k_large_chest, k_glowing_lamp, k_plain_item, k_broken_lamp};
   for (std::size_t slot = 0; slot < shown.size(); ++slot) {
     net::SlotItem item;
     item.item_id = shown[slot];
@@ -94,8 +101,12 @@ TEST_F(PictureLifetimes, an_item_gets_its_pictures_in_the_frame_that_first_shows
   apply_world_event(app(), inventory, std::chrono::steady_clock::now());
   frame();
 
-  // The chest's whole picture and the lamp's two frames; the statue, never shown, has none.
-  EXPECT_EQ(texture_bytes() - before, k_whole_bytes + 2 * k_layer_bytes);
+  // The chest's whole picture, the lamp's two frames and the broken lamp's first frame alone, as the
+  // start-up's animation-frame table lists them; the statue, never shown, has none.
+  ASSERT_TRUE(app().item_anim_frames.contains(k_glowing_lamp));
+  EXPECT_EQ(app().item_anim_frames.at(k_glowing_lamp).size(), 2u);
+  EXPECT_FALSE(app().item_anim_frames.contains(k_broken_lamp));
+  EXPECT_EQ(texture_bytes() - before, k_whole_bytes + 3 * k_layer_bytes);
   const std::optional<ui::IconTexture> chest = app().item_textures.composed_picture(k_large_chest);
   const std::optional<ui::IconTexture> lamp = app().item_textures.composed_picture(k_glowing_lamp);
   ASSERT_TRUE(chest);
@@ -103,10 +114,11 @@ TEST_F(PictureLifetimes, an_item_gets_its_pictures_in_the_frame_that_first_shows
   EXPECT_TRUE(drawn(chest->texture_id)) << "the slot draws the chest's picture in the frame that made it";
   EXPECT_TRUE(drawn(lamp->texture_id));
   EXPECT_FALSE(app().item_textures.composed_picture(k_plain_item));
+  EXPECT_TRUE(app().item_textures.composed_picture(k_broken_lamp));
 
   // Shown again, nothing more is made, the plain item included.
   frame();
-  EXPECT_EQ(texture_bytes() - before, k_whole_bytes + 2 * k_layer_bytes);
+  EXPECT_EQ(texture_bytes() - before, k_whole_bytes + 3 * k_layer_bytes);
 }
 
 TEST_F(PictureLifetimes, the_title_art_lives_on_the_title_screens_and_goes_when_the_game_takes_over) {

@@ -23,12 +23,15 @@ TEST_F(WindowStateEvents, TheVipListIsReplacedWhole) {
 TEST_F(WindowStateEvents, HudValuesTakeTheServersOnlyInGame) {
   const net::ev::CustomE0 stats{{{1, 5}}, 10, 20, 30};
   apply(stats);
+  app.reserved_hud.emplace();
   apply(net::ev::CustomA8{"outside", 0});
   EXPECT_EQ(app.window_states.equipment, std::nullopt);
+  EXPECT_EQ(app.reserved_hud->hud_text, "");
   enter_game();
   apply(stats);
   apply(net::ev::CustomA8{"inside", 0});
   EXPECT_EQ(app.window_states.equipment, (EquipmentStats{{{1, 5}}, 10, 20, 30}));
+  EXPECT_EQ(screen_hud(app.screen)->hud_text, "inside");
 }
 
 TEST_F(WindowStateEvents, IdValuesReplaceOlderOnesAndTheOutfitOfferOpensTheOutfitWindow) {

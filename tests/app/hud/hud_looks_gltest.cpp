@@ -1,6 +1,7 @@
 // How the HUD windows look, drawn by the program's toolkit renderer and read back from the GPU:
 // the skills window's bonuses, the chat's opacity floor, the Keyboard Shortcuts body fading with
-// its window, and the on-screen messages kept inside the game view.
+// its window, the minimap's body fading with its window, and the on-screen messages kept inside the
+// game view.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -128,6 +129,52 @@ TEST_F(HudLooksGl, TheKeyboardShortcutsBodyFadesWithItsWindow) {
   }
   EXPECT_GT(brightest, 20) << "the body is drawn";
   EXPECT_LT(brightest, 90);
+}
+
+TEST_F(HudLooksGl, TheMinimapBodyFadesWithItsWindow) {
+  ASSERT_NO_FATAL_FAILURE(start(kLooksWidth, kLooksHeight, Fonts::Program));
+  // A green map picture, the player's dot at its middle, the buttons and "Floor 7" below it.
+  const ui::IconTexture map = solid_picture({0, 255, 0, 255});
+  struct Drawn {
+    int picture_green = 0;  // a quarter of the way into the picture, away from the dot
+    int brightest = 0;      // anywhere below the title bar
+  };
+  const auto draw_at = [&](float opacity) {
+    ui::GameHud hud = quiet_hud();
+    hud.minimap.open = true;
+    hud.minimap.opacity = opacity;
+    hud.minimap.pos = ui::Vec2f{100.0f, 60.0f};
+    hud.game_view_pos = ui::Vec2f{kLooksWidth - 2.0f, kLooksHeight - 2.0f};
+    MinimapWindowState state;
+    state.texture = map.texture_id;
+    HudFrameData data;
+    data.minimap = &state;
+    const std::vector<std::uint8_t> pixels = draw(hud, data);
+    const ImRect window = window_rect(ui::kMinimapWindow);
+    Drawn drawn;
+    for (int y = static_cast<int>(window.Min.y) + 30; y < std::min<int>(kLooksHeight, window.Max.y); ++y) {
+      for (int x = std::max(0, static_cast<int>(window.Min.x)); x < std::min<int>(kLooksWidth, window.Max.x); ++x) {
+        const HudRgb p = pixel(pixels, x, y);
+        drawn.brightest = std::max({drawn.brightest, p[0], p[1], p[2]});
+      }
+    }
+    // The picture is the body's first item: it starts at the content's top-left corner.
+    const ImGuiWindow* shown = ImGui::FindWindowByID(ui::window_id(ui::kMinimapWindow));
+    const ImVec2 corner = shown->ContentRegionRect.Min;
+    const float side = std::clamp(hud.minimap_size, k_minimap_min_side, k_minimap_max_side);
+    drawn.picture_green =
+        pixel(pixels, static_cast<int>(corner.x + side / 4.0f), static_cast<int>(corner.y + side / 4.0f))[1];
+    return drawn;
+  };
+  const Drawn full = draw_at(1.0f);
+  const Drawn faded = draw_at(0.2f);
+  EXPECT_GE(full.picture_green, 250);
+  EXPECT_NEAR(faded.picture_green, 51, 4) << "the picture at a fifth of its colour";
+  EXPECT_GE(full.brightest, 250);
+  // Overlapping shapes (the dot's fill, outline and edge) add up, so the brightest faded pixel is
+  // somewhat above a fifth; opaque, the dot would be 255.
+  EXPECT_GT(faded.brightest, 20) << "the body is drawn";
+  EXPECT_LT(faded.brightest, full.brightest / 2);
 }
 
 TEST_F(HudLooksGl, ScreenMessagesStayInsideTheGameView) {

@@ -130,6 +130,40 @@ TEST_F(AppStartGl, a_sprite_that_does_not_decode_is_named_in_the_log) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(AppStartGl, without_items_kvx_the_start_warns_once_with_the_path_whatever_the_augment_switches) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> items_switch, dir_switch;
+  };
+  const Case cases[] = {
+      {"no switch", std::nullopt, std::nullopt},
+      {"items switch", "/nowhere/items.kvx", std::nullopt},
+      {"folder switch", std::nullopt, "/nowhere"},
+  };
+  const std::string path = (data_.path() / "items" / "items.kvx").string();
+  for (const Case& c : cases) {
+    env_.unset("KAVRA_AUGMENT_ITEMS_KVX").unset("KAVRA_AUGMENT_ASSETS_DIR");
+    if (c.items_switch) env_.set("KAVRA_AUGMENT_ITEMS_KVX", *c.items_switch);
+    if (c.dir_switch) env_.set("KAVRA_AUGMENT_ASSETS_DIR", *c.dir_switch);
+    AssetSet demo = build_demo_assets();
+    log::CaptureLog log;
+    App app = app_new(AppStartInput{.sprites = std::move(demo.sprites),
+                                    .graphics = graphics(),
+                                    .thing_types = std::make_shared<const assets::DatFile>(std::move(demo.things)),
+                                    .world_map = {}});
+    std::vector<log::Record> warnings;
+    for (const log::Record& record : log.records()) {
+      if (record.message.starts_with("elevation augment: failed to reload ")) warnings.push_back(record);
+    }
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    EXPECT_EQ(warnings[0].level, log::Level::Warn) << c.name;
+    EXPECT_EQ(warnings[0].target, "kavra_app") << c.name;
+    EXPECT_TRUE(warnings[0].message.starts_with("elevation augment: failed to reload " + path + ": "))
+        << warnings[0].message;
+    EXPECT_EQ(app.items_kvx, nullptr) << c.name;
+  }
+}
+
 TEST_F(AppStartGl, with_no_environment_and_no_data_the_client_starts_on_the_login_form) {
   log::CaptureLog log;
   std::optional<LoadedAssets> loaded = AssetThread::start().join();

@@ -485,16 +485,15 @@ TEST(StartCameraCentre, without_floor_seven_tiles_it_is_160_160) {
   EXPECT_EQ(start_camera_centre(tiles, core::Position{3, 4, 5}), (std::array<float, 2>{96.0f, 128.0f}));
 }
 
-TEST(StartAugment, a_missing_items_kvx_warns_once_only_when_an_augment_switch_is_set) {
+TEST(StartAugment, a_missing_items_kvx_warns_once_whether_or_not_an_augment_switch_is_set) {
   struct Case {
     const char* name;
     std::optional<std::string> items_switch, dir_switch;
-    log::Level level;
   };
   const Case cases[] = {
-      {"no switch", std::nullopt, std::nullopt, log::Level::Debug},
-      {"items switch", "/nowhere/items.kvx", std::nullopt, log::Level::Warn},
-      {"folder switch", std::nullopt, "/nowhere", log::Level::Warn},
+      {"no switch", std::nullopt, std::nullopt},
+      {"items switch", "/nowhere/items.kvx", std::nullopt},
+      {"folder switch", std::nullopt, "/nowhere"},
   };
   for (const Case& c : cases) {
     ScopedEnv env;
@@ -507,7 +506,7 @@ TEST(StartAugment, a_missing_items_kvx_warns_once_only_when_an_augment_switch_is
     const AugmentStart start = load_start_augment(path);
     const auto records = log.records();
     ASSERT_EQ(records.size(), 1u) << c.name;
-    EXPECT_EQ(records[0].level, c.level) << c.name;
+    EXPECT_EQ(records[0].level, log::Level::Warn) << c.name;
     EXPECT_EQ(records[0].target, "kavra_app");
     EXPECT_TRUE(records[0].message.starts_with("elevation augment: failed to reload " + path.string() + ": "))
         << records[0].message;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -236,6 +237,104 @@ TEST(ItemSpriteIndex, maps_items_to_their_first_sprite_and_column_two) {
   EXPECT_EQ(first.at(300), icon_of(atlas, 10));
   EXPECT_EQ(first.at(302).texture_id, k_pages[0]);
   EXPECT_EQ(first.at(302).uv, (std::array<float, 4>{0.1f, 0.0f, 0.1f + 1.0f / 64, 1.0f / 64}));
+
+  // Column 2 lies at width x height x layers x 2: sprite 12 of the wide type; the others' lists
+  // end before it.
+  const ui::ItemSpriteIndex column2 = build_item_column2_sprites(items, atlas, k_pages);
+  ASSERT_EQ(column2.size(), 1u);
+  EXPECT_EQ(column2.at(300), icon_of(atlas, 12));
+}
+
+TEST(ItemColumn2Sprites, the_index_counts_tiles_and_layers_and_a_sprite_without_an_atlas_entry_is_left_out) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  struct Case {
+    const char* what;
+    std::uint8_t width, height, layers;
+    std::vector<std::uint16_t> sprites;
+    std::optional<std::uint16_t> shown;
+  };
+  const Case cases[] = {
+      {"one tile", 1, 1, 1, {1, 2, 3}, 3},
+      {"two layers: index 4", 1, 1, 2, {1, 2, 3, 4, 5, 6}, 5},
+      {"2 x 2 tiles: index 8", 2, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9},
+      {"list ends at index 2", 1, 1, 1, {1, 2}, std::nullopt},
+      {"sprite unknown to the atlas", 1, 1, 1, {1, 2, 41}, std::nullopt},
+      {"sprite 0", 1, 1, 1, {1, 2, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    assets::ThingType type = item(700, 4, 1, false, false);
+    type.width = c.width;
+    type.height = c.height;
+    type.layers = c.layers;
+    test::set_sprite_ids(type, c.sprites);
+    const std::vector<assets::ThingType> items = {type};
+    const ui::ItemSpriteIndex column2 = build_item_column2_sprites(items, atlas, k_pages);
+    EXPECT_EQ(column2.contains(700), c.shown.has_value()) << c.what;
+    if (c.shown && column2.contains(700)) {
+      EXPECT_EQ(column2.at(700), icon_of(atlas, *c.shown)) << c.what;
+    }
+  }
+}
+
+TEST(ItemAnimFrames, lists_the_first_sprite_of_each_frame_of_animated_items) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  assets::ThingType animated = item(400, 2, 1, false, false);
+  animated.frames = 3;
+  test::set_sprite_ids(animated, {1, 2, 3, 4, 5, 6});
+  const std::vector<assets::ThingType> items = {animated, item(401, 1, 1, false, false)};
+  const render::ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames.at(400), (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[3], atlas.entries[5]}));
+}
+
+TEST(ItemAnimFrames, an_item_animates_fully_or_keeps_only_its_first_sprite) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> sprites;  // two sprites a frame, three frames
+    bool has_frames;
+  };
+  const Case cases[] = {
+      {"every frame known", {1, 2, 3, 4, 5, 6}, true},
+      {"a frame sprite is 0", {1, 2, 0, 4, 5, 6}, false},
+      {"a frame sprite unknown to the atlas", {1, 2, 3, 4, 41, 6}, false},
+      {"list ends before the last frame", {1, 2, 3, 4}, false},
+      {"list ends right at the last frame's first sprite", {1, 2, 3, 4, 5}, true},
+  };
+  for (const Case& c : cases) {
+    assets::ThingType animated = item(400, 2, 1, false, false);
+    animated.frames = 3;
+    test::set_sprite_ids(animated, c.sprites);
+    const std::vector<assets::ThingType> items = {animated};
+    const render::ItemAnimFrames frames = build_item_anim_frames(items, atlas, k_pages);
+    EXPECT_EQ(frames.contains(400), c.has_frames) << c.what;
+    if (frames.contains(400)) {
+      EXPECT_EQ(frames.at(400).size(), 3u) << c.what;
+    }
+    EXPECT_TRUE(build_item_sprite_index(items, atlas, k_pages).contains(400)) << c.what;
+  }
+}
+
+TEST(ItemAnimFrames, a_later_type_with_the_same_id_replaces_the_earlier_list_and_the_stride_counts_every_pattern) {
+  const render::SpriteAtlas atlas = fake_atlas(40);
+  assets::ThingType first = item(500, 1, 1, false, false);
+  first.frames = 2;
+  test::set_sprite_ids(first, {1, 2});
+  assets::ThingType second = first;
+  test::set_sprite_ids(second, {7, 8});
+  const std::vector<assets::ThingType> twice = {first, second};
+  EXPECT_EQ(build_item_anim_frames(twice, atlas, k_pages).at(500),
+            (std::vector<render::AtlasEntry>{atlas.entries[7], atlas.entries[8]}));
+
+  assets::ThingType animated = item(600, 2, 2, false, false);
+  animated.pattern_z = 2;
+  animated.frames = 2;
+  std::vector<std::uint16_t> ids;
+  for (std::uint16_t n = 1; n <= 16; ++n) ids.push_back(n);
+  test::set_sprite_ids(animated, ids);
+  const std::vector<assets::ThingType> patterned = {animated};
+  EXPECT_EQ(build_item_anim_frames(patterned, atlas, k_pages).at(600),
+            (std::vector<render::AtlasEntry>{atlas.entries[1], atlas.entries[9]}));
 }
 
 // ---------------------------------------------------------------------------------------------

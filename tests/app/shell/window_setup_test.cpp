@@ -128,6 +128,42 @@ TEST(ApplyWindowState, without_a_usable_monitor_only_the_window_system_limit_bou
   EXPECT_EQ(apply_window_state({}, state, unreadable).inner_size, (WindowSize{k_max_window_side, k_max_window_side}));
 }
 
+TEST(ApplyWindowState, at_a_display_scale_of_two_the_saved_pixel_size_round_trips) {
+  // A 2560 x 1440 desktop at twice the pixels: 1280 x 720 coordinates.
+  const std::vector<MonitorRect> scaled = {{0, 0, 1280, 720}};
+  constexpr float k_scale = 2.0f;
+  struct Case {
+    const char* file;
+    WindowSize coordinates;
+  };
+  const Case cases[] = {
+      {"size=1000,700\n", {500, 350}},
+      {"size=2560,1440\nposition=0,0\n", {1280, 720}},
+      // Larger than the monitor shows: at most the monitor, which is 2560 x 1440 pixels.
+      {"size=4000,3000\n", {1280, 720}},
+  };
+  for (const Case& c : cases) {
+    const WindowState saved = parse_window_state(c.file);
+    const WindowAttributes attributes = apply_window_state({}, saved, scaled, k_scale);
+    EXPECT_EQ(attributes.inner_size, c.coordinates) << c.file;
+    // The window system shows those coordinates at twice the pixels; the pixels are saved.
+    WindowPlacement placement;
+    placement.inner_size = WindowSize{attributes.inner_size.width * 2, attributes.inner_size.height * 2};
+    const WindowState next = parse_window_state(write_window_state(capture_window_state(placement, saved)));
+    if (c.coordinates.width * 2 == saved.size->width) {
+      EXPECT_EQ(next.size, saved.size) << c.file << " reopens at the size it closed with";
+    }
+    // A second start and save keep it.
+    const WindowAttributes again = apply_window_state({}, next, scaled, k_scale);
+    EXPECT_EQ(again.inner_size, attributes.inner_size) << c.file;
+  }
+  // A scale that is not a positive number counts as 1.
+  WindowState state;
+  state.size = WindowSize{1000, 700};
+  EXPECT_EQ(apply_window_state({}, state, scaled, 0.0f).inner_size, (WindowSize{1000, 700}));
+  EXPECT_EQ(apply_window_state({}, state, scaled, 1.5f).inner_size, (WindowSize{667, 467}));
+}
+
 // [SECTION] Monitor switch
 
 struct MonitorCase {

@@ -285,23 +285,28 @@ TEST(VipIconEditor, AChoiceIsStoredAndSavedAndZeroRemovesTheEntry) {
   EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}}));
   EXPECT_EQ(file_text(file), "Bob=2\n");
 
-  // A name the file cannot hold keeps its icon for the session only.
-  edit = VipIconEdit{"a=b", 0};
+  // A name holding "=" is saved and comes back at the next start with its icon; a name with a
+  // control character keeps its icon for the session only.
+  edit = VipIconEdit{"a=b=", 0};
   driver.frame();
   driver.click("vip_icon_choice 10");
-  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b", 10}}));
-  EXPECT_EQ(file_text(file), "Bob=2\n");
+  edit = VipIconEdit{"tab\there", 0};
+  driver.frame();
+  driver.click("vip_icon_choice 4");
+  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b=", 10}, {"tab\there", 4}}));
+  EXPECT_EQ(load_vip_icons(), (VipIconTable{{"Bob", 2}, {"a=b=", 10}}));
 
   edit = VipIconEdit{"Bob", 2};
   driver.frame();
   driver.click("Cancel");
   EXPECT_FALSE(edit.has_value());
-  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b", 10}}));
+  EXPECT_EQ(icons, (VipIconTable{{"Bob", 2}, {"a=b=", 10}, {"tab\there", 4}}));
 }
 
-TEST(VipIconFile, NamesTheFileCannotHoldStayOutOfIt) {
-  const VipIconTable table{{"Ann", 1}, {"a=b", 2}, {"new\nline", 3}, {"tab\there", 4}, {"Zo\xC3\xAB", 5}};
-  EXPECT_EQ(vip_icons_to_save(table), (VipIconTable{{"Ann", 1}, {"Zo\xC3\xAB", 5}}));
+TEST(VipIconFile, NamesWithControlCharactersStayOutOfIt) {
+  const VipIconTable table{{"Ann", 1},       {"a=b", 2},        {"new\nline", 3},
+                           {"tab\there", 4}, {"Zo\xC3\xAB", 5}, {"del\x7F", 6}};
+  EXPECT_EQ(vip_icons_to_save(table), (VipIconTable{{"Ann", 1}, {"a=b", 2}, {"Zo\xC3\xAB", 5}}));
 }
 
 TEST(IgnoreWindow, ListsInByteOrderAndRemovesExactlyTheClickedName) {
