@@ -2,18 +2,16 @@
 # No private key is ever committed; tests build variants with their own test keys.
 set(KAVRA_VERSION "0.9.5" CACHE STRING "Client version")
 
-# Public RSA modulus (decimal text, 309 digits, exponent 65537) of the login and game servers the
-# client talks to. The default is a placeholder whose private half was never kept: a deployment sets
+# Public RSA modulus (decimal text of a 1024-bit number, exponent 65537) of the login and game
+# servers the client talks to. The default is a placeholder whose private half was never kept: a deployment sets
 # this to its servers' public key. Tests use their own key pair through the library's API.
 set(KAVRA_RSA_MODULUS
     "136978084649778686164875721861794046718914878861857729394214282466517034442199506272632657545401039483689373870377910823708360427063534804409105043424341870925587476753588311318168724637085695849429838757624173339150037873553733269620617831163926769336510494775823585378880062790111680297411282587788101497657"
     CACHE STRING "Public RSA modulus of the servers, as decimal text")
-if(NOT KAVRA_RSA_MODULUS MATCHES "^[1-9][0-9]*$")
-  message(FATAL_ERROR "KAVRA_RSA_MODULUS must be a decimal number without sign or separators")
-endif()
-string(LENGTH "${KAVRA_RSA_MODULUS}" _kavra_rsa_digits)
-if(NOT _kavra_rsa_digits EQUAL 309)
-  message(FATAL_ERROR "KAVRA_RSA_MODULUS must have 309 digits (a 1024-bit key), it has ${_kavra_rsa_digits}")
+include(${CMAKE_CURRENT_LIST_DIR}/RsaModulus.cmake)
+kavra_rsa_modulus_error("${KAVRA_RSA_MODULUS}" _kavra_rsa_error)
+if(_kavra_rsa_error)
+  message(FATAL_ERROR "${_kavra_rsa_error}")
 endif()
 
 # Ed25519 public key (64 hex digits, the key's bytes in order) that signs update manifests.

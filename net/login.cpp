@@ -208,7 +208,7 @@ std::expected<LoginReply, LoginError> login_exchange(const LoginServer& server, 
   if (!request) return std::unexpected(std::move(request.error()));
 
   // The stream closes itself on every path out of here.
-  auto stream = platform::TcpStream::connect(server.host, server.port, server.connect_timeout);
+  auto stream = platform::TcpStream::connect_any(server.host, server.port, server.connect_timeout);
   if (!stream) return std::unexpected(io_error(std::move(stream.error())));
 
   if (auto sent = stream->write_all(*request); !sent) return std::unexpected(io_error(std::move(sent.error().message)));

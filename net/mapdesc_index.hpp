@@ -40,9 +40,12 @@ class AreaCreatureIndex {
     c.head = static_cast<std::uint32_t>(links_.size() - 1);
   }
 
-  // Calls `visit` with every id noted on a marked cell, the latest first.
+  // Calls `visit` with every id noted on the cell in this area, the latest first. A cell this area
+  // has not marked has none: its chain, if any, is an earlier area's and points into links that
+  // are gone.
   template <class Visit>
   void for_each(std::uint32_t cell, Visit&& visit) const {
+    if (!marked(cell)) return;
     for (std::uint32_t at = cells_[cell].head; at != kNone; at = links_[at].next) visit(links_[at].id);
   }
 

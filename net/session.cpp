@@ -108,7 +108,7 @@ std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& co
   auto login = build_game_login(*account, start.character, start.password, *key, start.rsa_modulus);
   platform::wipe(start.password);
   if (!login) return login.error();
-  auto socket = platform::TcpStream::connect(start.host, start.port, start.connect_timeout);
+  auto socket = platform::TcpStream::connect_any(start.host, start.port, start.connect_timeout);
   if (!socket) return socket.error();
 
   const auto connected = start.clock();

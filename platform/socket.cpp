@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,15 +62,14 @@ std::string address_text(const sockaddr* address) {
   return "unknown address";
 }
 
-// Connects one address with a time-out; the descriptor or -1 with `error` set.
-int connect_one(const addrinfo* address, std::chrono::milliseconds timeout, std::string& error) {
-  const int fd =
-      ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+// Connects one address with a time-out; the descriptor or -1 with `error` set to the system's text.
+int connect_one(const SocketAddress& address, std::chrono::milliseconds timeout, std::string& error) {
+  const int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) {
     error = std::strerror(errno);
     return -1;
   }
-  if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
     if (errno != EINPROGRESS) {
       error = std::strerror(errno);
       ::close(fd);
@@ -77,7 +77,8 @@ int connect_one(const addrinfo* address, std::chrono::milliseconds timeout, std:
     }
     const int ready = wait_for(fd, POLLOUT, Clock::now() + timeout);
     if (ready <= 0) {
-      error = ready == 0 ? std::string("timed out") : std::string(std::strerror(errno));
+      // The program's own time-out ends the attempt as the system's would have.
+      error = std::strerror(ready == 0 ? ETIMEDOUT : errno);
       ::close(fd);
       return -1;
     }
@@ -93,15 +94,36 @@ int connect_one(const addrinfo* address, std::chrono::milliseconds timeout, std:
   return fd;
 }
 
+// The address when `host` is an IPv4 or IPv6 literal.
+std::optional<SocketAddress> address_literal(const std::string& host, std::uint16_t port) {
+  SocketAddress out;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&out.storage);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    out.length = sizeof(sockaddr_in);
+    return out;
+  }
+  out = SocketAddress{};
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.storage);
+  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    out.length = sizeof(sockaddr_in6);
+    return out;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
 // TcpStream
 //-----------------------------------------------------------------------------
 
-std::expected<TcpStream, std::string> TcpStream::connect(std::string_view host, std::uint16_t port,
-                                                         std::chrono::milliseconds timeout) {
+std::expected<std::vector<SocketAddress>, std::string> resolve_addresses(std::string_view host, std::uint16_t port) {
   const std::string host_text(host);
+  if (auto literal = address_literal(host_text, port)) return std::vector<SocketAddress>{*literal};
   const std::string port_text = std::to_string(port);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -109,18 +131,35 @@ std::expected<TcpStream, std::string> TcpStream::connect(std::string_view host, 
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (const int status = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found); status != 0) {
-    return std::unexpected(fmt::format("couldn't resolve {}: {}", host_text, ::gai_strerror(status)));
+    return std::unexpected(std::string(status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status)));
   }
-  std::string error = "no address";
-  int fd = -1;
-  for (const addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    std::string this_error;
-    fd = connect_one(a, timeout, this_error);
-    if (fd < 0) error = fmt::format("{} ({})", this_error, address_text(a->ai_addr));
+  std::vector<SocketAddress> addresses;
+  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SocketAddress address;
+    std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+    address.length = a->ai_addrlen;
+    addresses.push_back(address);
   }
   ::freeaddrinfo(found);
-  if (fd < 0) return std::unexpected(fmt::format("couldn't connect to {}:{}: {}", host_text, port, error));
-  return TcpStream(fd);
+  return addresses;
+}
+
+std::expected<TcpStream, std::string> TcpStream::connect_any(std::string_view host, std::uint16_t port,
+                                                             std::chrono::milliseconds timeout) {
+  auto addresses = resolve_addresses(host, port);
+  if (!addresses) return std::unexpected(std::move(addresses.error()));
+  return connect_first(*addresses, timeout);
+}
+
+std::expected<TcpStream, std::string> TcpStream::connect_first(std::span<const SocketAddress> addresses,
+                                                               std::chrono::milliseconds timeout) {
+  if (addresses.empty()) return std::unexpected(std::string("could not resolve to any addresses"));
+  std::string error;
+  for (const SocketAddress& address : addresses) {
+    if (const int fd = connect_one(address, timeout, error); fd >= 0) return TcpStream(fd);
+  }
+  return std::unexpected(std::move(error));
 }
 
 TcpStream TcpStream::adopt(int fd) {

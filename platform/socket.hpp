@@ -11,6 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/socket.h>
 
 namespace kavra::platform {
 
@@ -24,12 +27,26 @@ struct SocketError {
   std::string message;
 };
 
+// One address a connect may try: an IPv4 or IPv6 socket address with its port.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+};
+
+// The addresses of `host` with `port`, in the resolver's order. An IPv4 or IPv6 address literal is
+// its own one address, found without a lookup. A failed lookup is the resolver's own error text.
+std::expected<std::vector<SocketAddress>, std::string> resolve_addresses(std::string_view host, std::uint16_t port);
+
 class TcpStream {
  public:
-  // Resolves host (a name or an IPv4/IPv6 address) and tries each address in
-  // turn, waiting at most `timeout` for each.
-  static std::expected<TcpStream, std::string> connect(std::string_view host, std::uint16_t port,
-                                                       std::chrono::milliseconds timeout);
+  // Resolves host (a name or an IPv4/IPv6 address) and connects to the first of its addresses
+  // that accepts, waiting at most `timeout` for each. The error is the resolver's or the system's
+  // own text (the last address's), which the login screen and the disconnect reason show as it is.
+  static std::expected<TcpStream, std::string> connect_any(std::string_view host, std::uint16_t port,
+                                                           std::chrono::milliseconds timeout);
+  // Tries the addresses in order; an empty list fails with "could not resolve to any addresses".
+  static std::expected<TcpStream, std::string> connect_first(std::span<const SocketAddress> addresses,
+                                                             std::chrono::milliseconds timeout);
 
   TcpStream() = default;
   TcpStream(TcpStream&& other) noexcept;

@@ -271,6 +271,9 @@ class AppLayerBodies final : public LayerBodies {
   }
 
   void minimap_markers() {
+    // The gate saw the picture's rectangle at the frame's start; the minimap window, drawn since,
+    // forgets it when it has no picture to show, and then there is nothing to place the markers on.
+    if (!app_.minimap.window.hover) return;
     MinimapOverlay overlay;
     overlay.minimap = *app_.minimap.window.hover;
     overlay.view_span_tiles = app_.minimap.view_span_tiles;

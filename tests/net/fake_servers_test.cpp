@@ -25,7 +25,7 @@ struct HandClient {
   SessionKey key;
 
   static HandClient connect(const FakeGameServer& server, std::string_view name, std::string_view password) {
-    auto stream = platform::TcpStream::connect("127.0.0.1", server.port(), 5s);
+    auto stream = platform::TcpStream::connect_any("127.0.0.1", server.port(), 5s);
     EXPECT_TRUE(stream.has_value());
     HandClient c{std::move(*stream), *SessionKey::generate()};
     WireBuilder plain;

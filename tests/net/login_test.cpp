@@ -187,7 +187,7 @@ TEST(LoginReply, RefusedConnectionIsAnIoError) {
   auto reply = fetch_character_list(server, "1", "pw");
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error().kind, LoginErrorKind::Io);
-  EXPECT_TRUE(reply.error().display().starts_with("Connection failed: ")) << reply.error().display();
+  EXPECT_EQ(reply.error().display(), "Connection failed: Connection refused");
 }
 
 // ---- Reply records (parsed from frames built by the fake's own cipher) ----------------------

@@ -2,6 +2,7 @@
 // changes and full maps, read into the session model.
 
 #include "net/mapdesc.hpp"
+#include "net/mapdesc_index.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -712,6 +713,45 @@ TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
       }
     }
   }
+}
+
+// A cell keeps the chain of an earlier description until this one marks it: a tile that lists a
+// creature on a cell nothing stood on in this area must not follow the old chain.
+TEST(MapdescIndex, ACellNotMarkedInThisAreaHasNoCandidates) {
+  AreaCreatureIndex index;
+  index.begin(4);
+  index.add(1, 10);
+  index.add(1, 11);
+  index.begin(4);
+  index.add(2, 12);
+  std::vector<std::uint32_t> seen;
+  for (std::uint32_t cell : {1u, 2u, 3u}) index.for_each(cell, [&](std::uint32_t id) { seen.push_back(id); });
+  EXPECT_EQ(seen, std::vector<std::uint32_t>{12});
+}
+
+TEST(MapdescFullMap, AfterATeleportATileListsACreatureOnACellThatHadOneInTheLastView) {
+  FakeMap before;
+  before.put({101, 100, 7}, FakeCreature{.id = 20, .name = "Rat"})
+      .put({101, 100, 7}, FakeCreature{.id = 21, .name = "Cat"});
+  // The same place in the view, a hundred tiles further on.
+  FakeMap after;
+  after.put({201, 200, 7}, FakeCreature{.id = 30, .name = "Bat"});
+
+  SessionFixture f;
+  const ByteVec first = before.describe_full({100, 100, 7});
+  MessageReader r1(first);
+  parse_map_description(r1, f.model, {100, 100, 7});
+  ASSERT_EQ(f.model.creature_order.at({101, 100, 7}), (std::vector<std::uint32_t>{20, 21}));
+
+  const ByteVec second = after.describe_full({200, 200, 7});
+  MessageReader r2(second);
+  parse_map_description(r2, f.model, {200, 200, 7});
+  EXPECT_FALSE(r2.has_remaining());
+  EXPECT_EQ(f.model.creature_order.at({201, 200, 7}), std::vector<std::uint32_t>{30});
+  ASSERT_TRUE(f.model.creatures.contains(30));
+  EXPECT_EQ(f.model.creatures.at(30).position, (Position{201, 200, 7}));
+  EXPECT_FALSE(f.model.creatures.contains(20));
+  EXPECT_FALSE(f.model.creatures.contains(21));
 }
 
 // [SECTION] Fuzz seeds

@@ -165,6 +165,16 @@ TEST(GameSessionStart, RefusedLoginsEndBeforeConnecting) {
   EXPECT_EQ(server.connections(), 0u);
 }
 
+TEST(GameSessionStart, AWorldThatRefusesTheConnectionEndsWithTheSystemsText) {
+  std::uint16_t port = 0;
+  {
+    FakeGameServer gone;
+    port = gone.port();
+  }
+  auto run = SessionRun::start(port, "1", "Knight", "pw");
+  EXPECT_EQ(disconnect_reasons(run->finish()), std::vector<std::string>{"Connection refused"});
+}
+
 TEST(GameSessionStart, LoginBurstEntersTheWorldThenSendsTheCreaturesOnce) {
   FakeGameServer server;
   auto run = SessionRun::start(server.port(), " 123 ", "Knight", "secret");

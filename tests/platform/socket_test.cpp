@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -24,7 +28,7 @@ Pair connected_pair() {
   auto listener = TcpListener::bind_loopback();
   EXPECT_TRUE(listener) << listener.error();
   pair.listener = std::move(*listener);
-  auto client = TcpStream::connect("127.0.0.1", pair.listener.port(), 5s);
+  auto client = TcpStream::connect_any("127.0.0.1", pair.listener.port(), 5s);
   EXPECT_TRUE(client) << client.error();
   pair.client = std::move(*client);
   auto server = pair.listener.accept(5s);
@@ -82,20 +86,59 @@ TEST(TcpStream, WritingToAClosedPeerIsAnErrorNotASignal) {
   EXPECT_TRUE(failed);
 }
 
-TEST(TcpStream, ConnectFailuresNameTheAddress) {
-  std::uint16_t port = 0;
-  {
-    auto listener = TcpListener::bind_loopback();
-    ASSERT_TRUE(listener);
-    port = listener->port();
-  }  // closed again: nothing listens there now
-  auto refused = TcpStream::connect("127.0.0.1", port, 2s);
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("127.0.0.1:" + std::to_string(port)), std::string::npos) << refused.error();
+// A loopback port nothing listens on.
+std::uint16_t closed_port() {
+  auto listener = TcpListener::bind_loopback();
+  EXPECT_TRUE(listener);
+  return listener ? listener->port() : 1;
+}
 
-  auto unresolved = TcpStream::connect("no-such-host.invalid", 7171, 2s);
+SocketAddress loopback(std::uint16_t port) {
+  auto addresses = resolve_addresses("127.0.0.1", port);
+  EXPECT_TRUE(addresses && addresses->size() == 1u);
+  return addresses && !addresses->empty() ? addresses->front() : SocketAddress{};
+}
+
+// The texts reach the login screen and the disconnect reason as they are: the system's and the
+// resolver's own words, never wrapped.
+TEST(TcpStream, ConnectFailuresAreTheSystemsOrTheResolversOwnText) {
+  auto refused = TcpStream::connect_any("127.0.0.1", closed_port(), 2s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Connection refused");
+
+  auto unresolved = TcpStream::connect_any("no-such-host.invalid", 7171, 2s);
   ASSERT_FALSE(unresolved);
-  EXPECT_NE(unresolved.error().find("no-such-host.invalid"), std::string::npos) << unresolved.error();
+  const std::vector<std::string> resolver_texts = {::gai_strerror(EAI_NONAME), ::gai_strerror(EAI_AGAIN),
+                                                   ::gai_strerror(EAI_FAIL), ::gai_strerror(EAI_NODATA)};
+  EXPECT_NE(std::find(resolver_texts.begin(), resolver_texts.end(), unresolved.error()), resolver_texts.end())
+      << unresolved.error();
+
+  auto none = TcpStream::connect_first({}, 2s);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "could not resolve to any addresses");
+}
+
+TEST(TcpStream, TheWalkStopsAtTheFirstAddressThatAcceptsAndOtherwiseGivesTheLastError) {
+  auto listener = TcpListener::bind_loopback();
+  ASSERT_TRUE(listener);
+  const std::vector<SocketAddress> refused_then_open = {loopback(closed_port()), loopback(listener->port())};
+  auto connected = TcpStream::connect_first(refused_then_open, 2s);
+  ASSERT_TRUE(connected) << connected.error();
+  EXPECT_EQ(connected->peer_address(), "127.0.0.1:" + std::to_string(listener->port()));
+
+  const std::vector<SocketAddress> both_refused = {loopback(closed_port()), loopback(closed_port())};
+  auto failed = TcpStream::connect_first(both_refused, 2s);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Connection refused");
+}
+
+TEST(ResolveAddresses, AnAddressLiteralIsItsOwnOneAddress) {
+  for (const auto& [host, family] : {std::pair{"127.0.0.1", AF_INET}, std::pair{"::1", AF_INET6}}) {
+    auto addresses = resolve_addresses(host, 7171);
+    ASSERT_TRUE(addresses) << host;
+    ASSERT_EQ(addresses->size(), 1u) << host;
+    EXPECT_EQ(addresses->front().storage.ss_family, family) << host;
+  }
 }
 
 TEST(TcpListener, AcceptTimesOut) {

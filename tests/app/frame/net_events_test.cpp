@@ -12,6 +12,9 @@
 #include "app/frame/intents.hpp"
 #include "app/shell/character_files.hpp"
 #include "core/log.hpp"
+#include "net/login.hpp"
+#include "net/session.hpp"
+#include "platform/socket.hpp"
 #include "tests/app/frame/session_fixture.hpp"
 #include "ui/window_layout.hpp"
 
@@ -111,6 +114,39 @@ TEST_F(EventDrain, AFailedLoginShowsItsReasonAndSavesNothing) {
   ASSERT_NE(login_form(), nullptr);
   EXPECT_EQ(login_form()->error, std::optional<std::string>{"Account name or password is not correct."});
   EXPECT_TRUE(services.calls.empty());
+}
+
+// The login worker and the game session, run for real against a port nothing listens on: what the
+// player reads is the system's own word for the failure, with the login's "Connection failed: ".
+TEST_F(EventDrain, AConnectionRefusedReachesTheFormAndTheCharacterScreenInTheSystemsWords) {
+  std::uint16_t closed = 0;
+  {
+    auto listener = platform::TcpListener::bind_loopback();
+    ASSERT_TRUE(listener);
+    closed = listener->port();
+  }
+  run({intent::Login{false, "1", "pw"}});
+  net::LoginServer login_server;
+  login_server.host = "127.0.0.1";
+  login_server.port = closed;
+  net::login_thread(net::LoginRequest{std::move(services.logins[0]), login_server, "1", "pw"});
+  drain();
+  ASSERT_NE(login_form(), nullptr);
+  EXPECT_EQ(login_form()->error, std::optional<std::string>{"Connection failed: Connection refused"});
+
+  at_character_screen();
+  run({intent::SelectCharacter{1}});
+  ASSERT_EQ(services.sessions.size(), 1u);
+  net::SessionStart world;
+  world.host = "127.0.0.1";
+  world.port = closed;
+  world.account = "7";
+  world.character = "Bo";
+  net::run_game_session(std::move(world), std::move(services.sessions[0].commands),
+                        std::move(services.sessions[0].events));
+  drain();
+  ASSERT_NE(characters(), nullptr);
+  EXPECT_EQ(characters()->error, std::optional<std::string>{"Connection refused"});
 }
 
 // [Automatic choice] -----------------------------------------------------------------------------
