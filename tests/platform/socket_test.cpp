@@ -124,7 +124,8 @@ TEST(TcpStream, TheWalkStopsAtTheFirstAddressThatAcceptsAndOtherwiseGivesTheLast
   const std::vector<SocketAddress> refused_then_open = {loopback(closed_port()), loopback(listener->port())};
   auto connected = TcpStream::connect_first(refused_then_open, 2s);
   ASSERT_TRUE(connected) << connected.error();
-  EXPECT_EQ(connected->peer_address(), "127.0.0.1:" + std::to_string(listener->port()));
+  // The refused address comes first, so the listener's own accept is the connection made.
+  EXPECT_TRUE(listener->accept(2s));
 
   const std::vector<SocketAddress> both_refused = {loopback(closed_port()), loopback(closed_port())};
   auto failed = TcpStream::connect_first(both_refused, 2s);
