@@ -36,7 +36,7 @@ std::uint32_t TreeCursor::read_tree_u32() noexcept {
   }
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(read_tree_byte()) << (8 * i);
-  return value;
+  return failed() ? 0 : value;
 }
 
 void TreeCursor::skip_tree_bytes(std::size_t count) noexcept {

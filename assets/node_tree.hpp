@@ -107,7 +107,7 @@ class TreeCursor {
     }
     return escaped_byte();
   }
-  // Little-endian values from two or four escape-aware bytes.
+  // Little-endian values from two or four escape-aware bytes; 0 when a byte is missing.
   std::uint16_t read_tree_u16() noexcept {
     // Most values hold no escape byte; they are read in one step.
     if (bytes_.size() - position_ >= 2) [[likely]] {
@@ -119,7 +119,7 @@ class TreeCursor {
     }
     const std::uint8_t lo = read_tree_byte();
     const std::uint8_t hi = read_tree_byte();
-    return static_cast<std::uint16_t>(lo | (hi << 8));
+    return failed() ? 0 : static_cast<std::uint16_t>(lo | (hi << 8));
   }
   std::uint32_t read_tree_u32() noexcept;
   // Passes over `count` escape-aware bytes.
