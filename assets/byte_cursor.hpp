@@ -120,22 +120,8 @@ class ByteCursor {
     return run;
   }
 
-  // Reads `out.size()` consecutive 16-bit values. Fails exactly where reading them one by one
-  // would: "u16" at the first value that is not wholly present, and reads nothing then.
-  AssetResult<void> read_u16_array(std::span<std::uint16_t> out) noexcept {
-    const std::size_t whole = remaining() / 2;
-    if (whole < out.size()) [[unlikely]] {
-      return std::unexpected(AssetError::UnexpectedEof{"u16", position_ + whole * 2});
-    }
-    const std::uint8_t* p = bytes_.data() + position_;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      out[i] = static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    }
-    position_ += out.size() * 2;
-    return {};
-  }
-
-  // Reads `out.size()` consecutive 32-bit values; fails like read_u16_array with "u32".
+  // Reads `out.size()` consecutive 32-bit values. Fails exactly where reading them one by one
+  // would: "u32" at the first value that is not wholly present, and reads nothing then.
   AssetResult<void> read_u32_array(std::span<std::uint32_t> out) noexcept {
     const std::size_t whole = remaining() / 4;
     if (whole < out.size()) [[unlikely]] {

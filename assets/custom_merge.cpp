@@ -317,13 +317,6 @@ const CustomDisplayScales& custom_display_scales() noexcept { return g_display_s
 const CustomFrameTimes& custom_frame_ms() noexcept { return g_frame_ms.get(); }
 const CustomItemDescriptions& custom_item_descriptions() noexcept { return g_descriptions.get(); }
 
-std::optional<std::string_view> custom_item_name(std::uint16_t item_id) noexcept {
-  const auto& names = custom_item_names();
-  const auto it = names.find(item_id);
-  if (it == names.end()) return std::nullopt;
-  return std::string_view(it->second);
-}
-
 std::optional<float> custom_display_scale(std::uint16_t item_id) noexcept {
   const auto& scales = custom_display_scales();
   const auto it = scales.find(item_id);

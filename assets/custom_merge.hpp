@@ -73,8 +73,7 @@ const CustomDisplayScales& custom_display_scales() noexcept;
 const CustomFrameTimes& custom_frame_ms() noexcept;
 const CustomItemDescriptions& custom_item_descriptions() noexcept;
 
-// One item's entry: its pack name; its display scale; its frame time (500 ms without an entry).
-std::optional<std::string_view> custom_item_name(std::uint16_t item_id) noexcept;
+// One item's entry: its display scale; its frame time (500 ms without an entry).
 std::optional<float> custom_display_scale(std::uint16_t item_id) noexcept;
 std::uint64_t item_frame_ms(std::uint16_t item_id) noexcept;
 

@@ -29,9 +29,9 @@ std::uint16_t u16_at_start(const std::vector<std::uint8_t>& data) {
 // One item node; the cursor stands on its 0xFE. Adds the entry to the table when it has a
 // server id. `data` is scratch for the attributes.
 void read_item_node(TreeCursor& cursor, ItemsKvx& table, std::vector<std::uint8_t>& data) {
-  cursor.node_start();
-  const std::uint8_t group = cursor.byte();
-  const std::uint32_t flags = cursor.u32();
+  cursor.expect_node_start();
+  const std::uint8_t group = cursor.read_tree_byte();
+  const std::uint32_t flags = cursor.read_tree_u32();
 
   ItemTypeEntry entry;
   entry.group = group;
@@ -39,7 +39,7 @@ void read_item_node(TreeCursor& cursor, ItemsKvx& table, std::vector<std::uint8_
   entry.stackable = (flags & k_flag_stackable) != 0;
 
   while (!cursor.at_end() && *cursor.peek_raw() != k_node_start && *cursor.peek_raw() != k_node_end) {
-    switch (cursor.attribute_into(data)) {
+    switch (cursor.read_attribute(data)) {
       case k_attr_server_id:
         if (data.size() >= 2) entry.server_id = u16_at_start(data);
         break;
@@ -57,7 +57,7 @@ void read_item_node(TreeCursor& cursor, ItemsKvx& table, std::vector<std::uint8_
     }
   }
   // Item nodes have no children: a child's 0xFE fails here, and so does the end of the data.
-  cursor.node_end();
+  cursor.expect_node_end();
 
   if (cursor.failed() || entry.server_id == 0) return;  // dropped whole, its client id included
   if (entry.client_id != 0) {
@@ -94,9 +94,9 @@ void insert_top_order(TopOrderTable& table, std::uint16_t client_id, std::uint8_
 
 AssetResult<ItemsKvx> parse_items_kvx(std::span<const std::uint8_t> bytes) {
   TreeCursor cursor = TreeCursor::over_file(bytes);
-  cursor.node_start();
-  cursor.byte();  // root type, any value
-  cursor.skip(4);
+  cursor.expect_node_start();
+  cursor.read_tree_byte();  // root type, any value
+  cursor.skip_tree_bytes(4);
   if (cursor.failed()) return std::unexpected(cursor.error());
 
   ItemsKvx table;
@@ -104,7 +104,7 @@ AssetResult<ItemsKvx> parse_items_kvx(std::span<const std::uint8_t> bytes) {
   const auto next = cursor.peek_raw();
   if (next != k_node_start && next != k_node_end) {
     // At most one root attribute, whatever its type; its data starts with the version.
-    cursor.attribute_into(data);
+    cursor.read_attribute(data);
     if (cursor.failed()) return std::unexpected(cursor.error());
     ByteCursor version(data);
     auto major = version.read_u32();
@@ -123,7 +123,7 @@ AssetResult<ItemsKvx> parse_items_kvx(std::span<const std::uint8_t> bytes) {
   table.by_client_id.reserve(most_entries);
   while (cursor.peek_raw() == k_node_start) read_item_node(cursor, table, data);
   // A second root attribute, or any other byte, fails here.
-  cursor.node_end();
+  cursor.expect_node_end();
   if (cursor.failed()) return std::unexpected(cursor.error());
   return table;
 }

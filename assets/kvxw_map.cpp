@@ -129,24 +129,24 @@ struct AreaBase {
 // The start of one item node up to its children: marker, type, id, the oldest dialect's subtype
 // byte, properties.
 void read_item_head(TreeCursor& cursor, const ItemsKvx* items_kvx, KvxwItem& item) {
-  cursor.node_start();
-  cursor.byte();  // node type, not checked
-  item.id = cursor.u16();
+  cursor.expect_node_start();
+  cursor.read_tree_byte();  // node type, not checked
+  item.id = cursor.read_tree_u16();
   if (items_kvx != nullptr && !cursor.failed() && items_kvx->has_subtype_byte(item.id)) {
-    item.set_subtype(cursor.byte());
+    item.set_subtype(cursor.read_tree_byte());
   }
   while (cursor.next_raw_at_most(k_node_escape)) {
-    const std::uint8_t type = cursor.byte();
+    const std::uint8_t type = cursor.read_tree_byte();
     if (type == k_prop_item_end) break;
     switch (type) {
       case k_prop_item_value:
-        item.set_prop4_value(cursor.u16());
+        item.set_prop4_value(cursor.read_tree_u16());
         break;
       case k_prop_item_subtype:
-        item.set_subtype(cursor.byte());
+        item.set_subtype(cursor.read_tree_byte());
         break;
       default:
-        cursor.skip_props(type);
+        cursor.read_node_props(type);
     }
   }
 }
@@ -166,7 +166,7 @@ KvxwItem read_item_node(TreeCursor& cursor, const ItemsKvx* items_kvx) {
       continue;
     }
     // End of the data, or any other byte than 0xFF, fails here.
-    cursor.node_end();
+    cursor.expect_node_end();
     --depth;
   }
   return outer;
@@ -381,21 +381,21 @@ std::size_t read_plain_tiles(std::span<const std::uint8_t> bytes, const AreaBase
 // The tiles of one tile area; the cursor stands after the area's type byte.
 void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& out) {
   AreaBase area;
-  area.x = cursor.u16();
-  area.y = cursor.u16();
-  area.z = cursor.byte();
-  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute_data();
+  area.x = cursor.read_tree_u16();
+  area.y = cursor.read_tree_u16();
+  area.z = cursor.read_tree_byte();
+  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute();
 
   for (;;) {
     // Plain tiles, the most of any map, are read in one sweep; the general reader below takes the
     // tile that ends the sweep.
     if (items_kvx == nullptr && !cursor.failed()) cursor.advance(read_plain_tiles(cursor.rest(), area, out));
     if (!cursor.next_is_node(k_node_tile) && !cursor.next_is_node(k_node_house_tile)) break;
-    cursor.node_start();
-    const std::uint8_t type = cursor.byte();
-    const std::uint8_t x_offset = cursor.byte();
-    const std::uint8_t y_offset = cursor.byte();
-    if (type == k_node_house_tile) cursor.u32();  // house id, not kept
+    cursor.expect_node_start();
+    const std::uint8_t type = cursor.read_tree_byte();
+    const std::uint8_t x_offset = cursor.read_tree_byte();
+    const std::uint8_t y_offset = cursor.read_tree_byte();
+    if (type == k_node_house_tile) cursor.read_tree_u32();  // house id, not kept
 
     KvxwTile tile;
     tile.x = area.x + x_offset;
@@ -406,9 +406,9 @@ void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& ou
     std::uint32_t item_count = 0;
     std::optional<std::uint16_t> ground;
     while (cursor.next_raw_at_most(k_node_escape)) {
-      const std::uint8_t prop = cursor.byte();
+      const std::uint8_t prop = cursor.read_tree_byte();
       if (prop == k_prop_tile_item) {
-        const std::uint16_t id = cursor.u16();
+        const std::uint16_t id = cursor.read_tree_u16();
         if (!ground) {
           ground = id;
         } else {
@@ -416,7 +416,7 @@ void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& ou
           ++item_count;
         }
       } else {
-        cursor.skip_props(prop);
+        cursor.read_node_props(prop);
       }
     }
     while (cursor.next_is_node(k_node_item)) {
@@ -424,7 +424,7 @@ void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& ou
       out.item_room(item_count + 1)[item_count] = item;
       ++item_count;
     }
-    cursor.node_end();
+    cursor.expect_node_end();
     tile.item_count = item_count;
     tile.set_ground(ground);
     out.add_tile(tile);
@@ -440,13 +440,13 @@ void read_tile_area(TreeCursor& cursor, const ItemsKvx* items_kvx, MapOutput& ou
 AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes, const ItemsKvx* items_kvx) {
   TreeCursor cursor = TreeCursor::over_file(bytes);
   KvxwMap map;
-  cursor.node_start();
-  cursor.byte();  // root type, any value
-  map.version = cursor.u32();
-  map.width = cursor.u16();
-  map.height = cursor.u16();
-  map.items_major = cursor.u32();
-  map.items_minor = cursor.u32();
+  cursor.expect_node_start();
+  cursor.read_tree_byte();  // root type, any value
+  map.version = cursor.read_tree_u32();
+  map.width = cursor.read_tree_u16();
+  map.height = cursor.read_tree_u16();
+  map.items_major = cursor.read_tree_u32();
+  map.items_minor = cursor.read_tree_u32();
   if (cursor.failed()) return std::unexpected(cursor.error());
 
   if (map.version == 0 && items_kvx == nullptr) {
@@ -457,16 +457,16 @@ AssetResult<KvxwMap> KvxwMap::parse_with_kvx(std::span<const std::uint8_t> bytes
 
   MapOutput out(map, cursor.size());
 
-  cursor.node_start();
-  cursor.byte();  // map-data type, any value
-  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute_data();
+  cursor.expect_node_start();
+  cursor.read_tree_byte();  // map-data type, any value
+  while (cursor.next_raw_at_most(k_node_escape)) cursor.skip_attribute();
 
   // The first child that is not a tile area ends the reading; what follows is not looked at.
   while (cursor.next_is_node(k_node_tile_area)) {
-    cursor.node_start();
-    cursor.byte();
+    cursor.expect_node_start();
+    cursor.read_tree_byte();
     read_tile_area(cursor, items_kvx, out);
-    cursor.node_end();
+    cursor.expect_node_end();
   }
   if (cursor.failed()) return std::unexpected(cursor.error());
   out.finish();

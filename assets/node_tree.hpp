@@ -49,18 +49,11 @@ inline constexpr std::array<std::uint8_t, 256> k_node_prop_sizes = [] {
   return sizes;
 }();
 
-// A generic node property: type byte, escape-aware u16 length, that many escape-aware bytes.
-struct NodeAttribute {
-  std::uint8_t type = 0;
-  std::vector<std::uint8_t> data;  // unescaped
-  friend bool operator==(const NodeAttribute&, const NodeAttribute&) = default;
-};
-
 // The reading position in a node tree. Its reads are sticky: the first one that fails records
 // what went wrong and where, moves the cursor to the end (so every later read and look-ahead
 // finds nothing) and returns 0. A reader reads on, checks failed() where it needs to stop, and
-// turns the failure into an AssetError once, with error(). The read_* forms give each read's
-// value or the cursor's failure as an AssetResult.
+// turns the failure into an AssetError once, with error(): the map reader makes millions of reads,
+// and a result checked after each would cost it a branch per byte.
 class TreeCursor {
  public:
   // `bytes` are the file's bytes after its identifier.
@@ -104,17 +97,18 @@ class TreeCursor {
   AssetError error() const noexcept;
 
   // One raw byte that must be 0xFE ("node start (0xFE)") or 0xFF ("node end (0xFF)").
-  void node_start() noexcept { marker(k_node_start, FailureKind::NodeStart); }
-  void node_end() noexcept { marker(k_node_end, FailureKind::NodeEnd); }
+  void expect_node_start() noexcept { marker(k_node_start, FailureKind::NodeStart); }
+  void expect_node_end() noexcept { marker(k_node_end, FailureKind::NodeEnd); }
 
   // One escape-aware byte.
-  std::uint8_t byte() noexcept {
+  std::uint8_t read_tree_byte() noexcept {
     if (position_ < bytes_.size() && bytes_[position_] != k_node_escape) [[likely]] {
       return bytes_[position_++];
     }
     return escaped_byte();
   }
-  std::uint16_t u16() noexcept {
+  // Little-endian values from two or four escape-aware bytes; 0 when a byte is missing.
+  std::uint16_t read_tree_u16() noexcept {
     // Most values hold no escape byte; they are read in one step.
     if (bytes_.size() - position_ >= 2) [[likely]] {
       const std::uint8_t* p = bytes_.data() + position_;
@@ -123,52 +117,22 @@ class TreeCursor {
         return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
       }
     }
-    const std::uint8_t lo = byte();
-    const std::uint8_t hi = byte();
-    return static_cast<std::uint16_t>(lo | (hi << 8));
+    const std::uint8_t lo = read_tree_byte();
+    const std::uint8_t hi = read_tree_byte();
+    return failed() ? 0 : static_cast<std::uint16_t>(lo | (hi << 8));
   }
-  std::uint32_t u32() noexcept;
-  void skip(std::size_t count) noexcept;
-  // An attribute's type and unescaped data into `data` (its old contents replaced).
-  std::uint8_t attribute_into(std::vector<std::uint8_t>& data);
+  std::uint32_t read_tree_u32() noexcept;
+  // Passes over `count` escape-aware bytes.
+  void skip_tree_bytes(std::size_t count) noexcept;
+  // One attribute (a type byte, an escape-aware u16 length and that many escape-aware bytes): its
+  // type, and its unescaped data into `data`, whose old contents are replaced. A reader keeps one
+  // buffer for all the attributes it reads.
+  std::uint8_t read_attribute(std::vector<std::uint8_t>& data);
   // An attribute, passed over.
-  void skip_attribute_data() noexcept;
+  void skip_attribute() noexcept;
   // Passes over the payload of a map tile or item property whose type byte was just read:
   // a fixed number of escape-aware bytes for known types, a length-prefixed run for the rest.
-  void skip_props(std::uint8_t type) noexcept;
-
-  // -- Each read as a result ------------------------------------------------------------------
-
-  AssetResult<void> expect_node_start() noexcept {
-    node_start();
-    return status();
-  }
-  AssetResult<void> expect_node_end() noexcept {
-    node_end();
-    return status();
-  }
-  AssetResult<std::uint8_t> read_tree_byte() noexcept { return value(byte()); }
-  AssetResult<std::uint16_t> read_tree_u16() noexcept { return value(u16()); }
-  AssetResult<std::uint32_t> read_tree_u32() noexcept { return value(u32()); }
-  AssetResult<void> skip_tree_bytes(std::size_t count) noexcept {
-    skip(count);
-    return status();
-  }
-  AssetResult<NodeAttribute> read_attribute();
-  AssetResult<void> skip_attribute() noexcept {
-    skip_attribute_data();
-    return status();
-  }
-  AssetResult<void> read_node_props(std::uint8_t type) noexcept {
-    skip_props(type);
-    return status();
-  }
-  // Nothing, or the cursor's failure.
-  AssetResult<void> status() const noexcept {
-    if (failed()) [[unlikely]]
-      return std::unexpected(error());
-    return {};
-  }
+  void read_node_props(std::uint8_t type) noexcept;
 
  private:
   enum class FailureKind : std::uint8_t { None, Eof, NodeStart, NodeEnd };
@@ -196,13 +160,6 @@ class TreeCursor {
     position_ = bytes_.size();
     return 0;
   }
-  template <class T>
-  AssetResult<T> value(T v) const noexcept {
-    if (failed()) [[unlikely]]
-      return std::unexpected(error());
-    return v;
-  }
-
   std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
   Failure failure_;

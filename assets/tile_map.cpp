@@ -139,14 +139,6 @@ bool TileMap::erase(core::Position position) {
   return true;
 }
 
-std::size_t TileMap::memory_bytes() const noexcept {
-  std::size_t seen = 0;
-  for (const auto& bits : grounds_seen_) seen += bits.capacity() * sizeof(std::uint64_t);
-  const std::size_t pool = pool_ ? pool_->capacity() * sizeof(TileItem) : 0;
-  return seen + sectors_.size() * sizeof(Sector) + pool +
-         directory_.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 2 * sizeof(void*));
-}
-
 TileMap::Iterator TileMap::begin() const {
   Iterator it(this, 0, 0);
   it.settle();

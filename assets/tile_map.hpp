@@ -129,8 +129,6 @@ class TileMap {
   bool empty() const noexcept { return size_ == 0; }
   // Room for this many items in the pool, so that building a map grows it once.
   void reserve_items(std::size_t count) { own_pool().reserve(count); }
-  // Bytes held by the sectors and the pool, those shared with copies included.
-  std::size_t memory_bytes() const noexcept;
 
   // The present tiles of the 32 x 32 sector holding (x, y) of a floor, each as (position, view),
   // x outer and y inner; calls `visit` for each. Nothing when the sector is absent.

@@ -16,6 +16,7 @@
 #include "app/shell/map_loading.hpp"
 #include "assets/asset_file.hpp"
 #include "assets/world_map.hpp"
+#include "tests/support/heap_bytes.hpp"
 #include "tests/support/kvx_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"
 
@@ -114,10 +115,16 @@ void BM_MapBuildStore(benchmark::State& state) {
     state.SkipWithError("the synthetic map did not parse");
     return;
   }
+  // The store's size: what the allocator holds for it once it is built, measured outside the
+  // timed runs.
   std::size_t store_bytes = 0;
+  {
+    const std::size_t before = test::heap_bytes_in_use();
+    const assets::TileMap tiles = assets::build_world_map(*map, *items);
+    store_bytes = test::heap_bytes_in_use() - before;
+  }
   for (auto _ : state) {
     assets::TileMap tiles = assets::build_world_map(*map, *items);
-    store_bytes = tiles.memory_bytes();
     benchmark::DoNotOptimize(tiles);
   }
   state.counters["tiles"] = double{k_side} * k_side;

@@ -77,13 +77,6 @@ class Sender {
     return {};
   }
 
-  // True while the Receiver exists.
-  bool is_connected() const {
-    if (!state_) return false;
-    std::lock_guard lock(state_->mutex);
-    return state_->receiver_alive;
-  }
-
  private:
   friend std::pair<Sender<T>, Receiver<T>> make_channel<T>();
   explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) { attach(); }

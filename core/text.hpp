@@ -42,7 +42,6 @@ std::optional<std::uint16_t> parse_u16(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<std::int32_t> parse_i32(std::string_view text);
-std::optional<std::int64_t> parse_i64(std::string_view text);
 
 // A decimal number: optional sign, digits with an optional fraction ("1", "-2.5",
 // ".5", "5."), optional exponent ("1e3"). Refuses empty text, spaces, NaN,
@@ -88,7 +87,6 @@ std::string to_lower(std::string_view text);
 
 // Only A-Z / a-z change; every other byte stays.
 std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
 
 // Number of code points (each invalid subpart counts as one).
 std::size_t char_count(std::string_view text);

@@ -470,10 +470,6 @@ class Surface {
   explicit operator bool() const { return impl_ != nullptr; }
 
   SurfaceCapabilities get_capabilities(const Adapter& adapter) const;
-  // Render attachment usage, the first format and present mode, the given size; none when the
-  // surface offers no format.
-  std::optional<SurfaceConfiguration> get_default_config(const Adapter& adapter, std::uint32_t width,
-                                                         std::uint32_t height) const;
   // A width or height of 0 is accepted: the surface then yields no frame until it is configured
   // with a real size again.
   void configure(const Device& device, const SurfaceConfiguration& config) const;

@@ -91,20 +91,6 @@ std::uint32_t vertex_format_size(VertexFormat format) {
   return 4;
 }
 
-std::string_view surface_error_text(SurfaceError error) {
-  switch (error) {
-    case SurfaceError::Timeout:
-      return "timed out waiting for the surface's frame";
-    case SurfaceError::Outdated:
-      return "the surface is outdated";
-    case SurfaceError::Lost:
-      return "the surface was lost";
-    case SurfaceError::OutOfMemory:
-      return "out of memory for the surface's frame";
-  }
-  return "surface error";
-}
-
 namespace detail {
 
 void validation_failure(std::string_view what) { core::fatal("gpu: " + std::string(what)); }

@@ -142,21 +142,6 @@ SurfaceCapabilities Surface::get_capabilities(const Adapter& adapter) const {
   return capabilities;
 }
 
-std::optional<SurfaceConfiguration> Surface::get_default_config(const Adapter& adapter, std::uint32_t width,
-                                                                std::uint32_t height) const {
-  const SurfaceCapabilities capabilities = get_capabilities(adapter);
-  if (capabilities.formats.empty() || capabilities.present_modes.empty()) return std::nullopt;
-  SurfaceConfiguration config;
-  config.usage = TextureUsage::RenderAttachment;
-  config.format = capabilities.formats.front();
-  config.width = width;
-  config.height = height;
-  config.present_mode = capabilities.present_modes.front();
-  config.desired_maximum_frame_latency = 2;
-  config.alpha_mode = CompositeAlphaMode::Auto;
-  return config;
-}
-
 void Surface::configure(const Device& device, const SurfaceConfiguration& config) const {
   require(static_cast<bool>(*this) && static_cast<bool>(device), "configure with an empty handle");
   auto& surface = *impl_;

@@ -294,10 +294,6 @@ struct BlendState {
 
   // source × 1 + destination × 0
   static constexpr BlendState replace() { return {}; }
-  // colour: source × source alpha + destination × (1 − source alpha); alpha: over
-  static constexpr BlendState alpha_blending() {
-    return {{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendOperation::Add}, BlendComponent::over()};
-  }
   // colour and alpha: source × 1 + destination × (1 − source alpha)
   static constexpr BlendState premultiplied_alpha_blending() {
     return {BlendComponent::over(), BlendComponent::over()};
@@ -398,7 +394,6 @@ struct SurfaceConfiguration {
 };
 
 enum class SurfaceError : std::uint8_t { Timeout, Outdated, Lost, OutOfMemory };
-std::string_view surface_error_text(SurfaceError error);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Accounting

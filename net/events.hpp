@@ -573,7 +573,4 @@ struct NetEvent {
   }
 };
 
-// The variant's name ("EnteredWorld"), for logs and test messages.
-std::string_view event_name(const NetEventPayload& payload);
-
 }  // namespace kavra::net

@@ -16,13 +16,8 @@ namespace kavra::net {
 
 // [SECTION] Guild
 
-// One byte on the wire: 3 Leader, 2 ViceLeader, anything else a member. The byte is kept as read, so
-// an unknown rank survives; use `guild_rank_kind` to interpret it.
-enum class GuildRankKind : std::uint8_t { Member, ViceLeader, Leader };
-inline GuildRankKind guild_rank_kind(std::uint8_t rank) {
-  return rank == 3 ? GuildRankKind::Leader : rank == 2 ? GuildRankKind::ViceLeader : GuildRankKind::Member;
-}
-
+// A member's rank is one byte on the wire: 3 Leader, 2 ViceLeader, anything else a member. The byte
+// is kept as read, so an unknown rank survives; the guild window's rules interpret it.
 struct GuildMember {
   std::string name;
   std::uint8_t rank = 0;

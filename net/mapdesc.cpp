@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -63,28 +62,6 @@ void for_each_area_floor(std::int8_t z, Visit&& visit) {
     const int last = std::min<int>(z, 13) + 2;
     for (int f = z - 2; f <= last; ++f) visit(static_cast<std::int8_t>(f));
   }
-}
-
-std::size_t area_size(std::int8_t z, std::int32_t width, std::int32_t height) {
-  if (width <= 0 || height <= 0) return 0;
-  std::size_t floors = 0;
-  for_each_area_floor(z, [&](std::int8_t) { ++floors; });
-  return floors * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-}
-
-// Calls `visit` with each position of an area in visiting order until it returns false.
-template <class Visit>
-void walk_area(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width, std::int32_t height,
-               Visit&& visit) {
-  bool going = width > 0 && height > 0;
-  for_each_area_floor(z, [&](std::int8_t f) {
-    const std::int32_t shift = z - f;
-    for (std::int32_t i = 0; going && i < width; ++i) {
-      for (std::int32_t j = 0; going && j < height; ++j) {
-        going = visit(core::Position{base_x + shift + i, base_y + shift + j, f});
-      }
-    }
-  });
 }
 
 // `debug` is whether debug lines are wanted: a reader of many tiles asks the log once.
@@ -366,16 +343,11 @@ std::vector<std::int8_t> area_floors(std::int8_t z) {
   return floors;
 }
 
-std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
-                                           std::int32_t height) {
-  std::vector<core::Position> positions;
-  if (width <= 0 || height <= 0) return positions;
-  positions.reserve(area_size(z, width, height));
-  walk_area(base_x, base_y, z, width, height, [&](core::Position p) {
-    positions.push_back(p);
-    return true;
-  });
-  return positions;
+VisitList area_positions(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
+                         std::int32_t height) {
+  VisitList list(base_x, base_y, width, height);
+  if (width > 0 && height > 0) for_each_area_floor(z, [&](std::int8_t f) { list.add_layer(f, z - f); });
+  return list;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,110 +356,23 @@ std::vector<core::Position> area_positions(std::int32_t base_x, std::int32_t bas
 
 namespace {
 
-constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
-
-// Areas larger than this (only a caller of parse_strip asking for one) are read without the
-// creature index: a tile's look-up then walks the registry.
-constexpr std::size_t kMaxIndexedCells = std::size_t{1} << 16;
-
-// The positions of an area made of layers of one width x height rectangle, one layer a floor with
-// its own shift, visited layer by layer, x outer and y inner. A position's cell (its number in
-// visiting order) follows from its floor and its offset in that floor's layer, which is what lets
-// the creature index be a plain array.
-class LayeredArea {
- public:
-  LayeredArea(std::int32_t base_x, std::int32_t base_y, std::int32_t width, std::int32_t height)
-      : base_x_(base_x), base_y_(base_y), width_(std::max(width, 0)), height_(std::max(height, 0)) {
-    layer_of_.fill(kNoLayer);
-    // An area sees at most eight floors; one allocation holds them.
-    layers_.reserve(8);
-  }
-
-  // Adds the next layer. A floor that already has one is visited all the same, but its second
-  // layer's positions get no cell.
-  void add_layer(std::int8_t floor, std::int32_t shift) {
-    std::int16_t& layer = layer_of_[static_cast<std::uint8_t>(floor)];
-    if (layer == kNoLayer) layer = static_cast<std::int16_t>(layers_.size());
-    layers_.push_back({floor, shift, layer == static_cast<std::int16_t>(layers_.size())});
-  }
-
-  // How many cells the index needs; 0 when the area is too large to index.
-  std::size_t cells() const {
-    const std::uint64_t per_layer = std::uint64_t{static_cast<std::uint32_t>(width_)} * std::uint32_t(height_);
-    if (per_layer > kMaxIndexedCells) return 0;
-    const std::uint64_t cells = per_layer * layers_.size();
-    return cells <= kMaxIndexedCells ? static_cast<std::size_t>(cells) : 0;
-  }
-  // How many positions it visits, at most 2^40.
-  std::size_t positions() const {
-    const std::uint64_t per_layer = std::uint64_t{static_cast<std::uint32_t>(width_)} * std::uint32_t(height_);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(per_layer, std::uint64_t{1} << 32) * layers_.size());
-  }
-
-  // The cell of a position of the area; kNoCell for any other position.
-  std::uint32_t cell(core::Position p) const {
-    const std::int16_t layer = layer_of_[static_cast<std::uint8_t>(p.z)];
-    if (layer == kNoLayer || cells() == 0) return kNoCell;
-    const std::int64_t i = std::int64_t{p.x} - base_x_ - layers_[static_cast<std::size_t>(layer)].shift;
-    const std::int64_t j = std::int64_t{p.y} - base_y_ - layers_[static_cast<std::size_t>(layer)].shift;
-    if (i < 0 || i >= width_ || j < 0 || j >= height_) return kNoCell;
-    return static_cast<std::uint32_t>((layer * std::int64_t{width_} + i) * height_ + j);
-  }
-
-  // Calls `visit` with each position and its cell in visiting order until it returns false.
-  template <class Visit>
-  void walk(Visit&& visit) const {
-    const bool indexed = cells() != 0;
-    std::uint32_t cell = 0;
-    for (const Layer& layer : layers_) {
-      const bool own = indexed && layer.indexed;
-      for (std::int32_t i = 0; i < width_; ++i) {
-        for (std::int32_t j = 0; j < height_; ++j, ++cell) {
-          const core::Position p{base_x_ + layer.shift + i, base_y_ + layer.shift + j, layer.floor};
-          if (!visit(p, own ? cell : kNoCell)) return;
-        }
-      }
-    }
-  }
-
- private:
-  static constexpr std::int16_t kNoLayer = -1;
-  struct Layer {
-    std::int8_t floor;
-    std::int32_t shift;
-    bool indexed;  // the first layer of its floor
-  };
-  std::int32_t base_x_;
-  std::int32_t base_y_;
-  std::int32_t width_;
-  std::int32_t height_;
-  std::array<std::int16_t, 256> layer_of_;  // by the floor's byte
-  std::vector<Layer> layers_;
-};
-
-// The layers of a width x height area seen from floor z.
-LayeredArea area_layers(std::int32_t base_x, std::int32_t base_y, std::int8_t z, std::int32_t width,
-                        std::int32_t height) {
-  LayeredArea area(base_x, base_y, width, height);
-  if (width > 0 && height > 0) for_each_area_floor(z, [&](std::int8_t f) { area.add_layer(f, z - f); });
-  return area;
-}
+constexpr std::uint32_t kNoCell = VisitList::kNoCell;
 
 // One area being read: the skip counter, whether a tile description dropped a registry entry, and
-// the one event that carries every described tile. The walks below hand it the positions in
-// visiting order without building a list.
+// the one event that carries every described tile. parse_area hands it the positions of its visit
+// list in visiting order, with their cells.
 //
 // Pruning a described tile must find the registry entries standing there. Instead of scanning the
 // whole registry for every tile, the area indexes the registry by cell at its first described tile
 // (the model's AreaCreatureIndex). The index only ever holds too many ids, never too few: a
 // description that lists creatures on a tile makes them the cell's ids, and each candidate is
-// checked against its entry before it is dropped. A position without a cell (in a list of
-// positions, or an area too large to index) is checked against the whole registry instead.
+// checked against its entry before it is dropped. A position without a cell (on a floor's second
+// layer, or in a list too large to index) is checked against the whole registry instead.
 class AreaReader {
  public:
-  // `layers` is the area's shape when it has one, `positions` how many positions it visits.
-  AreaReader(MessageReader& reader, SessionModel& model, const LayeredArea* layers, std::size_t positions)
-      : reader_(reader), model_(model), layers_(layers), log_tiles_(enabled(log::Level::Debug)) {
+  AreaReader(MessageReader& reader, SessionModel& model, const VisitList& list)
+      : reader_(reader), model_(model), list_(list), log_tiles_(enabled(log::Level::Debug)) {
+    const std::size_t positions = list.size();
     // Every tile takes two bytes at least and every item three: one allocation for the event's
     // tiles, and the model's item pool made as long as the items can be up front, so the tiles
     // are read straight into it (the event copies the part used in finish).
@@ -557,14 +442,14 @@ class AreaReader {
   // Marks the cells whose tiles have a registry entry (noting the ids) or a creature order.
   void index_creatures() {
     indexed_ = true;
-    if (!layers_ || layers_->cells() == 0) return;
+    if (list_.cells() == 0) return;
     AreaCreatureIndex& index = model_.description_index;
-    index.begin(layers_->cells());
+    index.begin(list_.cells());
     for (const auto& [id, info] : model_.creatures) {
-      if (const std::uint32_t cell = layers_->cell(info.position); cell != kNoCell) index.add(cell, id);
+      if (const std::uint32_t cell = list_.cell(info.position); cell != kNoCell) index.add(cell, id);
     }
     for (const auto& entry : model_.creature_order) {
-      if (const std::uint32_t cell = layers_->cell(entry.first); cell != kNoCell) index.mark(cell);
+      if (const std::uint32_t cell = list_.cell(entry.first); cell != kNoCell) index.mark(cell);
     }
   }
 
@@ -605,7 +490,7 @@ class AreaReader {
 
   MessageReader& reader_;
   SessionModel& model_;
-  const LayeredArea* layers_;
+  const VisitList& list_;
   const bool log_tiles_;
   unsigned skip_ = 0;
   bool registry_changed_ = false;
@@ -616,10 +501,12 @@ class AreaReader {
   TileItem* items_end_;    // the end of the items read so far in it
 };
 
-bool read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& layers) {
-  AreaReader area(reader, model, &layers, layers.positions());
+}  // namespace
+
+bool parse_area(MessageReader& reader, SessionModel& model, const VisitList& positions) {
+  AreaReader area(reader, model, positions);
   bool whole = true;
-  layers.walk([&](core::Position p, std::uint32_t cell) {
+  positions.walk([&](const core::Position& p, std::uint32_t cell) {
     whole = area.visit(p, cell);
     return whole;
   });
@@ -627,43 +514,27 @@ bool read_layers(MessageReader& reader, SessionModel& model, const LayeredArea& 
   return whole;
 }
 
-bool read_area(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
-               std::int32_t width, std::int32_t height) {
-  return read_layers(reader, model, area_layers(base_x, base_y, z, width, height));
-}
-
-}  // namespace
-
-bool parse_area(MessageReader& reader, SessionModel& model, std::span<const core::Position> positions) {
-  AreaReader area(reader, model, nullptr, positions.size());
-  bool whole = true;
-  for (const core::Position& position : positions) {
-    whole = area.visit(position, kNoCell);
-    if (!whole) break;
-  }
-  area.finish();
-  return whole;
-}
-
 bool floor_positions(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y,
                      std::span<const FloorShift> floors) {
-  LayeredArea layers(base_x, base_y, kViewWidth, kViewHeight);
-  for (const FloorShift& floor : floors) layers.add_layer(floor.floor, floor.shift);
-  return read_layers(reader, model, layers);
+  VisitList list(base_x, base_y, kViewWidth, kViewHeight);
+  for (const FloorShift& floor : floors) list.add_layer(floor.floor, floor.shift);
+  return parse_area(reader, model, list);
 }
 
 bool parse_strip(MessageReader& reader, SessionModel& model, std::int32_t base_x, std::int32_t base_y, std::int8_t z,
                  std::int32_t width, std::int32_t height) {
+  const VisitList list = area_positions(base_x, base_y, z, width, height);
   if (enabled(log::Level::Trace)) {
     log::trace(kTarget, "parse_strip: base=({},{}) z={} {}x{} -> {} slots, floors {}", base_x, base_y,
-               static_cast<int>(z), width, height, area_size(z, width, height), floors_text(area_floors(z)));
+               static_cast<int>(z), width, height, list.size(), floors_text(area_floors(z)));
   }
-  return read_area(reader, model, base_x, base_y, z, width, height);
+  return parse_area(reader, model, list);
 }
 
 bool parse_map_description(MessageReader& reader, SessionModel& model, core::Position centre) {
   model.tile_items.centre_on(centre);
-  const bool whole = read_area(reader, model, centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight);
+  const bool whole =
+      parse_area(reader, model, area_positions(centre.x - 8, centre.y - 6, centre.z, kViewWidth, kViewHeight));
   model.drop_far_creatures(centre);
   return whole;
 }

@@ -47,21 +47,6 @@ void set_no_delay(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-std::string address_text(const sockaddr* address) {
-  char host[INET6_ADDRSTRLEN] = {};
-  if (address->sa_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-    ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
-    return fmt::format("{}:{}", host, ntohs(v4->sin_port));
-  }
-  if (address->sa_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
-    ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
-    return fmt::format("[{}]:{}", host, ntohs(v6->sin6_port));
-  }
-  return "unknown address";
-}
-
 // Connects one address with a time-out; the descriptor or -1 with `error` set to the system's text.
 int connect_one(const SocketAddress& address, std::chrono::milliseconds timeout, std::string& error) {
   const int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -238,17 +223,6 @@ std::expected<void, SocketError> TcpStream::write_all(std::span<const std::uint8
     if (ready < 0) return std::unexpected(failure("couldn't wait to write"));
   }
   return {};
-}
-
-void TcpStream::shutdown() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
-}
-
-std::string TcpStream::peer_address() const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "unknown address";
-  return address_text(reinterpret_cast<const sockaddr*>(&address));
 }
 
 //-----------------------------------------------------------------------------

@@ -2,8 +2,7 @@
 // Blocking TCP streams with time-outs, for the login and game connections.
 //
 // Every wait is bounded: connecting has a time-out per resolved address, reads
-// and writes take a time-out. shutdown() may be called from another thread to
-// wake a reader.
+// and writes take a time-out.
 
 #include <chrono>
 #include <cstddef>
@@ -70,12 +69,6 @@ class TcpStream {
   // Sends every byte, waiting at most `timeout` in total.
   std::expected<void, SocketError> write_all(std::span<const std::uint8_t> data,
                                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-  // Ends both directions; a read waiting in another thread returns Closed.
-  void shutdown();
-
-  // The peer's address as "ip:port" ("[ip]:port" for IPv6).
-  std::string peer_address() const;
 
   // Takes over an already connected socket descriptor.
   static TcpStream adopt(int fd);

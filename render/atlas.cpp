@@ -346,10 +346,6 @@ SpriteAtlas SpriteAtlas::build(const AtlasGrid& grid, const gpu::Device& device,
   return atlas;
 }
 
-const gpu::Sampler& SpriteAtlas::page_sampler(std::uint32_t page) const {
-  return page < page_is_hd.size() && page_is_hd[page] == 1 ? sampler_hd : sampler_nearest;
-}
-
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Item sprite texts
 // ---------------------------------------------------------------------------------------------

@@ -174,9 +174,6 @@ struct SpriteAtlas {
   // made with its data.)
   static SpriteAtlas build(const AtlasGrid& grid, const gpu::Device& device, const gpu::Queue& queue,
                            const assets::SpriteSheet& sheet);
-
-  // The sampler through which page `page` is read.
-  const gpu::Sampler& page_sampler(std::uint32_t page) const;
 };
 
 // ---------------------------------------------------------------------------------------------

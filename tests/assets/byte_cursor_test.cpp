@@ -69,13 +69,15 @@ TEST(ByteCursorTest, array_reads_fail_at_the_first_value_not_wholly_present) {
   const std::array<std::uint8_t, 7> bytes{1, 0, 2, 0, 3, 0, 4};
   ByteCursor c(bytes, 2);
   std::array<std::uint16_t, 3> ids{};
-  auto result = c.read_u16_array(ids);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), AssetError(Eof{"u16", 6}));
+  c.u16_array(ids);
+  ASSERT_TRUE(c.failed());
+  EXPECT_EQ(c.error(), AssetError(Eof{"u16", 6}));
   EXPECT_EQ(c.position(), 2u);
+  EXPECT_EQ(c.u8(), 0);  // the failure sticks
 
   ByteCursor whole(bytes);
-  ASSERT_TRUE(whole.read_u16_array(ids));
+  whole.u16_array(ids);
+  ASSERT_FALSE(whole.failed());
   EXPECT_EQ(ids, (std::array<std::uint16_t, 3>{1, 2, 3}));
 
   std::array<std::uint32_t, 2> words{};

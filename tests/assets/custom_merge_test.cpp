@@ -375,10 +375,11 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   EXPECT_TRUE(custom_item_descriptions().empty());
   EXPECT_TRUE(offer_custom_item_descriptions({{600, "Heavy."}}));
   EXPECT_EQ(custom_item_descriptions(), (CustomItemDescriptions{{600, "Heavy."}}));
-  EXPECT_EQ(custom_item_name(600), "Iron Axe");
-  EXPECT_EQ(custom_item_name(100), "Old Shield");
-  EXPECT_EQ(custom_item_name(604), "Blue Gem");
-  EXPECT_EQ(custom_item_name(603), std::nullopt);
+  EXPECT_EQ(custom_item_names(), tables.item_names);
+  EXPECT_EQ(custom_item_names().at(600), "Iron Axe");
+  EXPECT_EQ(custom_item_names().at(100), "Old Shield");
+  EXPECT_EQ(custom_item_names().at(604), "Blue Gem");
+  EXPECT_FALSE(custom_item_names().contains(603));
   EXPECT_EQ(item_frame_ms(600), 200u);
   EXPECT_EQ(item_frame_ms(603), 500u);
   EXPECT_EQ(custom_display_scale(604), 0.5f);
@@ -388,7 +389,7 @@ TEST(CustomMergeTest, example_pack_loads_merges_and_fills_the_process_wide_table
   EXPECT_FALSE(offer_custom_item_names({{600, "Other"}}));
   EXPECT_FALSE(offer_custom_frame_ms({}));
   EXPECT_FALSE(offer_custom_item_descriptions({}));
-  EXPECT_EQ(custom_item_name(600), "Iron Axe");
+  EXPECT_EQ(custom_item_names().at(600), "Iron Axe");
 }
 
 }  // namespace

@@ -39,28 +39,32 @@ TEST(TreeCursorTest, missing_data_fails_where_the_byte_was_missing) {
   };
   for (const Case& c : cases) {
     TreeCursor cursor(c.bytes);
-    std::optional<AssetError> error;
     switch (c.read) {
       case 0:
-        if (auto r = cursor.read_tree_byte(); !r) error = r.error();
+        EXPECT_EQ(cursor.read_tree_byte(), 0);
         break;
       case 1:
-        if (auto r = cursor.read_tree_u16(); !r) error = r.error();
+        EXPECT_EQ(cursor.read_tree_u16(), 0);
         break;
       case 2:
-        if (auto r = cursor.read_tree_u32(); !r) error = r.error();
+        EXPECT_EQ(cursor.read_tree_u32(), 0u);
         break;
       case 3:
-        if (auto r = cursor.skip_tree_bytes(3); !r) error = r.error();
+        cursor.skip_tree_bytes(3);
         break;
       case 4:
-        if (auto r = cursor.expect_node_start(); !r) error = r.error();
+        cursor.expect_node_start();
         break;
       default:
-        if (auto r = cursor.expect_node_end(); !r) error = r.error();
+        cursor.expect_node_end();
         break;
     }
-    EXPECT_EQ(error, c.expected) << c.expected.debug_text();
+    ASSERT_TRUE(cursor.failed()) << c.expected.debug_text();
+    EXPECT_EQ(cursor.error(), c.expected) << c.expected.debug_text();
+    // The failure sticks: the cursor stands at the end and later reads keep the first error.
+    EXPECT_TRUE(cursor.at_end());
+    cursor.expect_node_start();
+    EXPECT_EQ(cursor.error(), c.expected) << c.expected.debug_text();
   }
 }
 
@@ -69,24 +73,30 @@ TEST(TreeCursorTest, attribute_length_counts_unescaped_bytes) {
   const Bytes data = {0xFD, 0xFE, 0x41, 0xFF};
   writer.attribute(0xFE, data).raw({0x77});
   TreeCursor cursor = TreeCursor::over_file(writer.bytes());
-  auto attribute = cursor.read_attribute();
-  ASSERT_TRUE(attribute) << attribute.error().debug_text();
-  EXPECT_EQ(*attribute, (NodeAttribute{0xFE, data}));
+  Bytes read = {0x99};  // replaced, not appended to
+  EXPECT_EQ(cursor.read_attribute(read), 0xFE);
+  ASSERT_FALSE(cursor.failed()) << cursor.error().debug_text();
+  EXPECT_EQ(read, data);
   EXPECT_EQ(cursor.peek_raw(), 0x77);
 
   TreeCursor skipping = TreeCursor::over_file(writer.bytes());
-  ASSERT_TRUE(skipping.skip_attribute());
+  skipping.skip_attribute();
+  ASSERT_FALSE(skipping.failed());
   EXPECT_EQ(skipping.position(), cursor.position());
 }
 
 TEST(TreeCursorTest, attribute_longer_than_the_data_fails_without_allocating_its_length) {
   const Bytes bytes = {0x01, 0xFF, 0xFF, 0x41};  // claims 65535 bytes, holds one
   TreeCursor cursor(bytes);
-  auto attribute = cursor.read_attribute();
-  ASSERT_FALSE(attribute);
-  EXPECT_EQ(attribute.error(), AssetError(Eof{"tree byte", 4}));
+  Bytes read;
+  cursor.read_attribute(read);
+  ASSERT_TRUE(cursor.failed());
+  EXPECT_EQ(cursor.error(), AssetError(Eof{"tree byte", 4}));
+  EXPECT_LE(read.capacity(), bytes.size());
   TreeCursor skipping(bytes);
-  EXPECT_EQ(skipping.skip_attribute().error(), AssetError(Eof{"tree byte", 4}));
+  skipping.skip_attribute();
+  ASSERT_TRUE(skipping.failed());
+  EXPECT_EQ(skipping.error(), AssetError(Eof{"tree byte", 4}));
 }
 
 TEST(TreeCursorTest, property_payloads_by_type) {
@@ -108,7 +118,8 @@ TEST(TreeCursorTest, property_payloads_by_type) {
     }
     writer.raw({0xEE});
     TreeCursor cursor = TreeCursor::over_file(writer.bytes());
-    ASSERT_TRUE(cursor.read_node_props(c.type)) << int{c.type};
+    cursor.read_node_props(c.type);
+    ASSERT_FALSE(cursor.failed()) << int{c.type};
     EXPECT_EQ(cursor.peek_raw(), 0xEE) << int{c.type};
   }
 }

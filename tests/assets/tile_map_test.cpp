@@ -108,13 +108,14 @@ TEST(TileMap, ASectorIsVisitedXOuterYInnerAndCopiesCompareEqual) {
 // each side pays for a sector (and the item pool) only when it changes it, without the other side
 // seeing the change.
 TEST(TileMap, ACopySharesTheTilesUntilOneSideChangesThem) {
+  const std::size_t before_map = test::heap_bytes_in_use();
   TileMap map;
   for (std::int32_t x = 0; x < 256; ++x) {
     for (std::int32_t y = 0; y < 256; ++y) map[Position{x, y, 7}] = make_tile(100, {});
   }
   map[Position{10, 10, 7}] = make_tile(100, {200, 201});
   map[Position{0, 0, 7}] = make_tile(100, {200, 201});
-  const std::size_t map_bytes = map.memory_bytes();
+  const std::size_t map_bytes = test::heap_bytes_in_use() - before_map;
 
   const std::size_t before_copy = test::heap_bytes_in_use();
   const TileMap copy = map;

@@ -28,7 +28,6 @@ TEST(Channel, SendAfterReceiverDroppedFailsAndHandsTheValueBack) {
   ASSERT_FALSE(result);
   ASSERT_TRUE(result.error());
   EXPECT_EQ(*result.error(), "kept");
-  EXPECT_FALSE(tx.is_connected());
 }
 
 TEST(Channel, TryRecvTellsEmptyFromDisconnected) {

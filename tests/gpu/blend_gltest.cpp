@@ -24,6 +24,12 @@ constexpr BlendState kMultiply = {
     {BlendFactor::Zero, BlendFactor::One, BlendOperation::Add},
 };
 
+// Straight alpha: the source colour weighted by its alpha, the alpha composed over.
+constexpr BlendState kStraightAlpha = {
+    {BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendOperation::Add},
+    BlendComponent::over(),
+};
+
 const BlendCase kCases[] = {
     // colour = src + dst × (1 − src alpha), alpha likewise
     {"premultiplied_over",
@@ -32,11 +38,7 @@ const BlendCase kCases[] = {
      {0.5f, 0.25f, 0.0f, 0.5f},
      {0.6, 0.45, 0.3, 1.0}},
     // colour = src × src alpha + dst × (1 − src alpha), alpha = src alpha + dst alpha × (1 − src alpha)
-    {"straight_alpha",
-     BlendState::alpha_blending(),
-     {0.2, 0.4, 0.6, 0.5},
-     {1.0f, 0.5f, 0.0f, 0.5f},
-     {0.6, 0.45, 0.3, 0.75}},
+    {"straight_alpha", kStraightAlpha, {0.2, 0.4, 0.6, 0.5}, {1.0f, 0.5f, 0.0f, 0.5f}, {0.6, 0.45, 0.3, 0.75}},
     {"replace", BlendState::replace(), {0.2, 0.4, 0.6, 1.0}, {0.1f, 0.9f, 0.3f, 0.25f}, {0.1, 0.9, 0.3, 0.25}},
     {"multiply", kMultiply, {0.4, 0.8, 0.6, 0.7}, {0.5f, 0.5f, 1.0f, 1.0f}, {0.2, 0.4, 0.6, 0.7}},
 };

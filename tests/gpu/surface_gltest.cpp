@@ -10,6 +10,21 @@ namespace {
 
 using testing::GpuTest;
 
+// A configuration of the surface's first offered format and present mode at the given size, with
+// the default render-attachment usage.
+SurfaceConfiguration first_offer(const Surface& surface, const Adapter& adapter, std::uint32_t width,
+                                 std::uint32_t height) {
+  const SurfaceCapabilities capabilities = surface.get_capabilities(adapter);
+  SurfaceConfiguration config;
+  EXPECT_FALSE(capabilities.formats.empty());
+  EXPECT_FALSE(capabilities.present_modes.empty());
+  if (!capabilities.formats.empty()) config.format = capabilities.formats.front();
+  if (!capabilities.present_modes.empty()) config.present_mode = capabilities.present_modes.front();
+  config.width = width;
+  config.height = height;
+  return config;
+}
+
 class SurfaceTest : public GpuTest {
  protected:
   Surface make_surface() {
@@ -26,16 +41,11 @@ TEST_F(SurfaceTest, capabilities_offer_plain_formats_and_copy_source) {
   ASSERT_FALSE(capabilities.formats.empty());
   ASSERT_FALSE(capabilities.present_modes.empty());
   EXPECT_TRUE(capabilities.usages.contains(TextureUsage::CopySrc));
-  const auto config = surface.get_default_config(context_.adapter, 64, 64);
-  ASSERT_TRUE(config.has_value());
-  EXPECT_EQ(config->format, capabilities.formats.front());
-  EXPECT_EQ(config->usage, TextureUsages(TextureUsage::RenderAttachment));
-  EXPECT_EQ(config->desired_maximum_frame_latency, 2u);
 }
 
 TEST_F(SurfaceTest, frame_renders_reads_back_and_presents) {
   const Surface surface = make_surface();
-  SurfaceConfiguration config = *surface.get_default_config(context_.adapter, 64, 64);
+  SurfaceConfiguration config = first_offer(surface, context_.adapter, 64, 64);
   config.usage |= TextureUsage::CopySrc;
   surface.configure(device, config);
 
@@ -87,10 +97,10 @@ TEST_F(SurfaceTest, frame_renders_reads_back_and_presents) {
 
 TEST_F(SurfaceTest, zero_size_yields_no_frame_and_no_error) {
   const Surface surface = make_surface();
-  SurfaceConfiguration config = *surface.get_default_config(context_.adapter, 0, 64);
+  SurfaceConfiguration config = first_offer(surface, context_.adapter, 0, 64);
   surface.configure(device, config);
   auto frame = surface.get_current_texture();
-  ASSERT_TRUE(frame.has_value()) << surface_error_text(frame.error());
+  ASSERT_TRUE(frame.has_value()) << "surface error " << static_cast<int>(frame.error());
   EXPECT_FALSE(frame->has_value());
 
   config.width = 32;
@@ -134,10 +144,9 @@ TEST(OwnContext, an_instance_makes_a_context_for_the_first_surfaces_window) {
     ASSERT_TRUE(adapter.has_value());
     auto device = adapter->request_device({"own device"});
     ASSERT_TRUE(device.has_value());
-    auto config = surface->get_default_config(*adapter, 32, 16);
-    ASSERT_TRUE(config.has_value());
-    config->usage |= TextureUsage::CopySrc;
-    surface->configure(device->first, *config);
+    SurfaceConfiguration config = first_offer(*surface, *adapter, 32, 16);
+    config.usage |= TextureUsage::CopySrc;
+    surface->configure(device->first, config);
     auto frame = surface->get_current_texture();
     ASSERT_TRUE(frame.has_value() && frame->has_value());
     auto encoder = device->first.create_command_encoder();

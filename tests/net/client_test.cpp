@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "net/events.hpp"
+#include "tests/support/event_names.hpp"
 
 namespace kavra::net {
 namespace {
@@ -153,11 +154,11 @@ TEST(NetClient, RequestMethodsBuildTheirCommands) {
 }
 
 TEST(NetEvents, NamesAndNumbersAreFixed) {
-  EXPECT_EQ(event_name(ev::CharacterList{}), "CharacterList");
-  EXPECT_EQ(event_name(ev::EnteredWorld{}), "EnteredWorld");
-  EXPECT_EQ(event_name(ev::VipListChanged{}), "VipListChanged");
+  EXPECT_EQ(test::event_name(ev::CharacterList{}), "CharacterList");
+  EXPECT_EQ(test::event_name(ev::EnteredWorld{}), "EnteredWorld");
+  EXPECT_EQ(test::event_name(ev::VipListChanged{}), "VipListChanged");
   EXPECT_EQ(NetEventPayload(ev::VipListChanged{}).index(), 74u);
-  EXPECT_EQ(event_name(ev::TilesDescribed{}), "TilesDescribed");
+  EXPECT_EQ(test::event_name(ev::TilesDescribed{}), "TilesDescribed");
   EXPECT_EQ(NetEventPayload(ev::TilesDescribed{}).index(), 75u);
   EXPECT_EQ(NetEventPayload(ev::CreaturesUpdated{}).index(), 22u);
   EXPECT_EQ(NetEventPayload(ev::ForgeResult{}).index(), 63u);

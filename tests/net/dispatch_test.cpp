@@ -15,6 +15,7 @@
 
 #include "core/log.hpp"
 #include "tests/net/session_fixture.hpp"
+#include "tests/support/event_names.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/family_messages.hpp"
@@ -822,8 +823,8 @@ TEST(DispatchClearedModel, ReadsLikeAFreshOne) {
     const auto want = fresh.events();
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(event_name(got[i].payload), event_name(want[i].payload)) << i;
-      EXPECT_TRUE(got[i].payload == want[i].payload) << i << " " << event_name(got[i].payload);
+      EXPECT_EQ(test::event_name(got[i].payload), test::event_name(want[i].payload)) << i;
+      EXPECT_TRUE(got[i].payload == want[i].payload) << i << " " << test::event_name(got[i].payload);
     }
     expect_same_state(used.model, fresh.model, tiles);
   }

@@ -31,12 +31,12 @@ TEST(GuildInfo, FlagNotZeroReadsTheInGuildForm) {
   EXPECT_EQ(g->pending_invitations, std::vector<std::string>{"Cy"});
 }
 
-TEST(GuildInfo, AnUnknownRankIsKeptAndCountsAsMember) {
+// The guild window's rules treat it as a member (guild_rules_test).
+TEST(GuildInfo, AnUnknownRankIsKeptAsRead) {
   auto info = read_payload<ev::GuildInfo>(parse_guild_info, test::guild_in_guild_body());
   ASSERT_TRUE(info);
   const GuildMember& bo = std::get<InGuild>(info->info).members.at(1);
   EXPECT_EQ(bo.rank, 7);
-  EXPECT_EQ(guild_rank_kind(bo.rank), GuildRankKind::Member);
 }
 
 TEST(GuildInfo, FlagZeroReadsTheNotInGuildForm) {

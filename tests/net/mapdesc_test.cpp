@@ -19,6 +19,7 @@
 #include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "tests/net/session_fixture.hpp"
+#include "tests/support/event_names.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 
@@ -66,6 +67,23 @@ std::vector<Position> event_positions(SessionFixture& f) {
   return out;
 }
 
+// A visit list's positions in visiting order.
+std::vector<Position> positions_of(const VisitList& list) {
+  std::vector<Position> out;
+  list.walk([&](const Position& p, std::uint32_t) {
+    out.push_back(p);
+    return true;
+  });
+  return out;
+}
+
+// One floor's width x height rectangle from `base`, unshifted.
+VisitList rectangle(Position base, int width, int height) {
+  VisitList list(base.x, base.y, width, height);
+  list.add_layer(base.z, 0);
+  return list;
+}
+
 std::vector<Position> fake_area(int base_x, int base_y, int z, int width, int height) {
   std::vector<Position> out;
   for (const FakePos& p : FakeMap::area_positions(base_x, base_y, z, width, height)) {
@@ -85,8 +103,9 @@ TEST(MapdescVisitList, FloorsAndShiftsFollowTheViewersFloor) {
                                 {13, {11, 12, 13, 14, 15}},    {14, {12, 13, 14, 15}},        {15, {13, 14, 15}}};
   for (const auto& c : cases) {
     const auto z = static_cast<std::int8_t>(c.z);
-    const auto positions = area_positions(92, 94, z, 18, 14);
-    ASSERT_EQ(positions.size(), c.floors.size() * 18 * 14) << c.z;
+    const VisitList list = area_positions(92, 94, z, 18, 14);
+    ASSERT_EQ(list.size(), c.floors.size() * 18 * 14) << c.z;
+    const auto positions = positions_of(list);
     for (std::size_t k = 0; k < c.floors.size(); ++k) {
       const int f = c.floors[k];
       const int d = c.z - f;
@@ -97,16 +116,17 @@ TEST(MapdescVisitList, FloorsAndShiftsFollowTheViewersFloor) {
     EXPECT_EQ(positions, fake_area(92, 94, c.z, 18, 14));
   }
   EXPECT_EQ(area_positions(92, 94, 7, 18, 14).size(), 2016u);
-  EXPECT_TRUE(area_positions(0, 0, 7, 0, 14).empty());
-  EXPECT_TRUE(area_positions(0, 0, 7, 18, -1).empty());
+  EXPECT_TRUE(positions_of(area_positions(0, 0, 7, 0, 14)).empty());
+  EXPECT_TRUE(positions_of(area_positions(0, 0, 7, 18, -1)).empty());
 }
 
 // [SECTION] Skip counts
 
 TEST(MapdescArea, SkipCountsPassPositionsAndRunOutAtTheEnd) {
   SessionFixture f;
-  std::vector<Position> list;
-  for (int i = 0; i < 6; ++i) list.push_back({100 + i, 100, 7});
+  const VisitList row = rectangle({100, 100, 7}, 6, 1);
+  const auto list = positions_of(row);
+  ASSERT_EQ(list.size(), 6u);
   WireBuilder msg;
   msg.u16(kPlainA).u8(0);
   end_tile(msg, 2);    // position 0, then 1 and 2 skipped
@@ -115,26 +135,27 @@ TEST(MapdescArea, SkipCountsPassPositionsAndRunOutAtTheEnd) {
   msg.u8(0x42);        // not read: the list is done
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, row);
   EXPECT_EQ(event_positions(f), (std::vector<Position>{list[0], list[3], list[4]}));
   EXPECT_EQ(r.remaining(), 1u);
   EXPECT_EQ(f.model.tile_items.copy_of(list[0]), std::vector<TileItem>{item(kPlainA)});
 
   // A new area starts with its own counter.
   MessageReader again(std::span<const std::uint8_t>(bytes).first(5));
-  parse_area(again, f.model, std::span<const Position>(list).first(1));
+  parse_area(again, f.model, rectangle(list[0], 1, 1));
   EXPECT_EQ(event_positions(f), (std::vector<Position>{list[0]}));
 }
 
 TEST(MapdescArea, SkipOf255PassesOver255Positions) {
   SessionFixture f;
-  const auto list = area_positions(92, 94, 7, 18, 14);
+  const VisitList area = area_positions(92, 94, 7, 18, 14);
+  const auto list = positions_of(area);
   WireBuilder msg;
   end_tile(msg, 255);
   end_tile(msg, 255);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, area);
   EXPECT_EQ(event_positions(f), (std::vector<Position>{list[0], list[256]}));
 }
 
@@ -268,8 +289,11 @@ TEST(MapdescCreature, KnownCreatureRedescribedAfterPruningGetsItsNameBack) {
   end_tile(first);  // the same tile again, now without the rat
   const ByteVec first_bytes = first;
   MessageReader r1(first_bytes);
-  const Position list[] = {kDescTile, kDescTile};
-  parse_area(r1, f.model, list);
+  // The tile's floor twice: the second layer has no cell of its own.
+  VisitList twice(kDescTile.x, kDescTile.y, 1, 1);
+  twice.add_layer(kDescTile.z, 0);
+  twice.add_layer(kDescTile.z, 0);
+  parse_area(r1, f.model, twice);
   EXPECT_FALSE(f.model.creatures.contains(6));
   EXPECT_EQ(f.events_of<ev::CreaturesUpdated>().size(), 1u);
 
@@ -279,7 +303,7 @@ TEST(MapdescCreature, KnownCreatureRedescribedAfterPruningGetsItsNameBack) {
   const ByteVec second_bytes = second;
   MessageReader r2(second_bytes);
   log::CaptureLog log;
-  parse_area(r2, f.model, std::span<const Position>(list).first(1));
+  parse_area(r2, f.model, rectangle(kDescTile, 1, 1));
   EXPECT_EQ(f.model.creatures.at(6).name, "Rat");
   EXPECT_FALSE(log.contains("known-creature form"));
 }
@@ -364,8 +388,7 @@ TEST(MapdescArea, TilesThatNoLongerListACreatureDropItOnceForTheArea) {
   end_tile(msg);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  const Position list[] = {a, b};
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, rectangle(a, 1, 2));
   EXPECT_EQ(f.model.creatures.size(), 1u);
   EXPECT_TRUE(f.model.creatures.contains(2));
   EXPECT_EQ(f.model.identity_cache.size(), 3u);
@@ -383,8 +406,7 @@ TEST(MapdescArea, CreaturesAddedOrMovedSendNoRegistryEvent) {
   end_tile(msg);
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  const Position list[] = {kDescTile};
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, rectangle(kDescTile, 1, 1));
   EXPECT_EQ(f.model.creature_order.at(kDescTile), (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(f.event_names(), std::vector<std::string>{"TilesDescribed"});
 }
@@ -392,7 +414,8 @@ TEST(MapdescArea, CreaturesAddedOrMovedSendNoRegistryEvent) {
 TEST(MapdescArea, CutShortInputKeepsWhatWasRead) {
   SessionFixture f;
   f.model.creatures[1] = creature(1, {100, 100, 7});
-  const Position list[] = {{100, 100, 7}, {100, 101, 7}, {100, 102, 7}};
+  const VisitList column = rectangle({100, 100, 7}, 1, 3);
+  const auto list = positions_of(column);
   WireBuilder msg;
   end_tile(msg);  // prunes creature 1
   msg.u16(kPlainB).u8(0);
@@ -400,7 +423,7 @@ TEST(MapdescArea, CutShortInputKeepsWhatWasRead) {
   msg.u16(kStackable);  // cut short
   const ByteVec bytes = msg;
   MessageReader r(bytes);
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, column);
   EXPECT_EQ(event_positions(f), (std::vector<Position>{list[0], list[1]}));
   EXPECT_TRUE(f.model.creatures.empty());
   EXPECT_FALSE(r.has_remaining());
@@ -413,9 +436,8 @@ TEST(MapdescArea, RecordedTilesReplaceTheirItemsAndLog) {
   SessionFixture f(setup);
   const ByteVec bytes = WireBuilder().u16(kTop1).u8(0).u16(kStackable).u8(3).u8(0).u8(0).u8(0xFF);
   MessageReader r(bytes);
-  const Position list[] = {kDescTile};
   log::CaptureLog log;
-  parse_area(r, f.model, list);
+  parse_area(r, f.model, rectangle(kDescTile, 1, 1));
   const std::vector<TileItem> expected{item(kTop1), item(kStackable, 3, 0)};
   EXPECT_EQ(f.model.tile_items.copy_of(kDescTile), expected);
   EXPECT_EQ(f.events_of<ev::TilesDescribed>(), (std::vector<ev::TilesDescribed>{{{{kDescTile, 0, 2}}, expected}}));
@@ -614,20 +636,54 @@ TEST(MapdescFullMap, EveryPositionDescribedIsListedInOneEvent) {
     positions.push_back(tile.position);
     EXPECT_EQ(tile.item_count, 0u);
   }
-  EXPECT_EQ(positions, area_positions(92, 94, 7, 18, 14));
+  EXPECT_EQ(positions, positions_of(area_positions(92, 94, 7, 18, 14)));
   EXPECT_TRUE(events[0].items.empty());
   EXPECT_FALSE(r.has_remaining());
 }
 
-// A full map's tiles are matched with the registry through a per-area index; a list of positions
-// is read tile by tile against the whole registry. Random registries, orders and descriptions (some
-// cut short) must leave both with the same model and the same events.
+// The plain reading of a visit list: tile by tile, each pruned against the whole registry. The
+// reference the indexed reading must agree with.
+bool read_plainly(MessageReader& reader, SessionModel& model, std::span<const Position> positions) {
+  ev::TilesDescribed described;
+  bool registry_changed = false;
+  bool whole = true;
+  unsigned skip = 0;
+  for (const Position& p : positions) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    auto tile = parse_tile(reader, model, p);
+    if (!tile) {
+      whole = false;
+      break;
+    }
+    skip = tile->skip;
+    if (!prune_tile_creatures(model, p, tile->creature_ids).empty()) registry_changed = true;
+    if (tile->creature_ids.empty()) {
+      model.creature_order.erase(p);
+    } else {
+      model.creature_order.insert_or_assign(p, tile->creature_ids);
+    }
+    model.tile_items.assign_copy(p, tile->items);
+    described.tiles.push_back(
+        {p, static_cast<std::uint32_t>(described.items.size()), static_cast<std::uint32_t>(tile->items.size())});
+    described.items.insert(described.items.end(), tile->items.begin(), tile->items.end());
+  }
+  if (!described.tiles.empty()) model.events().send(std::move(described));
+  if (registry_changed) model.emit_creatures();
+  return whole;
+}
+
+// A full map's tiles are matched with the registry through a per-area index; the plain reading
+// above matches them tile by tile against the whole registry. Random registries, orders and
+// descriptions (some cut short) must leave both with the same model and the same events.
 TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
   std::mt19937 random(7);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 40; ++round) {
     const Position centre{100, 100, static_cast<std::int8_t>(round % 2 == 0 ? 7 : 9)};
-    const auto positions = area_positions(centre.x - 8, centre.y - 6, centre.z, 18, 14);
+    const auto positions = positions_of(area_positions(centre.x - 8, centre.y - 6, centre.z, 18, 14));
     const auto somewhere = [&] {
       if (pick(4) == 0) return Position{90 + pick(40), 90 + pick(40), static_cast<std::int8_t>(pick(16))};
       return positions[static_cast<std::size_t>(pick(static_cast<int>(positions.size())))];
@@ -687,12 +743,13 @@ TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
 
     const log::CaptureLog quiet(log::Level::Error);
     MessageReader a(bytes);
-    parse_map_description(a, indexed.model, centre);
+    const bool indexed_whole = parse_map_description(a, indexed.model, centre);
     MessageReader b(bytes);
     listed.model.tile_items.centre_on(centre);
-    parse_area(b, listed.model, positions);
+    const bool listed_whole = read_plainly(b, listed.model, positions);
     listed.model.drop_far_creatures(centre);
 
+    EXPECT_EQ(indexed_whole, listed_whole) << round;
     EXPECT_EQ(a.pos(), b.pos()) << round;
     EXPECT_EQ(indexed.model.creatures, listed.model.creatures) << round;
     EXPECT_EQ(indexed.model.identity_cache, listed.model.identity_cache) << round;
@@ -704,7 +761,7 @@ TEST(MapdescFullMap, IndexedAreaMatchesReadingTheSamePositionsOneByOne) {
     const auto listed_events = listed.events();
     ASSERT_EQ(indexed_events.size(), listed_events.size()) << round;
     for (std::size_t i = 0; i < indexed_events.size(); ++i) {
-      EXPECT_EQ(event_name(indexed_events[i].payload), event_name(listed_events[i].payload)) << round;
+      EXPECT_EQ(test::event_name(indexed_events[i].payload), test::event_name(listed_events[i].payload)) << round;
       const auto* x = indexed_events[i].get_if<ev::TilesDescribed>();
       const auto* y = listed_events[i].get_if<ev::TilesDescribed>();
       if (x && y) {

@@ -22,6 +22,7 @@
 #include "core/channel.hpp"
 #include "net/client.hpp"
 #include "net/session_model.hpp"
+#include "tests/support/event_names.hpp"
 
 namespace kavra::net::fixture {
 
@@ -120,7 +121,7 @@ class SessionFixture {
   // The names of the pending events, in order.
   std::vector<std::string> event_names() {
     std::vector<std::string> out;
-    for (auto& e : events()) out.emplace_back(event_name(e.payload));
+    for (auto& e : events()) out.emplace_back(test::event_name(e.payload));
     return out;
   }
 

@@ -11,6 +11,7 @@
 
 #include "core/log.hpp"
 #include "net/events.hpp"
+#include "tests/support/event_names.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/test_rsa.hpp"
 
@@ -195,7 +196,7 @@ TEST(GameSessionStart, LoginBurstEntersTheWorldThenSendsTheCreaturesOnce) {
   const ev::CreaturesUpdated* creatures = nullptr;
   auto rest = run->finish();
   for (const auto& e : rest) {
-    after.emplace_back(event_name(e.payload));
+    after.emplace_back(test::event_name(e.payload));
     if (!creatures) creatures = e.get_if<ev::CreaturesUpdated>();
   }
   EXPECT_EQ(after, (std::vector<std::string>{"CreaturesUpdated", "Disconnected"}));
@@ -450,7 +451,7 @@ TEST(GameSessionEnd, FirstReplyTimeOutHoldsWhileBytesKeepArriving) {
   };
   auto run = SessionRun::start(server.port(), "1", "Knight", "pw", late);
   const auto first = run->next();
-  ASSERT_NE(as<ev::Disconnected>(first), nullptr) << (first ? event_name(first->payload) : "no event");
+  ASSERT_NE(as<ev::Disconnected>(first), nullptr) << (first ? test::event_name(first->payload) : "no event");
   EXPECT_EQ(as<ev::Disconnected>(first)->reason, kNoFirstReply);
   EXPECT_TRUE(server.wait_for_login()) << "the login message went out before the wait began";
 }

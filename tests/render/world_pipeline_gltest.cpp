@@ -309,11 +309,8 @@ TEST_F(WorldPipelineTest, pages_take_the_hd_sampler_only_when_marked) {
   sheet.set_hi_res_image(2, std::vector<std::uint8_t>(128 * 128 * 4, 255));
   use_atlas(SpriteAtlas::build(atlas_grid(128), device, queue, sheet));
   ASSERT_EQ(atlas.page_is_hd, (std::vector<std::uint8_t>{0, 0, 1}));
-  EXPECT_EQ(atlas.page_sampler(0).label(), "kavra-render sprite sampler (nearest, for crisp pixel art)");
-  EXPECT_EQ(atlas.page_sampler(1).label(), "kavra-render sprite sampler (nearest, for crisp pixel art)");
-  EXPECT_EQ(atlas.page_sampler(2).label(),
-            "kavra-render sprite sampler (nearest up, trilinear down: half-size HD pages)");
-  EXPECT_EQ(atlas.page_sampler(3).label(), "kavra-render sprite sampler (nearest, for crisp pixel art)");
+  EXPECT_EQ(atlas.sampler_nearest.label(), "kavra-render sprite sampler (nearest, for crisp pixel art)");
+  EXPECT_EQ(atlas.sampler_hd.label(), "kavra-render sprite sampler (nearest up, trilinear down: half-size HD pages)");
   const std::vector<std::uint32_t> bits = atlas_hd_page_bits(atlas);
   ASSERT_EQ(bits.size(), k_max_atlas_pages / 32);
   EXPECT_EQ(bits[0], 0b100u);

@@ -99,8 +99,37 @@ CASES = [
 ]
 
 
+# A seam listed in the script's table (core/channel.hpp's recv_timeout) that only tests call is left
+# out; the same name in another file is not a seam.
+SEAM = """#pragma once
+namespace demo {
+inline int recv_timeout(int v) { return v; }
+}  // namespace demo
+"""
+
+
+def seam_case(root: pathlib.Path, where: str) -> list[str]:
+    (root / where).parent.mkdir(parents=True, exist_ok=True)
+    (root / where).write_text(SEAM, encoding="utf-8")
+    (root / "tests" / "seam_test.cpp").write_text(
+        "TEST(Seam, Waits) { EXPECT_EQ(demo::recv_timeout(1), 1); }\n", encoding="utf-8"
+    )
+    run = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True, check=False)
+    return [line for line in run.stdout.splitlines() if "recv_timeout" in line]
+
+
 def main() -> int:
     failures = 0
+    for where, named in (("core/channel.hpp", False), ("core/other.hpp", True)):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            (root / "tests").mkdir()
+            lines = seam_case(root, where)
+        if bool(lines) != named:
+            failures += 1
+            print(f"seam in {where}: expected {'a line' if named else 'silence'}, got {lines}")
+        else:
+            print(f"seam in {where}: ok")
     for name, declarations, definitions, tests, expected in CASES:
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder)

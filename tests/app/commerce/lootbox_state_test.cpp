@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/app/commerce/trade_sent.hpp"
+#include "tests/support/event_names.hpp"
 
 namespace kavra::app {
 namespace {
@@ -116,7 +117,7 @@ TEST(LootboxState, EnteringTheWorldOrLosingTheSessionDropsTheOpeningSilently) {
     test::RecordingNetClient net;
     std::optional<LootboxOpening> opening = start_lootbox_opening(roll(1), at_ns(0));
     apply_lootbox_event(opening, event, net.client(), at_ns(0));
-    EXPECT_FALSE(opening) << net::event_name(event);
+    EXPECT_FALSE(opening) << test::event_name(event);
     EXPECT_TRUE(sent_messages(net).empty());
   }
   test::RecordingNetClient net;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/app/commerce/trade_sent.hpp"
+#include "tests/support/event_names.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -59,7 +60,7 @@ TEST(HintEvents, ShownHintsAreStoredRemovedAndResetWithTheSession) {
   for (const net::NetEventPayload& event : ends) {
     HintsPanel open = panel_of(3, true);
     apply_hint_event(open, event);
-    EXPECT_EQ(open, HintsPanel{}) << net::event_name(event);
+    EXPECT_EQ(open, HintsPanel{}) << test::event_name(event);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/events.hpp"
+#include "tests/support/event_names.hpp"
 
 namespace kavra::app {
 namespace {
@@ -77,8 +78,8 @@ TEST(ApplyLoginEvent, EventsThatDoNotFitTheScreenChangeNothing) {
     form.error = "earlier";
     Screen screen = form;
     apply_login_event(screen, event(payload));
-    ASSERT_TRUE(std::holds_alternative<LoginForm>(screen)) << net::event_name(payload);
-    EXPECT_EQ(std::get<LoginForm>(screen), form) << net::event_name(payload);
+    ASSERT_TRUE(std::holds_alternative<LoginForm>(screen)) << test::event_name(payload);
+    EXPECT_EQ(std::get<LoginForm>(screen), form) << test::event_name(payload);
   }
 
   const std::vector<net::NetEventPayload> game_ignores = {
@@ -92,8 +93,8 @@ TEST(ApplyLoginEvent, EventsThatDoNotFitTheScreenChangeNothing) {
     game.hud.chat.open = false;
     Screen screen = std::move(game);
     apply_login_event(screen, event(payload));
-    ASSERT_TRUE(is_game_screen(screen)) << net::event_name(payload);
-    EXPECT_FALSE(screen_hud(screen)->chat.open) << net::event_name(payload);
+    ASSERT_TRUE(is_game_screen(screen)) << test::event_name(payload);
+    EXPECT_FALSE(screen_hud(screen)->chat.open) << test::event_name(payload);
   }
 }
 
