@@ -325,7 +325,7 @@ Graphics create_graphics() {
   const std::vector<MonitorRect> monitors = list_monitors();
   // The pixel scale is known once the window exists: it is made as if there were none, then resized.
   attributes = apply_window_state(std::move(attributes), saved, monitors);
-  if (std::optional<WindowPosition> position = monitor_override(env_text("PELMORA_WINDOW_MONITOR"), list_monitors())) {
+  if (std::optional<WindowPosition> position = monitor_override(env_text("PELMORA_WINDOW_MONITOR"), monitors)) {
     attributes.position = position;
   }
 
