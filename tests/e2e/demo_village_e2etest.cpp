@@ -3,7 +3,8 @@
 // from the inventory and closes from its window; the chest opens within reach and an item dragged
 // from it into the backpack leaves the one and arrives in the other; an apple bought from Lena costs
 // its price and lands in the backpack; a step into the pond is refused and Ana stays on the shore.
-// Each stop waits for the program's log or the village's messages and checks the screen dumps.
+// Each stop waits for the program's log, the village's messages or the screen, and checks the
+// screen dumps.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "display_capture.hpp"
 #include "game_session_run.hpp"
 #include "road_stops.hpp"
 #include "screen_shots.hpp"
@@ -49,6 +51,15 @@ std::vector<Box> slots_of(const Shot& shot) {
     if (box.width() >= 30 && box.width() <= 80 && std::abs(box.width() - box.height()) <= 2) slots.push_back(box);
   }
   return slots;
+}
+
+// A slot that draws no item: nearly all of it its fill.
+bool empty_slot(const Shot& shot, const Box& slot) {
+  int fill = 0;
+  for (int y = slot.y0; y <= slot.y1; ++y) {
+    for (int x = slot.x0; x <= slot.x1; ++x) fill += shot.contains(x, y) && slot_fill(shot.at(x, y));
+  }
+  return fill * 10 >= slot.width() * slot.height() * 9;
 }
 
 // The slots `after` has that `before` had not (a window that opened).
@@ -125,24 +136,25 @@ std::optional<Box> close_button_over(const Shot& shot, const std::vector<Box>& s
 }
 
 // The shop's first "Buy" of its rows (48 × 20 points, the apple's): the highest button of that size
-// above the menu bar.
+// above the menu bar, lit or not.
 std::optional<Box> first_buy_button(const Shot& shot) {
   std::optional<Box> found;
-  for (const Box& box : boxes_of(shot, button_fill, 0, 0, shot.width, shot.height - 40)) {
+  for (const Box& box : boxes_of(shot, button_face, 0, 0, shot.width, shot.height - 40)) {
     if (box.width() < 44 || box.width() > 56 || box.height() < 16 || box.height() > 24) continue;
     if (!found || box.y0 < found->y0) found = box;
   }
   return found;
 }
 
-// The confirmation's "Yes": a button of the dialogs' blue left of the screen's middle, under it.
+// The confirmation's "Yes": a button of the dialogs' blue (lit under the pointer) left of the
+// screen's middle, under it.
 std::optional<Box> yes_button(const Shot& shot) {
   const int cx = shot.width / 2;
   const int cy = shot.height / 2;
   for (const Box& box : boxes_of(
            shot,
            [](const Rgb& c) {
-             return near(c, {35, 69, 108}, 3);
+             return near(c, {35, 69, 108}, 3) || near(c, {66, 150, 250}, 6);
            },
            cx - 140, cy - 20, cx - 2, cy + 90)) {
     if (box.width() >= 60 && box.width() <= 100 && box.height() >= 18 && box.height() <= 30) return box;
@@ -158,9 +170,9 @@ bool has_text(const std::vector<test::ByteVec>& messages, std::uint8_t opcode, s
 
 class DemoVillage : public GameSessionRun {
  protected:
-  // Waits up to 30 s until `done` holds.
-  static bool wait_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
+  // Waits until `done` holds, up to `limit`.
+  static bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > give_up) return false;
       std::this_thread::sleep_for(20ms);
@@ -179,30 +191,59 @@ class DemoVillage : public GameSessionRun {
     keyboard_->button(button, false);
     return next_dump();
   }
-  // A drag with the primary button from one point to another, moving in steps, until the server
-  // has a move request (at most three tries). While the button is held the toolkit keeps the keys,
-  // so no dump can mark the frames: each stage is held for several frames of a slow machine, and
-  // a drag the toolkit missed is tried again.
-  bool drag(int x0, int y0, int x1, int y1) {
+  // The program's window as the display shows it now: while the toolkit holds the keys (a button
+  // held down, the shop's confirmation) F10 takes no dump, but the screen can still be read.
+  std::optional<Shot> on_screen() const { return screen_->centre(width_, height_); }
+  // Reads the screen until it shows what `shows` looks for; none after `limit`.
+  std::optional<Shot> until_on_screen(const std::function<bool(const Shot&)>& shows,
+                                      std::chrono::seconds limit = 30s) const {
+    std::optional<Shot> found;
+    wait_until(
+        [&] {
+          found = on_screen();
+          return found && shows(*found);
+        },
+        limit);
+    if (found && !shows(*found)) found.reset();
+    return found;
+  }
+
+  // A drag with the primary button from a container slot to a point, until the server has a move
+  // request (at most three tries). The press is taken while a dump shows the pointer over the slot;
+  // once the pointer has left it with the button down, the slot stops drawing its item, and only
+  // then does the pointer go on to the drop point and let go.
+  bool drag(const Box& from, int x1, int y1) {
     const auto moves = [&] {
       const std::vector<test::ByteVec> requests = village_->game().requests();
       return std::ranges::count_if(requests, [](const test::ByteVec& r) { return !r.empty() && r[0] == 0x78; });
     };
     const auto before = moves();
     for (int tries = 0; tries < 3 && moves() == before; ++tries) {
-      point(x0, y0);
+      point(from.middle_x(), from.middle_y());
       if (!next_dump() || !next_dump()) return false;
       keyboard_->button(1, true);
-      std::this_thread::sleep_for(400ms);
-      for (int i = 1; i <= 4; ++i) {
-        point(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
-        std::this_thread::sleep_for(400ms);
-      }
+      point(from.middle_x() + (x1 - from.middle_x()) / 4, from.middle_y() + (y1 - from.middle_y()) / 4);
+      const bool lifted = until_on_screen([&](const Shot& s) { return empty_slot(s, from); }).has_value();
+      if (lifted) point(x1, y1);
       keyboard_->button(1, false);
-      const auto give_up = std::chrono::steady_clock::now() + 5s;
-      while (moves() == before && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
+      if (lifted) wait_until([&] { return moves() > before; });
     }
     return moves() > before && next_dump();
+  }
+
+  // The pointer on the shop's first "Buy", lit under it in a dump. Lena's words join the
+  // conversation above the rows and move them down until it is full, so the pointer follows the
+  // button from dump to dump until one shows it there.
+  bool point_at_first_buy(RoadPictures& pictures) {
+    for (int looks = 0; looks < 20; ++looks) {
+      const std::optional<Shot> shot = pictures.next();
+      if (!shot) return false;
+      const std::optional<Box> buy = first_buy_button(*shot);
+      if (!buy) continue;
+      if (near(shot->at(buy->x0 + 2, buy->middle_y()), {66, 150, 250}, 6)) return true;
+      point(buy->middle_x(), buy->middle_y());
+    }
+    return false;
   }
 
   // One step by key: held until the village has answered it (a step or its refusal).
@@ -233,8 +274,12 @@ class DemoVillage : public GameSessionRun {
   }
 
   std::optional<test::DemoVillageServer> village_;
+  std::optional<DisplayCapture> screen_;
+  // Where the program's window lies on the screen, and its size.
   int left_ = 0;
   int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_walks) {
@@ -273,8 +318,12 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     keys.point_at_centre();
     const std::optional<Shot> first = pictures.next();
     if (!check("first dump", first.has_value())) return;
-    left_ = (keys.screen_width() - first->width) / 2;
-    top_ = (keys.screen_height() - first->height) / 2;
+    width_ = first->width;
+    height_ = first->height;
+    left_ = (keys.screen_width() - width_) / 2;
+    top_ = (keys.screen_height() - height_) / 2;
+    screen_.emplace(display_->name());
+    if (!check("screen", screen_->ready())) return;
     // The arrival filled the inventory: its backpack slot shows the backpack.
     if (!check("arrival",
                pictures.until([](const Shot& s) { return inventory_backpack(s).has_value(); }).has_value())) {
@@ -341,7 +390,7 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     changes = logged_now("containers: ");
     const Box& cheese = chest_slots[2];
     const Box& free_slot = backpack_slots[7];
-    if (!check("drag", drag(cheese.middle_x(), cheese.middle_y(), free_slot.middle_x(), free_slot.middle_y()))) return;
+    if (!check("drag", drag(cheese, free_slot.middle_x(), free_slot.middle_y()))) return;
     if (!check("moved", logged("containers: ", changes + 2))) return;
     after_drag = pictures.stop("moved", [&](const Shot& s) {
       return changed_in(*before_drag, s, chest_slots[2]) > 100 && changed_in(*before_drag, s, backpack_slots[0]) > 100;
@@ -361,30 +410,26 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     if (!check("npc window", logged("npc window Lena: the chat line has the keyboard", 1))) return;
     point(200, 59);
     keys.click(1, 100ms);
-    before_buy =
-        pictures.until([](const Shot& s) { return first_buy_button(s).has_value(); }).transform([](auto found) {
-          return std::move(found.second);
-        });
+    // The window fits its height to the shop in the frame after the shop came, so the rows are
+    // read from the second dump that shows them.
+    before_buy = pictures.stop("shop", [](const Shot& s) { return first_buy_button(s).has_value(); });
     if (!check("shop window", before_buy.has_value())) return;
-    // The first row's "Buy" (the apple), then the confirmation's "Yes". The dialog holds the keys,
-    // so no dump marks its frames: the pointer rests on "Yes" for a few frames before the click,
-    // and the server's purchase marks its effect. A click the toolkit missed is tried again.
-    const std::optional<Box> buy_button = first_buy_button(*before_buy);
-    if (!check("buy button", buy_button.has_value())) return;
-    for (int tries = 0; tries < 3 && village_->gold() == village::k_start_gold; ++tries) {
-      point(buy_button->middle_x(), buy_button->middle_y());
-      if (!next_dump()) break;
-      keys.click(1, 100ms);
-      const auto asked = pictures.until([](const Shot& s) { return yes_button(s).has_value(); }, 10s);
-      if (!asked) continue;
-      const Box yes = *yes_button(asked->second);
-      point(yes.middle_x(), yes.middle_y());
-      std::this_thread::sleep_for(400ms);
-      keys.click(1, 200ms);
-      const auto give_up = std::chrono::steady_clock::now() + 5s;
-      while (village_->gold() == village::k_start_gold && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(20ms);
+    // The first row's "Buy" (the apple), then the confirmation's "Yes", read off the screen: the
+    // dialog holds the keys, so no dump shows it. The server's purchase marks the end; a "Yes" the
+    // program has not acted on while the dialog stays is pressed again.
+    const auto bought = [&] { return village_->gold() != village::k_start_gold; };
+    for (int tries = 0; tries < 3 && !bought(); ++tries) {
+      std::optional<Shot> asked = on_screen();
+      if (!asked || !yes_button(*asked)) {
+        if (!point_at_first_buy(pictures)) break;
+        keys.click(1, 100ms);
+        asked = until_on_screen([](const Shot& s) { return yes_button(s).has_value(); }, 10s);
+        if (!asked) continue;
       }
+      const Box yes = *yes_button(*asked);
+      point(yes.middle_x(), yes.middle_y());
+      keys.click(1, 100ms);
+      wait_until(bought);
     }
     if (!check("bought", logged("npc shop of Lena: 4 goods", 2) && village_->gold() == village::k_start_gold - 5)) {
       return;
