@@ -115,7 +115,6 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
     const int left = (screen_w - before->width) / 2;
     const int top = (screen_h - before->height) / 2;
     keyboard.point_at(left + window.middle_x(), top + window.middle_y());
-    std::this_thread::sleep_for(100ms);
     keyboard.click(100ms);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (close_requests(game) == 0 && std::chrono::steady_clock::now() < give_up) {

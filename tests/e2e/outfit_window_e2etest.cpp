@@ -128,7 +128,6 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
     const int left = (keyboard_->screen_width() - shown->width) / 2;
     const int top = (keyboard_->screen_height() - shown->height) / 2;
     keyboard_->point_at(left + (*ok)[0], top + (*ok)[1]);
-    std::this_thread::sleep_for(100ms);
     keyboard_->click(100ms);
     if (!wait_for_text(err_path(), "outfit sent: look 128", 30s)) return;
     const auto give_up = std::chrono::steady_clock::now() + 30s;
