@@ -68,6 +68,8 @@ format: setup
 format-check: setup
 	scripts/format --check
 
+# The tests' shared display keeps running as it is when its last client leaves (-noreset): a
+# server that resets then closes a test that connects at that moment, which dies of SIGPIPE.
 # While the tests run, the fuzz tree compiles at the lowest priority (nice 19): it takes only the
 # processor time the tests leave idle (some of them wait on the programs and servers they start),
 # and its output follows the tests'. The fuzz targets then run with the processors to themselves.
@@ -75,7 +77,7 @@ test: format-check build-test
 	@mkdir -p build/fuzz
 	nice -n 19 $(MAKE) --no-print-directory build-fuzz > build/fuzz/build.log 2>&1 & fuzz_build=$$!; \
 	status=0; \
-	(cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	(cd build/test && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
 	fuzz_status=0; wait $$fuzz_build || fuzz_status=$$?; \
 	echo "The fuzz build, made while the tests ran:"; cat build/fuzz/build.log; \
 	[ $$status -eq 0 ] && [ $$fuzz_status -eq 0 ]

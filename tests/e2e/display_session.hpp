@@ -124,8 +124,10 @@ class PrivateDisplay {
     std::string screen_flag = "-screen";
     std::string screen_number = "0";
     std::string screen_size = "1280x800x24";
+    // No reset when the last client leaves: one connecting meanwhile would be closed with the rest.
+    std::string no_reset = "-noreset";
     std::vector<char*> argv = {exe.data(),           fd_flag.data(),     fd_value.data(), screen_flag.data(),
-                               screen_number.data(), screen_size.data(), nullptr};
+                               screen_number.data(), screen_size.data(), no_reset.data(), nullptr};
     const int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
