@@ -39,7 +39,8 @@ net::BestiaryDetail rat_detail(std::size_t loot_rows) {
   net::BestiaryDetail detail;
   detail.name = "Rat";
   detail.stage = 4;
-  detail.statistics = net::BestiaryStatistics{.health = 2020, .speed = 134, .pushes_items = false, .pushes_creatures = true};
+  detail.statistics =
+      net::BestiaryStatistics{.health = 2020, .speed = 134, .pushes_items = false, .pushes_creatures = true};
   detail.loot.emplace();
   for (std::size_t i = 0; i < loot_rows; ++i) {
     detail.loot->push_back(net::LootEntry{.item_id = 101, .item_name = "cheese", .chance = 100000, .maximum_count = 1});
@@ -139,15 +140,14 @@ TEST_P(BestiaryDetailPane, the_right_aligned_values_end_left_of_the_scrollbar_an
       // The page's texts lie across the pane and below its top; rows scrolled out of view included.
       if (w.label != value || w.min.x < outer.Min.x || w.max.x > outer.Max.x || w.min.y < outer.Min.y) continue;
       ++found;
-      EXPECT_NEAR(w.max.x, edge - 8, 0.5f) << "\"" << value << "\" ends at " << w.max.x << ", the content edge is at "
-                                           << edge;
+      EXPECT_NEAR(w.max.x, edge - 8, 0.5f)
+          << "\"" << value << "\" ends at " << w.max.x << ", the content edge is at " << edge;
     }
     EXPECT_GT(found, 0u) << "\"" << value << "\" is not on the page";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LootRows, BestiaryDetailPane,
-                         ::testing::ValuesIn(k_pane_cases),
+INSTANTIATE_TEST_SUITE_P(LootRows, BestiaryDetailPane, ::testing::ValuesIn(k_pane_cases),
                          [](const ::testing::TestParamInfo<PaneCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // String literals of C++ source
 
+// A namespace of its own: the test programs are compiled in batches of several files.
+namespace literal_scan {
+
 struct LiteralChar {
   char32_t code = 0;
   std::size_t line = 0;
@@ -173,6 +176,12 @@ std::vector<LiteralChar> literal_chars(std::string_view source) {
   return found;
 }
 
+}  // namespace literal_scan
+
+using literal_scan::add_non_ascii;
+using literal_scan::literal_chars;
+using literal_scan::LiteralChar;
+
 TEST(SourceLiteralChars, finds_the_characters_of_string_literals_written_raw_or_escaped) {
   struct Case {
     const char* what;
@@ -226,7 +235,9 @@ class UiFontGlyphs : public ::testing::Test {
     add_non_ascii(text, 0, chars);
     std::string report;
     for (const LiteralChar& c : chars) {
-      for (const std::string& font : fonts_without(c.code)) report += fmt::format("U+{:04X} in {}; ", static_cast<std::uint32_t>(c.code), font);
+      for (const std::string& font : fonts_without(c.code)) {
+        report += fmt::format("U+{:04X} in {}; ", static_cast<std::uint32_t>(c.code), font);
+      }
     }
     return report;
   }
@@ -289,8 +300,8 @@ TEST_F(UiFontGlyphs, every_character_of_a_string_literal_under_app_and_ui_has_a_
         continue;
       }
       for (const std::string& font : fonts_without(c.code)) {
-        ADD_FAILURE() << where << ":" << c.line << ": U+" << fmt::format("{:04X}", static_cast<std::uint32_t>(c.code)) << " has no glyph in the "
-                      << font << " font (add it to the atlas's glyph ranges)";
+        ADD_FAILURE() << where << ":" << c.line << ": U+" << fmt::format("{:04X}", static_cast<std::uint32_t>(c.code))
+                      << " has no glyph in the " << font << " font (add it to the atlas's glyph ranges)";
       }
     }
   }
