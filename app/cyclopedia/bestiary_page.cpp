@@ -27,6 +27,15 @@ struct Column {
   float x1() const { return x0 + width; }
 };
 
+// The page's column: from the pane's left edge to 8 points short of the scroll area's content edge.
+// While the area shows its scrollbar that edge lies left of it, so the values aligned against the
+// column's right edge stay clear of the bar.
+Column page_column(const WidgetRect& rect) {
+  const float content_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float right = std::min(rect.max_x, content_right) - 8;
+  return Column{rect.min_x, std::max(right - rect.min_x, 1.0f)};
+}
+
 // Reserves width × height at the cursor and returns where it went.
 WidgetRect reserve(const Column& column, float height) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -169,7 +178,7 @@ void task_section(CyclopediaState& state, const Column& column, const std::strin
 }  // namespace
 
 void draw_bestiary_detail(CyclopediaState& state, const ui::WidgetRect& rect, const CyclopediaPictures& pictures) {
-  const Column column{rect.min_x, std::max(rect.max_x - 8 - rect.min_x, 1.0f)};
+  const Column column = page_column(rect);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 10));
   const auto entry = state.selected_creature
                          ? std::ranges::find(state.bestiary, *state.selected_creature, &net::BestiaryEntry::name)

@@ -11,7 +11,8 @@
 
 namespace kavra::app {
 
-// `rect` is the detail pane's inner rectangle; the page uses its left edge to its right edge − 8.
+// `rect` is the detail pane's inner rectangle; the page uses its left edge to its right edge − 8, the
+// right edge being the scroll area's content edge, left of its scrollbar while that is shown.
 void draw_bestiary_detail(CyclopediaState& state, const ui::WidgetRect& rect, const CyclopediaPictures& pictures);
 
 }  // namespace kavra::app

@@ -17,9 +17,12 @@ namespace kavra::app {
 
 namespace {
 
-// Basic Latin and Latin-1 (the accents of the Portuguese and Spanish release notes, "·"), and the
-// bullet "•" of lists. The atlas keeps a pointer to this table.
-constexpr ImWchar k_glyph_ranges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};
+// Every character of the program's own texts: Basic Latin and Latin-1 (the accents of the Portuguese
+// and Spanish release notes, "·"), the em dash of hints and notes, the bullet "•" of lists, the
+// ellipsis "…" that ends a shortened text, and the minus sign "−". Both built-in fonts have these
+// glyphs. The atlas keeps a pointer to this table.
+constexpr ImWchar k_glyph_ranges[] = {0x0020, 0x00FF, 0x2014, 0x2014, 0x2022, 0x2022,
+                                      0x2026, 0x2026, 0x2212, 0x2212, 0};
 
 // Adds a built-in font; the atlas reads the program's constant bytes and never frees them.
 ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float size) {
