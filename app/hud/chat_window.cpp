@@ -273,8 +273,9 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
   };
   // Only the lines in view are laid out: a tab may hold every line of a long session. Lines out of
   // view count one text row each; a text with line breaks or wider than the view takes its real
-  // height while it is laid out. At the end the view is filled upwards from the newest line, so that it ends with that
-  // line whatever the heights; scrolled up, the first line in view is found by rows.
+  // height while it is laid out. At the end the view is filled upwards from the newest line, so
+  // that it ends with that line whatever the heights; scrolled up, the first line in view is found
+  // by rows.
   const float origin = ImGui::GetCursorPosY();
   const float row = ImGui::GetTextLineHeightWithSpacing();
   const float view_top = ImGui::GetScrollY();
