@@ -19,6 +19,7 @@
 #include "ui/item_rects_fmt.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/window_front.hpp"
 
 namespace kavra::app::hud {
 
@@ -33,14 +34,16 @@ constexpr ImU32 k_on_colour = IM_COL32(90, 200, 90, 255);
 constexpr ImU32 k_off_colour = IM_COL32(160, 160, 160, 255);
 
 // A selectable row that paints `text` instead of taking it as a label, so that server text never
-// reaches a label or an id; the id is `id` inside the caller's id scope.
-bool text_selectable(std::string_view text, const char* id, bool selected, ImU32 colour,
-                     ImGuiSelectableFlags flags = 0) {
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+// reaches a label or an id; the id is `id` inside the caller's id scope. With a `wrap_width` above
+// zero the text breaks between words at that width and the row is as tall as its rows of text.
+bool text_selectable(std::string_view text, const char* id, bool selected, ImU32 colour, ImGuiSelectableFlags flags = 0,
+                     float wrap_width = 0.0f) {
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap_width);
   // The selectable's frame reaches half an item spacing beyond the cursor; the text starts at it.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Selectable(id, selected, flags, ImVec2(std::max(size.x, 1.0f), size.y));
-  ImGui::GetWindowDrawList()->AddText(at, colour, text.data(), text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour, text.data(),
+                                      text.data() + text.size(), wrap_width);
   ui::note_item(text);
   return clicked;
 }
@@ -220,15 +223,26 @@ void draw_line_menu(const ui::ChatLine& line, bool rule_violations, bool own_cha
   if (line.speaker && noted_menu_item("Ignore Player")) result.ignore = *line.speaker;
 }
 
+// The text a line shows: its display text, after its time while the times are shown. The timed
+// text is put together in `timed`.
+std::string_view shown_text(const ui::ChatLine& line, bool show_times, std::string& timed) {
+  if (!show_times) return line.display;
+  timed.clear();
+  fmt::format_to(std::back_inserter(timed), "{} {}", line.time, line.display);
+  return timed;
+}
+
 // The first line to lay out so that the lines from it to the newest fill a view `view_height`
-// high: counted upwards from the newest line by the height each line really takes.
-std::size_t first_line_filling(const std::vector<ui::ChatLine>& lines, float view_height, float spacing) {
+// high: counted upwards from the newest line by the height each line really takes, wrapped at
+// `wrap_width`.
+std::size_t first_line_filling(const std::vector<ui::ChatLine>& lines, bool show_times, float wrap_width,
+                               float view_height, float spacing, std::string& timed) {
   std::size_t first = lines.size();
   float filled = 0.0f;
   while (first > 0 && filled < view_height) {
     --first;
-    const std::string& display = lines[first].display;
-    filled += ImGui::CalcTextSize(display.data(), display.data() + display.size()).y + spacing;
+    const std::string_view shown = shown_text(lines[first], show_times, timed);
+    filled += ImGui::CalcTextSize(shown.data(), shown.data() + shown.size(), false, wrap_width).y + spacing;
   }
   return first;
 }
@@ -241,16 +255,13 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
   ImGui::BeginChild("chat_scroll", ImVec2(0.0f, std::max(height, 1.0f)), false);
   // A line with its time is put together here; kept from frame to frame, so that it stops growing.
   static std::string timed;
+  // A line longer than the view breaks between words at its right edge, so that every word shows.
+  const float wrap_width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const auto draw_line = [&](std::size_t index) {
     const ui::ChatLine& line = lines[index];
-    std::string_view shown = line.display;
-    if (chat.show_times) {
-      timed.clear();
-      fmt::format_to(std::back_inserter(timed), "{} {}", line.time, line.display);
-      shown = timed;
-    }
+    const std::string_view shown = shown_text(line, chat.show_times, timed);
     ImGui::PushID(static_cast<int>(index));
-    text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick);
+    text_selectable(shown, "##line", false, line.color, ImGuiSelectableFlags_AllowDoubleClick, wrap_width);
     if (rule_violations && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       result.answer = index;
     }
@@ -261,9 +272,10 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
     ImGui::PopID();
   };
   // Only the lines in view are laid out: a tab may hold every line of a long session. Lines out of
-  // view count one text row each; a text with line breaks takes its real height while it is laid
-  // out. At the end the view is filled upwards from the newest line, so that it ends with that line
-  // whatever the heights; scrolled up, the first line in view is found by rows.
+  // view count one text row each; a text with line breaks or wider than the view takes its real
+  // height while it is laid out. At the end the view is filled upwards from the newest line, so
+  // that it ends with that line whatever the heights; scrolled up, the first line in view is found
+  // by rows.
   const float origin = ImGui::GetCursorPosY();
   const float row = ImGui::GetTextLineHeightWithSpacing();
   const float view_top = ImGui::GetScrollY();
@@ -271,7 +283,8 @@ LineResult draw_lines(const ui::ChatState& chat, float height, std::vector<UiInt
   const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
   std::size_t first = 0;
   if (at_end) {
-    first = first_line_filling(lines, ImGui::GetWindowHeight(), ImGui::GetStyle().ItemSpacing.y);
+    first = first_line_filling(lines, chat.show_times, wrap_width, ImGui::GetWindowHeight(),
+                               ImGui::GetStyle().ItemSpacing.y, timed);
   } else if (view_top > origin) {
     first = std::min(lines.size(), static_cast<std::size_t>((view_top - origin) / row));
   }
@@ -340,8 +353,11 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // The history keys belong to the line only while it is the active field: arrows typed into
   // another field are that field's.
   if (history_keys && chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) browse_history_keys(chat);
-  // Asked only while nothing else is active, so that a held button (Send) keeps its click.
-  if (enabled && chat.chat_on && dialogs_absent && ImGui::GetActiveID() == 0) {
+  // Asked only while nothing else is active, so that a held button (Send) keeps its click, and
+  // while no pop-up, drop-down or context menu is open: the field taking the focus would close it.
+  // Once it has closed, the field asks again.
+  const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0) {
     // The field takes the focus only in the next frame: what is typed until then is the draft's.
     // A request repeated while the first is pending would select the whole text.
     take_typed_text(chat.draft);
@@ -481,7 +497,10 @@ void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intent
 
 void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) {
   if (!chat.name_dialog) return;
-  if (ImGui::GetActiveID() == 0) ImGui::SetKeyboardFocusHere();
+  // The field takes the focus once, as the dialog appears; asking again would close every other
+  // window's pop-up and take the keys from its text fields.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  ui::keep_window_in_front();
   const bool enter = limited_field("##name_dialog", *chat.name_dialog, ImGuiInputTextFlags_EnterReturnsTrue);
   ui::note_item("name_dialog");
   const bool ok = noted_button("Ok");

@@ -41,7 +41,8 @@ const char* name_dialog_title(const ui::ChatState& chat);
 // One frame of the Channels dialog's body; closes the dialog (channel_dialog := none) on "Open",
 // an accepted "Open private" and "Cancel". Nothing while the dialog is absent.
 void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents);
-// One frame of the name dialog's body; "Ok" (or Enter) and "Cancel" close it.
+// One frame of the name dialog's body; "Ok" (or Enter) and "Cancel" close it. Its field takes the
+// focus as the dialog appears, and the dialog stays in front of the other windows.
 void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents);
 
 // Escape without modifier keys closes a chat dialog: one press, taken out of the frame's input

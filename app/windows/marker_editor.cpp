@@ -6,6 +6,7 @@
 
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_front.hpp"
 
 namespace kavra::app::windows {
 
@@ -76,11 +77,14 @@ void marker_editor_body(MarkerEditorState& state, std::span<const ui::IconTextur
 void draw_marker_editor(MarkerEditorState& state, std::span<const ui::IconTexture> icons, MarkerEditorClicks& clicks) {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowFocus();
+  // The window takes the focus as it appears, and only then: taking it again in every frame would
+  // close every other window's pop-ups and take the keys from their text fields.
   const ImGuiWindowFlags flags =
       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
-  if (ImGui::Begin("minimap_marker_editor", nullptr, flags)) marker_editor_body(state, icons, clicks);
+  const bool shown = ImGui::Begin("minimap_marker_editor", nullptr, flags);
+  ui::keep_window_in_front();
+  if (shown) marker_editor_body(state, icons, clicks);
   ImGui::End();
 }
 

@@ -35,7 +35,8 @@ struct MarkerEditorClicks {
 // and the buttons.
 void marker_editor_body(MarkerEditorState& state, std::span<const ui::IconTexture> icons, MarkerEditorClicks& clicks);
 
-// The whole editor window, centred on the screen, without title bar, in front of the others.
+// The whole editor window, centred on the screen, without title bar, in front of the others but the
+// open pop-ups; it takes the keyboard focus when it appears.
 void draw_marker_editor(MarkerEditorState& state, std::span<const ui::IconTexture> icons, MarkerEditorClicks& clicks);
 
 }  // namespace kavra::app::windows
