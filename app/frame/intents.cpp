@@ -181,7 +181,7 @@ struct IntentRunner {
     for (net::GuildRequest& request : toggle_guild_window(app.guild)) net().guild_request(std::move(request));
   }
 
-  void operator()(intent::ToggleBattleList&) { app.side_windows.battle_list_open = !app.side_windows.battle_list_open; }
+  void operator()(intent::ToggleBattleList&) { app.panels.battle_list.open = !app.panels.battle_list.open; }
   void operator()(intent::ToggleVipList&) { app.side_windows.vip_list_open = !app.side_windows.vip_list_open; }
   void operator()(intent::ToggleIgnoreList&) { app.side_windows.ignore_list_open = !app.side_windows.ignore_list_open; }
 
@@ -283,7 +283,6 @@ struct IntentRunner {
     take(panels.battle_list, layout.battle, kBattleListWindow);
     take(panels.kill_tracker, layout.tracker, kKillTrackerWindow);
     take(panels.quest_tracker, layout.quest_tracker, kQuestTrackerWindow);
-    app.side_windows.battle_list_open = layout.battle.open;
     for (const ui::ContainerLayout& container : layout.containers) {
       ui::ContainerLayout& slot = app.container_restore_slots[container.index];
       slot.index = container.index;

@@ -291,7 +291,7 @@ struct App {
   std::vector<ui::ContainerLayout> container_restore_queue;
   std::int32_t minimap_zoom = 0;
   std::vector<SpeechBubble> speech_texts;
-  // The open flags of the battle, VIP and ignore lists (app/windows/game_lists_state.hpp).
+  // The open flags of the VIP and ignore lists (app/windows/game_lists_state.hpp).
   SideWindowFlags side_windows;
   // The battle, VIP and ignore lists' own records (app/windows/game_lists_state.hpp).
   GameListsState game_lists;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/frame/ui_context_services.hpp"
+#include "app/windows/menu_place.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
@@ -265,7 +266,7 @@ void battle_filter_button(const ImVec2& bar_min, const ImVec2& bar_max, BattleFi
   }
   if (hovered) ImGui::SetTooltip("Filters");
   if (clicked) ImGui::OpenPopup(k_filter_menu);
-  ImGui::SetNextWindowPos(ImVec2(square.Min.x, square.Max.y), ImGuiCond_Appearing);
+  place_next_popup(k_filter_menu, square);
   if (ImGui::BeginPopup(k_filter_menu)) {
     battle_filter_menu(filter);
     ImGui::EndPopup();

@@ -178,8 +178,8 @@ void show_battle_list_of(App& app, const FrameScratch& scratch) {
                         app.game_frame.player_id};
   act_on_battle_list(out, targets, state.asked, *app.net);
   state.highlighted = out.highlighted;
-  if (out.closed) app.side_windows.battle_list_open = false;
-  // The layout file keeps the sort, the filter, the opacity and whether the window is open.
+  if (out.closed) saved.open = false;
+  // The layout file keeps the sort and the filter.
   PanelWindows& panels = app.panels;
   panels.battle_sort = battle_sort_key(app.battle_sort);
   panels.battle_sort_ascending = app.battle_sort.direction == 0;
@@ -187,7 +187,6 @@ void show_battle_list_of(App& app, const FrameScratch& scratch) {
   panels.battle_show_monsters = app.battle_filter.show_monsters;
   panels.battle_vocations = app.battle_filter.vocations;
   panels.battle_skull = app.battle_filter.skull;
-  saved.open = app.side_windows.battle_list_open;
 }
 
 }  // namespace kavra::app

@@ -1,15 +1,19 @@
 #include "app/windows/context_menu_body.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
 
+#include "app/windows/menu_place.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
 
 namespace {
+
+constexpr const char* k_menu_window = "kavra_context_menu";
 
 ImVec2 label_size(const std::string& label) {
   // The label is shown whole: "##" in a name is text, not an id marker.
@@ -67,10 +71,11 @@ void context_menu_body(std::span<const ContextMenuEntry> entries, std::optional<
 }
 
 void show_context_menu(const ContextMenu& menu, std::optional<ContextAction>& chosen, bool& entry_chosen) {
-  ImGui::SetNextWindowPos(ImVec2(menu.x, menu.y));
+  const ImVec2 at(menu.x, menu.y);
+  place_next_menu(k_menu_window, ImRect(at, at));
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
-  if (ImGui::Begin("kavra_context_menu", nullptr, flags)) context_menu_body(menu.entries, chosen, entry_chosen);
+  if (ImGui::Begin(k_menu_window, nullptr, flags)) context_menu_body(menu.entries, chosen, entry_chosen);
   ImGui::End();
 }
 

@@ -19,7 +19,8 @@ void context_menu_body(std::span<const ContextMenuEntry> entries, std::optional<
 // entry is a separator).
 float context_menu_body_width(std::span<const ContextMenuEntry> entries);
 
-// The menu's area at its screen point, with the body inside; the entry-chosen flag closes it. The
+// The menu's area opening at its screen point (upward or leftward from it where it would leave the
+// screen, menu_place.hpp), with the body inside; the entry-chosen flag closes it. The
 // game view's window layer stands in its place once it shows the menu itself.
 void show_context_menu(const ContextMenu& menu, std::optional<ContextAction>& chosen, bool& entry_chosen);
 

@@ -23,7 +23,7 @@ struct RetiredTextures {
   int frame = 0;
 };
 
-// The battle list's opacity, place and size are the layout's (PanelWindows::battle_list).
+// The battle list's opacity, place, size and open flag are the layout's (PanelWindows::battle_list).
 struct BattleListState {
   // Creature id -> when it came into the list; the next number to give.
   AppearanceTable appearances;
@@ -54,10 +54,10 @@ struct VipListState {
   std::optional<VipIconEdit> icon_edit;
 };
 
-// Whether the battle, VIP and ignore list windows are open: the key actions and the menu bar
-// toggle them, the windows' close buttons clear them and the layout file keeps the battle list's.
+// Whether the VIP and ignore list windows are open: the key actions and the menu bar toggle them
+// and the windows' close buttons clear them. The battle list's open flag is its layout record's
+// (PanelWindows::battle_list), which the layout file keeps.
 struct SideWindowFlags {
-  bool battle_list_open = false;
   bool vip_list_open = false;
   bool ignore_list_open = false;
 };

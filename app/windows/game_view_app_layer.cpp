@@ -65,7 +65,7 @@ LayerGate gate_of(App& app, const FrameScratch& scratch, const DebugSwitches& sw
   g.marker_editor = app.minimap.marker_editor.has_value();
   g.context_menu = app.interaction.open_context_menu.has_value();
   g.outfit_window = app.window_states.outfit_window.phase == OutfitPhase::Open;
-  g.battle_list_open = app.side_windows.battle_list_open;
+  g.battle_list_open = app.panels.battle_list.open;
   g.vip_list_open = app.side_windows.vip_list_open;
   g.add_vip = g.in_game && app.game_lists.vip.add_vip_name.has_value();
   g.ignore_list_open = app.side_windows.ignore_list_open;

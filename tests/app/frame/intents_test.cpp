@@ -236,7 +236,7 @@ TEST_F(Intents, WindowTogglesAndTheOldestSpeechAnywhere) {
   app.speech_texts = {{"Bo", "later", now + std::chrono::seconds(1), {}, 0}, {"Ann", "first", now, {}, 0}};
   run({intent::ToggleBattleList{}, intent::ToggleVipList{}, intent::ToggleVipList{}, intent::ToggleIgnoreList{},
        intent::DismissOldestSpeech{}});
-  EXPECT_TRUE(app.side_windows.battle_list_open);
+  EXPECT_TRUE(app.panels.battle_list.open);
   EXPECT_FALSE(app.side_windows.vip_list_open);
   EXPECT_TRUE(app.side_windows.ignore_list_open);
   ASSERT_EQ(app.speech_texts.size(), 1u);

@@ -793,7 +793,7 @@ std::vector<HoverCase> hover_cases() {
       {"channels_dialog", [=](App& app) { hud(app).chat_state.channel_dialog = ui::ChannelDialog{}; }},
       {"name_dialog", [=](App& app) { hud(app).chat_state.name_dialog = std::string(); }},
       {"vip_list", [](App& app) { app.side_windows.vip_list_open = true; }},
-      {"battle_list", [](App& app) { app.side_windows.battle_list_open = true; }},
+      {"battle_list", [](App& app) { app.panels.battle_list.open = true; }},
       {"ignore_list", [](App& app) { app.side_windows.ignore_list_open = true; }},
       {"add_vip", [](App& app) { app.game_lists.vip.add_vip_name = std::string(); }},
       {"npc_window", [](App& app) { open_npc_window_beside(app); }},
