@@ -480,7 +480,7 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
   using test::WireBuilder;
   const std::vector<test::ByteVec> road = {
       WireBuilder().u8(0x8F).u32(village::k_player_id).u16(village::k_player_speed).take(),
-      test::demo_village_speech(5000, "Ana", false, village::k_start, "good morning"),
+      test::demo_village_speech(5000, "Ana", 1, village::k_start, "good morning"),
       WireBuilder().u8(0x6F).u8(0).take(),
       WireBuilder().u8(0x72).u8(0).u8(2).take(),
       WireBuilder().u8(0x70).u8(1).u16(village::k_cheese).u8(1).u8(0).take(),
