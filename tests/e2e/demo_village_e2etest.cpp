@@ -2,7 +2,9 @@
 // (tests/support/demo_village_server), on one road. A word said shows over Ana; the backpack opens
 // from the inventory and closes from its window; the chest opens within reach and an item dragged
 // from it into the backpack leaves the one and arrives in the other; an apple bought from Lena costs
-// its price and lands in the backpack; a step into the pond is refused and Ana stays on the shore.
+// its price and lands in the backpack; a look at Lena names her; an apple bought from Lena costs its
+// price in the coins Ana carries, the shop's gold and her capacity change with it; a step into the
+// pond is refused and Ana stays on the shore.
 // Each stop waits for the program's log, the village's messages or the screen, and checks the
 // screen dumps.
 
@@ -92,6 +94,8 @@ int count_in(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
 }
 
 bool yellow(const Rgb& p) { return p[0] >= 230 && p[1] >= 230 && p[2] <= 40; }
+// A description's green (0x00eb00, its letters' edges darker), in the middle of the view.
+bool description_green(const Rgb& p) { return p[1] >= 150 && p[0] <= 30 && p[2] <= 30; }
 bool water(const Rgb& p) { return p[2] > p[0] + 60 && p[2] > p[1] + 30; }
 bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 
@@ -103,6 +107,22 @@ std::optional<Box> inventory_backpack(const Shot& shot) {
   std::optional<Box> found;
   for (const Box& box : boxes_of(shot, backpack_brown, 0, 0, 400, 300)) {
     if (!found || box.pixels > found->pixels) found = box;
+  }
+  return found;
+}
+
+// The inventory's capacity box (its fill 0x141414, 44 × 34 points, right of the badge box of the
+// same fill): the rightmost box of that fill and size in the inventory's corner.
+std::optional<Box> capacity_box(const Shot& shot) {
+  std::optional<Box> found;
+  for (const Box& box : boxes_of(
+           shot,
+           [](const Rgb& c) {
+             return c == Rgb{20, 20, 20};
+           },
+           0, 0, 400, 300)) {
+    if (box.width() < 38 || box.width() > 46 || box.height() < 28 || box.height() > 36) continue;
+    if (!found || box.x0 > found->x0) found = box;
   }
   return found;
 }
@@ -144,6 +164,35 @@ std::optional<Box> first_buy_button(const Shot& shot) {
     if (!found || box.y0 < found->y0) found = box;
   }
   return found;
+}
+
+// The shop's search field (its fill 0x21324b, 320 points wide): the row of the shop's tabs and its
+// gold ("Buy  Sell  Gold: 20") lies right above it.
+std::optional<Box> search_field(const Shot& shot) {
+  std::optional<Box> found;
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {33, 50, 75}, 2); })) {
+    if (box.width() < 300 || box.width() > 340 || box.height() < 14 || box.height() > 26) continue;
+    if (!found || box.y0 < found->y0) found = box;
+  }
+  return found;
+}
+
+// The pixels of the shop's gold ("Gold: 20", right of the tabs) that differ between two dumps, each
+// read above its own search field: the conversation over it moves the rows between dumps.
+int gold_changes(const Shot& a, const Shot& b) {
+  const std::optional<Box> at_a = search_field(a);
+  const std::optional<Box> at_b = search_field(b);
+  if (!at_a || !at_b) return 0;
+  int n = 0;
+  for (int dy = 4; dy <= 20; ++dy) {
+    for (int dx = 55; dx <= 140; ++dx) {
+      const int ya = at_a->y0 - dy;
+      const int yb = at_b->y0 - dy;
+      if (!a.contains(at_a->x0 + dx, ya) || !b.contains(at_b->x0 + dx, yb)) continue;
+      n += a.at(at_a->x0 + dx, ya) != b.at(at_b->x0 + dx, yb) ? 1 : 0;
+    }
+  }
+  return n;
 }
 
 // The confirmation's "Yes": a button of the dialogs' blue (lit under the pointer) left of the
@@ -402,6 +451,32 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     if (!check("out of reach", step("d") && logged("containers: 1 open", 3))) return;
     if (!check("to Lena", steps("s", 3) && village_->player_position() == test::FakePos{12, 11, 7})) return;
 
+    // Lena, east of Ana, looked at with both buttons: the village names her, and the description
+    // shows in green in the middle of the view.
+    const std::size_t descriptions = logged_now("server message of type 22");
+    const auto looks = [&] {
+      const std::vector<test::ByteVec> requests = village_->game().requests();
+      return std::ranges::count_if(requests, [](const test::ByteVec& r) { return !r.empty() && r[0] == 0x8C; });
+    };
+    point(k_view_x + k_tile, k_view_y);
+    if (!check("look at Lena", next_dump())) return;
+    keys.button(1, true);
+    if (!check("look press", next_dump())) return;
+    keys.button(3, true);
+    const bool looked = wait_until([&] { return looks() > 0; });
+    keys.button(3, false);
+    if (!check("look release", next_dump())) return;
+    keys.button(1, false);
+    if (!check("looked", looked && logged("server message of type 22", descriptions + 1) &&
+                             has_text(village_->sent(), 0xB4, "You see Lena."))) {
+      return;
+    }
+    // The description's line, centred on the view's middle.
+    const auto named = [](const Shot& s) {
+      return count_in(s, k_view_x - 100, k_view_y - 12, k_view_x + 100, k_view_y + 12, description_green) > 40;
+    };
+    if (!check("Lena named", pictures.stop("look", named).has_value())) return;
+
     // Lena, east of Ana: a secondary click greets her, and her shop fills her window.
     if (!check("greet Lena", click(k_view_x + k_tile, k_view_y, 3) && logged("npc shop of Lena: 4 goods", 1))) return;
     keys.point_at(left_ + 8, top_ + 8);
@@ -434,9 +509,14 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     if (!check("bought", logged("npc shop of Lena: 4 goods", 2) && village_->gold() == village::k_start_gold - 5)) {
       return;
     }
-    // The apples in the backpack's second slot now count three.
-    after_buy =
-        pictures.stop("bought", [&](const Shot& s) { return changed_in(*before_buy, s, backpack_slots[1]) > 4; });
+    // The apples in the backpack's second slot now count three, the coins in its fourth fifteen, the
+    // shop's gold fell, and the inventory's capacity changed.
+    const std::optional<Box> capacity = capacity_box(*before_buy);
+    if (!check("capacity box and shop gold", capacity.has_value() && search_field(*before_buy).has_value())) return;
+    after_buy = pictures.stop("bought", [&](const Shot& s) {
+      return changed_in(*before_buy, s, backpack_slots[1]) > 4 && changed_in(*before_buy, s, backpack_slots[3]) > 4 &&
+             changed_in(*before_buy, s, *capacity) > 4 && gold_changes(*before_buy, s) > 10;
+    });
     if (!check("apple in the backpack", after_buy.has_value())) return;
     // While her window is open the keys do not walk: its close button, at the right end of its
     // title bar (active again after the purchase), closes it.
@@ -472,22 +552,40 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
   }
   ASSERT_TRUE(failed_at.empty() && finished) << "the road stopped at " << failed_at << "\n" << requests << err;
 
-  // What the village sent on the road, in order: Ana's speed on arrival, her words, the backpack
-  // opened (window 0) and closed, the chest (window 0) and the backpack (window 1), the cheese
-  // out of the chest's third slot and into the backpack's first, the chest closed as Ana left its
-  // reach, the shop's gold after the apple, the apple joining the backpack's apples, the
-  // purchase's text, and the refused step into the pond.
+  // What the village sent on the road, in order: Ana's capacity and speed on arrival, her words, the
+  // backpack opened (window 0) and closed, the chest (window 0) and the backpack (window 1), the
+  // cheese out of the chest's third slot and into the backpack's first (Ana's capacity falls by its
+  // weight), the chest closed as Ana left its reach, the look at Lena, the shop with the 20 coins
+  // Ana carries, the apple joining the backpack's apples and 5 of the coins paid, the purchase's
+  // text, her capacity and the shop's gold after it, and the refused step into the pond.
   using test::WireBuilder;
+  const auto weight = [](std::uint16_t id, int count) {
+    return static_cast<int>(test::demo_village_item_weight(id)) * count;
+  };
+  const int carried = weight(village::k_backpack, 1) + weight(village::k_sword, 1) + weight(village::k_shield, 1) +
+                      weight(village::k_apple, 2) + weight(village::k_rope, 1) +
+                      weight(village::k_coins, village::k_start_gold);
+  const auto capacity = [](int weight_carried) {
+    return static_cast<std::uint16_t>((village::k_max_capacity * 100 - weight_carried) / 100);
+  };
+  const int with_cheese = carried + weight(village::k_cheese, 1);
+  const int with_apple = with_cheese + weight(village::k_apple, 1) - weight(village::k_coins, 5);
   const std::vector<test::ByteVec> road = {
+      test::demo_village_stats(capacity(carried)),
       WireBuilder().u8(0x8F).u32(village::k_player_id).u16(village::k_player_speed).take(),
-      test::demo_village_speech(5000, "Ana", false, village::k_start, "good morning"),
+      test::demo_village_speech(5000, "Ana", 1, village::k_start, "good morning"),
       WireBuilder().u8(0x6F).u8(0).take(),
       WireBuilder().u8(0x72).u8(0).u8(2).take(),
       WireBuilder().u8(0x70).u8(1).u16(village::k_cheese).u8(1).u8(0).take(),
+      test::demo_village_stats(capacity(with_cheese)),
       WireBuilder().u8(0x6F).u8(0).take(),
+      WireBuilder().u8(0xB4).u8(22).str("You see Lena.").take(),
+      test::demo_village_shop(village::k_start_gold),
       WireBuilder().u8(0x71).u8(1).u8(1).u16(village::k_apple).u8(3).u8(0).take(),
-      test::demo_village_shop(village::k_start_gold - 5),
+      WireBuilder().u8(0x71).u8(1).u8(3).u16(village::k_coins).u8(village::k_start_gold - 5).u8(0).take(),
       WireBuilder().u8(0xB4).u8(22).str("Bought 1x apple for 5 gold.").take(),
+      test::demo_village_stats(capacity(with_apple)),
+      test::demo_village_shop(village::k_start_gold - 5),
       WireBuilder().u8(0xB4).u8(23).str("Sorry, not possible.").take(),
       WireBuilder().u8(0xB5).u8(2).take(),
   };

@@ -441,8 +441,8 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
     if (!send_and_read(
             {test::demo_village_creature(0x40000001, "Rat", village::k_rat, {16, here.y + 2, 7}),
              test::demo_village_creature(0x40000002, "Wolf", village::k_wolf, {here.x + 4, 12, 7}),
-             test::demo_village_speech(11, "Rat", true, {16, here.y + 2, 7}, "Squeak!"),
-             test::demo_village_speech(12, "Lena", false, village::k_shopkeeper_at, "Fresh apples and cheese!")})) {
+             test::demo_village_speech(11, "Rat", 16, {16, here.y + 2, 7}, "Squeak!"),
+             test::demo_village_speech(12, "Lena", 1, village::k_shopkeeper_at, "Fresh apples and cheese!")})) {
       return;
     }
     const bool rat_seen = wait_for_text(err_path(), "name=Rat just-appeared", std::chrono::seconds(30)) &&

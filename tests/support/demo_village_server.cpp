@@ -1,5 +1,7 @@
 #include "tests/support/demo_village_server.hpp"
 
+#include "tests/support/demo_village.hpp"
+
 // Sections:
 //   [SECTION] The village's state
 //   [SECTION] Reading requests and places
@@ -44,6 +46,14 @@ constexpr std::uint8_t k_description = 22;
 constexpr std::uint8_t k_status = 23;
 
 constexpr std::string_view k_not_possible = "Sorry, not possible.";
+constexpr std::string_view k_not_online = "A player with this name is not online.";
+
+// The wire kind of a private message, and how far the shopkeeper hears.
+constexpr std::uint8_t k_private_to = 4;
+constexpr int k_hearing = 3;
+// The earned title of the example titles, and a coin payment's failed state.
+constexpr std::uint8_t k_earned_title = 9;
+constexpr std::uint8_t k_pix_failed = 5;
 
 ByteVec text_message(std::uint8_t kind, std::string_view text) {
   return WireBuilder().u8(0xB4).u8(kind).str(text).take();
@@ -71,80 +81,6 @@ ByteVec item_message(WireBuilder w, const FakeItem& item) {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] The village's state
 // ---------------------------------------------------------------------------------------------
-
-struct DemoVillageServer::Village {
-  // A tile of the village: its ground and the items on it, the top one first.
-  struct Spot {
-    std::uint16_t ground = 0;
-    std::vector<FakeItem> items;
-  };
-
-  enum class Box : std::uint8_t { Backpack, Chest };
-
-  struct Container {
-    std::uint16_t item = 0;
-    std::string name;
-    std::vector<FakeItem> items;  // slot 0 first
-  };
-
-  mutable std::mutex mutex;
-  std::condition_variable stop;
-  FakeGameServer* game = nullptr;
-  std::vector<ByteVec> sent;
-
-  // The session's world, set anew at each login.
-  bool in_world = false;
-  std::string name;
-  FakePos player = v::k_start;
-  std::uint8_t direction = 2;
-  std::uint32_t gold = v::k_start_gold;
-  std::vector<std::vector<Spot>> map;
-  std::array<std::optional<FakeItem>, 11> worn{};  // by inventory slot, 1 to 10
-  std::array<Container, 2> boxes;
-  std::map<std::uint8_t, Box> open;  // window index: container
-  DemoVillageLife life;
-  std::uint32_t statements = 0;
-
-  std::vector<ByteVec> enter(const std::string& character);
-  std::vector<ByteVec> answer(const ByteVec& request);
-  std::vector<ByteVec> beat();
-
-  // -- places
-  static bool inside(FakePos at) {
-    return at.z == 7 && at.x >= 0 && at.y >= 0 && at.x < v::k_width && at.y < v::k_height;
-  }
-  Spot* spot(FakePos at) {
-    return inside(at) ? &map[static_cast<std::size_t>(at.y)][static_cast<std::size_t>(at.x)] : nullptr;
-  }
-  std::vector<std::pair<FakePos, FakeCreature>> creatures() const;
-  std::size_t creatures_at(FakePos at) const;
-  FakeMap describe() const;
-  Container& box(Box b) { return boxes[static_cast<std::size_t>(b)]; }
-  std::optional<FakePos> backpack_on_ground() const;
-
-  // -- walking
-  std::vector<ByteVec> step(int dx, int dy, std::uint8_t facing, bool& refused);
-  std::vector<ByteVec> close_out_of_reach();
-
-  // -- containers
-  std::vector<ByteVec> use(const ByteVec& request);
-  std::vector<ByteVec> toggle(Box which, std::uint8_t index);
-  std::vector<ByteVec> close(std::uint8_t index);
-  std::vector<ByteVec> container_removed(Box which, std::size_t slot);
-  std::vector<ByteVec> container_changed(Box which, std::size_t slot);
-  std::vector<ByteVec> container_added(Box which);
-
-  // -- moves
-  std::vector<ByteVec> move(const ByteVec& request);
-
-  // -- speech, shop, look
-  std::vector<ByteVec> speech(const ByteVec& request);
-  std::vector<ByteVec> buy(const ByteVec& request);
-  std::vector<ByteVec> sell(const ByteVec& request);
-  std::vector<ByteVec> look(const ByteVec& request);
-  std::vector<ByteVec> families(const ByteVec& request);
-  std::uint32_t next_statement() { return 5000 + statements++; }
-};
 
 std::vector<std::pair<FakePos, FakeCreature>> DemoVillageServer::Village::creatures() const {
   std::vector<std::pair<FakePos, FakeCreature>> out;
@@ -191,26 +127,38 @@ std::optional<FakePos> DemoVillageServer::Village::backpack_on_ground() const {
 }
 
 std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& character) {
+  // The character that played last leaves the village as it is.
+  if (!name.empty()) kept[name] = Kept{player, direction, map, worn, boxes, title};
   name = character;
   in_world = true;
-  player = v::k_start;
-  direction = 2;
-  gold = v::k_start_gold;
+  trading = false;
   life = {};
   open.clear();
-  map.clear();
-  for (const auto& row : demo_village_tiles()) {
-    std::vector<Spot>& spots = map.emplace_back();
-    for (const DemoVillageTile& tile : row) {
-      Spot& s = spots.emplace_back();
-      s.ground = tile.ground;
-      for (auto it = tile.items.rbegin(); it != tile.items.rend(); ++it) s.items.push_back(make_item(*it, 1));
+  if (const auto found = kept.find(character); found != kept.end()) {
+    player = found->second.player;
+    direction = found->second.direction;
+    map = found->second.map;
+    worn = found->second.worn;
+    boxes = found->second.boxes;
+    title = found->second.title;
+  } else {
+    player = v::k_start;
+    direction = 2;
+    title = 0;
+    map.clear();
+    for (const auto& row : demo_village_tiles()) {
+      std::vector<Spot>& spots = map.emplace_back();
+      for (const DemoVillageTile& tile : row) {
+        Spot& s = spots.emplace_back();
+        s.ground = tile.ground;
+        for (auto it = tile.items.rbegin(); it != tile.items.rend(); ++it) s.items.push_back(make_item(*it, 1));
+      }
     }
+    worn = {};
+    for (const v::Worn& w : v::k_start_equipment) worn[w.slot] = make_item(w.item, 1);
+    box(Box::Backpack) = Container{v::k_backpack, "backpack", demo_village_backpack_items()};
+    box(Box::Chest) = Container{v::k_chest, "chest", demo_village_chest_items()};
   }
-  worn = {};
-  for (const v::Worn& w : v::k_start_equipment) worn[w.slot] = make_item(w.item, 1);
-  box(Box::Backpack) = Container{v::k_backpack, "backpack", demo_village_backpack_items()};
-  box(Box::Chest) = Container{v::k_chest, "chest", demo_village_chest_items()};
 
   std::vector<ByteVec> out;
   // Self information, then the map around the player.
@@ -218,7 +166,121 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
   burst.u8(0x0A).u32(v::k_player_id).u8(0x32).u8(0x00).u8(0x00);
   burst.u8(0x64).pos(player.x, player.y, player.z).raw(describe().describe_full(player));
   out.push_back(burst.take());
-  for (ByteVec& message : demo_village_arrival()) out.push_back(std::move(message));
+  for (ByteVec& message : demo_village_arrival(capacity())) out.push_back(std::move(message));
+  // The arrival wears the starting equipment: the slots that changed since follow.
+  for (std::uint8_t slot = 1; slot <= 10; ++slot) {
+    const auto start = std::ranges::find(v::k_start_equipment, slot, &v::Worn::slot);
+    const std::optional<FakeItem> at_start =
+        start == v::k_start_equipment.end() ? std::nullopt : std::optional<FakeItem>(make_item(start->item, 1));
+    const bool same = worn[slot].has_value() == at_start.has_value() &&
+                      (!at_start || (worn[slot]->id == at_start->id && worn[slot]->count == at_start->count));
+    if (same) continue;
+    out.push_back(worn[slot] ? item_message(WireBuilder().u8(0x78).u8(slot), *worn[slot])
+                             : WireBuilder().u8(0x79).u8(slot).take());
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] What the player carries
+// ---------------------------------------------------------------------------------------------
+
+std::uint32_t DemoVillageServer::Village::gold() const {
+  std::uint32_t coins = 0;
+  for (const auto& item : worn) {
+    if (item && item->id == v::k_coins) coins += count_of(*item);
+  }
+  if (backpack_worn()) {
+    for (const FakeItem& item : box(Box::Backpack).items) {
+      if (item.id == v::k_coins) coins += count_of(item);
+    }
+  }
+  return coins;
+}
+
+std::uint16_t DemoVillageServer::Village::capacity() const {
+  std::uint32_t carried = 0;
+  for (const auto& item : worn) {
+    if (item) carried += demo_village_item_weight(item->id) * count_of(*item);
+  }
+  if (backpack_worn()) {
+    for (const FakeItem& item : box(Box::Backpack).items) carried += demo_village_item_weight(item.id) * count_of(item);
+  }
+  const std::uint32_t most = std::uint32_t{v::k_max_capacity} * 100;
+  return static_cast<std::uint16_t>(carried >= most ? 0 : (most - carried) / 100);
+}
+
+// Takes `amount` coins (at most what is carried): from the backpack's stacks, the last first, then
+// from the hands.
+std::vector<ByteVec> DemoVillageServer::Village::pay(std::uint32_t amount) {
+  std::vector<ByteVec> out;
+  const auto append = [&out](std::vector<ByteVec> more) {
+    for (ByteVec& m : more) out.push_back(std::move(m));
+  };
+  Container& pack = box(Box::Backpack);
+  for (std::size_t slot = pack.items.size(); backpack_worn() && slot-- > 0 && amount > 0;) {
+    FakeItem& item = pack.items[slot];
+    if (item.id != v::k_coins) continue;
+    const std::uint32_t take = std::min<std::uint32_t>(amount, count_of(item));
+    amount -= take;
+    if (take == count_of(item)) {
+      pack.items.erase(pack.items.begin() + static_cast<std::ptrdiff_t>(slot));
+      append(container_removed(Box::Backpack, slot));
+    } else {
+      item.count = static_cast<std::uint8_t>(count_of(item) - take);
+      append(container_changed(Box::Backpack, slot));
+    }
+  }
+  for (std::uint8_t slot = 1; slot <= 10 && amount > 0; ++slot) {
+    std::optional<FakeItem>& item = worn[slot];
+    if (!item || item->id != v::k_coins) continue;
+    const std::uint32_t take = std::min<std::uint32_t>(amount, count_of(*item));
+    amount -= take;
+    if (take == count_of(*item)) {
+      item.reset();
+      out.push_back(WireBuilder().u8(0x79).u8(slot).take());
+    } else {
+      item->count = static_cast<std::uint8_t>(count_of(*item) - take);
+      out.push_back(item_message(WireBuilder().u8(0x78).u8(slot), *item));
+    }
+  }
+  return out;
+}
+
+// Whether the worn backpack takes `amount` coins: onto its coin stacks, then into free slots.
+bool DemoVillageServer::Village::room_for_gold(std::uint32_t amount) const {
+  if (!backpack_worn()) return false;
+  const Container& pack = box(Box::Backpack);
+  std::uint32_t room = 0;
+  for (const FakeItem& item : pack.items) {
+    if (item.id == v::k_coins) room += k_max_stack - count_of(item);
+  }
+  room += static_cast<std::uint32_t>(k_container_slots - std::min<std::size_t>(pack.items.size(), k_container_slots)) *
+          k_max_stack;
+  return room >= amount;
+}
+
+// Puts `amount` coins into the worn backpack (room_for_gold holds).
+std::vector<ByteVec> DemoVillageServer::Village::receive(std::uint32_t amount) {
+  std::vector<ByteVec> out;
+  const auto append = [&out](std::vector<ByteVec> more) {
+    for (ByteVec& m : more) out.push_back(std::move(m));
+  };
+  Container& pack = box(Box::Backpack);
+  for (std::size_t slot = 0; slot < pack.items.size() && amount > 0; ++slot) {
+    FakeItem& item = pack.items[slot];
+    if (item.id != v::k_coins || count_of(item) >= k_max_stack) continue;
+    const std::uint32_t add = std::min<std::uint32_t>(amount, k_max_stack - count_of(item));
+    item.count = static_cast<std::uint8_t>(count_of(item) + add);
+    amount -= add;
+    append(container_changed(Box::Backpack, slot));
+  }
+  while (amount > 0 && pack.items.size() < k_container_slots) {
+    const std::uint32_t add = std::min<std::uint32_t>(amount, k_max_stack);
+    pack.items.insert(pack.items.begin(), make_item(v::k_coins, static_cast<std::uint8_t>(add)));
+    amount -= add;
+    append(container_added(Box::Backpack));
+  }
   return out;
 }
 
@@ -625,17 +687,31 @@ std::string thing_text(std::uint16_t id, std::uint8_t count) {
 std::vector<ByteVec> DemoVillageServer::Village::speech(const ByteVec& request) {
   Read r{request};
   const std::uint8_t kind = r.u8();
-  // Said, whispered or yelled on the map; other kinds go to channels and players the village lacks.
-  if (!r.ok || kind < 1 || kind > 3) return {};
+  if (!r.ok) return {};
+  // A private message: nobody else plays in the village.
+  if (kind == k_private_to) {
+    r.str();
+    return r.ok ? std::vector<ByteVec>{text_message(k_status, k_not_online)} : std::vector<ByteVec>{};
+  }
+  // Said, whispered or yelled on the map; other kinds go to channels the village lacks.
+  if (kind < 1 || kind > 3) return {};
   const std::string text = r.str();
   if (!r.ok) return {};
   std::vector<ByteVec> out;
-  out.push_back(demo_village_speech(next_statement(), name, false, player, text));
+  out.push_back(demo_village_speech(next_statement(), name, kind, player, text));
+  // Lena hears what is said within three tiles.
+  if (player.z != v::k_shopkeeper_at.z || distance(player, v::k_shopkeeper_at) > k_hearing) return out;
   for (const std::string& word : lower_words(text)) {
+    if (word == "bye" || word == "farewell") {
+      trading = false;
+      out.push_back(demo_village_speech(next_statement(), "Lena", 1, v::k_shopkeeper_at, "Good bye, " + name + "."));
+      break;
+    }
     if (word != "hi" && word != "trade") continue;
-    out.push_back(demo_village_speech(next_statement(), "Lena", false, v::k_shopkeeper_at,
+    trading = true;
+    out.push_back(demo_village_speech(next_statement(), "Lena", 1, v::k_shopkeeper_at,
                                       "Hello, " + name + "! Have a look at my goods."));
-    out.push_back(demo_village_shop(gold));
+    out.push_back(demo_village_shop(gold()));
     break;
   }
   return out;
@@ -649,9 +725,8 @@ std::vector<ByteVec> DemoVillageServer::Village::buy(const ByteVec& request) {
   const v::Good* good = good_of(id);
   if (!r.ok || good == nullptr || good->buy == 0 || amount == 0) return {};
   const std::uint64_t total = std::uint64_t{good->buy} * amount;
-  if (total > gold) return {text_message(k_status, "You don't have enough money.")};
+  if (total > gold()) return {text_message(k_status, "You don't have enough money.")};
   // The goods go into the worn backpack: onto stacks of their kind first, then into free slots.
-  const bool carried = worn[3] && worn[3]->id == v::k_backpack;
   Container& pack = box(Box::Backpack);
   std::size_t room = 0;
   std::size_t need = amount;
@@ -661,10 +736,9 @@ std::vector<ByteVec> DemoVillageServer::Village::buy(const ByteVec& request) {
     }
     need = room >= amount ? 0 : (amount - room + k_max_stack - 1) / k_max_stack;
   }
-  if (!carried || pack.items.size() + need > k_container_slots) {
+  if (!backpack_worn() || pack.items.size() + need > k_container_slots) {
     return {text_message(k_status, "You do not have enough capacity.")};
   }
-  gold -= static_cast<std::uint32_t>(total);
   std::vector<ByteVec> out;
   const auto append = [&out](std::vector<ByteVec> more) {
     for (ByteVec& m : more) out.push_back(std::move(m));
@@ -686,7 +760,8 @@ std::vector<ByteVec> DemoVillageServer::Village::buy(const ByteVec& request) {
     left -= add;
     append(container_added(Box::Backpack));
   }
-  out.push_back(demo_village_shop(gold));
+  trading = true;
+  append(pay(static_cast<std::uint32_t>(total)));
   out.push_back(text_message(k_description, "Bought " + std::to_string(amount) + "x " + std::string(good->name) +
                                                 " for " + std::to_string(total) + " gold."));
   return out;
@@ -701,13 +776,16 @@ std::vector<ByteVec> DemoVillageServer::Village::sell(const ByteVec& request) {
   if (!r.ok || good == nullptr || good->sell == 0 || amount == 0) return {};
   // Only what the worn backpack holds is for sale.
   Container& pack = box(Box::Backpack);
-  const bool carried = worn[3] && worn[3]->id == v::k_backpack;
   std::size_t have = 0;
   for (const FakeItem& item : pack.items) {
-    if (carried && item.id == id) have += count_of(item);
+    if (backpack_worn() && item.id == id) have += count_of(item);
   }
   if (have == 0) return {text_message(k_status, "You do not have this object.")};
   if (have < amount) return {text_message(k_status, "You don't have so many.")};
+  const std::uint64_t total = std::uint64_t{good->sell} * amount;
+  if (!room_for_gold(static_cast<std::uint32_t>(total))) {
+    return {text_message(k_status, "You do not have enough capacity.")};
+  }
   std::vector<ByteVec> out;
   const auto append = [&out](std::vector<ByteVec> more) {
     for (ByteVec& m : more) out.push_back(std::move(m));
@@ -726,9 +804,8 @@ std::vector<ByteVec> DemoVillageServer::Village::sell(const ByteVec& request) {
       append(container_changed(Box::Backpack, slot));
     }
   }
-  const std::uint64_t total = std::uint64_t{good->sell} * amount;
-  gold += static_cast<std::uint32_t>(total);
-  out.push_back(demo_village_shop(gold));
+  trading = true;
+  append(receive(static_cast<std::uint32_t>(total)));
   out.push_back(text_message(k_description, "Sold " + std::to_string(amount) + "x " + std::string(good->name) +
                                                 " for " + std::to_string(total) + " gold."));
   return out;
@@ -762,7 +839,9 @@ std::vector<ByteVec> DemoVillageServer::Village::look(const ByteVec& request) {
       for (const auto& [where, creature] : creatures()) {
         if (where == place.at) here.push_back(creature);
       }
-      const bool creature_asked = id == k_creature_thing || (stackpos >= 1 && stackpos - 1u < here.size());
+      // Item 0 at stack position 0 asks for the tile's top thing, a creature standing there first.
+      const bool top_asked = id == 0 && stackpos == 0;
+      const bool creature_asked = top_asked || id == k_creature_thing || (stackpos >= 1 && stackpos - 1u < here.size());
       if (creature_asked && !here.empty()) {
         const std::size_t at = stackpos >= 1 && stackpos - 1u < here.size() ? stackpos - 1u : 0;
         const FakeCreature& c = here[at];
@@ -804,18 +883,51 @@ std::vector<ByteVec> DemoVillageServer::Village::families(const ByteVec& request
         case 6:
           return family(0xEB, bestiary_detail_body(4));
         case 7:
-          return family(0xEC, title_list_body());
+          return family(0xEC, title_list_body(title));
+        case 8: {
+          // The chosen title shows when it is earned (title 9 of the list); 0 shows none.
+          const std::uint8_t chosen = request.size() >= 3 ? request[2] : 0xFF;
+          if (chosen != 0 && chosen != k_earned_title) return {text_message(k_status, k_not_possible)};
+          title = chosen;
+          return family(0xEC, title_list_body(title));
+        }
         case 9:
           return family(0xED, quest_log_body());
         default:
           return {};
       }
     case 0xF9:
-      return sub == 0 ? family(0xE7, guild_in_guild_body()) : std::vector<ByteVec>{};
+      // The player leads the example guild; its members and ranks stay as they are.
+      return sub == 0 ? family(0xE7, guild_in_guild_body(name))
+                      : std::vector<ByteVec>{text_message(k_status, k_not_possible)};
     case 0xFA:
       return family(0xE9, store_offers_body(looks));
+    case 0xF8:
+      return family(0xEA, store_status_body(0, "The store sells nothing in the demo village."));
     case 0xF1:
-      return sub == 0 ? family(0xF1, coin_packages_body()) : std::vector<ByteVec>{};
+      if (sub == 0) return family(0xF1, coin_packages_body());
+      if (sub == 1) return family(0xF2, pix_payment_body(k_pix_failed, "Coins cannot be bought in the demo village."));
+      return {};
+    default:
+      return unserved(request);
+  }
+}
+
+// Channels, private chats and the VIP list: nobody else plays in the village.
+std::vector<ByteVec> DemoVillageServer::Village::unserved(const ByteVec& request) {
+  Read r{request};
+  switch (request[0]) {
+    case 0x97:
+      // The channel list, empty: the dialog opens for a private message.
+      return {WireBuilder().u8(0xAB).u8(0).take()};
+    case 0x9A:
+      return {text_message(k_status, k_not_online)};
+    case 0xDC: {
+      const std::string who = r.str();
+      if (!r.ok) return {};
+      return {text_message(k_status, who == name ? std::string(k_not_possible)
+                                                 : std::string("A player with this name does not exist."))};
+    }
     default:
       return {};
   }
@@ -884,6 +996,16 @@ std::optional<WalkStep> auto_step_of(std::uint8_t step) {
 
 std::vector<ByteVec> DemoVillageServer::Village::answer(const ByteVec& request) {
   if (request.empty() || !in_world) return {};
+  // What the player carries may change with the answer: the capacity and the shop's gold follow.
+  const std::uint16_t capacity_before = capacity();
+  const std::uint32_t gold_before = gold();
+  std::vector<ByteVec> out = served(request);
+  if (capacity() != capacity_before) out.push_back(demo_village_stats(capacity()));
+  if (trading && gold() != gold_before) out.push_back(demo_village_shop(gold()));
+  return out;
+}
+
+std::vector<ByteVec> DemoVillageServer::Village::served(const ByteVec& request) {
   const std::uint8_t opcode = request[0];
   if (const auto walk = walk_of(opcode); walk && request.size() == 1) {
     bool refused = false;
@@ -892,8 +1014,11 @@ std::vector<ByteVec> DemoVillageServer::Village::answer(const ByteVec& request) 
   switch (opcode) {
     case 0x14:
       in_world = false;
-      game->close_connection();
+      if (game != nullptr) game->close_connection();
       return {};
+    case 0x1D:
+      // The program's probe of the connection.
+      return {request};
     case 0x64: {
       std::vector<ByteVec> out;
       for (std::size_t i = 2; i < request.size() && i < 2u + request[1]; ++i) {
@@ -924,7 +1049,9 @@ std::vector<ByteVec> DemoVillageServer::Village::answer(const ByteVec& request) 
   }
 }
 
-std::vector<ByteVec> DemoVillageServer::Village::beat() { return in_world ? life.next() : std::vector<ByteVec>{}; }
+std::vector<ByteVec> DemoVillageServer::Village::beat() {
+  return in_world ? life.next(player, name) : std::vector<ByteVec>{};
+}
 
 DemoVillageServer::DemoVillageServer(std::chrono::milliseconds lifetime) : village_(std::make_unique<Village>()) {
   FakeGameServer::Options options;
@@ -982,7 +1109,7 @@ FakePos DemoVillageServer::player_position() const {
 
 std::uint32_t DemoVillageServer::gold() const {
   const std::lock_guard lock(village_->mutex);
-  return village_->gold;
+  return village_->gold();
 }
 
 }  // namespace kavra::test

@@ -7,11 +7,13 @@
 //   ... the program logs in and plays ...
 //   village.sent();                            // every message the village wrote, in order
 //
-// On entering, the map around the player, the statistics, skills, speed and equipment. Then, about
-// once a second, the village's life (a rat, a wolf, the shopkeeper calling out), and an answer to
-// each request:
-// - speech: echoed as the player's speech; "hi" or "trade" makes the shopkeeper greet and open
-//   her shop;
+// On entering, the map around the player, the statistics, skills, speed and equipment; a
+// character that was here before in this run finds the village, its things and its place as it left
+// them. Then, about once a second, the village's life (a rat, a wolf, the shopkeeper calling out;
+// no creature steps onto the player), and an answer to each request:
+// - speech: echoed as the player's speech of the same kind (said, whispered, yelled); "hi" or
+//   "trade" within three tiles of the shopkeeper makes her greet and open her shop (the program
+//   shows it in her window, which a right-click on her opens);
 // - walks: refused onto water, walls, trees, bushes, the chest and creatures ("Sorry, not
 //   possible." and the refusal), else the step with the strips that come into view;
 // - the use of the backpack (worn or on the ground) or of the chest opens it with its contents (a
@@ -21,10 +23,14 @@
 // - moves between the ground, the open containers and the equipment, a stack's count honoured,
 //   answered with the tile, container and equipment updates; a move out of reach, onto a tile that
 //   blocks, of a thing that cannot move or into a slot that does not take it: "Sorry, not possible.";
-// - the shop's buy and sell (gold and backpack change, the shop's goods and gold again, and
-//   "Bought 1x apple for 5 gold."), refused without the gold, the room or the goods;
-// - look: "You see ..." with the item's or the creature's name;
-// - the cyclopedia's lists, the guild and the store: the window families' example contents;
+// - the shop's buy and sell, paid in the gold coins the player carries (the coins and the goods in
+//   the backpack change, and "Bought 1x apple for 5 gold."), refused without the gold, the room or
+//   the goods; the capacity follows what the player carries, and the shop's gold the coins;
+// - look: "You see ..." with the item's or the creature's name (a creature on the tile first);
+// - the connection's probes, answered at once;
+// - the cyclopedia's lists, the guild (the player its leader) and the store: the window families'
+//   example contents; a title earned can be shown; the guild's changes, the store's purchases,
+//   private messages, VIPs and channels find a refusal or an empty list;
 // - the logout: the connection closes.
 
 #include <chrono>
@@ -40,17 +46,22 @@ namespace kavra::test {
 
 // What `make demo` prints under the servers' ports: how to log in and what to try.
 inline constexpr const char* k_demo_village_help =
-    "Log in with the account ann@example.org and the password secret (any others work too),\n"
-    "then choose the character Ana. In the village:\n"
+    "Log in with the account ann@example.org and the password secret (others are refused), then\n"
+    "choose the character Ana or create one. In the village:\n"
     "  - walk with W, A, S, D (Q, E, Z, C diagonally) or a click on a tile; water, walls, trees\n"
     "    and bushes stop you;\n"
-    "  - Enter, a line and Enter say it; say hi to Lena, the shopkeeper by the house, or\n"
-    "    right-click her, to trade: buy an apple, sell what your backpack holds;\n"
+    "  - Enter, a line and Enter say it;\n"
+    "  - right-click Lena, the shopkeeper by the house, from up to three tiles away: her window\n"
+    "    opens with her shop (\"hi\" or \"trade\" said in that window opens it again); buy an\n"
+    "    apple with the gold coins you carry, sell what your backpack holds;\n"
     "  - right-click the backpack in the Inventory to open it, and the chest in the house when\n"
-    "    you stand next to it; drag items between them, your hands and the ground;\n"
+    "    you stand next to it; drag items between them, your hands and the ground; hold Ctrl\n"
+    "    while you drop a stack to choose how many of it to move;\n"
     "  - Ctrl+right-click for the menu; the left and right buttons together to look at a thing;\n"
     "  - the Cyclopedia, the Guild and the Store show example contents. The market opens only\n"
-    "    at a depot, and the village has none.\n";
+    "    at a depot, and the village has none. Nobody else plays here: private messages and\n"
+    "    VIPs find no one, there are no channels, and the guild's changes and the Store's\n"
+    "    purchases are refused.\n";
 
 class DemoVillageServer {
  public:

@@ -895,6 +895,16 @@ DemoItemKind demo_village_item_kind(std::uint16_t id) {
   return it == kinds.end() ? DemoItemKind{} : it->second;
 }
 
+std::uint32_t demo_village_item_weight(std::uint16_t id) {
+  using namespace village;
+  static const std::map<std::uint16_t, std::uint32_t> weights = {
+      {k_apple, 150},   {k_cheese, 200},    {k_coins, 10},  {k_sword, 3500},
+      {k_shield, 4000}, {k_backpack, 1800}, {k_rope, 1800}, {k_stone, 1000},
+  };
+  const auto it = weights.find(id);
+  return it == weights.end() ? 0 : it->second;
+}
+
 std::string demo_village_item_name(std::uint16_t id) {
   const auto it = village::item_names().find(id);
   return it == village::item_names().end() ? std::string() : it->second;
@@ -986,25 +996,28 @@ LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::v
 // [SECTION] Messages: arrival, shop, the village's life
 // ---------------------------------------------------------------------------------------------
 
-std::vector<ByteVec> demo_village_arrival() {
+ByteVec demo_village_stats(std::uint16_t capacity) {
+  // Health 150 of 185, 4,200 experience at level 8 (35% on), mana 40 of 55, magic level 2, soul 100.
+  return WireBuilder()
+      .u8(0xA0)
+      .u16(150)
+      .u16(185)
+      .u16(capacity)
+      .u32(4200)
+      .u16(8)
+      .u16(35)
+      .u16(40)
+      .u16(55)
+      .u8(2)
+      .u16(10)
+      .u8(100)
+      .take();
+}
+
+std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity) {
   using namespace village;
   std::vector<ByteVec> out;
-  // Health 150 of 185, capacity 400, 4,200 experience at level 8 (35% on), mana 40 of 55, magic
-  // level 2, soul 100.
-  out.push_back(WireBuilder()
-                    .u8(0xA0)
-                    .u16(150)
-                    .u16(185)
-                    .u16(400)
-                    .u32(4200)
-                    .u16(8)
-                    .u16(35)
-                    .u16(40)
-                    .u16(55)
-                    .u8(2)
-                    .u16(10)
-                    .u8(100)
-                    .take());
+  out.push_back(demo_village_stats(capacity));
   WireBuilder skills;
   skills.u8(0xA1);
   for (const std::uint8_t level : {12, 10, 18, 11, 10, 15, 10}) skills.u8(level).u16(40);
@@ -1072,6 +1085,8 @@ FakeCreature creature(std::uint32_t id, const std::string& name, std::uint16_t l
 }
 constexpr std::uint16_t k_rat_speed = 120;
 constexpr std::uint16_t k_wolf_speed = 190;
+// The beats between the wolf's visits.
+constexpr std::size_t k_wolf_away = 11;
 
 ByteVec appear(std::uint32_t id, const std::string& name, std::uint16_t looktype, FakePos at, std::uint16_t speed) {
   WireBuilder w;
@@ -1103,7 +1118,7 @@ std::vector<FakeItem> demo_village_chest_items() {
 std::vector<FakeItem> demo_village_backpack_items() {
   using namespace village;
   return {FakeItem{.id = k_apple, .count = 2}, FakeItem{.id = k_rope, .count = std::nullopt},
-          FakeItem{.id = k_coins, .count = 20}};
+          FakeItem{.id = k_coins, .count = k_start_gold}};
 }
 
 ByteVec demo_village_chest() {
@@ -1120,63 +1135,69 @@ ByteVec demo_village_creature(std::uint32_t id, const std::string& name, std::ui
   return appear(id, name, looktype, at, 150);
 }
 
-ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, bool creature, FakePos at,
+ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, std::uint8_t kind, FakePos at,
                             const std::string& text) {
   using namespace village;
-  return say(statement, name, creature ? 16 : 1, at, text);
+  return say(statement, name, kind, at, text);
 }
 
 std::vector<std::pair<FakePos, FakeCreature>> DemoVillageLife::creatures() const {
   using namespace village;
   std::vector<std::pair<FakePos, FakeCreature>> out;
-  if (beat_ == 0) return out;
-  const std::size_t beat = beat_ - 1;
-  out.emplace_back(k_rat_round[beat % k_rat_round.size()], creature(k_rat_id, "Rat", k_rat, k_rat_speed));
-  const std::size_t visit = beat % 30;
-  if (visit >= 2 && visit - 2 < k_wolf_visit.size()) {
-    out.emplace_back(k_wolf_visit[visit - 2], creature(k_wolf_id, "Wolf", k_wolf, k_wolf_speed));
-  }
+  if (rat_) out.emplace_back(k_rat_round[*rat_], creature(k_rat_id, "Rat", k_rat, k_rat_speed));
+  if (wolf_) out.emplace_back(k_wolf_visit[*wolf_], creature(k_wolf_id, "Wolf", k_wolf, k_wolf_speed));
   return out;
 }
 
-std::vector<ByteVec> DemoVillageLife::next() {
+std::vector<ByteVec> DemoVillageLife::next(FakePos player, const std::string& name) {
   using namespace village;
   std::vector<ByteVec> out;
   const std::size_t beat = beat_++;
-  // The rat: there from the first beat, a step or a pause each beat.
-  if (beat == 0) {
-    out.push_back(appear(k_rat_id, "Rat", k_rat, k_rat_round[0], k_rat_speed));
+  // The rat: there from the first beat, a step or a pause each beat along its round.
+  if (!rat_) {
+    if (k_rat_round[0] != player) {
+      out.push_back(appear(k_rat_id, "Rat", k_rat, k_rat_round[0], k_rat_speed));
+      rat_ = 0;
+    }
   } else {
-    const FakePos from = k_rat_round[(beat - 1) % k_rat_round.size()];
-    const FakePos to = k_rat_round[beat % k_rat_round.size()];
-    if (from != to) out.push_back(step(from, to));
+    const std::size_t ahead = (*rat_ + 1) % k_rat_round.size();
+    if (k_rat_round[ahead] != player) {
+      if (k_rat_round[ahead] != k_rat_round[*rat_]) out.push_back(step(k_rat_round[*rat_], k_rat_round[ahead]));
+      rat_ = ahead;
+    }
   }
-  if (beat % 12 == 5)
-    out.push_back(
-        say(1000 + static_cast<std::uint32_t>(beat), "Rat", 16, k_rat_round[beat % k_rat_round.size()], "Squeak!"));
-  // The wolf: comes every 30 beats and leaves where it came from.
-  const std::size_t visit = beat % 30;
-  if (visit == 2) out.push_back(appear(k_wolf_id, "Wolf", k_wolf, k_wolf_visit[0], k_wolf_speed));
-  if (visit > 2 && visit - 2 < k_wolf_visit.size()) {
-    const FakePos from = k_wolf_visit[visit - 3];
-    const FakePos to = k_wolf_visit[visit - 2];
-    if (from != to) out.push_back(step(from, to));
-  }
-  if (visit == 2 + k_wolf_visit.size()) {
+  if (beat % 12 == 5 && rat_)
+    out.push_back(say(1000 + static_cast<std::uint32_t>(beat), "Rat", 16, k_rat_round[*rat_], "Squeak!"));
+  // The wolf: comes along the east road now and then, and leaves where it came from.
+  if (!wolf_) {
+    if (wolf_away_ > 0) {
+      --wolf_away_;
+    } else if (k_wolf_visit[0] != player) {
+      out.push_back(appear(k_wolf_id, "Wolf", k_wolf, k_wolf_visit[0], k_wolf_speed));
+      wolf_ = 0;
+    }
+  } else if (*wolf_ + 1 == k_wolf_visit.size()) {
     const FakePos at = k_wolf_visit.back();
     out.push_back(WireBuilder().u8(0x6C).pos(at.x, at.y, at.z).u8(1).take());
+    wolf_.reset();
+    wolf_away_ = k_wolf_away;
+  } else if (k_wolf_visit[*wolf_ + 1] != player) {
+    if (k_wolf_visit[*wolf_ + 1] != k_wolf_visit[*wolf_]) {
+      out.push_back(step(k_wolf_visit[*wolf_], k_wolf_visit[*wolf_ + 1]));
+    }
+    ++*wolf_;
   }
   // The shopkeeper calls out now and then; the first time a server's notice greets the player.
   if (beat == 1) {
     out.push_back(WireBuilder()
                       .u8(0xB4)
                       .u8(0x13)
-                      .str("Welcome to Pelmora Zoruvi, Ana. Lena sells supplies by the house.")
+                      .str("Welcome to Pelmora Zoruvi, " + name + ". Lena sells supplies by the house.")
                       .take());
   }
   if (beat % 20 == 3) {
     out.push_back(say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at,
-                      beat % 40 == 3 ? "Fresh apples and cheese!" : "Say hi to trade with me."));
+                      beat % 40 == 3 ? "Fresh apples and cheese!" : std::string(k_shopkeeper_call)));
   }
   return out;
 }

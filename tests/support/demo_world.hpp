@@ -9,12 +9,13 @@
 //   write_demo_world_files(assets, data);               // KAVRA_ASSETS_DIR, PELMORA_DATA_DIR
 //   FakeGameServer game(demo_village_options());
 //   for (const auto& m : demo_village_arrival()) game.send(m);   // stats, equipment, a greeting
-//   DemoVillageLife life;  ... life.next() ...           // the creatures' steps and speech
+//   DemoVillageLife life;  ... life.next(player, name) ...  // the creatures' steps and speech
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,8 +66,11 @@ inline constexpr FakePos k_shopkeeper_at{13, 11, 7};
 inline constexpr FakePos k_chest_at{10, 7, 7};
 // The player's walking speed.
 inline constexpr std::uint16_t k_player_speed = 220;
-// The gold the player holds on arrival.
-inline constexpr std::uint32_t k_start_gold = 1500;
+// The gold coins the player's backpack holds on arrival.
+inline constexpr std::uint8_t k_start_gold = 20;
+// The weight the player can carry, in ounces, and what Lena calls out to the passers-by.
+inline constexpr std::uint16_t k_max_capacity = 400;
+inline constexpr std::string_view k_shopkeeper_call = "Right-click me to open my window, then say hi or trade there.";
 
 // What the player wears on arrival: inventory slot (1 to 10) and item.
 struct Worn {
@@ -124,6 +128,8 @@ struct DemoItemKind {
 DemoItemKind demo_village_item_kind(std::uint16_t id);
 // The item's name in the item table ("apple", "gold coin"); empty for an id the village lacks.
 std::string demo_village_item_name(std::uint16_t id);
+// The weight of one piece of the item in hundredths of an ounce; 0 for what cannot be carried.
+std::uint32_t demo_village_item_weight(std::uint16_t id);
 
 // The window families' example contents with the village's creatures and items: the cyclopedia's,
 // the store's and the market's pictures show what the village has.
@@ -140,9 +146,12 @@ FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 // each with level, vocation and outfit for the character list's portraits.
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
 
-// What a server sends right after entering: the player's statistics, skills and speed, the
-// equipment and the daylight.
-std::vector<ByteVec> demo_village_arrival();
+// The player's statistics with the capacity left, in ounces.
+ByteVec demo_village_stats(std::uint16_t capacity);
+
+// What a server sends right after entering: the player's statistics (with `capacity`), skills and
+// speed, the equipment and the daylight.
+std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity = village::k_max_capacity);
 
 // The shopkeeper's goods (apples, cheese, a sword, a shield) as the shop message, with the gold the
 // player holds.
@@ -159,21 +168,25 @@ ByteVec demo_village_chest();
 // A creature of the village stepping into view at `at`, facing west.
 ByteVec demo_village_creature(std::uint32_t id, const std::string& name, std::uint16_t looktype, FakePos at);
 
-// Speech on the map: `creature` true for a creature's (wire kind 16), else a person's (kind 1).
-ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, bool creature, FakePos at,
+// Speech on the map of the wire kind `kind`: 1 said, 2 whispered, 3 yelled, 16 a creature's.
+ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, std::uint8_t kind, FakePos at,
                             const std::string& text);
 
 // The village's life, one beat at a time: a rat that wanders the road, a wolf that comes out of the
 // east, looks around and leaves again, and the shopkeeper's and the rat's speech. Each call gives
-// the messages of the next beat; a caller sends them about a second apart.
+// the messages of the next beat; a caller sends them about a second apart. No creature steps or
+// appears onto the tile where the player (named `name`) stands: it waits there instead.
 class DemoVillageLife {
  public:
-  std::vector<ByteVec> next();
+  std::vector<ByteVec> next(FakePos player, const std::string& name);
   // The creatures in view after the last beat, and where they stand.
   std::vector<std::pair<FakePos, FakeCreature>> creatures() const;
 
  private:
   std::size_t beat_ = 0;
+  std::optional<std::size_t> rat_;   // the rat's place on its round, once it is there
+  std::optional<std::size_t> wolf_;  // the wolf's place on its visit while it is there
+  std::size_t wolf_away_ = 2;        // beats until the wolf comes
 };
 
 }  // namespace kavra::test

@@ -54,9 +54,9 @@ ByteVec bestiary_detail_body(std::uint8_t stage) {
   return w;
 }
 
-ByteVec title_list_body() {
+ByteVec title_list_body(std::uint8_t current) {
   WireBuilder w;
-  w.u8(0).u8(2);
+  w.u8(current).u8(2);
   // Title 1 counts completed bestiary entries up to 10 (the client shows the progress; none is
   // complete yet, so it is still locked); title 9 has no count and is earned.
   w.u8(1).str("Beast Tracker").str("Complete 10 bestiary entries.").u8(0);
@@ -102,7 +102,7 @@ ByteVec store_offers_body(const FamilyLooks& looks) {
   return w;
 }
 
-ByteVec store_status_body(std::uint8_t success) { return WireBuilder().u8(success).str("Thank you!"); }
+ByteVec store_status_body(std::uint8_t success, std::string_view text) { return WireBuilder().u8(success).str(text); }
 
 ByteVec coin_packages_body() {
   WireBuilder w;
@@ -114,11 +114,11 @@ ByteVec pix_payment_body(std::uint8_t state, const std::string& message) {
   return WireBuilder().u32(77).u8(state).u32(250).u32(1990).u32(1'700'000'900).str("PIXCODE").str(message);
 }
 
-ByteVec guild_in_guild_body() {
+ByteVec guild_in_guild_body(std::string_view leader) {
   WireBuilder w;
   w.u8(1).u32(4242).str("Night Watch").str("Meet at dusk.").u32(1'600'000'000).u8(3);
   w.u16(2);
-  w.str("Ada").u8(3).str("Leader").u16(80).str("Knight").u8(1);
+  w.str(leader).u8(3).str("Leader").u16(80).str("Knight").u8(1);
   w.str("Bo").u8(7).str("Recruit").u16(12).str("Sorcerer").u8(0);
   w.u8(1).str("Cy");
   return w;

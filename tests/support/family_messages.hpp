@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/events.hpp"
@@ -42,16 +43,18 @@ ByteVec kill_tasks_body(std::uint8_t state = 1, const FamilyLooks& looks = {});
 ByteVec kill_update_body();
 ByteVec house_list_body(std::uint8_t status = 1, const FamilyLooks& looks = {});
 ByteVec bestiary_detail_body(std::uint8_t stage);
-ByteVec title_list_body();
+// `current`: the title shown (0 for none); title 9 is earned, title 1 is not.
+ByteVec title_list_body(std::uint8_t current = 0);
 ByteVec quest_log_body();
 ByteVec market_item_wire(std::uint16_t item_id);
 ByteVec market_data_body(const FamilyLooks& looks = {});
 ByteVec market_offers_body(const FamilyLooks& looks = {});
 ByteVec store_offers_body(const FamilyLooks& looks = {});
-ByteVec store_status_body(std::uint8_t success);
+ByteVec store_status_body(std::uint8_t success, std::string_view text = "Thank you!");
 ByteVec coin_packages_body();
 ByteVec pix_payment_body(std::uint8_t state, const std::string& message);
-ByteVec guild_in_guild_body();
+// The player (of rank 3) is in the guild; `leader` names its leader.
+ByteVec guild_in_guild_body(std::string_view leader = "Ada");
 ByteVec guild_not_in_guild_body();
 ByteVec forge_result_body(std::uint8_t kind, const FamilyLooks& looks = {});
 ByteVec lootbox_body(std::uint16_t prize);

@@ -3,9 +3,9 @@
 // Lets someone without a game server play: the fake login server and the demo village's game
 // server (tests/support/demo_village_server) listen on loopback, the village's pictures and map
 // (tests/support/demo_world) are written into a fresh folder for the program, and the program's
-// test-key variant starts against them. Any account and password are accepted; the ones printed
-// are those the tests use. The servers stop when the program ends, and the exit code is the
-// program's.
+// test-key variant starts against them. The account and password printed log in (the tests use
+// them too); characters created join the list. The servers stop when the program ends, and the
+// exit code is the program's.
 
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_login.hpp"
 #include "tests/support/demo_village_server.hpp"
 #include "tests/support/demo_world.hpp"
 #include "tests/support/fake_login_server.hpp"
@@ -71,11 +72,9 @@ int main() {
 
   kavra::test::DemoVillageServer game(k_open_for);
   const std::uint16_t game_port = game.port();
+  kavra::test::DemoLogin accounts(game_port);
   kavra::test::FakeLoginServer login(
-      [game_port](const kavra::test::LoginRequestSeen&) {
-        return kavra::test::LoginAction::reply(kavra::test::demo_village_login_reply(game_port));
-      },
-      k_open_for);
+      [&accounts](const kavra::test::LoginRequestSeen& seen) { return accounts.answer(seen); }, k_open_for);
   std::printf("Demo servers on 127.0.0.1: login port %u, game port %u.\n%s", static_cast<unsigned>(login.port()),
               static_cast<unsigned>(game_port), kavra::test::k_demo_village_help);
   std::fflush(stdout);

@@ -115,7 +115,8 @@ TEST(DemoVillageLife, CreaturesStepFromWhereTheyStandAndTheWolfComesAndGoes) {
   std::size_t appeared = 0, removed = 0, steps = 0, speech = 0;
   test::DemoVillageLife life;
   for (int beat = 0; beat < 90; ++beat) {
-    for (const test::ByteVec& m : life.next()) {
+    // The player away from the creatures' ways.
+    for (const test::ByteVec& m : life.next({3, 3, 7}, "Ana")) {
       ASSERT_FALSE(m.empty());
       switch (m[0]) {
         case 0x6A: {  // position, 0x0061, the id it replaces, its id

@@ -1,0 +1,36 @@
+#pragma once
+// The demo's login server answers as a small one does: the account ann@example.org with the
+// password secret logs in and lists "Ana" and every character created since on the village's game
+// server; any other account or password, an empty one too, is refused with the server's text.
+//
+//   DemoLogin accounts(village.port());
+//   FakeLoginServer login([&accounts](const LoginRequestSeen& seen) { return accounts.answer(seen); });
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/fake_login_server.hpp"
+
+namespace kavra::test {
+
+inline constexpr std::string_view k_demo_account = "ann@example.org";
+inline constexpr std::string_view k_demo_password = "secret";
+inline constexpr std::string_view k_demo_login_refused = "Account e-mail or password is not correct.";
+
+class DemoLogin {
+ public:
+  explicit DemoLogin(std::uint16_t game_port) : game_port_(game_port) {}
+
+  // The answer to a login ("CR") or a character's creation ("DR").
+  LoginAction answer(const LoginRequestSeen& seen);
+
+ private:
+  std::uint16_t game_port_;
+  std::mutex mutex_;
+  std::vector<std::string> created_;  // under mutex_
+};
+
+}  // namespace kavra::test
