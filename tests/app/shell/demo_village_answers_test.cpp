@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -51,7 +52,7 @@ std::optional<int> capacity_of(const std::vector<ByteVec>& messages) {
 
 net::cmd::Look look_at(test::FakePos at) {
   // The map's "Look" names no item: item 0 at stack position 0 of the tile.
-  return net::cmd::Look{net::ItemLocation::ground(core::Position{at.x, at.y, at.z}, 0), 0};
+  return net::cmd::Look{net::ItemLocation::ground(core::Position{at.x, at.y, static_cast<std::int8_t>(at.z)}, 0), 0};
 }
 
 class DemoVillageAnswers : public ::testing::Test {
