@@ -177,7 +177,7 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Before any window is laid out on a screen of another size, so that none is left outside it.
-  follow_screen_size(app);
+  follow_screen_size(app.screen_follow, app);
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
   hud::HudKeysTaken hud_keys = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());

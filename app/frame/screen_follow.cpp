@@ -30,8 +30,7 @@ ui::Vec2f follow_place(ScreenFollowState& state, ui::WindowId id, ui::Vec2f pos,
   return ui::limit_position_to_screen(unlimited, to);
 }
 
-void follow_screen_size(App& app) {
-  ScreenFollowState& state = app.screen_follow;
+void follow_screen_size(ScreenFollowState& state, App& app) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   if (!(display.x > 0.0f) || !(display.y > 0.0f)) return;
   const ui::Vec2f to{display.x, display.y};

@@ -28,10 +28,10 @@ struct ScreenFollowState {
 // The place of window `id` at `pos` on a screen of size `from`, carried to a screen of size `to`.
 ui::Vec2f follow_place(ScreenFollowState& state, ui::WindowId id, ui::Vec2f pos, ui::Vec2f from, ui::Vec2f to);
 
-// Before the toolkit's frame, with its screen size of this frame set: when it differs from the last
-// pass's while the game is shown, moves the toolkit's windows, the minimap's and the game view's
-// places, and the positions still waiting for their windows (side windows, side panels, containers
-// of a layout). A screen of no size (a minimised window) changes nothing.
-void follow_screen_size(App& app);
+// Before the toolkit's frame, with its screen size of this frame set: when it differs from the size
+// `state` kept from the last pass while the game is shown, moves the toolkit's windows, the minimap's and the game
+// view's places, and the positions still waiting for their windows (side windows, side panels, containers of a layout).
+// A screen of no size (a minimised window) changes nothing.
+void follow_screen_size(ScreenFollowState& state, App& app);
 
 }  // namespace kavra::app
