@@ -172,27 +172,27 @@ void apply_window_layout(GameHud& hud, WindowAreas& areas, const WindowLayout& l
 // [SECTION] Rescaling
 // -----------------------------------------------------------------------------
 
-void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {
-  float fx = 1.0f;
-  float fy = 1.0f;
-  if (layout.screen_size && layout.screen_size->x > 0.0f && layout.screen_size->y > 0.0f) {
-    fx = width / layout.screen_size->x;
-    fy = height / layout.screen_size->y;
-  }
-  const float limit_x = std::max(width - 60.0f, 0.0f);
-  const float limit_y = std::max(height - 60.0f, 0.0f);
+Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_screen) {
+  if (!old_screen || !(old_screen->x > 0.0f) || !(old_screen->y > 0.0f)) return Vec2f{1.0f, 1.0f};
+  return Vec2f{new_screen.x / old_screen->x, new_screen.y / old_screen->y};
+}
 
-  auto place = [](float v, float factor, float limit) {
-    v *= factor;
+Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen) {
+  auto place = [](float v, float limit) {
     // Also catches 0 times a factor that overflowed (a tiny old size from a damaged file): still 0.
     if (!(v >= 0.0f)) v = 0.0f;
     if (v > limit) v = limit;
     return std::round(v);  // halves away from zero
   };
+  return Vec2f{place(scaled.x, std::max(screen.x - 60.0f, 0.0f)), place(scaled.y, std::max(screen.y - 60.0f, 0.0f))};
+}
+
+void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {
+  const Vec2f screen{width, height};
+  const Vec2f factors = screen_scale_factors(layout.screen_size, screen);
   auto rescale = [&](std::optional<Vec2f>& pos) {
     if (!pos) return;
-    pos->x = place(pos->x, fx, limit_x);
-    pos->y = place(pos->y, fy, limit_y);
+    pos = limit_position_to_screen(Vec2f{pos->x * factors.x, pos->y * factors.y}, screen);
   };
 
   for (WindowGeometry* g :
@@ -201,7 +201,7 @@ void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {
     rescale(g->pos);
   }
   for (ContainerLayout& container : layout.containers) rescale(container.pos);
-  layout.screen_size = Vec2f{width, height};
+  layout.screen_size = screen;
 }
 
 // -----------------------------------------------------------------------------

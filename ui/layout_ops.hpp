@@ -86,6 +86,14 @@ void apply_window_layout(GameHud& hud, WindowAreas& areas, const WindowLayout& l
 // inside its right and bottom edges and at or right of/below 0, rounds them, and records the new size.
 void rescale_layout_to_screen(WindowLayout& layout, float width, float height);
 
+// The two steps of that rule for one position, for the places that follow the screen while it
+// changes size in the game. The factors: new / old per axis, or 1 when the old size is unknown or
+// not above 0.
+Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_screen);
+// A position already multiplied by the factors, kept at or right of/below 0 and 60 points inside the
+// screen's right and bottom edges, and rounded (halves away from zero).
+Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen);
+
 // The new top-left corner that puts a dropped window flush against a neighbour or a screen edge
 // within 12 points, or none when nothing is that close.
 std::optional<Vec2f> snap_window_rect(const Rect& moved, std::span<const Rect> others, const Rect& screen);

@@ -17,6 +17,7 @@
 #include "app/frame/minimap_bake.hpp"
 #include "app/frame/player_walking_app.hpp"
 #include "app/frame/render_passes.hpp"
+#include "app/frame/screen_follow.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/window_data.hpp"
 #include "app/hud/game_hud.hpp"
@@ -175,6 +176,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   ImGui_ImplSDL2_NewFrame();
   app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
+  // Before any window is laid out on a screen of another size, so that none is left outside it.
+  follow_screen_size(app.screen_follow, app);
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
   hud::HudKeysTaken hud_keys = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());

@@ -327,8 +327,13 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     drop_held_walk(hud.keyboard_play, hud.held_walk_direction);
   }
 
-  // 7.
-  draw_game_viewport(hud, ui::windows_locked());
+  // 7. The view fits between the screen's top-left corner and the menu bar.
+  {
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    const ui::Rect room{screen->Pos.x, screen->Pos.y, screen->Pos.x + screen->Size.x,
+                        screen->Pos.y + screen->Size.y - bottom_bar_height()};
+    draw_game_viewport(hud, ui::windows_locked(), room);
+  }
   // The on-screen messages over the world, on the viewport's layer and clipped to the world's
   // rectangle: a long message never spills over the windows around the view.
   ImGuiWindow* viewport = hud.viewport_layer.id != 0 ? ImGui::FindWindowByID(hud.viewport_layer.id) : nullptr;

@@ -24,6 +24,14 @@ ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored) {
   return {std::max(stored->x, k_viewport_min_size.x), std::max(stored->y, k_viewport_min_size.y)};
 }
 
+ui::Vec2f fit_viewport_size(ui::Vec2f size, ui::Vec2f pos, const ui::Rect& room) {
+  const auto fit = [](float wanted, float room_left, float least) {
+    return std::max(std::min(wanted, room_left), least);
+  };
+  return {fit(size.x, room.right - pos.x, k_viewport_min_size.x),
+          fit(size.y, room.bottom - pos.y, k_viewport_min_size.y)};
+}
+
 ui::Rect viewport_rect_of(ImVec2 pos, ImVec2 size) {
   const float height = std::max(size.y - k_viewport_strip_height, 0.0f);
   const float top = pos.y + k_viewport_strip_height;
@@ -60,8 +68,11 @@ ImVec2 draw_game_viewport_body(bool window_lock) {
   return drag;
 }
 
-void draw_game_viewport(ui::GameHud& hud, bool window_lock) {
-  const ui::Vec2f default_size = viewport_default_size(hud.game_view_size);
+void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room) {
+  // Wherever the default or stored size is given, the whole view stays on the screen, above the menu
+  // bar; a size the player drags the corner to is the player's.
+  const ui::Vec2f default_size = fit_viewport_size(viewport_default_size(hud.game_view_size),
+                                                   hud.game_view_pos.value_or(k_viewport_default_pos), room);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                            ImGuiWindowFlags_NoBringToFrontOnFocus;

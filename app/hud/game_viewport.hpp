@@ -17,6 +17,11 @@ inline constexpr float k_viewport_strip_height = 16.0f;
 // The stored size raised to at least the minimum, or the default without one.
 ui::Vec2f viewport_default_size(const std::optional<ui::Vec2f>& stored);
 
+// A default or stored `size` of the window at `pos` made as large as fits in `room` (the screen
+// above the menu bar), never below the minimum: a window reaching under the bar or past the
+// screen's edge would hide the world's bottom rows and the status line over them.
+ui::Vec2f fit_viewport_size(ui::Vec2f size, ui::Vec2f pos, const ui::Rect& room);
+
 // The world's rectangle in a window at `pos` of `size`: the window without its top strip.
 ui::Rect viewport_rect_of(ImVec2 pos, ImVec2 size);
 
@@ -29,7 +34,8 @@ ImVec2 draw_game_viewport_body(bool window_lock);
 std::optional<ui::Rect> viewport_rect_pixels(const ui::GameHud& hud, float pixels_per_point);
 
 // Shows the window every frame and records its position, last shown size, layer and the world's
-// rectangle in the HUD.
-void draw_game_viewport(ui::GameHud& hud, bool window_lock);
+// rectangle in the HUD. `room`: the screen above the menu bar, which the window's default or stored
+// size is fitted into when it is given.
+void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room);
 
 }  // namespace kavra::app::hud

@@ -42,6 +42,7 @@
 #include "app/frame/minimap_state.hpp"
 #include "app/frame/outfit_preview.hpp"
 #include "app/frame/render_passes_state.hpp"
+#include "app/frame/screen_follow.hpp"
 #include "app/frame/ui_context_services.hpp"
 #include "app/frame/ui_handoff.hpp"
 #include "app/frame/window_states.hpp"
@@ -268,6 +269,8 @@ struct App {
   bool death_dialog_open = false;
   // The window rectangles remembered from a press of the primary button to its release.
   WindowSnapMemory window_snap;
+  // The toolkit's screen size at the last pass and where squeezed windows would stand.
+  ScreenFollowState screen_follow;
 
   // --- Login, character selection and the session (app/frame/intents, app/frame/net_events).
   // "Remember me" of the last login.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "net/protocol_types.hpp"
 #include "tests/render/builtin_test_codec.hpp"
@@ -47,10 +48,10 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
   test::FakeGameServer& game = *game_;
   FakeKeyboard& keyboard = *keyboard_;
   // What a screen dump shows: speech-coloured pixels in the chat window, outside the game view
-  // (the HUD's default viewport: the world from (20, 36), 960 × 704, cut by the window's edge, one
-  // point a pixel; speech
-  // bubbles over the world stay inside it), and white ones on the middle of the game view left of
-  // the player, where the ground is green, so that white comes from the status text.
+  // (the HUD's default viewport, default_view.hpp: the "Game" window below its strip, from (20, 36)
+  // to (980, 682), one point a pixel; speech bubbles over the world stay inside it), and white ones
+  // on the middle of the game view left of the player, where the ground is green, so that white
+  // comes from the status text.
   struct Seen {
     int yellow = 0;
     int white = 0;
@@ -64,9 +65,10 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     const int h = static_cast<int>(png->height);
     Seen seen;
     const auto speech = [](int r, int g, int b) { return r >= 230 && g >= 230 && b <= 40; };
-    seen.yellow = pixels.count(0, 0, w, h, speech) - pixels.count(20, 36, std::min(w, 980), std::min(h, 740), speech);
-    constexpr int k_view_x = 20 + 960 / 2;
-    constexpr int k_view_y = 36 + 704 / 2;
+    seen.yellow = pixels.count(0, 0, w, h, speech) -
+                  pixels.count(20, k_view_top, std::min(w, 980), std::min(h, k_view_top + k_view_height), speech);
+    constexpr int k_view_x = k_view_centre_x;
+    constexpr int k_view_y = k_view_centre_y;
     seen.white = pixels.count(k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
                               [](int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; });
     return seen;

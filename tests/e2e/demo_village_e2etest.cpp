@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "default_view.hpp"
 #include "display_capture.hpp"
 #include "game_session_run.hpp"
 #include "road_stops.hpp"
@@ -37,11 +38,10 @@ namespace fs = std::filesystem;
 namespace village = test::village;
 using namespace std::chrono_literals;
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704, with the middle of the
-// player's tile at its centre, a tile 64 pixels.
-constexpr int k_view_x = 20 + 960 / 2;
-constexpr int k_view_y = 36 + 704 / 2;
-constexpr int k_tile = 64;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile at its centre.
+constexpr int k_view_x = k_view_centre_x;
+constexpr int k_view_y = k_view_centre_y;
+constexpr int k_tile = k_view_tile;
 
 // The container slots' fill.
 bool slot_fill(const Rgb& c) { return c == Rgb{40, 40, 40}; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_run_fixture.hpp"
+#include "default_view.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -23,11 +24,10 @@ namespace fs = std::filesystem;
 
 const fs::path k_clicks_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704, one point a pixel, with the
-// middle of the player's tile at its centre: twice the 480 × 352 base view, so a tile is 64 pixels.
-constexpr int k_player_x = 20 + 960 / 2;
-constexpr int k_player_y = 36 + 704 / 2;
-constexpr int k_tile = 2 * 32;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile at its centre.
+constexpr int k_player_x = k_view_centre_x;
+constexpr int k_player_y = k_view_centre_y;
+constexpr int k_tile = k_view_tile;
 // Inside the chat window, which opens in the bottom-right corner of the window.
 constexpr int k_chat_x = 1140;
 constexpr int k_chat_y = 640;

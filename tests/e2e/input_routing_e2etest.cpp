@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "net/protocol_types.hpp"
 #include "screen_shots.hpp"
@@ -22,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704 of the window, one point a
-// pixel, with the middle of the player's tile (5, 5) at its centre and a tile 64 pixels wide.
-constexpr int k_player_x = 20 + 960 / 2;
-constexpr int k_player_y = 36 + 704 / 2;
-constexpr int k_tile = 2 * 32;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile (5, 5) at its
+// centre.
+constexpr int k_player_x = k_view_centre_x;
+constexpr int k_player_y = k_view_centre_y;
+constexpr int k_tile = k_view_tile;
 int screen_x(int tile_x) { return k_player_x + (tile_x - 5) * k_tile; }
 int screen_y(int tile_y) { return k_player_y + (tile_y - 5) * k_tile; }
 

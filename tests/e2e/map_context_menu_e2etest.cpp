@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "screen_shots.hpp"
 
 namespace kavra::e2e {
 namespace {
 
-// The HUD's game view shows the world from (20, 36), 960 × 704, twice the base view, with the
-// middle of the player's tile, (5, 5, 7), at its centre: a tile is 64 pixels.
-constexpr int k_menu_player_x = 20 + 960 / 2;
-constexpr int k_menu_player_y = 36 + 704 / 2;
-constexpr int k_menu_tile = 2 * 32;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile, (5, 5, 7), at
+// its centre.
+constexpr int k_menu_player_x = k_view_centre_x;
+constexpr int k_menu_player_y = k_view_centre_y;
+constexpr int k_menu_tile = k_view_tile;
 
 // The menu's entries are toolkit buttons, blue over its dark window; the world around is green.
 bool entry_blue(const Rgb& c) { return c[2] >= c[0] + 40 && c[2] >= c[1] + 20; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client_run_fixture.hpp"
+#include "default_view.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
 #include "tests/render/builtin_test_codec.hpp"
@@ -91,9 +92,9 @@ TEST_F(MapPreview, holding_d_walks_east_to_the_grid_edge_page_up_views_floor_6_a
   ASSERT_NE(dump_line, std::string::npos) << run.err;
   const std::string line = run.err.substr(dump_line, run.err.find('\n', dump_line) - dump_line);
   EXPECT_NE(line.find(" | visual [288, 160] | floor 6"), std::string::npos) << line;
-  // The world is drawn into the HUD's "Game" window below its 16-point strip: 960 × 704 points at
-  // (20, 36), twice the base view.
-  EXPECT_NE(run.err.find("render_zoom 2 | rect Some([20, 36, 960, 704])"), std::string::npos) << run.err;
+  // The world is drawn into the HUD's "Game" window below its 16-point strip, which stops at the
+  // menu bar: 881 × 646 points at (60, 36) (default_view.hpp), from a target of twice the base view.
+  EXPECT_NE(run.err.find("render_zoom 2 | rect Some([60, 36, 881, 646])"), std::string::npos) << run.err;
   EXPECT_FALSE(dumps("world").empty());
   EXPECT_FALSE(dumps("screen").empty());
 }
@@ -121,9 +122,11 @@ TEST_F(MapPreview, an_automatic_dump_of_the_preview_writes_both_images_and_exits
     return std::array<int, 3>{screen->rgba[at], screen->rgba[at + 1], screen->rgba[at + 2]};
   };
   const std::array<int, 3> ground = {60, 140, 60};
-  // Two tiles left and right of the player in the middle of the viewport (20, 36)-(980, 740),
-  // clear of the player's own sprite.
-  for (const std::uint32_t x : {500u - 128u, 500u + 128u}) EXPECT_EQ(pixel(x, 388), ground) << x;
+  // Two tiles left and right of the player in the middle of the viewport, clear of the player's own
+  // sprite.
+  for (const int x : {k_view_centre_x - 2 * k_view_tile, k_view_centre_x + 2 * k_view_tile}) {
+    EXPECT_EQ(pixel(static_cast<std::uint32_t>(x), k_view_centre_y), ground) << x;
+  }
   // Above the viewport's strip lies the desktop, not the world.
   EXPECT_NE(pixel(500, 10), ground);
   // The bottom bar's fill runs along the whole bottom edge, one colour, not the world's.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_run_fixture.hpp"
+#include "default_view.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
 #include "tests/support/fake_game_server.hpp"
@@ -22,11 +23,10 @@ namespace fs = std::filesystem;
 
 const fs::path k_npc_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704, with the middle of the
-// player's tile at its centre and 64 pixels a tile.
-constexpr int k_player_x = 20 + 960 / 2;
-constexpr int k_player_y = 36 + 704 / 2;
-constexpr int k_tile = 2 * 32;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile at its centre.
+constexpr int k_player_x = k_view_centre_x;
+constexpr int k_player_y = k_view_centre_y;
+constexpr int k_tile = k_view_tile;
 
 class NpcWindow : public ClientRunTest {};
 

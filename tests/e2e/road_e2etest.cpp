@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/screens/login_window.hpp"
+#include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "login_on_display.hpp"
 #include "net/protocol_types.hpp"
@@ -34,11 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The HUD's default game view shows the world from (20, 36), 960 × 704, with the middle of the
-// player's tile at its centre, a tile 64 pixels.
-constexpr int k_view_x = 20 + 960 / 2;
-constexpr int k_view_y = 36 + 704 / 2;
-constexpr int k_road_tile = 64;
+// The HUD's default game view (default_view.hpp), with the middle of the player's tile at its centre.
+constexpr int k_view_x = k_view_centre_x;
+constexpr int k_view_y = k_view_centre_y;
+constexpr int k_road_tile = k_view_tile;
 
 bool grass(const Rgb& p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 // The village's dirt road.

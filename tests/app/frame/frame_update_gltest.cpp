@@ -16,7 +16,11 @@ namespace {
 
 class FrameUpdateGl : public testing::DemoAppGlTest {
  protected:
-  App game_app() { return demo_app(); }
+  // On a screen where the game view's default size fits.
+  App game_app() {
+    SDL_SetWindowSize(gpu_.gl->window(), 1920, 1080);
+    return demo_app();
+  }
 };
 
 SDL_Event key_event(Uint32 type, SDL_Scancode scancode) {

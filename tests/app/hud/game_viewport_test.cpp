@@ -14,7 +14,7 @@ namespace {
 class Viewport : public ::testing::Test {
  protected:
   Viewport() {
-    driver.set_body([this] { draw_game_viewport(hud, locked); });
+    driver.set_body([this] { draw_game_viewport(hud, locked, room); });
   }
   static ImGuiWindow* window() { return ImGui::FindWindowByID(ui::window_id(ui::kGameViewWindow)); }
 
@@ -35,6 +35,8 @@ class Viewport : public ::testing::Test {
   test::UiDriver driver;
   ui::GameHud hud;
   bool locked = false;
+  // The driver's 1920 x 1080 screen without a menu bar.
+  ui::Rect room{0.0f, 0.0f, 1920.0f, 1080.0f};
 };
 
 TEST_F(Viewport, opens_at_960_by_720_at_20_20_and_the_world_lies_below_its_16_point_strip) {
@@ -64,6 +66,51 @@ TEST_F(Viewport, a_stored_size_below_the_minimum_is_raised_to_480_by_368) {
   driver.frame();
   EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(480.0f, 368.0f)));
   EXPECT_FALSE(hud.apply_game_view_size);
+}
+
+// A default or stored size that would reach past the room's right or bottom edge is made as large
+// as fits; never below the minimum, and a size that fits is kept.
+TEST(ViewportFit, a_size_reaching_past_the_room_is_made_as_large_as_fits_never_below_the_minimum) {
+  struct Case {
+    const char* what;
+    ui::Vec2f size;
+    ui::Vec2f pos;
+    ui::Vec2f fitted;
+  };
+  const ui::Rect room{0.0f, 0.0f, 1280.0f, 685.0f};
+  for (const Case& c : {
+           Case{"the default at 1280 x 720", {960.0f, 720.0f}, {20.0f, 20.0f}, {960.0f, 665.0f}},
+           Case{"fits", {600.0f, 500.0f}, {20.0f, 20.0f}, {600.0f, 500.0f}},
+           Case{"too wide", {1400.0f, 500.0f}, {100.0f, 20.0f}, {1180.0f, 500.0f}},
+           Case{"both", {2000.0f, 1000.0f}, {80.0f, 85.0f}, {1200.0f, 600.0f}},
+           Case{"no room for the minimum", {960.0f, 720.0f}, {1000.0f, 500.0f}, {480.0f, 368.0f}},
+       }) {
+    EXPECT_EQ(fit_viewport_size(c.size, c.pos, room), c.fitted) << c.what;
+  }
+}
+
+TEST_F(Viewport, on_a_smaller_screen_the_default_and_a_stored_size_stop_at_the_room_a_drag_of_the_corner_does_not) {
+  room = ui::Rect{0.0f, 0.0f, 1280.0f, 685.0f};
+  driver.frame();
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(960.0f, 665.0f)));
+  EXPECT_EQ(hud.viewport_rect, (ui::Rect{20.0f, 36.0f, 980.0f, 685.0f}));
+
+  hud.game_view_size = ui::Vec2f{1200.0f, 900.0f};
+  hud.apply_game_view_size = true;
+  driver.frame();
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1200.0f, 665.0f)));
+
+  // The player can still drag the corner lower.
+  const ImVec2 corner(window()->Pos.x + window()->Size.x - 2.0f, window()->Pos.y + window()->Size.y - 2.0f);
+  driver.move_pointer(corner.x, corner.y);
+  driver.frame();
+  driver.pointer_down();
+  driver.frame();
+  driver.move_pointer(corner.x, corner.y + 30.0f);
+  driver.frame();
+  driver.pointer_up();
+  driver.frame(2);
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1200.0f, 695.0f)));
 }
 
 TEST_F(Viewport, dragging_the_strip_moves_the_window_unless_the_windows_are_locked) {
