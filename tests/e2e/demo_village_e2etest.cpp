@@ -166,11 +166,11 @@ std::optional<Box> first_buy_button(const Shot& shot) {
   return found;
 }
 
-// The shop's search field (its fill 0x21324b, 320 points wide): the row of the shop's tabs and its
-// gold ("Buy  Sell  Gold: 20") lies right above it.
+// The shop's search field (its fill 0x21324b or a few steps from it, as what lies under the window
+// shows through; 320 points wide): the row of the shop's tabs and its gold ("Buy  Sell  Gold: 20") lies right above it.
 std::optional<Box> search_field(const Shot& shot) {
   std::optional<Box> found;
-  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {33, 50, 75}, 2); })) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {33, 50, 75}, 4); })) {
     if (box.width() < 300 || box.width() > 340 || box.height() < 14 || box.height() > 26) continue;
     if (!found || box.y0 < found->y0) found = box;
   }
@@ -509,6 +509,8 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
     if (!check("bought", logged("npc shop of Lena: 4 goods", 2) && village_->gold() == village::k_start_gold - 5)) {
       return;
     }
+    // The pointer leaves the "Yes": where it stood the shop's search field may now lie, lit.
+    keys.point_at(left_ + 8, top_ + 8);
     // The apples in the backpack's second slot now count three, the coins in its fourth fifteen, the
     // shop's gold fell, and the inventory's capacity changed.
     const std::optional<Box> capacity = capacity_box(*before_buy);

@@ -136,7 +136,9 @@ TEST_F(MenusOnScreen, the_map_menu_opens_upward_near_the_bottom_and_at_its_point
       driver().frame();
       menu = toolkit_window(ImHashStr("kavra_context_menu"));
       ASSERT_NE(menu, nullptr);
-      if (menu->Active && !menu->Hidden) EXPECT_TRUE(screen.Contains(menu->Rect())) << "frame " << frame;
+      if (menu->Active && !menu->Hidden) {
+        EXPECT_TRUE(screen.Contains(menu->Rect())) << "frame " << frame;
+      }
     }
     ASSERT_TRUE(menu->Active && !menu->Hidden);
     const ImRect shown = menu->Rect();
