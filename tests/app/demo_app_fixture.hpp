@@ -3,15 +3,20 @@
 // map preview, on the test's GPU device, with the start-up switches that would change it unset
 // and its data and settings folders in fresh temporary folders.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_start.hpp"
 #include "app/shell/demo_assets.hpp"
+#include "net/client.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/gl_context.hpp"
+#include "tests/support/ui_driver.hpp"
 
 namespace kavra::app::testing {
 
@@ -75,6 +80,39 @@ class DemoAppGlTest : public ::testing::Test {
   ScopedEnv env_;
   TempDir data_;
   TempDir settings_;
+};
+
+// A whole application in the game, played through whole frames: the App drawing into a surface of
+// the test's window at the screen size given, with the test's own session standing for the server.
+class SessionAppGlTest : public DemoAppGlTest {
+ protected:
+  // Takes `made` at `width` × `height` pixels and runs three frames; the map preview's echo, which
+  // would answer the requests, is off.
+  void start(App made, int width, int height) {
+    SDL_SetWindowSize(gpu_.gl->window(), width, height);
+    app_ = std::make_unique<App>(std::move(made));
+    app().surface_config.width = static_cast<std::uint32_t>(width);
+    app().surface_config.height = static_cast<std::uint32_t>(height);
+    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
+    env_.unset("PELMORA_MAP_PREVIEW");
+    app().net = std::make_unique<net::NetClient>();
+    session_.emplace(app().net->start_session());
+    driver_ = std::make_unique<test::AppDriver>(app());
+    driver().frame(3);
+  }
+  void TearDown() override {
+    driver_.reset();
+    app_.reset();
+  }
+
+ public:
+  App& app() { return *app_; }
+  test::AppDriver& driver() { return *driver_; }
+
+ protected:
+  std::unique_ptr<App> app_;
+  std::optional<net::SessionChannels> session_;
+  std::unique_ptr<test::AppDriver> driver_;
 };
 
 }  // namespace kavra::app::testing

@@ -69,30 +69,13 @@ const PaneCase k_pane_cases[] = {
      {"Beginner", "1,300", "17", "250", "2,020", "134", "No", "Yes", "100%", "Immune", "Weak, +10%"}},
 };
 
-class BestiaryDetailPane : public testing::DemoAppGlTest, public ::testing::WithParamInterface<PaneCase> {
+class BestiaryDetailPane : public testing::SessionAppGlTest, public ::testing::WithParamInterface<PaneCase> {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    app_ = std::make_unique<App>(demo_app());
-    SDL_SetWindowSize(gpu_.gl->window(), 1280, 720);
-    app().surface_config.width = 1280;
-    app().surface_config.height = 720;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer the requests; the test's session brings the events.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
 
   // The player opens the Cyclopedia and picks the rat, whose detail the server sends.
   void show_rat(std::uint32_t kills, std::size_t loot_rows) {
@@ -115,10 +98,6 @@ class BestiaryDetailPane : public testing::DemoAppGlTest, public ::testing::With
     }
     return nullptr;
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_P(BestiaryDetailPane, the_right_aligned_values_end_left_of_the_scrollbar_and_short_of_the_pane_edge) {

@@ -20,30 +20,15 @@
 namespace kavra::app {
 namespace {
 
-class ChatLineWrap : public testing::DemoAppGlTest {
+class ChatLineWrap : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    app_ = std::make_unique<App>(demo_app());
-    SDL_SetWindowSize(gpu_.gl->window(), 1280, 720);
-    app().surface_config.width = 1280;
-    app().surface_config.height = 720;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
-  }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  App& app() { return *app_; }
   ui::GameHud& hud() { return *screen_hud(app().screen); }
-  test::AppDriver& driver() { return *driver_; }
 
   void say(std::string speaker, std::string text) {
     session_->events.send(net::ev::CreatureSpeech{std::move(speaker), std::move(text), {5, 5, 7}, net::SpeakType::Say});
@@ -53,10 +38,6 @@ class ChatLineWrap : public testing::DemoAppGlTest {
     const ui::ChatLine& line = hud().chat_state.local_lines.at(index);
     return driver().widget(line.time + " " + line.display);
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_F(ChatLineWrap, a_line_wider_than_the_window_shows_on_two_rows_inside_it) {

@@ -25,32 +25,16 @@
 namespace kavra::app {
 namespace {
 
-class HeldKeyboardBase : public testing::DemoAppGlTest {
+class HeldKeyboardBase : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    app_ = std::make_unique<App>(demo_app());
-    SDL_SetWindowSize(gpu_.gl->window(), 1280, 720);
-    app().surface_config.width = 1280;
-    app().surface_config.height = 720;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer the requests; the test's session stands for the server.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
-  }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
  public:
-  App& app() { return *app_; }
   ui::GameHud& hud() { return *screen_hud(app().screen); }
-  test::AppDriver& driver() { return *driver_; }
 
   bool active(std::string_view label) {
     return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
@@ -77,11 +61,6 @@ class HeldKeyboardBase : public testing::DemoAppGlTest {
     driver().frame(3);
     ASSERT_TRUE(driver().has_widget("Add new VIP")) << "the menu closed";
   }
-
- protected:
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 // What holds the keyboard, taken as the player takes it after the windows the test uses are open.

@@ -32,29 +32,13 @@ net::OpenContainer opened_backpack() {
   return made;
 }
 
-class WindowsFollowScreen : public testing::DemoAppGlTest {
+class WindowsFollowScreen : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    SDL_SetWindowSize(gpu_.gl->window(), 1920, 1080);
-    app_ = std::make_unique<App>(demo_app());
-    app().surface_config.width = 1920;
-    app().surface_config.height = 1080;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1920, 1080));
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
 
   // The client area changes size as the window system reports it; then whole frames.
   void resize(int width, int height) {
@@ -90,10 +74,6 @@ class WindowsFollowScreen : public testing::DemoAppGlTest {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"))->Rect();
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_F(WindowsFollowScreen, on_a_smaller_screen_every_title_bar_can_be_taken_and_growing_back_restores_every_place) {

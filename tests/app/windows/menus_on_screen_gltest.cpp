@@ -29,32 +29,16 @@ namespace {
 const ImVec2 k_window_size(1280.0f, 720.0f);
 constexpr std::uint32_t k_other_player = 0x10000077;
 
-class MenusOnScreen : public testing::DemoAppGlTest {
+class MenusOnScreen : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     WorldMap world;
     world.tiles = demo_world_tiles();
-    app_ = std::make_unique<App>(demo_app_with(build_demo_assets(), std::move(world)));
-    SDL_SetWindowSize(gpu_.gl->window(), static_cast<int>(k_window_size.x), static_cast<int>(k_window_size.y));
-    app().surface_config.width = static_cast<std::uint32_t>(k_window_size.x);
-    app().surface_config.height = static_cast<std::uint32_t>(k_window_size.y);
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer the requests; the test's own session stays silent.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
+    ASSERT_NO_FATAL_FAILURE(start(demo_app_with(build_demo_assets(), std::move(world)),
+                                  static_cast<int>(k_window_size.x), static_cast<int>(k_window_size.y)));
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
 
   const ImGuiWindow* toolkit_window(ImGuiID id) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
@@ -103,10 +87,6 @@ class MenusOnScreen : public testing::DemoAppGlTest {
                                                                << ") - (" << entry.max.x << ", " << entry.max.y << ")";
     }
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_F(MenusOnScreen, the_map_menu_opens_upward_near_the_bottom_and_at_its_point_where_it_fits) {
