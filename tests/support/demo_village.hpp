@@ -92,6 +92,9 @@ struct DemoVillageServer::Village {
   std::uint32_t gold() const;
   std::uint16_t capacity() const;
   std::vector<ByteVec> pay(std::uint32_t amount);
+  // Takes up to `amount` of item `id` out of the worn backpack, last slots first, and appends the
+  // container updates to `out`; returns what is left to take.
+  std::uint32_t take_from_backpack(std::uint16_t id, std::uint32_t amount, std::vector<ByteVec>& out);
   std::vector<ByteVec> receive(std::uint32_t amount);
   bool room_for_gold(std::uint32_t amount) const;
 

@@ -210,17 +210,15 @@ std::uint16_t DemoVillageServer::Village::capacity() const {
   return static_cast<std::uint16_t>(carried >= most ? 0 : (most - carried) / 100);
 }
 
-// Takes `amount` coins (at most what is carried): from the backpack's stacks, the last first, then
-// from the hands.
-std::vector<ByteVec> DemoVillageServer::Village::pay(std::uint32_t amount) {
-  std::vector<ByteVec> out;
+std::uint32_t DemoVillageServer::Village::take_from_backpack(std::uint16_t id, std::uint32_t amount,
+                                                             std::vector<ByteVec>& out) {
   const auto append = [&out](std::vector<ByteVec> more) {
     for (ByteVec& m : more) out.push_back(std::move(m));
   };
   Container& pack = box(Box::Backpack);
   for (std::size_t slot = pack.items.size(); backpack_worn() && slot-- > 0 && amount > 0;) {
     FakeItem& item = pack.items[slot];
-    if (item.id != v::k_coins) continue;
+    if (item.id != id) continue;
     const std::uint32_t take = std::min<std::uint32_t>(amount, count_of(item));
     amount -= take;
     if (take == count_of(item)) {
@@ -231,6 +229,14 @@ std::vector<ByteVec> DemoVillageServer::Village::pay(std::uint32_t amount) {
       append(container_changed(Box::Backpack, slot));
     }
   }
+  return amount;
+}
+
+// Takes `amount` coins (at most what is carried): from the backpack's stacks, the last first, then
+// from the hands.
+std::vector<ByteVec> DemoVillageServer::Village::pay(std::uint32_t amount) {
+  std::vector<ByteVec> out;
+  amount = take_from_backpack(v::k_coins, amount, out);
   for (std::uint8_t slot = 1; slot <= 10 && amount > 0; ++slot) {
     std::optional<FakeItem>& item = worn[slot];
     if (!item || item->id != v::k_coins) continue;
@@ -790,20 +796,7 @@ std::vector<ByteVec> DemoVillageServer::Village::sell(const ByteVec& request) {
   const auto append = [&out](std::vector<ByteVec> more) {
     for (ByteVec& m : more) out.push_back(std::move(m));
   };
-  std::size_t left = amount;
-  for (std::size_t slot = pack.items.size(); slot-- > 0 && left > 0;) {
-    FakeItem& item = pack.items[slot];
-    if (item.id != id) continue;
-    const std::size_t take = std::min<std::size_t>(left, count_of(item));
-    left -= take;
-    if (take == count_of(item)) {
-      pack.items.erase(pack.items.begin() + static_cast<std::ptrdiff_t>(slot));
-      append(container_removed(Box::Backpack, slot));
-    } else {
-      item.count = static_cast<std::uint8_t>(count_of(item) - take);
-      append(container_changed(Box::Backpack, slot));
-    }
-  }
+  take_from_backpack(id, amount, out);
   trading = true;
   append(receive(static_cast<std::uint32_t>(total)));
   out.push_back(text_message(k_description, "Sold " + std::to_string(amount) + "x " + std::string(good->name) +
