@@ -41,23 +41,13 @@ struct Drawn {
   }
 };
 
-class StatusLine : public testing::DemoAppGlTest {
+class StatusLine : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    SDL_SetWindowSize(gpu_.gl->window(), k_width, k_height);
-    app_ = std::make_unique<App>(demo_app());
-    app().surface_config.width = k_width;
-    app().surface_config.height = k_height;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer for the server; the test's session brings the events.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), k_width, k_height));
   }
-
-  App& app() { return *app_; }
 
   // Runs whole frames of the program and reads the last one back.
   Drawn draw_frames(int count = 3) {
@@ -82,9 +72,6 @@ class StatusLine : public testing::DemoAppGlTest {
     const ImGuiWindow* bar = ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"));
     return bar != nullptr ? bar->Rect() : ImRect();
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
 };
 
 TEST_F(StatusLine, a_refused_step_is_read_above_the_menu_bar_and_the_views_bottom_row_is_on_the_screen) {

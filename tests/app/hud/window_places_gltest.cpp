@@ -53,31 +53,14 @@ struct Screen {
   bool apart = false;
 };
 
-class WindowPlaces : public testing::DemoAppGlTest, public ::testing::WithParamInterface<Screen> {
+class WindowPlaces : public testing::SessionAppGlTest, public ::testing::WithParamInterface<Screen> {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     const ImVec2 screen = GetParam().screen;
-    app_ = std::make_unique<App>(demo_app());
-    SDL_SetWindowSize(gpu_.gl->window(), static_cast<int>(screen.x), static_cast<int>(screen.y));
-    app().surface_config.width = static_cast<std::uint32_t>(screen.x);
-    app().surface_config.height = static_cast<std::uint32_t>(screen.y);
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer the requests; the test's session brings the events.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), static_cast<int>(screen.x), static_cast<int>(screen.y)));
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
 
   // Every side window open as the player and the server open them, none placed by a layout.
   void open_every_side_window() {
@@ -116,10 +99,6 @@ class WindowPlaces : public testing::DemoAppGlTest, public ::testing::WithParamI
     }
     return s;
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_P(WindowPlaces, every_window_opens_clear_of_the_menu_bar_and_of_the_others_title_bars) {

@@ -35,10 +35,10 @@ constexpr std::uint16_t k_carried = 101;
 constexpr std::uint16_t k_chest = 103;
 constexpr std::uint32_t k_rat = 0x40000001;
 
-class GameViewLayerFrame : public testing::DemoAppGlTest {
+class GameViewLayerFrame : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     AssetSet assets = build_demo_assets();
     assets::ThingType chest = *assets.things.item(k_carried);
@@ -47,29 +47,15 @@ class GameViewLayerFrame : public testing::DemoAppGlTest {
     assets.things.items.push_back(chest);
     WorldMap world;
     world.tiles = demo_world_tiles();
-    app_ = std::make_unique<App>(demo_app_with(std::move(assets), std::move(world)));
-    // The program's usual window, on a surface of the test's window.
-    SDL_SetWindowSize(gpu_.gl->window(), 1280, 720);
-    app().surface_config.width = 1280;
-    app().surface_config.height = 720;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // The map preview's echo would answer the requests; the test reads them from its own session.
-    env_.unset("PELMORA_MAP_PREVIEW");
-    app().net = std::make_unique<net::NetClient>();
-    session_.emplace(app().net->start_session());
-    driver_ = std::make_unique<test::AppDriver>(app());
-    driver().frame(3);
+    // The program's usual window; the test reads the requests from its own session.
+    ASSERT_NO_FATAL_FAILURE(start(demo_app_with(std::move(assets), std::move(world)), 1280, 720));
     sent();
     ASSERT_EQ(app().frame.player.position, (core::Position{5, 5, 7}));
   }
   void TearDown() override {
     ui::set_windows_locked(false);
-    driver_.reset();
-    app_.reset();
+    SessionAppGlTest::TearDown();
   }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
 
   Texts sent() {
     std::vector<net::ClientCommand> commands;
@@ -112,10 +98,6 @@ class GameViewLayerFrame : public testing::DemoAppGlTest {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::FindWindowByID(ImHashStr(id));
   }
-
-  std::unique_ptr<App> app_;
-  std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_F(GameViewLayerFrame, a_right_press_dragged_over_the_map_is_a_right_click_and_never_moves_or_pushes) {
