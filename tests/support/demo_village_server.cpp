@@ -974,9 +974,9 @@ std::vector<ByteVec> DemoVillageServer::Village::cyclopedia(const ByteVec& reque
   }
 }
 
-// Channels, private chats and the VIP list: nobody else plays in the village.
+// Channels, private chats and the VIP list: nobody else plays in the village, and the guild's
+// member is never online.
 std::vector<ByteVec> DemoVillageServer::Village::unserved(const ByteVec& request) {
-  Read r{request};
   switch (request[0]) {
     case 0x97:
       // The channel list, empty: the dialog opens for a private message.
