@@ -7,6 +7,9 @@
 // pond is refused and Ana stays on the shore.
 // Each stop waits for the program's log, the village's messages or the screen, and checks the
 // screen dumps.
+// A second road takes the demo's own login server: a character created with the creation form
+// joins the list and enters the village; after a logout the list is fetched again under the
+// account's number and the character enters again.
 
 #include <gtest/gtest.h>
 
@@ -24,8 +27,10 @@
 #include "default_view.hpp"
 #include "display_capture.hpp"
 #include "game_session_run.hpp"
+#include "login_on_display.hpp"
 #include "road_stops.hpp"
 #include "screen_shots.hpp"
+#include "tests/support/demo_login.hpp"
 #include "tests/support/demo_village_server.hpp"
 #include "tests/support/demo_world.hpp"
 
@@ -217,6 +222,33 @@ bool has_text(const std::vector<test::ByteVec>& messages, std::uint8_t opcode, s
   });
 }
 
+// The characters screen's selected row: one large group of its fill, as wide as the panel's list.
+std::optional<Box> selected_row(const Shot& shot) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return near(c, {74, 54, 28}, 2); })) {
+    if (box.width() >= 300 && box.height() >= 60) return box;
+  }
+  return std::nullopt;
+}
+
+// The panel's buttons in their fill: "Create new character" is the one of the panel's full width,
+// "Create character" on the creation form the left of the two half-width ones.
+std::vector<Box> panel_buttons(const Shot& shot) {
+  return boxes_of(shot, [](const Rgb& c) { return near(c, {58, 42, 25}, 3); });
+}
+std::optional<Box> new_character_button(const Shot& shot) {
+  for (const Box& box : panel_buttons(shot)) {
+    if (box.width() >= 300 && box.height() >= 24) return box;
+  }
+  return std::nullopt;
+}
+std::optional<Box> create_character_button(const Shot& shot) {
+  std::optional<Box> found;
+  for (const Box& box : panel_buttons(shot)) {
+    if (box.width() >= 120 && box.width() < 300 && box.height() >= 28 && (!found || box.x0 < found->x0)) found = box;
+  }
+  return found;
+}
+
 class DemoVillage : public GameSessionRun {
  protected:
   // Waits until `done` holds, up to `limit`.
@@ -322,7 +354,22 @@ class DemoVillage : public GameSessionRun {
         std::ranges::count_if(sent, [&](const test::ByteVec& m) { return !m.empty() && m[0] == opcode; }));
   }
 
+  // Clicks the button until a dump shows its effect: at most three clicks (a click that comes a
+  // frame after a window changed under the pointer is now and then missed).
+  std::optional<Shot> click_until(RoadPictures& pictures, const Box& button,
+                                  const std::function<bool(const Shot&)>& done) {
+    for (int tries = 0; tries < 3; ++tries) {
+      keyboard_->point_at_centre();
+      point(button.middle_x(), button.middle_y());
+      keyboard_->click(100ms);
+      keyboard_->point_at_centre();
+      if (auto shown = pictures.until(done, 15s)) return std::move(shown->second);
+    }
+    return std::nullopt;
+  }
+
   std::optional<test::DemoVillageServer> village_;
+  std::optional<test::DemoLogin> accounts_;
   std::optional<DisplayCapture> screen_;
   // Where the program's window lies on the screen, and its size.
   int left_ = 0;
@@ -602,6 +649,143 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
   EXPECT_TRUE(has_text(sent, 0x6E, "chest"));
   EXPECT_EQ(village_->player_position(), (test::FakePos{21, 16, 7})) << "Ana stays on the shore";
   EXPECT_EQ(village_->gold(), village::k_start_gold - 5);
+}
+
+
+TEST_F(DemoVillage, a_character_created_in_the_form_plays_and_after_a_logout_the_list_comes_back_and_a_character_plays_again) {
+  test::write_demo_world_files(root_ / "village" / "assets", root_ / "village" / "data");
+  village_.emplace(std::chrono::minutes(10));
+  accounts_.emplace(village_->port());
+  login_.emplace([this](const test::LoginRequestSeen& seen) { return accounts_->answer(seen); },
+                 std::chrono::minutes(10));
+  // The program logs in with the demo's account and stays on the characters screen.
+  ProgramOptions options = session_options("debug");
+  options.env["PELMORA_AUTOLOGIN_NOSELECT"] = "1";
+  options.env["KAVRA_ASSETS_DIR"] = (root_ / "village" / "assets").string();
+  options.env["PELMORA_DATA_DIR"] = (root_ / "village" / "data").string();
+  FakeKeyboard& keys = *keyboard_;
+  RoadPictures pictures(keys, root_ / "work" / "frame-dumps", road_folder(root_));
+  constexpr const char* k_created = "Mira";
+
+  std::string failed_at;
+  const auto check = [&](const std::string& stop, bool ok) {
+    if (!ok && failed_at.empty()) {
+      failed_at = stop;
+      pictures.keep_newest("failed-" + stop);
+    }
+    return ok;
+  };
+  bool finished = false;
+  const auto entered = [&](std::size_t n) { return logged("entered world: ", n); };
+
+  const std::string err = run_session(options, [&] {
+    if (!check("login", wait_for_text(err_path(), "login succeeded: 1 character(s)", 60s))) return;
+    keys.point_at_centre();
+    // The characters screen lists "Ana"; "Create new character" opens the form.
+    const std::optional<Shot> characters = pictures.stop(
+        "characters", [](const Shot& s) { return selected_row(s) && new_character_button(s); });
+    if (!check("characters", characters.has_value())) return;
+    width_ = characters->width;
+    height_ = characters->height;
+    left_ = (keys.screen_width() - width_) / 2;
+    top_ = (keys.screen_height() - height_) / 2;
+    const Box first_row = *selected_row(*characters);
+    const std::optional<Shot> form = click_until(pictures, *new_character_button(*characters),
+                                                 [](const Shot& s) { return text_fields(s).size() == 1; });
+    if (!check("create form", form && create_character_button(*form))) return;
+    // The name typed into the form's field (it has the keyboard), then "Create character".
+    type_text(keys, k_created);
+    const Box create = *create_character_button(*form);
+    keys.point_at_centre();
+    point(create.middle_x(), create.middle_y());
+    keys.click(100ms);
+    if (!check("creation request", login_->wait_for_requests(2, 30s))) return;
+    // Back on the list, the new character is chosen: its row, the second, is the selected one.
+    const auto created_chosen = [&](const Shot& s) {
+      const std::optional<Box> row = selected_row(s);
+      return row && row->y0 > first_row.y1;
+    };
+    keys.point_at(left_ + 8, top_ + 8);
+    if (!check("created", pictures.until(created_chosen).has_value())) return;
+
+    // Into the village as the new character.
+    keys.tap("Return", 100ms);
+    if (!check("entered", entered(1))) return;
+
+    // The logout: "Chat" brings the menu bar in front of the chat window, "Logout" ends the bar, its
+    // confirmation's "Yes" sends the request, and the village closes the connection.
+    const std::optional<Shot> world = pictures.next();
+    if (!check("world", world && menu_bar_row(*world).size() >= 5)) return;
+    const auto bar_in_front = [](const Shot& shot) {
+      const std::vector<Box> buttons = menu_bar_row(shot);
+      return !buttons.empty() && buttons.back().x1 >= shot.width - 20 && !any_held(shot, buttons);
+    };
+    const std::optional<Shot> bar = click_until(pictures, menu_bar_row(*world)[4], bar_in_front);
+    if (!check("menu bar in front", bar.has_value())) return;
+    const auto yes_in = [](const Shot& shot) {
+      const int cx = shot.width / 2;
+      const int cy = shot.height / 2;
+      return button_in(shot, cx - 120, cy, cx - 2, cy + 60);
+    };
+    const std::optional<Shot> confirm =
+        click_until(pictures, menu_bar_row(*bar).back(), [&](const Shot& s) { return yes_in(s).has_value(); });
+    if (!check("logout confirmation", confirm.has_value())) return;
+    const auto logged_out = [&] {
+      const std::vector<test::ByteVec> requests = village_->game().requests();
+      return std::ranges::count(requests, test::ByteVec{0x14}) > 0;
+    };
+    const Box yes = *yes_in(*confirm);
+    for (int tries = 0; tries < 3 && !logged_out(); ++tries) {
+      keys.point_at_centre();
+      point(yes.middle_x(), yes.middle_y());
+      keys.click(100ms);
+      wait_until(logged_out, 10s);
+    }
+    if (!check("logout", logged_out())) return;
+    if (!check("characters again", logged("left the game for the characters screen: ", 1))) return;
+    // The list fetched again: the third request to the login server, answered with the list.
+    if (!check("list fetched again", login_->wait_for_requests(3, 30s))) return;
+    keys.point_at(left_ + 8, top_ + 8);
+    if (!check("list again", pictures.until([](const Shot& s) { return selected_row(s).has_value(); }).has_value())) {
+      return;
+    }
+    // And into the village again with the row chosen.
+    keys.tap("Return", 100ms);
+    if (!check("entered again", entered(2))) return;
+    finished = true;
+  });
+  ASSERT_TRUE(failed_at.empty() && finished) << "the road stopped at " << failed_at << "\n" << err;
+
+  // The login server saw the log-in with the e-mail, then the creation and the list's refresh under
+  // the account's number, and accepted each.
+  const std::vector<test::LoginRequestSeen> seen = login_->requests();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].marker, "CR");
+  EXPECT_EQ(seen[0].email, test::k_demo_account);
+  EXPECT_EQ(seen[1].marker, "DR");
+  EXPECT_EQ(seen[1].name, std::optional<std::string>(k_created));
+  EXPECT_EQ(seen[1].email, std::to_string(test::k_demo_account_id));
+  EXPECT_EQ(seen[2].marker, "CR");
+  EXPECT_EQ(seen[2].email, std::to_string(test::k_demo_account_id));
+  for (const test::LoginRequestSeen& request : seen) EXPECT_TRUE(test::DemoLogin::account_matches(request));
+  EXPECT_EQ(err.find(test::k_demo_login_refused), std::string::npos) << err;
+  EXPECT_EQ(err.find("character list refresh failed"), std::string::npos) << err;
+  // The new character entered the village, and after the logout a character entered again.
+  const std::vector<std::string> log_road = {
+      "connecting to game world 127.0.0.1:" + std::to_string(village_->port()) + " as " + k_created,
+      "entered world: ",
+      "left the game for the characters screen: ",
+      "entered world: ",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : log_road) {
+    const std::size_t found = err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << err;
+    at = found + line.size();
+  }
+  // The second time with the row the refreshed list chose: one of the account's two characters.
+  ASSERT_TRUE(village_->game().login().has_value());
+  EXPECT_TRUE(village_->game().login()->character == "Ana" || village_->game().login()->character == k_created);
 }
 
 }  // namespace village_road

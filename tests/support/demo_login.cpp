@@ -1,15 +1,21 @@
 #include "tests/support/demo_login.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "core/text.hpp"
 #include "tests/support/demo_world.hpp"
 
 namespace kavra::test {
 
+bool DemoLogin::account_matches(const LoginRequestSeen& seen) {
+  const bool named = core::ascii_lower(seen.email) == k_demo_account || seen.email == std::to_string(k_demo_account_id);
+  return named && seen.password == k_demo_password;
+}
+
 LoginAction DemoLogin::answer(const LoginRequestSeen& seen) {
   const std::lock_guard lock(mutex_);
-  if (core::ascii_lower(seen.email) != k_demo_account || seen.password != k_demo_password) {
+  if (!account_matches(seen)) {
     return LoginAction::reply(LoginReplyBuilder().error(k_demo_login_refused));
   }
   if (seen.marker == "DR" && seen.name) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct DemoVillageServer::Village {
     std::array<std::optional<FakeItem>, 11> worn{};
     std::array<Container, 2> boxes;
     std::uint8_t title = 0;
+    bool task_active = true;
+    std::uint16_t looktype = village::k_human;
+    village::Colours colours = village::k_player_colours;
   };
 
   mutable std::mutex mutex;
@@ -61,7 +65,12 @@ struct DemoVillageServer::Village {
   std::array<std::optional<FakeItem>, 11> worn{};  // by inventory slot, 1 to 10
   std::array<Container, 2> boxes;
   std::uint8_t title = 0;  // the title shown, 0 for none
+  bool task_active = true;  // the rat hunt, the kill task of the example list
+  std::uint16_t looktype = village::k_human;
+  village::Colours colours = village::k_player_colours;
   std::map<std::string, Kept> kept;
+  // The account's VIP list: the names added, kept across logins.
+  std::set<std::string> vips;
   std::map<std::uint8_t, Box> open;  // window index: container
   // Lena's shop was opened this session: her shop's gold follows the gold the player carries.
   bool trading = false;
@@ -88,6 +97,7 @@ struct DemoVillageServer::Village {
   std::optional<FakePos> backpack_on_ground() const;
 
   // -- what the player carries: the worn items, and the backpack's contents while it is worn
+  std::array<std::uint16_t, 11> worn_ids() const;
   bool backpack_worn() const { return worn[3] && worn[3]->id == village::k_backpack; }
   std::uint32_t gold() const;
   std::uint16_t capacity() const;
@@ -119,7 +129,16 @@ struct DemoVillageServer::Village {
   std::vector<ByteVec> sell(const ByteVec& request);
   std::vector<ByteVec> look(const ByteVec& request);
   std::vector<ByteVec> families(const ByteVec& request);
+  std::vector<ByteVec> cyclopedia(const ByteVec& request);
   std::vector<ByteVec> unserved(const ByteVec& request);
+
+  // -- creatures and the other players: attack, follow, trade, the outfit, VIPs
+  std::vector<ByteVec> target(const ByteVec& request);
+  std::vector<ByteVec> trade_request(const ByteVec& request);
+  std::vector<ByteVec> outfit_offer() const;
+  std::vector<ByteVec> set_outfit(const ByteVec& request);
+  std::vector<ByteVec> add_vip(const ByteVec& request);
+  std::vector<ByteVec> remove_vip(const ByteVec& request);
   std::uint32_t next_statement() { return 5000 + statements++; }
 };
 

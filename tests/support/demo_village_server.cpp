@@ -9,6 +9,7 @@
 //   [SECTION] Containers
 //   [SECTION] Moves
 //   [SECTION] Speech, shop and look
+//   [SECTION] Creatures and the other players
 //   [SECTION] Requests and life
 
 #include <algorithm>
@@ -86,6 +87,11 @@ std::vector<std::pair<FakePos, FakeCreature>> DemoVillageServer::Village::creatu
   std::vector<std::pair<FakePos, FakeCreature>> out;
   FakeCreature own = demo_village_player(name);
   own.direction = direction;
+  own.looktype = looktype;
+  own.head = colours.head;
+  own.body = colours.body;
+  own.legs = colours.legs;
+  own.feet = colours.feet;
   out.emplace_back(player, own);
   out.emplace_back(v::k_shopkeeper_at, demo_village_shopkeeper());
   for (auto& entry : life.creatures()) out.push_back(std::move(entry));
@@ -128,7 +134,7 @@ std::optional<FakePos> DemoVillageServer::Village::backpack_on_ground() const {
 
 std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& character) {
   // The character that played last leaves the village as it is.
-  if (!name.empty()) kept[name] = Kept{player, direction, map, worn, boxes, title};
+  if (!name.empty()) kept[name] = Kept{player, direction, map, worn, boxes, title, task_active, looktype, colours};
   name = character;
   in_world = true;
   trading = false;
@@ -141,10 +147,16 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
     worn = found->second.worn;
     boxes = found->second.boxes;
     title = found->second.title;
+    task_active = found->second.task_active;
+    looktype = found->second.looktype;
+    colours = found->second.colours;
   } else {
     player = v::k_start;
     direction = 2;
     title = 0;
+    task_active = true;
+    looktype = v::k_human;
+    colours = v::k_player_colours;
     map.clear();
     for (const auto& row : demo_village_tiles()) {
       std::vector<Spot>& spots = map.emplace_back();
@@ -178,12 +190,28 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
     out.push_back(worn[slot] ? item_message(WireBuilder().u8(0x78).u8(slot), *worn[slot])
                              : WireBuilder().u8(0x79).u8(slot).take());
   }
+  // The arrival's equipment statistics are those of the starting equipment: what is worn now
+  // follows when it differs.
+  std::array<std::optional<FakeItem>, 11> at_start{};
+  for (const v::Worn& w : v::k_start_equipment) at_start[w.slot] = make_item(w.item, 1);
+  const DemoItemStats now_worn = demo_village_equipment_stats(worn);
+  if (now_worn != demo_village_equipment_stats(at_start)) out.push_back(demo_village_equipment_message(now_worn));
+  // The account's VIPs, none of them online.
+  for (const std::string& vip : vips) {
+    out.push_back(WireBuilder().u8(0xD2).u32(v::k_guild_member_id).str(vip).u8(0).take());
+  }
   return out;
 }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] What the player carries
 // ---------------------------------------------------------------------------------------------
+
+std::array<std::uint16_t, 11> DemoVillageServer::Village::worn_ids() const {
+  std::array<std::uint16_t, 11> ids{};
+  for (std::size_t slot = 0; slot < worn.size(); ++slot) ids[slot] = worn[slot] ? worn[slot]->id : 0;
+  return ids;
+}
 
 std::uint32_t DemoVillageServer::Village::gold() const {
   std::uint32_t coins = 0;
@@ -312,6 +340,10 @@ struct Read {
   std::uint16_t u16() {
     const std::uint16_t lo = u8();
     return static_cast<std::uint16_t>(lo | u8() << 8);
+  }
+  std::uint32_t u32() {
+    const std::uint32_t lo = u16();
+    return lo | std::uint32_t{u16()} << 16;
   }
   std::string str() {
     const std::size_t n = u16();
@@ -715,8 +747,10 @@ std::vector<ByteVec> DemoVillageServer::Village::speech(const ByteVec& request) 
     }
     if (word != "hi" && word != "trade") continue;
     trading = true;
+    // Said in the chat or in her window (the village cannot tell which), her words promise nothing
+    // beyond the shop her window shows.
     out.push_back(demo_village_speech(next_statement(), "Lena", 1, v::k_shopkeeper_at,
-                                      "Hello, " + name + "! Have a look at my goods."));
+                                      "Hello, " + name + "! I sell apples, cheese, swords and shields."));
     out.push_back(demo_village_shop(gold()));
     break;
   }
@@ -855,46 +889,36 @@ std::vector<ByteVec> DemoVillageServer::Village::look(const ByteVec& request) {
   return {};
 }
 
+namespace {
+
+std::vector<ByteVec> family(std::uint8_t opcode, const ByteVec& body) {
+  ByteVec message{opcode};
+  message.insert(message.end(), body.begin(), body.end());
+  return std::vector<ByteVec>{std::move(message)};
+}
+
+// The example kill task's name (kill_tasks_body).
+constexpr std::string_view k_task_name = "Rat hunt";
+
+}  // namespace
+
 // The cyclopedia's lists, the guild and the store: the window families' example contents.
 std::vector<ByteVec> DemoVillageServer::Village::families(const ByteVec& request) {
-  const auto family = [](std::uint8_t opcode, const ByteVec& body) {
-    ByteVec message{opcode};
-    message.insert(message.end(), body.begin(), body.end());
-    return std::vector<ByteVec>{std::move(message)};
-  };
   const std::uint8_t sub = request.size() >= 2 ? request[1] : 0xFF;
   const FamilyLooks looks = demo_village_looks();
   switch (request[0]) {
     case 0xFC:
-      switch (sub) {
-        case 0:
-          return family(0xE1, bestiary_list_body(looks));
-        case 1:
-          return family(0xE2, kill_tasks_body(1, looks));
-        case 4:
-          return family(0xE8, house_list_body(1, looks));
-        case 6:
-          return family(0xEB, bestiary_detail_body(4));
-        case 7:
-          return family(0xEC, title_list_body(title));
-        case 8: {
-          // The chosen title shows when it is earned (title 9 of the list); 0 shows none.
-          const std::uint8_t chosen = request.size() >= 3 ? request[2] : 0xFF;
-          if (chosen != 0 && chosen != k_earned_title) return {text_message(k_status, k_not_possible)};
-          title = chosen;
-          return family(0xEC, title_list_body(title));
-        }
-        case 9:
-          return family(0xED, quest_log_body());
-        default:
-          return {};
-      }
+      return cyclopedia(request);
     case 0xF9:
       // The player leads the example guild; its members and ranks stay as they are.
-      return sub == 0 ? family(0xE7, guild_in_guild_body(name))
+      return sub == 0 ? family(0xE7, guild_in_guild_body(name, looks))
                       : std::vector<ByteVec>{text_message(k_status, k_not_possible)};
-    case 0xFA:
-      return family(0xE9, store_offers_body(looks));
+    case 0xFA: {
+      // The store's offers with the account's coins.
+      std::vector<ByteVec> out = family(0xE9, store_offers_body(looks));
+      out.push_back(demo_village_coin_balance());
+      return out;
+    }
     case 0xF8:
       return family(0xEA, store_status_body(0, "The store sells nothing in the demo village."));
     case 0xF1:
@@ -906,24 +930,144 @@ std::vector<ByteVec> DemoVillageServer::Village::families(const ByteVec& request
   }
 }
 
-// Channels, private chats and the VIP list: nobody else plays in the village.
-std::vector<ByteVec> DemoVillageServer::Village::unserved(const ByteVec& request) {
+// The cyclopedia's requests by sub-command: the lists, the rat hunt started and cancelled, a title
+// chosen; a house bid is refused.
+std::vector<ByteVec> DemoVillageServer::Village::cyclopedia(const ByteVec& request) {
   Read r{request};
+  const std::uint8_t sub = r.u8();
+  const FamilyLooks looks = demo_village_looks();
+  const std::uint8_t task_state = task_active ? 1 : 0;
+  switch (sub) {
+    case 0:
+      return family(0xE1, bestiary_list_body(looks));
+    case 1:
+      return family(0xE2, kill_tasks_body(task_state, looks));
+    case 2: {
+      const std::string task = r.str();
+      if (!r.ok || task_active || task != k_task_name) return {text_message(k_status, k_not_possible)};
+      task_active = true;
+      return family(0xE2, kill_tasks_body(1, looks));
+    }
+    case 3:
+      if (!task_active) return {text_message(k_status, k_not_possible)};
+      task_active = false;
+      return family(0xE2, kill_tasks_body(0, looks));
+    case 4:
+      return family(0xE8, house_list_body(1, looks));
+    case 5:
+      return {text_message(k_status, "Houses cannot be bought in the demo village.")};
+    case 6:
+      return family(0xEB, bestiary_detail_body(4, looks));
+    case 7:
+      return family(0xEC, title_list_body(title, looks));
+    case 8: {
+      // The chosen title shows when it is earned (title 9 of the list); 0 shows none.
+      const std::uint8_t chosen = r.u8();
+      if (!r.ok || (chosen != 0 && chosen != k_earned_title)) return {text_message(k_status, k_not_possible)};
+      title = chosen;
+      return family(0xEC, title_list_body(title, looks));
+    }
+    case 9:
+      return family(0xED, quest_log_body());
+    default:
+      return {};
+  }
+}
+
+// Channels, private chats and the VIP list: nobody else plays in the village, and the guild's
+// member is never online.
+std::vector<ByteVec> DemoVillageServer::Village::unserved(const ByteVec& request) {
   switch (request[0]) {
     case 0x97:
       // The channel list, empty: the dialog opens for a private message.
       return {WireBuilder().u8(0xAB).u8(0).take()};
     case 0x9A:
       return {text_message(k_status, k_not_online)};
-    case 0xDC: {
-      const std::string who = r.str();
-      if (!r.ok) return {};
-      return {text_message(k_status, who == name ? std::string(k_not_possible)
-                                                 : std::string("A player with this name does not exist."))};
-    }
+    case 0xDC:
+      return add_vip(request);
+    case 0xDD:
+      return remove_vip(request);
     default:
       return {};
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creatures and the other players
+// ---------------------------------------------------------------------------------------------
+
+// Attack and follow: nobody fights in the village, and the player stays where the keys take her.
+// The refusal's text, and the target cancelled.
+std::vector<ByteVec> DemoVillageServer::Village::target(const ByteVec& request) {
+  Read r{request};
+  const std::uint32_t id = r.u32();
+  if (!r.ok || id == 0) return {};
+  const bool attack = request[0] == 0xA1;
+  std::string_view refusal = attack ? "Nobody fights in the demo village." : "Nobody is followed in the demo village.";
+  if (attack && id == v::k_shopkeeper_id) refusal = "You may not attack this person.";
+  return {text_message(k_status, refusal), WireBuilder().u8(0xA3).take()};
+}
+
+std::vector<ByteVec> DemoVillageServer::Village::trade_request(const ByteVec& request) {
+  Read r{request};
+  read_place(r);
+  r.u16();
+  r.u8();
+  const std::uint32_t partner = r.u32();
+  if (!r.ok) return {};
+  if (partner == v::k_shopkeeper_id) return {text_message(k_status, "Lena trades only through her shop.")};
+  return {text_message(k_status, k_not_possible)};
+}
+
+// The outfits the village draws (every looktype from the human's to the last), the one worn first.
+std::vector<ByteVec> DemoVillageServer::Village::outfit_offer() const {
+  return {WireBuilder()
+              .u8(0xC8)
+              .u16(looktype)
+              .u8(colours.head)
+              .u8(colours.body)
+              .u8(colours.legs)
+              .u8(colours.feet)
+              .u16(v::k_human)
+              .u16(v::k_last_outfit)
+              .take()};
+}
+
+// An outfit chosen: the player wears it, and everyone sees it.
+std::vector<ByteVec> DemoVillageServer::Village::set_outfit(const ByteVec& request) {
+  Read r{request};
+  const std::uint16_t look = r.u16();
+  const v::Colours chosen{r.u8(), r.u8(), r.u8(), r.u8()};
+  if (!r.ok || look < v::k_human || look > v::k_last_outfit) return {};
+  looktype = look;
+  colours = chosen;
+  return {WireBuilder()
+              .u8(0x8E)
+              .u32(v::k_player_id)
+              .u16(looktype)
+              .u8(colours.head)
+              .u8(colours.body)
+              .u8(colours.legs)
+              .u8(colours.feet)
+              .take()};
+}
+
+// The guild's member joins the VIP list, offline; anyone else is unknown here.
+std::vector<ByteVec> DemoVillageServer::Village::add_vip(const ByteVec& request) {
+  Read r{request};
+  const std::string who = r.str();
+  if (!r.ok) return {};
+  if (who == name) return {text_message(k_status, k_not_possible)};
+  if (who != v::k_guild_member) return {text_message(k_status, "A player with this name does not exist.")};
+  if (!vips.insert(who).second) return {text_message(k_status, "This player is already in your list.")};
+  return {WireBuilder().u8(0xD2).u32(v::k_guild_member_id).str(who).u8(0).take()};
+}
+
+std::vector<ByteVec> DemoVillageServer::Village::remove_vip(const ByteVec& request) {
+  Read r{request};
+  const std::uint32_t id = r.u32();
+  if (r.ok && id == v::k_guild_member_id) vips.erase(std::string(v::k_guild_member));
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -992,8 +1136,11 @@ std::vector<ByteVec> DemoVillageServer::Village::answer(const ByteVec& request) 
   // What the player carries may change with the answer: the capacity and the shop's gold follow.
   const std::uint16_t capacity_before = capacity();
   const std::uint32_t gold_before = gold();
+  const std::array<std::uint16_t, 11> worn_before = worn_ids();
   std::vector<ByteVec> out = served(request);
   if (capacity() != capacity_before) out.push_back(demo_village_stats(capacity()));
+  // What the player wears changed: the equipment statistics follow.
+  if (worn_ids() != worn_before) out.push_back(demo_village_equipment_message(demo_village_equipment_stats(worn)));
   if (trading && gold() != gold_before) out.push_back(demo_village_shop(gold()));
   return out;
 }
@@ -1037,6 +1184,15 @@ std::vector<ByteVec> DemoVillageServer::Village::served(const ByteVec& request) 
       return look(request);
     case 0x96:
       return speech(request);
+    case 0x7D:
+      return trade_request(request);
+    case 0xA1:
+    case 0xA2:
+      return target(request);
+    case 0xD2:
+      return outfit_offer();
+    case 0xD3:
+      return set_outfit(request);
     default:
       return families(request);
   }

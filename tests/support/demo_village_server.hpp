@@ -7,13 +7,16 @@
 //   ... the program logs in and plays ...
 //   village.sent();                            // every message the village wrote, in order
 //
-// On entering, the map around the player, the statistics, skills, speed and equipment; a
-// character that was here before in this run finds the village, its things and its place as it left
-// them. Then, about once a second, the village's life (a rat, a wolf, the shopkeeper calling out;
-// no creature steps onto the player), and an answer to each request:
+// On entering, the map around the player, the statistics, skills, speed, equipment and its
+// statistics (attack, defense, armor), the account's Store coins and VIP list; a character that was
+// here before in this run finds the village, its things, its place and its outfit as it left them.
+// Then, about once a second, the village's life (a rat, a wolf; the shopkeeper calls out once when
+// the player comes within her sight, then not for about five minutes; no creature steps onto the
+// player), and an answer to each request:
 // - speech: echoed as the player's speech of the same kind (said, whispered, yelled); "hi" or
 //   "trade" within three tiles of the shopkeeper makes her greet and open her shop (the program
 //   shows it in her window, which a right-click on her opens);
+// - what the player wears changes (a move, a purchase, a sale): the equipment statistics follow;
 // - walks: refused onto water, walls, trees, bushes, the chest and creatures ("Sorry, not
 //   possible." and the refusal), else the step with the strips that come into view;
 // - the use of the backpack (worn or on the ground) or of the chest opens it with its contents (a
@@ -28,9 +31,15 @@
 //   the goods; the capacity follows what the player carries, and the shop's gold the coins;
 // - look: "You see ..." with the item's or the creature's name (a creature on the tile first);
 // - the connection's probes, answered at once;
-// - the cyclopedia's lists, the guild (the player its leader) and the store: the window families'
-//   example contents; a title earned can be shown; the guild's changes, the store's purchases,
-//   private messages, VIPs and channels find a refusal or an empty list;
+// - the cyclopedia's lists, the guild (the player its leader) and the store (with the account's
+//   coins): the window families' example contents, their numbers agreeing with the village; a
+//   title earned can be shown, the rat hunt cancelled and started again; a house bid, the guild's
+//   changes and the store's purchases are refused; private messages find nobody online, channels
+//   an empty list;
+// - the outfit: the outfits the village draws, and the one chosen worn and seen;
+// - attack and follow: refused with a text and the target cancelled; a trade with Lena refused
+//   (she trades through her shop);
+// - VIPs: the guild's member Bo joins the list (offline), other names are unknown;
 // - the logout: the connection closes.
 
 #include <chrono>
@@ -58,10 +67,16 @@ inline constexpr const char* k_demo_village_help =
     "    you stand next to it; drag items between them, your hands and the ground; hold Ctrl\n"
     "    while you drop a stack to choose how many of it to move;\n"
     "  - Ctrl+right-click for the menu; the left and right buttons together to look at a thing;\n"
-    "  - the Cyclopedia, the Guild and the Store show example contents. The market opens only\n"
-    "    at a depot, and the village has none. Nobody else plays here: private messages and\n"
-    "    VIPs find no one, there are no channels, and the guild's changes and the Store's\n"
-    "    purchases are refused.\n";
+    "    \"Set Outfit\" opens the outfit window, and the outfit chosen is worn; nobody fights or\n"
+    "    is followed here (\"Attack\" and \"Follow\" are refused), and Lena trades only in her shop;\n"
+    "  - the Skills window shows the sword's attack and the shield's defense, and follows what\n"
+    "    Ana wears;\n"
+    "  - the Cyclopedia, the Guild and the Store show example contents (the account has 30 VIP\n"
+    "    days and 100 coins); the rat hunt can be cancelled and started again, house bids are\n"
+    "    refused. The market opens only at a depot, and the village has none. Nobody else plays\n"
+    "    here: Bo of the guild can be added as a VIP but is never online, private messages find\n"
+    "    no one, there are no channels, and the guild's changes and the Store's purchases are\n"
+    "    refused.\n";
 
 class DemoVillageServer {
  public:

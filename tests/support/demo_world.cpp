@@ -19,6 +19,7 @@
 #include "assets/sprite_sheet.hpp"
 #include "core/types.hpp"
 #include "tests/support/dat_writer.hpp"
+#include "tests/support/demo_login.hpp"
 #include "tests/support/kvx_writer.hpp"
 #include "tests/support/kvxw_writer.hpp"
 #include "tests/support/spr_writer.hpp"
@@ -411,6 +412,24 @@ Canvas rope_picture() {
   return c;
 }
 
+// A brown horse standing to the left, its mane and tail dark: the Store's mount.
+Canvas horse_picture() {
+  Canvas c(32, 32);
+  const Colour coat{150, 96, 54};
+  const Colour dark{70, 42, 24};
+  c.ellipse(17, 16, 9, 5, [&](double, double dy) { return dy < -0.4 ? coat.plus(22) : coat; });
+  for (const int x : {10, 13, 21, 24}) c.rect(x, 19, x + 2, 28, coat.scaled(0.85));
+  for (const int x : {10, 13, 21, 24}) c.rect(x, 27, x + 2, 29, dark);
+  // The neck rising to the head on the left.
+  for (int y = 7; y < 15; ++y) c.rect(8 + (y - 7) / 3, y, 13 + (y - 7) / 3, y + 1, coat);
+  c.ellipse(7, 8, 4, 2.6, coat.plus(10));
+  c.set(6, 7, {20, 12, 8});
+  c.rect(11, 5, 13, 12, dark);
+  c.rect(26, 13, 28, 22, dark);
+  c.outline({44, 26, 14});
+  return c;
+}
+
 // ---- Creatures -------------------------------------------------------------------------------
 
 enum class Facing { North, East, South, West };
@@ -705,6 +724,7 @@ Things build_things() {
   cheese.pickupable = true;
   cheese.stackable = true;
   item(k_rope, {rope_picture()}).pickupable = true;
+  item(k_horse, {horse_picture()}).not_moveable = true;
 
   // Outfits: four directions (north, east, south, west), a standing and two walking frames.
   const auto creature = [&](std::uint16_t id, const std::function<Canvas(Facing, int)>& draw) {
@@ -814,7 +834,7 @@ const std::map<std::uint16_t, std::string>& item_names() {
       {k_wall, "stone wall"},   {k_door, "open door"},  {k_chest, "chest"},       {k_tree, "oak tree"},
       {k_bush, "berry bush"},   {k_flowers, "flowers"}, {k_stone, "small stone"}, {k_apple, "apple"},
       {k_sword, "short sword"}, {k_coins, "gold coin"}, {k_backpack, "backpack"}, {k_shield, "wooden shield"},
-      {k_cheese, "cheese"},     {k_rope, "rope"},
+      {k_cheese, "cheese"},     {k_rope, "rope"},       {k_horse, "horse"},
   };
   return names;
 }
@@ -905,6 +925,33 @@ std::uint32_t demo_village_item_weight(std::uint16_t id) {
   return it == weights.end() ? 0 : it->second;
 }
 
+DemoItemStats demo_village_item_stats(std::uint16_t id) {
+  using namespace village;
+  switch (id) {
+    case k_sword:
+      return DemoItemStats{.attack = 11, .defense = 8, .armor = 0};
+    case k_shield:
+      return DemoItemStats{.attack = 0, .defense = 14, .armor = 0};
+    default:
+      return DemoItemStats{};
+  }
+}
+
+DemoItemStats demo_village_equipment_stats(std::span<const std::optional<FakeItem>> worn) {
+  // The hands are inventory slots 5 and 6.
+  constexpr std::size_t k_hands[] = {5, 6};
+  DemoItemStats out;
+  for (std::size_t slot = 0; slot < worn.size(); ++slot) {
+    if (!worn[slot]) continue;
+    const DemoItemStats item = demo_village_item_stats(worn[slot]->id);
+    out.armor = static_cast<std::uint16_t>(out.armor + item.armor);
+    if (std::ranges::find(k_hands, slot) == std::end(k_hands)) continue;
+    out.attack = std::max(out.attack, item.attack);
+    out.defense = std::max(out.defense, item.defense);
+  }
+  return out;
+}
+
 std::string demo_village_item_name(std::uint16_t id) {
   const auto it = village::item_names().find(id);
   return it == village::item_names().end() ? std::string() : it->second;
@@ -918,16 +965,26 @@ FamilyLooks demo_village_looks() {
   looks.second_name = "Wolf";
   looks.item = k_sword;
   looks.store_icons[0] = k_coins;
-  looks.store_icons[1] = k_apple;
+  looks.store_icons[1] = k_horse;
+  looks.loot[0] = k_coins;
+  looks.loot[1] = k_cheese;
+  // Every rat Ana killed counted for her task; the title asks for the bestiary's two entries.
+  looks.bestiary_rat_kills = 12;
+  looks.task_rat_kills = 12;
+  looks.bestiary_title_goal = 2;
+  looks.leader_level = k_player_level;
   // The house by the crossing: west, north, east and south corners.
   looks.house_area[0] = 9;
   looks.house_area[1] = 5;
   looks.house_area[2] = 14;
   looks.house_area[3] = 10;
-  // The market's offers end two days from now.
-  looks.offers_end = static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
-      2 * 24 * 3600);
+  // The market's offers end two days from now; the VIP time the login's premium days from now (and
+  // half a day, so that the whole days shown are those days).
+  const auto now = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  constexpr std::uint32_t k_day = 24 * 3600;
+  looks.offers_end = now + 2 * k_day;
+  looks.vip_until = now + k_premium_days * k_day + k_day / 2;
   return looks;
 }
 
@@ -980,7 +1037,7 @@ FakeGameServer::Options demo_village_options(const std::string& player) {
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more) {
   using namespace village;
   std::vector<LoginReplyBuilder::Character> list = {{"Ana", "Aurora", {127, 0, 0, 1}, game_port}};
-  std::vector<LoginReplyBuilder::Details> details = {{"Ana", 8, "Knight", k_human, k_player_colours.head,
+  std::vector<LoginReplyBuilder::Details> details = {{"Ana", k_player_level, "Knight", k_human, k_player_colours.head,
                                                       k_player_colours.body, k_player_colours.legs,
                                                       k_player_colours.feet}};
   for (const std::string& name : more) {
@@ -988,7 +1045,7 @@ LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::v
     details.push_back({name, 1, "None", k_human, 79, 94, 114, 115});
   }
   LoginReplyBuilder reply;
-  reply.account_id(7).characters(list).details(details);
+  reply.account_id(k_demo_account_id).characters(list, k_premium_days).details(details);
   return reply;
 }
 
@@ -997,6 +1054,7 @@ LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::v
 // ---------------------------------------------------------------------------------------------
 
 ByteVec demo_village_stats(std::uint16_t capacity) {
+  using namespace village;
   // Health 150 of 185, 4,200 experience at level 8 (35% on), mana 40 of 55, magic level 2, soul 100.
   return WireBuilder()
       .u8(0xA0)
@@ -1004,7 +1062,7 @@ ByteVec demo_village_stats(std::uint16_t capacity) {
       .u16(185)
       .u16(capacity)
       .u32(4200)
-      .u16(8)
+      .u16(k_player_level)
       .u16(35)
       .u16(40)
       .u16(55)
@@ -1026,10 +1084,21 @@ std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity) {
   // Equipment: the backpack, a sword in the right hand and a shield in the left.
   for (const Worn& worn : k_start_equipment)
     out.push_back(WireBuilder().u8(0x78).u8(worn.slot).u16(worn.item).u8(0).take());
+  // What she wears in the fight, and the account's Store coins.
+  std::array<std::optional<FakeItem>, 11> worn{};
+  for (const Worn& w : k_start_equipment) worn[w.slot] = FakeItem{.id = w.item, .count = std::nullopt};
+  out.push_back(demo_village_equipment_message(demo_village_equipment_stats(worn)));
+  out.push_back(demo_village_coin_balance());
   // Daylight.
   out.push_back(WireBuilder().u8(0x82).u8(255).u8(215).take());
   return out;
 }
+
+ByteVec demo_village_equipment_message(const DemoItemStats& stats) {
+  return WireBuilder().u8(0xE0).u16(stats.attack).u16(stats.defense).u16(stats.armor).u8(0).take();
+}
+
+ByteVec demo_village_coin_balance() { return WireBuilder().u8(0xDF).u32(village::k_store_coins).u32(0).take(); }
 
 ByteVec demo_village_shop(std::uint32_t gold) {
   using namespace village;
@@ -1195,11 +1264,21 @@ std::vector<ByteVec> DemoVillageLife::next(FakePos player, const std::string& na
                       .str("Welcome to Pelmora Zoruvi, " + name + ". Lena sells supplies by the house.")
                       .take());
   }
-  if (beat % 20 == 3) {
-    out.push_back(say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at,
-                      beat % 40 == 3 ? "Fresh apples and cheese!" : std::string(k_shopkeeper_call)));
+  if (call_.next(beat, player)) {
+    out.push_back(say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at, std::string(k_shopkeeper_call)));
   }
   return out;
+}
+
+bool ShopkeeperCall::next(std::size_t beat, FakePos player) {
+  using namespace village;
+  const bool was_in_sight = in_sight_;
+  in_sight_ = player.z == k_shopkeeper_at.z && std::abs(player.x - k_shopkeeper_at.x) <= k_sight_x &&
+              std::abs(player.y - k_shopkeeper_at.y) <= k_sight_y;
+  if (!in_sight_ || was_in_sight) return false;
+  if (last_call_ && beat - *last_call_ < k_call_quiet_beats) return false;
+  last_call_ = beat;
+  return true;
 }
 
 }  // namespace kavra::test

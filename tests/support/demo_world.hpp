@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +48,9 @@ inline constexpr std::uint16_t k_backpack = 114;
 inline constexpr std::uint16_t k_shield = 115;
 inline constexpr std::uint16_t k_cheese = 116;
 inline constexpr std::uint16_t k_rope = 117;
-inline constexpr std::uint16_t k_last_item = k_rope;
+// Never on the map: the picture of the Store's horse.
+inline constexpr std::uint16_t k_horse = 118;
+inline constexpr std::uint16_t k_last_item = k_horse;
 
 // Looktypes.
 inline constexpr std::uint16_t k_rat = 21;
@@ -64,13 +67,26 @@ inline constexpr std::uint32_t k_shopkeeper_id = 0x80000001;
 inline constexpr FakePos k_shopkeeper_at{13, 11, 7};
 // The chest inside the house.
 inline constexpr FakePos k_chest_at{10, 7, 7};
-// The player's walking speed.
+// The player's walking speed and level.
 inline constexpr std::uint16_t k_player_speed = 220;
+inline constexpr std::uint16_t k_player_level = 8;
 // The gold coins the player's backpack holds on arrival.
 inline constexpr std::uint8_t k_start_gold = 20;
 // The weight the player can carry, in ounces, and what Lena calls out to the passers-by.
 inline constexpr std::uint16_t k_max_capacity = 400;
-inline constexpr std::string_view k_shopkeeper_call = "Right-click me to open my window, then say hi or trade there.";
+inline constexpr std::string_view k_shopkeeper_call =
+    "Fresh apples and cheese! Right-click me to open my window, then say hi or trade there.";
+// How far Lena sees: the part of the map the player sees around her.
+inline constexpr int k_sight_x = 7;
+inline constexpr int k_sight_y = 5;
+// After a call Lena keeps quiet for this many beats of the village's life (about five minutes).
+inline constexpr std::size_t k_call_quiet_beats = 300;
+// The account's VIP days (the login's premium days and the Store's), and the Store coins it holds.
+inline constexpr std::uint16_t k_premium_days = 30;
+inline constexpr std::uint32_t k_store_coins = 100;
+// The guild's other member (the example guild's), a player who is not online.
+inline constexpr std::string_view k_guild_member = "Bo";
+inline constexpr std::uint32_t k_guild_member_id = 0x10000002;
 
 // What the player wears on arrival: inventory slot (1 to 10) and item.
 struct Worn {
@@ -130,9 +146,25 @@ DemoItemKind demo_village_item_kind(std::uint16_t id);
 std::string demo_village_item_name(std::uint16_t id);
 // The weight of one piece of the item in hundredths of an ounce; 0 for what cannot be carried.
 std::uint32_t demo_village_item_weight(std::uint16_t id);
+// What an item adds to the fight when worn: the sword's attack and defense, the shield's defense.
+struct DemoItemStats {
+  std::uint16_t attack = 0;
+  std::uint16_t defense = 0;
+  std::uint16_t armor = 0;
+  friend bool operator==(const DemoItemStats&, const DemoItemStats&) = default;
+};
+DemoItemStats demo_village_item_stats(std::uint16_t id);
+// The equipment statistics of what is worn (by inventory slot): the best attack and defense of the
+// hands, the armour of every slot.
+DemoItemStats demo_village_equipment_stats(std::span<const std::optional<FakeItem>> worn);
+// The same as the server's equipment statistics message (0xE0), with no bonuses.
+ByteVec demo_village_equipment_message(const DemoItemStats& stats);
+// The account's Store coins as the server's coin balance message (0xDF).
+ByteVec demo_village_coin_balance();
 
 // The window families' example contents with the village's creatures and items: the cyclopedia's,
-// the store's and the market's pictures show what the village has.
+// the store's and the market's pictures show what the village has, and their numbers agree with
+// the village (Ana's level, the account's VIP days, the rat's kills, the bestiary's two entries).
 FamilyLooks demo_village_looks();
 
 // The player (named `name`) and the shopkeeper as the server describes them.
@@ -143,7 +175,8 @@ FakeCreature demo_village_shopkeeper();
 FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 
 // The login server's answer: account 7 with "Ana" (and `more` characters) on 127.0.0.1:`game_port`,
-// each with level, vocation and outfit for the character list's portraits.
+// each with level, vocation and outfit for the character list's portraits, and the account's VIP
+// days.
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
 
 // The player's statistics with the capacity left, in ounces.
@@ -172,6 +205,19 @@ ByteVec demo_village_creature(std::uint32_t id, const std::string& name, std::ui
 ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, std::uint8_t kind, FakePos at,
                             const std::string& text);
 
+// Lena's call to the passers-by: once when the player comes within sight of her (on her floor, up
+// to k_sight_x and k_sight_y tiles away), then not again for k_call_quiet_beats beats, however the
+// player comes and goes; a player who stays in sight hears it once.
+class ShopkeeperCall {
+ public:
+  // Whether she calls on beat `beat` (counted from 0, one call per beat) with the player at `player`.
+  bool next(std::size_t beat, FakePos player);
+
+ private:
+  bool in_sight_ = false;
+  std::optional<std::size_t> last_call_;
+};
+
 // The village's life, one beat at a time: a rat that wanders the road, a wolf that comes out of the
 // east, looks around and leaves again, and the shopkeeper's and the rat's speech. Each call gives
 // the messages of the next beat; a caller sends them about a second apart. No creature steps or
@@ -187,6 +233,7 @@ class DemoVillageLife {
   std::optional<std::size_t> rat_;   // the rat's place on its round, once it is there
   std::optional<std::size_t> wolf_;  // the wolf's place on its visit while it is there
   std::size_t wolf_away_ = 2;        // beats until the wolf comes
+  ShopkeeperCall call_;
 };
 
 }  // namespace kavra::test

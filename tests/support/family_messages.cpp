@@ -1,5 +1,7 @@
 #include "tests/support/family_messages.hpp"
 
+#include <string>
+
 namespace kavra::test {
 
 namespace {
@@ -12,7 +14,7 @@ WireBuilder& look(WireBuilder& w, std::uint16_t looktype) { return w.u16(looktyp
 ByteVec bestiary_list_body(const FamilyLooks& looks) {
   WireBuilder w;
   w.u16(2);
-  look(w.str("Rat"), looks.rat).u32(5).u32(12).u32(250);
+  look(w.str("Rat"), looks.rat).u32(5).u32(looks.bestiary_rat_kills).u32(250);
   look(w.str(looks.second_name), looks.second).u32(20).u32(0).u32(500);
   return w;
 }
@@ -23,7 +25,7 @@ ByteVec kill_tasks_body(std::uint8_t state, const FamilyLooks& looks) {
   look(w.str("Rat hunt"), looks.rat);
   w.u8(2).str("Rat").str("Cave Rat");
   w.u32(100).u32(2000);          // required kills, reward experience
-  w.u8(state).u32(37);           // state (1 active), current kills
+  w.u8(state).u32(looks.task_rat_kills);  // state (1 active), current kills
   w.str("5 gold + big cheese");  // names without articles: the client adds them
   return w;
 }
@@ -45,21 +47,25 @@ ByteVec house_list_body(std::uint8_t status, const FamilyLooks& looks) {
   return w;
 }
 
-ByteVec bestiary_detail_body(std::uint8_t stage) {
+ByteVec bestiary_detail_body(std::uint8_t stage, const FamilyLooks& looks) {
   WireBuilder w;
   w.str("Rat").u8(stage).u32(11).u32(22);
   if (stage >= 2) w.u32(20).u16(134).u8(0).u8(1);
-  if (stage >= 3) w.u8(2).u16(3031).str("gold coin").u32(100'000).u16(4).u16(3607).str("cheese").u32(25'000).u16(1);
+  if (stage >= 3) {
+    w.u8(2).u16(looks.loot[0]).str("gold coin").u32(100'000).u16(4);
+    w.u16(looks.loot[1]).str("cheese").u32(25'000).u16(1);
+  }
   if (stage >= 4) w.u8(2).str("fire").u16(0xFFF6).str("death").u16(100);  // -10 and 100
   return w;
 }
 
-ByteVec title_list_body(std::uint8_t current) {
+ByteVec title_list_body(std::uint8_t current, const FamilyLooks& looks) {
   WireBuilder w;
   w.u8(current).u8(2);
-  // Title 1 counts completed bestiary entries up to 10 (the client shows the progress; none is
-  // complete yet, so it is still locked); title 9 has no count and is earned.
-  w.u8(1).str("Beast Tracker").str("Complete 10 bestiary entries.").u8(0);
+  // Title 1 counts completed bestiary entries up to its goal (10 unless told; the client shows the
+  // progress; none is complete yet, so it is still locked); title 9 has no count and is earned.
+  const std::string goal = "Complete " + std::to_string(looks.bestiary_title_goal) + " bestiary entries.";
+  w.u8(1).str("Beast Tracker").str(goal).u8(0);
   w.u8(9).str("Explorer").str("Visit every town.").u8(1);
   return w;
 }
@@ -96,7 +102,7 @@ ByteVec market_offers_body(const FamilyLooks& looks) {
 
 ByteVec store_offers_body(const FamilyLooks& looks) {
   WireBuilder w;
-  w.u32(1'800'000'000).u8(2);
+  w.u32(looks.vip_until).u8(2);
   w.u16(5).str("Services").str("Name change").str("A new name.").u32(250).u16(looks.store_icons[0]).u8(2);
   w.u16(6).str("Mounts").str("Horse").str("Rides fast.").u32(750).u16(looks.store_icons[1]).u8(7);
   return w;
@@ -114,11 +120,11 @@ ByteVec pix_payment_body(std::uint8_t state, const std::string& message) {
   return WireBuilder().u32(77).u8(state).u32(250).u32(1990).u32(1'700'000'900).str("PIXCODE").str(message);
 }
 
-ByteVec guild_in_guild_body(std::string_view leader) {
+ByteVec guild_in_guild_body(std::string_view leader, const FamilyLooks& looks) {
   WireBuilder w;
   w.u8(1).u32(4242).str("Night Watch").str("Meet at dusk.").u32(1'600'000'000).u8(3);
   w.u16(2);
-  w.str(leader).u8(3).str("Leader").u16(80).str("Knight").u8(1);
+  w.str(leader).u8(3).str("Leader").u16(looks.leader_level).str("Knight").u8(1);
   w.str("Bo").u8(7).str("Recruit").u16(12).str("Sorcerer").u8(0);
   w.u8(1).str("Cy");
   return w;

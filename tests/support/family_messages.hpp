@@ -36,15 +36,21 @@ struct FamilyLooks {
   std::uint16_t house_area[4] = {100, 200, 105, 206};  // corners: west, north, east, south
   std::uint8_t house_floor = 7;
   std::uint32_t offers_end = 1'700'000'000;  // Unix seconds at which the market's offers end
+  std::uint32_t vip_until = 1'800'000'000;   // Unix seconds at which the store's VIP time ends
+  std::uint16_t loot[2] = {3031, 3607};      // the bestiary's loot: a gold coin and a cheese
+  std::uint32_t bestiary_rat_kills = 12;     // the rat's kills in the bestiary
+  std::uint32_t task_rat_kills = 37;         // and in its kill task
+  std::uint8_t bestiary_title_goal = 10;     // the bestiary entries the "Beast Tracker" title asks for
+  std::uint16_t leader_level = 80;           // the guild leader's level
 };
 
 ByteVec bestiary_list_body(const FamilyLooks& looks = {});
 ByteVec kill_tasks_body(std::uint8_t state = 1, const FamilyLooks& looks = {});
 ByteVec kill_update_body();
 ByteVec house_list_body(std::uint8_t status = 1, const FamilyLooks& looks = {});
-ByteVec bestiary_detail_body(std::uint8_t stage);
+ByteVec bestiary_detail_body(std::uint8_t stage, const FamilyLooks& looks = {});
 // `current`: the title shown (0 for none); title 9 is earned, title 1 is not.
-ByteVec title_list_body(std::uint8_t current = 0);
+ByteVec title_list_body(std::uint8_t current = 0, const FamilyLooks& looks = {});
 ByteVec quest_log_body();
 ByteVec market_item_wire(std::uint16_t item_id);
 ByteVec market_data_body(const FamilyLooks& looks = {});
@@ -54,7 +60,7 @@ ByteVec store_status_body(std::uint8_t success, std::string_view text = "Thank y
 ByteVec coin_packages_body();
 ByteVec pix_payment_body(std::uint8_t state, const std::string& message);
 // The player (of rank 3) is in the guild; `leader` names its leader.
-ByteVec guild_in_guild_body(std::string_view leader = "Ada");
+ByteVec guild_in_guild_body(std::string_view leader = "Ada", const FamilyLooks& looks = {});
 ByteVec guild_not_in_guild_body();
 ByteVec forge_result_body(std::uint8_t kind, const FamilyLooks& looks = {});
 ByteVec lootbox_body(std::uint16_t prize);

@@ -1,11 +1,16 @@
 // The demo village's answers to the requests as the program encodes them: a look at a creature's
 // tile, whispered and yelled speech, the shop paid in the coins carried with the capacity
 // following, the connection's probes, the guild led by the player, the requests nobody serves in
-// the village, a character's things and place kept until its next login, and the demo's login.
+// the village, attack, follow, trade, the outfit, the kill task and a house bid, the equipment
+// statistics following what Ana wears, one story in every window, Lena's calls, a character's
+// things and place kept until its next login, and the demo's login through the program's own
+// login exchange.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <expected>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -13,10 +18,16 @@
 
 #include "net/commands.hpp"
 #include "net/commerce.hpp"
+#include "net/cyclopedia_reader.hpp"
 #include "net/encode.hpp"
+#include "net/guild_reader.hpp"
+#include "net/login.hpp"
+#include "net/market_reader.hpp"
 #include "net/session.hpp"
 #include "tests/support/demo_login.hpp"
 #include "tests/support/demo_village.hpp"
+#include "tests/support/fake_crypto.hpp"
+#include "tests/support/test_rsa.hpp"
 #include "tests/support/family_messages.hpp"
 
 namespace kavra::app {
@@ -127,7 +138,7 @@ TEST_F(DemoVillageAnswers, ProbesAreAnsweredAndThePlayerLeadsTheGuild) {
       village.answer(request(net::cmd::GuildRequest{net::guild_request::GuildRefresh{}}));
   ASSERT_EQ(guild.size(), 1u);
   ByteVec expected{0xE7};
-  const ByteVec body = test::guild_in_guild_body("Ana");
+  const ByteVec body = test::guild_in_guild_body("Ana", test::demo_village_looks());
   expected.insert(expected.end(), body.begin(), body.end());
   EXPECT_EQ(guild[0], expected);
 }
@@ -151,7 +162,7 @@ TEST_F(DemoVillageAnswers, RequestsNobodyServesHereAreRefusedOrAnsweredEmpty) {
        family(0xEA, test::store_status_body(0, "The store sells nothing in the demo village."))},
       {"guild promotion", net::cmd::GuildRequest{net::guild_request::PromoteMember{"Bo"}}, {not_possible}},
       {"a title shown", net::cmd::CyclopediaRequest{net::cyclopedia_query::ChooseTitle{9}},
-       family(0xEC, test::title_list_body(9))},
+       family(0xEC, test::title_list_body(9, test::demo_village_looks()))},
       {"a title not earned", net::cmd::CyclopediaRequest{net::cyclopedia_query::ChooseTitle{1}}, {not_possible}},
       {"channels", net::cmd::RequestChannels{}, {WireBuilder().u8(0xAB).u8(0).take()}},
       {"message to", net::cmd::OpenPrivateChat{"Mira"}, {text_message(23, "A player with this name is not online.")}},
@@ -159,8 +170,220 @@ TEST_F(DemoVillageAnswers, RequestsNobodyServesHereAreRefusedOrAnsweredEmpty) {
        net::cmd::Say{net::SpeakType::PrivateTo, "Mira", "hello"},
        {text_message(23, "A player with this name is not online.")}},
       {"add VIP", net::cmd::AddVip{"Mira"}, {text_message(23, "A player with this name does not exist.")}},
+      {"message to the guild's member", net::cmd::OpenPrivateChat{"Bo"},
+       {text_message(23, "A player with this name is not online.")}},
+      {"private message to the guild's member",
+       net::cmd::Say{net::SpeakType::PrivateTo, "Bo", "hello"},
+       {text_message(23, "A player with this name is not online.")}},
   };
   for (const Case& c : cases) EXPECT_EQ(village.answer(request(c.command)), c.answer) << c.what;
+}
+
+TEST_F(DemoVillageAnswers, CreaturesOutfitsTasksAndBidsGetASmallServersAnswer) {
+  const auto family = [](std::uint8_t opcode, const ByteVec& body) {
+    ByteVec m{opcode};
+    m.insert(m.end(), body.begin(), body.end());
+    return m;
+  };
+  const ByteVec cancelled = WireBuilder().u8(0xA3).take();
+  const test::FamilyLooks looks = test::demo_village_looks();
+  constexpr std::uint32_t k_rat = 0x40000001;
+  constexpr std::uint32_t k_wolf = 0x40000002;
+  const auto apple_at = [](core::Position at) { return net::ItemLocation::ground(at, 1); };
+  struct Case {
+    const char* what;
+    net::ClientCommand command;
+    std::vector<ByteVec> answer;
+  };
+  // In order: the task is cancelled before it is started again.
+  const std::vector<Case> cases = {
+      {"attack the rat", net::cmd::Attack{k_rat}, {text_message(23, "Nobody fights in the demo village."), cancelled}},
+      {"attack the wolf", net::cmd::Attack{k_wolf}, {text_message(23, "Nobody fights in the demo village."), cancelled}},
+      {"attack Lena",
+       net::cmd::Attack{village::k_shopkeeper_id},
+       {text_message(23, "You may not attack this person."), cancelled}},
+      {"follow the rat", net::cmd::Follow{k_rat}, {text_message(23, "Nobody is followed in the demo village."), cancelled}},
+      {"follow Lena",
+       net::cmd::Follow{village::k_shopkeeper_id},
+       {text_message(23, "Nobody is followed in the demo village."), cancelled}},
+      {"attack nobody", net::cmd::Attack{0}, {}},
+      {"trade with Lena",
+       net::cmd::RequestTrade{apple_at(core::Position{16, 12, 7}), village::k_apple, village::k_shopkeeper_id},
+       {text_message(23, "Lena trades only through her shop.")}},
+      {"set outfit",
+       net::cmd::RequestOutfit{},
+       {WireBuilder().u8(0xC8).u16(village::k_human).u8(116).u8(107).u8(114).u8(115).u16(village::k_human)
+            .u16(village::k_last_outfit).take()}},
+      {"an outfit chosen",
+       net::cmd::SetOutfit{130, 1, 2, 3, 4},
+       {WireBuilder().u8(0x8E).u32(village::k_player_id).u16(130).u8(1).u8(2).u8(3).u8(4).take()}},
+      {"the outfit window again", net::cmd::RequestOutfit{},
+       {WireBuilder().u8(0xC8).u16(130).u8(1).u8(2).u8(3).u8(4).u16(village::k_human).u16(village::k_last_outfit)
+            .take()}},
+      {"cancel the task", net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
+       {family(0xE2, test::kill_tasks_body(0, looks))}},
+      {"cancel it again", net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
+       {text_message(23, "Sorry, not possible.")}},
+      {"start it again", net::cmd::CyclopediaRequest{net::cyclopedia_query::StartKillTask{"Rat hunt"}},
+       {family(0xE2, test::kill_tasks_body(1, looks))}},
+      {"bid on the house", net::cmd::CyclopediaRequest{net::cyclopedia_query::BidOnHouse{17, 60'000}},
+       {text_message(23, "Houses cannot be bought in the demo village.")}},
+      {"the store", net::cmd::OpenStore{}, {family(0xE9, test::store_offers_body(looks)), test::demo_village_coin_balance()}},
+      {"add the guild's member as a VIP", net::cmd::AddVip{"Bo"},
+       {WireBuilder().u8(0xD2).u32(village::k_guild_member_id).str("Bo").u8(0).take()}},
+      {"add him again", net::cmd::AddVip{"Bo"}, {text_message(23, "This player is already in your list.")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(village.answer(request(c.command)), c.answer) << c.what;
+  // The outfit chosen is Ana's as the map describes her, and Bo is in the list at the next login.
+  const auto creatures = village.creatures();
+  const auto ana = std::ranges::find(creatures, village::k_player_id, [](const auto& entry) { return entry.second.id; });
+  ASSERT_NE(ana, creatures.end());
+  EXPECT_EQ(ana->second.looktype, 130);
+  village.answer(request(net::cmd::Logout{}));
+  EXPECT_TRUE(holds(village.enter("Ana"), WireBuilder().u8(0xD2).u32(village::k_guild_member_id).str("Bo").u8(0).take()));
+}
+
+// The equipment statistics message (0xE0): attack, defense, armor, no bonuses.
+ByteVec equipment(std::uint16_t attack, std::uint16_t defense) {
+  return WireBuilder().u8(0xE0).u16(attack).u16(defense).u16(0).u8(0).take();
+}
+
+TEST_F(DemoVillageAnswers, TheEquipmentStatisticsComeOnArrivalAndFollowWhatAnaWears) {
+  const test::DemoItemStats sword = test::demo_village_item_stats(village::k_sword);
+  const test::DemoItemStats shield = test::demo_village_item_stats(village::k_shield);
+  ASSERT_GT(sword.attack, 0);
+  ASSERT_GT(shield.defense, sword.defense);
+  EXPECT_TRUE(holds(arrival, equipment(sword.attack, shield.defense)));
+  // The left hand (inventory index 5) is the shield's; put on the ground, then taken back.
+  const net::ItemLocation ground = net::ItemLocation::ground(core::Position{17, 12, 7}, 1);
+  const std::vector<ByteVec> off = village.answer(
+      request(net::cmd::MoveThing{net::ItemLocation::inventory(5), ground, village::k_shield, 1}));
+  EXPECT_TRUE(holds(off, equipment(sword.attack, sword.defense)));
+  const std::vector<ByteVec> on = village.answer(
+      request(net::cmd::MoveThing{ground, net::ItemLocation::inventory(5), village::k_shield, 1}));
+  EXPECT_TRUE(holds(on, equipment(sword.attack, shield.defense)));
+  // A look changes nothing worn: no statistics.
+  const std::vector<ByteVec> looked = village.answer(request(look_at(village::k_start)));
+  EXPECT_FALSE(std::ranges::any_of(looked, [](const ByteVec& m) { return m[0] == 0xE0; }));
+  // At the next login the statistics of what she wears then.
+  village.answer(request(net::cmd::MoveThing{net::ItemLocation::inventory(5), ground, village::k_shield, 1}));
+  village.answer(request(net::cmd::Logout{}));
+  EXPECT_TRUE(holds(village.enter("Ana"), equipment(sword.attack, sword.defense)));
+}
+
+// The body of the one message of `opcode` among `messages`.
+ByteVec body_of(const std::vector<ByteVec>& messages, std::uint8_t opcode) {
+  for (const ByteVec& m : messages) {
+    if (!m.empty() && m[0] == opcode) return ByteVec(m.begin() + 1, m.end());
+  }
+  ADD_FAILURE() << "no message " << int{opcode};
+  return {};
+}
+
+TEST_F(DemoVillageAnswers, EveryWindowTellsOneStoryDrawnWithTheVillagesItems) {
+  using net::cyclopedia_query::ListBestiary;
+  using net::cyclopedia_query::ListKillTasks;
+  using net::cyclopedia_query::ListTitles;
+  using net::cyclopedia_query::ShowBestiaryPage;
+  const auto ask = [&](const net::ClientCommand& command, std::uint8_t opcode) {
+    return body_of(village.answer(request(command)), opcode);
+  };
+  const auto bestiary = test::read_payload<net::ev::BestiaryList>(
+      net::parse_bestiary_list, ask(net::cmd::CyclopediaRequest{ListBestiary{}}, 0xE1));
+  const auto tasks =
+      test::read_payload<net::ev::KillTasks>(net::parse_kill_tasks, ask(net::cmd::CyclopediaRequest{ListKillTasks{}}, 0xE2));
+  const auto page = test::read_payload<net::ev::BestiaryDetail>(
+      net::parse_bestiary_detail, ask(net::cmd::CyclopediaRequest{ShowBestiaryPage{"Rat"}}, 0xEB));
+  const auto titles =
+      test::read_payload<net::ev::TitleList>(net::parse_title_list, ask(net::cmd::CyclopediaRequest{ListTitles{}}, 0xEC));
+  const auto store = test::read_payload<net::ev::StoreOffers>(net::parse_store_offers, ask(net::cmd::OpenStore{}, 0xE9));
+  const auto guild = test::read_payload<net::ev::GuildInfo>(
+      net::parse_guild_info, ask(net::cmd::GuildRequest{net::guild_request::GuildRefresh{}}, 0xE7));
+  ASSERT_TRUE(bestiary && tasks && page && titles && store && guild);
+
+  // The rat's kills: the bestiary's and its task's.
+  ASSERT_EQ(tasks->tasks.size(), 1u);
+  const auto rat = std::ranges::find(bestiary->entries, "Rat", &net::BestiaryEntry::name);
+  ASSERT_NE(rat, bestiary->entries.end());
+  EXPECT_EQ(rat->kills, tasks->tasks[0].current_kills);
+  // The loot and the store's pictures are the village's items, the horse's its own.
+  ASSERT_TRUE(page->detail.loot.has_value());
+  for (const net::LootEntry& loot : *page->detail.loot) {
+    EXPECT_EQ(test::demo_village_item_name(loot.item_id), loot.item_name) << loot.item_id;
+  }
+  for (const net::StoreOffer& offer : store->offers.offers) {
+    EXPECT_FALSE(test::demo_village_item_name(offer.icon_item_id).empty()) << offer.name;
+  }
+  const auto horse = std::ranges::find(store->offers.offers, "Horse", &net::StoreOffer::name);
+  ASSERT_NE(horse, store->offers.offers.end());
+  EXPECT_EQ(test::demo_village_item_name(horse->icon_item_id), "horse");
+  // The store's VIP days are the login's premium days.
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  EXPECT_EQ((store->offers.vip_until - now.count()) / 86'400, village::k_premium_days);
+  // The coins the store counts arrive with its offers and on arrival.
+  EXPECT_TRUE(holds(arrival, test::demo_village_coin_balance()));
+  // A title asks for no more bestiary entries than the village has.
+  for (const net::TitleEntry& title : titles->titles.titles) {
+    if (title.description.find("bestiary") == std::string::npos) continue;
+    EXPECT_EQ(title.description, "Complete " + std::to_string(bestiary->entries.size()) + " bestiary entries.");
+  }
+  // Ana leads the guild at her level.
+  const auto* in_guild = std::get_if<net::InGuild>(&guild->info);
+  ASSERT_NE(in_guild, nullptr);
+  const auto ana = std::ranges::find(in_guild->members, "Ana", &net::GuildMember::name);
+  ASSERT_NE(ana, in_guild->members.end());
+  EXPECT_EQ(ana->level, village::k_player_level);
+  EXPECT_NE(std::ranges::find(in_guild->members, std::string(village::k_guild_member), &net::GuildMember::name),
+            in_guild->members.end());
+}
+
+TEST(DemoVillageLenasCall, SheCallsOnceWhenAnaComesWithinSightThenKeepsQuietForMinutes) {
+  const test::FakePos near = village::k_start;
+  const test::FakePos far{30, 22, 7};
+  const test::FakePos edge{village::k_shopkeeper_at.x + village::k_sight_x, village::k_shopkeeper_at.y, 7};
+  const test::FakePos past_edge{edge.x + 1, edge.y, 7};
+  const std::size_t quiet = village::k_call_quiet_beats;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, test::FakePos>> beats;  // from this beat on, the player there
+    std::size_t until;
+    std::vector<std::size_t> calls;
+  };
+  const std::vector<Case> cases = {
+      {"in sight on arrival and staying", {{0, near}}, 3 * quiet, {0}},
+      {"out of sight, then coming", {{0, far}, {10, near}}, 100, {10}},
+      {"at the edge of her sight and just past it", {{0, past_edge}, {5, edge}}, 50, {5}},
+      {"back soon after: quiet", {{0, near}, {5, far}, {20, near}}, 200, {0}},
+      {"back after the quiet time", {{0, near}, {5, far}, {quiet + 1, near}}, quiet + 50, {0, quiet + 1}},
+      {"staying in sight through the quiet time, then away and back",
+       {{0, near}, {quiet + 10, far}, {quiet + 12, near}},
+       quiet + 20,
+       {0, quiet + 12}},
+  };
+  for (const Case& c : cases) {
+    test::ShopkeeperCall call;
+    std::vector<std::size_t> calls;
+    test::FakePos at = c.beats.front().second;
+    for (std::size_t beat = 0; beat < c.until; ++beat) {
+      for (const auto& [from, where] : c.beats) {
+        if (from == beat) at = where;
+      }
+      if (call.next(beat, at)) calls.push_back(beat);
+    }
+    EXPECT_EQ(calls, c.calls) << c.what;
+  }
+}
+
+TEST(DemoVillageLenasCall, TheVillagesLifeCallsOnlyOnceInTenMinutesWithAnaBesideHer) {
+  test::DemoVillageLife life;
+  int calls = 0;
+  for (int beat = 0; beat < 700; ++beat) {
+    for (const ByteVec& m : life.next(village::k_start, "Ana")) {
+      const std::string text(m.begin(), m.end());
+      calls += m[0] == 0xAA && text.find(village::k_shopkeeper_call) != std::string::npos ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DemoVillageAnswers, ACharacterFindsItsThingsAndPlaceAtItsNextLogin) {
@@ -206,29 +429,65 @@ TEST(DemoVillageLifeAround, NoCreatureStepsOntoThePlayer) {
   }
 }
 
-TEST(DemoLoginAnswers, TheAccountLogsInOthersAreRefusedAndCreatedCharactersJoinTheList) {
-  test::DemoLogin accounts(7172);
-  const auto payload = [&](std::string marker, std::string email, std::string password,
-                           std::optional<std::string> name = std::nullopt) {
-    test::LoginRequestSeen seen;
-    seen.marker = std::move(marker);
-    seen.email = std::move(email);
-    seen.password = std::move(password);
-    seen.name = std::move(name);
-    const test::LoginAction action = accounts.answer(seen);
-    const auto* reply = std::get_if<test::LoginAction::Reply>(&action.what);
-    return reply ? reply->payload : ByteVec{};
+// The requests the program's login exchange sends, answered by the demo's login server.
+class DemoLoginAnswers : public ::testing::Test {
+ protected:
+  std::expected<net::LoginReply, net::LoginError> exchange(std::string_view account, std::string_view password,
+                                                           std::optional<std::string> created = std::nullopt) {
+    net::LoginServer server;
+    server.host = "127.0.0.1";
+    server.port = login.port();
+    server.rsa_modulus = test::test_rsa_modulus();
+    if (!created) return net::fetch_character_list(server, account, password);
+    return net::create_character(server, account, password, net::NewCharacter{*created, 1});
+  }
+  static std::vector<std::string> names(const std::expected<net::LoginReply, net::LoginError>& reply) {
+    std::vector<std::string> out;
+    if (reply) {
+      for (const net::CharacterEntry& entry : reply->characters) out.push_back(entry.name);
+    }
+    return out;
+  }
+
+  test::DemoLogin accounts{7172};
+  test::FakeLoginServer login{[this](const test::LoginRequestSeen& seen) { return accounts.answer(seen); }};
+};
+
+TEST_F(DemoLoginAnswers, TheAccountByItsEmailOrItsNumberLogsInOthersAreRefused) {
+  struct Case {
+    const char* account;
+    const char* password;
+    bool accepted;
   };
-  const ByteVec refused = test::LoginReplyBuilder().error(test::k_demo_login_refused).payload();
-  EXPECT_EQ(payload("CR", "ann@example.org", "wrong"), refused);
-  EXPECT_EQ(payload("CR", "ann@example.org", ""), refused);
-  EXPECT_EQ(payload("CR", "bob@example.org", "secret"), refused);
-  EXPECT_EQ(payload("CR", "ann@example.org", "secret"), test::demo_village_login_reply(7172).payload());
-  EXPECT_EQ(payload("DR", "ann@example.org", "secret", "Mira"),
-            test::demo_village_login_reply(7172, {"Mira"}).payload());
-  EXPECT_EQ(payload("CR", "ann@example.org", "secret"), test::demo_village_login_reply(7172, {"Mira"}).payload());
-  EXPECT_EQ(payload("DR", "ann@example.org", "secret", "Mira"),
-            test::LoginReplyBuilder().error("A character with this name already exists.").payload());
+  for (const Case c : {Case{"ann@example.org", "secret", true}, Case{"Ann@Example.org", "secret", true},
+                       Case{"7", "secret", true}, Case{"ann@example.org", "wrong", false},
+                       Case{"ann@example.org", "", false}, Case{"7", "wrong", false}, Case{"8", "secret", false},
+                       Case{"bob@example.org", "secret", false}}) {
+    const auto reply = exchange(c.account, c.password);
+    ASSERT_EQ(reply.has_value(), c.accepted) << c.account << " " << c.password;
+    if (c.accepted) {
+      EXPECT_EQ(reply->account_id, std::optional<std::uint32_t>(test::k_demo_account_id));
+      EXPECT_EQ(reply->premium_days, village::k_premium_days);
+      EXPECT_EQ(names(reply), std::vector<std::string>{"Ana"});
+    } else {
+      EXPECT_EQ(reply.error().message, test::k_demo_login_refused) << c.account << " " << c.password;
+    }
+  }
+}
+
+TEST_F(DemoLoginAnswers, ACharacterCreatedUnderTheAccountsNumberJoinsTheListFetchedAgain) {
+  // The program sends the number the login's reply gave in place of the typed e-mail.
+  const auto first = exchange("ann@example.org", "secret");
+  ASSERT_TRUE(first.has_value() && first->account_id.has_value());
+  const std::string number = std::to_string(*first->account_id);
+  EXPECT_EQ(names(exchange(number, "secret", "Mira")), (std::vector<std::string>{"Ana", "Mira"}));
+  EXPECT_EQ(names(exchange(number, "secret")), (std::vector<std::string>{"Ana", "Mira"}));
+  const auto again = exchange(number, "secret", "Mira");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "A character with this name already exists.");
+  const auto wrong = exchange(number, "wrong", "Nils");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().message, test::k_demo_login_refused);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The text a toolkit window drew, read back from its draw list: each glyph's quad is named by the
+// font glyph whose corners in the font atlas it uses, glyphs on one line are ordered left to
+// right, and a gap wider than a third of the line's height between two glyphs reads as a space.
+// Glyphs cut by a clip rectangle (their corners in the atlas moved) are not read.
+//
+//   const ImGuiWindow* skills = ImGui::FindWindowByID(ui::window_id(ui::kSkillsWindow));
+//   for (const std::string& line : drawn_lines(*skills->DrawList, *ImGui::GetIO().Fonts)) ...
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+namespace kavra::test {
+
+// The lines of text in the draw list, top to bottom, as UTF-8.
+std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& fonts);
+
+}  // namespace kavra::test
