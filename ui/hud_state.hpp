@@ -91,6 +91,9 @@ struct GameHud {
   // The side of the square minimap, in points; a loaded layout keeps it within 96 to 360.
   float minimap_size = 180.0f;
   std::optional<Vec2f> game_view_pos;
+  // The game view's size as the player chose it: the stored size (raised to the minimum), then the
+  // size the player drags the corner to. The view is shown at it fitted into the room above the menu
+  // bar (`game_view_shown_size`); the layout save keeps this one.
   std::optional<Vec2f> game_view_size;
   // Set when a stored size is to be applied to the window the next time it is drawn.
   bool apply_stats_size = false;
@@ -101,6 +104,9 @@ struct GameHud {
   // The HUD frame's records of the game view: its last shown size, its toolkit layer and the
   // world's rectangle (the window without its title strip), in points.
   std::optional<Vec2f> game_view_shown_size;
+  // The room the view was last fitted into; another one (the window resized, another interface
+  // size) fits it again from the player's size.
+  std::optional<Rect> game_view_room;
   HudLayer viewport_layer;
   std::optional<Rect> viewport_rect;
   // The Keyboard Shortcuts window: open flag, shown in the previous frame, its own opacity.

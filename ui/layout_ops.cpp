@@ -111,6 +111,8 @@ WindowLayout capture_window_layout(const GameHud& hud, const WindowAreas& areas)
   // The game view is always open and opaque; the HUD's own stored position wins over the area's.
   layout.game = capture_hud_window(default_hud_window(true), kGameViewWindow, CaptureSize::FromArea, areas);
   if (hud.game_view_pos) layout.game.pos = hud.game_view_pos;
+  // A view fitted to a small screen keeps the player's size for the next, larger one.
+  if (hud.game_view_size) layout.game.size = hud.game_view_size;
 
   // The application's own windows are closed here; it completes them from what it keeps.
   layout.battle = WindowGeometry{};
@@ -185,6 +187,16 @@ Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen) {
     return std::round(v);  // halves away from zero
   };
   return Vec2f{place(scaled.x, std::max(screen.x - 60.0f, 0.0f)), place(scaled.y, std::max(screen.y - 60.0f, 0.0f))};
+}
+
+Vec2f keep_window_in_room(Vec2f pos, Vec2f size, const Rect& room) {
+  auto place = [](float v, float length, float low, float high) {
+    if (!std::isfinite(v)) return low;
+    if (v > high - length) v = high - length;
+    if (!(v >= low)) v = low;
+    return std::round(v);
+  };
+  return Vec2f{place(pos.x, size.x, room.left, room.right), place(pos.y, size.y, room.top, room.bottom)};
 }
 
 void rescale_layout_to_screen(WindowLayout& layout, float width, float height) {

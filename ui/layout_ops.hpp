@@ -72,7 +72,8 @@ class ImGuiWindowAreas final : public WindowAreas {
   Rect screen_rect() const override;
 };
 
-// The layout of the HUD windows as they stand. The application adds its own windows and lists.
+// The layout of the HUD windows as they stand. The application adds its own windows and lists. The
+// game view's size is the player's (the HUD's), not the one it is shown at on a smaller screen.
 WindowLayout capture_window_layout(const GameHud& hud, const WindowAreas& areas);
 
 // Puts a layout's HUD windows and options into the HUD state. Returns whether it carries a game-view size.
@@ -93,6 +94,10 @@ Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_scr
 // A position already multiplied by the factors, kept at or right of/below 0 and 60 points inside the
 // screen's right and bottom edges, and rounded (halves away from zero).
 Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen);
+// The top-left corner of a window of `size` at `pos` moved by as little as needed to lie wholly in
+// `room` where its size allows; a window larger than the room keeps its top-left corner in it.
+// Rounded (halves away from zero); a position that is not a number goes to the room's corner.
+Vec2f keep_window_in_room(Vec2f pos, Vec2f size, const Rect& room);
 
 // The new top-left corner that puts a dropped window flush against a neighbour or a screen edge
 // within 12 points, or none when nothing is that close.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
@@ -69,33 +70,33 @@ ImVec2 draw_game_viewport_body(bool window_lock) {
 }
 
 void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room) {
-  // Wherever the default or stored size is given, the whole view stays on the screen, above the menu
-  // bar; a size the player drags the corner to is the player's.
-  const ui::Vec2f default_size = fit_viewport_size(viewport_default_size(hud.game_view_size),
-                                                   hud.game_view_pos.value_or(k_viewport_default_pos), room);
+  // The player's size; a layout that brings none leaves the view at the size it has.
+  if (!hud.game_view_size && hud.game_view_shown_size) hud.game_view_size = hud.game_view_shown_size;
+  hud.game_view_size = viewport_default_size(hud.game_view_size);
+  // Wherever the size is given, and whenever the room changes (the window resized, another
+  // interface size), the whole view is fitted on the screen above the menu bar from the player's
+  // size; growing back gives that size again. A size the player drags the corner to is the player's.
+  const ui::Vec2f fitted =
+      fit_viewport_size(*hud.game_view_size, hud.game_view_pos.value_or(k_viewport_default_pos), room);
+  const bool room_changed = hud.game_view_room != room;
+  hud.game_view_room = room;
+  const bool apply = std::exchange(hud.apply_game_view_size, false);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                            ImGuiWindowFlags_NoBringToFrontOnFocus;
+  bool size_given = true;
   const auto fix_at = [&](ui::Vec2f size) {
     ImGui::SetNextWindowSize(im(size), ImGuiCond_Always);
     ImGui::SetNextWindowSizeConstraints(im(size), im(size));
     flags |= ImGuiWindowFlags_NoResize;
   };
-  const auto resizable = [&] {
-    ImGui::SetNextWindowSize(im(default_size), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(im(k_viewport_min_size), ImVec2(FLT_MAX, FLT_MAX));
-  };
-  if (hud.apply_game_view_size) {
-    hud.apply_game_view_size = false;
-    if (hud.game_view_size) {
-      fix_at(default_size);
-    } else {
-      resizable();
-    }
+  if (apply || room_changed) {
+    fix_at(fitted);
   } else if (window_lock) {
-    fix_at(hud.game_view_shown_size.value_or(default_size));
+    fix_at(hud.game_view_shown_size.value_or(fitted));
   } else {
-    resizable();
+    ImGui::SetNextWindowSizeConstraints(im(k_viewport_min_size), ImVec2(FLT_MAX, FLT_MAX));
+    size_given = false;
   }
   if (hud.game_view_pos) {
     ImGui::SetNextWindowPos(im(*hud.game_view_pos), ImGuiCond_Always);
@@ -118,8 +119,10 @@ void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room
   const ImVec2 size = window->Size;
   ImGui::End();
 
+  const ui::Vec2f shown{size.x, size.y};
+  if (!size_given && hud.game_view_shown_size && shown != *hud.game_view_shown_size) hud.game_view_size = shown;
   hud.game_view_pos = ui::Vec2f{pos.x + drag.x, pos.y + drag.y};
-  hud.game_view_shown_size = ui::Vec2f{size.x, size.y};
+  hud.game_view_shown_size = shown;
   hud.viewport_layer = ui::HudLayer{0, window->ID};
   hud.viewport_rect = viewport_rect_of(pos, size);
 }

@@ -33,9 +33,9 @@ ImVec2 draw_game_viewport_body(bool window_lock);
 // viewport was shown.
 std::optional<ui::Rect> viewport_rect_pixels(const ui::GameHud& hud, float pixels_per_point);
 
-// Shows the window every frame and records its position, last shown size, layer and the world's
-// rectangle in the HUD. `room`: the screen above the menu bar, which the window's default or stored
-// size is fitted into when it is given.
+// Shows the window every frame and records its position, the player's and the last shown size, its
+// layer and the world's rectangle in the HUD. `room`: the screen above the menu bar, which the
+// player's size is fitted into when it is given and whenever the room changes.
 void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room);
 
 }  // namespace kavra::app::hud

@@ -92,6 +92,69 @@ std::optional<WindowPosition> monitor_override(const std::optional<std::string>&
   return WindowPosition{monitor.x, monitor.y};
 }
 
+namespace {
+
+bool has_area(const MonitorRect& m) { return m.width > 0 && m.height > 0; }
+
+bool holds_point(const MonitorRect& m, const WindowPosition& p) {
+  const std::int64_t x = p.x;
+  const std::int64_t y = p.y;
+  return m.x <= x && x < std::int64_t{m.x} + m.width && m.y <= y && y < std::int64_t{m.y} + m.height;
+}
+
+// The first coordinate, at or after `start`, from which a side of `length` lies inside the span; as
+// little moved as needed, and a side longer than the span starts at the span's start.
+std::int64_t move_in(std::int64_t start, std::int64_t length, std::int64_t span_start, std::int64_t span_length) {
+  return std::max(std::min(start, span_start + span_length - length), span_start);
+}
+
+std::int32_t to_coordinate(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays) {
+  const DisplayArea* display = nullptr;
+  if (attributes.position) {
+    for (const DisplayArea& d : displays) {
+      if (holds_point(d.whole, *attributes.position)) {
+        display = &d;
+        break;
+      }
+    }
+  }
+  if (display == nullptr && !displays.empty()) display = &displays.front();
+  if (display == nullptr || !has_area(display->usable)) return attributes;
+  const MonitorRect& usable = display->usable;
+
+  const auto side = [](std::uint32_t wanted, std::uint32_t room, std::uint32_t least) {
+    return std::max(std::min(wanted, room), least);
+  };
+  const WindowSize size{side(attributes.inner_size.width, usable.width, attributes.min_inner_size.width),
+                        side(attributes.inner_size.height, usable.height, attributes.min_inner_size.height)};
+  const std::int64_t w = size.width;
+  const std::int64_t h = size.height;
+  // Where the window opens: its own position, or the middle of the display's whole area.
+  const MonitorRect& whole = has_area(display->whole) ? display->whole : usable;
+  const std::int64_t x = attributes.position ? attributes.position->x : whole.x + (std::int64_t{whole.width} - w) / 2;
+  const std::int64_t y = attributes.position ? attributes.position->y : whole.y + (std::int64_t{whole.height} - h) / 2;
+  const bool inside = usable.x <= x && x + w <= std::int64_t{usable.x} + usable.width && usable.y <= y &&
+                      y + h <= std::int64_t{usable.y} + usable.height;
+  attributes.inner_size = size;
+  if (inside) return attributes;
+  if (attributes.position) {
+    attributes.position = WindowPosition{to_coordinate(move_in(x, w, usable.x, usable.width)),
+                                         to_coordinate(move_in(y, h, usable.y, usable.height))};
+  } else {
+    attributes.position =
+        WindowPosition{to_coordinate(std::max<std::int64_t>(usable.x + (std::int64_t{usable.width} - w) / 2, usable.x)),
+                       to_coordinate(std::max<std::int64_t>(usable.y + (std::int64_t{usable.height} - h) / 2, usable.y))};
+  }
+  return attributes;
+}
+
 float window_pixel_scale(SDL_Window* window) {
   int width = 0;
   int height = 0;
@@ -104,9 +167,10 @@ float window_pixel_scale(SDL_Window* window) {
 }
 
 void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std::span<const MonitorRect> monitors,
-                              float pixels_per_coordinate) {
+                              float pixels_per_coordinate, std::span<const DisplayArea> displays) {
   if (!state.size || state.maximized || state.fullscreen || pixels_per_coordinate == 1.0f) return;
-  const WindowAttributes scaled = apply_window_state({}, state, monitors, pixels_per_coordinate);
+  const WindowAttributes scaled =
+      fit_window_to_display(apply_window_state({}, state, monitors, pixels_per_coordinate), displays);
   const auto side = [](std::uint32_t v) {
     return static_cast<int>(std::min<std::uint32_t>(v, std::numeric_limits<int>::max()));
   };
@@ -126,6 +190,21 @@ std::vector<MonitorRect> list_monitors() {
                         static_cast<std::uint32_t>(std::max(bounds.h, 0))});
   }
   return monitors;
+}
+
+std::vector<DisplayArea> list_displays() {
+  const std::vector<MonitorRect> monitors = list_monitors();
+  std::vector<DisplayArea> displays;
+  for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+    DisplayArea display{monitors[static_cast<std::size_t>(i)], monitors[static_cast<std::size_t>(i)]};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      display.usable = MonitorRect{usable.x, usable.y, static_cast<std::uint32_t>(usable.w),
+                                   static_cast<std::uint32_t>(usable.h)};
+    }
+    displays.push_back(display);
+  }
+  return displays;
 }
 
 }  // namespace kavra::app

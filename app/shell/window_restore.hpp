@@ -53,16 +53,34 @@ inline constexpr std::uint32_t k_max_window_side = 16384;
 WindowAttributes apply_window_state(WindowAttributes attributes, const WindowState& state,
                                     std::span<const MonitorRect> monitors, float pixels_per_coordinate = 1.0f);
 
+// A display: its whole area and the part of it that windows may use (without the desktop's panels
+// and docks), in desktop coordinates.
+struct DisplayArea {
+  MonitorRect whole;
+  MonitorRect usable;
+  friend bool operator==(const DisplayArea&, const DisplayArea&) = default;
+};
+
+// The attributes made to fit the usable area of the display the window opens on: the display whose
+// whole area holds the window's position, else the first one (where the window system centres a
+// window without a position). A side longer than the usable area is made as long as fits there,
+// never below the minimum inner size. A window that then does not lie inside the usable area where
+// it opens is placed inside it: one without a position is centred on the usable area, one with a
+// position is moved in by as little as needed, and one larger than the area keeps its top-left
+// corner in it. A window that fits where it opens keeps its attributes. Sizes are the client area's:
+// the frame the window system adds is not known before the window is shown.
+WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays);
+
 // The window's pixels per screen coordinate: its client area's width in pixels over its width in
 // coordinates; 1 when either is unknown.
 float window_pixel_scale(SDL_Window* window);
 
 // A window made before its pixel scale was known took the saved pixel size as coordinates; on a
 // scaled desktop it is resized to the coordinates that show the saved pixels (apply_window_state at
-// `pixels_per_coordinate`). A maximised or full-screen window, or one without a saved size, is left
-// to the window system.
+// `pixels_per_coordinate`, fitted to `displays` as at start). A maximised or full-screen window, or
+// one without a saved size, is left to the window system.
 void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std::span<const MonitorRect> monitors,
-                              float pixels_per_coordinate);
+                              float pixels_per_coordinate, std::span<const DisplayArea> displays = {});
 
 // PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
 // trimmed; a value that does not parse is ignored silently. An index past the monitors logs
@@ -73,5 +91,9 @@ std::optional<WindowPosition> monitor_override(const std::optional<std::string>&
 
 // The monitors in the window system's order; one whose area cannot be read is all zero.
 std::vector<MonitorRect> list_monitors();
+
+// The displays in the window system's order, with their usable areas; a usable area that cannot be
+// read is the whole area.
+std::vector<DisplayArea> list_displays();
 
 }  // namespace kavra::app

@@ -328,11 +328,14 @@ Graphics create_graphics() {
   if (std::optional<WindowPosition> position = monitor_override(env_text("PELMORA_WINDOW_MONITOR"), monitors)) {
     attributes.position = position;
   }
+  // A window larger than the display, or reaching under the desktop's panels, would hide the menu bar.
+  const std::vector<DisplayArea> displays = list_displays();
+  attributes = fit_window_to_display(std::move(attributes), displays);
 
   Graphics graphics;
   graphics.window = make_window_handle(create_main_window(attributes));
   SDL_Window* window = graphics.window.get();
-  restore_saved_pixel_size(window, saved, monitors, window_pixel_scale(window));
+  restore_saved_pixel_size(window, saved, monitors, window_pixel_scale(window), displays);
   if (icon) set_window_icon(window, *icon);
 
   gpu::Instance instance;

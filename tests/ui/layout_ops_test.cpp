@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -194,6 +195,31 @@ TEST(CaptureWindowLayout, TakesAreasFromTheToolkitAndTheRestFromTheHud) {
   layout = capture_window_layout(hud, areas);
   EXPECT_EQ(layout.game.pos, (Vec2f{5, 6}));
   EXPECT_EQ(layout.game.size, (Vec2f{800, 600}));
+
+  // The player's size of the view, not the one it is shown at on this screen.
+  hud.game_view_size = Vec2f{1400, 900};
+  EXPECT_EQ(capture_window_layout(hud, areas).game.size, (Vec2f{1400, 900}));
+}
+
+TEST(KeepWindowInRoom, moves_a_window_in_by_as_little_as_needed_and_keeps_a_larger_ones_corner_in_the_room) {
+  struct Case {
+    const char* what;
+    Vec2f pos;
+    Vec2f size;
+    Vec2f kept;
+  };
+  const Rect room{0, 0, 1024, 546};
+  for (const Case& c : {
+           Case{"inside", {100, 100}, {260, 220}, {100, 100}},
+           Case{"past the right edge", {900, 100}, {260, 220}, {764, 100}},
+           Case{"under the menu bar", {10, 400}, {260, 220}, {10, 326}},
+           Case{"left of and above the room", {-30, -5}, {260, 220}, {0, 0}},
+           Case{"larger than the room", {300, 200}, {1200, 600}, {0, 0}},
+           Case{"rounded", {100.4f, 100.6f}, {10, 10}, {100, 101}},
+           Case{"not a number", {NAN, 5}, {10, 10}, {0, 5}},
+       }) {
+    EXPECT_EQ(keep_window_in_room(c.pos, c.size, room), c.kept) << c.what;
+  }
 }
 
 TEST(ApplyLayoutToHud, CopiesWindowsOptionsAndLimitsTheMinimap) {

@@ -113,6 +113,35 @@ TEST_F(Viewport, on_a_smaller_screen_the_default_and_a_stored_size_stop_at_the_r
   EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1200.0f, 695.0f)));
 }
 
+// The player's size is kept apart from the size the view is shown at: a smaller room fits the view
+// again from it, a larger one gives it back, and a drag of the corner makes a new one.
+TEST_F(Viewport, a_changed_room_fits_the_view_again_from_the_players_size_and_a_corner_drag_sets_that_size) {
+  hud.game_view_size = ui::Vec2f{1400.0f, 900.0f};
+  driver.frame();
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1400.0f, 900.0f)));
+
+  room = ui::Rect{0.0f, 0.0f, 1280.0f, 685.0f};
+  driver.frame();
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1260.0f, 665.0f)));
+  EXPECT_EQ(hud.game_view_shown_size, (ui::Vec2f{1260.0f, 665.0f}));
+  EXPECT_EQ(hud.game_view_size, (ui::Vec2f{1400.0f, 900.0f}));
+
+  room = ui::Rect{0.0f, 0.0f, 1920.0f, 1080.0f};
+  driver.frame();
+  EXPECT_EQ(test::pt(window()->Size), test::pt(ImVec2(1400.0f, 900.0f)));
+
+  const ImVec2 corner(window()->Pos.x + window()->Size.x - 2.0f, window()->Pos.y + window()->Size.y - 2.0f);
+  driver.move_pointer(corner.x, corner.y);
+  driver.frame();
+  driver.pointer_down();
+  driver.frame();
+  driver.move_pointer(corner.x - 100.0f, corner.y - 50.0f);
+  driver.frame();
+  driver.pointer_up();
+  driver.frame(2);
+  EXPECT_EQ(hud.game_view_size, (ui::Vec2f{1300.0f, 850.0f}));
+}
+
 TEST_F(Viewport, dragging_the_strip_moves_the_window_unless_the_windows_are_locked) {
   driver.frame();
   drag_strip(30.0f, 40.0f);

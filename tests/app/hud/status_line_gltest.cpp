@@ -15,6 +15,7 @@
 #include "app/shell/app_state.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/gl_context.hpp"
+#include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
 namespace {
@@ -110,6 +111,70 @@ TEST_F(StatusLine, a_refused_step_is_read_above_the_menu_bar_and_the_views_botto
   const int right = refused.white(middle, band_top, x1, band_bottom) - quiet.white(middle, band_top, x1, band_bottom);
   EXPECT_GT(left, 20);
   EXPECT_GT(right, 20);
+}
+
+// The Interface size at 125 %: the toolkit's screen is 1024 x 576 points in the 1280 x 720 window.
+// The view and every open window are moved and fitted into the room above the menu bar, so the
+// status line is read there and the chat's input line can be clicked and typed into.
+TEST_F(StatusLine, at_interface_size_125_the_status_line_every_window_and_the_chat_line_lie_above_the_menu_bar) {
+  for (const char* button : {"Skills", "Battle", "VIP", "Options"}) driver().click(button);
+  driver().frame(2);
+  driver().click("options_ui_scale");
+  driver().frame(3);
+  driver().click("125%");
+  driver().frame(4);
+  ImGui::SetCurrentContext(app().ui_context->imgui);
+  ASSERT_EQ(ImGui::GetIO().DisplaySize.x, 1024.0f);
+  ASSERT_EQ(ImGui::GetIO().DisplaySize.y, 576.0f);
+  constexpr float k_zoom = 1.25f;
+
+  const Drawn quiet = draw_frames();
+  ImGui::SetCurrentContext(app().ui_context->imgui);
+  const ImRect bar = menu_bar();
+  ASSERT_GT(bar.GetHeight(), 0.0f);
+  const ImRect room(0.0f, 0.0f, 1024.0f, bar.Min.y);
+  const ImGuiID bar_id = ImHashStr("###game_hud_bottom_bar");
+  int windows = 0;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (!window->Active || window->Hidden || window->ID == bar_id) continue;
+    if ((window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) {
+      continue;
+    }
+    ++windows;
+    // Wholly inside the room; on an axis where the window is larger than the room (Options and
+    // Skills are taller than 576 points less the bar), from the room's edge.
+    const ImRect r = window->Rect();
+    const auto lies_in = [](float low, float high, float room_low, float room_high) {
+      if (high - low > room_high - room_low) return low == room_low;
+      return low >= room_low && high <= room_high + 0.5f;
+    };
+    EXPECT_TRUE(lies_in(r.Min.x, r.Max.x, room.Min.x, room.Max.x) && lies_in(r.Min.y, r.Max.y, room.Min.y, room.Max.y))
+        << window->Name << " at (" << r.Min.x << ", " << r.Min.y << ") to (" << r.Max.x << ", " << r.Max.y << ")";
+  }
+  EXPECT_GE(windows, 10);
+
+  // A refused step: the status line's white text in the band above the view's bottom edge, in pixels.
+  const GameScreen* game = std::get_if<GameScreen>(&app().screen);
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->hud.viewport_rect);
+  const ui::Rect view = *game->hud.viewport_rect;
+  EXPECT_LE(view.bottom, bar.Min.y);
+  session_->events.send(net::ev::TextMessage{"Sorry, not possible.", 23});
+  const Drawn refused = draw_frames();
+  const int x0 = static_cast<int>(view.left * k_zoom);
+  const int x1 = static_cast<int>(view.right * k_zoom);
+  const int band_bottom = static_cast<int>(view.bottom * k_zoom) - 2;
+  const int band_top = band_bottom - static_cast<int>(26.0f * k_zoom);
+  ASSERT_LT(band_bottom, static_cast<int>(bar.Min.y * k_zoom));
+  EXPECT_GT(refused.white(x0, band_top, x1, band_bottom), quiet.white(x0, band_top, x1, band_bottom) + 60);
+
+  // The chat's input line, clicked where it is drawn, takes what is typed.
+  const ImVec2 line = driver().widget("chat_draft").centre();
+  EXPECT_LT(line.y, bar.Min.y);
+  driver().click_at(ImVec2(line.x * k_zoom, line.y * k_zoom));
+  driver().type_text("hello");
+  driver().frame(3);
+  EXPECT_EQ(game->hud.chat_state.draft, "hello");
 }
 
 }  // namespace

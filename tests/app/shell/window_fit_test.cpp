@@ -1,0 +1,62 @@
+// The program's window on displays of several sizes: the size and place it opens with, from the
+// display's usable area (the desktop's panels left out), without a display.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/shell/window_restore.hpp"
+
+namespace kavra::app {
+namespace {
+
+struct FitCase {
+  const char* what;
+  std::vector<DisplayArea> displays;
+  std::optional<WindowPosition> position;  // restored from window.cfg
+  WindowSize size;                         // the inner size before the fit
+  WindowSize fitted_size;
+  std::optional<WindowPosition> fitted_position;
+};
+
+TEST(FitWindowToDisplay, a_window_larger_than_the_usable_area_is_made_as_large_as_fits_and_placed_inside_it) {
+  const DisplayArea small{{0, 0, 1024, 768}, {0, 0, 1024, 768}};
+  const DisplayArea laptop{{0, 0, 1366, 768}, {0, 0, 1366, 728}};  // a 40-pixel panel at the bottom
+  const DisplayArea panel_on_top{{0, 0, 1366, 768}, {0, 40, 1366, 728}};
+  const DisplayArea large{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+  const DisplayArea second{{1920, 0, 1024, 768}, {1920, 0, 1024, 768}};
+  const DisplayArea tiny{{0, 0, 640, 480}, {0, 0, 640, 480}};
+  const FitCase cases[] = {
+      // The window system centres a window without a position: (0, 24) lies inside the display.
+      {"1024 x 768", {small}, std::nullopt, {1280, 720}, {1024, 720}, std::nullopt},
+      // Centred on the whole display its bottom (24 + 720) would lie under the panel.
+      {"1366 x 768 with a 40-pixel panel", {laptop}, std::nullopt, {1280, 720}, {1280, 720}, WindowPosition{43, 4}},
+      {"1366 x 768 with the panel on top", {panel_on_top}, std::nullopt, {1280, 720}, {1280, 720},
+       WindowPosition{43, 44}},
+      {"1920 x 1080 changes nothing", {large}, std::nullopt, {1280, 720}, {1280, 720}, std::nullopt},
+      {"a restored place that fits is kept", {large}, WindowPosition{100, 200}, {1280, 720}, {1280, 720},
+       WindowPosition{100, 200}},
+      {"a restored window larger than the laptop's area", {laptop}, WindowPosition{200, 50}, {1600, 1000},
+       {1366, 728}, WindowPosition{0, 0}},
+      {"a restored place reaching past the right edge moves in", {laptop}, WindowPosition{300, 0}, {1280, 720},
+       {1280, 720}, WindowPosition{86, 0}},
+      {"never below 800 x 600; the top-left corner stays on the display", {tiny}, std::nullopt, {1280, 720},
+       {800, 600}, WindowPosition{0, 0}},
+      {"the display that holds the restored position", {large, second}, WindowPosition{1930, 10}, {1280, 720},
+       {1024, 720}, WindowPosition{1920, 10}},
+      {"no display known", {}, std::nullopt, {1280, 720}, {1280, 720}, std::nullopt},
+  };
+  for (const FitCase& c : cases) {
+    WindowAttributes attributes;
+    attributes.inner_size = c.size;
+    attributes.position = c.position;
+    const WindowAttributes fitted = fit_window_to_display(attributes, c.displays);
+    EXPECT_EQ(fitted.inner_size, c.fitted_size) << c.what;
+    EXPECT_EQ(fitted.position, c.fitted_position) << c.what;
+    EXPECT_EQ(fitted.min_inner_size, attributes.min_inner_size) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kavra::app
