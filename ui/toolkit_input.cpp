@@ -42,6 +42,25 @@ bool text_field_holds_keyboard() {
   return g.ActiveId != 0 && g.ActiveIdIsAlive == g.ActiveId && g.InputTextState.ID == g.ActiveId;
 }
 
+bool close_topmost_popup_on_escape(InputEvents& events) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr || context->OpenPopupStack.empty() || text_field_holds_keyboard()) return false;
+  const ImGuiWindow* topmost = context->OpenPopupStack.back().Window;
+  // A pop-up asked for in the last frame but never drawn has no window yet; the toolkit drops it.
+  if (topmost == nullptr || (topmost->Flags & ImGuiWindowFlags_Modal) != 0) return false;
+  bool taken = false;
+  events.take_if([&](const InputEvent& event) {
+    const KeyInput* key = key_press_of(event);
+    if (taken || key == nullptr || key->scancode != SDL_SCANCODE_ESCAPE || key->repeat) return false;
+    if (key->modifiers.ctrl || key->modifiers.alt || key->modifiers.shift) return false;
+    taken = true;
+    return true;
+  });
+  if (!taken) return false;
+  ImGui::ClosePopupToLevel(context->OpenPopupStack.Size - 1, true);
+  return true;
+}
+
 void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
   constexpr std::size_t k_keys = sizeof(io.KeysDown) / sizeof(io.KeysDown[0]);
   std::bitset<k_keys> went_down;

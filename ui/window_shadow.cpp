@@ -1,5 +1,7 @@
 #include "ui/window_shadow.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,49 @@ bool begin_painted_window(const char* name, const WindowFrameLook& look) {
   ImGui::PopStyleVar(2);
   if (shown) paint_current_window_frame(look);
   return shown;
+}
+
+void paint_resize_grip() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  if ((window.Flags & (ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) != 0 || window.Collapsed) return;
+  // The toolkit's grips: the lower right corner always, the lower left one (when windows resize
+  // from their edges) only while the pointer is on it or holds it.
+  struct Grip {
+    ImVec2 corner;
+    ImVec2 inner;
+    int arc_min;
+    int arc_max;
+  };
+  const ImVec2 min = window.Pos;
+  const ImVec2 max(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y);
+  const Grip grips[] = {{ImVec2(max.x, max.y), ImVec2(-1.0f, -1.0f), 0, 3},
+                        {ImVec2(min.x, max.y), ImVec2(1.0f, -1.0f), 3, 6}};
+  const int count = g.IO.ConfigWindowsResizeFromEdges ? 2 : 1;
+  const float size = IM_FLOOR(std::max(g.FontSize * 1.10f, window.WindowRounding + 1.0f + g.FontSize * 0.2f));
+  const float border = window.WindowBorderSize;
+  const float rounding = window.WindowRounding;
+  ImDrawList& painter = *window.DrawList;
+  painter.PushClipRect(min, max, false);
+  for (int n = 0; n < count; ++n) {
+    const ImGuiID id = ImGui::GetWindowResizeCornerID(&window, n);
+    const bool held = g.ActiveId == id;
+    const bool hovered = g.HoveredId == id;
+    if (n > 0 && !held && !hovered) continue;
+    const ImGuiCol colour = held      ? ImGuiCol_ResizeGripActive
+                            : hovered ? ImGuiCol_ResizeGripHovered
+                                      : ImGuiCol_ResizeGrip;
+    const Grip& grip = grips[n];
+    const ImVec2 along_x = (n & 1) ? ImVec2(border, size) : ImVec2(size, border);
+    const ImVec2 along_y = (n & 1) ? ImVec2(size, border) : ImVec2(border, size);
+    painter.PathLineTo(ImVec2(grip.corner.x + grip.inner.x * along_x.x, grip.corner.y + grip.inner.y * along_x.y));
+    painter.PathLineTo(ImVec2(grip.corner.x + grip.inner.x * along_y.x, grip.corner.y + grip.inner.y * along_y.y));
+    painter.PathArcToFast(
+        ImVec2(grip.corner.x + grip.inner.x * (rounding + border), grip.corner.y + grip.inner.y * (rounding + border)),
+        rounding, grip.arc_min, grip.arc_max);
+    painter.PathFillConvex(ImGui::GetColorU32(colour));
+  }
+  painter.PopClipRect();
 }
 
 }  // namespace kavra::ui

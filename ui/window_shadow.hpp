@@ -55,4 +55,10 @@ void paint_current_window_frame(const WindowFrameLook& look);
 // in every case.
 bool begin_painted_window(const char* name, const WindowFrameLook& look);
 
+// Paints the current window's resize grip again, as the toolkit paints it, over what the window
+// painted since it began: the toolkit paints the grip as the window begins, so a painted frame or a
+// body that fills the window would hide it. Call last before End; nothing for a window that cannot
+// be resized.
+void paint_resize_grip();
+
 }  // namespace kavra::ui

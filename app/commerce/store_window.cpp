@@ -601,6 +601,7 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   if (shown) {
     Frame frame{state, icons, clock, textures, out};
     store_window_body(frame);
+    ui::paint_resize_grip();
   }
   ImGui::End();
   if (state.send_form) send_coins_modal(state, out);

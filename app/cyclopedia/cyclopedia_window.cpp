@@ -129,6 +129,7 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
     close = draw_cyclopedia_body(frame);
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(width, height));
+    ui::paint_resize_grip();
   }
   ImGui::End();
   if (close) state.open = false;

@@ -14,6 +14,7 @@
 #include "net/cyclopedia_queries.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
+#include "ui/window_shadow.hpp"
 
 namespace kavra::app {
 
@@ -100,7 +101,10 @@ std::vector<GuildAction> show_guild_window(GuildWindowState& state, const ItemIc
                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);
   bool close = false;
-  if (shown) draw_guild_window(state, outgoing, icons, close);
+  if (shown) {
+    draw_guild_window(state, outgoing, icons, close);
+    ui::paint_resize_grip();
+  }
   ImGui::End();
   ImGui::PopStyleColor(2);
   if (close) state.open = false;

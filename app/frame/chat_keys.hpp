@@ -10,9 +10,10 @@ namespace kavra::app {
 struct App;
 struct FrameScratch;
 
-// In the game only: hands the frame's walking-key gate to the HUD (its one input) and lets the HUD
-// take its keys; the Enter presses taken for the chat and the keys typed after the keyboard was
-// taken.
+// In the game only: hands the frame's walking-key gate to the HUD (its one input), lets Escape close
+// the topmost open pop-up (ui::close_topmost_popup_on_escape; the windows read later in the frame
+// see no Escape then) and lets the HUD take its keys; the Enter presses taken for the chat and the
+// keys typed after the keyboard was taken.
 hud::HudKeysTaken take_hud_keys(App& app, const FrameScratch& scratch, bool toolkit_typing);
 
 }  // namespace kavra::app

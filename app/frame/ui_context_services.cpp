@@ -159,6 +159,11 @@ bool FrameInputEvents::key_pressed(int scancode) const {
          pressed_.test(static_cast<std::size_t>(scancode));
 }
 
+void FrameInputEvents::forget_press(int scancode) {
+  if (scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes)
+    pressed_.reset(static_cast<std::size_t>(scancode));
+}
+
 bool FrameInputEvents::key_held(int scancode) const {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&
          (held_.test(static_cast<std::size_t>(scancode)) || pressed_.test(static_cast<std::size_t>(scancode)));

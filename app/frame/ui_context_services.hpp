@@ -128,6 +128,8 @@ class FrameInputEvents {
   bool key_pressed(int scancode) const;
   // The key is down now, or went down during this frame.
   bool key_held(int scancode) const;
+  // A consumer acted on the frame's presses of the key: key_pressed no longer tells of them.
+  void forget_press(int scancode);
 
  private:
   static constexpr std::size_t k_scancodes = 512;

@@ -338,6 +338,23 @@ void browse_history_keys(ui::ChatState& chat) {
   if (chat.draft != before) ImGui::ClearActiveID();
 }
 
+// A pointer button went down or up in this frame.
+bool pointer_pressed() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button) {
+    if (io.MouseClicked[button] || io.MouseReleased[button]) return true;
+  }
+  return false;
+}
+
+// The toolkit hands a focus asked for in the last frame to the field as it is drawn (a keyboard
+// activation that prefers typing); dropped here, the field stays as it is.
+void withdraw_focus_request(ImGuiID field) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavActivateInputId == field) g.NavActivateInputId = 0;
+  if (g.NavActivateId == field) g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
+}
+
 // The input row; true when its line is the active text field after it.
 bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
@@ -356,8 +373,11 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // Asked only while nothing else is active, so that a held button (Send) keeps its click, and
   // while no pop-up, drop-down or context menu is open: the field taking the focus would close it.
   // Once it has closed, the field asks again.
+  // Nor in a frame in which a pointer button went down or up: the press or release may still reach
+  // an item drawn after the line (a button to hold, a menu to open), which the focus arriving in the
+  // next frame would take it from.
   const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0) {
+  if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0 && !pointer_pressed()) {
     // The field takes the focus only in the next frame: what is typed until then is the draft's.
     // A request repeated while the first is pending would select the whole text.
     take_typed_text(chat.draft);
@@ -373,6 +393,13 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // typing goes on from what is there.
   bool focus_arrives =
       ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) == ImGui::GetFrameCount() - 1;
+  // The focus asked for in the last frame does not arrive when, since, a pop-up opened or another
+  // item took the pointer's press: it would close the one and take the press from the other.
+  const ImGuiID line_id = ImGui::GetID("##chat_draft");
+  if (focus_arrives && (popup_open || (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != line_id))) {
+    withdraw_focus_request(line_id);
+    focus_arrives = false;
+  }
   // Enter sends and clears the draft while the field still holds the keyboard; an active field
   // writes its own copy back into the draft every frame, so it lets go before it is drawn.
   if (!chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) ImGui::ClearActiveID();

@@ -11,6 +11,7 @@
 #include "app/screens/screen_style.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/release_notes.hpp"
+#include "ui/window_front.hpp"
 
 namespace kavra::app {
 
@@ -156,7 +157,13 @@ void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts) {
   std::optional<ReleaseNotesLanguage> chosen;
   bool close = false;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  if (begin_screen_panel("##changelog_window", ImVec2(display.x * 0.5f, display.y * 0.5f), k_changelog_body_width)) {
+  const bool shown =
+      begin_screen_panel("##changelog_window", ImVec2(display.x * 0.5f, display.y * 0.5f), k_changelog_body_width);
+  // The window opens by itself, at start, over whatever the screen shows: the HUD's windows that
+  // appear with the game (the trackers, Hotkeys, the Battle list) would otherwise come up over it.
+  // It stays in front until OK closes it, below the pop-ups open at the time.
+  ui::keep_window_in_front();
+  if (shown) {
     ScreenPalette palette;
     const std::string title(changelog_title(state.language));
     draw_panel_heading(title.c_str(), fonts, k_changelog_body_width);
