@@ -22,7 +22,8 @@
 namespace kavra::app {
 namespace {
 
-constexpr std::string_view k_book_line = "Dear reader, the old mill by the river grinds wheat for all bakers in the vales.";
+constexpr std::string_view k_book_line =
+    "Dear reader, the old mill by the river grinds wheat for all bakers in the vales.";
 static_assert(k_book_line.size() == 80);
 
 // The glyphs a draw list holds: quads in the text colour that take their picture from the font

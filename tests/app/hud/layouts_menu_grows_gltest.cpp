@@ -27,7 +27,8 @@ class LayoutsMenuGrows : public testing::SessionAppGlTest {
   void SetUp() override {
     SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(start(demo_app(), static_cast<int>(k_layouts_screen.x), static_cast<int>(k_layouts_screen.y)));
+    ASSERT_NO_FATAL_FAILURE(
+        start(demo_app(), static_cast<int>(k_layouts_screen.x), static_cast<int>(k_layouts_screen.y)));
   }
 
   ui::GameHud& hud() { return *screen_hud(app().screen); }

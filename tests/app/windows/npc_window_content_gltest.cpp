@@ -61,8 +61,8 @@ class NpcWindowContent : public testing::SessionAppGlTest {
   // Lena's lines "line 1" ... arriving one frame after another, `count` of them.
   void lena_says(int count) {
     for (int i = 0; i < count; ++i) {
-      session_->events.send(net::ev::CreatureSpeech{"Lena", fmt::format("line {}", ++said_), lena_position(),
-                                                    net::SpeakType::Say});
+      session_->events.send(
+          net::ev::CreatureSpeech{"Lena", fmt::format("line {}", ++said_), lena_position(), net::SpeakType::Say});
       driver().frame();
     }
   }
