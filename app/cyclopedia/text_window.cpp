@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 
+#include "app/cyclopedia/wrapped_text.hpp"
 #include "net/client.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
@@ -143,7 +145,12 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
       ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_CallbackCharFilter,
                                 limit_insertion, &room);
     } else {
-      ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_ReadOnly);
+      // The toolkit's box keeps each line on one row and scrolls sideways; a text to be read is
+      // shown broken between words at the box's width, with room left for its scroll bar.
+      const ImGuiStyle& style = ImGui::GetStyle();
+      const float width = box.x - style.FramePadding.x * 2.0f - style.ScrollbarSize;
+      std::string shown = wrapped_lines(state.text, width, ImGui::GetFontSize());
+      ImGui::InputTextMultiline("##text_window_text", &shown, box, ImGuiInputTextFlags_ReadOnly);
     }
     ui::note_item("text_window_text");
     ImGui::Dummy(ImVec2(0.0f, 4.0f));

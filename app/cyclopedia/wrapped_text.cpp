@@ -64,4 +64,17 @@ float paint_wrapped(ImDrawList& painter, ImVec2 top_left, float width, std::stri
   return height;
 }
 
+std::string wrapped_lines(std::string_view text, float width, float size) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  int at = 0;  // the line being written
+  const int count = for_each_line(text, width, size, [&](const char* from, const char* to, int index) {
+    lines.append(static_cast<std::size_t>(index - at), '\n');
+    at = index;
+    lines.append(from, to);
+  });
+  lines.append(static_cast<std::size_t>(count - 1 - at), '\n');
+  return lines;
+}
+
 }  // namespace kavra::app

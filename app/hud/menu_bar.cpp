@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/windows/menu_place.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/layouts_menu.hpp"
@@ -40,6 +41,7 @@ void draw_layouts_button(ui::GameHud& hud, bool death_dialog_open, std::vector<U
   // Pressed on the press, while a menu opened earlier is still open: a second click closes it.
   const bool pressed = ImGui::ButtonEx("Layouts", ImVec2(0, 0), ImGuiButtonFlags_PressedOnClick);
   ui::note_item("Layouts");
+  const ImRect button(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   hud.text_focus = false;
   if (death_dialog_open) return;
   if (pressed) {
@@ -49,6 +51,9 @@ void draw_layouts_button(ui::GameHud& hud, bool death_dialog_open, std::vector<U
       ImGui::OpenPopup(popup);
     }
   }
+  // Placed at its button in every frame, not only when it opens: the menu grows by a row when a
+  // preset is saved, and kept where it opened it would grow past the screen's bottom edge.
+  place_next_popup(k_layouts_popup, button);
   if (ImGui::BeginPopupEx(
           popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
     ui::draw_layouts_menu(hud.layout_preset_names, hud.layout_preset_name_input, hud.text_focus,

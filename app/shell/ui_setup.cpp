@@ -54,6 +54,9 @@ SharedUiContext make_ui_context() {
   ImGuiIO& io = ImGui::GetIO();
   // The toolkit's memory of window areas stays in memory; the client keeps its own layout files.
   io.IniFilename = nullptr;
+  // A click without movement on a drag field (the shop's amounts) starts typing into it, as a drag
+  // still changes the value; the toolkit would ask for a double click.
+  io.ConfigDragClickToInputText = true;
 
   context->fonts = add_ui_fonts(io);
   return context;

@@ -67,8 +67,9 @@ struct UiContext {
 };
 using SharedUiContext = std::shared_ptr<UiContext>;
 
-// A new context with the toolkit's defaults and the font families above; the context is current
-// afterwards. No settings file is written.
+// A new context with the toolkit's defaults but for a single click turning a drag field into a
+// text field, and the font families above; the context is current afterwards. No settings file is
+// written.
 SharedUiContext make_ui_context();
 
 // Adds the font families to the current context's atlas and makes the proportional one the default.

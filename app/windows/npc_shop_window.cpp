@@ -1,10 +1,12 @@
 #include "app/windows/npc_shop_window.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -227,17 +229,48 @@ void confirmation(NpcShopContext& context, NpcWindow& window) {
   }
 }
 
-// The toolkit fits a window's height to its contents only when the window first appears, so the
-// trade panel would open in the height of the bare conversation (and leave its space behind when
-// it closes): the height is fitted again whenever the panel comes or goes. The player's width
-// stays.
-void fit_height_when_the_shop_comes_or_goes(const NpcWindow& window) {
+// The toolkit fits a window's height to its content only in the window's first frames, so the
+// window would keep the height it opened with while the conversation grows and the trade panel
+// comes and goes, and the item list, its Buy buttons and the chat row would slide below its bottom
+// edge. Its height follows the content of every frame instead, until the player gives it a height
+// of their own with the resize grip or an edge; a trade panel that comes or goes fits it again.
+// The player's width stays. The window's state storage keeps the height last fitted, or
+// k_players_height once the player has sized it.
+constexpr float k_players_height = -1.0f;
+
+// Whether the height still follows the content in this frame; called first in the window's body.
+bool height_follows_content(const NpcWindow& window) {
   ImGuiStorage& storage = *ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("shop_shown");
+  const ImGuiID shop_key = ImGui::GetID("shop_shown");
   const bool shown = window.shop.has_value();
-  const bool was_shown = storage.GetBool(key, shown);
-  storage.SetBool(key, shown);
-  if (was_shown != shown) ImGui::SetWindowSize(ImVec2(ImGui::GetWindowWidth(), 0.0f));
+  const bool was_shown = storage.GetBool(shop_key, shown);
+  storage.SetBool(shop_key, shown);
+  if (was_shown != shown) return true;
+  const float fitted = storage.GetFloat(ImGui::GetID("fitted_height"), 0.0f);
+  if (fitted == k_players_height) return false;
+  // Any other height than the one fitted last frame was given by the player's drag.
+  return fitted == 0.0f || std::abs(ImGui::GetCurrentWindow()->SizeFull.y - fitted) < 0.5f;
+}
+
+// Called last in the window's body: the next frame's height is what this frame's content takes,
+// never more than the screen holds (the toolkit's own fit keeps to the screen), and a window that
+// would reach past the screen's bottom edge moves up.
+void fit_height_to_content(bool follows) {
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID fitted_key = ImGui::GetID("fitted_height");
+  if (!follows) {
+    storage.SetFloat(fitted_key, k_players_height);
+    return;
+  }
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float height = std::floor(ImGui::CalcWindowNextAutoFitSize(window).y);
+  ImGui::SetWindowSize(ImVec2(window->SizeFull.x, height));
+  storage.SetFloat(fitted_key, height);
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float bottom = screen->Pos.y + screen->Size.y;
+  if (window->Pos.y + height > bottom) {
+    ImGui::SetWindowPos(ImVec2(window->Pos.x, std::max(screen->Pos.y, bottom - height)));
+  }
 }
 
 }  // namespace
@@ -252,10 +285,11 @@ bool open_npc_shop_window(NpcShopContext& context, NpcWindow& window) {
   ImGui::SetNextWindowSize(ImVec2(k_default_width, 0.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(least_width(window), 0.0f), ImVec2(k_max_width, FLT_MAX));
   if (ImGui::Begin(title.c_str(), &window.open, ui::apply_window_lock(ImGuiWindowFlags_None))) {
-    fit_height_when_the_shop_comes_or_goes(window);
+    const bool follows = height_follows_content(window);
     conversation(window);
     if (window.shop) trade_panel(context, *window.shop);
     chat_row(context, window);
+    fit_height_to_content(follows);
   }
   ImGui::End();
   if (window.shop && window.shop->pending) confirmation(context, window);
