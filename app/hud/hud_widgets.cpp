@@ -93,9 +93,8 @@ void move_window_by_title_bar(Sense sense, const HudResponse& bar) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const bool movable = (window->RootWindow->Flags & ImGuiWindowFlags_NoMove) == 0;
   const bool drag_started =
-      sense == Sense::Hover
-          ? bar.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::GetActiveID() == 0
-          : ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+      sense == Sense::Hover ? bar.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::GetActiveID() == 0
+                            : ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
   if (movable && drag_started) ImGui::StartMouseMovingWindow(window);
 }
 

@@ -73,8 +73,8 @@ class SidePanelsUnderThePointer : public testing::SessionAppGlTest {
     driver().frame();
     const ImGuiWindow* hovered = toolkit().HoveredWindow;
     EXPECT_TRUE(hovered != nullptr && hovered->RootWindow == window)
-        << "another window lies over the title at (" << at.x << ", " << at.y << "): "
-        << (hovered != nullptr ? hovered->Name : "none");
+        << "another window lies over the title at (" << at.x << ", " << at.y
+        << "): " << (hovered != nullptr ? hovered->Name : "none");
     return at;
   }
 

@@ -1,7 +1,8 @@
 // The kill and quest trackers as their rows arrive, through whole frames of the program at
 // 1280 × 720: a tracker opens on "Loading...", the server's answer brings three rows, and the
 // window grows to show every one of them above the menu bar; the quest tracker's counters show
-// whole at the row's right edge, also after the player widens the window.
+// whole at the row's right edge, also after the player widens the window, whose height is then the
+// player's.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -63,9 +64,9 @@ class TrackersFollowContent : public testing::SessionAppGlTest {
       if (widget.label != label) continue;
       ++found;
       EXPECT_TRUE(window.InnerClipRect.Contains(ImRect(widget.min, widget.max)))
-          << label << " at (" << widget.min.x << ", " << widget.min.y << ") - (" << widget.max.x << ", "
-          << widget.max.y << ") outside (" << window.InnerClipRect.Min.x << ", " << window.InnerClipRect.Min.y
-          << ") - (" << window.InnerClipRect.Max.x << ", " << window.InnerClipRect.Max.y << ")";
+          << label << " at (" << widget.min.x << ", " << widget.min.y << ") - (" << widget.max.x << ", " << widget.max.y
+          << ") outside (" << window.InnerClipRect.Min.x << ", " << window.InnerClipRect.Min.y << ") - ("
+          << window.InnerClipRect.Max.x << ", " << window.InnerClipRect.Max.y << ")";
     }
     return found;
   }
@@ -80,19 +81,23 @@ TEST_F(TrackersFollowContent, three_rows_that_arrive_after_the_tracker_opened_ar
     std::vector<std::string> rows;
   };
   const std::vector<Case> cases{
-      {"kill tracker", ui::kKillTrackerWindow,
-       [](App& app) { app.cyclopedia.tracked_creatures = {"Rat", "Wolf", "Bat"}; },
+      {"kill tracker",
+       ui::kKillTrackerWindow,
+       [](App& app) {
+         app.cyclopedia.tracked_creatures = {"Rat", "Wolf", "Bat"};
+       },
        [](net::SessionChannels& session) {
          session.events.send(net::ev::KillTasks{});
-         session.events.send(
-             net::ev::BestiaryList{{creature("Rat", 12), creature("Wolf", 3), creature("Bat", 50)}});
+         session.events.send(net::ev::BestiaryList{{creature("Rat", 12), creature("Wolf", 3), creature("Bat", 50)}});
        },
        {"Rat", "Wolf", "Bat", "12 / 50", "3 / 50", "50 / 50"}},
-      {"quest tracker", ui::kQuestTrackerWindow,
-       [](App& app) { app.cyclopedia.tracked_quests = {"The Mill", "The Well", "The Bridge"}; },
+      {"quest tracker",
+       ui::kQuestTrackerWindow,
+       [](App& app) {
+         app.cyclopedia.tracked_quests = {"The Mill", "The Well", "The Bridge"};
+       },
        [](net::SessionChannels& session) {
-         session.events.send(
-             net::ev::QuestLog{{quest(1, "The Mill"), quest(2, "The Well"), quest(3, "The Bridge")}});
+         session.events.send(net::ev::QuestLog{{quest(1, "The Mill"), quest(2, "The Well"), quest(3, "The Bridge")}});
        },
        {"The Mill", "The Well", "The Bridge"}},
   };
@@ -125,12 +130,15 @@ TEST_F(TrackersFollowContent, the_quest_counters_show_whole_at_the_right_edge_al
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(expect_shown_whole(*window, "1 / 4"), 3);
 
-  // The player widens the window by its corner.
-  const float width = window->Size.x;
+  // The player widens the window by its corner and gives it room below the rows: from then on the
+  // height is the player's.
+  const ImVec2 size = window->Size;
   const ImVec2 corner(window->Rect().Max.x - 3.0f, window->Rect().Max.y - 3.0f);
-  driver().drag(corner, ImVec2(corner.x + 120.0f, corner.y));
+  driver().drag(corner, ImVec2(corner.x + 120.0f, corner.y + 60.0f));
+  driver().frame(2);
   ASSERT_EQ(shown_window(ui::kQuestTrackerWindow), window);
-  EXPECT_NEAR(window->Size.x, width + 120.0f, 1.0f);
+  EXPECT_NEAR(window->Size.x, size.x + 120.0f, 1.0f);
+  EXPECT_NEAR(window->Size.y, size.y + 60.0f, 1.0f);
   EXPECT_EQ(expect_shown_whole(*window, "1 / 4"), 3);
   for (const char* row : {"The Mill", "The Well", "The Bridge"}) EXPECT_EQ(expect_shown_whole(*window, row), 1);
 }
