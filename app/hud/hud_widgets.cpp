@@ -80,18 +80,22 @@ TitleBar draw_window_title_bar(std::string_view title, Sense sense) {
              "x");
 
   result.bar = interact(row, window->GetID("custom_title_bar"), sense);
+  move_window_by_title_bar(sense, result.bar);
   ui::note_item("custom_title_bar");
+  return result;
+}
+
+void move_window_by_title_bar(Sense sense, const HudResponse& bar) {
   // The toolkit moves a window only from a spot where no item is hovered, and the bar is an item:
   // a press on it that turns into a drag hands the window to the toolkit's own move (a window that
   // is not movable, locked or moved by its owner, stays).
   // A bar that only senses the hover never becomes active: the press itself starts the move.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
   const bool movable = (window->RootWindow->Flags & ImGuiWindowFlags_NoMove) == 0;
   const bool drag_started =
-      sense == Sense::Hover
-          ? result.bar.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::GetActiveID() == 0
-          : ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+      sense == Sense::Hover ? bar.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::GetActiveID() == 0
+                            : ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
   if (movable && drag_started) ImGui::StartMouseMovingWindow(window);
-  return result;
 }
 
 TextRect draw_outlined_text(ImDrawList& painter, ImVec2 pos, ImVec2 anchor, std::string_view text, ImFont* font,

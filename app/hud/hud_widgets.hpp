@@ -37,6 +37,11 @@ struct TitleBar {
 // close button (18 x 18) at its right edge.
 TitleBar draw_window_title_bar(std::string_view title, Sense sense);
 
+// A press on a window's own title bar that turns into a drag moves the window, as the toolkit's
+// title bar does; a locked window stays. Call right after the bar's item, with what it senses and
+// its response.
+void move_window_by_title_bar(Sense sense, const HudResponse& bar);
+
 // The text in opaque black at the four diagonal one-point offsets, then in `colour` on top.
 // `anchor` is the point of the text's box that lands on `pos`: (0, 0) top-left, (1, 1)
 // bottom-right. Returns the rectangle of the text drawn last.

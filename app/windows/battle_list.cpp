@@ -9,6 +9,7 @@
 #include "app/frame/ui_context_services.hpp"
 #include "app/windows/menu_place.hpp"
 #include "app/windows/panel_frame.hpp"
+#include "app/windows/side_panel_window.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
 
@@ -371,11 +372,8 @@ void battle_list_window_body(const BattleListInputs& in, BattleListOutputs& out)
 
   battle_sort_header(in.sort);
   ImGui::Separator();
-  const float height = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
-  if (ImGui::BeginChild("battle_rows", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 64.0f), height))) {
-    battle_list_rows(in, out);
-  }
-  ImGui::EndChild();
+  if (begin_panel_rows("battle_rows")) battle_list_rows(in, out);
+  end_panel_rows();
 }
 
 }  // namespace kavra::app

@@ -106,9 +106,11 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
 
     push_panel_frame(panel_window_frame(ImGui::GetStyle(), opacity));
     const std::string name = "###" + container_window_id_source(container.index);
-    const bool drawn = ImGui::Begin(name.c_str(), nullptr,
-                                    ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                                          ImGuiWindowFlags_NoScrollbar));
+    // The window itself never scrolls: its title bar stays put and the slot grid scrolls instead.
+    const bool drawn =
+        ImGui::Begin(name.c_str(), nullptr,
+                     ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
     pop_panel_frame();
     bool close = false;
     std::optional<float> measured;

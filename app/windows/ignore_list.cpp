@@ -2,10 +2,10 @@
 
 #include <imgui.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/windows/panel_frame.hpp"
+#include "app/windows/side_panel_window.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
 
@@ -27,8 +27,7 @@ void ignore_list_window_body(float& opacity, std::span<const std::string> names,
     ImGui::EndPopup();
   }
   ImGui::Separator();
-  const float height = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
-  if (ImGui::BeginChild("ignore_rows", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 64.0f), height))) {
+  if (begin_panel_rows("ignore_rows")) {
     if (names.empty()) {
       ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0x8c, 0x8c, 0x8c, 0xff));
       ImGui::TextUnformatted("No ignored players");
@@ -45,7 +44,7 @@ void ignore_list_window_body(float& opacity, std::span<const std::string> names,
       ImGui::PopID();
     }
   }
-  ImGui::EndChild();
+  end_panel_rows();
 }
 
 }  // namespace kavra::app

@@ -94,6 +94,9 @@ PanelTitleBar panel_title_bar(const std::optional<ui::IconTexture>& icon, std::s
     result.bar.clicked = pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
     result.bar.secondary_clicked = pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
   }
+  // The bar is the window's handle: a drag from it (not from the close button or a control laid
+  // on the bar before it) moves the window.
+  hud::move_window_by_title_bar(hud::Sense::Click, result.bar);
   ui::note_item("custom_title_bar");
   ImGui::Separator();
   return result;

@@ -36,7 +36,8 @@ struct PanelTitleBar {
 
 // The bar at the top of a side-panel body: the full width, 22 high, the icon (when given) in its
 // top-left 18 × 18, the title 22 further right (or at the left edge), the close square at the right
-// edge, and a separator under it. Call first in the body.
+// edge, and a separator under it. A drag that starts on the bar moves the window (unless locked).
+// Call first in the body.
 PanelTitleBar panel_title_bar(const std::optional<ui::IconTexture>& icon, std::string_view title);
 
 // The title bar's right-click menu: the "Opacity" slider, 0.2 to 1.0. Call between BeginPopup and

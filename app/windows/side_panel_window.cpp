@@ -1,6 +1,11 @@
 #include "app/windows/side_panel_window.hpp"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <optional>
 
 #include "app/hud/hud_places.hpp"
 #include "app/hud/menu_bar.hpp"
@@ -9,6 +14,41 @@
 #include "ui/short_text.hpp"
 
 namespace kavra::app {
+
+namespace {
+
+// What a side panel remembers between frames, in the toolkit's storage of its window: where its
+// rows start below the window's top, the height its content took in the last frame, and whether
+// the player has set its height.
+ImGuiID rows_top_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_rows_top", 0, panel.ID); }
+ImGuiID content_height_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_content_height", 0, panel.ID); }
+ImGuiID player_height_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_player_height", 0, panel.ID); }
+
+// True while the player drags one of the window's edges or corners that change its height.
+bool height_dragged(ImGuiWindow* window) {
+  const ImGuiID active = ImGui::GetActiveID();
+  if (active == 0) return false;
+  for (int corner = 0; corner < 4; ++corner) {
+    if (active == ImGui::GetWindowResizeCornerID(window, corner)) return true;
+  }
+  return active == ImGui::GetWindowResizeBorderID(window, ImGuiDir_Up) ||
+         active == ImGui::GetWindowResizeBorderID(window, ImGuiDir_Down);
+}
+
+// The height a window whose height follows its content gets in this frame: its content's height in
+// the last frame, within the height limit and the room above the menu bar, and never less than its
+// header. None before its content has been measured or once the player has set its height.
+std::optional<float> content_height(const ImGuiWindow& panel, float max_height) {
+  if (panel.StateStorage.GetBool(player_height_key(panel), false)) return std::nullopt;
+  const float content = panel.StateStorage.GetFloat(content_height_key(panel), 0.0f);
+  if (content <= 0.0f) return std::nullopt;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float room = screen->Pos.y + screen->Size.y - hud::bottom_bar_height() - panel.Pos.y;
+  const float header = panel.StateStorage.GetFloat(rows_top_key(panel), 0.0f) + panel.WindowPadding.y;
+  return std::max(std::min({content, max_height, room}), header);
+}
+
+}  // namespace
 
 SidePanelPlacement default_panel_placement(std::string_view id) {
   SidePanelPlacement placement;
@@ -23,19 +63,53 @@ SidePanelPlacement default_panel_placement(std::string_view id) {
 
 bool begin_side_panel(std::string_view id_source, float opacity, const SidePanelPlacement& placement) {
   const ImGuiStyle& style = ImGui::GetStyle();
+  const ui::ShortText<128> name("###{}", id_source);
+  const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str());
   if (placement.position) ImGui::SetNextWindowPos(*placement.position, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(placement.size, ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f),
-                                      ImVec2(FLT_MAX, placement.max_height));
+  ImVec2 min_size(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f);
+  ImVec2 max_size(FLT_MAX, placement.max_height);
+  if (placement.height == PanelHeight::FollowsContent && known != nullptr) {
+    if (const std::optional<float> height = content_height(*known, placement.max_height)) {
+      min_size.y = *height;
+      max_size.y = *height;
+    }
+  }
+  ImGui::SetNextWindowSizeConstraints(min_size, max_size);
   push_panel_frame(panel_window_frame(style, opacity));
-  const ui::ShortText<128> name("###{}", id_source);
-  const bool drawn = ImGui::Begin(
-      name.c_str(), nullptr,
-      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar));
+  // The window itself never scrolls: its title bar stays put and the rows region scrolls instead.
+  const bool drawn =
+      ImGui::Begin(name.c_str(), nullptr,
+                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   pop_panel_frame();
+  if (placement.height == PanelHeight::FollowsContent) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    // A window that first opens at a saved height keeps it, as one whose height the player drags.
+    const bool saved_height = known == nullptr && placement.size.y > 0.0f;
+    if (saved_height || height_dragged(window)) window->StateStorage.SetBool(player_height_key(*window), true);
+  }
   return drawn;
 }
 
 void end_side_panel() { ImGui::End(); }
+
+bool begin_panel_rows(const char* id) {
+  ImGuiWindow* panel = ImGui::GetCurrentWindow();
+  panel->StateStorage.SetFloat(rows_top_key(*panel), ImGui::GetCursorScreenPos().y - panel->Pos.y);
+  // A height of 0 fills the rest of the window.
+  return ImGui::BeginChild(id, ImVec2(0.0f, 0.0f));
+}
+
+void end_panel_rows() {
+  ImGuiWindow* rows = ImGui::GetCurrentWindow();
+  ImGuiWindow* panel = rows->ParentWindow;
+  if (!rows->SkipItems && panel != nullptr) {
+    const float taken = rows->DC.CursorMaxPos.y - rows->DC.CursorStartPos.y;
+    const float rows_top = panel->StateStorage.GetFloat(rows_top_key(*panel), 0.0f);
+    panel->StateStorage.SetFloat(content_height_key(*panel), std::ceil(rows_top + taken + panel->WindowPadding.y));
+  }
+  ImGui::EndChild();
+}
 
 }  // namespace kavra::app

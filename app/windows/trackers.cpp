@@ -10,6 +10,7 @@
 
 #include "app/cyclopedia/quest_texts.hpp"
 #include "app/windows/panel_frame.hpp"
+#include "app/windows/side_panel_window.hpp"
 #include "net/cyclopedia_queries.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
@@ -97,12 +98,15 @@ void kill_tracker_window_body(float& opacity, std::span<const KillTrackerRow> ro
                               const PortraitProvider& portraits, KillTrackerOutputs& out) {
   const ui::ScopedOpacity fade(body_opacity(opacity));
   out.closed = begin_body(opacity, "Kill Tracker", "kill_tracker_menu");
-  if (rows.empty()) coloured(loaded ? "Nothing to show: no active task." : "Loading...", k_empty_text);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    kill_row(rows[i], portraits);
-    ImGui::PopID();
+  if (begin_panel_rows("kill_tracker_rows")) {
+    if (rows.empty()) coloured(loaded ? "Nothing to show: no active task." : "Loading...", k_empty_text);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      kill_row(rows[i], portraits);
+      ImGui::PopID();
+    }
   }
+  end_panel_rows();
 }
 
 void draw_quest_tracker_row_state(const net::QuestEntry& quest, ImU32 done_colour, ImU32 progress_colour) {
@@ -111,13 +115,16 @@ void draw_quest_tracker_row_state(const net::QuestEntry& quest, ImU32 done_colou
   if (quest.completed) {
     coloured("Completed", done_colour);
   } else if (const net::QuestMission* mission = net::current_mission(quest)) {
-    const float line_start = ImGui::GetCursorPosX();
+    // In screen points: an offset given to SameLine counts from the enclosing group's start, not
+    // from the line's, and would push the counter past the right edge.
+    const float line_start = ImGui::GetCursorScreenPos().x;
     const float right = line_start + ImGui::GetContentRegionAvail().x;
     coloured(mission->name, progress_colour);
     if (mission->goal != 0) {
       const std::string counts = tracker_mission_bar(*mission).text;
       const float width = ImGui::CalcTextSize(counts.c_str()).x;
-      ImGui::SameLine(std::max(right - width, line_start));
+      ImGui::SameLine();
+      ImGui::SetCursorScreenPos(ImVec2(std::max(right - width, line_start), ImGui::GetCursorScreenPos().y));
       coloured(counts, k_counts);
     }
     ImGui::PushTextWrapPos(0.0f);
@@ -158,13 +165,16 @@ void quest_tracker_window_body(float& opacity, std::span<const net::QuestEntry> 
                                QuestTrackerOutputs& out) {
   const ui::ScopedOpacity fade(body_opacity(opacity));
   out.closed = begin_body(opacity, "Quest Tracker", "quest_tracker_menu");
-  if (rows.empty()) coloured(loaded ? "Nothing to show." : "Loading...", k_empty_text);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i != 0) ImGui::Separator();
-    ImGui::PushID(static_cast<int>(i));
-    if (draw_quest_tracker_row(rows[i])) out.open_cyclopedia = true;
-    ImGui::PopID();
+  if (begin_panel_rows("quest_tracker_rows")) {
+    if (rows.empty()) coloured(loaded ? "Nothing to show." : "Loading...", k_empty_text);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i != 0) ImGui::Separator();
+      ImGui::PushID(static_cast<int>(i));
+      if (draw_quest_tracker_row(rows[i])) out.open_cyclopedia = true;
+      ImGui::PopID();
+    }
   }
+  end_panel_rows();
 }
 
 }  // namespace kavra::app

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/windows/panel_frame.hpp"
+#include "app/windows/side_panel_window.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
@@ -106,11 +107,8 @@ void vip_list_window_body(const VipListInputs& in, VipListOutputs& out) {
   }
   ImGui::Separator();
   if (button("Ignored...")) out.open_ignore_list = true;
-  const float height = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
-  if (ImGui::BeginChild("vip_rows", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 64.0f), height))) {
-    vip_list_body(in, out);
-  }
-  ImGui::EndChild();
+  if (begin_panel_rows("vip_rows")) vip_list_body(in, out);
+  end_panel_rows();
 }
 
 void vip_list_body(const VipListInputs& in, VipListOutputs& out) {
