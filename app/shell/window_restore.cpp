@@ -169,6 +169,9 @@ WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<co
 
 void fit_shown_window_to_display(SDL_Window* window) {
   if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
+  // The window system tells the frame and the place it gave the window by events that arrive with the
+  // showing; SDL takes them in (and keeps them queued for the event loop) only when events are pumped.
+  SDL_PumpEvents();
   int top = 0;
   int left = 0;
   int bottom = 0;
