@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/shell/switches.hpp"
+#include "app/shell/window_restore.hpp"
 #include "app/shell/window_setup.hpp"
 
 namespace kavra::app {
@@ -34,7 +35,12 @@ void render_splash(Graphics& graphics) {
 
   if (!graphics.splash_shown) {
     graphics.splash_shown = true;
-    if (!auto_dump_period()) SDL_ShowWindow(graphics.window.get());
+    if (!auto_dump_period()) {
+      SDL_ShowWindow(graphics.window.get());
+      // Before it is shown the window was fitted without its frame, which the window system tells
+      // only now: the title bar could reach past the usable area.
+      fit_shown_window_to_display(graphics.window.get());
+    }
   }
 }
 

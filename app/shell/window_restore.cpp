@@ -115,7 +115,8 @@ std::int32_t to_coordinate(std::int64_t v) {
 
 }  // namespace
 
-WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays) {
+WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays,
+                                       const WindowFrame& frame) {
   const DisplayArea* display = nullptr;
   if (attributes.position) {
     for (const DisplayArea& d : displays) {
@@ -129,30 +130,79 @@ WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<co
   if (display == nullptr || !has_area(display->usable)) return attributes;
   const MonitorRect& usable = display->usable;
 
-  const auto side = [](std::uint32_t wanted, std::uint32_t room, std::uint32_t least) {
-    return std::max(std::min(wanted, room), least);
+  // The frame's share of each side: what the client area cannot have of the usable area.
+  const std::int64_t across = std::int64_t{frame.left} + frame.right;
+  const std::int64_t down = std::int64_t{frame.top} + frame.bottom;
+  const auto side = [](std::uint32_t wanted, std::int64_t room, std::uint32_t least) {
+    const std::int64_t fits = std::min<std::int64_t>(wanted, std::max<std::int64_t>(room, 0));
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(fits, least));
   };
-  const WindowSize size{side(attributes.inner_size.width, usable.width, attributes.min_inner_size.width),
-                        side(attributes.inner_size.height, usable.height, attributes.min_inner_size.height)};
-  const std::int64_t w = size.width;
-  const std::int64_t h = size.height;
-  // Where the window opens: its own position, or the middle of the display's whole area.
+  const WindowSize size{side(attributes.inner_size.width, std::int64_t{usable.width} - across,
+                             attributes.min_inner_size.width),
+                        side(attributes.inner_size.height, std::int64_t{usable.height} - down,
+                             attributes.min_inner_size.height)};
+  // The framed window: where it opens (its own position, or the middle of the display's whole area)
+  // and how large it is.
+  const std::int64_t w = std::int64_t{size.width} + across;
+  const std::int64_t h = std::int64_t{size.height} + down;
   const MonitorRect& whole = has_area(display->whole) ? display->whole : usable;
-  const std::int64_t x = attributes.position ? attributes.position->x : whole.x + (std::int64_t{whole.width} - w) / 2;
-  const std::int64_t y = attributes.position ? attributes.position->y : whole.y + (std::int64_t{whole.height} - h) / 2;
+  const std::int64_t x = attributes.position ? std::int64_t{attributes.position->x} - frame.left
+                                             : whole.x + (std::int64_t{whole.width} - w) / 2;
+  const std::int64_t y = attributes.position ? std::int64_t{attributes.position->y} - frame.top
+                                             : whole.y + (std::int64_t{whole.height} - h) / 2;
   const bool inside = usable.x <= x && x + w <= std::int64_t{usable.x} + usable.width && usable.y <= y &&
                       y + h <= std::int64_t{usable.y} + usable.height;
   attributes.inner_size = size;
   if (inside) return attributes;
+  std::int64_t placed_x = 0;
+  std::int64_t placed_y = 0;
   if (attributes.position) {
-    attributes.position = WindowPosition{to_coordinate(move_in(x, w, usable.x, usable.width)),
-                                         to_coordinate(move_in(y, h, usable.y, usable.height))};
+    placed_x = move_in(x, w, usable.x, usable.width);
+    placed_y = move_in(y, h, usable.y, usable.height);
   } else {
-    attributes.position =
-        WindowPosition{to_coordinate(std::max<std::int64_t>(usable.x + (std::int64_t{usable.width} - w) / 2, usable.x)),
-                       to_coordinate(std::max<std::int64_t>(usable.y + (std::int64_t{usable.height} - h) / 2, usable.y))};
+    placed_x = std::max<std::int64_t>(usable.x + (std::int64_t{usable.width} - w) / 2, usable.x);
+    placed_y = std::max<std::int64_t>(usable.y + (std::int64_t{usable.height} - h) / 2, usable.y);
   }
+  attributes.position = WindowPosition{to_coordinate(placed_x + frame.left), to_coordinate(placed_y + frame.top)};
   return attributes;
+}
+
+void fit_shown_window_to_display(SDL_Window* window) {
+  if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
+  // The window system tells the frame and the place it gave the window by events that arrive with the
+  // showing; SDL takes them in (and keeps them queued for the event loop) only when events are pumped.
+  SDL_PumpEvents();
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
+  const auto length = [](int v) { return static_cast<std::uint32_t>(std::max(v, 0)); };
+  const WindowFrame frame{length(top), length(left), length(bottom), length(right)};
+  if (frame == WindowFrame{}) return;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &width, &height);
+  WindowAttributes shown;
+  shown.position = WindowPosition{x, y};
+  shown.inner_size = WindowSize{length(width), length(height)};
+  const WindowAttributes fitted = fit_window_to_display(shown, list_displays(), frame);
+  if (fitted == shown) return;
+  const auto side = [](std::uint32_t v) {
+    return static_cast<int>(std::min<std::uint32_t>(v, std::numeric_limits<int>::max()));
+  };
+  if (fitted.inner_size != shown.inner_size) {
+    SDL_SetWindowSize(window, side(fitted.inner_size.width), side(fitted.inner_size.height));
+  }
+  if (fitted.position && fitted.position != shown.position) {
+    SDL_SetWindowPosition(window, fitted.position->x, fitted.position->y);
+  }
+  log::info(k_restore_target, "window fitted to the display with its frame: {}x{} at ({}, {})",
+            fitted.inner_size.width, fitted.inner_size.height, fitted.position ? fitted.position->x : x,
+            fitted.position ? fitted.position->y : y);
 }
 
 float window_pixel_scale(SDL_Window* window) {

@@ -61,15 +61,33 @@ struct DisplayArea {
   friend bool operator==(const DisplayArea&, const DisplayArea&) = default;
 };
 
+// The frame the window system draws around the client area (title bar and borders), in screen
+// coordinates; all zero while the window system does not tell it.
+struct WindowFrame {
+  std::uint32_t top = 0;
+  std::uint32_t left = 0;
+  std::uint32_t bottom = 0;
+  std::uint32_t right = 0;
+  friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
+
 // The attributes made to fit the usable area of the display the window opens on: the display whose
 // whole area holds the window's position, else the first one (where the window system centres a
-// window without a position). A side longer than the usable area is made as long as fits there,
-// never below the minimum inner size. A window that then does not lie inside the usable area where
-// it opens is placed inside it: one without a position is centred on the usable area, one with a
-// position is moved in by as little as needed, and one larger than the area keeps its top-left
-// corner in it. A window that fits where it opens keeps its attributes. Sizes are the client area's:
-// the frame the window system adds is not known before the window is shown.
-WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays);
+// window without a position). The window is its client area with `frame` around it, which is zero
+// before the window is shown: the frame is not known until then. A side of the framed window longer
+// than the usable area is made as long as fits there, the client area never below the minimum inner
+// size. A framed window that then does not lie inside the usable area where it opens is placed inside
+// it: one without a position is centred on the usable area, one with a position is moved in by as
+// little as needed, and one larger than the area keeps its frame's top-left corner in it. A window
+// that fits where it opens keeps its attributes. Sizes and positions are the client area's.
+WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays,
+                                       const WindowFrame& frame = {});
+
+// Once the window is shown the window system knows its frame: the window is fitted to the displays
+// again with the frame counted, so that its title bar too lies in the usable area, and is resized
+// and moved only where that changes its size or place. A frame that cannot be read or reads zero,
+// and a maximised or full-screen window, change nothing. Called once, when the window is first shown.
+void fit_shown_window_to_display(SDL_Window* window);
 
 // The window's pixels per screen coordinate: its client area's width in pixels over its width in
 // coordinates; 1 when either is unknown.

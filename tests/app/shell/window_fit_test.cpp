@@ -1,5 +1,6 @@
 // The program's window on displays of several sizes: the size and place it opens with, from the
-// display's usable area (the desktop's panels left out), without a display.
+// display's usable area (the desktop's panels left out), and once shown with the window system's
+// frame around it; without a display.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct FitCase {
   WindowSize size;                         // the inner size before the fit
   WindowSize fitted_size;
   std::optional<WindowPosition> fitted_position;
+  WindowFrame frame{};  // none before the window is shown
 };
 
 TEST(FitWindowToDisplay, a_window_larger_than_the_usable_area_is_made_as_large_as_fits_and_placed_inside_it) {
@@ -46,12 +48,24 @@ TEST(FitWindowToDisplay, a_window_larger_than_the_usable_area_is_made_as_large_a
       {"the display that holds the restored position", {large, second}, WindowPosition{1930, 10}, {1280, 720},
        {1024, 720}, WindowPosition{1920, 10}},
       {"no display known", {}, std::nullopt, {1280, 720}, {1280, 720}, std::nullopt},
+      // Shown, where the fit at start placed it: the 30-pixel title bar above the client area would
+      // reach above the display; the client area loses its height and the title bar lies at y = 0.
+      {"shown on the laptop with a 30-pixel title bar", {laptop}, WindowPosition{43, 4}, {1280, 720}, {1280, 698},
+       WindowPosition{43, 30}, WindowFrame{30, 0, 0, 0}},
+      {"shown on the laptop without a known frame stays", {laptop}, WindowPosition{43, 4}, {1280, 720},
+       {1280, 720}, WindowPosition{43, 4}},
+      {"shown on 1920 x 1080 with a title bar stays", {large}, WindowPosition{320, 210}, {1280, 720}, {1280, 720},
+       WindowPosition{320, 210}, WindowFrame{30, 0, 0, 0}},
+      {"a frame on every side moves in from the right edge", {laptop}, WindowPosition{300, 0}, {1280, 720},
+       {1280, 693}, WindowPosition{81, 30}, WindowFrame{30, 5, 5, 5}},
+      {"never below 800 x 600 with a frame; the title bar stays on the display", {tiny}, WindowPosition{0, 0},
+       {1280, 720}, {800, 600}, WindowPosition{0, 30}, WindowFrame{30, 0, 0, 0}},
   };
   for (const FitCase& c : cases) {
     WindowAttributes attributes;
     attributes.inner_size = c.size;
     attributes.position = c.position;
-    const WindowAttributes fitted = fit_window_to_display(attributes, c.displays);
+    const WindowAttributes fitted = fit_window_to_display(attributes, c.displays, c.frame);
     EXPECT_EQ(fitted.inner_size, c.fitted_size) << c.what;
     EXPECT_EQ(fitted.position, c.fitted_position) << c.what;
     EXPECT_EQ(fitted.min_inner_size, attributes.min_inner_size) << c.what;
