@@ -39,7 +39,8 @@ std::string windows_over(const ImGuiWindow* window) {
   for (int i = display_order(window) + 1; i < toolkit.Windows.Size; ++i) {
     const ImGuiWindow& over = *toolkit.Windows[i];
     if (!over.Active || over.Hidden) continue;
-    if ((over.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) != 0) continue;
+    if ((over.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) != 0)
+      continue;
     names += std::string(over.Name) + ' ';
   }
   return names;
