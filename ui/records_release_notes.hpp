@@ -42,6 +42,10 @@ struct ChangelogState {
   // frame clears it and saves the choice.
   bool language_chosen = false;
   bool open = true;
+  // The window is still opening: it came up by itself and the player has pressed no pointer
+  // button and no key since, so it stays in front of the windows that come up after it. The
+  // player's first press ends this; from then on the window order is the player's.
+  bool opening = true;
   ReleaseNotesLanguage language = ReleaseNotesLanguage::English;
 };
 

@@ -126,6 +126,8 @@ class FrameInputEvents {
   PointerPressFlags pointer_press_flags() const { return pointer_; }
   // The frame's input holds a press (or repeated press) of the key (an SDL scancode).
   bool key_pressed(int scancode) const;
+  // The frame's input holds a press of some key.
+  bool any_key_pressed() const { return pressed_.any(); }
   // The key is down now, or went down during this frame.
   bool key_held(int scancode) const;
   // A consumer acted on the frame's presses of the key: key_pressed no longer tells of them.

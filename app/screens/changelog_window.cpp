@@ -152,8 +152,9 @@ std::string changelog_release_heading(ReleaseNotesLanguage language, const ui::R
 
 float changelog_list_height(float screen_height) { return std::clamp(screen_height - 220.0f, 160.0f, 420.0f); }
 
-void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts) {
+void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts, bool player_pressed) {
   if (!state.open || state.shown.empty()) return;
+  if (player_pressed) state.opening = false;
   std::optional<ReleaseNotesLanguage> chosen;
   bool close = false;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -161,8 +162,10 @@ void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts) {
       begin_screen_panel("##changelog_window", ImVec2(display.x * 0.5f, display.y * 0.5f), k_changelog_body_width);
   // The window opens by itself, at start, over whatever the screen shows: the HUD's windows that
   // appear with the game (the trackers, Hotkeys, the Battle list) would otherwise come up over it.
-  // It stays in front until OK closes it, below the pop-ups open at the time.
-  ui::keep_window_in_front();
+  // It stays in front, below the pop-ups open at the time, until the player first presses a button
+  // or a key; then it takes its place among the other windows, and a window the player opens or
+  // clicks afterwards comes over it as the toolkit brings it forward.
+  if (state.opening) ui::keep_window_in_front();
   if (shown) {
     ScreenPalette palette;
     const std::string title(changelog_title(state.language));

@@ -25,7 +25,9 @@ std::string changelog_release_heading(ui::ReleaseNotesLanguage language, const u
 // kept between 160 and 420.
 float changelog_list_height(float screen_height);
 
-// Draws the window while `open`, inside the toolkit's frame; nothing once closed.
-void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts);
+// Draws the window while `open`, inside the toolkit's frame; nothing once closed. `player_pressed`:
+// the frame's input holds a pointer button or key press, wherever it went; the first one ends the
+// window's opening, in which it is kept in front.
+void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts, bool player_pressed);
 
 }  // namespace kavra::app

@@ -89,7 +89,8 @@ class AppLayerBodies final : public LayerBodies {
         screen();
         break;
       case LayerStep::ReleaseNotes:
-        draw_changelog_window(*app_.whats_new, app_.ui_context->fonts);
+        draw_changelog_window(*app_.whats_new, app_.ui_context->fonts,
+                              pointer_press_flags(app_.frame_input).pressed || app_.frame_input.any_key_pressed());
         break;
       case LayerStep::PointerInput:
         game_view_pointer_input(app_, scratch_);

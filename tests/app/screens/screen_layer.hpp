@@ -24,6 +24,8 @@ struct ScreenLayer {
   std::vector<UiIntent>& intents;
   // None: the update window's answers are only returned.
   windows::UpdateOperations* updater = nullptr;
+  // The frame's input holds a pointer button or key press (ends the "What's new" window's opening).
+  bool player_pressed = false;
 };
 
 // One frame's pre-game steps; the update window's answer, None when it was not shown.
@@ -40,7 +42,7 @@ inline update::UpdateAction show_screen_layer(const UiFonts& fonts, const Screen
           draw_screen(layer.screen, fonts, layer.intents);
           break;
         case windows::LayerStep::ReleaseNotes:
-          draw_changelog_window(*layer.release_notes, fonts);
+          draw_changelog_window(*layer.release_notes, fonts, layer.player_pressed);
           break;
         default:
           break;
