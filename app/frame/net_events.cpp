@@ -241,6 +241,9 @@ struct EventRunner {
       ui::rescale_layout_to_screen(*layout, screen.x, screen.y);
     }
     take_panel_windows(app, layout);
+    // The game's windows come up in the frames after the entry: "What's new", still open from the
+    // start, opens in front of them once more until the player acts in the game.
+    if (app.whats_new) app.whats_new->opening = true;
     // The opening paths and the server's id values belong to the session the entry replaces, also
     // when no disconnection came between.
     app.window_states.containers.paths.clear();

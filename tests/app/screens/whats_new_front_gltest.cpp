@@ -8,14 +8,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
+#include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/release_notes.hpp"
+#include "ui/window_layout.hpp"
 
 namespace kavra::app {
 namespace {
@@ -139,6 +142,37 @@ TEST_F(WhatsNewFront, a_key_the_game_takes_ends_the_opening_and_the_window_it_op
   EXPECT_GT(display_order(vip), display_order(whats_new));
   // The windows that came before the key keep their places below it.
   EXPECT_LT(display_order(hud_window(ui::kBattleListWindow)), display_order(whats_new));
+}
+
+TEST_F(WhatsNewFront, entering_the_world_after_the_player_acted_on_the_login_screens_opens_it_in_front_again) {
+  ASSERT_NO_FATAL_FAILURE(start(app_with_whats_new(demo_app()), 1280, 720));
+  ImGui::SetCurrentContext(app().ui_context->imgui);
+  // The player typed the account and chose the character while "What's new" stood open.
+  driver().press_key(SDL_SCANCODE_DOWN);
+  driver().frame(2);
+  ASSERT_FALSE(app().whats_new->opening);
+
+  // The character's layout brings the Battle list, which comes up after the entry.
+  app().character_name = "Ana";
+  ui::WindowLayout layout;
+  layout.screen_size = ui::Vec2f{1280, 720};
+  layout.battle.open = true;
+  layout.battle.pos = ui::Vec2f{500, 200};
+  std::filesystem::create_directories(settings_.path() / "layouts");
+  ASSERT_TRUE(core::write_file_atomic(settings_.path() / "layouts" / "Ana.layout", ui::write_window_layout(layout)));
+  app().panels.battle_list.open = false;
+  driver().frame(2);
+  ASSERT_EQ(display_order(hud_window(ui::kBattleListWindow)), -1) << "the Battle list is open before the entry";
+  session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
+  driver().frame(3);
+
+  const ImGuiWindow* whats_new = ImGui::FindWindowByName("##changelog_window");
+  ASSERT_NE(whats_new, nullptr);
+  const ImGuiWindow* battle = hud_window(ui::kBattleListWindow);
+  ASSERT_NE(battle, nullptr);
+  ASSERT_GE(display_order(battle), 0) << "the layout's Battle list is not shown";
+  EXPECT_LT(display_order(battle), display_order(whats_new));
+  EXPECT_EQ(windows_over(whats_new), "");
 }
 
 }  // namespace
