@@ -265,6 +265,14 @@ bool apply_geometry_field(WindowGeometry& geometry, std::string_view field, std:
   return true;
 }
 
+// A tracker's size may also have the height 0 of its default place, "as high as its rows": the
+// width stays with it.
+std::optional<Vec2f> parse_tracker_size(std::string_view value) {
+  const std::optional<Vec2f> pair = parse_float_pair(value);
+  if (pair && pair->x > 0.0f && pair->y == 0.0f) return pair;
+  return parse_size_pair(value);
+}
+
 void apply_ui_field(UiOptions& ui, std::string_view field, std::string_view value) {
   if (field == "scale") {
     if (auto scale = core::parse_u16(value)) {
@@ -433,7 +441,11 @@ std::string_view apply_layout_line(WindowLayout& layout, std::string_view line) 
   } else if (key == "quest_tracker.quests") {
     layout.quest_tracker_quests = parse_name_list(value, '|');
   } else if (WindowGeometry* geometry = window_block(layout, section)) {
-    apply_geometry_field(*geometry, field, value);
+    if ((section == "tracker" || section == "quest_tracker") && field == "size") {
+      geometry->size = parse_tracker_size(value);
+    } else {
+      apply_geometry_field(*geometry, field, value);
+    }
   } else {
     return "unknown key";
   }

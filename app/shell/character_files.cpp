@@ -38,6 +38,16 @@ ui::WindowGeometry side_panel_geometry(const SidePanelWindow& window, std::strin
   return geometry;
 }
 
+// A tracker's height follows its rows until the player sets it: the save keeps the height 0 of its
+// default place ("as high as the content") for such a tracker, so that it follows them again at the
+// next start, and the width the player gave it.
+ui::WindowGeometry tracker_geometry(const SidePanelWindow& window, std::string_view id_source,
+                                    const ui::WindowAreas& areas) {
+  ui::WindowGeometry geometry = side_panel_geometry(window, id_source, areas);
+  if (geometry.size && !window.player_height) geometry.size->y = 0.0f;
+  return geometry;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -204,8 +214,8 @@ void collect_open_panel_windows(const PanelWindows& panels, const ui::WindowArea
   layout.battle_skull = panels.battle_skull;
   layout.battle_vocations = panels.battle_vocations;
   layout.battle = side_panel_geometry(panels.battle_list, kBattleListWindow, areas);
-  layout.tracker = side_panel_geometry(panels.kill_tracker, kKillTrackerWindow, areas);
-  layout.quest_tracker = side_panel_geometry(panels.quest_tracker, kQuestTrackerWindow, areas);
+  layout.tracker = tracker_geometry(panels.kill_tracker, kKillTrackerWindow, areas);
+  layout.quest_tracker = tracker_geometry(panels.quest_tracker, kQuestTrackerWindow, areas);
   layout.tracker_creatures = panels.kill_tracker_creatures;
   layout.tracker_task = panels.kill_tracker_task;
   layout.quest_tracker_quests = panels.tracked_quests;

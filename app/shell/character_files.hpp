@@ -104,9 +104,12 @@ HotkeyBar load_hotkeys(std::string_view character_name);
 // A side-panel window as the application keeps it, for when the toolkit has no area for it.
 struct SidePanelWindow {
   std::optional<ui::Vec2f> pos;
-  std::optional<ui::Vec2f> size;
+  std::optional<ui::Vec2f> size;  // a tracker's height 0: as high as its rows
   float opacity = 1.0f;
   bool open = false;
+  // A tracker's: the player has set its height (dragged it, or a layout gave it one). Until then
+  // the height follows the rows, and the layout save writes height 0 for it.
+  bool player_height = false;
 };
 
 // What the application keeps outside the HUD that a saved layout carries.
@@ -132,8 +135,9 @@ using ui::kKillTrackerWindow;
 using ui::kQuestTrackerWindow;
 
 // Completes a layout captured from the HUD with the battle list's sort and filters, the three side-panel
-// windows (position and size from the toolkit's remembered area, else the application's record), the
-// tracker lists and the open container windows.
+// windows (position and size from the toolkit's remembered area, else the application's record; a
+// tracker's height only when the player has set it, else 0), the tracker lists and the open
+// container windows.
 void collect_open_panel_windows(const PanelWindows& panels, const ui::WindowAreas& areas, ui::WindowLayout& layout);
 
 // Everything a save of the character's files reads.

@@ -17,12 +17,10 @@ namespace kavra::app {
 
 namespace {
 
-// What a side panel remembers between frames, in the toolkit's storage of its window: where its
-// rows start below the window's top, the height its content took in the last frame, and whether
-// the player has set its height.
+// What a side panel measures for the next frame, in the toolkit's storage of its window: where its
+// rows start below the window's top and the height its content took in the last frame.
 ImGuiID rows_top_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_rows_top", 0, panel.ID); }
 ImGuiID content_height_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_content_height", 0, panel.ID); }
-ImGuiID player_height_key(const ImGuiWindow& panel) { return ImHashStr("side_panel_player_height", 0, panel.ID); }
 
 // True while the player drags one of the window's edges or corners that change its height.
 bool height_dragged(ImGuiWindow* window) {
@@ -37,9 +35,8 @@ bool height_dragged(ImGuiWindow* window) {
 
 // The height a window whose height follows its content gets in this frame: its content's height in
 // the last frame, within the height limit and the room above the menu bar, and never less than its
-// header. None before its content has been measured or once the player has set its height.
+// header. None before its content has been measured.
 std::optional<float> content_height(const ImGuiWindow& panel, float max_height) {
-  if (panel.StateStorage.GetBool(player_height_key(panel), false)) return std::nullopt;
   const float content = panel.StateStorage.GetFloat(content_height_key(panel), 0.0f);
   if (content <= 0.0f) return std::nullopt;
   const ImGuiViewport* screen = ImGui::GetMainViewport();
@@ -69,7 +66,8 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   ImGui::SetNextWindowSize(placement.size, ImGuiCond_FirstUseEver);
   ImVec2 min_size(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f);
   ImVec2 max_size(FLT_MAX, placement.max_height);
-  if (placement.height == PanelHeight::FollowsContent && known != nullptr) {
+  const bool follows = placement.height == PanelHeight::FollowsContent && placement.player_height != nullptr;
+  if (follows && !*placement.player_height && known != nullptr) {
     if (const std::optional<float> height = content_height(*known, placement.max_height)) {
       min_size.y = *height;
       max_size.y = *height;
@@ -83,12 +81,9 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
                    ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   pop_panel_frame();
-  if (placement.height == PanelHeight::FollowsContent) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    // A window that first opens at a saved height keeps it, as one whose height the player drags.
-    const bool saved_height = known == nullptr && placement.size.y > 0.0f;
-    if (saved_height || height_dragged(window)) window->StateStorage.SetBool(player_height_key(*window), true);
-  }
+  // A height given by a saved layout or a preset is the player's, as is one the player drags.
+  if (follows && (placement.size.y > 0.0f || height_dragged(ImGui::GetCurrentWindow())))
+    *placement.player_height = true;
   return drawn;
 }
 

@@ -16,8 +16,8 @@ namespace kavra::app {
 enum class PanelHeight : std::uint8_t {
   // The player's: the default or saved size, then what the player drags.
   Kept,
-  // The content's, up to the height limit and never past the menu bar, until the player drags the
-  // window's height; a window that first opens at a saved height keeps that one.
+  // The content's, up to the height limit and never past the menu bar, until the player has set the
+  // window's height (SidePanelPlacement::player_height).
   FollowsContent,
 };
 
@@ -27,6 +27,10 @@ struct SidePanelPlacement {
   float min_content_width = 0.0f;
   float max_height = 0.0f;
   PanelHeight height = PanelHeight::Kept;
+  // With FollowsContent: whether the player has set the height, kept by the application's record of
+  // the window (which the layout save reads). begin_side_panel sets it when the player drags the
+  // height and when the placement gives a height (a saved layout's or a preset's).
+  bool* player_height = nullptr;
 };
 
 // The panel `id`'s default place and size on this screen (hud::default_hud_place), with no size

@@ -15,13 +15,14 @@ namespace {
 // The layout's position and size where it has them, else the tracker's default place and size.
 // Rows come and go (the task data replacing "Loading...", another tracked creature or quest): the
 // window takes their height, up to 600 points, until the player sets its height.
-SidePanelPlacement placement_of(std::string_view id, const SidePanelWindow& saved, float min_width) {
+SidePanelPlacement placement_of(std::string_view id, SidePanelWindow& saved, float min_width) {
   SidePanelPlacement placement = default_panel_placement(id);
   if (saved.pos) placement.position = ImVec2(saved.pos->x, saved.pos->y);
   if (saved.size) placement.size = ImVec2(saved.size->x, saved.size->y);
   placement.min_content_width = min_width;
   placement.max_height = 600.0f;
   placement.height = PanelHeight::FollowsContent;
+  placement.player_height = &saved.player_height;
   return placement;
 }
 

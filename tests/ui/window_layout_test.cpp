@@ -62,6 +62,7 @@ WindowLayout populated_layout() {
   l.battle.open = true;
   l.battle.pos = Vec2f{1600.0f, 40.0f};
   l.battle.opacity = 2.5f;
+  l.tracker.size = Vec2f{230.0f, 0.0f};  // as high as its rows
   l.quest_tracker.size = Vec2f{200.0f, 300.0f};
   l.battle_show_players = false;
   l.battle_vocations = {false, true, false, false, true};
@@ -112,6 +113,7 @@ TEST(WindowLayoutFile, AValidLayoutReadsBackEqual) {
   ASSERT_NE(big, lines.end());
   EXPECT_EQ(big->find_first_of("eE"), std::string::npos) << "floats are written without an exponent: " << *big;
   EXPECT_TRUE(has_line(lines, "stats.size=300,0.1"));
+  EXPECT_TRUE(has_line(lines, "tracker.size=230,0"));
 }
 
 TEST(WindowLayoutFile, NamesFromOutsideStayOnOneLine) {
@@ -149,6 +151,13 @@ TEST(WindowLayoutFile, ReadingRulesAndRefusals) {
       {"ui.snap_windows=false", [&](const WindowLayout& l) { return !l.ui.snap_windows; }},
       {"ui.lock_windows=true", [&](const WindowLayout& l) { return l.ui.lock_windows; }},
       {"chat.size=300,200\nchat.size=300,0", [&](const WindowLayout& l) { return !l.chat.size; }},
+      // A tracker's height 0 is "as high as its rows", as in its default place; its width stays.
+      {"tracker.size=230,0\nquest_tracker.size=250,0",
+       [&](const WindowLayout& l) {
+         return l.tracker.size == Vec2f{230, 0} && l.quest_tracker.size == Vec2f{250, 0};
+       }},
+      {"tracker.size=230,200\ntracker.size=0,0", [&](const WindowLayout& l) { return !l.tracker.size; }},
+      {"quest_tracker.size=250,-1", [&](const WindowLayout& l) { return !l.quest_tracker.size; }},
       {"chat.size= 300 , 200 ",
        [&](const WindowLayout& l) {
          return l.chat.size == Vec2f{300, 200};
