@@ -1,22 +1,32 @@
 #pragma once
 // A GPU test over a whole application state: the App built by app_new from the demo assets in the
 // map preview, on the test's GPU device, with the start-up switches that would change it unset
-// and its data and settings folders in fresh temporary folders.
+// and its data and settings folders in fresh temporary folders. The fixtures built on it drive
+// the App through whole frames: in the game with the test's session standing for the server
+// (SessionAppGlTest), or from the character list (CharacterListAppGlTest).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/frame/frame_update.hpp"
+#include "app/screens/character_screen.hpp"
+#include "app/screens/screen.hpp"
 #include "app/shell/app_start.hpp"
+#include "app/shell/app_state.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "net/client.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/gl_context.hpp"
 #include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app::testing {
 
@@ -82,37 +92,113 @@ class DemoAppGlTest : public ::testing::Test {
   TempDir settings_;
 };
 
-// A whole application in the game, played through whole frames: the App drawing into a surface of
-// the test's window at the screen size given, with the test's own session standing for the server.
-class SessionAppGlTest : public DemoAppGlTest {
+// A whole application played through whole frames of the program by the test's driver: the App
+// drawing into a surface of the test's window.
+class DrivenAppGlTest : public DemoAppGlTest {
  protected:
-  // Takes `made` at `width` × `height` pixels and runs three frames; the map preview's echo, which
-  // would answer the requests, is off.
-  void start(App made, int width, int height) {
+  void TearDown() override {
+    driver_.reset();
+    app_.reset();
+  }
+
+  // Takes `made` with the test's window and the App's surface at `width` × `height` pixels.
+  void take(App made, int width, int height) {
     SDL_SetWindowSize(gpu_.gl->window(), width, height);
     app_ = std::make_unique<App>(std::move(made));
     app().surface_config.width = static_cast<std::uint32_t>(width);
     app().surface_config.height = static_cast<std::uint32_t>(height);
     ASSERT_NO_FATAL_FAILURE(give_surface(app()));
+  }
+
+  // The client area changes size as the window system reports it; then whole frames.
+  void resize(int width, int height) {
+    SDL_SetWindowSize(gpu_.gl->window(), width, height);
+    app().surface_config.width = static_cast<std::uint32_t>(width);
+    app().surface_config.height = static_cast<std::uint32_t>(height);
+    app().surface.configure(app().device, app().surface_config);
+    app().gpu.camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
+    driver().frame(3);
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(width));
+    ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(height));
+  }
+
+  // The App at the character list with Ana in it, the HUD set aside for the entry, as the
+  // start-up leaves it.
+  void to_character_list() {
+    GameScreen* game = std::get_if<GameScreen>(&app().screen);
+    ASSERT_NE(game, nullptr);
+    app().reserved_hud = std::move(game->hud);
+    net::CharacterEntry ana;
+    ana.name = "Ana";
+    ana.world = "Aurora";
+    ana.address = {127, 0, 0, 1};
+    ana.port = 7172;
+    app().character_list = {ana};
+    app().screen = new_character_screen(app().character_list);
+  }
+
+  // Ana's layout file in the settings folder.
+  std::filesystem::path layout_file() const { return settings_.path() / "layouts" / "Ana.layout"; }
+
+  // The window the toolkit drew in the last frame with `id`; none when it was not drawn.
+  const ImGuiWindow* shown_window(ImGuiID id) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImGuiWindow* window = ImGui::FindWindowByID(id);
+    return window != nullptr && window->Active && !window->Hidden ? window : nullptr;
+  }
+  const ImGuiWindow* shown_window(std::string_view id_source) { return shown_window(ui::window_id(id_source)); }
+
+ public:
+  App& app() { return *app_; }
+  test::AppDriver& driver() { return *driver_; }
+  ui::GameHud& hud() { return *screen_hud(app().screen); }
+
+ protected:
+  std::unique_ptr<App> app_;
+  std::unique_ptr<test::AppDriver> driver_;
+};
+
+// A whole application in the game, played through whole frames: the App drawing into a surface of
+// the test's window at the screen size given, with the test's own session standing for the server.
+class SessionAppGlTest : public DrivenAppGlTest {
+ protected:
+  // Takes `made` at `width` × `height` pixels and runs three frames; the map preview's echo, which
+  // would answer the requests, is off.
+  void start(App made, int width, int height) {
+    ASSERT_NO_FATAL_FAILURE(take(std::move(made), width, height));
     env_.unset("PELMORA_MAP_PREVIEW");
     app().net = std::make_unique<net::NetClient>();
     session_.emplace(app().net->start_session());
     driver_ = std::make_unique<test::AppDriver>(app());
     driver().frame(3);
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
+
+  // The server opens the player's backpack (container 0, 20 slots).
+  void open_backpack() {
+    net::OpenContainer backpack;
+    backpack.index = 0;
+    backpack.container_item_id = 100;
+    backpack.name = "Backpack";
+    backpack.capacity = 20;
+    session_->events.send(net::ev::ContainersChanged{{backpack}});
   }
 
- public:
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
-
- protected:
-  std::unique_ptr<App> app_;
   std::optional<net::SessionChannels> session_;
-  std::unique_ptr<test::AppDriver> driver_;
+};
+
+// A fresh application at the character list at the screen size given, Ana in the list: the test
+// starts its own session with the App's client and enters the world as the server lets Ana in.
+class CharacterListAppGlTest : public DrivenAppGlTest {
+ protected:
+  // Takes `made` at `width` × `height` pixels at the character list and runs one frame: the map
+  // preview's first frame starts its local echo, and the test's session comes after it.
+  void start_at_character_list(App made, int width, int height) {
+    ASSERT_NO_FATAL_FAILURE(take(std::move(made), width, height));
+    ASSERT_NO_FATAL_FAILURE(to_character_list());
+    driver_ = std::make_unique<test::AppDriver>(app());
+    driver().frame();
+  }
 };
 
 }  // namespace kavra::app::testing

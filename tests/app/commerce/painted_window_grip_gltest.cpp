@@ -10,13 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
 #include "tests/app/demo_app_fixture.hpp"
-#include "tests/support/gl_context.hpp"
+#include "tests/app/ui_read_back.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -31,37 +30,6 @@ class PaintedWindowGrip : public testing::SessionAppGlTest {
     SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), static_cast<int>(k_width), static_cast<int>(k_height)));
-  }
-
-  // The toolkit's shapes of the last frame, drawn by the program's renderer over black and read back.
-  std::vector<std::uint8_t> draw_ui() {
-    const gpu::Texture target = gpu_.device.create_texture(gpu::TextureDescriptor{
-        .label = "grip read-back target",
-        .size = {k_width, k_height, 1},
-        .mip_level_count = 1,
-        .sample_count = 1,
-        .dimension = gpu::TextureDimension::D2,
-        .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-    });
-    ImDrawData* ui_draw = nullptr;
-    {
-      std::lock_guard lock(app().ui_context->lock);
-      ImGui::SetCurrentContext(app().ui_context->imgui);
-      ui_draw = ImGui::GetDrawData();
-      app().ui_renderer->prepare(*ui_draw);
-    }
-    gpu::CommandEncoder encoder = gpu_.device.create_command_encoder({.label = "grip read-back encoder"});
-    {
-      gpu::RenderPass pass = encoder.begin_render_pass({
-          .label = "grip read-back pass",
-          .color_attachments = {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
-      });
-      app().ui_renderer->render(pass, *ui_draw);
-      pass.end();
-    }
-    gpu_.queue.submit(encoder.finish());
-    return test::read_texture(gpu_.device, gpu_.queue, target);
   }
 };
 
@@ -98,7 +66,7 @@ TEST_F(PaintedWindowGrip, the_resize_grip_shows_over_the_painted_frame_at_the_lo
     const ImVec2 corner(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
     ASSERT_LE(corner.x, static_cast<float>(k_width));
     ASSERT_LE(corner.y, static_cast<float>(k_height));
-    const std::vector<std::uint8_t> drawn = draw_ui();
+    const std::vector<std::uint8_t> drawn = testing::read_back_ui(gpu_, app(), k_width, k_height);
 
     // Inside the grip's triangle, and on the frame's fill beside it, further from the corner.
     const std::array<int, 3> grip = pixel(drawn, ImVec2(corner.x - 5.0f, corner.y - 5.0f));

@@ -28,8 +28,6 @@ class ChatLineWrap : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  ui::GameHud& hud() { return *screen_hud(app().screen); }
-
   void say(std::string speaker, std::string text) {
     session_->events.send(net::ev::CreatureSpeech{std::move(speaker), std::move(text), {5, 5, 7}, net::SpeakType::Say});
   }

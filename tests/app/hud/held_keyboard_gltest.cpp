@@ -34,8 +34,6 @@ class HeldKeyboardBase : public testing::SessionAppGlTest {
   }
 
  public:
-  ui::GameHud& hud() { return *screen_hud(app().screen); }
-
   bool active(std::string_view label) {
     return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
   }

@@ -31,8 +31,6 @@ class LayoutsMenuGrows : public testing::SessionAppGlTest {
         start(demo_app(), static_cast<int>(k_layouts_screen.x), static_cast<int>(k_layouts_screen.y)));
   }
 
-  ui::GameHud& hud() { return *screen_hud(app().screen); }
-
   // The one open pop-up of the last frame: the Layouts menu.
   const ImGuiWindow* open_menu() {
     ImGui::SetCurrentContext(app().ui_context->imgui);

@@ -29,8 +29,6 @@ class PopupsAndEscape : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  ui::GameHud& hud() { return *screen_hud(app().screen); }
-
   bool active(std::string_view label) {
     return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
   }

@@ -2,17 +2,14 @@
 // 1920 x 1080 with a layout that stores a 1400 x 900 view, the program's window is made 1280 x 720
 // as the window system reports it, and the logout saves the layout. The view is fitted above the
 // menu bar while the window is small; the size the player chose is what the layout keeps.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
-#include "app/screens/character_screen.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
@@ -22,61 +19,18 @@
 namespace kavra::app {
 namespace {
 
-class ViewSizeKept : public testing::DemoAppGlTest {
+class ViewSizeKept : public testing::CharacterListAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    CharacterListAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    SDL_SetWindowSize(gpu_.gl->window(), 1920, 1080);
-    app_ = std::make_unique<App>(demo_app());
-    app().surface_config.width = 1920;
-    app().surface_config.height = 1080;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // At the character list, the HUD set aside for the entry, as the start-up leaves it.
-    GameScreen* game = std::get_if<GameScreen>(&app().screen);
-    ASSERT_NE(game, nullptr);
-    app().reserved_hud = std::move(game->hud);
-    net::CharacterEntry ana;
-    ana.name = "Ana";
-    ana.world = "Aurora";
-    ana.address = {127, 0, 0, 1};
-    ana.port = 7172;
-    app().character_list = {ana};
-    app().screen = new_character_screen(app().character_list);
-    driver_ = std::make_unique<test::AppDriver>(app());
-    // The map preview's first frame starts its local echo; the test's session comes after it.
-    driver().frame();
-  }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
-  std::filesystem::path layout_file() const { return settings_.path() / "layouts" / "Ana.layout"; }
-  const ui::GameHud& hud() { return *screen_hud(app().screen); }
-
-  // The client area changes size as the window system reports it; then whole frames.
-  void resize(int width, int height) {
-    SDL_SetWindowSize(gpu_.gl->window(), width, height);
-    app().surface_config.width = static_cast<std::uint32_t>(width);
-    app().surface_config.height = static_cast<std::uint32_t>(height);
-    app().surface.configure(app().device, app().surface_config);
-    app().gpu.camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
-    driver().frame(3);
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(width));
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(height));
+    ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), 1920, 1080));
   }
 
   float menu_bar_top() {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"))->Rect().Min.y;
   }
-
-  std::unique_ptr<App> app_;
-  std::unique_ptr<test::AppDriver> driver_;
 };
 
 TEST_F(ViewSizeKept, a_stored_1400_by_900_view_fits_a_1280_by_720_window_and_the_logout_keeps_1400_by_900) {

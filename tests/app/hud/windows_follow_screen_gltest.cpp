@@ -2,15 +2,12 @@
 // state in the game, the window resized as the window system reports it (a new client area, the
 // surface configured for it). On a smaller screen every open window can still be taken by its title
 // bar; grown back, every window stands where it stood, also one that the small screen squeezed.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cmath>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
@@ -22,35 +19,12 @@
 namespace kavra::app {
 namespace {
 
-// The player's backpack as the server opens it.
-net::OpenContainer opened_backpack() {
-  net::OpenContainer made;
-  made.index = 0;
-  made.container_item_id = 100;
-  made.name = "Backpack";
-  made.capacity = 20;
-  return made;
-}
-
 class WindowsFollowScreen : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
     SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1920, 1080));
-  }
-
-  // The client area changes size as the window system reports it; then whole frames.
-  void resize(int width, int height) {
-    SDL_SetWindowSize(gpu_.gl->window(), width, height);
-    app().surface_config.width = static_cast<std::uint32_t>(width);
-    app().surface_config.height = static_cast<std::uint32_t>(height);
-    app().surface.configure(app().device, app().surface_config);
-    app().gpu.camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
-    driver().frame(3);
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(width));
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(height));
   }
 
   // Every window the toolkit shows that the player places (not the menu bar, menus or hover texts),
@@ -79,7 +53,7 @@ class WindowsFollowScreen : public testing::SessionAppGlTest {
 TEST_F(WindowsFollowScreen, on_a_smaller_screen_every_title_bar_can_be_taken_and_growing_back_restores_every_place) {
   // The windows that open by default, and more as the player and the server open them.
   for (const char* button : {"Options", "Skills", "Battle", "VIP"}) driver().click(button);
-  session_->events.send(net::ev::ContainersChanged{{opened_backpack()}});
+  open_backpack();
   driver().frame(3);
   // The HP/MP window moved partly past the right edge, where a smaller screen squeezes it.
   ASSERT_TRUE(ui::move_window_to(*app().ui_context->imgui, ui::window_id(ui::kStatsWindow), ui::Vec2f{1850.0f, 10.0f}));

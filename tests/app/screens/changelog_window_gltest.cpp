@@ -8,12 +8,12 @@
 #include <array>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/changelog_window.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/ui_read_back.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/release_notes.hpp"
 
@@ -37,36 +37,6 @@ class ChangelogReadBack : public testing::DemoAppGlTest {
  protected:
   static constexpr std::uint32_t k_width = 800;
   static constexpr std::uint32_t k_height = 600;
-
-  std::vector<std::uint8_t> draw(App& app) {
-    const gpu::Texture target = gpu_.device.create_texture(gpu::TextureDescriptor{
-        .label = "changelog read-back target",
-        .size = {k_width, k_height, 1},
-        .mip_level_count = 1,
-        .sample_count = 1,
-        .dimension = gpu::TextureDimension::D2,
-        .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-    });
-    ImDrawData* ui_draw = nullptr;
-    {
-      std::lock_guard lock(app.ui_context->lock);
-      ImGui::SetCurrentContext(app.ui_context->imgui);
-      ui_draw = ImGui::GetDrawData();
-      app.ui_renderer->prepare(*ui_draw);
-    }
-    gpu::CommandEncoder encoder = gpu_.device.create_command_encoder({.label = "changelog read-back encoder"});
-    {
-      gpu::RenderPass pass = encoder.begin_render_pass({
-          .label = "changelog read-back pass",
-          .color_attachments = {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
-      });
-      app.ui_renderer->render(pass, *ui_draw);
-      pass.end();
-    }
-    gpu_.queue.submit(encoder.finish());
-    return test::read_texture(gpu_.device, gpu_.queue, target);
-  }
 
   std::array<int, 3> pixel(const std::vector<std::uint8_t>& rgba, int x, int y) const {
     const std::size_t at = (static_cast<std::size_t>(y) * k_width + static_cast<std::size_t>(x)) * 4;
@@ -105,7 +75,7 @@ TEST_F(ChangelogReadBack, HeadingsAreGoldAndTheCurrentLanguageIsFilled) {
     frame_clock_and_input(app, scratch);
     run_ui_pass(app, scratch);
   }
-  const std::vector<std::uint8_t> drawn = draw(app);
+  const std::vector<std::uint8_t> drawn = testing::read_back_ui(gpu_, app, k_width, k_height);
 
   ASSERT_TRUE(rects.rects.contains("##changelog_window"));
   const auto heading = rects.rects.at("Versão 0.9.5  \xC2\xB7  2026-11-30");

@@ -7,13 +7,13 @@
 
 #include <array>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/window_setup.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/ui_read_back.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -31,37 +31,6 @@ class CreateCharacterFormReadBack : public testing::DemoAppGlTest {
  protected:
   static constexpr std::uint32_t k_width = 640;
   static constexpr std::uint32_t k_height = 480;
-
-  // The toolkit's last frame over black.
-  std::vector<std::uint8_t> draw(App& app) {
-    const gpu::Texture target = gpu_.device.create_texture(gpu::TextureDescriptor{
-        .label = "creation form read-back target",
-        .size = {k_width, k_height, 1},
-        .mip_level_count = 1,
-        .sample_count = 1,
-        .dimension = gpu::TextureDimension::D2,
-        .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-    });
-    ImDrawData* ui_draw = nullptr;
-    {
-      std::lock_guard lock(app.ui_context->lock);
-      ImGui::SetCurrentContext(app.ui_context->imgui);
-      ui_draw = ImGui::GetDrawData();
-      app.ui_renderer->prepare(*ui_draw);
-    }
-    gpu::CommandEncoder encoder = gpu_.device.create_command_encoder({.label = "creation form encoder"});
-    {
-      gpu::RenderPass pass = encoder.begin_render_pass({
-          .label = "creation form pass",
-          .color_attachments = {{target.create_view(), {gpu::LoadOp::clear(gpu::Color::black()), gpu::StoreOp::Store}}},
-      });
-      app.ui_renderer->render(pass, *ui_draw);
-      pass.end();
-    }
-    gpu_.queue.submit(encoder.finish());
-    return test::read_texture(gpu_.device, gpu_.queue, target);
-  }
 
   static bool black(const std::vector<std::uint8_t>& rgba, float x, float y) {
     const std::size_t at = (static_cast<std::size_t>(y) * k_width + static_cast<std::size_t>(x)) * 4;
@@ -92,7 +61,7 @@ TEST_F(CreateCharacterFormReadBack, TheButtonsStayWholeWhenCreatingShows) {
   std::get<CharacterScreen>(app.screen).create_form->creating = true;
   FormRects rects;
   frame(&rects);
-  const std::vector<std::uint8_t> drawn = draw(app);
+  const std::vector<std::uint8_t> drawn = testing::read_back_ui(gpu_, app, k_width, k_height);
 
   ASSERT_TRUE(rects.boxes.contains("Creating...")) << "the status line shows";
   for (const char* button : {"Create character", "Back"}) {

@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cmath>
-#include <mutex>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/login_window.hpp"
 #include "app/shell/window_setup.hpp"
 #include "render/title_pipeline.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/ui_read_back.hpp"
 
 namespace kavra::app {
 namespace {
@@ -25,22 +25,8 @@ class LoginWindowReadBack : public testing::DemoAppGlTest {
 
   // The title art as the window draws it, then the toolkit's last frame when `with_ui`.
   std::vector<std::uint8_t> draw(App& app, bool with_ui) {
-    const gpu::Texture target = gpu_.device.create_texture(gpu::TextureDescriptor{
-        .label = "login read-back target",
-        .size = {k_width, k_height, 1},
-        .mip_level_count = 1,
-        .sample_count = 1,
-        .dimension = gpu::TextureDimension::D2,
-        .format = gpu::TextureFormat::Rgba8Unorm,
-        .usage = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
-    });
-    ImDrawData* ui_draw = nullptr;
-    if (with_ui) {
-      std::lock_guard lock(app.ui_context->lock);
-      ImGui::SetCurrentContext(app.ui_context->imgui);
-      ui_draw = ImGui::GetDrawData();
-      app.ui_renderer->prepare(*ui_draw);
-    }
+    const gpu::Texture target = testing::ui_read_back_target(gpu_.device, k_width, k_height);
+    ImDrawData* ui_draw = with_ui ? testing::prepare_ui_draw(app) : nullptr;
     gpu::CommandEncoder encoder = gpu_.device.create_command_encoder({.label = "login read-back encoder"});
     {
       gpu::RenderPass pass = encoder.begin_render_pass({

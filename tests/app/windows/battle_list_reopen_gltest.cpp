@@ -1,18 +1,15 @@
 // The battle list's open flag through a restart of the program: a fresh application state entering
 // the world with a layout file that holds the window open shows the Battle window, and the player
 // closing it is what the saved layout keeps.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
-#include "app/screens/character_screen.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
@@ -23,49 +20,16 @@
 namespace kavra::app {
 namespace {
 
-class BattleListReopen : public testing::DemoAppGlTest {
+class BattleListReopen : public testing::CharacterListAppGlTest {
  protected:
   void SetUp() override {
-    DemoAppGlTest::SetUp();
+    CharacterListAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    SDL_SetWindowSize(gpu_.gl->window(), 1280, 720);
-    app_ = std::make_unique<App>(demo_app());
-    app().surface_config.width = 1280;
-    app().surface_config.height = 720;
-    ASSERT_NO_FATAL_FAILURE(give_surface(app()));
-    // At the character list, the HUD set aside for the entry, as the start-up leaves it.
-    GameScreen* game = std::get_if<GameScreen>(&app().screen);
-    ASSERT_NE(game, nullptr);
-    app().reserved_hud = std::move(game->hud);
-    net::CharacterEntry ana;
-    ana.name = "Ana";
-    ana.world = "Aurora";
-    ana.address = {127, 0, 0, 1};
-    ana.port = 7172;
-    app().character_list = {ana};
-    app().screen = new_character_screen(app().character_list);
-    driver_ = std::make_unique<test::AppDriver>(app());
-    // The map preview's first frame starts its local echo; the test's session comes after it.
-    driver().frame();
+    ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), 1280, 720));
   }
-  void TearDown() override {
-    driver_.reset();
-    app_.reset();
-  }
-
-  App& app() { return *app_; }
-  test::AppDriver& driver() { return *driver_; }
-  std::filesystem::path layout_file() const { return settings_.path() / "layouts" / "Ana.layout"; }
 
   // The Battle window as the toolkit drew it in the last frame; none when it was not drawn.
-  const ImGuiWindow* battle_window() {
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    const ImGuiWindow* window = ImGui::FindWindowByID(ui::window_id(ui::kBattleListWindow));
-    return window != nullptr && window->Active && !window->Hidden ? window : nullptr;
-  }
-
-  std::unique_ptr<App> app_;
-  std::unique_ptr<test::AppDriver> driver_;
+  const ImGuiWindow* battle_window() { return shown_window(ui::kBattleListWindow); }
 };
 
 TEST_F(BattleListReopen, a_layout_holding_the_battle_list_open_shows_it_and_closing_it_is_saved) {

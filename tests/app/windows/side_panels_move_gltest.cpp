@@ -23,15 +23,6 @@
 namespace kavra::app {
 namespace {
 
-net::OpenContainer opened_backpack() {
-  net::OpenContainer made;
-  made.index = 0;
-  made.container_item_id = 100;
-  made.name = "Backpack";
-  made.capacity = 20;
-  return made;
-}
-
 class SidePanelsUnderThePointer : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
@@ -43,12 +34,6 @@ class SidePanelsUnderThePointer : public testing::SessionAppGlTest {
   ImGuiContext& toolkit() {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return *ImGui::GetCurrentContext();
-  }
-
-  const ImGuiWindow* shown_window(ImGuiID id) {
-    toolkit();
-    const ImGuiWindow* window = ImGui::FindWindowByID(id);
-    return window != nullptr && window->Active && !window->Hidden ? window : nullptr;
   }
 
   // The widget `label` of the last frame that lies inside the window.
@@ -106,7 +91,7 @@ class SidePanelsUnderThePointer : public testing::SessionAppGlTest {
 
 TEST_F(SidePanelsUnderThePointer, a_drag_on_the_title_bar_moves_the_window_and_a_locked_one_stays) {
   for (const char* button : {"Battle", "VIP"}) driver().click(button);
-  session_->events.send(net::ev::ContainersChanged{{opened_backpack()}});
+  open_backpack();
   driver().frame(3);
 
   // Each title is taken to a spot over the game view's middle, where nothing else stands.

@@ -4,7 +4,6 @@
 // whole at the row's right edge, also after the player widens the window, whose height is then the
 // player's. Through a logout and a restart of the program, a tracker whose height follows its rows
 // still follows them, with the width the player gave it, and a height the player set is kept.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "app/frame/frame_update.hpp"
-#include "app/screens/character_screen.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
@@ -51,26 +49,9 @@ class TrackersFollowContent : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  const ImGuiWindow* shown_window(std::string_view id_source) {
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    const ImGuiWindow* window = ImGui::FindWindowByID(ui::window_id(id_source));
-    return window != nullptr && window->Active && !window->Hidden ? window : nullptr;
-  }
-
-  std::filesystem::path layout_file() const { return settings_.path() / "layouts" / "Ana.layout"; }
-
   // Ana enters the world from the character list, and the program reads her layout file.
   void enter_world() {
-    GameScreen* game = std::get_if<GameScreen>(&app().screen);
-    ASSERT_NE(game, nullptr);
-    app().reserved_hud = std::move(game->hud);
-    net::CharacterEntry ana;
-    ana.name = "Ana";
-    ana.world = "Aurora";
-    ana.address = {127, 0, 0, 1};
-    ana.port = 7172;
-    app().character_list = {ana};
-    app().screen = new_character_screen(app().character_list);
+    ASSERT_NO_FATAL_FAILURE(to_character_list());
     app().character_name = "Ana";
     session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
     driver().frame(3);
