@@ -138,7 +138,7 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
   name = character;
   in_world = true;
   trading = false;
-  life = {};
+  life = DemoVillageLife(life.shopkeeper_call());
   open.clear();
   if (const auto found = kept.find(character); found != kept.end()) {
     player = found->second.player;

@@ -1264,14 +1264,16 @@ std::vector<ByteVec> DemoVillageLife::next(FakePos player, const std::string& na
                       .str("Welcome to Pelmora Zoruvi, " + name + ". Lena sells supplies by the house.")
                       .take());
   }
-  if (call_.next(beat, player)) {
-    out.push_back(say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at, std::string(k_shopkeeper_call)));
+  if (call_.next(player)) {
+    out.push_back(
+        say(2000 + static_cast<std::uint32_t>(beat), "Lena", 1, k_shopkeeper_at, std::string(k_shopkeeper_call)));
   }
   return out;
 }
 
-bool ShopkeeperCall::next(std::size_t beat, FakePos player) {
+bool ShopkeeperCall::next(FakePos player) {
   using namespace village;
+  const std::size_t beat = beat_++;
   const bool was_in_sight = in_sight_;
   in_sight_ = player.z == k_shopkeeper_at.z && std::abs(player.x - k_shopkeeper_at.x) <= k_sight_x &&
               std::abs(player.y - k_shopkeeper_at.y) <= k_sight_y;

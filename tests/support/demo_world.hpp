@@ -210,10 +210,13 @@ ByteVec demo_village_speech(std::uint32_t statement, const std::string& name, st
 // player comes and goes; a player who stays in sight hears it once.
 class ShopkeeperCall {
  public:
-  // Whether she calls on beat `beat` (counted from 0, one call per beat) with the player at `player`.
-  bool next(std::size_t beat, FakePos player);
+  // Whether she calls on this beat (one call per beat) with the player at `player`.
+  bool next(FakePos player);
+  // The player enters the village anew: the next beat in sight is an arrival.
+  void player_enters() { in_sight_ = false; }
 
  private:
+  std::size_t beat_ = 0;
   bool in_sight_ = false;
   std::optional<std::size_t> last_call_;
 };
@@ -224,7 +227,12 @@ class ShopkeeperCall {
 // appears onto the tile where the player (named `name`) stands: it waits there instead.
 class DemoVillageLife {
  public:
+  DemoVillageLife() = default;
+  // A life begun anew (a character entering the village again) in which Lena remembers her last
+  // call, so that logging out and in again does not bring it back before her quiet time is over.
+  explicit DemoVillageLife(const ShopkeeperCall& call) : call_(call) { call_.player_enters(); }
   std::vector<ByteVec> next(FakePos player, const std::string& name);
+  const ShopkeeperCall& shopkeeper_call() const { return call_; }
   // The creatures in view after the last beat, and where they stand.
   std::vector<std::pair<FakePos, FakeCreature>> creatures() const;
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <expected>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,8 +27,8 @@
 #include "tests/support/demo_login.hpp"
 #include "tests/support/demo_village.hpp"
 #include "tests/support/fake_crypto.hpp"
-#include "tests/support/test_rsa.hpp"
 #include "tests/support/family_messages.hpp"
+#include "tests/support/test_rsa.hpp"
 
 namespace kavra::app {
 namespace {
@@ -170,7 +170,8 @@ TEST_F(DemoVillageAnswers, RequestsNobodyServesHereAreRefusedOrAnsweredEmpty) {
        net::cmd::Say{net::SpeakType::PrivateTo, "Mira", "hello"},
        {text_message(23, "A player with this name is not online.")}},
       {"add VIP", net::cmd::AddVip{"Mira"}, {text_message(23, "A player with this name does not exist.")}},
-      {"message to the guild's member", net::cmd::OpenPrivateChat{"Bo"},
+      {"message to the guild's member",
+       net::cmd::OpenPrivateChat{"Bo"},
        {text_message(23, "A player with this name is not online.")}},
       {"private message to the guild's member",
        net::cmd::Say{net::SpeakType::PrivateTo, "Bo", "hello"},
@@ -198,11 +199,15 @@ TEST_F(DemoVillageAnswers, CreaturesOutfitsTasksAndBidsGetASmallServersAnswer) {
   // In order: the task is cancelled before it is started again.
   const std::vector<Case> cases = {
       {"attack the rat", net::cmd::Attack{k_rat}, {text_message(23, "Nobody fights in the demo village."), cancelled}},
-      {"attack the wolf", net::cmd::Attack{k_wolf}, {text_message(23, "Nobody fights in the demo village."), cancelled}},
+      {"attack the wolf",
+       net::cmd::Attack{k_wolf},
+       {text_message(23, "Nobody fights in the demo village."), cancelled}},
       {"attack Lena",
        net::cmd::Attack{village::k_shopkeeper_id},
        {text_message(23, "You may not attack this person."), cancelled}},
-      {"follow the rat", net::cmd::Follow{k_rat}, {text_message(23, "Nobody is followed in the demo village."), cancelled}},
+      {"follow the rat",
+       net::cmd::Follow{k_rat},
+       {text_message(23, "Nobody is followed in the demo village."), cancelled}},
       {"follow Lena",
        net::cmd::Follow{village::k_shopkeeper_id},
        {text_message(23, "Nobody is followed in the demo village."), cancelled}},
@@ -212,35 +217,61 @@ TEST_F(DemoVillageAnswers, CreaturesOutfitsTasksAndBidsGetASmallServersAnswer) {
        {text_message(23, "Lena trades only through her shop.")}},
       {"set outfit",
        net::cmd::RequestOutfit{},
-       {WireBuilder().u8(0xC8).u16(village::k_human).u8(116).u8(107).u8(114).u8(115).u16(village::k_human)
-            .u16(village::k_last_outfit).take()}},
+       {WireBuilder()
+            .u8(0xC8)
+            .u16(village::k_human)
+            .u8(116)
+            .u8(107)
+            .u8(114)
+            .u8(115)
+            .u16(village::k_human)
+            .u16(village::k_last_outfit)
+            .take()}},
       {"an outfit chosen",
        net::cmd::SetOutfit{130, 1, 2, 3, 4},
        {WireBuilder().u8(0x8E).u32(village::k_player_id).u16(130).u8(1).u8(2).u8(3).u8(4).take()}},
-      {"the outfit window again", net::cmd::RequestOutfit{},
-       {WireBuilder().u8(0xC8).u16(130).u8(1).u8(2).u8(3).u8(4).u16(village::k_human).u16(village::k_last_outfit)
+      {"the outfit window again",
+       net::cmd::RequestOutfit{},
+       {WireBuilder()
+            .u8(0xC8)
+            .u16(130)
+            .u8(1)
+            .u8(2)
+            .u8(3)
+            .u8(4)
+            .u16(village::k_human)
+            .u16(village::k_last_outfit)
             .take()}},
-      {"cancel the task", net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
+      {"cancel the task",
+       net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
        {family(0xE2, test::kill_tasks_body(0, looks))}},
-      {"cancel it again", net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
+      {"cancel it again",
+       net::cmd::CyclopediaRequest{net::cyclopedia_query::CancelKillTask{}},
        {text_message(23, "Sorry, not possible.")}},
-      {"start it again", net::cmd::CyclopediaRequest{net::cyclopedia_query::StartKillTask{"Rat hunt"}},
+      {"start it again",
+       net::cmd::CyclopediaRequest{net::cyclopedia_query::StartKillTask{"Rat hunt"}},
        {family(0xE2, test::kill_tasks_body(1, looks))}},
-      {"bid on the house", net::cmd::CyclopediaRequest{net::cyclopedia_query::BidOnHouse{17, 60'000}},
+      {"bid on the house",
+       net::cmd::CyclopediaRequest{net::cyclopedia_query::BidOnHouse{17, 60'000}},
        {text_message(23, "Houses cannot be bought in the demo village.")}},
-      {"the store", net::cmd::OpenStore{}, {family(0xE9, test::store_offers_body(looks)), test::demo_village_coin_balance()}},
-      {"add the guild's member as a VIP", net::cmd::AddVip{"Bo"},
+      {"the store",
+       net::cmd::OpenStore{},
+       {family(0xE9, test::store_offers_body(looks)), test::demo_village_coin_balance()}},
+      {"add the guild's member as a VIP",
+       net::cmd::AddVip{"Bo"},
        {WireBuilder().u8(0xD2).u32(village::k_guild_member_id).str("Bo").u8(0).take()}},
       {"add him again", net::cmd::AddVip{"Bo"}, {text_message(23, "This player is already in your list.")}},
   };
   for (const Case& c : cases) EXPECT_EQ(village.answer(request(c.command)), c.answer) << c.what;
   // The outfit chosen is Ana's as the map describes her, and Bo is in the list at the next login.
   const auto creatures = village.creatures();
-  const auto ana = std::ranges::find(creatures, village::k_player_id, [](const auto& entry) { return entry.second.id; });
+  const auto ana =
+      std::ranges::find(creatures, village::k_player_id, [](const auto& entry) { return entry.second.id; });
   ASSERT_NE(ana, creatures.end());
   EXPECT_EQ(ana->second.looktype, 130);
   village.answer(request(net::cmd::Logout{}));
-  EXPECT_TRUE(holds(village.enter("Ana"), WireBuilder().u8(0xD2).u32(village::k_guild_member_id).str("Bo").u8(0).take()));
+  EXPECT_TRUE(
+      holds(village.enter("Ana"), WireBuilder().u8(0xD2).u32(village::k_guild_member_id).str("Bo").u8(0).take()));
 }
 
 // The equipment statistics message (0xE0): attack, defense, armor, no bonuses.
@@ -256,11 +287,11 @@ TEST_F(DemoVillageAnswers, TheEquipmentStatisticsComeOnArrivalAndFollowWhatAnaWe
   EXPECT_TRUE(holds(arrival, equipment(sword.attack, shield.defense)));
   // The left hand (inventory index 5) is the shield's; put on the ground, then taken back.
   const net::ItemLocation ground = net::ItemLocation::ground(core::Position{17, 12, 7}, 1);
-  const std::vector<ByteVec> off = village.answer(
-      request(net::cmd::MoveThing{net::ItemLocation::inventory(5), ground, village::k_shield, 1}));
+  const std::vector<ByteVec> off =
+      village.answer(request(net::cmd::MoveThing{net::ItemLocation::inventory(5), ground, village::k_shield, 1}));
   EXPECT_TRUE(holds(off, equipment(sword.attack, sword.defense)));
-  const std::vector<ByteVec> on = village.answer(
-      request(net::cmd::MoveThing{ground, net::ItemLocation::inventory(5), village::k_shield, 1}));
+  const std::vector<ByteVec> on =
+      village.answer(request(net::cmd::MoveThing{ground, net::ItemLocation::inventory(5), village::k_shield, 1}));
   EXPECT_TRUE(holds(on, equipment(sword.attack, shield.defense)));
   // A look changes nothing worn: no statistics.
   const std::vector<ByteVec> looked = village.answer(request(look_at(village::k_start)));
@@ -290,13 +321,14 @@ TEST_F(DemoVillageAnswers, EveryWindowTellsOneStoryDrawnWithTheVillagesItems) {
   };
   const auto bestiary = test::read_payload<net::ev::BestiaryList>(
       net::parse_bestiary_list, ask(net::cmd::CyclopediaRequest{ListBestiary{}}, 0xE1));
-  const auto tasks =
-      test::read_payload<net::ev::KillTasks>(net::parse_kill_tasks, ask(net::cmd::CyclopediaRequest{ListKillTasks{}}, 0xE2));
+  const auto tasks = test::read_payload<net::ev::KillTasks>(net::parse_kill_tasks,
+                                                            ask(net::cmd::CyclopediaRequest{ListKillTasks{}}, 0xE2));
   const auto page = test::read_payload<net::ev::BestiaryDetail>(
       net::parse_bestiary_detail, ask(net::cmd::CyclopediaRequest{ShowBestiaryPage{"Rat"}}, 0xEB));
-  const auto titles =
-      test::read_payload<net::ev::TitleList>(net::parse_title_list, ask(net::cmd::CyclopediaRequest{ListTitles{}}, 0xEC));
-  const auto store = test::read_payload<net::ev::StoreOffers>(net::parse_store_offers, ask(net::cmd::OpenStore{}, 0xE9));
+  const auto titles = test::read_payload<net::ev::TitleList>(net::parse_title_list,
+                                                             ask(net::cmd::CyclopediaRequest{ListTitles{}}, 0xEC));
+  const auto store =
+      test::read_payload<net::ev::StoreOffers>(net::parse_store_offers, ask(net::cmd::OpenStore{}, 0xE9));
   const auto guild = test::read_payload<net::ev::GuildInfo>(
       net::parse_guild_info, ask(net::cmd::GuildRequest{net::guild_request::GuildRefresh{}}, 0xE7));
   ASSERT_TRUE(bestiary && tasks && page && titles && store && guild);
@@ -318,7 +350,8 @@ TEST_F(DemoVillageAnswers, EveryWindowTellsOneStoryDrawnWithTheVillagesItems) {
   ASSERT_NE(horse, store->offers.offers.end());
   EXPECT_EQ(test::demo_village_item_name(horse->icon_item_id), "horse");
   // The store's VIP days are the login's premium days.
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   EXPECT_EQ((store->offers.vip_until - now.count()) / 86'400, village::k_premium_days);
   // The coins the store counts arrive with its offers and on arrival.
   EXPECT_TRUE(holds(arrival, test::demo_village_coin_balance()));
@@ -368,7 +401,7 @@ TEST(DemoVillageLenasCall, SheCallsOnceWhenAnaComesWithinSightThenKeepsQuietForM
       for (const auto& [from, where] : c.beats) {
         if (from == beat) at = where;
       }
-      if (call.next(beat, at)) calls.push_back(beat);
+      if (call.next(at)) calls.push_back(beat);
     }
     EXPECT_EQ(calls, c.calls) << c.what;
   }
@@ -384,6 +417,31 @@ TEST(DemoVillageLenasCall, TheVillagesLifeCallsOnlyOnceInTenMinutesWithAnaBeside
     }
   }
   EXPECT_EQ(calls, 1);
+}
+
+TEST(DemoVillageLenasCall, ALogoutAndLoginSoonAfterHerCallDoNotBringItBack) {
+  Village village;
+  const auto calls_in = [&village](int beats) {
+    int calls = 0;
+    for (int beat = 0; beat < beats; ++beat) {
+      for (const ByteVec& m : village.beat()) {
+        const std::string text(m.begin(), m.end());
+        calls += m[0] == 0xAA && text.find(village::k_shopkeeper_call) != std::string::npos ? 1 : 0;
+      }
+    }
+    return calls;
+  };
+  village.enter("Ana");
+  EXPECT_EQ(calls_in(20), 1);
+  // Ana logs out and in again, and then Mira enters: both stand beside Lena within her quiet time.
+  village.enter("Ana");
+  EXPECT_EQ(calls_in(20), 0);
+  village.enter("Mira");
+  EXPECT_EQ(calls_in(20), 0);
+  // Once her quiet time is over, a character entering is called again.
+  EXPECT_EQ(calls_in(static_cast<int>(village::k_call_quiet_beats)), 0);
+  village.enter("Ana");
+  EXPECT_EQ(calls_in(20), 1);
 }
 
 TEST_F(DemoVillageAnswers, ACharacterFindsItsThingsAndPlaceAtItsNextLogin) {
@@ -459,10 +517,10 @@ TEST_F(DemoLoginAnswers, TheAccountByItsEmailOrItsNumberLogsInOthersAreRefused) 
     const char* password;
     bool accepted;
   };
-  for (const Case c : {Case{"ann@example.org", "secret", true}, Case{"Ann@Example.org", "secret", true},
-                       Case{"7", "secret", true}, Case{"ann@example.org", "wrong", false},
-                       Case{"ann@example.org", "", false}, Case{"7", "wrong", false}, Case{"8", "secret", false},
-                       Case{"bob@example.org", "secret", false}}) {
+  for (const Case c :
+       {Case{"ann@example.org", "secret", true}, Case{"Ann@Example.org", "secret", true}, Case{"7", "secret", true},
+        Case{"ann@example.org", "wrong", false}, Case{"ann@example.org", "", false}, Case{"7", "wrong", false},
+        Case{"8", "secret", false}, Case{"bob@example.org", "secret", false}}) {
     const auto reply = exchange(c.account, c.password);
     ASSERT_EQ(reply.has_value(), c.accepted) << c.account << " " << c.password;
     if (c.accepted) {
