@@ -137,10 +137,9 @@ WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<co
     const std::int64_t fits = std::min<std::int64_t>(wanted, std::max<std::int64_t>(room, 0));
     return static_cast<std::uint32_t>(std::max<std::int64_t>(fits, least));
   };
-  const WindowSize size{side(attributes.inner_size.width, std::int64_t{usable.width} - across,
-                             attributes.min_inner_size.width),
-                        side(attributes.inner_size.height, std::int64_t{usable.height} - down,
-                             attributes.min_inner_size.height)};
+  const WindowSize size{
+      side(attributes.inner_size.width, std::int64_t{usable.width} - across, attributes.min_inner_size.width),
+      side(attributes.inner_size.height, std::int64_t{usable.height} - down, attributes.min_inner_size.height)};
   // The framed window: where it opens (its own position, or the middle of the display's whole area)
   // and how large it is.
   const std::int64_t w = std::int64_t{size.width} + across;
@@ -200,8 +199,8 @@ void fit_shown_window_to_display(SDL_Window* window) {
   if (fitted.position && fitted.position != shown.position) {
     SDL_SetWindowPosition(window, fitted.position->x, fitted.position->y);
   }
-  log::info(k_restore_target, "window fitted to the display with its frame: {}x{} at ({}, {})",
-            fitted.inner_size.width, fitted.inner_size.height, fitted.position ? fitted.position->x : x,
+  log::info(k_restore_target, "window fitted to the display with its frame: {}x{} at ({}, {})", fitted.inner_size.width,
+            fitted.inner_size.height, fitted.position ? fitted.position->x : x,
             fitted.position ? fitted.position->y : y);
 }
 
@@ -249,8 +248,8 @@ std::vector<DisplayArea> list_displays() {
     DisplayArea display{monitors[static_cast<std::size_t>(i)], monitors[static_cast<std::size_t>(i)]};
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-      display.usable = MonitorRect{usable.x, usable.y, static_cast<std::uint32_t>(usable.w),
-                                   static_cast<std::uint32_t>(usable.h)};
+      display.usable =
+          MonitorRect{usable.x, usable.y, static_cast<std::uint32_t>(usable.w), static_cast<std::uint32_t>(usable.h)};
     }
     displays.push_back(display);
   }

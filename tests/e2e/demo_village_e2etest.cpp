@@ -651,8 +651,8 @@ TEST_F(DemoVillage, the_village_answers_speech_containers_moves_the_shop_and_wal
   EXPECT_EQ(village_->gold(), village::k_start_gold - 5);
 }
 
-
-TEST_F(DemoVillage, a_character_created_in_the_form_plays_and_after_a_logout_the_list_comes_back_and_a_character_plays_again) {
+TEST_F(DemoVillage,
+       a_character_created_in_the_form_plays_and_after_a_logout_the_list_comes_back_and_a_character_plays_again) {
   test::write_demo_world_files(root_ / "village" / "assets", root_ / "village" / "data");
   village_.emplace(std::chrono::minutes(10));
   accounts_.emplace(village_->port());
@@ -682,8 +682,8 @@ TEST_F(DemoVillage, a_character_created_in_the_form_plays_and_after_a_logout_the
     if (!check("login", wait_for_text(err_path(), "login succeeded: 1 character(s)", 60s))) return;
     keys.point_at_centre();
     // The characters screen lists "Ana"; "Create new character" opens the form.
-    const std::optional<Shot> characters = pictures.stop(
-        "characters", [](const Shot& s) { return selected_row(s) && new_character_button(s); });
+    const std::optional<Shot> characters =
+        pictures.stop("characters", [](const Shot& s) { return selected_row(s) && new_character_button(s); });
     if (!check("characters", characters.has_value())) return;
     width_ = characters->width;
     height_ = characters->height;

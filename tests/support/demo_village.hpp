@@ -64,7 +64,7 @@ struct DemoVillageServer::Village {
   std::vector<std::vector<Spot>> map;
   std::array<std::optional<FakeItem>, 11> worn{};  // by inventory slot, 1 to 10
   std::array<Container, 2> boxes;
-  std::uint8_t title = 0;  // the title shown, 0 for none
+  std::uint8_t title = 0;   // the title shown, 0 for none
   bool task_active = true;  // the rat hunt, the kill task of the example list
   std::uint16_t looktype = village::k_human;
   village::Colours colours = village::k_player_colours;

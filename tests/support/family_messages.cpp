@@ -24,9 +24,9 @@ ByteVec kill_tasks_body(std::uint8_t state, const FamilyLooks& looks) {
   w.u16(1);
   look(w.str("Rat hunt"), looks.rat);
   w.u8(2).str("Rat").str("Cave Rat");
-  w.u32(100).u32(2000);          // required kills, reward experience
+  w.u32(100).u32(2000);                   // required kills, reward experience
   w.u8(state).u32(looks.task_rat_kills);  // state (1 active), current kills
-  w.str("5 gold + big cheese");  // names without articles: the client adds them
+  w.str("5 gold + big cheese");           // names without articles: the client adds them
   return w;
 }
 

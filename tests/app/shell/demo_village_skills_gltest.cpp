@@ -87,7 +87,9 @@ class DemoVillageSkills : public testing::SessionAppGlTest {
     return {heading + 1, lines.end()};
   }
 
-  static std::string row(std::string_view name, std::uint16_t value) { return std::string(name) + " " + std::to_string(value); }
+  static std::string row(std::string_view name, std::uint16_t value) {
+    return std::string(name) + " " + std::to_string(value);
+  }
 
   static constexpr std::array<std::uint8_t, 4> k_player_state = {0xA0, 0xA1, 0xE0, 0xDF};
   Village village_;
