@@ -149,8 +149,11 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
       // shown broken between words at the box's width, with room left for its scroll bar.
       const ImGuiStyle& style = ImGui::GetStyle();
       const float width = box.x - style.FramePadding.x * 2.0f - style.ScrollbarSize;
-      std::string shown = wrapped_lines(state.text, width, ImGui::GetFontSize());
-      ImGui::InputTextMultiline("##text_window_text", &shown, box, ImGuiInputTextFlags_ReadOnly);
+      WrappedTextCopy& shown = state.wrapped;
+      if (shown.width != width || shown.font_size != ImGui::GetFontSize()) {
+        shown = WrappedTextCopy{wrapped_lines(state.text, width, ImGui::GetFontSize()), width, ImGui::GetFontSize()};
+      }
+      ImGui::InputTextMultiline("##text_window_text", &shown.lines, box, ImGuiInputTextFlags_ReadOnly);
     }
     ui::note_item("text_window_text");
     ImGui::Dummy(ImVec2(0.0f, 4.0f));

@@ -21,6 +21,16 @@ class NetClient;
 
 namespace kavra::app {
 
+// A read-only text as its box shows it, broken between words at the box's width: made again only
+// when the width or the font size changes. It is derived from the text, so it takes no part in
+// comparing states.
+struct WrappedTextCopy {
+  std::string lines;
+  float width = -1.0f;
+  float font_size = 0.0f;
+  friend bool operator==(const WrappedTextCopy&, const WrappedTextCopy&) { return true; }
+};
+
 struct TextWindowState {
   std::string header;        // the line or lines above the text
   std::string text;          // what is shown; for a writable item the text being edited
@@ -30,6 +40,7 @@ struct TextWindowState {
   std::uint16_t max_length = 0;
   bool writable = false;
   bool focus_pending = false;  // the text box has still to take the keyboard focus
+  WrappedTextCopy wrapped;     // a read-only text as shown
   friend bool operator==(const TextWindowState&, const TextWindowState&) = default;
 };
 
