@@ -22,8 +22,7 @@ void show_game_dialogs(App& app, FrameScratch& scratch) {
 
 bool logout_question_shown(const App& app) {
   // The death dialog holds the question back until it is dismissed (draw_game_dialogs).
-  return screen_hud(app.screen) != nullptr && !app.death_dialog_open &&
-         (app.logout_confirm_open || app.quit_confirm_open);
+  return is_game_screen(app.screen) && !app.death_dialog_open && (app.logout_confirm_open || app.quit_confirm_open);
 }
 
 bool game_dialog_open(const App& app) {

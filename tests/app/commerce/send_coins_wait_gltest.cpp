@@ -70,7 +70,15 @@ class SendCoinsWait : public testing::SessionAppGlTest {
     driver().click("0");
     driver().type_text("50");
     driver().frame();
-    driver().click("Send");
+    // The chat has a "Send" button too: the dialog's is the one in the row of its "Cancel".
+    const float row = driver().widget("Cancel").centre().y;
+    for (const test::WidgetRect& widget : driver().widgets()) {
+      if (widget.label == "Send" && widget.centre().y == row) {
+        driver().click_at(widget.centre());
+        break;
+      }
+    }
+    driver().frame();
     driver().click("Accept");
     driver().frame(2);
     const std::vector<net::ClientCommand> commands = sent();

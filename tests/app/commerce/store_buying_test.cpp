@@ -189,7 +189,9 @@ TEST(SendCoins, AnOverdueAnswerLetsThePlayerLeave) {
     EXPECT_EQ(send_coins_cancel_enabled(*state.send_form, now), c.waited >= k_send_coins_answer_wait) << c.name;
     EXPECT_FALSE(answer_send_coins(state, c.answer, c.close_asked, now)) << c.name << ": nothing is sent again";
     ASSERT_EQ(state.send_form.has_value(), c.form_after) << c.name;
-    if (state.send_form) EXPECT_TRUE(state.send_form->sending) << c.name;
+    if (state.send_form) {
+      EXPECT_TRUE(state.send_form->sending) << c.name;
+    }
   }
 }
 
