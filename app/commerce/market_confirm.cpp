@@ -13,6 +13,7 @@
 #include "app/commerce/market_paint.hpp"
 #include "app/commerce/market_tabs.hpp"
 #include "app/hud/hud_texts.hpp"
+#include "app/windows/modal_dialogs.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/paragraph.hpp"
 #include "ui/window_fields.hpp"
@@ -28,18 +29,6 @@ constexpr const char* k_dialog = "###market_confirm";
 constexpr float k_confirm_width = 330.0f;
 
 enum class Decision : std::uint8_t { Undecided, Cancel, Confirm };
-
-// Closes the dialog when it is still open although nothing is to be confirmed.
-void close_dialog_if_open() {
-  const ImGuiID id = ImGui::GetID(k_dialog);
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
-    if (g.OpenPopupStack[level].PopupId == id) {
-      ImGui::ClosePopupToLevel(level, true);
-      return;
-    }
-  }
-}
 
 void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, Decision& decision) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 12));
@@ -115,15 +104,14 @@ std::optional<MarketAction> confirm(MarketState& state, const net::MarketOffer& 
 
 }  // namespace
 
-std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
+std::optional<MarketAction> market_buy_confirmation(MarketState& state, windows::ModalStanding standing) {
   const net::MarketOffer* listed = state.confirm_offer ? find_offer(state.offers, *state.confirm_offer) : nullptr;
   if (listed == nullptr) {
     state.confirm_offer.reset();
-    close_dialog_if_open();
+    windows::close_popup_if_open(k_dialog);
     return std::nullopt;
   }
   const net::MarketOffer offer = *listed;
-  if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
   mp::use_dialog_backdrop();
   ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::imgui_color(0xff242424));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff5a5a5a));
@@ -135,21 +123,24 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   Decision decision = Decision::Undecided;
   bool close_asked = false;
-  if (ImGui::BeginPopupModal(
-          k_dialog, nullptr,
-          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+  const bool open = windows::begin_window_modal(
+      k_dialog, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove, standing);
+  // Under a logout or quit question the keys and clicks are the question's.
+  const bool on_top = standing == windows::ModalStanding::OnTop;
+  if (open) {
     const ImVec2 min = ImGui::GetWindowPos();
     const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
     {
       const mp::ScopedMarketStyle style;
       market_buy_confirm_body(offer, state, decision);
     }
-    close_asked = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
-                  (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(min, max, false));
+    close_asked = on_top && (ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
+                             (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(min, max, false)));
+    if (!on_top) decision = Decision::Undecided;
     if (decision == Decision::Undecided && close_asked) decision = Decision::Cancel;
     if (decision != Decision::Undecided) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
   }
+  windows::end_window_modal(standing, open);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
   if (decision == Decision::Undecided) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "app/commerce/market_state.hpp"
 #include "app/commerce/offer_labels.hpp"
+#include "app/windows/modal_standing.hpp"
 #include "ui/widgets.hpp"
 
 namespace kavra::app {
@@ -23,7 +24,7 @@ void market_sell_tab(MarketBody& body);
 void market_mine_tab(MarketBody& body);
 
 // The buy confirmation, shown while `confirm_offer` names a listed offer; returns the purchase
-// when the player confirmed one this frame.
-std::optional<MarketAction> market_buy_confirmation(MarketState& state);
+// when the player confirmed one this frame. Under a logout or quit question it decides nothing.
+std::optional<MarketAction> market_buy_confirmation(MarketState& state, windows::ModalStanding standing);
 
 }  // namespace kavra::app

@@ -129,7 +129,8 @@ bool market_window_body(MarketBody& body, double now) {
 
 }  // namespace
 
-std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconLookup& icons, double now) {
+std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconLookup& icons, double now,
+                                             windows::ModalStanding confirm_standing) {
   std::vector<MarketAction> actions;
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowSize(ImVec2(k_width, k_height), ImGuiCond_Always);
@@ -154,7 +155,8 @@ std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconL
   }
   ImGui::End();
   ImGui::PopStyleColor(2);
-  if (std::optional<MarketAction> buy = market_buy_confirmation(state)) actions.push_back(std::move(*buy));
+  if (std::optional<MarketAction> buy = market_buy_confirmation(state, confirm_standing))
+    actions.push_back(std::move(*buy));
   if (close) actions.emplace_back(net::market_request::Close{});
   return actions;
 }

@@ -76,16 +76,26 @@ void keep_amount_digits(std::string& amount_text) {
   std::erase_if(amount_text, [](char c) { return c < '0' || c > '9'; });
 }
 
-std::optional<StoreAction> answer_send_coins(StoreState& state, SendCoinsAnswer answer, bool close_asked) {
+bool send_coins_overdue(const SendCoinsForm& form, std::chrono::steady_clock::time_point now) {
+  return form.sending && now - form.sent_at >= k_send_coins_answer_wait;
+}
+
+bool send_coins_cancel_enabled(const SendCoinsForm& form, std::chrono::steady_clock::time_point now) {
+  return !form.sending || send_coins_overdue(form, now);
+}
+
+std::optional<StoreAction> answer_send_coins(StoreState& state, SendCoinsAnswer answer, bool close_asked,
+                                             std::chrono::steady_clock::time_point now) {
   if (!state.send_form) return std::nullopt;
   SendCoinsForm& form = *state.send_form;
-  if (answer == SendCoinsAnswer::None && close_asked && !form.sending) answer = SendCoinsAnswer::Cancel;
+  const bool cancel_enabled = send_coins_cancel_enabled(form, now);
+  if (answer == SendCoinsAnswer::None && close_asked && cancel_enabled) answer = SendCoinsAnswer::Cancel;
   switch (answer) {
     case SendCoinsAnswer::None:
       return std::nullopt;
     case SendCoinsAnswer::Cancel:
-      if (form.sending) return std::nullopt;
-      if (form.confirmed_name) {
+      if (!cancel_enabled) return std::nullopt;
+      if (form.confirmed_name && !form.sending) {
         form.confirmed_name.reset();
       } else {
         state.send_form.reset();
@@ -102,6 +112,7 @@ std::optional<StoreAction> answer_send_coins(StoreState& state, SendCoinsAnswer 
   std::string recipient = std::move(*form.confirmed_name);
   form.confirmed_name.reset();
   form.sending = true;
+  form.sent_at = now;
   form.error.reset();
   state.status.reset();
   return store_action::SendCoins{form.confirmed_amount, std::move(recipient)};

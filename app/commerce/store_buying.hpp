@@ -3,6 +3,7 @@
 // the two-click purchase of an offer and of a coin package, the two-click cancel of a payment,
 // leaving a payment's outcome, and the send-coins dialog (its checks and its answer).
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,10 +42,19 @@ enum class SendCoinsAnswer : std::uint8_t { None, Cancel, Go };
 // Removes every character that is not an ASCII digit: the amount field holds only digits.
 void keep_amount_digits(std::string& amount_text);
 
-// Carries out the dialog's answer for this frame. `close_asked` is the toolkit's wish to close the
-// modal (backdrop click, Escape), which counts as Cancel unless the dialog answered or is sending.
-// Cancel steps back from the confirmation, or closes the dialog; Go checks the fields and asks for
-// confirmation, or, when confirmed, returns the transfer.
-std::optional<StoreAction> answer_send_coins(StoreState& state, SendCoinsAnswer answer, bool close_asked);
+// A transfer whose answer has not come within k_send_coins_answer_wait of sending: the player may
+// leave the dialog ("Cancel" is enabled again), while "Sending..." stays.
+bool send_coins_overdue(const SendCoinsForm& form, std::chrono::steady_clock::time_point now);
+
+// "Cancel" takes clicks unless the transfer waits for an answer that is not yet overdue.
+bool send_coins_cancel_enabled(const SendCoinsForm& form, std::chrono::steady_clock::time_point now);
+
+// Carries out the dialog's answer for this frame at `now`. `close_asked` is the toolkit's wish to
+// close the modal (backdrop click, Escape), which counts as Cancel unless the dialog answered or
+// "Cancel" is disabled. Cancel steps back from the confirmation, or closes the dialog (also one
+// whose answer is overdue: a later answer goes to the status line); Go checks the fields and asks
+// for confirmation, or, when confirmed, returns the transfer.
+std::optional<StoreAction> answer_send_coins(StoreState& state, SendCoinsAnswer answer, bool close_asked,
+                                             std::chrono::steady_clock::time_point now);
 
 }  // namespace kavra::app

@@ -47,7 +47,9 @@ void set_store_status(StoreState& state, bool ok, std::string text) {
 }
 
 void apply_send_coins_result(StoreState& state, bool ok, std::string text) {
-  if (!state.send_form) {
+  // A dialog that is not sending was opened after the player left the one that sent: the answer
+  // belongs to the status line, not to the new dialog.
+  if (!state.send_form || !state.send_form->sending) {
     state.status = StoreStatusLine{ok, std::move(text)};
   } else if (ok) {
     state.send_form.reset();

@@ -43,9 +43,15 @@ struct SendCoinsForm {
   std::optional<std::string> confirmed_name;  // present while the dialog asks for confirmation
   std::uint32_t confirmed_amount = 0;
   std::optional<std::string> error;
-  bool sending = false;  // handed to the game-view layer, no result yet
+  bool sending = false;                             // handed to the game-view layer, no result yet
+  std::chrono::steady_clock::time_point sent_at{};  // when `sending` began
   friend bool operator==(const SendCoinsForm&, const SendCoinsForm&) = default;
 };
+
+// How long the send-coins dialog waits for the server's answer before the player may leave it. A
+// silent or slow server must never hold the player in the dialog; an answer that comes later still
+// reaches the status line.
+inline constexpr std::chrono::seconds k_send_coins_answer_wait{10};
 
 struct StoreState {
   std::optional<std::vector<net::StoreOffer>> offers;  // absent until the first offer list

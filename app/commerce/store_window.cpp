@@ -14,6 +14,7 @@
 
 #include "app/commerce/store_buying.hpp"
 #include "app/commerce/store_texts.hpp"
+#include "app/windows/modal_dialogs.hpp"
 #include "ui/body_style.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -504,7 +505,7 @@ void store_window_body(Frame& f) {
 
 // [SECTION] Send-coins dialog
 
-SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins) {
+SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins, bool cancel_enabled) {
   const ui::ScopedBodyStyle style;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 10));
   ui::sized_label("Send Pelmora Coins", 14, k_title);
@@ -543,8 +544,9 @@ SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins)
   ImGui::PopStyleVar();
   const float right = row.x + k_field_width;
   SendCoinsAnswer answer = SendCoinsAnswer::None;
+  // "Cancel" stays disabled while the answer is due, and takes clicks again once it is overdue.
   if (button(WidgetRect{right - 168, row.y, right - 92, row.y + 30}, "store_send_cancel", "Cancel", "Cancel", false,
-             !form.sending)) {
+             cancel_enabled)) {
     answer = SendCoinsAnswer::Cancel;
   }
   const std::string_view go = form.confirmed_name ? "Accept" : "Send";
@@ -554,9 +556,9 @@ SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins)
   return answer;
 }
 
-void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
+void send_coins_modal(StoreState& state, StoreWindowOutput& out, std::chrono::steady_clock::time_point now,
+                      windows::ModalStanding standing) {
   constexpr const char* k_dialog = "###store_send_coins_dialog";
-  if (!ImGui::IsPopupOpen(k_dialog)) ImGui::OpenPopup(k_dialog);
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::imgui_color(0x8c000000));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
   ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
@@ -565,23 +567,29 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
   SendCoinsAnswer answer = SendCoinsAnswer::None;
   bool close_asked = false;
   ui::PaintedFrameStyle frame_style;
-  const bool open = ImGui::BeginPopupModal(k_dialog, nullptr,
-                                           ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
-                                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
+  const bool open = windows::begin_window_modal(k_dialog,
+                                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground,
+                                                standing);
   frame_style.pop();
+  const bool on_top = standing == windows::ModalStanding::OnTop;
   if (open) {
     ui::paint_current_window_frame(k_send_coins_frame);
     const ImVec2 dialog_min = ImGui::GetWindowPos();
     const ImVec2 dialog_max(dialog_min.x + ImGui::GetWindowSize().x, dialog_min.y + ImGui::GetWindowSize().y);
-    answer = send_coins_dialog_body(*state.send_form, store_coins(state));
-    close_asked = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
-                  (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(dialog_min, dialog_max, false));
-    if (std::optional<StoreAction> action = answer_send_coins(state, answer, close_asked)) {
-      out.actions.push_back(std::move(*action));
+    answer =
+        send_coins_dialog_body(*state.send_form, store_coins(state), send_coins_cancel_enabled(*state.send_form, now));
+    // Under a logout or quit question the keys and clicks are the question's.
+    close_asked = on_top && (ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) ||
+                             (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(dialog_min, dialog_max, false)));
+    if (on_top) {
+      if (std::optional<StoreAction> action = answer_send_coins(state, answer, close_asked, now)) {
+        out.actions.push_back(std::move(*action));
+      }
+      if (!state.send_form) ImGui::CloseCurrentPopup();
     }
-    if (!state.send_form) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
   }
+  windows::end_window_modal(standing, open);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
 }
@@ -589,7 +597,7 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out) {
 }  // namespace
 
 StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& icons, const StoreClock& clock,
-                                    ui::UiTextureHost& textures) {
+                                    ui::UiTextureHost& textures, windows::ModalStanding dialog_standing) {
   StoreWindowOutput out;
   // One Escape either steps the dialog back or closes the store, never both.
   const bool dialog_at_start = state.send_form.has_value();
@@ -604,7 +612,7 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
     ui::paint_resize_grip();
   }
   ImGui::End();
-  if (state.send_form) send_coins_modal(state, out);
+  if (state.send_form) send_coins_modal(state, out, clock.now, dialog_standing);
   if (!dialog_at_start && ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) out.open = false;
   return out;
 }

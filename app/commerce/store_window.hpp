@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/commerce/store_state.hpp"
+#include "app/windows/modal_standing.hpp"
 #include "ui/icon_texture.hpp"
 #include "ui/payment_qr.hpp"
 
@@ -26,8 +27,10 @@ struct StoreClock {
 };
 
 // Draws the window (and the dialog while `send_form` is present) for one frame inside the UI
-// pass. `textures` makes the payment's QR texture.
+// pass. `textures` makes the payment's QR texture. Under a logout or quit question the dialog is
+// drawn beneath it and answers nothing.
 StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& icons, const StoreClock& clock,
-                                    ui::UiTextureHost& textures);
+                                    ui::UiTextureHost& textures,
+                                    windows::ModalStanding dialog_standing = windows::ModalStanding::OnTop);
 
 }  // namespace kavra::app

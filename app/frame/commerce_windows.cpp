@@ -8,10 +8,20 @@
 #include "app/commerce/store_window.hpp"
 #include "app/commerce/trade_state.hpp"
 #include "app/commerce/trade_window.hpp"
+#include "app/frame/game_dialog_windows.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/env.hpp"
 
 namespace kavra::app {
+
+namespace {
+
+// The logout and quit questions answer above the windows' modal dialogs.
+windows::ModalStanding commerce_dialog_standing(const App& app) {
+  return logout_question_shown(app) ? windows::ModalStanding::UnderQuestion : windows::ModalStanding::OnTop;
+}
+
+}  // namespace
 
 void apply_commerce_event(App& app, const net::NetEventPayload& event, Clock::time_point now) {
   apply_trade_event(app.trade, event);
@@ -38,14 +48,16 @@ void show_store_of(App& app, Clock::time_point now) {
   if (hud == nullptr || !app.net || !app.store || !app.ui_textures) return;
   const StoreIconLookup icons = item_sprite_lookup(hud->item_first_sprites);
   const StoreClock clock{now, static_cast<std::int64_t>(std::time(nullptr))};
-  act_on_store_output(show_store_window(*app.store, icons, clock, *app.ui_textures), app.store, *app.net);
+  act_on_store_output(show_store_window(*app.store, icons, clock, *app.ui_textures, commerce_dialog_standing(app)),
+                      app.store, *app.net);
 }
 
 void show_market_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net || !app.market) return;
   const ItemIconLookup icons = item_sprite_lookup(hud->item_first_sprites);
-  act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime()), app.market, *app.net);
+  act_on_market_actions(show_market_window(*app.market, icons, ImGui::GetTime(), commerce_dialog_standing(app)),
+                        app.market, *app.net);
 }
 
 }  // namespace kavra::app

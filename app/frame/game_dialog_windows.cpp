@@ -20,6 +20,11 @@ void show_game_dialogs(App& app, FrameScratch& scratch) {
                              {hud->item_first_sprites, hud->item_patterns, &app.item_textures}, keys, scratch.results);
 }
 
+bool logout_question_shown(const App& app) {
+  // The death dialog holds the question back until it is dismissed (draw_game_dialogs).
+  return is_game_screen(app.screen) && !app.death_dialog_open && (app.logout_confirm_open || app.quit_confirm_open);
+}
+
 bool game_dialog_open(const App& app) {
   return app.logout_confirm_open || app.quit_confirm_open || app.interaction.move_count_prompt.has_value();
 }

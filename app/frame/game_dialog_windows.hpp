@@ -10,6 +10,10 @@ struct FrameScratch;
 // Inside the toolkit's frame, in the game: the dialogs the application state calls for.
 void show_game_dialogs(App& app, FrameScratch& scratch);
 
+// The logout or quit question is drawn in this frame: a window's modal dialog then stands under it
+// (windows::ModalStanding), so that the question takes the pointer and answers its buttons.
+bool logout_question_shown(const App& app);
+
 // A confirmation or the move-count dialog is up, so Escape belongs to it and not to the map.
 bool game_dialog_open(const App& app);
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "app/hud/hud_widgets.hpp"
 #include "ui/imgui_renderer.hpp"
@@ -80,6 +83,60 @@ bool begin_modal_dialog(const char* id, float width) {
   // In front of the HUD's windows and of the backdrop drawn before it, whichever was clicked last.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   return shown;
+}
+
+void close_popup_if_open(const char* id) {
+  const ImGuiID popup = ImGui::GetID(id);
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+    if (g.OpenPopupStack[level].PopupId == popup) {
+      ImGui::ClosePopupToLevel(level, true);
+      return;
+    }
+  }
+}
+
+bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding standing) {
+  if (standing == ModalStanding::OnTop) {
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    return ImGui::BeginPopupModal(id, nullptr, flags);
+  }
+  close_popup_if_open(id);
+  const std::string name = fmt::format("{}_under_question", id);
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  // The backdrop senses the pointer, as a modal's dimming does: the windows behind it stay deaf.
+  ImGui::SetNextWindowPos(screen->Pos, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(screen->Size, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+  constexpr ImGuiWindowFlags k_backdrop = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+  ImGui::Begin(fmt::format("{}_backdrop", name).c_str(), nullptr, k_backdrop);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  // A pop-up is filled with the pop-up colour; the same dialog as a plain window keeps it.
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
+  const bool shown = ImGui::Begin(name.c_str(), nullptr,
+                                  flags | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGui::PopStyleColor();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::BeginDisabled();
+  return shown;
+}
+
+void end_window_modal(ModalStanding standing, bool began) {
+  if (standing == ModalStanding::OnTop) {
+    if (began) ImGui::EndPopup();
+    return;
+  }
+  ImGui::EndDisabled();
+  ImGui::End();
 }
 
 void death_modal_body(bool& ok) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/windows/modal_standing.hpp"
+
 namespace kavra::app::windows {
 
 // The questions of the confirmation dialog.
@@ -48,6 +50,19 @@ float centring_lead(float available, float row_width);
 // `width` points wide, anchored at the screen's centre and in front of every other window. End it
 // with ImGui::End whatever it returns.
 bool begin_modal_dialog(const char* id, float width);
+
+// Begins the modal dialog `id` of a window (a commerce window's confirmation or transfer) with the
+// window flags `flags`. On top it is the toolkit's modal pop-up, opened when it is not yet. Under a
+// question the pop-up is closed and the dialog is drawn as it is, at the screen's centre over the
+// dimmed screen (the style's ModalWindowDimBg), its widgets disabled: nothing of it or behind it
+// takes input while the question is asked, and it is the toolkit's modal again once the question
+// is answered with "No". Returns whether to draw the body; call end_window_modal whatever it
+// returned. A dialog under a question gives no answer: the window does not act on the frame.
+bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding standing);
+void end_window_modal(ModalStanding standing, bool began);
+
+// Closes the toolkit's pop-up `id` (and those above it) when it is open.
+void close_popup_if_open(const char* id);
 
 // The whole dialogs: the backdrop "death_modal_backdrop" and the window "death_modal"; the window
 // "logout_confirm" with the quit question when `quit` is set, else the logout question.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,19 +98,20 @@ TEST(SendCoins, ConfirmThenAcceptSendsTheTrimmedNameAndAmount) {
   state.send_form->name = "  Bob  ";
   state.send_form->amount_text = "0050";
   state.status = StoreStatusLine{true, "old"};
-  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::Go, false));
+  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0));
   ASSERT_TRUE(state.send_form->confirmed_name);
   EXPECT_EQ(*state.send_form->confirmed_name, "Bob");
   EXPECT_EQ(state.send_form->confirmed_amount, 50u);
   EXPECT_EQ(state.send_form->name, "  Bob  ");
 
-  EXPECT_EQ(answer_send_coins(state, SendCoinsAnswer::Go, false), StoreAction(store_action::SendCoins{50, "Bob"}));
+  EXPECT_EQ(answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0),
+            StoreAction(store_action::SendCoins{50, "Bob"}));
   EXPECT_TRUE(state.send_form->sending);
   EXPECT_FALSE(state.send_form->confirmed_name);
   EXPECT_FALSE(state.status);
   // While sending, Escape and further clicks change nothing.
-  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::None, true));
-  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::Go, false));
+  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::None, true, buy_t0));
+  EXPECT_FALSE(answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0));
   ASSERT_TRUE(state.send_form);
   EXPECT_TRUE(state.send_form->sending);
 }
@@ -135,7 +137,7 @@ TEST(SendCoins, ChecksStopAtTheFirstFailure) {
     state.send_form->name = c.name;
     state.send_form->amount_text = c.amount;
     state.send_form->error = "earlier";
-    answer_send_coins(state, SendCoinsAnswer::Go, false);
+    answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0);
     EXPECT_EQ(state.send_form->error, c.error) << c.name << " " << c.amount;
     EXPECT_EQ(state.send_form->confirmed_name.has_value(), !c.error);
   }
@@ -146,14 +148,51 @@ TEST(SendCoins, EscapeStepsBackThenCloses) {
   open_send_coins(state);
   state.send_form->name = "Bob";
   state.send_form->amount_text = "5";
-  answer_send_coins(state, SendCoinsAnswer::Go, false);
+  answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0);
   ASSERT_TRUE(state.send_form->confirmed_name);
-  answer_send_coins(state, SendCoinsAnswer::None, true);
+  answer_send_coins(state, SendCoinsAnswer::None, true, buy_t0);
   ASSERT_TRUE(state.send_form);
   EXPECT_FALSE(state.send_form->confirmed_name);
   EXPECT_EQ(state.send_form->amount_text, "5");
-  answer_send_coins(state, SendCoinsAnswer::None, true);
+  answer_send_coins(state, SendCoinsAnswer::None, true, buy_t0);
   EXPECT_FALSE(state.send_form);
+}
+
+// A transfer that the server never answers: "Cancel", Escape and the backdrop do nothing until
+// the answer is overdue, then any of them leaves the dialog; "Send"/"Accept" never comes back.
+TEST(SendCoins, AnOverdueAnswerLetsThePlayerLeave) {
+  using std::chrono::seconds;
+  struct Case {
+    const char* name;
+    seconds waited;
+    SendCoinsAnswer answer;
+    bool close_asked;
+    bool form_after;
+  };
+  const std::vector<Case> cases = {
+      {"cancel at once", seconds(0), SendCoinsAnswer::Cancel, false, true},
+      {"escape before the wait is over", k_send_coins_answer_wait - seconds(1), SendCoinsAnswer::None, true, true},
+      {"cancel before the wait is over", k_send_coins_answer_wait - seconds(1), SendCoinsAnswer::Cancel, false, true},
+      {"cancel once overdue", k_send_coins_answer_wait, SendCoinsAnswer::Cancel, false, false},
+      {"escape once overdue", k_send_coins_answer_wait + seconds(5), SendCoinsAnswer::None, true, false},
+      {"accept once overdue", k_send_coins_answer_wait + seconds(5), SendCoinsAnswer::Go, false, true},
+  };
+  for (const Case& c : cases) {
+    StoreState state = store_with_coins(100);
+    open_send_coins(state);
+    state.send_form->name = "Bob";
+    state.send_form->amount_text = "50";
+    answer_send_coins(state, SendCoinsAnswer::Go, false, buy_t0);
+    const auto sent_at = buy_t0 + seconds(3);
+    ASSERT_TRUE(answer_send_coins(state, SendCoinsAnswer::Go, false, sent_at)) << c.name;
+    const auto now = sent_at + c.waited;
+    EXPECT_EQ(send_coins_cancel_enabled(*state.send_form, now), c.waited >= k_send_coins_answer_wait) << c.name;
+    EXPECT_FALSE(answer_send_coins(state, c.answer, c.close_asked, now)) << c.name << ": nothing is sent again";
+    ASSERT_EQ(state.send_form.has_value(), c.form_after) << c.name;
+    if (state.send_form) {
+      EXPECT_TRUE(state.send_form->sending) << c.name;
+    }
+  }
 }
 
 TEST(SendCoins, AmountKeepsOnlyDigits) {

@@ -86,6 +86,7 @@ TEST(SendCoinsResult, FollowsTheDialogState) {
     bool form_after;
     std::optional<StoreStatusLine> status;
     std::optional<std::string> error;
+    bool sending = true;
   };
   const StoreStatusLine before{true, "before"};
   const std::vector<Case> cases = {
@@ -93,12 +94,17 @@ TEST(SendCoinsResult, FollowsTheDialogState) {
       {true, true, false, StoreStatusLine{true, "answer"}, std::nullopt},
       {false, false, false, StoreStatusLine{false, "answer"}, std::nullopt},
       {false, true, false, StoreStatusLine{true, "answer"}, std::nullopt},
+      // A late answer to a transfer whose dialog the player left, while a new dialog is open: the
+      // answer goes to the status line and the new dialog stays as it is.
+      {true, false, true, StoreStatusLine{false, "answer"}, std::nullopt, false},
+      {true, true, true, StoreStatusLine{true, "answer"}, std::nullopt, false},
   };
   for (const Case& c : cases) {
     StoreState state = new_store_state(t0);
     state.status = before;
     if (c.form_open) {
-      state.send_form = SendCoinsForm{"Bob", "50", "Bob", 50, std::nullopt, true};
+      const std::optional<std::string> confirmed = c.sending ? std::optional<std::string>("Bob") : std::nullopt;
+      state.send_form = SendCoinsForm{"Bob", "50", confirmed, 50, std::nullopt, c.sending};
     }
     apply_send_coins_result(state, c.ok, "answer");
     ASSERT_EQ(state.send_form.has_value(), c.form_after);
