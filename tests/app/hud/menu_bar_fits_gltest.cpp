@@ -20,10 +20,21 @@ namespace kavra::app {
 namespace {
 
 // The bar's buttons, left to right.
-constexpr std::array<const char*, 15> k_buttons = {
-    "HP/MP",   "Skills",     "Battle", "VIP",     "Chat",
-    "Minimap", "Inventory",  "Hotkeys", "Options", "Cyclopedia",
-    "Guild",   "Layouts",    "lock_windows_button", "Store", "Logout"};
+constexpr std::array<const char*, 15> k_buttons = {"HP/MP",
+                                                   "Skills",
+                                                   "Battle",
+                                                   "VIP",
+                                                   "Chat",
+                                                   "Minimap",
+                                                   "Inventory",
+                                                   "Hotkeys",
+                                                   "Options",
+                                                   "Cyclopedia",
+                                                   "Guild",
+                                                   "Layouts",
+                                                   "lock_windows_button",
+                                                   "Store",
+                                                   "Logout"};
 
 // How the row comes out: with the toolkit's own gaps and buttons, as a wide screen always showed it;
 // closed up, every button still there; or too short even closed up, so the left part loses its end.
@@ -38,8 +49,8 @@ struct BarSize {
 };
 
 std::string describe(const test::WidgetRect& w) {
-  return w.label + " (" + std::to_string(w.min.x) + ", " + std::to_string(w.min.y) + ") - (" +
-         std::to_string(w.max.x) + ", " + std::to_string(w.max.y) + ")";
+  return w.label + " (" + std::to_string(w.min.x) + ", " + std::to_string(w.min.y) + ") - (" + std::to_string(w.max.x) +
+         ", " + std::to_string(w.max.y) + ")";
 }
 
 class MenuBarFits : public testing::SessionAppGlTest, public ::testing::WithParamInterface<BarSize> {
@@ -132,17 +143,15 @@ TEST_P(MenuBarFits, store_and_logout_keep_the_right_edge_and_no_button_leaves_th
   EXPECT_TRUE(driver().has_widget("Are you sure you want to logout?"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MenuBarFits,
-                         ::testing::Values(BarSize{800, 600, 100, Row::ClosedUp},
-                                           BarSize{1024, 720, 125, Row::ClosedUp},
-                                           BarSize{1280, 720, 100, Row::AsAlways},
-                                           BarSize{1024, 720, 150, Row::LosesItsEnd},
-                                           BarSize{1024, 720, 200, Row::LosesItsEnd},
-                                           BarSize{800, 600, 200, Row::LosesItsEnd}),
-                         [](const ::testing::TestParamInfo<BarSize>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_at_" +
-                                  std::to_string(info.param.scale);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MenuBarFits,
+    ::testing::Values(BarSize{800, 600, 100, Row::ClosedUp}, BarSize{1024, 720, 125, Row::ClosedUp},
+                      BarSize{1280, 720, 100, Row::AsAlways}, BarSize{1024, 720, 150, Row::LosesItsEnd},
+                      BarSize{1024, 720, 200, Row::LosesItsEnd}, BarSize{800, 600, 200, Row::LosesItsEnd}),
+    [](const ::testing::TestParamInfo<BarSize>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_at_" +
+             std::to_string(info.param.scale);
+    });
 
 }  // namespace
 }  // namespace kavra::app
