@@ -129,19 +129,6 @@ bool bar_button(const char* label, bool acts) {
 
 constexpr const char* k_layouts_popup = "layouts_menu";
 
-// A menu whose button a short row has no room for closes: nothing would show it, and it would come
-// back by itself once the row grows again.
-void close_layouts_menu() {
-  const ImGuiID popup = ImGui::GetID(k_layouts_popup);
-  const ImVector<ImGuiPopupData>& open = ImGui::GetCurrentContext()->OpenPopupStack;
-  for (int level = 0; level < open.Size; ++level) {
-    if (open[level].PopupId == popup) {
-      ImGui::ClosePopupToLevel(level, true);
-      return;
-    }
-  }
-}
-
 void draw_layouts_button(ui::GameHud& hud, BarRowLook look, bool death_dialog_open, std::vector<UiIntent>& intents) {
   const ImGuiID popup = ImGui::GetID(k_layouts_popup);
   const bool was_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
@@ -314,8 +301,8 @@ void draw_menu_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiInten
     draw_layouts_button(hud, look, death_dialog_open, intents);
     ImGui::SameLine(0.0f, look.spacing);
   } else {
+    // Without its button the menu is not drawn, so nothing sets the flag again.
     hud.text_focus = false;
-    close_layouts_menu();
   }
   if (next_fits(k_lock_button_width)) {
     draw_lock_button(hud, death_dialog_open);

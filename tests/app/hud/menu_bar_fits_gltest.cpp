@@ -153,5 +153,32 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.scale);
     });
 
+class MenuBarNarrows : public testing::SessionAppGlTest {
+ protected:
+  void SetUp() override {
+    SessionAppGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1024, 720));
+  }
+
+  // The menu's name box was drawn in the last frame.
+  bool layouts_menu_open() { return driver().has_widget("layout_preset_name"); }
+};
+
+// The "Layouts" menu open while the Interface size grows past the room for its button: the menu
+// closes with the button and does not come back by itself when the button does.
+TEST_F(MenuBarNarrows, the_layouts_menu_closes_when_the_row_loses_its_button) {
+  driver().click("Layouts");
+  ASSERT_TRUE(layouts_menu_open());
+  hud().ui.scale = 200;
+  driver().frame(3);
+  ASSERT_FALSE(driver().has_widget("Layouts"));
+  EXPECT_FALSE(layouts_menu_open());
+  hud().ui.scale = 100;
+  driver().frame(3);
+  ASSERT_TRUE(driver().has_widget("Layouts"));
+  EXPECT_FALSE(layouts_menu_open());
+}
+
 }  // namespace
 }  // namespace kavra::app
