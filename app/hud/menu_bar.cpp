@@ -1,4 +1,5 @@
 // [SECTION] Bottom panel
+// [SECTION] Row fit
 // [SECTION] Buttons
 // [SECTION] Layouts menu
 // [SECTION] Lock button
@@ -8,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -22,6 +24,98 @@ namespace kavra::app::hud {
 
 namespace {
 
+constexpr const char* k_layouts_label = "Layouts";
+constexpr const char* k_store_label = "Store";
+constexpr const char* k_logout_label = "Logout";
+
+// A text button of the bar's left part, before "Layouts" and the lock button: what its click does,
+// and whether the click counts while the death dialog is shown.
+struct LeftBarButton {
+  const char* label;
+  bool acts_while_dead;
+  void (*click)(ui::GameHud& hud, std::vector<UiIntent>& intents);
+};
+
+constexpr std::array<LeftBarButton, 11> k_left_bar_buttons = {{
+    {"HP/MP", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.stats.open = !hud.stats.open; }},
+    {"Skills", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.skills.open = !hud.skills.open; }},
+    {"Battle", true,
+     [](ui::GameHud&, std::vector<UiIntent>& intents) { intents.push_back(intent::ToggleBattleList{}); }},
+    {"VIP", true, [](ui::GameHud&, std::vector<UiIntent>& intents) { intents.push_back(intent::ToggleVipList{}); }},
+    {"Chat", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.chat.open = !hud.chat.open; }},
+    {"Minimap", true, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.minimap.open = !hud.minimap.open; }},
+    {"Inventory", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.inventory.open = !hud.inventory.open; }},
+    {"Hotkeys", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.hotkeys.open = !hud.hotkeys.open; }},
+    {"Options", false, [](ui::GameHud& hud, std::vector<UiIntent>&) { hud.options.open = !hud.options.open; }},
+    {"Cyclopedia", false,
+     [](ui::GameHud&, std::vector<UiIntent>& intents) { intents.push_back(intent::ToggleCyclopedia{}); }},
+    {"Guild", false, [](ui::GameHud&, std::vector<UiIntent>& intents) { intents.push_back(intent::ToggleGuild{}); }},
+}};
+
+// -----------------------------------------------------------------------------
+// [SECTION] Row fit
+// -----------------------------------------------------------------------------
+
+// The lock button: a square-ish area as high as the text buttons.
+constexpr float k_lock_button_width = 26.0f;
+// How far a short row closes up: the least gap between two buttons and the least room beside a
+// label inside its frame, below which the buttons would read as one strip of text.
+constexpr float k_bar_tight_spacing = 2.0f;
+constexpr float k_bar_tight_padding = 2.0f;
+
+// The gap between two buttons of the bar and the room beside a label inside its frame.
+struct BarRowLook {
+  float spacing = 0.0f;
+  float padding = 0.0f;
+};
+
+// The look of a short row on the toolkit's style while one of the bar's buttons is laid out, so
+// that the button is as wide as the fit counted it and the popups and tooltips keep the usual look.
+class BarRowStyle {
+ public:
+  explicit BarRowStyle(BarRowLook look) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(look.spacing, style.ItemSpacing.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(look.padding, style.FramePadding.y));
+  }
+  ~BarRowStyle() { ImGui::PopStyleVar(2); }
+  BarRowStyle(const BarRowStyle&) = delete;
+  BarRowStyle& operator=(const BarRowStyle&) = delete;
+};
+
+float text_button_width(const char* label, float padding) { return ImGui::CalcTextSize(label).x + padding * 2.0f; }
+
+// How the whole row fits `room` points. While it fits, the toolkit's own gaps and padding, so a
+// wide screen shows the bar as it always did; on a short row first the gaps and then the padding
+// close up, whole points at a time, down to the tight limits. A row too long even then is left to
+// the caller.
+BarRowLook fit_bar_row(float room) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float labels = 0.0f;
+  for (const LeftBarButton& button : k_left_bar_buttons) labels += ImGui::CalcTextSize(button.label).x;
+  for (const char* label : {k_layouts_label, k_store_label, k_logout_label}) labels += ImGui::CalcTextSize(label).x;
+  // The text buttons, and a gap after each of them but the last: the lock button is the fifteenth.
+  constexpr float k_text_buttons = static_cast<float>(k_left_bar_buttons.size() + 3);
+  constexpr float k_gaps = k_text_buttons;
+  BarRowLook look{style.ItemSpacing.x, style.FramePadding.x};
+  const auto close_up = [&](float& value, float tight, float count) {
+    const float over =
+        labels + k_text_buttons * 2.0f * look.padding + k_lock_button_width + k_gaps * look.spacing - room;
+    if (over > 0.0f) value = std::max(std::min(tight, value), value - std::ceil(over / count));
+  };
+  close_up(look.spacing, k_bar_tight_spacing, k_gaps);
+  close_up(look.padding, k_bar_tight_padding, 2.0f * k_text_buttons);
+  return look;
+}
+
+// Where "Store" begins in the current style: "Store", a gap and "Logout" left of the row's right edge.
+float right_part_left() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  return right - text_button_width(k_logout_label, style.FramePadding.x) - style.ItemSpacing.x -
+         text_button_width(k_store_label, style.FramePadding.x);
+}
+
 // A text button that reports its click; `acts` says whether the click counts now.
 bool bar_button(const char* label, bool acts) {
   const bool clicked = ImGui::Button(label);
@@ -35,12 +129,16 @@ bool bar_button(const char* label, bool acts) {
 
 constexpr const char* k_layouts_popup = "layouts_menu";
 
-void draw_layouts_button(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents) {
+void draw_layouts_button(ui::GameHud& hud, BarRowLook look, bool death_dialog_open, std::vector<UiIntent>& intents) {
   const ImGuiID popup = ImGui::GetID(k_layouts_popup);
   const bool was_open = ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None);
   // Pressed on the press, while a menu opened earlier is still open: a second click closes it.
-  const bool pressed = ImGui::ButtonEx("Layouts", ImVec2(0, 0), ImGuiButtonFlags_PressedOnClick);
-  ui::note_item("Layouts");
+  bool pressed = false;
+  {
+    const BarRowStyle row(look);
+    pressed = ImGui::ButtonEx(k_layouts_label, ImVec2(0, 0), ImGuiButtonFlags_PressedOnClick);
+  }
+  ui::note_item(k_layouts_label);
   const ImRect button(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   hud.text_focus = false;
   if (death_dialog_open) return;
@@ -107,7 +205,7 @@ void draw_padlock(ImDrawList& painter, ImVec2 centre, bool locked, ImU32 body_co
 void draw_lock_button(ui::GameHud& hud, bool death_dialog_open) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 pos = window->DC.CursorPos;
-  const ImRect area(pos, ImVec2(pos.x + 26.0f, pos.y + ImGui::GetFrameHeight()));
+  const ImRect area(pos, ImVec2(pos.x + k_lock_button_width, pos.y + ImGui::GetFrameHeight()));
   ImGui::ItemSize(area, ImGui::GetStyle().FramePadding.y);
   const ImGuiID id = window->GetID("lock_windows_button");
   if (!ImGui::ItemAdd(area, id)) return;
@@ -175,46 +273,51 @@ void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiInt
 
 void draw_menu_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents) {
   const bool alive = !death_dialog_open;
-  if (bar_button("HP/MP", alive)) hud.stats.open = !hud.stats.open;
-  ImGui::SameLine();
-  if (bar_button("Skills", alive)) hud.skills.open = !hud.skills.open;
-  ImGui::SameLine();
-  if (bar_button("Battle", true)) intents.push_back(intent::ToggleBattleList{});
-  ImGui::SameLine();
-  if (bar_button("VIP", true)) intents.push_back(intent::ToggleVipList{});
-  ImGui::SameLine();
-  if (bar_button("Chat", alive)) hud.chat.open = !hud.chat.open;
-  ImGui::SameLine();
-  if (bar_button("Minimap", true)) hud.minimap.open = !hud.minimap.open;
-  ImGui::SameLine();
-  if (bar_button("Inventory", alive)) hud.inventory.open = !hud.inventory.open;
-  ImGui::SameLine();
-  if (bar_button("Hotkeys", alive)) hud.hotkeys.open = !hud.hotkeys.open;
-  ImGui::SameLine();
-  if (bar_button("Options", alive)) hud.options.open = !hud.options.open;
-  ImGui::SameLine();
-  if (bar_button("Cyclopedia", alive)) intents.push_back(intent::ToggleCyclopedia{});
-  ImGui::SameLine();
-  if (bar_button("Guild", alive)) intents.push_back(intent::ToggleGuild{});
-  ImGui::SameLine();
-  draw_layouts_button(hud, death_dialog_open, intents);
-  ImGui::SameLine();
-  draw_lock_button(hud, death_dialog_open);
-  ImGui::SameLine();
+  const BarRowLook look = fit_bar_row(ImGui::GetContentRegionAvail().x);
+  // The left part ends a gap before "Store", which keeps its place from the right edge; on a row too
+  // short for every button even closed up, the left part loses its last buttons rather than run
+  // under "Store" or show a button cut in half.
+  float left_end = 0.0f;
+  {
+    const BarRowStyle row(look);
+    left_end = right_part_left() - look.spacing;
+  }
+  bool room = true;
+  const auto next_fits = [&](float width) {
+    room = room && ImGui::GetCursorScreenPos().x + width <= left_end + 0.01f;
+    return room;
+  };
+  for (const LeftBarButton& button : k_left_bar_buttons) {
+    if (!next_fits(text_button_width(button.label, look.padding))) break;
+    bool clicked = false;
+    {
+      const BarRowStyle row(look);
+      clicked = bar_button(button.label, alive || button.acts_while_dead);
+    }
+    if (clicked) button.click(hud, intents);
+    ImGui::SameLine(0.0f, look.spacing);
+  }
+  if (next_fits(text_button_width(k_layouts_label, look.padding))) {
+    draw_layouts_button(hud, look, death_dialog_open, intents);
+    ImGui::SameLine(0.0f, look.spacing);
+  } else {
+    // Without its button the menu is not drawn, so nothing sets the flag again.
+    hud.text_focus = false;
+  }
+  if (next_fits(k_lock_button_width)) {
+    draw_lock_button(hud, death_dialog_open);
+    ImGui::SameLine(0.0f, look.spacing);
+  }
+  const BarRowStyle row(look);
   draw_menu_bar_right(death_dialog_open, intents);
 }
 
 void draw_menu_bar_right(bool death_dialog_open, std::vector<UiIntent>& intents) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const auto button_width = [&](const char* label) {
-    return ImGui::CalcTextSize(label).x + style.FramePadding.x * 2.0f;
-  };
-  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  const float store_x = right - button_width("Logout") - style.ItemSpacing.x - button_width("Store");
-  ImGui::SetCursorScreenPos(ImVec2(std::max(store_x, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y));
-  if (bar_button("Store", !death_dialog_open)) intents.push_back(intent::ToggleStore{});
+  // From the right edge at every width: "Logout" at the edge and "Store" to its left.
+  ImGui::SetCursorScreenPos(ImVec2(right_part_left(), ImGui::GetCursorScreenPos().y));
+  if (bar_button(k_store_label, !death_dialog_open)) intents.push_back(intent::ToggleStore{});
   ImGui::SameLine();
-  if (bar_button("Logout", !death_dialog_open)) intents.push_back(intent::Logout{});
+  if (bar_button(k_logout_label, !death_dialog_open)) intents.push_back(intent::Logout{});
 }
 
 }  // namespace kavra::app::hud

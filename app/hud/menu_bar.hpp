@@ -18,7 +18,9 @@ float bottom_bar_height();
 void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents);
 
 // The whole bar, left to right, into the current row. While the death dialog is shown only
-// "Battle", "VIP" and "Minimap" act.
+// "Battle", "VIP" and "Minimap" act. A row too short for the toolkit's usual gaps closes them up,
+// then the room beside the labels; a row too short even then loses the buttons at the end of its
+// left part, never "Store" or "Logout".
 void draw_menu_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents);
 
 // The rest of the row from the right edge: "Logout" at the edge, "Store" to its left.
