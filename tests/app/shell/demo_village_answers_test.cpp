@@ -507,10 +507,11 @@ TEST_F(DemoVillageAnswers, ACharacterFindsItsThingsAndPlaceAtItsNextLogin) {
   village.answer(request(net::cmd::Logout{}));
   EXPECT_FALSE(village.in_world);
 
-  // Another character starts afresh; Ana finds the village as she left it.
+  // Another character starts afresh, with a new character's empty backpack; Ana finds the village
+  // as she left it.
   village.enter("Mira");
   EXPECT_EQ(village.player, village::k_start);
-  EXPECT_EQ(village.box(Village::Box::Backpack).items.size(), 3u);
+  EXPECT_TRUE(village.box(Village::Box::Backpack).items.empty());
   const std::vector<ByteVec> back = village.enter("Ana");
   EXPECT_EQ(village.player, (test::FakePos{17, 12, 7}));
   EXPECT_EQ(village.box(Village::Box::Backpack).items.size(), 2u);
