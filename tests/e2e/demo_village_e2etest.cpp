@@ -8,8 +8,9 @@
 // Each stop waits for the program's log, the village's messages or the screen, and checks the
 // screen dumps.
 // A second road takes the demo's own login server: a character created with the creation form
-// joins the list and enters the village; after a logout the list is fetched again under the
-// account's number and the character enters again.
+// joins the list and enters the village as itself (the Skills window reads its level 1, not Ana's
+// 8); after a logout the list is fetched again under the account's number and the character enters
+// again.
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 //
 // Lets someone without a game server play: the fake login server and the demo village's game
 // server (tests/support/demo_village_server) listen on loopback, the village's pictures and map
-// (tests/support/demo_world) are written into a fresh folder for the program, and the program's
-// test-key variant starts against them. The account and password printed log in (the tests use
-// them too); characters created join the list. The servers stop when the program ends, and the
-// exit code is the program's.
+// (tests/support/demo_world) are written into a fresh folder for the program (in TMPDIR, else
+// /tmp), and the program's test-key variant starts against them. The account and password printed
+// log in (the tests use them too); characters created join the list. The servers stop and the
+// folder goes when the program ends, and the exit code is the program's.
 //
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP end the demo the same way: the program is asked to end
 // (SIGTERM, which it takes as a close of its window) and, should it not within a few seconds, is
