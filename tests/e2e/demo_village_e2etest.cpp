@@ -8,8 +8,9 @@
 // Each stop waits for the program's log, the village's messages or the screen, and checks the
 // screen dumps.
 // A second road takes the demo's own login server: a character created with the creation form
-// joins the list and enters the village; after a logout the list is fetched again under the
-// account's number and the character enters again.
+// joins the list and enters the village as itself (the Skills window reads its level 1, not Ana's
+// 8); after a logout the list is fetched again under the account's number and the character enters
+// again.
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,96 @@ std::optional<Box> create_character_button(const Shot& shot) {
     if (box.width() >= 120 && box.width() < 300 && box.height() >= 28 && (!found || box.x0 < found->x0)) found = box;
   }
   return found;
+}
+
+// The Skills window's level bar: a strip of 0x282828 under the "Level" row, 120 × 6 points, green
+// only as far as the level has gone on (not at all at a new character's start).
+std::optional<Box> level_bar(const Shot& shot) {
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return c == Rgb{40, 40, 40}; })) {
+    if (box.width() >= 60 && box.height() <= 10 && box.width() >= 10 * box.height()) return box;
+  }
+  return std::nullopt;
+}
+
+// The text's light grey over the windows' dark background.
+bool ink(const Rgb& c) {
+  return std::min({c[0], c[1], c[2]}) >= 140 && std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) <= 40;
+}
+
+// The value of the "Level" row, right of its name, as rows of '#' (ink) and '.': the first group of
+// glyphs after the gap that follows the name. Empty when the row shows no such group.
+std::vector<std::string> level_value(const Shot& shot) {
+  const std::optional<Box> bar = level_bar(shot);
+  if (!bar) return {};
+  const int top = std::max(bar->y0 - 20, 0);
+  const int bottom = bar->y0 - 1;
+  const auto column_inked = [&](int x) {
+    for (int y = top; y <= bottom; ++y) {
+      if (shot.contains(x, y) && ink(shot.at(x, y))) return true;
+    }
+    return false;
+  };
+  // The name's glyphs, the gap after them (wider than any gap inside a word), then the value's.
+  constexpr int k_gap = 12;
+  int x = bar->x0;
+  while (x < shot.width && !column_inked(x)) ++x;
+  int blank = 0;
+  for (; x < shot.width && blank < k_gap; ++x) blank = column_inked(x) ? 0 : blank + 1;
+  while (x < shot.width && !column_inked(x)) ++x;
+  const int first = x;
+  blank = 0;
+  int last = first;
+  for (; x < shot.width && blank < 3; ++x) {
+    if (column_inked(x)) {
+      last = x;
+      blank = 0;
+    } else {
+      ++blank;
+    }
+  }
+  if (first >= shot.width) return {};
+  std::vector<std::string> rows;
+  for (int y = top; y <= bottom; ++y) {
+    std::string row;
+    for (int cx = first; cx <= last; ++cx) row += ink(shot.at(cx, y)) ? '#' : '.';
+    if (row.find('#') != std::string::npos) rows.push_back(row);
+  }
+  return rows;
+}
+
+// Tells a 1 from an 8 by their strokes: a 1 is one upright stroke (its flag, blurred at the edges,
+// may cross two in the upper half), an 8 crosses two strokes in its upper and in its lower bowl. 0
+// for anything else (more than one glyph, or none).
+int one_or_eight(const std::vector<std::string>& glyph) {
+  if (glyph.size() < 6) return 0;
+  const auto runs = [](const std::string& row) {
+    int n = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) n += row[x] == '#' && (x == 0 || row[x - 1] != '#') ? 1 : 0;
+    return n;
+  };
+  const std::size_t half = glyph.size() / 2;
+  bool upper_bowl = false;
+  bool lower_bowl = false;
+  for (std::size_t y = 0; y < glyph.size(); ++y) {
+    const int n = runs(glyph[y]);
+    if (n > 2) return 0;
+    if (n == 2 && y < half) upper_bowl = true;
+    if (n == 2 && y >= half) lower_bowl = true;
+  }
+  if (upper_bowl && lower_bowl) return 8;
+  if (lower_bowl) return 0;
+  // The upright: one column inked in at least three rows of four.
+  for (std::size_t x = 0; x < glyph.front().size(); ++x) {
+    const auto inked = std::ranges::count_if(glyph, [x](const std::string& row) { return row[x] == '#'; });
+    if (inked * 4 >= static_cast<std::ptrdiff_t>(glyph.size()) * 3) return 1;
+  }
+  return 0;
+}
+
+std::string joined_rows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
 }
 
 class DemoVillage : public GameSessionRun {
@@ -676,6 +767,7 @@ TEST_F(DemoVillage,
     return ok;
   };
   bool finished = false;
+  std::vector<std::string> level_glyph;
   const auto entered = [&](std::size_t n) { return logged("entered world: ", n); };
 
   const std::string err = run_session(options, [&] {
@@ -712,10 +804,19 @@ TEST_F(DemoVillage,
     keys.tap("Return", 100ms);
     if (!check("entered", entered(1))) return;
 
-    // The logout: "Chat" brings the menu bar in front of the chat window, "Logout" ends the bar, its
-    // confirmation's "Yes" sends the request, and the village closes the connection.
+    // "Skills" opens the Skills window: its "Level" row reads the new character's level, the list's
+    // 1, not Ana's 8.
     const std::optional<Shot> world = pictures.next();
     if (!check("world", world && menu_bar_row(*world).size() >= 5)) return;
+    keys.point_at(left_ + 8, top_ + 8);
+    const std::optional<Shot> skills =
+        click_until(pictures, menu_bar_row(*world)[1], [](const Shot& s) { return one_or_eight(level_value(s)) != 0; });
+    if (!check("skills", skills.has_value())) return;
+    pictures.stop("skills", [](const Shot& s) { return one_or_eight(level_value(s)) != 0; });
+    level_glyph = level_value(*skills);
+
+    // The logout: "Chat" brings the menu bar in front of the chat window, "Logout" ends the bar, its
+    // confirmation's "Yes" sends the request, and the village closes the connection.
     const auto bar_in_front = [](const Shot& shot) {
       const std::vector<Box> buttons = menu_bar_row(shot);
       return !buttons.empty() && buttons.back().x1 >= shot.width - 20 && !any_held(shot, buttons);
@@ -783,6 +884,20 @@ TEST_F(DemoVillage,
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << err;
     at = found + line.size();
   }
+  // The new character played as itself: the Skills window showed level 1, and the village gave it an
+  // id of its own and a level-1 character's statistics.
+  EXPECT_EQ(one_or_eight(level_glyph), 1) << joined_rows(level_glyph);
+  const std::vector<test::ByteVec> sent = village_->sent();
+  const auto first_of = [&sent](std::uint8_t opcode) {
+    return std::ranges::find_if(sent, [opcode](const test::ByteVec& m) { return !m.empty() && m[0] == opcode; });
+  };
+  const auto self = first_of(0x0A);
+  ASSERT_TRUE(self != sent.end() && self->size() >= 5);
+  EXPECT_EQ(test::ByteVec(self->begin() + 1, self->begin() + 5),
+            test::WireBuilder().u32(village::k_first_newcomer_id).take());
+  const auto stats = first_of(0xA0);
+  ASSERT_TRUE(stats != sent.end() && stats->size() >= 13);
+  EXPECT_EQ((*stats)[11] | (*stats)[12] << 8, 1) << "the statistics' level";
   // The second time with the row the refreshed list chose: one of the account's two characters.
   ASSERT_TRUE(village_->game().login().has_value());
   EXPECT_TRUE(village_->game().login()->character == "Ana" || village_->game().login()->character == k_created);

@@ -59,6 +59,11 @@ struct DemoVillageServer::Village {
   // character left it.
   bool in_world = false;
   std::string name;
+  // Who plays: Ana, or a character created in the demo, with its creature id (a created character
+  // gets the next free one when it first enters).
+  village::Character who = village::k_ana;
+  std::uint32_t player_id = village::k_player_id;
+  std::map<std::string, std::uint32_t> newcomer_ids;
   FakePos player = village::k_start;
   std::uint8_t direction = 2;
   std::vector<std::vector<Spot>> map;
@@ -71,6 +76,8 @@ struct DemoVillageServer::Village {
   std::map<std::string, Kept> kept;
   // The account's VIP list: the names added, kept across logins.
   std::set<std::string> vips;
+  // The account's Store coins, which a transfer takes from.
+  std::uint32_t store_coins = village::k_store_coins;
   std::map<std::uint8_t, Box> open;  // window index: container
   // Lena's shop was opened this session: her shop's gold follows the gold the player carries.
   bool trading = false;
@@ -131,6 +138,7 @@ struct DemoVillageServer::Village {
   std::vector<ByteVec> families(const ByteVec& request);
   std::vector<ByteVec> cyclopedia(const ByteVec& request);
   std::vector<ByteVec> unserved(const ByteVec& request);
+  std::vector<ByteVec> send_coins(const ByteVec& request);
 
   // -- creatures and the other players: attack, follow, trade, the outfit, VIPs
   std::vector<ByteVec> target(const ByteVec& request);

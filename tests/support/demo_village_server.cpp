@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "core/text.hpp"
 #include "tests/support/demo_world.hpp"
 #include "tests/support/family_messages.hpp"
 
@@ -86,6 +87,7 @@ ByteVec item_message(WireBuilder w, const FakeItem& item) {
 std::vector<std::pair<FakePos, FakeCreature>> DemoVillageServer::Village::creatures() const {
   std::vector<std::pair<FakePos, FakeCreature>> out;
   FakeCreature own = demo_village_player(name);
+  own.id = player_id;
   own.direction = direction;
   own.looktype = looktype;
   own.head = colours.head;
@@ -136,6 +138,14 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
   // The character that played last leaves the village as it is.
   if (!name.empty()) kept[name] = Kept{player, direction, map, worn, boxes, title, task_active, looktype, colours};
   name = character;
+  const bool ana = character == "Ana";
+  who = ana ? v::k_ana : v::k_newcomer;
+  if (ana) {
+    player_id = v::k_player_id;
+  } else {
+    const std::uint32_t next = v::k_first_newcomer_id + static_cast<std::uint32_t>(newcomer_ids.size());
+    player_id = newcomer_ids.try_emplace(character, next).first->second;
+  }
   in_world = true;
   trading = false;
   life = DemoVillageLife(life.shopkeeper_call());
@@ -155,8 +165,8 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
     direction = 2;
     title = 0;
     task_active = true;
-    looktype = v::k_human;
-    colours = v::k_player_colours;
+    looktype = who.looktype;
+    colours = who.colours;
     map.clear();
     for (const auto& row : demo_village_tiles()) {
       std::vector<Spot>& spots = map.emplace_back();
@@ -167,23 +177,26 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
       }
     }
     worn = {};
-    for (const v::Worn& w : v::k_start_equipment) worn[w.slot] = make_item(w.item, 1);
-    box(Box::Backpack) = Container{v::k_backpack, "backpack", demo_village_backpack_items()};
+    for (const v::Worn& w : who.equipment) worn[w.slot] = make_item(w.item, 1);
+    box(Box::Backpack) =
+        Container{v::k_backpack, "backpack", who.stocked ? demo_village_backpack_items() : std::vector<FakeItem>{}};
     box(Box::Chest) = Container{v::k_chest, "chest", demo_village_chest_items()};
   }
 
   std::vector<ByteVec> out;
   // Self information, then the map around the player.
   WireBuilder burst;
-  burst.u8(0x0A).u32(v::k_player_id).u8(0x32).u8(0x00).u8(0x00);
+  burst.u8(0x0A).u32(player_id).u8(0x32).u8(0x00).u8(0x00);
   burst.u8(0x64).pos(player.x, player.y, player.z).raw(describe().describe_full(player));
   out.push_back(burst.take());
-  for (ByteVec& message : demo_village_arrival(capacity())) out.push_back(std::move(message));
-  // The arrival wears the starting equipment: the slots that changed since follow.
+  for (ByteVec& message : demo_village_arrival(capacity(), who, player_id, store_coins)) {
+    out.push_back(std::move(message));
+  }
+  // The arrival wears the character's starting equipment: the slots that changed since follow.
   for (std::uint8_t slot = 1; slot <= 10; ++slot) {
-    const auto start = std::ranges::find(v::k_start_equipment, slot, &v::Worn::slot);
+    const auto start = std::ranges::find(who.equipment, slot, &v::Worn::slot);
     const std::optional<FakeItem> at_start =
-        start == v::k_start_equipment.end() ? std::nullopt : std::optional<FakeItem>(make_item(start->item, 1));
+        start == who.equipment.end() ? std::nullopt : std::optional<FakeItem>(make_item(start->item, 1));
     const bool same = worn[slot].has_value() == at_start.has_value() &&
                       (!at_start || (worn[slot]->id == at_start->id && worn[slot]->count == at_start->count));
     if (same) continue;
@@ -193,7 +206,7 @@ std::vector<ByteVec> DemoVillageServer::Village::enter(const std::string& charac
   // The arrival's equipment statistics are those of the starting equipment: what is worn now
   // follows when it differs.
   std::array<std::optional<FakeItem>, 11> at_start{};
-  for (const v::Worn& w : v::k_start_equipment) at_start[w.slot] = make_item(w.item, 1);
+  for (const v::Worn& w : who.equipment) at_start[w.slot] = make_item(w.item, 1);
   const DemoItemStats now_worn = demo_village_equipment_stats(worn);
   if (now_worn != demo_village_equipment_stats(at_start)) out.push_back(demo_village_equipment_message(now_worn));
   // The account's VIPs, none of them online.
@@ -400,7 +413,7 @@ std::vector<ByteVec> DemoVillageServer::Village::step(int dx, int dy, std::uint8
   std::size_t own_index = 0;
   const auto all = creatures();
   for (const auto& [where, creature] : all) {
-    if (creature.id == v::k_player_id) break;
+    if (creature.id == player_id) break;
     if (where == from) ++own_index;
   }
   player = to;
@@ -872,7 +885,7 @@ std::vector<ByteVec> DemoVillageServer::Village::look(const ByteVec& request) {
       if (creature_asked && !here.empty()) {
         const std::size_t at = stackpos >= 1 && stackpos - 1u < here.size() ? stackpos - 1u : 0;
         const FakeCreature& c = here[at];
-        if (c.id == v::k_player_id) return seen("yourself");
+        if (c.id == player_id) return seen("yourself");
         if (c.id == v::k_shopkeeper_id) return seen(c.name);
         std::string lowered = c.name;
         for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -909,16 +922,22 @@ std::vector<ByteVec> DemoVillageServer::Village::families(const ByteVec& request
   switch (request[0]) {
     case 0xFC:
       return cyclopedia(request);
-    case 0xF9:
-      // The player leads the example guild; its members and ranks stay as they are.
-      return sub == 0 ? family(0xE7, guild_in_guild_body(name, looks))
+    case 0xF9: {
+      // The player leads the example guild at the player's level; its members and ranks stay as they
+      // are.
+      FamilyLooks led = looks;
+      led.leader_level = who.level;
+      return sub == 0 ? family(0xE7, guild_in_guild_body(name, led))
                       : std::vector<ByteVec>{text_message(k_status, k_not_possible)};
+    }
     case 0xFA: {
       // The store's offers with the account's coins.
       std::vector<ByteVec> out = family(0xE9, store_offers_body(looks));
-      out.push_back(demo_village_coin_balance());
+      out.push_back(demo_village_coin_balance(store_coins));
       return out;
     }
+    case 0xF7:
+      return send_coins(request);
     case 0xF8:
       return family(0xEA, store_status_body(0, "The store sells nothing in the demo village."));
     case 0xF1:
@@ -928,6 +947,32 @@ std::vector<ByteVec> DemoVillageServer::Village::families(const ByteVec& request
     default:
       return unserved(request);
   }
+}
+
+// A transfer of the account's Store coins: to the guild's member Bo (any case) they leave the
+// account, and the balance follows before the result; a name nobody here bears, a character of the
+// account itself or more coins than the account holds are refused with the dialog's error.
+std::vector<ByteVec> DemoVillageServer::Village::send_coins(const ByteVec& request) {
+  Read r{request};
+  const std::string recipient(core::trim(r.str()));
+  const std::uint32_t amount = r.u32();
+  if (!r.ok) return {};
+  const auto result = [](bool ok, std::string_view text) {
+    return WireBuilder().u8(0xDB).u8(ok ? 1 : 0).str(text).take();
+  };
+  const std::string wanted = core::ascii_lower(recipient);
+  const bool own =
+      wanted == core::ascii_lower(name) || wanted == "ana" ||
+      std::ranges::any_of(newcomer_ids, [&](const auto& entry) { return core::ascii_lower(entry.first) == wanted; });
+  if (own) return {result(false, "Coins cannot be sent to a character of your own account.")};
+  if (wanted != core::ascii_lower(v::k_guild_member)) {
+    return {result(false, "A character with this name does not exist.")};
+  }
+  if (amount == 0 || amount > store_coins) return {result(false, "You do not have that many Pelmora Coins.")};
+  store_coins -= amount;
+  const std::string sent =
+      "You sent " + std::to_string(amount) + " Pelmora Coins to " + std::string(v::k_guild_member) + ".";
+  return {demo_village_coin_balance(store_coins), result(true, sent)};
 }
 
 // The cyclopedia's requests by sub-command: the lists, the rat hunt started and cancelled, a title
@@ -1043,7 +1088,7 @@ std::vector<ByteVec> DemoVillageServer::Village::set_outfit(const ByteVec& reque
   colours = chosen;
   return {WireBuilder()
               .u8(0x8E)
-              .u32(v::k_player_id)
+              .u32(player_id)
               .u16(looktype)
               .u8(colours.head)
               .u8(colours.body)
@@ -1138,7 +1183,7 @@ std::vector<ByteVec> DemoVillageServer::Village::answer(const ByteVec& request) 
   const std::uint32_t gold_before = gold();
   const std::array<std::uint16_t, 11> worn_before = worn_ids();
   std::vector<ByteVec> out = served(request);
-  if (capacity() != capacity_before) out.push_back(demo_village_stats(capacity()));
+  if (capacity() != capacity_before) out.push_back(demo_village_stats(capacity(), who));
   // What the player wears changed: the equipment statistics follow.
   if (worn_ids() != worn_before) out.push_back(demo_village_equipment_message(demo_village_equipment_stats(worn)));
   if (trading && gold() != gold_before) out.push_back(demo_village_shop(gold()));

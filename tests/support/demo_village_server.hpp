@@ -8,8 +8,11 @@
 //   village.sent();                            // every message the village wrote, in order
 //
 // On entering, the map around the player, the statistics, skills, speed, equipment and its
-// statistics (attack, defense, armor), the account's Store coins and VIP list; a character that was
-// here before in this run finds the village, its things, its place and its outfit as it left them.
+// statistics (attack, defense, armor), the account's Store coins and VIP list: Ana is a knight of
+// level 8 with her sword, shield and a stocked backpack; a character created in the demo enters as
+// itself, with a creature id of its own, at level 1 with a new character's health and mana, in the
+// outfit the character list shows and with an empty backpack. A character that was here before in
+// this run finds the village, its things, its place and its outfit as it left them.
 // Then, about once a second, the village's life (a rat, a wolf; the shopkeeper calls out once when
 // the player comes within her sight, then not for about five minutes; no creature steps onto the
 // player), and an answer to each request:
@@ -36,6 +39,9 @@
 //   title earned can be shown, the rat hunt cancelled and started again; a house bid, the guild's
 //   changes and the store's purchases are refused; private messages find nobody online, channels
 //   an empty list;
+// - a transfer of Store coins to the guild's member Bo takes them from the account's coins (the
+//   new balance, then "You sent 50 Pelmora Coins to Bo."); one to a name nobody here bears, to a
+//   character of the account or of more coins than it holds is refused with a text;
 // - the outfit: the outfits the village draws, and the one chosen worn and seen;
 // - attack and follow: refused with a text and the target cancelled; a trade with Lena refused
 //   (she trades through her shop);
@@ -56,7 +62,7 @@ namespace kavra::test {
 // What `make demo` prints under the servers' ports: how to log in and what to try.
 inline constexpr const char* k_demo_village_help =
     "Log in with the account ann@example.org and the password secret (others are refused), then\n"
-    "choose the character Ana or create one. In the village:\n"
+    "choose the character Ana or create one (a new character starts at level 1). In the village:\n"
     "  - walk with W, A, S, D (Q, E, Z, C diagonally) or a click on a tile; water, walls, trees\n"
     "    and bushes stop you;\n"
     "  - Enter, a line and Enter say it;\n"
@@ -74,9 +80,9 @@ inline constexpr const char* k_demo_village_help =
     "  - the Cyclopedia, the Guild and the Store show example contents (the account has 30 VIP\n"
     "    days and 100 coins); the rat hunt can be cancelled and started again, house bids are\n"
     "    refused. The market opens only at a depot, and the village has none. Nobody else plays\n"
-    "    here: Bo of the guild can be added as a VIP but is never online, private messages find\n"
-    "    no one, there are no channels, and the guild's changes and the Store's purchases are\n"
-    "    refused.\n";
+    "    here: Bo of the guild can be added as a VIP but is never online, and the Store's \"Send\n"
+    "    coins\" gives him coins; private messages find no one, there are no channels, and the\n"
+    "    guild's changes and the Store's purchases are refused.\n";
 
 class DemoVillageServer {
  public:

@@ -968,10 +968,12 @@ FamilyLooks demo_village_looks() {
   looks.store_icons[1] = k_horse;
   looks.loot[0] = k_coins;
   looks.loot[1] = k_cheese;
-  // Every rat Ana killed counted for her task; the title asks for the bestiary's two entries.
+  // Every rat Ana killed counted for her task; the title asks for the bestiary's two entries, and is
+  // the title whose goal is every entry of the bestiary, so that its progress counts to two.
   looks.bestiary_rat_kills = 12;
   looks.task_rat_kills = 12;
   looks.bestiary_title_goal = 2;
+  looks.bestiary_title_id = 4;
   looks.leader_level = k_player_level;
   // The house by the crossing: west, north, east and south corners.
   looks.house_area[0] = 9;
@@ -1036,13 +1038,21 @@ FakeGameServer::Options demo_village_options(const std::string& player) {
 
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more) {
   using namespace village;
+  const auto details_of = [](const std::string& name, const Character& who) {
+    return LoginReplyBuilder::Details{name,
+                                      who.level,
+                                      std::string(who.vocation),
+                                      who.looktype,
+                                      who.colours.head,
+                                      who.colours.body,
+                                      who.colours.legs,
+                                      who.colours.feet};
+  };
   std::vector<LoginReplyBuilder::Character> list = {{"Ana", "Aurora", {127, 0, 0, 1}, game_port}};
-  std::vector<LoginReplyBuilder::Details> details = {{"Ana", k_player_level, "Knight", k_human, k_player_colours.head,
-                                                      k_player_colours.body, k_player_colours.legs,
-                                                      k_player_colours.feet}};
+  std::vector<LoginReplyBuilder::Details> details = {details_of("Ana", k_ana)};
   for (const std::string& name : more) {
     list.push_back({name, "Aurora", {127, 0, 0, 1}, game_port});
-    details.push_back({name, 1, "None", k_human, 79, 94, 114, 115});
+    details.push_back(details_of(name, k_newcomer));
   }
   LoginReplyBuilder reply;
   reply.account_id(k_demo_account_id).characters(list, k_premium_days).details(details);
@@ -1053,42 +1063,42 @@ LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::v
 // [SECTION] Messages: arrival, shop, the village's life
 // ---------------------------------------------------------------------------------------------
 
-ByteVec demo_village_stats(std::uint16_t capacity) {
-  using namespace village;
-  // Health 150 of 185, 4,200 experience at level 8 (35% on), mana 40 of 55, magic level 2, soul 100.
+ByteVec demo_village_stats(std::uint16_t capacity, const village::Character& who) {
   return WireBuilder()
       .u8(0xA0)
-      .u16(150)
-      .u16(185)
+      .u16(who.health)
+      .u16(who.max_health)
       .u16(capacity)
-      .u32(4200)
-      .u16(k_player_level)
-      .u16(35)
-      .u16(40)
-      .u16(55)
-      .u8(2)
-      .u16(10)
+      .u32(who.experience)
+      .u16(who.level)
+      .u16(who.level_progress)
+      .u16(who.mana)
+      .u16(who.max_mana)
+      .u8(who.magic_level)
+      .u16(who.magic_level_progress)
       .u8(100)
       .take();
 }
 
-std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity) {
+std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity, const village::Character& who, std::uint32_t id,
+                                          std::uint32_t coins) {
   using namespace village;
   std::vector<ByteVec> out;
-  out.push_back(demo_village_stats(capacity));
+  out.push_back(demo_village_stats(capacity, who));
   WireBuilder skills;
   skills.u8(0xA1);
-  for (const std::uint8_t level : {12, 10, 18, 11, 10, 15, 10}) skills.u8(level).u16(40);
+  for (const std::uint8_t level : who.skills) skills.u8(level).u16(who.skill_progress);
   out.push_back(skills.take());
-  out.push_back(WireBuilder().u8(0x8F).u32(k_player_id).u16(k_player_speed).take());
-  // Equipment: the backpack, a sword in the right hand and a shield in the left.
-  for (const Worn& worn : k_start_equipment)
+  out.push_back(WireBuilder().u8(0x8F).u32(id).u16(k_player_speed).take());
+  // Equipment: Ana's backpack, a sword in the right hand and a shield in the left; a new
+  // character's backpack.
+  for (const Worn& worn : who.equipment)
     out.push_back(WireBuilder().u8(0x78).u8(worn.slot).u16(worn.item).u8(0).take());
-  // What she wears in the fight, and the account's Store coins.
+  // What the character wears in the fight, and the account's Store coins.
   std::array<std::optional<FakeItem>, 11> worn{};
-  for (const Worn& w : k_start_equipment) worn[w.slot] = FakeItem{.id = w.item, .count = std::nullopt};
+  for (const Worn& w : who.equipment) worn[w.slot] = FakeItem{.id = w.item, .count = std::nullopt};
   out.push_back(demo_village_equipment_message(demo_village_equipment_stats(worn)));
-  out.push_back(demo_village_coin_balance());
+  out.push_back(demo_village_coin_balance(coins));
   // Daylight.
   out.push_back(WireBuilder().u8(0x82).u8(255).u8(215).take());
   return out;
@@ -1098,7 +1108,7 @@ ByteVec demo_village_equipment_message(const DemoItemStats& stats) {
   return WireBuilder().u8(0xE0).u16(stats.attack).u16(stats.defense).u16(stats.armor).u8(0).take();
 }
 
-ByteVec demo_village_coin_balance() { return WireBuilder().u8(0xDF).u32(village::k_store_coins).u32(0).take(); }
+ByteVec demo_village_coin_balance(std::uint32_t coins) { return WireBuilder().u8(0xDF).u32(coins).u32(0).take(); }
 
 ByteVec demo_village_shop(std::uint32_t gold) {
   using namespace village;

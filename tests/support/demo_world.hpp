@@ -94,6 +94,8 @@ struct Worn {
   std::uint16_t item;
 };
 inline constexpr std::array<Worn, 3> k_start_equipment = {{{3, k_backpack}, {5, k_sword}, {6, k_shield}}};
+// What a character created in the demo wears at first: a backpack, with nothing in it yet.
+inline constexpr std::array<Worn, 1> k_newcomer_equipment = {{{3, k_backpack}}};
 
 // The shopkeeper's goods: item, buy and sell price, name.
 struct Good {
@@ -113,6 +115,64 @@ struct Colours {
 };
 inline constexpr Colours k_player_colours{116, 107, 114, 115};
 inline constexpr Colours k_shopkeeper_colours{98, 113, 126, 115};
+
+// A character of the demo's account as the login's list shows it and the village plays it.
+struct Character {
+  std::uint16_t level;
+  std::string_view vocation;
+  std::uint16_t looktype;
+  Colours colours;
+  std::uint16_t health;
+  std::uint16_t max_health;
+  std::uint16_t mana;
+  std::uint16_t max_mana;
+  std::uint32_t experience;
+  std::uint16_t level_progress;
+  std::uint8_t magic_level;
+  std::uint16_t magic_level_progress;
+  std::array<std::uint8_t, 7> skills;  // fist, club, sword, axe, distance, shielding, fishing
+  std::uint16_t skill_progress;
+  std::span<const Worn> equipment;
+  bool stocked;  // the backpack holds apples, a rope and gold coins
+};
+// Ana: a knight of level 8 (health 150 of 185, mana 40 of 55, 4,200 experience, magic level 2) with
+// her sword, shield and a stocked backpack.
+inline constexpr Character k_ana{.level = k_player_level,
+                                 .vocation = "Knight",
+                                 .looktype = k_human,
+                                 .colours = k_player_colours,
+                                 .health = 150,
+                                 .max_health = 185,
+                                 .mana = 40,
+                                 .max_mana = 55,
+                                 .experience = 4200,
+                                 .level_progress = 35,
+                                 .magic_level = 2,
+                                 .magic_level_progress = 10,
+                                 .skills = {12, 10, 18, 11, 10, 15, 10},
+                                 .skill_progress = 40,
+                                 .equipment = k_start_equipment,
+                                 .stocked = true};
+// A character created in the demo: level 1 without a vocation, with a new character's full health
+// and mana, every skill at 10, the outfit the list shows and an empty backpack.
+inline constexpr Character k_newcomer{.level = 1,
+                                      .vocation = "None",
+                                      .looktype = k_human,
+                                      .colours = {79, 94, 114, 115},
+                                      .health = 150,
+                                      .max_health = 150,
+                                      .mana = 20,
+                                      .max_mana = 20,
+                                      .experience = 0,
+                                      .level_progress = 0,
+                                      .magic_level = 0,
+                                      .magic_level_progress = 0,
+                                      .skills = {10, 10, 10, 10, 10, 10, 10},
+                                      .skill_progress = 0,
+                                      .equipment = k_newcomer_equipment,
+                                      .stocked = false};
+// The creature ids of the characters created in the demo, in the order they first enter.
+inline constexpr std::uint32_t k_first_newcomer_id = 0x10000100;
 
 }  // namespace kavra::test::village
 
@@ -160,7 +220,7 @@ DemoItemStats demo_village_equipment_stats(std::span<const std::optional<FakeIte
 // The same as the server's equipment statistics message (0xE0), with no bonuses.
 ByteVec demo_village_equipment_message(const DemoItemStats& stats);
 // The account's Store coins as the server's coin balance message (0xDF).
-ByteVec demo_village_coin_balance();
+ByteVec demo_village_coin_balance(std::uint32_t coins = village::k_store_coins);
 
 // The window families' example contents with the village's creatures and items: the cyclopedia's,
 // the store's and the market's pictures show what the village has, and their numbers agree with
@@ -179,12 +239,16 @@ FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 // days.
 LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
 
-// The player's statistics with the capacity left, in ounces.
-ByteVec demo_village_stats(std::uint16_t capacity);
+// The player's statistics with the capacity left, in ounces: Ana's unless told.
+ByteVec demo_village_stats(std::uint16_t capacity, const village::Character& who = village::k_ana);
 
-// What a server sends right after entering: the player's statistics (with `capacity`), skills and
-// speed, the equipment and the daylight.
-std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity = village::k_max_capacity);
+// What a server sends right after entering: the player's (Ana's unless told, with the creature id
+// `id`) statistics (with `capacity`), skills and speed, the equipment and its statistics, the
+// account's Store coins and the daylight.
+std::vector<ByteVec> demo_village_arrival(std::uint16_t capacity = village::k_max_capacity,
+                                          const village::Character& who = village::k_ana,
+                                          std::uint32_t id = village::k_player_id,
+                                          std::uint32_t coins = village::k_store_coins);
 
 // The shopkeeper's goods (apples, cheese, a sword, a shield) as the shop message, with the gold the
 // player holds.

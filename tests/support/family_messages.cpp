@@ -62,10 +62,12 @@ ByteVec bestiary_detail_body(std::uint8_t stage, const FamilyLooks& looks) {
 ByteVec title_list_body(std::uint8_t current, const FamilyLooks& looks) {
   WireBuilder w;
   w.u8(current).u8(2);
-  // Title 1 counts completed bestiary entries up to its goal (10 unless told; the client shows the
-  // progress; none is complete yet, so it is still locked); title 9 has no count and is earned.
+  // The bestiary title (title 1 unless told) counts completed bestiary entries up to its goal (10
+  // unless told; the client shows the progress towards the goal its id sets: 10 complete entries for
+  // title 1, every entry of the bestiary for title 4; none is complete yet, so it is still locked);
+  // title 9 has no count and is earned.
   const std::string goal = "Complete " + std::to_string(looks.bestiary_title_goal) + " bestiary entries.";
-  w.u8(1).str("Beast Tracker").str(goal).u8(0);
+  w.u8(looks.bestiary_title_id).str("Beast Tracker").str(goal).u8(0);
   w.u8(9).str("Explorer").str("Visit every town.").u8(1);
   return w;
 }

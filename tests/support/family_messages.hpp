@@ -41,6 +41,7 @@ struct FamilyLooks {
   std::uint32_t bestiary_rat_kills = 12;     // the rat's kills in the bestiary
   std::uint32_t task_rat_kills = 37;         // and in its kill task
   std::uint8_t bestiary_title_goal = 10;     // the bestiary entries the "Beast Tracker" title asks for
+  std::uint8_t bestiary_title_id = 1;        // its id, which sets the goal the client counts to
   std::uint16_t leader_level = 80;           // the guild leader's level
 };
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/cyclopedia/title_progress.hpp"
 #include "net/commands.hpp"
 #include "net/commerce.hpp"
 #include "net/cyclopedia_reader.hpp"
@@ -178,6 +179,45 @@ TEST_F(DemoVillageAnswers, RequestsNobodyServesHereAreRefusedOrAnsweredEmpty) {
        {text_message(23, "A player with this name is not online.")}},
   };
   for (const Case& c : cases) EXPECT_EQ(village.answer(request(c.command)), c.answer) << c.what;
+}
+
+TEST_F(DemoVillageAnswers, ATransferToBoTakesTheCoinsAndOthersAreRefusedWithTheDialogsText) {
+  struct Case {
+    const char* what;
+    const char* recipient;
+    std::uint32_t amount;
+    net::StoreStatus result;
+    std::optional<std::uint32_t> balance;  // the account's coins sent before the result
+  };
+  const std::vector<Case> cases = {
+      {"to Bo", "Bo", 50, {"You sent 50 Pelmora Coins to Bo.", true}, 50},
+      {"to a name nobody bears", "Nils", 10, {"A character with this name does not exist.", false}, std::nullopt},
+      {"more than the account holds", "bo", 60, {"You do not have that many Pelmora Coins.", false}, std::nullopt},
+      {"to a character of the account",
+       "Ana",
+       10,
+       {"Coins cannot be sent to a character of your own account.", false},
+       std::nullopt},
+      {"the rest to Bo", "bo", 50, {"You sent 50 Pelmora Coins to Bo.", true}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ByteVec> answer = village.answer(request(net::cmd::SendCoins{c.recipient, c.amount}));
+    ASSERT_FALSE(answer.empty()) << c.what;
+    // The result comes last, read as the program reads it.
+    ASSERT_EQ(answer.back()[0], 0xDB) << c.what;
+    const auto result = test::read_payload<net::ev::SendCoinsResult>(
+        net::parse_send_coins_result, ByteVec(answer.back().begin() + 1, answer.back().end()));
+    ASSERT_TRUE(result.has_value()) << c.what;
+    EXPECT_EQ(result->status, c.result) << c.what;
+    const std::vector<ByteVec> before(answer.begin(), answer.end() - 1);
+    const std::vector<ByteVec> balance =
+        c.balance ? std::vector<ByteVec>{test::demo_village_coin_balance(*c.balance)} : std::vector<ByteVec>{};
+    EXPECT_EQ(before, balance) << c.what;
+  }
+  // The store opened and the next login count the coins left.
+  EXPECT_TRUE(holds(village.answer(request(net::cmd::OpenStore{})), test::demo_village_coin_balance(0)));
+  village.answer(request(net::cmd::Logout{}));
+  EXPECT_TRUE(holds(village.enter("Ana"), test::demo_village_coin_balance(0)));
 }
 
 TEST_F(DemoVillageAnswers, CreaturesOutfitsTasksAndBidsGetASmallServersAnswer) {
@@ -355,11 +395,18 @@ TEST_F(DemoVillageAnswers, EveryWindowTellsOneStoryDrawnWithTheVillagesItems) {
   EXPECT_EQ((store->offers.vip_until - now.count()) / 86'400, village::k_premium_days);
   // The coins the store counts arrive with its offers and on arrival.
   EXPECT_TRUE(holds(arrival, test::demo_village_coin_balance()));
-  // A title asks for no more bestiary entries than the village has.
+  // A title asks for no more bestiary entries than the village has, and its row counts towards
+  // that many.
+  std::size_t bestiary_titles = 0;
   for (const net::TitleEntry& title : titles->titles.titles) {
     if (title.description.find("bestiary") == std::string::npos) continue;
-    EXPECT_EQ(title.description, "Complete " + std::to_string(bestiary->entries.size()) + " bestiary entries.");
+    ++bestiary_titles;
+    const std::string goal = "Complete " + std::to_string(bestiary->entries.size()) + " bestiary entries.";
+    EXPECT_EQ(title.description, goal);
+    EXPECT_EQ(title_second_line(title, bestiary->entries),
+              goal + "  (0 / " + std::to_string(bestiary->entries.size()) + ")");
   }
+  EXPECT_EQ(bestiary_titles, 1u);
   // Ana leads the guild at her level.
   const auto* in_guild = std::get_if<net::InGuild>(&guild->info);
   ASSERT_NE(in_guild, nullptr);
@@ -460,10 +507,11 @@ TEST_F(DemoVillageAnswers, ACharacterFindsItsThingsAndPlaceAtItsNextLogin) {
   village.answer(request(net::cmd::Logout{}));
   EXPECT_FALSE(village.in_world);
 
-  // Another character starts afresh; Ana finds the village as she left it.
+  // Another character starts afresh, with a new character's empty backpack; Ana finds the village
+  // as she left it.
   village.enter("Mira");
   EXPECT_EQ(village.player, village::k_start);
-  EXPECT_EQ(village.box(Village::Box::Backpack).items.size(), 3u);
+  EXPECT_TRUE(village.box(Village::Box::Backpack).items.empty());
   const std::vector<ByteVec> back = village.enter("Ana");
   EXPECT_EQ(village.player, (test::FakePos{17, 12, 7}));
   EXPECT_EQ(village.box(Village::Box::Backpack).items.size(), 2u);
@@ -510,6 +558,75 @@ class DemoLoginAnswers : public ::testing::Test {
   test::DemoLogin accounts{7172};
   test::FakeLoginServer login{[this](const test::LoginRequestSeen& seen) { return accounts.answer(seen); }};
 };
+
+// What an arrival says of the player: the id of the self information (0x0A), and the health, its
+// maximum and the level of the statistics (0xA0).
+struct ArrivalFacts {
+  std::uint32_t id = 0;
+  int health = 0;
+  int max_health = 0;
+  int level = 0;
+};
+ArrivalFacts arrival_facts(const std::vector<ByteVec>& messages) {
+  ArrivalFacts out;
+  for (const ByteVec& m : messages) {
+    if (m.size() >= 5 && m[0] == 0x0A) out.id = m[1] | m[2] << 8 | m[3] << 16 | static_cast<std::uint32_t>(m[4]) << 24;
+    if (m.size() >= 13 && m[0] == 0xA0) {
+      out.health = m[1] | m[2] << 8;
+      out.max_health = m[3] | m[4] << 8;
+      out.level = m[11] | m[12] << 8;
+    }
+  }
+  return out;
+}
+
+TEST_F(DemoLoginAnswers, ACreatedCharacterEntersTheVillageAsTheListShowsItAndAnaStaysAsSheWas) {
+  const auto first = exchange("ann@example.org", "secret");
+  ASSERT_TRUE(first.has_value() && first->account_id.has_value());
+  const auto created = exchange(std::to_string(*first->account_id), "secret", "Mira");
+  ASSERT_TRUE(created.has_value());
+  const auto mira_row = std::ranges::find(created->characters, "Mira", &net::CharacterEntry::name);
+  ASSERT_NE(mira_row, created->characters.end());
+  ASSERT_TRUE(mira_row->details.has_value());
+  const net::CharacterDetails& listed = *mira_row->details;
+
+  Village village;
+  const ArrivalFacts ana = arrival_facts(village.enter("Ana"));
+  village.answer(request(net::cmd::Logout{}));
+  const ArrivalFacts mira = arrival_facts(village.enter("Mira"));
+  // Her own id, the list's level, a new character's full health, and the outfit the list shows.
+  EXPECT_EQ(ana.id, village::k_player_id);
+  EXPECT_NE(mira.id, ana.id);
+  EXPECT_EQ(mira.level, static_cast<int>(listed.level));
+  EXPECT_EQ(mira.level, 1);
+  EXPECT_EQ(mira.health, mira.max_health);
+  EXPECT_LT(mira.max_health, ana.max_health);
+  const auto creatures = village.creatures();
+  const auto own = std::ranges::find(creatures, mira.id, [](const auto& entry) { return entry.second.id; });
+  ASSERT_NE(own, creatures.end());
+  EXPECT_EQ(own->second.name, "Mira");
+  EXPECT_EQ(own->second.looktype, listed.looktype);
+  EXPECT_EQ((std::array{own->second.head, own->second.body, own->second.legs, own->second.feet}),
+            (std::array{listed.head, listed.body, listed.legs, listed.feet}));
+  EXPECT_EQ(village.answer(request(look_at(village::k_start))),
+            std::vector<ByteVec>{text_message(22, "You see yourself.")});
+  // A new character's belongings: an empty backpack, nothing in the hands.
+  EXPECT_TRUE(village.backpack_worn());
+  EXPECT_TRUE(village.box(Village::Box::Backpack).items.empty());
+  EXPECT_FALSE(village.worn[5].has_value() || village.worn[6].has_value());
+  EXPECT_EQ(village.gold(), 0u);
+
+  // Ana comes back as she was, and Mira again with the same id.
+  village.answer(request(net::cmd::Logout{}));
+  const ArrivalFacts ana_again = arrival_facts(village.enter("Ana"));
+  EXPECT_EQ(ana_again.id, village::k_player_id);
+  EXPECT_EQ(ana_again.level, village::k_player_level);
+  EXPECT_EQ(ana_again.max_health, ana.max_health);
+  EXPECT_EQ(village.gold(), village::k_start_gold);
+  EXPECT_TRUE(village.worn[5].has_value() && village.worn[6].has_value());
+  village.answer(request(net::cmd::Logout{}));
+  EXPECT_EQ(arrival_facts(village.enter("Mira")).id, mira.id);
+}
 
 TEST_F(DemoLoginAnswers, TheAccountByItsEmailOrItsNumberLogsInOthersAreRefused) {
   struct Case {
