@@ -146,7 +146,9 @@ bool apply_layout_to_hud(GameHud& hud, const WindowLayout& layout) {
   hud.ui = layout.ui;
 
   if (layout.game.pos) hud.game_view_pos = layout.game.pos;
-  hud.game_view_size = layout.game.size;
+  // The view's size is the player's: a layout without one leaves it, never the size the view is
+  // shown at on a smaller screen.
+  if (layout.game.size) hud.game_view_size = layout.game.size;
   return layout.game.size.has_value();
 }
 

@@ -76,7 +76,8 @@ class ImGuiWindowAreas final : public WindowAreas {
 // game view's size is the player's (the HUD's), not the one it is shown at on a smaller screen.
 WindowLayout capture_window_layout(const GameHud& hud, const WindowAreas& areas);
 
-// Puts a layout's HUD windows and options into the HUD state. Returns whether it carries a game-view size.
+// Puts a layout's HUD windows and options into the HUD state; a layout without a game-view position
+// or size leaves the HUD's. Returns whether it carries a game-view size.
 bool apply_layout_to_hud(GameHud& hud, const WindowLayout& layout);
 
 // apply_layout_to_hud, marks the stored sizes to be applied, and moves the toolkit's remembered areas

@@ -123,7 +123,9 @@ void draw_layout_preset_row(std::string_view name, int index, const LayoutPreset
   if (ImGui::Button("x")) push(DeleteLayoutPreset{std::string(name)});
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Delete");
   ImGui::SameLine();
-  if (text_button("##apply", name)) {
+  const bool apply = text_button("##apply", name);
+  note_item("layout_preset_apply");
+  if (apply) {
     push(ApplyLayoutPreset{std::string(name)});
     ImGui::CloseCurrentPopup();
   }

@@ -304,7 +304,11 @@ void save_character_files(App& app) {
   const ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr) return;
   with_window_areas(app, [&](ui::WindowAreas& areas) {
-    save_hud_layout(HudSave{.character_name = app.character_name, .hud = hud, .panels = app.panels, .areas = areas});
+    save_hud_layout(HudSave{.character_name = app.character_name,
+                            .hud = hud,
+                            .panels = app.panels,
+                            .areas = areas,
+                            .places = &app.screen_follow});
   });
 }
 

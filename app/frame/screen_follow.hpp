@@ -1,10 +1,11 @@
 #pragma once
-// Window places that follow the screen: when the toolkit's screen changes size in the game (the
-// program's window resized, or another interface size), every window's place is carried from the
-// old size to the new by the factors new / old that fit a saved layout to another screen. On an axis
-// that shrank, a window is then moved in so that it lies wholly in the room above the menu bar where
-// its size allows; on one that grew, it is kept 60 points inside the right and bottom edges as a
-// layout is. Growing the screen again brings each window back to its place.
+// Window places that follow the screen: every window keeps the place the player chose for it (where
+// the player or a layout put it), kept at the size of the screen the world was entered on. When the
+// toolkit's screen changes size in the game (the program's window resized, or another interface
+// size), each window goes to that place carried to the new screen by the factors new / old that fit
+// a saved layout to another screen, moved in by as little as needed to lie wholly in the room above
+// the menu bar where its size allows. Growing the screen again brings each window back to its place,
+// and the layout save writes the chosen places, not the squeezed ones.
 
 #include <optional>
 #include <unordered_map>
@@ -20,19 +21,24 @@ struct App;
 struct ScreenFollowState {
   // The toolkit's screen size in points at the last UI pass; none before the first.
   std::optional<ui::Vec2f> screen;
-  // Where a window would stand on the current screen had the screen's edges not held it back, and
-  // where the last change put it.
+  // The screen the world was entered on: the chosen places are kept at its size. None outside the game.
+  std::optional<ui::Vec2f> reference;
+  // The place the player chose, at the size of `reference`, and where the last change put the window.
   struct Followed {
-    ui::Vec2f unlimited;
+    ui::Vec2f chosen;
     ui::Vec2f placed;
   };
-  // Window id -> its place as followed. A window pushed inside by a smaller screen and not moved
-  // since goes on from where it would have stood, so the squeeze is undone when the screen grows.
+  // Window id -> its places. A window still where the last change put it keeps its chosen place; one
+  // moved since (by the player, or by a layout) has chosen where it stands.
   std::unordered_map<ui::WindowId, Followed> followed;
 };
 
+// The place the player chose for window `id` standing at `pos` on a screen of size `screen`, at the
+// size of the reference screen.
+ui::Vec2f chosen_place(const ScreenFollowState& state, ui::WindowId id, ui::Vec2f pos, ui::Vec2f screen);
+
 // The place of window `id` of `size` at `pos` on a screen of size `from`, carried to a screen of
-// size `to` whose room above the menu bar is `room`.
+// size `to` whose room above the menu bar is `room`: the chosen place carried there and kept in the room.
 ui::Vec2f follow_place(ScreenFollowState& state, ui::WindowId id, ui::Vec2f pos, ui::Vec2f size, ui::Vec2f from,
                        ui::Vec2f to, const ui::Rect& room);
 
@@ -41,5 +47,11 @@ ui::Vec2f follow_place(ScreenFollowState& state, ui::WindowId id, ui::Vec2f pos,
 // view's places, and the positions still waiting for their windows (side windows, side panels, containers of a layout).
 // A screen of no size (a minimised window) changes nothing.
 void follow_screen_size(ScreenFollowState& state, App& app);
+
+// A layout captured from the windows as they stand on its screen, turned into the places the player
+// chose: every position goes to its window's chosen place (rounded), so that a window the screen
+// squeezed is saved where the player put it, and the layout's screen size becomes the reference
+// screen. Unchanged outside the game or without a screen size.
+void keep_chosen_places(const ScreenFollowState& state, ui::WindowLayout& layout);
 
 }  // namespace kavra::app

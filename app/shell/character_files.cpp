@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "app/frame/screen_follow.hpp"
+
 #include "app/shell/dirs.hpp"
 #include "app/shell/env.hpp"
 #include "app/shell/settings_file.hpp"
@@ -227,6 +229,7 @@ void save_hud_layout(const HudSave& save) {
 
   ui::WindowLayout layout = ui::capture_window_layout(*save.hud, save.areas);
   collect_open_panel_windows(save.panels, save.areas, layout);
+  if (save.places != nullptr) keep_chosen_places(*save.places, layout);
 
   const fs::path dir = layout_dir();
   if (create_layout_dir(dir, kLogTarget)) {

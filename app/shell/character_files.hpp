@@ -34,6 +34,8 @@
 
 namespace kavra::app {
 
+struct ScreenFollowState;
+
 //-----------------------------------------------------------------------------
 // Paths
 //-----------------------------------------------------------------------------
@@ -146,6 +148,8 @@ struct HudSave {
   const ui::GameHud* hud = nullptr;  // set only while the game screen is shown; it holds the hotkey bar
   const PanelWindows& panels;
   const ui::WindowAreas& areas;
+  // The places the player chose while the screen squeezes the windows; the save writes those.
+  const ScreenFollowState* places = nullptr;
 };
 
 // Writes the character's .layout and .hotkeys files; does nothing without a character name or outside

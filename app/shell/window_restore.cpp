@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/log.hpp"
 #include "core/text.hpp"
@@ -108,6 +109,52 @@ std::int64_t move_in(std::int64_t start, std::int64_t length, std::int64_t span_
   return std::max(std::min(start, span_start + span_length - length), span_start);
 }
 
+// A rectangle in desktop coordinates, from (left, top) to (right, bottom), the far edges outside it.
+struct DesktopBox {
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t right = 0;
+  std::int64_t bottom = 0;
+};
+
+DesktopBox box_of(const MonitorRect& m) {
+  return {m.x, m.y, std::int64_t{m.x} + m.width, std::int64_t{m.y} + m.height};
+}
+
+// Whether every point of `box` lies in the usable area of some display: a window may cross from one
+// display to the next.
+bool lies_on_displays(const DesktopBox& box, std::span<const DisplayArea> displays) {
+  if (box.right <= box.left || box.bottom <= box.top) return false;
+  // The box cut at every usable area's edges that cross it: each piece lies in one area or in none.
+  std::vector<std::int64_t> xs{box.left, box.right};
+  std::vector<std::int64_t> ys{box.top, box.bottom};
+  for (const DisplayArea& d : displays) {
+    if (!has_area(d.usable)) continue;
+    const DesktopBox area = box_of(d.usable);
+    for (const std::int64_t x : {area.left, area.right}) {
+      if (box.left < x && x < box.right) xs.push_back(x);
+    }
+    for (const std::int64_t y : {area.top, area.bottom}) {
+      if (box.top < y && y < box.bottom) ys.push_back(y);
+    }
+  }
+  std::ranges::sort(xs);
+  std::ranges::sort(ys);
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    if (xs[i] == xs[i + 1]) continue;
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      if (ys[j] == ys[j + 1]) continue;
+      const bool held = std::ranges::any_of(displays, [&](const DisplayArea& d) {
+        if (!has_area(d.usable)) return false;
+        const DesktopBox area = box_of(d.usable);
+        return area.left <= xs[i] && xs[i + 1] <= area.right && area.top <= ys[j] && ys[j + 1] <= area.bottom;
+      });
+      if (!held) return false;
+    }
+  }
+  return true;
+}
+
 std::int32_t to_coordinate(std::int64_t v) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -117,6 +164,15 @@ std::int32_t to_coordinate(std::int64_t v) {
 
 WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays,
                                        const WindowFrame& frame) {
+  // A window placed where the displays show it whole, title bar and all, is where the player left it,
+  // also across two displays.
+  if (attributes.position) {
+    const std::int64_t left = std::int64_t{attributes.position->x} - frame.left;
+    const std::int64_t top = std::int64_t{attributes.position->y} - frame.top;
+    const DesktopBox framed{left, top, left + frame.left + attributes.inner_size.width + frame.right,
+                            top + frame.top + attributes.inner_size.height + frame.bottom};
+    if (lies_on_displays(framed, displays)) return attributes;
+  }
   const DisplayArea* display = nullptr;
   if (attributes.position) {
     for (const DisplayArea& d : displays) {
@@ -195,6 +251,7 @@ void fit_shown_window_to_display(SDL_Window* window) {
   };
   if (fitted.inner_size != shown.inner_size) {
     SDL_SetWindowSize(window, side(fitted.inner_size.width), side(fitted.inner_size.height));
+    note_fitted_window_size(window);
   }
   if (fitted.position && fitted.position != shown.position) {
     SDL_SetWindowPosition(window, fitted.position->x, fitted.position->y);
@@ -224,6 +281,20 @@ void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std:
     return static_cast<int>(std::min<std::uint32_t>(v, std::numeric_limits<int>::max()));
   };
   SDL_SetWindowSize(window, side(scaled.inner_size.width), side(scaled.inner_size.height));
+}
+
+void note_start_up_size(SDL_Window* window, const WindowState& saved) {
+  const float scale = window_pixel_scale(window);
+  const WindowSize by_default = WindowAttributes{}.inner_size;
+  const auto pixels = [&](std::uint32_t v) { return static_cast<std::uint32_t>(std::lround(v * scale)); };
+  const WindowSize asked = saved.size.value_or(WindowSize{pixels(by_default.width), pixels(by_default.height)});
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window, &width, &height);
+  if (WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))} !=
+      asked) {
+    note_fitted_window_size(window);
+  }
 }
 
 std::vector<MonitorRect> list_monitors() {

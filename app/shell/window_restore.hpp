@@ -71,15 +71,16 @@ struct WindowFrame {
   friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
 };
 
-// The attributes made to fit the usable area of the display the window opens on: the display whose
-// whole area holds the window's position, else the first one (where the window system centres a
-// window without a position). The window is its client area with `frame` around it, which is zero
-// before the window is shown: the frame is not known until then. A side of the framed window longer
-// than the usable area is made as long as fits there, the client area never below the minimum inner
-// size. A framed window that then does not lie inside the usable area where it opens is placed inside
-// it: one without a position is centred on the usable area, one with a position is moved in by as
-// little as needed, and one larger than the area keeps its frame's top-left corner in it. A window
-// that fits where it opens keeps its attributes. Sizes and positions are the client area's.
+// The attributes made to fit the displays' usable areas. The window is its client area with `frame`
+// around it, which is zero before the window is shown: the frame is not known until then. A window
+// with a position whose framed area lies wholly in the displays' usable areas (on one display or
+// across several) keeps its attributes. Any other window is fitted to the display it opens on: the
+// display whose whole area holds the window's position, else the first one (where the window system
+// centres a window without a position). A side of the framed window longer than that usable area is
+// made as long as fits there, the client area never below the minimum inner size. A framed window
+// that then does not lie inside the usable area is placed inside it: one without a position is
+// centred on the usable area, one with a position is moved in by as little as needed, and one larger
+// than the area keeps its frame's top-left corner in it. Sizes and positions are the client area's.
 WindowAttributes fit_window_to_display(WindowAttributes attributes, std::span<const DisplayArea> displays,
                                        const WindowFrame& frame = {});
 
@@ -99,6 +100,11 @@ float window_pixel_scale(SDL_Window* window);
 // one without a saved size, is left to the window system.
 void restore_saved_pixel_size(SDL_Window* window, const WindowState& state, std::span<const MonitorRect> monitors,
                               float pixels_per_coordinate, std::span<const DisplayArea> displays = {});
+
+// After the window is made and sized: when its client area is not the size it was asked to open
+// with (the saved size, else the default), a fit to the displays chose it, and it is noted as such
+// (note_fitted_window_size) so that the exit's save keeps the player's size.
+void note_start_up_size(SDL_Window* window, const WindowState& saved);
 
 // PELMORA_WINDOW_MONITOR as read (none when unset or not UTF-8): an optional "+" then digits, not
 // trimmed; a value that does not parse is ignored silently. An index past the monitors logs

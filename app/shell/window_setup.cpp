@@ -336,6 +336,8 @@ Graphics create_graphics() {
   graphics.window = make_window_handle(create_main_window(attributes));
   SDL_Window* window = graphics.window.get();
   restore_saved_pixel_size(window, saved, monitors, window_pixel_scale(window), displays);
+  // A size the displays could not show is not the player's: the save on exit keeps the saved one.
+  if (!saved.maximized && !saved.fullscreen) note_start_up_size(window, saved);
   if (icon) set_window_icon(window, *icon);
 
   gpu::Instance instance;

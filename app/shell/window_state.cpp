@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/shell/dirs.hpp"
 #include "app/shell/settings_file.hpp"
 #include "core/log.hpp"
@@ -16,6 +18,16 @@ namespace {
 constexpr std::string_view kLogTarget = "kavra_app::window_state";
 // Smaller saved sizes are not restored: they are more likely a glitch than a choice.
 constexpr std::uint32_t kMinRestoredSide = 200;
+
+// The size the start-up fitted the main window to, in pixels; there is one main window a process.
+std::optional<WindowSize> g_fitted_window_size;
+
+WindowSize drawable_size(SDL_Window* window) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window, &width, &height);
+  return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
 
 }  // namespace
 
@@ -150,7 +162,8 @@ WindowState capture_window_state(const WindowPlacement& window, const WindowStat
   state.maximized = window.maximized;
   state.fullscreen = window.fullscreen;
   if (!window.maximized && !window.fullscreen) {
-    state.size = window.inner_size;
+    const bool fitted = window.fitted_size && *window.fitted_size == window.inner_size;
+    state.size = fitted ? previous.size : window.inner_size;
     state.position = window.outer_position;
   } else {
     state.size = previous.size;
@@ -159,16 +172,15 @@ WindowState capture_window_state(const WindowPlacement& window, const WindowStat
   return state;
 }
 
+void note_fitted_window_size(SDL_Window* window) { g_fitted_window_size = drawable_size(window); }
+
 WindowPlacement window_placement(SDL_Window* window) {
   WindowPlacement placement;
   const Uint32 flags = SDL_GetWindowFlags(window);
   placement.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
   placement.fullscreen = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSizeInPixels(window, &width, &height);
-  placement.inner_size =
-      WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+  placement.inner_size = drawable_size(window);
+  placement.fitted_size = g_fitted_window_size;
   int x = 0;
   int y = 0;
   SDL_GetWindowPosition(window, &x, &y);

@@ -51,6 +51,9 @@ struct WindowPlacement {
   bool fullscreen = false;
   WindowSize inner_size;
   WindowPosition outer_position;
+  // The client area the start-up gave the window in place of the size it was asked for (the saved
+  // size or the default), fitting it to a smaller display; none when it gave that size.
+  std::optional<WindowSize> fitted_size;
 };
 
 // layout_dir()/window.cfg.
@@ -82,10 +85,17 @@ void save_window_state(const WindowState& state);
 
 // The state to save on exit. A window that is neither maximised nor in full screen gives its own size
 // and position; otherwise those of `previous` are kept, so that the placement to restore to survives.
+// A window still of the size the start-up fitted it to was not resized by the player: the size of
+// `previous`, the player's, is kept, so that a later start on a larger display opens at it.
 WindowState capture_window_state(const WindowPlacement& window, const WindowState& previous);
 
-// The live placement of an SDL window: flags, drawable size in pixels and the top-left corner of its
-// frame (the client-area position less the frame's left and top borders, when the shell reports them).
+// Notes the main window's client area, as it is now, as the size the start-up fitted it to (called
+// when a fit to the displays changed the size the window was asked for). Main thread only.
+void note_fitted_window_size(SDL_Window* window);
+
+// The live placement of an SDL window: flags, drawable size in pixels, the top-left corner of its
+// frame (the client-area position less the frame's left and top borders, when the shell reports them)
+// and the size the start-up fitted it to.
 WindowPlacement window_placement(SDL_Window* window);
 
 }  // namespace kavra::app

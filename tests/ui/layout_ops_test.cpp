@@ -248,7 +248,7 @@ TEST(ApplyLayoutToHud, CopiesWindowsOptionsAndLimitsTheMinimap) {
   EXPECT_TRUE(hud.ui.lock_windows);
   EXPECT_EQ(hud.minimap_size, 150.0f) << "an absent minimap size leaves the HUD's";
   EXPECT_EQ(hud.game_view_pos, (Vec2f{7, 7})) << "an absent game position leaves the HUD's";
-  EXPECT_EQ(hud.game_view_size, std::nullopt);
+  EXPECT_EQ(hud.game_view_size, (Vec2f{640, 480})) << "an absent game size leaves the player's";
 
   const std::pair<Vec2f, float> minimap_cases[] = {{{500, 20}, 360}, {{50, 50}, 96}, {{200, 1}, 200}};
   for (const auto& [size, expected] : minimap_cases) {

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "app/frame/frame_update.hpp"
@@ -14,6 +15,7 @@
 #include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/ui_driver.hpp"
+#include "ui/layouts_menu.hpp"
 #include "ui/window_layout.hpp"
 
 namespace kavra::app {
@@ -66,6 +68,43 @@ TEST_F(ViewSizeKept, a_stored_1400_by_900_view_fits_a_1280_by_720_window_and_the
   ASSERT_FALSE(is_game_screen(app().screen));
   const std::string saved = core::read_file(layout_file()).value_or("");
   EXPECT_NE(saved.find("game.size=1400,900\n"), std::string::npos) << saved;
+}
+
+// A preset that stores no game-view size, applied while the window is small, leaves the player's
+// size: grown back, the view has it again.
+TEST_F(ViewSizeKept, a_preset_without_a_view_size_applied_at_1280_by_720_leaves_1400_by_900_for_the_larger_window) {
+  ui::WindowLayout layout;
+  layout.screen_size = ui::Vec2f{1920, 1080};
+  layout.game.pos = ui::Vec2f{20, 20};
+  layout.game.size = ui::Vec2f{1400, 900};
+  std::filesystem::create_directories(layout_file().parent_path());
+  ASSERT_TRUE(core::write_file_atomic(layout_file(), ui::write_window_layout(layout)));
+  ui::WindowLayout plain;
+  plain.screen_size = ui::Vec2f{1280, 720};
+  plain.stats.pos = ui::Vec2f{600, 40};
+  const ui::LayoutPreset preset{"plain", ui::write_window_layout(plain)};
+  ASSERT_EQ(ui::write_window_layout(plain).find("game.size"), std::string::npos);
+  ASSERT_TRUE(core::write_file_atomic(layout_file().parent_path() / "presets.cfg",
+                                      ui::write_layout_presets(std::span(&preset, 1))));
+
+  app().character_name = "Ana";
+  net::SessionChannels session = app().net->start_session();
+  session.events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
+  driver().frame(3);
+  ASSERT_TRUE(is_game_screen(app().screen));
+  ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+  ASSERT_LT(hud().game_view_shown_size->y, 900.0f) << "fitted above the menu bar";
+
+  driver().click("Layouts");
+  driver().frame();
+  driver().click("layout_preset_apply");
+  driver().frame(2);
+  ASSERT_TRUE(shown_window(ui::kStatsWindow));
+  EXPECT_EQ(shown_window(ui::kStatsWindow)->Pos.x, 600.0f) << "the preset was applied";
+
+  ASSERT_NO_FATAL_FAILURE(resize(1920, 1080));
+  EXPECT_EQ(hud().game_view_shown_size, (ui::Vec2f{1400, 900}));
+  EXPECT_EQ(hud().game_view_size, (ui::Vec2f{1400, 900}));
 }
 
 }  // namespace

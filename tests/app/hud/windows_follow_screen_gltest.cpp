@@ -1,7 +1,8 @@
 // The windows when the program's window changes size in the game: whole frames of an application
 // state in the game, the window resized as the window system reports it (a new client area, the
 // surface configured for it). On a smaller screen every open window can still be taken by its title
-// bar; grown back, every window stands where it stood, also one that the small screen squeezed.
+// bar; grown back, every window stands where it stood, also one that the small screen squeezed, and
+// one that stood across the right edge lies wholly on the screen.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -84,15 +85,18 @@ TEST_F(WindowsFollowScreen, on_a_smaller_screen_every_title_bar_can_be_taken_and
   EXPECT_EQ(shown_windows().at("Minimap###minimap_window").Min.x, minimap.Min.x);
   EXPECT_EQ(shown_windows().at("Minimap###minimap_window").Min.y, minimap.Min.y);
 
+  // Grown back, every window stands where it stood; the HP/MP window, which the player left across
+  // the right edge, comes back wholly on the screen at that edge.
   ASSERT_NO_FATAL_FAILURE(resize(1920, 1080));
   const std::map<std::string, ImRect> again = shown_windows();
   for (const auto& [name, rect] : wide) {
     SCOPED_TRACE(name);
     const auto now = again.find(name);
     ASSERT_NE(now, again.end()) << "no longer shown";
-    EXPECT_NEAR(now->second.Min.x, rect.Min.x, 1.0f);
+    EXPECT_NEAR(now->second.Min.x, std::min(rect.Min.x, 1920.0f - rect.GetWidth()), 1.0f);
     EXPECT_NEAR(now->second.Min.y, rect.Min.y, 1.0f);
   }
+  EXPECT_NEAR(again.at("HP/MP###stats_window").Max.x, 1920.0f, 1.0f);
 }
 
 }  // namespace

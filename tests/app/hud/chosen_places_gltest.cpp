@@ -1,0 +1,290 @@
+// The places the player chose for the windows while the client area or the interface size changes,
+// in whole frames of an application state in the game. After every change each open window lies in
+// the room above the menu bar with its close button on the screen, also when the screen grows but
+// stays smaller than it was; back at the full size every window stands where it stood. A quit or a
+// logout while the screen is small saves the places the player chose, not the squeezed ones.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame/frame_update.hpp"
+#include "app/frame/loop_entry.hpp"
+#include "app/shell/app_state.hpp"
+#include "core/atomic_file.hpp"
+#include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
+#include "ui/window_layout.hpp"
+
+namespace kavra::app {
+namespace {
+
+// One screen of a sequence: the client area in pixels and the interface size in per cent.
+struct ChosenPlacesScreen {
+  int width = 0;
+  int height = 0;
+  int scale = 100;
+};
+
+struct ChosenPlacesSequence {
+  const char* name;
+  ChosenPlacesScreen start;
+  std::vector<ChosenPlacesScreen> steps;  // the last one is the start again
+};
+
+std::string describe_rect(const ImRect& r) {
+  return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
+         std::to_string(r.Max.y) + ")";
+}
+
+// Enters the world from the character list, so that the layout file is read and saved as in play.
+class ChosenPlaces : public testing::CharacterListAppGlTest {
+ protected:
+  void enter(int width, int height) {
+    ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
+    enter_again();
+  }
+
+  void enter_again() {
+    app().character_name = "Ana";
+    session_.emplace(app().net->start_session());
+    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
+    driver().frame(3);
+    ASSERT_TRUE(is_game_screen(app().screen));
+  }
+
+  // The windows that open by default, and more as the player and the server open them.
+  void open_windows() {
+    for (const char* button : {"Options", "Skills", "Battle", "VIP"}) driver().click(button);
+    net::OpenContainer backpack;
+    backpack.index = 0;
+    backpack.container_item_id = 100;
+    backpack.name = "Backpack";
+    backpack.capacity = 20;
+    session_->events.send(net::ev::ContainersChanged{{backpack}});
+    driver().frame(3);
+  }
+
+  // Another interface size, as the Options window's "Interface size" sets it (at 200 % the window
+  // may stand over its own list), taken by the frame's tail.
+  void choose_scale(int scale) {
+    hud().ui.scale = static_cast<std::uint16_t>(scale);
+    driver().frame(4);
+  }
+
+  void go_to(const ChosenPlacesScreen& screen, int& scale) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    if (screen.width != static_cast<int>(app().surface_config.width) ||
+        screen.height != static_cast<int>(app().surface_config.height)) {
+      ASSERT_NO_FATAL_FAILURE(resize(screen.width, screen.height));
+    }
+    if (screen.scale != scale) {
+      ASSERT_NO_FATAL_FAILURE(choose_scale(screen.scale));
+      scale = screen.scale;
+      ImGui::SetCurrentContext(app().ui_context->imgui);
+      ASSERT_NEAR(ImGui::GetIO().DisplaySize.x, screen.width * 100.0f / screen.scale, 0.5f);
+    }
+  }
+
+  ImRect menu_bar() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    return ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"))->Rect();
+  }
+
+  // Every window the toolkit shows that the player places (not the menu bar, menus or hover texts),
+  // by name.
+  std::map<std::string, ImRect> placed_windows() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImGuiID bar = ImHashStr("###game_hud_bottom_bar");
+    std::map<std::string, ImRect> shown;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (!window->Active || window->Hidden || window->ID == bar) continue;
+      if ((window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) {
+        continue;
+      }
+      shown.emplace(window->Name, window->Rect());
+    }
+    return shown;
+  }
+
+  // Every window lies wholly in the room above the menu bar (on an axis where it is larger than the
+  // room, from the room's edge) and every close button lies on the screen above the bar.
+  void expect_all_in_room(const std::map<std::string, ImRect>& expected_windows) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImRect room(0.0f, 0.0f, screen.x, menu_bar().Min.y);
+    const std::map<std::string, ImRect> shown = placed_windows();
+    for (const auto& [name, before] : expected_windows) {
+      SCOPED_TRACE(name);
+      const auto now = shown.find(name);
+      ASSERT_NE(now, shown.end()) << "no longer shown";
+      const ImRect& r = now->second;
+      const auto lies_in = [](float low, float high, float room_low, float room_high) {
+        if (high - low > room_high - room_low) return low == room_low;
+        return low >= room_low && high <= room_high + 0.5f;
+      };
+      EXPECT_TRUE(lies_in(r.Min.x, r.Max.x, room.Min.x, room.Max.x) &&
+                  lies_in(r.Min.y, r.Max.y, room.Min.y, room.Max.y))
+          << describe_rect(r) << " in a room " << describe_rect(room);
+    }
+    int buttons = 0;
+    for (const test::WidgetRect& widget : driver().widgets()) {
+      if (widget.label != "custom_title_bar_close" && widget.label != "x") continue;
+      ++buttons;
+      EXPECT_TRUE(room.Contains(ImRect(widget.min, widget.max)))
+          << widget.label << " at " << describe_rect(ImRect(widget.min, widget.max));
+    }
+    EXPECT_GE(buttons, 6);
+  }
+
+  std::optional<net::SessionChannels> session_;
+};
+
+class ChosenPlacesAfterChanges : public ChosenPlaces, public ::testing::WithParamInterface<ChosenPlacesSequence> {};
+
+TEST_P(ChosenPlacesAfterChanges, every_window_lies_in_the_room_after_each_change_and_full_size_restores_the_places) {
+  const ChosenPlacesSequence& sequence = GetParam();
+  ASSERT_NO_FATAL_FAILURE(enter(sequence.start.width, sequence.start.height));
+  ASSERT_NO_FATAL_FAILURE(open_windows());
+  const std::map<std::string, ImRect> chosen = placed_windows();
+  ASSERT_GE(chosen.size(), 10u);
+
+  int scale = sequence.start.scale;
+  for (const ChosenPlacesScreen& step : sequence.steps) {
+    SCOPED_TRACE(std::to_string(step.width) + " x " + std::to_string(step.height) + " at " +
+                 std::to_string(step.scale) + " %");
+    ASSERT_NO_FATAL_FAILURE(go_to(step, scale));
+    expect_all_in_room(chosen);
+  }
+
+  // Back at the full size every window stands where it stood.
+  const std::map<std::string, ImRect> again = placed_windows();
+  for (const auto& [name, rect] : chosen) {
+    SCOPED_TRACE(name);
+    const auto now = again.find(name);
+    ASSERT_NE(now, again.end()) << "no longer shown";
+    EXPECT_NEAR(now->second.Min.x, rect.Min.x, 1.0f);
+    EXPECT_NEAR(now->second.Min.y, rect.Min.y, 1.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ChosenPlacesAfterChanges,
+    ::testing::Values(ChosenPlacesSequence{"growing_but_smaller_than_before",
+                                           {1280, 720, 100},
+                                           {{900, 650, 100}, {1100, 700, 100}, {1280, 720, 100}}},
+                      ChosenPlacesSequence{"interface_size_falling_step_by_step",
+                                           {1024, 720, 100},
+                                           {{1024, 720, 200}, {1024, 720, 150}, {1024, 720, 125}, {1024, 720, 100}}}),
+    [](const ::testing::TestParamInfo<ChosenPlacesSequence>& info) { return std::string(info.param.name); });
+
+// How the session ends while the screen is small.
+enum class Ending { Quit, Logout };
+
+class ChosenPlacesSaved : public ChosenPlaces, public ::testing::WithParamInterface<Ending> {
+ protected:
+  // Ctrl and a letter, as the player types them.
+  void press_ctrl(int scancode) {
+    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
+    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
+    driver().key_up(SDL_SCANCODE_LCTRL);
+    // The question is laid out in its first frame and shown in the middle of the screen after it.
+    driver().frame(3);
+  }
+
+  ImRect window_rect(std::string_view id_source) {
+    const ImGuiWindow* window = shown_window(id_source);
+    EXPECT_NE(window, nullptr) << id_source;
+    return window != nullptr ? window->Rect() : ImRect();
+  }
+
+  // The layout file's position of a window ("stats.pos=" and so on).
+  static std::optional<ui::Vec2f> saved_pos(const ui::WindowLayout& layout, std::string_view window) {
+    if (window == "stats") return layout.stats.pos;
+    if (window == "chat") return layout.chat.pos;
+    if (window == "hotkeys") return layout.hotkeys.pos;
+    if (window == "inventory") return layout.inventory.pos;
+    return std::nullopt;
+  }
+};
+
+TEST_P(ChosenPlacesSaved, a_quit_or_logout_at_900_by_650_saves_the_chosen_places_and_the_next_entry_shows_them) {
+  ASSERT_NO_FATAL_FAILURE(enter(1280, 720));
+  driver().frame(2);
+  const std::map<std::string_view, std::string_view> windows = {
+      {"stats", ui::kStatsWindow}, {"hotkeys", ui::kHotkeysWindow}, {"inventory", ui::kInventoryWindow}};
+  std::map<std::string_view, ImVec2> chosen;
+  for (const auto& [key, id] : windows) chosen[key] = window_rect(id).Min;
+
+  ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+  // At least one of them was squeezed: the test is about those.
+  bool squeezed = false;
+  for (const auto& [key, id] : windows)
+    squeezed = squeezed || window_rect(id).Min.x < chosen[key].x * 900.0f / 1280.0f - 1.0f;
+  ASSERT_TRUE(squeezed);
+
+  // The player drags the chat by its title bar while the screen is small: that is the chat's place now.
+  const ImRect chat = window_rect(ui::kChatWindow);
+  const ImVec2 grip(chat.Min.x + 60.0f, chat.Min.y + ImGui::GetStyle().WindowPadding.y + 11.0f);
+  driver().drag(grip, ImVec2(grip.x - 200.0f, grip.y - 40.0f));
+  const ImVec2 dragged = window_rect(ui::kChatWindow).Min;
+  // Within the reach of snapping to a neighbour's edge.
+  ASSERT_NEAR(dragged.x, chat.Min.x - 200.0f, 12.0f);
+  ASSERT_NEAR(dragged.y, chat.Min.y - 40.0f, 12.0f);
+
+  if (GetParam() == Ending::Quit) {
+    press_ctrl(SDL_SCANCODE_Q);
+    driver().click("Yes");
+    ASSERT_TRUE(app().quit);
+    // What the event loop does after the frame that asked to quit.
+    save_app_on_exit(app());
+  } else {
+    press_ctrl(SDL_SCANCODE_L);
+    driver().click("Yes");
+    ASSERT_TRUE(app().logout_requested);
+    session_->events.send(net::ev::Disconnected{"Logged out."});
+    driver().frame(2);
+    ASSERT_FALSE(is_game_screen(app().screen));
+  }
+
+  const std::string text = core::read_file(layout_file()).value_or("");
+  const std::optional<ui::WindowLayout> saved = ui::parse_window_layout(text);
+  ASSERT_TRUE(saved) << text;
+  EXPECT_EQ(saved->screen_size, (ui::Vec2f{1280, 720})) << text;
+  for (const auto& [key, at] : chosen) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(saved_pos(*saved, key)) << text;
+    EXPECT_NEAR(saved_pos(*saved, key)->x, at.x, 1.0f) << text;
+    EXPECT_NEAR(saved_pos(*saved, key)->y, at.y, 1.0f) << text;
+  }
+  // The chat's new place, at the size of the screen the other places are kept for.
+  ASSERT_TRUE(saved->chat.pos) << text;
+  EXPECT_NEAR(saved->chat.pos->x, dragged.x * 1280.0f / 900.0f, 1.0f) << text;
+  EXPECT_NEAR(saved->chat.pos->y, dragged.y * 720.0f / 650.0f, 1.0f) << text;
+
+  if (GetParam() == Ending::Quit) return;
+  // The next entry at the full size shows the places the player chose.
+  ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+  ASSERT_NO_FATAL_FAILURE(enter_again());
+  driver().frame(2);
+  for (const auto& [key, id] : windows) {
+    SCOPED_TRACE(key);
+    EXPECT_NEAR(window_rect(id).Min.x, chosen[key].x, 1.0f);
+    EXPECT_NEAR(window_rect(id).Min.y, chosen[key].y, 1.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ChosenPlacesSaved, ::testing::Values(Ending::Quit, Ending::Logout),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                           return std::string(info.param == Ending::Quit ? "quit" : "logout");
+                         });
+
+}  // namespace
+}  // namespace kavra::app
