@@ -58,6 +58,7 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     for (std::size_t b = 0; b < 3; ++b) down_[b] = io.MouseDown[b];
     for (std::size_t b = 3; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
     last_handed_.reset();
+    shown_at_ = std::array<float, 2>{io.MousePos.x, io.MousePos.y};
     return;
   }
   while (!queue_.empty()) {
@@ -65,6 +66,14 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     // Keys read before what follows go to the toolkit first.
     if (front == nullptr || (keys_first && front->kind != PointerInput::Kind::Move)) break;
     const PointerInput input = *front;
+    if (input.kind == PointerInput::Kind::Release && input.button >= 0 && input.button < k_pointer_buttons &&
+        down_[static_cast<std::size_t>(input.button)] && shown_at_ != std::array<float, 2>{input.x, input.y}) {
+      // The held button goes up where the toolkit saw it last: this frame takes the release's
+      // place with the button down, so a moved window or a dragged item follows the pointer to
+      // its end, and the release waits for the next frame.
+      last_handed_ = PointerInput{.kind = PointerInput::Kind::Move, .x = input.x, .y = input.y};
+      break;
+    }
     queue_.pop_front();
     last_handed_ = input;
     if (input.kind == PointerInput::Kind::Move || input.button < 0 || input.button >= k_pointer_buttons) continue;
@@ -89,6 +98,7 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     break;
   }
   if (last_handed_) io.MousePos = ImVec2(last_handed_->x, last_handed_->y);
+  shown_at_ = std::array<float, 2>{io.MousePos.x, io.MousePos.y};
   for (std::size_t b = 0; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
 }
 

@@ -14,6 +14,13 @@
 // followed by typing reaches the field clicked, and typing followed by a click the field that had
 // the focus.
 //
+// A button is let go only at a place the toolkit has already seen with the button held: when the
+// release comes elsewhere (the pointer's last moves and the release read within one frame), the
+// frame takes the release's place with the button still down and the release waits for the next
+// frame. The toolkit ends a window move in the frame whose button is up without taking that
+// frame's place, and delivers a drag's payload only to a target it hovered a frame before; so a
+// drag ends where the pointer ends at any frame rate.
+//
 // Whether a press is the second of a double click is decided from when the events were read,
 // not from how many frames they took: a press counts as the second when it may have come within
 // the toolkit's double-click time of the first (a frame that runs long delays the reading of what
@@ -80,6 +87,8 @@ class ToolkitPointerFeed {
   std::deque<Entry> queue_;
   // The last pointer input handed over, for its place.
   std::optional<PointerInput> last_handed_;
+  // The place the toolkit took in the last frame fed.
+  std::optional<std::array<float, 2>> shown_at_;
   std::array<bool, k_pointer_buttons> down_{};
   // The press that a next press could make a double click with, one per button.
   std::array<std::optional<LastPress>, k_pointer_buttons> last_press_{};

@@ -39,9 +39,11 @@ void additive(ImDrawList& list, ImU32 colour, Draw&& draw) {
   for (int i = first; i < list.VtxBuffer.Size; ++i) list.VtxBuffer[i].col = colour;
 }
 
-// Maps world pixels to points.
+// Maps world pixels to points. The world fills only the part of the panel that the render passes
+// gave it (`world_px`); the bands beside it show nothing, so nothing is drawn over them.
 struct ViewMapping {
   ui::Rect view_px;
+  ui::Rect world_px;
   ViewCamera camera;
   float ppp = 1.0f;
 
@@ -51,11 +53,21 @@ struct ViewMapping {
     return ImVec2((cx + (world[0] - camera.centre[0]) * camera.zoom) / ppp,
                   (cy + (world[1] - camera.centre[1]) * camera.zoom) / ppp);
   }
+  // Inside the drawn world, edges included.
   bool inside(ImVec2 p) const {
-    return p.x * ppp >= view_px.left && p.x * ppp <= view_px.right && p.y * ppp >= view_px.top &&
-           p.y * ppp <= view_px.bottom;
+    return p.x * ppp >= world_px.left && p.x * ppp <= world_px.right && p.y * ppp >= world_px.top &&
+           p.y * ppp <= world_px.bottom;
   }
 };
+
+// The rectangle (physical pixels) the last frame's render passes drew the world in; none before
+// the world was first drawn.
+std::optional<ui::Rect> drawn_world_rect(const App& app) {
+  const GameFrameState& frame = app.game_frame;
+  if (!frame.game_view_visible) return std::nullopt;
+  const auto [left, top, width, height] = frame.view.view_rect;
+  return ui::Rect{left, top, left + width, top + height};
+}
 
 std::array<float, 2> displacement_of(const assets::DatFile* things, std::uint16_t look_type) {
   if (things == nullptr) return k_no_displacement;
@@ -158,13 +170,17 @@ void paint_creature_name(ImDrawList& painter, ImFont* font, std::string_view nam
 void draw_game_view_overlays(App& app, FrameScratch& scratch) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !scratch.game_view_rect || hud->viewport_layer.id == 0) return;
+  const std::optional<ui::Rect> world_px = drawn_world_rect(app);
+  if (!world_px) return;
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.x > 0.0f ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
-  const ViewMapping map{*scratch.game_view_rect, view_camera_of(app, scratch), ppp};
+  const ViewMapping map{*scratch.game_view_rect, *world_px, view_camera_of(app, scratch), ppp};
   ImFont* font = app.ui_context ? app.ui_context->fonts.body : nullptr;
 
   ImGui::Begin("Game###game_viewport_window");
   ImDrawList& list = *ImGui::GetWindowDrawList();
-  const ui::Rect& px = map.view_px;
+  // Clipped to the drawn world: a name, text or speech of a place beside it would otherwise hang
+  // over the empty bands.
+  const ui::Rect& px = map.world_px;
   list.PushClipRect(ImVec2(px.left / ppp, px.top / ppp), ImVec2(px.right / ppp, px.bottom / ppp), false);
 
   const std::uint8_t floor = map.camera.floor;

@@ -1,6 +1,6 @@
 // The pointer feed: presses and releases that come within one frame reach the toolkit in frames
-// of their own at their own places, and a double click is told by when its presses were read,
-// however long the frames ran.
+// of their own at their own places, a held button is let go where the toolkit saw it held, and a
+// double click is told by when its presses were read, however long the frames ran.
 
 #include "ui/toolkit_pointer.hpp"
 #include "tests/support/bare_toolkit.hpp"
@@ -73,6 +73,15 @@ TEST(ToolkitPointerFeed, PressesAndReleasesOfOneFrameReachTheToolkitOneAFrameAtT
       {"a press and a drag",
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Move, 60, 20, 1.0, 1.0)},
        {"down@10,20 click", "down@60,20"}},
+      // The last moves of a drag and its release read together: the toolkit first sees the pointer
+      // at the release's place with the button held, so a moved window follows it there.
+      {"a drag ending within one frame",
+       {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Move, 30, 20, 1.0, 1.0), input(Kind::Move, 60, 20, 1.0, 1.0),
+        input(Kind::Release, 60, 20, 1.0, 1.0)},
+       {"down@10,20 click", "down@60,20", "up@60,20"}},
+      {"a release away from the last move",
+       {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Release, 60, 20, 1.0, 1.0)},
+       {"down@10,20 click", "down@60,20", "up@60,20"}},
       // A press reported twice counts once.
       {"a repeated press",
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Press, 10, 20, 1.0, 1.0)},

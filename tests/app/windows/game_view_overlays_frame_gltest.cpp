@@ -1,12 +1,14 @@
 // The overlays over the world as a whole frame of the program draws them, read back from the
 // surface: bars lifted with the creature standing on a high item, grey bars for creatures a floor
-// above hides, the tier glow and dot behind a name, and the marker on a click walk's goal.
+// above hides, the tier glow and dot behind a name, no bar or name over the empty bands beside the
+// drawn world, and the marker on a click walk's goal.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
@@ -188,6 +190,33 @@ TEST_F(OverlayFrameGl, a_named_creature_with_a_tier_shows_the_glow_and_the_dot) 
   };
   EXPECT_GT(bright_red(3), 20) << "the tier's glow and dot";
   EXPECT_EQ(bright_red(7), 0) << "no glow without a tier";
+}
+
+// A game view much wider than high: the world fills its height and leaves empty bands at its
+// sides. A creature whose tile lies in a band gets no bar or name drawn there over nothing, while
+// one inside the world keeps them.
+TEST_F(OverlayFrameGl, a_creature_beside_the_drawn_world_gets_no_bar_or_name_in_the_band) {
+  ui::GameHud& hud = *screen_hud(app().screen);
+  hud.game_view_pos = ui::Vec2f{20, 20};
+  hud.game_view_size = ui::Vec2f{1200, 400};
+  hud.apply_game_view_size = true;
+  // The Hotkeys window would lie over the band right of the world.
+  hud.hotkeys.open = false;
+  add_creature(k_first_monster, "Wolf", {14, 5, 7});
+  add_creature(k_first_monster + 1, "Rat", {7, 5, 7});
+  const DrawnFrame frame = draw_frames();
+  ASSERT_FALSE(frame.pixels.empty());
+  const auto [left, top, width, height] = app().game_frame.view.view_rect;
+  const int world_right = static_cast<int>(left + width);
+  const auto [wolf_x, wolf_y] = frame.to_px(14 * 32.0f + 16.0f, 5 * 32.0f + 16.0f);
+  ASSERT_GT(wolf_x, world_right) << "the wolf stands beside the drawn world";
+  ASSERT_LT(wolf_x, frame.view.right) << "and inside the game view";
+
+  std::vector<std::array<int, 2>> in_band = frame.around_tile(k_bar_green, 14, 5);
+  std::erase_if(in_band, [&](const auto& p) { return p[0] < world_right; });
+  EXPECT_TRUE(in_band.empty()) << in_band.size() << " pixels of a bar or name in the band, the first at ("
+                               << in_band.front()[0] << ", " << in_band.front()[1] << ")";
+  EXPECT_FALSE(frame.around_tile(k_bar_green, 7, 5).empty()) << "the rat inside the world keeps its bar and name";
 }
 
 TEST_F(OverlayFrameGl, a_click_walk_marks_its_goal) {
