@@ -87,6 +87,10 @@ ImGuiID WidgetId::resolve() const {
     case Kind::None:
       break;
   }
+  // The toolkit keeps an active item (a button held down) only while its id is asked for in every
+  // frame; its own id look-ups say so as they hash, and this one must too, or a press held longer
+  // than a frame loses the button before its release.
+  ImGui::KeepAliveID(id);
   return id;
 }
 

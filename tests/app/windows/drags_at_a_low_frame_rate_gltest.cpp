@@ -107,17 +107,22 @@ TEST_F(DragsAtALowFrameRate, a_window_dragged_by_its_title_moves_the_whole_way) 
     const char* name;
     ImGuiID id;
     ImVec2 by;
+    // Steps of the drag with a frame of their own; the others come with the release.
+    int steps_alone;
   };
-  for (const Case& c : {Case{"backpack", container_window_id(0), ImVec2(250.0f, 0.0f)},
-                        Case{"Battle list", ui::window_id(ui::kBattleListWindow), ImVec2(-200.0f, 50.0f)}}) {
+  for (const Case& c :
+       {Case{"backpack", container_window_id(0), ImVec2(250.0f, 0.0f), 1},
+        Case{"Battle list", ui::window_id(ui::kBattleListWindow), ImVec2(-200.0f, 50.0f), 1},
+        Case{"backpack, every move with the release", container_window_id(0), ImVec2(-150.0f, 75.0f), 0},
+        Case{"Battle list, every move with the release", ui::window_id(ui::kBattleListWindow), ImVec2(100.0f, -100.0f),
+             0}}) {
     SCOPED_TRACE(c.name);
     const ImGuiWindow* window = shown_window(c.id);
     ASSERT_NE(window, nullptr) << "not shown";
     const ImVec2 before = window->Pos;
     const std::optional<ImVec2> grab = title_point(c.id);
     ASSERT_TRUE(grab.has_value()) << "no title bar";
-    // The first step starts the window's move; the last moves come with the release.
-    drag_ending_within_one_frame(*grab, ImVec2(grab->x + c.by.x, grab->y + c.by.y), 1);
+    drag_ending_within_one_frame(*grab, ImVec2(grab->x + c.by.x, grab->y + c.by.y), c.steps_alone);
     ASSERT_EQ(shown_window(c.id), window);
     EXPECT_NEAR(window->Pos.x, before.x + c.by.x, 1.0f);
     EXPECT_NEAR(window->Pos.y, before.y + c.by.y, 1.0f);
