@@ -58,7 +58,7 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     for (std::size_t b = 0; b < 3; ++b) down_[b] = io.MouseDown[b];
     for (std::size_t b = 3; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
     last_handed_.reset();
-    shown_at_ = std::array<float, 2>{io.MousePos.x, io.MousePos.y};
+    note_shown(io);
     return;
   }
   while (!queue_.empty()) {
@@ -67,10 +67,11 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     if (front == nullptr || (keys_first && front->kind != PointerInput::Kind::Move)) break;
     const PointerInput input = *front;
     if (input.kind == PointerInput::Kind::Release && input.button >= 0 && input.button < k_pointer_buttons &&
-        down_[static_cast<std::size_t>(input.button)] && shown_at_ != std::array<float, 2>{input.x, input.y}) {
-      // The held button goes up where the toolkit saw it last: this frame takes the release's
+        down_[static_cast<std::size_t>(input.button)] &&
+        (shown_at_ != std::array<float, 2>{input.x, input.y} || (moved_while_held_ && frames_held_here_ < 2))) {
+      // The held button goes up where the toolkit saw it held: this frame takes the release's
       // place with the button down, so a moved window or a dragged item follows the pointer to
-      // its end, and the release waits for the next frame.
+      // its end, and the release waits.
       last_handed_ = PointerInput{.kind = PointerInput::Kind::Move, .x = input.x, .y = input.y};
       break;
     }
@@ -98,8 +99,25 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
     break;
   }
   if (last_handed_) io.MousePos = ImVec2(last_handed_->x, last_handed_->y);
-  shown_at_ = std::array<float, 2>{io.MousePos.x, io.MousePos.y};
   for (std::size_t b = 0; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
+  note_shown(io);
+}
+
+void ToolkitPointerFeed::note_shown(const ImGuiIO& io) {
+  const std::array<float, 2> place{io.MousePos.x, io.MousePos.y};
+  const bool held = std::ranges::any_of(down_, [](bool down) { return down; });
+  const bool same_place = shown_at_ == place;
+  if (!held) {
+    frames_held_here_ = 0;
+    moved_while_held_ = false;
+  } else if (same_place && frames_held_here_ > 0) {
+    frames_held_here_ = std::min(frames_held_here_ + 1, 2);
+  } else {
+    // The first frame of a press counts as held at its place; a later new place is a move.
+    if (frames_held_here_ > 0) moved_while_held_ = true;
+    frames_held_here_ = 1;
+  }
+  shown_at_ = place;
 }
 
 }  // namespace kavra::ui

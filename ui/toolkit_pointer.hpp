@@ -16,10 +16,13 @@
 //
 // A button is let go only at a place the toolkit has already seen with the button held: when the
 // release comes elsewhere (the pointer's last moves and the release read within one frame), the
-// frame takes the release's place with the button still down and the release waits for the next
-// frame. The toolkit ends a window move in the frame whose button is up without taking that
-// frame's place, and delivers a drag's payload only to a target it hovered a frame before; so a
-// drag ends where the pointer ends at any frame rate.
+// frame takes the release's place with the button still down and the release waits. After a
+// pointer that moved while held, the toolkit sees that place held for two frames before the
+// release: a window move or a drag of an item that starts in the first of them (all of the
+// pointer's moves read together with the release) is carried out in the second. The toolkit ends a
+// window move in the frame whose button is up without taking that frame's place, and delivers a
+// drag's payload only to a target it hovered a frame before; so a drag ends where the pointer ends
+// at any frame rate. A click whose pointer did not move is not held back.
 //
 // Whether a press is the second of a double click is decided from when the events were read,
 // not from how many frames they took: a press counts as the second when it may have come within
@@ -82,6 +85,8 @@ class ToolkitPointerFeed {
     double read_at = 0.0;
   };
   bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
+  // Records the place and buttons handed to the toolkit for this frame.
+  void note_shown(const ImGuiIO& io);
 
   using Entry = std::variant<PointerInput, InputEvent>;
   std::deque<Entry> queue_;
@@ -89,6 +94,10 @@ class ToolkitPointerFeed {
   std::optional<PointerInput> last_handed_;
   // The place the toolkit took in the last frame fed.
   std::optional<std::array<float, 2>> shown_at_;
+  // Frames in a row (up to two) in which the toolkit took `shown_at_` with a button held, and
+  // whether the pointer has moved since the toolkit first saw a button held.
+  int frames_held_here_ = 0;
+  bool moved_while_held_ = false;
   std::array<bool, k_pointer_buttons> down_{};
   // The press that a next press could make a double click with, one per button.
   std::array<std::optional<LastPress>, k_pointer_buttons> last_press_{};

@@ -95,16 +95,7 @@ void move_window_by_title_bar(Sense sense, const HudResponse& bar) {
   const bool drag_started =
       sense == Sense::Hover ? bar.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::GetActiveID() == 0
                             : ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-  if (!movable || !drag_started) return;
-  ImGui::StartMouseMovingWindow(window);
-  // The toolkit moves the window from the next frame on, and only while the button is still held
-  // then: a drag whose release comes in that frame (a slow frame that read the pointer's moves and
-  // its release together) would leave the window where it was. It follows the pointer at once.
-  if (sense != Sense::Hover) {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    const ImVec2 at(g.IO.MousePos.x - g.ActiveIdClickOffset.x, g.IO.MousePos.y - g.ActiveIdClickOffset.y);
-    ImGui::SetWindowPos(window->RootWindow, at, ImGuiCond_Always);
-  }
+  if (movable && drag_started) ImGui::StartMouseMovingWindow(window);
 }
 
 TextRect draw_outlined_text(ImDrawList& painter, ImVec2 pos, ImVec2 anchor, std::string_view text, ImFont* font,

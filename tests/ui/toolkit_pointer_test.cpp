@@ -74,14 +74,15 @@ TEST(ToolkitPointerFeed, PressesAndReleasesOfOneFrameReachTheToolkitOneAFrameAtT
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Move, 60, 20, 1.0, 1.0)},
        {"down@10,20 click", "down@60,20"}},
       // The last moves of a drag and its release read together: the toolkit first sees the pointer
-      // at the release's place with the button held, so a moved window follows it there.
+      // at the release's place with the button held for two frames (a window move that starts in
+      // the first is carried out in the second), so a moved window follows it there.
       {"a drag ending within one frame",
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Move, 30, 20, 1.0, 1.0), input(Kind::Move, 60, 20, 1.0, 1.0),
         input(Kind::Release, 60, 20, 1.0, 1.0)},
-       {"down@10,20 click", "down@60,20", "up@60,20"}},
+       {"down@10,20 click", "down@60,20", "down@60,20", "up@60,20"}},
       {"a release away from the last move",
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Release, 60, 20, 1.0, 1.0)},
-       {"down@10,20 click", "down@60,20", "up@60,20"}},
+       {"down@10,20 click", "down@60,20", "down@60,20", "up@60,20"}},
       // A press reported twice counts once.
       {"a repeated press",
        {input(Kind::Press, 10, 20, 1.0, 1.0), input(Kind::Press, 10, 20, 1.0, 1.0)},
