@@ -29,6 +29,16 @@ class ViewSizeKept : public testing::CharacterListAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), 1920, 1080));
   }
 
+  // Ana's layout file, with a 1400 x 900 view chosen at 1920 x 1080.
+  void store_1400_by_900_view() {
+    ui::WindowLayout layout;
+    layout.screen_size = ui::Vec2f{1920, 1080};
+    layout.game.pos = ui::Vec2f{20, 20};
+    layout.game.size = ui::Vec2f{1400, 900};
+    std::filesystem::create_directories(layout_file().parent_path());
+    ASSERT_TRUE(core::write_file_atomic(layout_file(), ui::write_window_layout(layout)));
+  }
+
   float menu_bar_top() {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"))->Rect().Min.y;
@@ -36,12 +46,7 @@ class ViewSizeKept : public testing::CharacterListAppGlTest {
 };
 
 TEST_F(ViewSizeKept, a_stored_1400_by_900_view_fits_a_1280_by_720_window_and_the_logout_keeps_1400_by_900) {
-  ui::WindowLayout layout;
-  layout.screen_size = ui::Vec2f{1920, 1080};
-  layout.game.pos = ui::Vec2f{20, 20};
-  layout.game.size = ui::Vec2f{1400, 900};
-  std::filesystem::create_directories(layout_file().parent_path());
-  ASSERT_TRUE(core::write_file_atomic(layout_file(), ui::write_window_layout(layout)));
+  ASSERT_NO_FATAL_FAILURE(store_1400_by_900_view());
 
   app().character_name = "Ana";
   net::SessionChannels session = app().net->start_session();
@@ -73,12 +78,7 @@ TEST_F(ViewSizeKept, a_stored_1400_by_900_view_fits_a_1280_by_720_window_and_the
 // A preset that stores no game-view size, applied while the window is small, leaves the player's
 // size: grown back, the view has it again.
 TEST_F(ViewSizeKept, a_preset_without_a_view_size_applied_at_1280_by_720_leaves_1400_by_900_for_the_larger_window) {
-  ui::WindowLayout layout;
-  layout.screen_size = ui::Vec2f{1920, 1080};
-  layout.game.pos = ui::Vec2f{20, 20};
-  layout.game.size = ui::Vec2f{1400, 900};
-  std::filesystem::create_directories(layout_file().parent_path());
-  ASSERT_TRUE(core::write_file_atomic(layout_file(), ui::write_window_layout(layout)));
+  ASSERT_NO_FATAL_FAILURE(store_1400_by_900_view());
   ui::WindowLayout plain;
   plain.screen_size = ui::Vec2f{1280, 720};
   plain.stats.pos = ui::Vec2f{600, 40};
