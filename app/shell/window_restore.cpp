@@ -288,13 +288,7 @@ void note_start_up_size(SDL_Window* window, const WindowState& saved) {
   const WindowSize by_default = WindowAttributes{}.inner_size;
   const auto pixels = [&](std::uint32_t v) { return static_cast<std::uint32_t>(std::lround(v * scale)); };
   const WindowSize asked = saved.size.value_or(WindowSize{pixels(by_default.width), pixels(by_default.height)});
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSizeInPixels(window, &width, &height);
-  if (WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))} !=
-      asked) {
-    note_fitted_window_size(window);
-  }
+  if (drawable_size(window) != asked) note_fitted_window_size(window);
 }
 
 std::vector<MonitorRect> list_monitors() {

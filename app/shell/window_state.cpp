@@ -22,14 +22,14 @@ constexpr std::uint32_t kMinRestoredSide = 200;
 // The size the start-up fitted the main window to, in pixels; there is one main window a process.
 std::optional<WindowSize> g_fitted_window_size;
 
+}  // namespace
+
 WindowSize drawable_size(SDL_Window* window) {
   int width = 0;
   int height = 0;
   SDL_GetWindowSizeInPixels(window, &width, &height);
   return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
 }
-
-}  // namespace
 
 std::filesystem::path window_state_path() { return layout_dir() / "window.cfg"; }
 

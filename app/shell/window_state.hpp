@@ -89,6 +89,9 @@ void save_window_state(const WindowState& state);
 // `previous`, the player's, is kept, so that a later start on a larger display opens at it.
 WindowState capture_window_state(const WindowPlacement& window, const WindowState& previous);
 
+// The window's client area in pixels, as it is now.
+WindowSize drawable_size(SDL_Window* window);
+
 // Notes the main window's client area, as it is now, as the size the start-up fitted it to (called
 // when a fit to the displays changed the size the window was asked for). Main thread only.
 void note_fitted_window_size(SDL_Window* window);

@@ -159,6 +159,16 @@ class DrivenAppGlTest : public DemoAppGlTest {
   std::unique_ptr<test::AppDriver> driver_;
 };
 
+// The session's server opens the player's empty backpack (container 0, 20 slots).
+inline void send_backpack_opened(net::SessionChannels& session) {
+  net::OpenContainer backpack;
+  backpack.index = 0;
+  backpack.container_item_id = 100;
+  backpack.name = "Backpack";
+  backpack.capacity = 20;
+  session.events.send(net::ev::ContainersChanged{{backpack}});
+}
+
 // A whole application in the game, played through whole frames: the App drawing into a surface of
 // the test's window at the screen size given, with the test's own session standing for the server.
 class SessionAppGlTest : public DrivenAppGlTest {
@@ -175,14 +185,7 @@ class SessionAppGlTest : public DrivenAppGlTest {
   }
 
   // The server opens the player's backpack (container 0, 20 slots).
-  void open_backpack() {
-    net::OpenContainer backpack;
-    backpack.index = 0;
-    backpack.container_item_id = 100;
-    backpack.name = "Backpack";
-    backpack.capacity = 20;
-    session_->events.send(net::ev::ContainersChanged{{backpack}});
-  }
+  void open_backpack() { send_backpack_opened(*session_); }
 
   std::optional<net::SessionChannels> session_;
 };

@@ -63,12 +63,7 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
   // The windows that open by default, and more as the player and the server open them.
   void open_windows() {
     for (const char* button : {"Options", "Skills", "Battle", "VIP"}) driver().click(button);
-    net::OpenContainer backpack;
-    backpack.index = 0;
-    backpack.container_item_id = 100;
-    backpack.name = "Backpack";
-    backpack.capacity = 20;
-    session_->events.send(net::ev::ContainersChanged{{backpack}});
+    testing::send_backpack_opened(*session_);
     driver().frame(3);
   }
 
