@@ -194,7 +194,8 @@ Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen) {
 Vec2f keep_window_in_room(Vec2f pos, Vec2f size, const Rect& room) {
   auto place = [](float v, float length, float low, float high) {
     if (!std::isfinite(v)) return low;
-    if (v > high - length) v = high - length;
+    // Pushed against the far edge: rounded down, so that the window stays inside.
+    if (v > high - length) v = std::max(std::floor(high - length), low);
     if (!(v >= low)) v = low;
     return std::round(v);
   };

@@ -97,7 +97,8 @@ Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_scr
 Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen);
 // The top-left corner of a window of `size` at `pos` moved by as little as needed to lie wholly in
 // `room` where its size allows; a window larger than the room keeps its top-left corner in it.
-// Rounded (halves away from zero); a position that is not a number goes to the room's corner.
+// Rounded (halves away from zero; down where the far edge pushed it, so that it stays inside); a
+// position that is not a number goes to the room's corner.
 Vec2f keep_window_in_room(Vec2f pos, Vec2f size, const Rect& room);
 
 // The new top-left corner that puts a dropped window flush against a neighbour or a screen edge

@@ -7,6 +7,7 @@
 
 #include "ui/imgui_renderer.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::ui {
 
@@ -70,7 +71,7 @@ bool begin_painted_window(const char* name, const WindowFrameLook& look) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
   PaintedFrameStyle frame_style;
-  const bool shown = ImGui::Begin(
+  const bool shown = ui::begin_window(
       name, nullptr,
       apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground));

@@ -21,6 +21,7 @@
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_text.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -384,7 +385,7 @@ std::vector<ForgeAction> show_forge_window(ForgeState& state, const ItemIconLook
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(k_window_fill));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(k_window_border));
   const bool shown =
-      ImGui::Begin(k_forge_window_name, nullptr,
+      ui::begin_window(k_forge_window_name, nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);

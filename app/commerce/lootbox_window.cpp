@@ -15,6 +15,7 @@
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_text.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -187,7 +188,7 @@ bool show_lootbox_window(LootboxOpening& opening, const ItemIconLookup& icons) {
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(k_window_border));
   bool stays_open = true;
   const bool shown =
-      ImGui::Begin(k_lootbox_window_name, nullptr,
+      ui::begin_window(k_lootbox_window_name, nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);

@@ -14,6 +14,7 @@
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -142,7 +143,7 @@ std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconL
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::imgui_color(0xff1c1c1c));
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(0xff4a4a4a));
-  const bool shown = ImGui::Begin(
+  const bool shown = ui::begin_window(
       "Market###market_window", nullptr,
       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));

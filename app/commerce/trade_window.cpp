@@ -17,6 +17,7 @@
 #include "ui/layout_ops.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_text.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -187,7 +188,7 @@ TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictur
   ImGui::SetNextWindowSize(ImVec2(kBodyWidth + 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f), ImGuiCond_FirstUseEver);
   bool open = true;
   TradeAction action;
-  const bool shown = ImGui::Begin(k_trade_window_name, &open, ui::apply_window_lock(ImGuiWindowFlags_None));
+  const bool shown = ui::begin_window(k_trade_window_name, &open, ui::apply_window_lock(ImGuiWindowFlags_None));
   if (shown) {
     const std::optional<std::uint8_t> own = panel(pictures, state.own_offer, TradeSide::Own);
     ImGui::SameLine(0.0f, 10.0f);

@@ -15,6 +15,7 @@
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_shadow.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -96,7 +97,7 @@ std::vector<GuildAction> show_guild_window(GuildWindowState& state, const ItemIc
   ImGui::PushStyleColor(ImGuiCol_WindowBg, gp::k_window);
   ImGui::PushStyleColor(ImGuiCol_Border, gp::k_window_outline);
   const bool shown =
-      ImGui::Begin(k_guild_window_name, nullptr,
+      ui::begin_window(k_guild_window_name, nullptr,
                    ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);

@@ -15,6 +15,7 @@
 #include "net/client.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -238,7 +239,7 @@ std::vector<std::uint16_t> draw_hint_window(HintsPanel& panel, const std::option
   }
   bool close = false;
   std::vector<std::uint16_t> clicked;
-  const bool shown = ImGui::Begin(k_hint_window_name, nullptr,
+  const bool shown = ui::begin_window(k_hint_window_name, nullptr,
                                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                                         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
   if (shown) hint_window_body(close, panel.hints, clicked);

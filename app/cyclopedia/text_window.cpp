@@ -17,6 +17,7 @@
 #include "net/client.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -117,7 +118,7 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
   bool open = true;
   bool ok = false;
   bool cancel = false;
-  const bool shown = ImGui::Begin(state.writable ? k_edit_text_window_name : k_show_text_window_name, &open,
+  const bool shown = ui::begin_window(state.writable ? k_edit_text_window_name : k_show_text_window_name, &open,
                                   ui::apply_window_lock(ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                                         ImGuiWindowFlags_AlwaysAutoResize));
   if (shown) {

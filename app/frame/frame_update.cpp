@@ -177,11 +177,13 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   app.frame_input.feed_toolkit_pointer(ImGui::GetIO());
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Before any window is laid out on a screen of another size, so that none is left outside it.
-  follow_screen_size(app.screen_follow, app);
+  follow_screen_size(app.window_places, app);
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
   hud::HudKeysTaken hud_keys = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());
   app.frame_input.feed_toolkit(ImGui::GetIO());
+  // Every ordinary window laid out in this frame is shown in the room above the menu bar.
+  const ui::WindowPlacesScope places(app.window_places);
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
@@ -214,15 +216,19 @@ void after_ui_pass(App& app, FrameScratch&) {
   }
   std::lock_guard lock(app.ui_context->lock);
   ImGui::SetCurrentContext(app.ui_context->imgui);
-  const PointerPressFlags pointer = pointer_press_flags(app.frame_input);
+  // The press and the release as the toolkit saw them in this frame: the pointer feed may hand a
+  // release read with the last moves to the toolkit a frame or two later, and the toolkit ends a
+  // window's move only then.
+  const ImGuiIO& io = ImGui::GetIO();
   SnapFrameInput input;
-  input.pressed = pointer.pressed;
-  input.released = pointer.released;
+  input.pressed = io.MouseClicked[ImGuiMouseButton_Left];
+  input.released = io.MouseReleased[ImGuiMouseButton_Left];
   if (!input.pressed && !input.released) return;  // between a press and its release: nothing to do
   ui::ImGuiWindowAreas areas;
   const std::vector<WindowRect> windows = visible_window_rects();
   input.windows = windows;
-  input.screen = areas.screen_rect();
+  // The screen's edges a window sits flush against are those of the room above the menu bar.
+  input.screen = app.window_places.room.value_or(areas.screen_rect());
   if (auto snap = snap_moved_window(app.window_snap, SnapMode::On, input)) apply_window_snap(*snap, *hud, areas);
 }
 

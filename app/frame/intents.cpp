@@ -237,7 +237,7 @@ struct IntentRunner {
     ui::WindowLayout layout = ui::capture_window_layout(*hud, areas);
     collect_open_panel_windows(app.panels, areas, layout);
     // While the screen squeezes the windows the preset keeps the places the player chose.
-    keep_chosen_places(app.screen_follow, layout);
+    keep_chosen_places(app.window_places, layout);
     std::vector<ui::LayoutPreset> presets = load_layout_presets();
     ui::store_layout_preset(presets, save.name, layout);
     save_layout_presets(presets);

@@ -308,7 +308,7 @@ void save_character_files(App& app) {
                             .hud = hud,
                             .panels = app.panels,
                             .areas = areas,
-                            .places = &app.screen_follow});
+                            .places = &app.window_places});
   });
 }
 

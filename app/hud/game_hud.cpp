@@ -25,6 +25,7 @@
 #include "app/hud/side_window.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::hud {
 
@@ -121,7 +122,7 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
   if (!hud.key_bindings_shown) ImGui::SetNextWindowFocus();
   ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
-  ImGui::Begin("Keyboard Shortcuts###keybindings_window", nullptr,
+  ui::begin_window("Keyboard Shortcuts###keybindings_window", nullptr,
                ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
   ImGui::PopStyleColor(2);
@@ -164,7 +165,7 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   }
   ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
-  ImGui::Begin("Minimap###minimap_window", nullptr,
+  ui::begin_window("Minimap###minimap_window", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                    (state != nullptr ? ImGuiWindowFlags_AlwaysAutoResize : 0));
@@ -190,7 +191,7 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
 void begin_chat_dialog(const char* title) {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::Begin(title, nullptr,
+  ui::begin_window(title, nullptr,
                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_AlwaysAutoResize);
 }

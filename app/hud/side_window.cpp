@@ -11,6 +11,7 @@
 
 #include "core/text.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::hud {
 
@@ -99,7 +100,7 @@ bool begin_side_window(const SideWindowSpec& spec, const SideWindowGeometry& geo
   // "<title>###<id>": the toolkit knows the window by its id alone.
   std::array<char, 128> name{};
   *fmt::format_to_n(name.data(), name.size() - 1, "{}###{}", spec.title, spec.id).out = '\0';
-  ImGui::Begin(name.data(), nullptr, ui::apply_window_lock(flags));
+  ui::begin_window(name.data(), nullptr, ui::apply_window_lock(flags));
   ImGui::PopStyleColor(2);
   return true;
 }

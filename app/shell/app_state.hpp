@@ -269,8 +269,8 @@ struct App {
   bool death_dialog_open = false;
   // The window rectangles remembered from a press of the primary button to its release.
   WindowSnapMemory window_snap;
-  // The toolkit's screen size at the last pass and where squeezed windows would stand.
-  ScreenFollowState screen_follow;
+  // The places the player chose for the windows, and the room above the menu bar they are shown in.
+  ui::WindowPlaces window_places;
 
   // --- Login, character selection and the session (app/frame/intents, app/frame/net_events).
   // "Remember me" of the last login.

@@ -31,10 +31,10 @@
 #include "ui/layout_ops.hpp"
 #include "ui/layouts_menu.hpp"
 #include "ui/window_layout.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
-struct ScreenFollowState;
 
 //-----------------------------------------------------------------------------
 // Paths
@@ -149,7 +149,7 @@ struct HudSave {
   const PanelWindows& panels;
   const ui::WindowAreas& areas;
   // The places the player chose while the screen squeezes the windows; the save writes those.
-  const ScreenFollowState* places = nullptr;
+  const ui::WindowPlaces* places = nullptr;
 };
 
 // Writes the character's .layout and .hotkeys files; does nothing without a character name or outside

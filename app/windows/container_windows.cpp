@@ -13,6 +13,7 @@
 #include "app/windows/panel_frame.hpp"
 #include "assets/custom_merge.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -108,7 +109,7 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
     const std::string name = "###" + container_window_id_source(container.index);
     // The window itself never scrolls: its title bar stays put and the slot grid scrolls instead.
     const bool drawn =
-        ImGui::Begin(name.c_str(), nullptr,
+        ui::begin_window(name.c_str(), nullptr,
                      ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
     pop_panel_frame();

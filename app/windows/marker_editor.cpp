@@ -7,6 +7,7 @@
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_front.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
 
@@ -82,7 +83,7 @@ void draw_marker_editor(MarkerEditorState& state, std::span<const ui::IconTextur
   const ImGuiWindowFlags flags =
       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
-  const bool shown = ImGui::Begin("minimap_marker_editor", nullptr, flags);
+  const bool shown = ui::begin_window("minimap_marker_editor", nullptr, flags);
   ui::keep_window_in_front();
   if (shown) marker_editor_body(state, icons, clicks);
   ImGui::End();

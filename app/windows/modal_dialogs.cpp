@@ -12,6 +12,7 @@
 #include "app/hud/hud_widgets.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
 
@@ -79,7 +80,7 @@ bool begin_modal_dialog(const char* id, float width) {
   constexpr ImGuiWindowFlags k_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
-  const bool shown = ImGui::Begin(id, nullptr, k_flags);
+  const bool shown = ui::begin_window(id, nullptr, k_flags);
   // In front of the HUD's windows and of the backdrop drawn before it, whichever was clicked last.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   return shown;
@@ -121,7 +122,7 @@ bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding st
   ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   // A pop-up is filled with the pop-up colour; the same dialog as a plain window keeps it.
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
-  const bool shown = ImGui::Begin(name.c_str(), nullptr,
+  const bool shown = ui::begin_window(name.c_str(), nullptr,
                                   flags | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   ImGui::PopStyleColor();

@@ -18,6 +18,7 @@
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
 
@@ -284,7 +285,7 @@ bool open_npc_shop_window(NpcShopContext& context, NpcWindow& window) {
   }
   ImGui::SetNextWindowSize(ImVec2(k_default_width, 0.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(least_width(window), 0.0f), ImVec2(k_max_width, FLT_MAX));
-  if (ImGui::Begin(title.c_str(), &window.open, ui::apply_window_lock(ImGuiWindowFlags_None))) {
+  if (ui::begin_window(title.c_str(), &window.open, ui::apply_window_lock(ImGuiWindowFlags_None))) {
     const bool follows = height_follows_content(window);
     conversation(window);
     if (window.shop) trade_panel(context, *window.shop);

@@ -10,6 +10,7 @@
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
 
@@ -136,7 +137,7 @@ OutfitClicks show_outfit_window(const OutfitWindowState& state, ImTextureID prev
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   // At least the default width, wider as the palette needs, never beyond the maximum.
   ImGui::SetNextWindowSizeConstraints(ImVec2(k_outfit_default_width, 0.0f), ImVec2(k_outfit_max_width, FLT_MAX));
-  if (ImGui::Begin(k_outfit_window_name, &clicks.open,
+  if (ui::begin_window(k_outfit_window_name, &clicks.open,
                    ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_AlwaysAutoResize))) {
     outfit_window_body(state, preview, clicks);

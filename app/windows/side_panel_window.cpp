@@ -12,6 +12,7 @@
 #include "app/windows/panel_frame.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/short_text.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -77,7 +78,7 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   push_panel_frame(panel_window_frame(style, opacity));
   // The window itself never scrolls: its title bar stays put and the rows region scrolls instead.
   const bool drawn =
-      ImGui::Begin(name.c_str(), nullptr,
+      ui::begin_window(name.c_str(), nullptr,
                    ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   pop_panel_frame();

@@ -11,6 +11,7 @@
 #include "app/windows/side_panel_window.hpp"
 #include "core/text.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
 
@@ -103,7 +104,7 @@ void show_add_vip_of(App& app) {
   bool open = true;
   AddVipOutputs out;
   centre_next_dialog();
-  if (ImGui::Begin("Add VIP###add_vip_window", &open,
+  if (ui::begin_window("Add VIP###add_vip_window", &open,
                    ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     add_vip_window_body(*name, out);
   }
@@ -118,7 +119,7 @@ void show_edit_vip_icon_of(App& app) {
   VipIconOutputs out;
   const std::string title = "Edit " + edit->name + "###edit_vip_icon_window";
   centre_next_dialog();
-  if (ImGui::Begin(title.c_str(), &open,
+  if (ui::begin_window(title.c_str(), &open,
                    ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     edit_vip_icon_window_body(app.vip_icons, edit->icon, out);
   }

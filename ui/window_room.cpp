@@ -1,0 +1,200 @@
+#include "ui/window_room.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+#include "ui/layout_ops.hpp"
+
+namespace kavra::ui {
+
+namespace {
+
+// The places of the toolkit frame being built; main thread only.
+WindowPlaces* g_places = nullptr;
+
+Vec2f scaled(Vec2f pos, Vec2f factors) { return {pos.x * factors.x, pos.y * factors.y}; }
+
+// The conditions under which a SetNextWindowPos or SetNextWindowSize of this frame takes effect on an
+// existing window: what the toolkit allows, with "appearing" decided as it decides it in Begin.
+ImGuiCond allowed(ImGuiCond flags, const ImGuiWindow& window, int frame) {
+  const bool appearing = window.LastFrameActive < frame - 1;
+  return appearing ? (flags | ImGuiCond_Appearing) : (flags & ~ImGuiCond_Appearing);
+}
+
+// A resize grip or border of the window is held.
+bool held_for_resize(const ImGuiContext& g, ImGuiWindow& window) {
+  if (g.ActiveId == 0) return false;
+  for (int n = 0; n < 4; ++n) {
+    if (g.ActiveId == ImGui::GetWindowResizeCornerID(&window, n)) return true;
+  }
+  for (int dir = ImGuiDir_Left; dir <= ImGuiDir_Down; ++dir) {
+    if (g.ActiveId == ImGui::GetWindowResizeBorderID(&window, dir)) return true;
+  }
+  return false;
+}
+
+// The caller's size constraints (if any) narrowed to at most `most`. An axis the caller keeps at its
+// current size (-1) stays so.
+void constrain_next_size(ImGuiNextWindowData& next, ImVec2 most) {
+  ImVec2 low(0.0f, 0.0f);
+  ImVec2 high(FLT_MAX, FLT_MAX);
+  ImGuiSizeCallback callback = nullptr;
+  void* callback_data = nullptr;
+  if ((next.Flags & ImGuiNextWindowDataFlags_HasSizeConstraint) != 0) {
+    low = next.SizeConstraintRect.Min;
+    high = next.SizeConstraintRect.Max;
+    callback = next.SizeCallback;
+    callback_data = next.SizeCallbackUserData;
+  }
+  const auto narrow = [](float& lo, float& hi, float limit) {
+    if (lo < 0.0f && hi < 0.0f) return;
+    hi = std::min(hi, limit);
+    lo = std::min(lo, hi);
+  };
+  narrow(low.x, high.x, most.x);
+  narrow(low.y, high.y, most.y);
+  ImGui::SetNextWindowSizeConstraints(low, high, callback, callback_data);
+}
+
+// The rule for a window the toolkit already keeps.
+void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags flags) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiNextWindowData& next = g.NextWindowData;
+  const Rect room = *places.room;
+  const Vec2f screen = places.screen.value_or(Vec2f{room.right, room.bottom});
+
+  const bool caller_pos = (next.Flags & ImGuiNextWindowDataFlags_HasPos) != 0 &&
+                          (allowed(window.SetWindowPosAllowFlags, window, g.FrameCount) & next.PosCond) != 0;
+  const bool caller_size = (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 &&
+                           (allowed(window.SetWindowSizeAllowFlags, window, g.FrameCount) & next.SizeCond) != 0;
+  const bool resizing = held_for_resize(g, window);
+  const bool auto_x = (flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 || window.AutoFitFramesX > 0 ||
+                      (caller_size && next.SizeVal.x <= 0.0f);
+  const bool auto_y = (flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 || window.AutoFitFramesY > 0 ||
+                      (caller_size && next.SizeVal.y <= 0.0f);
+
+  WindowPlaces::Place& place =
+      places.windows
+          .try_emplace(window.ID, WindowPlaces::Place::at(chosen_place(places, window.ID, {window.Pos.x, window.Pos.y}, screen),
+                                                          {window.Pos.x, window.Pos.y}))
+          .first->second;
+
+  // The window's own size: what the player or the caller gave it, kept while the room squeezes it.
+  Vec2f own{window.SizeFull.x, window.SizeFull.y};
+  if (caller_size) {
+    if (next.SizeVal.x > 0.0f) own.x = next.SizeVal.x;
+    if (next.SizeVal.y > 0.0f) own.y = next.SizeVal.y;
+  } else if (place.squeezed && !place.resizing && place.own_size) {
+    own = *place.own_size;
+  }
+
+  // A grip stops at the room's edges: the window keeps its place while it is resized.
+  const Vec2f room_size{room.width(), room.height()};
+  const ImVec2 most = resizing ? ImVec2(std::max(room.right - window.Pos.x, 0.0f), std::max(room.bottom - window.Pos.y, 0.0f))
+                               : ImVec2(room_size.x, room_size.y);
+  constrain_next_size(next, most);
+
+  // The size the toolkit will give the window in this frame.
+  Vec2f size = size_in_room(own, {most.x, most.y});
+  if (auto_x || auto_y) {
+    const ImVec2 fit = ImGui::CalcWindowNextAutoFitSize(&window);
+    if (auto_x) size.x = fit.x;
+    if (auto_y) size.y = fit.y;
+  }
+  if (!auto_x && !auto_y) {
+    place.own_size = own;
+    place.squeezed = own.x > most.x || own.y > most.y;
+    // The room grew back: the window gets its own size again.
+    if (!caller_size && (size.x != window.SizeFull.x || size.y != window.SizeFull.y) && !resizing) {
+      ImGui::SetNextWindowSize(ImVec2(size.x, size.y), ImGuiCond_Always);
+    }
+  } else {
+    place.own_size.reset();
+    place.squeezed = false;
+  }
+  place.resizing = resizing;
+
+  // The place: the caller's wish, else where the window stands (a drag or a move of the toolkit's
+  // memory counts as the player's choice).
+  Vec2f wish{window.Pos.x, window.Pos.y};
+  if (caller_pos) {
+    wish = {next.PosVal.x - next.PosPivotVal.x * size.x, next.PosVal.y - next.PosPivotVal.y * size.y};
+  }
+  if (resizing) {
+    // Resizing never moves the window; it stands in the room already.
+    place.placed = wish;
+    if (caller_pos) ImGui::SetNextWindowPos(ImVec2(wish.x, wish.y), ImGuiCond_Always);
+    return;
+  }
+  Vec2f chosen = chosen_place(places, window.ID, wish, screen);
+  const Vec2f shown = keep_window_in_room(carried_place(places, chosen), size, room);
+  // A window the player drags stays in the room, and is dropped where it is shown.
+  const bool dragged = g.MovingWindow != nullptr && g.MovingWindow->RootWindow == &window;
+  if (dragged) chosen = places.reference ? scaled(shown, screen_scale_factors(screen, *places.reference)) : shown;
+  place.chosen = chosen;
+  place.placed = shown;
+  if (caller_pos || shown != wish) ImGui::SetNextWindowPos(ImVec2(shown.x, shown.y), ImGuiCond_Always);
+}
+
+// The rule for a window shown for the first time: its size is at most the room's, and a place the
+// caller gives is kept in the room with the size the caller gives (the toolkit hides a window that
+// fits its content in its first frame; the next frame places it with its measured size).
+void keep_new_in_room(WindowPlaces& places) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiNextWindowData& next = g.NextWindowData;
+  const Rect room = *places.room;
+  constrain_next_size(next, ImVec2(room.width(), room.height()));
+  if ((next.Flags & ImGuiNextWindowDataFlags_HasPos) == 0) return;
+  Vec2f size{0.0f, 0.0f};
+  if ((next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0) {
+    size = size_in_room({std::max(next.SizeVal.x, 0.0f), std::max(next.SizeVal.y, 0.0f)}, {room.width(), room.height()});
+  }
+  const bool pivoted = next.PosPivotVal.x != 0.0f || next.PosPivotVal.y != 0.0f;
+  const bool sized = (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 && next.SizeVal.x > 0.0f && next.SizeVal.y > 0.0f;
+  // A place given by another point than the corner waits for the window's size.
+  if (pivoted && !sized) return;
+  const Vec2f corner{next.PosVal.x - next.PosPivotVal.x * size.x, next.PosVal.y - next.PosPivotVal.y * size.y};
+  const Vec2f shown = keep_window_in_room(corner, size, room);
+  next.PosVal = ImVec2(shown.x + next.PosPivotVal.x * size.x, shown.y + next.PosPivotVal.y * size.y);
+}
+
+}  // namespace
+
+WindowPlacesScope::WindowPlacesScope(WindowPlaces& places) : previous_(std::exchange(g_places, &places)) {}
+
+WindowPlacesScope::~WindowPlacesScope() { g_places = previous_; }
+
+Vec2f chosen_place(const WindowPlaces& places, WindowId id, Vec2f pos, Vec2f screen) {
+  const auto kept = places.windows.find(id);
+  // Still where the rule put it: the place the player chose stays.
+  if (kept != places.windows.end() && kept->second.placed == pos) return kept->second.chosen;
+  if (!places.reference) return pos;
+  return scaled(pos, screen_scale_factors(screen, *places.reference));
+}
+
+Vec2f carried_place(const WindowPlaces& places, Vec2f chosen) {
+  if (!places.reference || !places.screen) return chosen;
+  return scaled(chosen, screen_scale_factors(*places.reference, *places.screen));
+}
+
+Vec2f size_in_room(Vec2f own_size, Vec2f room_size) {
+  return {std::min(own_size.x, std::max(room_size.x, 0.0f)), std::min(own_size.y, std::max(room_size.y, 0.0f))};
+}
+
+bool begin_window(const char* name, bool* open, ImGuiWindowFlags flags) {
+  constexpr ImGuiWindowFlags k_not_placed =
+      ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildMenu;
+  if (g_places != nullptr && g_places->room && (flags & k_not_placed) == 0) {
+    if (ImGuiWindow* window = ImGui::FindWindowByName(name)) {
+      keep_in_room(*g_places, *window, flags);
+    } else {
+      keep_new_in_room(*g_places);
+    }
+  }
+  return ImGui::Begin(name, open, flags);
+}
+
+}  // namespace kavra::ui
