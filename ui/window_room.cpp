@@ -78,8 +78,9 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
 
   WindowPlaces::Place& place =
       places.windows
-          .try_emplace(window.ID, WindowPlaces::Place::at(chosen_place(places, window.ID, {window.Pos.x, window.Pos.y}, screen),
-                                                          {window.Pos.x, window.Pos.y}))
+          .try_emplace(window.ID,
+                       WindowPlaces::Place::at(chosen_place(places, window.ID, {window.Pos.x, window.Pos.y}, screen),
+                                               {window.Pos.x, window.Pos.y}))
           .first->second;
 
   // The window's own size: what the player or the caller gave it, kept while the room squeezes it.
@@ -93,8 +94,9 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
 
   // A grip stops at the room's edges: the window keeps its place while it is resized.
   const Vec2f room_size{room.width(), room.height()};
-  const ImVec2 most = resizing ? ImVec2(std::max(room.right - window.Pos.x, 0.0f), std::max(room.bottom - window.Pos.y, 0.0f))
-                               : ImVec2(room_size.x, room_size.y);
+  const ImVec2 most =
+      resizing ? ImVec2(std::max(room.right - window.Pos.x, 0.0f), std::max(room.bottom - window.Pos.y, 0.0f))
+               : ImVec2(room_size.x, room_size.y);
   constrain_next_size(next, most);
 
   // The size the toolkit will give the window in this frame.
@@ -150,10 +152,12 @@ void keep_new_in_room(WindowPlaces& places) {
   if ((next.Flags & ImGuiNextWindowDataFlags_HasPos) == 0) return;
   Vec2f size{0.0f, 0.0f};
   if ((next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0) {
-    size = size_in_room({std::max(next.SizeVal.x, 0.0f), std::max(next.SizeVal.y, 0.0f)}, {room.width(), room.height()});
+    size =
+        size_in_room({std::max(next.SizeVal.x, 0.0f), std::max(next.SizeVal.y, 0.0f)}, {room.width(), room.height()});
   }
   const bool pivoted = next.PosPivotVal.x != 0.0f || next.PosPivotVal.y != 0.0f;
-  const bool sized = (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 && next.SizeVal.x > 0.0f && next.SizeVal.y > 0.0f;
+  const bool sized =
+      (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 && next.SizeVal.x > 0.0f && next.SizeVal.y > 0.0f;
   // A place given by another point than the corner waits for the window's size.
   if (pivoted && !sized) return;
   const Vec2f corner{next.PosVal.x - next.PosPivotVal.x * size.x, next.PosVal.y - next.PosPivotVal.y * size.y};

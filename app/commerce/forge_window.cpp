@@ -20,8 +20,8 @@
 #include "ui/item_rects.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
-#include "ui/window_text.hpp"
 #include "ui/window_room.hpp"
+#include "ui/window_text.hpp"
 
 namespace kavra::app {
 
@@ -386,8 +386,8 @@ std::vector<ForgeAction> show_forge_window(ForgeState& state, const ItemIconLook
   ImGui::PushStyleColor(ImGuiCol_Border, ui::imgui_color(k_window_border));
   const bool shown =
       ui::begin_window(k_forge_window_name, nullptr,
-                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   if (shown) forge_window_body(state, icons, now, actions);
   ImGui::End();

@@ -14,8 +14,8 @@
 #include "ui/item_rects.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
-#include "ui/window_text.hpp"
 #include "ui/window_room.hpp"
+#include "ui/window_text.hpp"
 
 namespace kavra::app {
 
@@ -189,8 +189,8 @@ bool show_lootbox_window(LootboxOpening& opening, const ItemIconLookup& icons) {
   bool stays_open = true;
   const bool shown =
       ui::begin_window(k_lootbox_window_name, nullptr,
-                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   if (shown) stays_open = lootbox_window_body(opening, icons, progress);
   ImGui::End();

@@ -16,8 +16,8 @@
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/widgets.hpp"
-#include "ui/window_text.hpp"
 #include "ui/window_room.hpp"
+#include "ui/window_text.hpp"
 
 namespace kavra::app {
 

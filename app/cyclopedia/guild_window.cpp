@@ -14,8 +14,8 @@
 #include "net/cyclopedia_queries.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_chrome.hpp"
-#include "ui/window_shadow.hpp"
 #include "ui/window_room.hpp"
+#include "ui/window_shadow.hpp"
 
 namespace kavra::app {
 
@@ -98,8 +98,8 @@ std::vector<GuildAction> show_guild_window(GuildWindowState& state, const ItemIc
   ImGui::PushStyleColor(ImGuiCol_Border, gp::k_window_outline);
   const bool shown =
       ui::begin_window(k_guild_window_name, nullptr,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+                       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleVar(3);
   bool close = false;
   if (shown) {

@@ -239,9 +239,10 @@ std::vector<std::uint16_t> draw_hint_window(HintsPanel& panel, const std::option
   }
   bool close = false;
   std::vector<std::uint16_t> clicked;
-  const bool shown = ui::begin_window(k_hint_window_name, nullptr,
-                                  ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
+  const bool shown =
+      ui::begin_window(k_hint_window_name, nullptr,
+                       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
   if (shown) hint_window_body(close, panel.hints, clicked);
   ImGui::End();
   if (close) panel.window_open = false;

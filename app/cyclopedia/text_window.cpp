@@ -119,8 +119,8 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
   bool ok = false;
   bool cancel = false;
   const bool shown = ui::begin_window(state.writable ? k_edit_text_window_name : k_show_text_window_name, &open,
-                                  ui::apply_window_lock(ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                                        ImGuiWindowFlags_AlwaysAutoResize));
+                                      ui::apply_window_lock(ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                                            ImGuiWindowFlags_AlwaysAutoResize));
   if (shown) {
     ImGui::Dummy(ImVec2(k_min_width, 0.0f));
     icon_space(icon);

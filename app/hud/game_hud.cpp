@@ -123,8 +123,8 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
   ui::begin_window("Keyboard Shortcuts###keybindings_window", nullptr,
-               ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
+                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
   ImGui::PopStyleColor(2);
   bool close_requested = false;
   draw_title_only("Keyboard Shortcuts", "keybindings_opacity_menu", opacity, close_requested);
@@ -166,9 +166,9 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.outline);
   ui::begin_window("Minimap###minimap_window", nullptr,
-               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
-                   (state != nullptr ? ImGuiWindowFlags_AlwaysAutoResize : 0));
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                       (state != nullptr ? ImGuiWindowFlags_AlwaysAutoResize : 0));
   ImGui::PopStyleColor(2);
   bool close_requested = false;
   // The toolkit does not move this window: dragging its title bar does.
@@ -192,8 +192,8 @@ void begin_chat_dialog(const char* title) {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ui::begin_window(title, nullptr,
-               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                   ImGuiWindowFlags_AlwaysAutoResize);
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_AlwaysAutoResize);
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
     // The window itself never scrolls: its title bar stays put and the slot grid scrolls instead.
     const bool drawn =
         ui::begin_window(name.c_str(), nullptr,
-                     ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+                         ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
     pop_panel_frame();
     bool close = false;
     std::optional<float> measured;

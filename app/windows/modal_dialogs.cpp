@@ -123,8 +123,8 @@ bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding st
   // A pop-up is filled with the pop-up colour; the same dialog as a plain window keeps it.
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   const bool shown = ui::begin_window(name.c_str(), nullptr,
-                                  flags | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+                                      flags | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::BeginDisabled();

@@ -138,8 +138,8 @@ OutfitClicks show_outfit_window(const OutfitWindowState& state, ImTextureID prev
   // At least the default width, wider as the palette needs, never beyond the maximum.
   ImGui::SetNextWindowSizeConstraints(ImVec2(k_outfit_default_width, 0.0f), ImVec2(k_outfit_max_width, FLT_MAX));
   if (ui::begin_window(k_outfit_window_name, &clicks.open,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_AlwaysAutoResize))) {
+                       ui::apply_window_lock(ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                             ImGuiWindowFlags_AlwaysAutoResize))) {
     outfit_window_body(state, preview, clicks);
   }
   ImGui::End();

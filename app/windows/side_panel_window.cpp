@@ -79,8 +79,8 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   // The window itself never scrolls: its title bar stays put and the rows region scrolls instead.
   const bool drawn =
       ui::begin_window(name.c_str(), nullptr,
-                   ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
+                       ui::apply_window_lock(ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse));
   pop_panel_frame();
   // A height given by a saved layout or a preset is the player's, as is one the player drags.
   if (follows && (placement.size.y > 0.0f || height_dragged(ImGui::GetCurrentWindow())))

@@ -105,7 +105,7 @@ void show_add_vip_of(App& app) {
   AddVipOutputs out;
   centre_next_dialog();
   if (ui::begin_window("Add VIP###add_vip_window", &open,
-                   ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
+                       ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     add_vip_window_body(*name, out);
   }
   ImGui::End();
@@ -120,7 +120,7 @@ void show_edit_vip_icon_of(App& app) {
   const std::string title = "Edit " + edit->name + "###edit_vip_icon_window";
   centre_next_dialog();
   if (ui::begin_window(title.c_str(), &open,
-                   ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
+                       ui::apply_window_lock(ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))) {
     edit_vip_icon_window_body(app.vip_icons, edit->icon, out);
   }
   ImGui::End();

@@ -281,5 +281,220 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChosenPlacesSaved, ::testing::Values(Ending::Q
                            return std::string(info.param == Ending::Quit ? "quit" : "logout");
                          });
 
+// The paths that put windows somewhere, each taken on a screen smaller than the one the windows were
+// arranged on (or at a large interface size): afterwards every window lies in the room above the
+// menu bar with its close button on the screen, and back at 1280 x 720 and 100 % every window stands
+// where it stood, at the size it had.
+enum class RoomPath {
+  EntryAfterRestart,
+  LoginAgain,
+  PresetLoaded,
+  CyclopediaOpened,
+  InterfaceSize200,
+  GripPastTheBar,
+  TitleDragPastTheEdge,
+};
+
+class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<RoomPath> {
+ protected:
+  void press_ctrl(int scancode) {
+    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
+    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
+    driver().key_up(SDL_SCANCODE_LCTRL);
+    driver().frame(3);
+  }
+
+  void log_out() {
+    press_ctrl(SDL_SCANCODE_L);
+    driver().click("Yes");
+    ASSERT_TRUE(app().logout_requested);
+    session_->events.send(net::ev::Disconnected{"Logged out."});
+    driver().frame(2);
+    ASSERT_FALSE(is_game_screen(app().screen));
+  }
+
+  // Quits as the player does, and starts the program again with the window at `width` x `height`.
+  void restart(int width, int height) {
+    press_ctrl(SDL_SCANCODE_Q);
+    driver().click("Yes");
+    ASSERT_TRUE(app().quit);
+    save_app_on_exit(app());
+    session_.reset();
+    driver_.reset();
+    app_.reset();
+    ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
+    enter_again();
+  }
+
+  void save_preset(std::string_view name) {
+    driver().click("Layouts");
+    driver().frame();
+    driver().click("layout_preset_name");
+    driver().type_text(name);
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().frame(2);
+    ASSERT_EQ(hud().layout_preset_names.size(), 1u);
+    driver().click("Layouts");
+    driver().frame(2);
+  }
+
+  void load_preset() {
+    driver().click("Layouts");
+    driver().click("layout_preset_apply");
+    driver().frame(4);
+  }
+
+  ImRect window_rect(std::string_view id_source) {
+    const ImGuiWindow* window = shown_window(id_source);
+    EXPECT_NE(window, nullptr) << id_source;
+    return window != nullptr ? window->Rect() : ImRect();
+  }
+
+  // The room above the menu bar of the last frame.
+  ImRect room() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    return ImRect(0.0f, 0.0f, ImGui::GetIO().DisplaySize.x, menu_bar().Min.y);
+  }
+
+  // The chat's lower right resize grip, dragged `down` points down.
+  void drag_chat_grip(float down) {
+    const ImRect chat = window_rect(ui::kChatWindow);
+    const ImVec2 grip(chat.Max.x - 3.0f, chat.Max.y - 3.0f);
+    driver().drag(grip, ImVec2(grip.x, grip.y + down));
+    driver().frame(3);
+  }
+
+  // Every shown window of `windows` is back where it stood and at the size it had.
+  void expect_back(const std::map<std::string, ImRect>& windows) {
+    const std::map<std::string, ImRect> now = placed_windows();
+    for (const auto& [name, rect] : windows) {
+      // The floor's name over the game view is not a window the player places.
+      if (name.find("_window") == std::string::npos) continue;
+      SCOPED_TRACE(name);
+      const auto shown = now.find(name);
+      ASSERT_NE(shown, now.end()) << "no longer shown";
+      EXPECT_NEAR(shown->second.Min.x, rect.Min.x, 1.5f);
+      EXPECT_NEAR(shown->second.Min.y, rect.Min.y, 1.5f);
+      EXPECT_NEAR(shown->second.GetWidth(), rect.GetWidth(), 1.0f);
+      EXPECT_NEAR(shown->second.GetHeight(), rect.GetHeight(), 1.0f);
+    }
+  }
+};
+
+TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size_brings_back_every_place_and_size) {
+  ASSERT_NO_FATAL_FAILURE(enter(1280, 720));
+  ASSERT_NO_FATAL_FAILURE(open_windows());
+  driver().frame(2);
+  std::map<std::string, ImRect> arranged = placed_windows();
+  ASSERT_GE(arranged.size(), 10u);
+  int scale = 100;
+
+  switch (GetParam()) {
+    case RoomPath::EntryAfterRestart:
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(restart(900, 650));
+      // The windows a layout brings back (the VIP list and the backpack come when asked for).
+      std::erase_if(arranged, [](const auto& entry) {
+        return entry.first.find("vip") != std::string::npos ||
+               entry.first.find("container_window") != std::string::npos;
+      });
+      break;
+    case RoomPath::LoginAgain:
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      std::erase_if(arranged, [](const auto& entry) {
+        return entry.first.find("vip") != std::string::npos ||
+               entry.first.find("container_window") != std::string::npos;
+      });
+      break;
+    case RoomPath::PresetLoaded:
+      ASSERT_NO_FATAL_FAILURE(save_preset("Home"));
+      arranged = placed_windows();
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(load_preset());
+      break;
+    case RoomPath::CyclopediaOpened:
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      driver().click("Cyclopedia");
+      driver().frame(3);
+      ASSERT_EQ(
+          std::ranges::count_if(placed_windows(),
+                                [](const auto& entry) { return entry.first.find("yclopedia") != std::string::npos; }),
+          1);
+      break;
+    case RoomPath::InterfaceSize200:
+      ASSERT_NO_FATAL_FAILURE(go_to({1024, 720, 200}, scale));
+      break;
+    case RoomPath::GripPastTheBar: {
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      const ImRect before = window_rect(ui::kChatWindow);
+      ASSERT_NO_FATAL_FAILURE(drag_chat_grip(60.0f));
+      // The grip stopped at the room's edge and the chat did not move.
+      const ImRect after = window_rect(ui::kChatWindow);
+      EXPECT_EQ(after.Min.x, before.Min.x);
+      EXPECT_EQ(after.Min.y, before.Min.y);
+      ASSERT_GT(before.Max.y + 60.0f, room().Max.y);
+      EXPECT_NEAR(after.Max.y, room().Max.y, 1.0f);
+      break;
+    }
+    case RoomPath::TitleDragPastTheEdge: {
+      const ImRect stats = window_rect(ui::kStatsWindow);
+      const ImVec2 title(stats.Min.x + 30.0f, stats.Min.y + ImGui::GetStyle().WindowPadding.y + 6.0f);
+      driver().drag(title, ImVec2(title.x + 400.0f, title.y + 30.0f));
+      driver().frame(2);
+      // Dropped wholly in the room, flush with its right edge; that is where the player put it.
+      const ImRect dropped = window_rect(ui::kStatsWindow);
+      EXPECT_NEAR(dropped.Max.x, room().Max.x, 0.5f);
+      EXPECT_NEAR(dropped.Min.y, stats.Min.y + 30.0f, 12.0f);
+      for (auto& [name, rect] : arranged) {
+        if (name.find("stats_window") != std::string::npos) rect = dropped;
+      }
+      break;
+    }
+  }
+  driver().frame(2);
+  {
+    SCOPED_TRACE("after the path");
+    expect_all_in_room(placed_windows());
+  }
+
+  ASSERT_NO_FATAL_FAILURE(
+      go_to({static_cast<int>(app().surface_config.width), static_cast<int>(app().surface_config.height), 100}, scale));
+  ASSERT_NO_FATAL_FAILURE(go_to({1280, 720, 100}, scale));
+  driver().frame(2);
+  if (GetParam() == RoomPath::GripPastTheBar) {
+    // The chat keeps the height the grip gave it, which fits the small room.
+    const ImRect chat = window_rect(ui::kChatWindow);
+    std::erase_if(arranged, [](const auto& entry) { return entry.first.find("chat_window") != std::string::npos; });
+    EXPECT_GT(chat.GetHeight(), 0.0f);
+  }
+  expect_back(arranged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowsInRoom,
+                         ::testing::Values(RoomPath::EntryAfterRestart, RoomPath::LoginAgain, RoomPath::PresetLoaded,
+                                           RoomPath::CyclopediaOpened, RoomPath::InterfaceSize200,
+                                           RoomPath::GripPastTheBar, RoomPath::TitleDragPastTheEdge),
+                         [](const ::testing::TestParamInfo<RoomPath>& info) {
+                           switch (info.param) {
+                             case RoomPath::EntryAfterRestart:
+                               return std::string("entry_after_a_restart_at_900_by_650");
+                             case RoomPath::LoginAgain:
+                               return std::string("logout_and_login_at_900_by_650");
+                             case RoomPath::PresetLoaded:
+                               return std::string("preset_loaded_at_900_by_650");
+                             case RoomPath::CyclopediaOpened:
+                               return std::string("cyclopedia_first_opened_at_900_by_650");
+                             case RoomPath::InterfaceSize200:
+                               return std::string("interface_size_200_at_1024_by_720");
+                             case RoomPath::GripPastTheBar:
+                               return std::string("chat_grip_dragged_past_the_bar_after_a_resize");
+                             case RoomPath::TitleDragPastTheEdge:
+                               return std::string("stats_dragged_past_the_right_edge");
+                           }
+                           return std::string();
+                         });
+
 }  // namespace
 }  // namespace kavra::app
