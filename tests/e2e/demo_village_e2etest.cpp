@@ -746,7 +746,7 @@ TEST_F(DemoVillage,
        a_character_created_in_the_form_plays_and_after_a_logout_the_list_comes_back_and_a_character_plays_again) {
   test::write_demo_world_files(root_ / "village" / "assets", root_ / "village" / "data");
   village_.emplace(std::chrono::minutes(10));
-  accounts_.emplace(village_->port());
+  accounts_.emplace(village_->port(), village_->village());
   login_.emplace([this](const test::LoginRequestSeen& seen) { return accounts_->answer(seen); },
                  std::chrono::minutes(10));
   // The program logs in with the demo's account and stays on the characters screen.

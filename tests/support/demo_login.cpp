@@ -1,9 +1,11 @@
 #include "tests/support/demo_login.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "core/text.hpp"
+#include "tests/support/demo_village.hpp"
 #include "tests/support/demo_world.hpp"
 
 namespace kavra::test {
@@ -26,7 +28,12 @@ LoginAction DemoLogin::answer(const LoginRequestSeen& seen) {
     }
     created_.push_back(name);
   }
-  return LoginAction::reply(demo_village_login_reply(game_port_, created_));
+  std::map<std::string, village::Outfit> worn;
+  {
+    const std::lock_guard village_lock(village_.mutex);
+    worn = village_.outfits_worn();
+  }
+  return LoginAction::reply(demo_village_login_reply(game_port_, created_, worn));
 }
 
 }  // namespace kavra::test

@@ -145,6 +145,9 @@ struct DemoVillageServer::Village {
   std::vector<ByteVec> trade_request(const ByteVec& request);
   std::vector<ByteVec> outfit_offer() const;
   std::vector<ByteVec> set_outfit(const ByteVec& request);
+  // The outfit each character that came here in this run wears now: the one playing (or the last
+  // to play) as it is, the others as they left. The login's character list shows them.
+  std::map<std::string, village::Outfit> outfits_worn() const;
   std::vector<ByteVec> add_vip(const ByteVec& request);
   std::vector<ByteVec> remove_vip(const ByteVec& request);
   std::uint32_t next_statement() { return 5000 + statements++; }

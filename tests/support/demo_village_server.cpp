@@ -1097,6 +1097,14 @@ std::vector<ByteVec> DemoVillageServer::Village::set_outfit(const ByteVec& reque
               .take()};
 }
 
+std::map<std::string, v::Outfit> DemoVillageServer::Village::outfits_worn() const {
+  std::map<std::string, v::Outfit> worn;
+  for (const auto& [character, left] : kept) worn[character] = v::Outfit{left.looktype, left.colours};
+  // What the last to enter left is kept only when the next one enters: theirs is the outfit now.
+  if (!name.empty()) worn[name] = v::Outfit{looktype, colours};
+  return worn;
+}
+
 // The guild's member joins the VIP list, offline; anyone else is unknown here.
 std::vector<ByteVec> DemoVillageServer::Village::add_vip(const ByteVec& request) {
   Read r{request};

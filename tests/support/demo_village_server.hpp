@@ -102,6 +102,8 @@ class DemoVillageServer {
   std::uint32_t gold() const;
 
   struct Village;
+  // The village's state and rules; its `mutex` guards them (the demo's login reads the outfits).
+  const Village& village() const { return *village_; }
 
  private:
   std::unique_ptr<Village> village_;

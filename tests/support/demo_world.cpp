@@ -1036,17 +1036,20 @@ FakeGameServer::Options demo_village_options(const std::string& player) {
   return options;
 }
 
-LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more) {
+LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more,
+                                           const std::map<std::string, village::Outfit>& worn) {
   using namespace village;
-  const auto details_of = [](const std::string& name, const Character& who) {
+  const auto details_of = [&worn](const std::string& name, const Character& who) {
+    const auto changed = worn.find(name);
+    const Outfit outfit = changed != worn.end() ? changed->second : Outfit{who.looktype, who.colours};
     return LoginReplyBuilder::Details{name,
                                       who.level,
                                       std::string(who.vocation),
-                                      who.looktype,
-                                      who.colours.head,
-                                      who.colours.body,
-                                      who.colours.legs,
-                                      who.colours.feet};
+                                      outfit.looktype,
+                                      outfit.colours.head,
+                                      outfit.colours.body,
+                                      outfit.colours.legs,
+                                      outfit.colours.feet};
   };
   std::vector<LoginReplyBuilder::Character> list = {{"Ana", "Aurora", {127, 0, 0, 1}, game_port}};
   std::vector<LoginReplyBuilder::Details> details = {details_of("Ana", k_ana)};

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +116,12 @@ struct Colours {
 };
 inline constexpr Colours k_player_colours{116, 107, 114, 115};
 inline constexpr Colours k_shopkeeper_colours{98, 113, 126, 115};
+
+// An outfit as it is worn: its looktype and colours.
+struct Outfit {
+  std::uint16_t looktype;
+  Colours colours;
+};
 
 // A character of the demo's account as the login's list shows it and the village plays it.
 struct Character {
@@ -236,8 +243,9 @@ FakeGameServer::Options demo_village_options(const std::string& player = "Ana");
 
 // The login server's answer: account 7 with "Ana" (and `more` characters) on 127.0.0.1:`game_port`,
 // each with level, vocation and outfit for the character list's portraits, and the account's VIP
-// days.
-LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {});
+// days. A character named in `worn` is listed in that outfit, the others in the one they began in.
+LoginReplyBuilder demo_village_login_reply(std::uint16_t game_port, const std::vector<std::string>& more = {},
+                                           const std::map<std::string, village::Outfit>& worn = {});
 
 // The player's statistics with the capacity left, in ounces: Ana's unless told.
 ByteVec demo_village_stats(std::uint16_t capacity, const village::Character& who = village::k_ana);

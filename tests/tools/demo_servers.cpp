@@ -135,7 +135,7 @@ int main() {
 
     kavra::test::DemoVillageServer game(k_open_for);
     const std::uint16_t game_port = game.port();
-    kavra::test::DemoLogin accounts(game_port);
+    kavra::test::DemoLogin accounts(game_port, game.village());
     kavra::test::FakeLoginServer login(
         [&accounts](const kavra::test::LoginRequestSeen& seen) { return accounts.answer(seen); }, k_open_for);
     std::printf("Demo servers on 127.0.0.1: login port %u, game port %u.\n%s", static_cast<unsigned>(login.port()),

@@ -167,10 +167,20 @@ Path pine(double x, double base, double height, double width) {
   return positive(p);
 }
 
+// The part of the art that every window the program allows shows: the narrowest of them is 4:3,
+// and the cover crop keeps its full height and the middle of the width. The name and the emblem
+// under it stay inside, so that no window cuts them.
+constexpr double shown_at_4_3 = title_h * 4.0 / 3.0;
+// The name's share of that width; the rest leaves its outline and glow room on both sides.
+constexpr double name_share = 0.8;
+
+// The name with the emblem under it (two gold lines with a diamond between them). The drawing is
+// laid out for a name of 300 pixels to the em and scaled as a whole to fit the name's share.
 void draw_title_text(Canvas& c, const OutlineFont& font) {
   const std::string_view title = "Pelmora Zoruvi";
-  const double em = 300;
-  const double tracking = 6;
+  const double k = std::min(1.0, name_share * shown_at_4_3 / font.text_width(title, 300, 6));
+  const double em = 300 * k;
+  const double tracking = 6 * k;
   const double width = font.text_width(title, em, tracking);
   const double baseline = title_h * 0.35;
   const Vec origin{(title_w - width) / 2, baseline};
@@ -178,15 +188,16 @@ void draw_title_text(Canvas& c, const OutlineFont& font) {
   Path glyphs = font.text_path(title, origin, em, tracking);
 
   Mask body = rasterize(glyphs, title_w, title_h, FillRule::NonZero, 8);
-  Mask rim = mask_union(body, rasterize(stroke_path(glyphs, 16), title_w, title_h, FillRule::NonZero, 8));
-  Mask outer = mask_union(body, rasterize(stroke_path(glyphs, 30), title_w, title_h, FillRule::NonZero, 4));
+  Mask rim = mask_union(body, rasterize(stroke_path(glyphs, 16 * k), title_w, title_h, FillRule::NonZero, 8));
+  Mask outer = mask_union(body, rasterize(stroke_path(glyphs, 30 * k), title_w, title_h, FillRule::NonZero, 4));
 
   // Shadow and warm glow behind the letters.
-  c.fill(blurred(offset(outer, 0, 14), 16, title_w, title_h), rgb(0, 0, 0, 0.75f));
-  c.fill(blurred(outer, 40, title_w, title_h), rgb(255, 170, 70, 0.35f));
+  c.fill(blurred(offset(outer, 0, int(std::lround(14 * k))), int(std::lround(16 * k)), title_w, title_h),
+         rgb(0, 0, 0, 0.75f));
+  c.fill(blurred(outer, int(std::lround(40 * k)), title_w, title_h), rgb(255, 170, 70, 0.35f));
   c.fill(outer, rgb(40, 20, 10, 0.85f));
   c.fill(rim, vertical_gradient(rgb(255, 236, 170), rgb(120, 70, 20), baseline - cap, baseline));
-  Mask inner = mask_subtract(body, offset(body, 0, 6));
+  Mask inner = mask_subtract(body, offset(body, 0, int(std::lround(6 * k))));
   c.fill(body, [=](double, double y) {
     double t = clamp01((y - (baseline - cap)) / cap);
     Rgba top = rgb(255, 248, 214), mid = rgb(250, 196, 80), low = rgb(190, 110, 30);
@@ -194,20 +205,21 @@ void draw_title_text(Canvas& c, const OutlineFont& font) {
   });
   c.fill(inner, rgb(255, 255, 235, 0.55f));
 
-  // Ornament under the title: two gold lines with a diamond between them.
-  const double oy = baseline + 70;
-  const double half = std::min(560.0, width / 2);
+  // The emblem under the name.
+  const double oy = baseline + 70 * k;
+  const double half = std::min(560.0 * k, width / 2);
   const double cx = title_w / 2.0;
-  Path orn = stroke({{cx - half, oy}, {cx - 40, oy}}, 5);
-  append(orn, stroke({{cx + 40, oy}, {cx + half, oy}}, 5));
-  append(orn, polygon({{cx, oy - 22}, {cx + 24, oy}, {cx, oy + 22}, {cx - 24, oy}}));
-  append(orn, circle({cx - half, oy}, 8));
-  append(orn, circle({cx + half, oy}, 8));
+  Path orn = stroke({{cx - half, oy}, {cx - 40 * k, oy}}, 5 * k);
+  append(orn, stroke({{cx + 40 * k, oy}, {cx + half, oy}}, 5 * k));
+  append(orn, polygon({{cx, oy - 22 * k}, {cx + 24 * k, oy}, {cx, oy + 22 * k}, {cx - 24 * k, oy}}));
+  append(orn, circle({cx - half, oy}, 8 * k));
+  append(orn, circle({cx + half, oy}, 8 * k));
   orn = positive(orn);
   Mask om = rasterize(orn, title_w, title_h);
-  c.fill(blurred(offset(om, 0, 6), 6, title_w, title_h), rgb(0, 0, 0, 0.6f));
-  c.fill(mask_union(om, rasterize(stroke_path(orn, 6), title_w, title_h)), rgb(40, 20, 10, 0.85f));
-  c.fill(om, vertical_gradient(rgb(255, 236, 160), rgb(200, 130, 40), oy - 22, oy + 22));
+  c.fill(blurred(offset(om, 0, int(std::lround(6 * k))), int(std::lround(6 * k)), title_w, title_h),
+         rgb(0, 0, 0, 0.6f));
+  c.fill(mask_union(om, rasterize(stroke_path(orn, 6 * k), title_w, title_h)), rgb(40, 20, 10, 0.85f));
+  c.fill(om, vertical_gradient(rgb(255, 236, 160), rgb(200, 130, 40), oy - 22 * k, oy + 22 * k));
 }
 
 }  // namespace

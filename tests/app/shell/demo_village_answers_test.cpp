@@ -9,10 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -555,7 +559,9 @@ class DemoLoginAnswers : public ::testing::Test {
     return out;
   }
 
-  test::DemoLogin accounts{7172};
+  // The village the login reads the characters' outfits from, as the demo's game server holds it.
+  Village village;
+  test::DemoLogin accounts{7172, village};
   test::FakeLoginServer login{[this](const test::LoginRequestSeen& seen) { return accounts.answer(seen); }};
 };
 
@@ -590,7 +596,6 @@ TEST_F(DemoLoginAnswers, ACreatedCharacterEntersTheVillageAsTheListShowsItAndAna
   ASSERT_TRUE(mira_row->details.has_value());
   const net::CharacterDetails& listed = *mira_row->details;
 
-  Village village;
   const ArrivalFacts ana = arrival_facts(village.enter("Ana"));
   village.answer(request(net::cmd::Logout{}));
   const ArrivalFacts mira = arrival_facts(village.enter("Mira"));
@@ -626,6 +631,45 @@ TEST_F(DemoLoginAnswers, ACreatedCharacterEntersTheVillageAsTheListShowsItAndAna
   EXPECT_TRUE(village.worn[5].has_value() && village.worn[6].has_value());
   village.answer(request(net::cmd::Logout{}));
   EXPECT_EQ(arrival_facts(village.enter("Mira")).id, mira.id);
+}
+
+// The outfit a list row shows: looktype, then head, body, legs and feet.
+std::optional<std::array<int, 5>> listed_outfit(const std::expected<net::LoginReply, net::LoginError>& reply,
+                                                std::string_view name) {
+  if (!reply) return std::nullopt;
+  const auto row = std::ranges::find(reply->characters, name, &net::CharacterEntry::name);
+  if (row == reply->characters.end() || !row->details) return std::nullopt;
+  const net::CharacterDetails& d = *row->details;
+  return std::array<int, 5>{d.looktype, d.head, d.body, d.legs, d.feet};
+}
+
+TEST_F(DemoLoginAnswers, AfterALogoutTheListShowsTheOutfitEachCharacterWearsInTheVillage) {
+  const std::array<int, 5> ana_began{village::k_human, 116, 107, 114, 115};
+  const auto first = exchange("ann@example.org", "secret");
+  EXPECT_EQ(listed_outfit(first, "Ana"), ana_began);
+  const std::string number = std::to_string(test::k_demo_account_id);
+  const auto created = exchange(number, "secret", "Mira");
+  const auto mira_began = listed_outfit(created, "Mira");
+  ASSERT_TRUE(mira_began.has_value());
+
+  // Ana changes her outfit in the village and logs out, as the program asks the game server to;
+  // the game server's threads run the village under its lock.
+  const auto play = [this](const std::string& who, const net::cmd::SetOutfit& outfit) {
+    const std::lock_guard lock(village.mutex);
+    village.enter(who);
+    village.answer(request(outfit));
+    village.answer(request(net::cmd::Logout{}));
+  };
+  play("Ana", net::cmd::SetOutfit{130, 1, 2, 3, 4});
+  const auto after_ana = exchange(number, "secret");
+  EXPECT_EQ(listed_outfit(after_ana, "Ana"), (std::array<int, 5>{130, 1, 2, 3, 4}));
+  EXPECT_EQ(listed_outfit(after_ana, "Mira"), mira_began);
+
+  // Then Mira plays in one of her own: Ana's, kept while Mira plays, stays in the list.
+  play("Mira", net::cmd::SetOutfit{135, 5, 6, 7, 8});
+  const auto after_mira = exchange(number, "secret");
+  EXPECT_EQ(listed_outfit(after_mira, "Ana"), (std::array<int, 5>{130, 1, 2, 3, 4}));
+  EXPECT_EQ(listed_outfit(after_mira, "Mira"), (std::array<int, 5>{135, 5, 6, 7, 8}));
 }
 
 TEST_F(DemoLoginAnswers, TheAccountByItsEmailOrItsNumberLogsInOthersAreRefused) {
