@@ -19,8 +19,9 @@ void draw_bottom_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiInt
 
 // The whole bar, left to right, into the current row. While the death dialog is shown only
 // "Battle", "VIP" and "Minimap" act. A row too short for the toolkit's usual gaps closes them up,
-// then the room beside the labels; a row too short even then loses the buttons at the end of its
-// left part, never "Store" or "Logout".
+// then the room beside the labels; on a row too short even then the buttons at the end of its left
+// part go, in their order, into a menu opened by a last button "…" of that part, whose entries do
+// what the buttons do. "Store" and "Logout" always stay on the bar.
 void draw_menu_bar(ui::GameHud& hud, bool death_dialog_open, std::vector<UiIntent>& intents);
 
 // The rest of the row from the right edge: "Logout" at the edge, "Store" to its left.

@@ -16,7 +16,8 @@ namespace {
 
 class MenuBar : public ::testing::Test {
  protected:
-  MenuBar() {
+  // A screen `width` points wide.
+  explicit MenuBar(float width = 1920.0f) : driver(width, 1080.0f) {
     ui::set_windows_locked(false);
     driver.set_body([this] {
       draw_bottom_bar(hud, dead, intents);
@@ -26,11 +27,32 @@ class MenuBar : public ::testing::Test {
   }
   ~MenuBar() override { ui::set_windows_locked(false); }
 
+  // Clicks the button on the bar, or where the bar has no room for it, its entry under "…".
+  void click_button(const char* label) {
+    if (driver.has_widget(label)) {
+      driver.click(label);
+      return;
+    }
+    driver.click("…");
+    const std::string entry = std::string(label) == "lock_windows_button"
+                                  ? std::string(hud.ui.lock_windows ? k_lock_hover_locked : k_lock_hover_unlocked)
+                                  : std::string(label);
+    driver.click(entry);
+  }
+
+  void each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead();
+
   test::UiDriver driver;
   ui::GameHud hud;
   bool dead = false;
   std::vector<UiIntent> intents;
   std::function<void()> after_bar = [] {};
+};
+
+// A screen so narrow that the bar has room for "…", "Store" and "Logout" alone.
+class NarrowMenuBar : public MenuBar {
+ protected:
+  NarrowMenuBar() : MenuBar(150.0f) {}
 };
 
 // What one button changes: a flag of the HUD or the intent it pushes.
@@ -41,7 +63,7 @@ struct ButtonCase {
   bool acts_while_dead;
 };
 
-TEST_F(MenuBar, each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead) {
+void MenuBar::each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead() {
   const ButtonCase cases[] = {
       {"HP/MP", [](ui::GameHud& h) -> bool& { return h.stats.open; }, std::nullopt, false},
       {"Skills", [](ui::GameHud& h) -> bool& { return h.skills.open; }, std::nullopt, false},
@@ -66,15 +88,47 @@ TEST_F(MenuBar, each_button_flips_its_window_or_pushes_its_intent_and_only_three
       const bool acts = !death || c.acts_while_dead;
       if (c.flag) {
         const bool before = c.flag(hud);
-        driver.click(c.label);
+        click_button(c.label);
         EXPECT_EQ(c.flag(hud), acts ? !before : before);
         EXPECT_TRUE(intents.empty());
       } else {
-        driver.click(c.label);
+        click_button(c.label);
         EXPECT_EQ(intents, acts ? std::vector<UiIntent>{*c.pushed} : std::vector<UiIntent>{});
       }
     }
   }
+}
+
+TEST_F(MenuBar, each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead) {
+  each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead();
+}
+
+// Under "…" each entry does what its button does, with the same rule while the death dialog is shown.
+TEST_F(NarrowMenuBar, each_entry_under_the_last_button_does_what_its_button_does) {
+  ASSERT_TRUE(driver.has_widget("…"));
+  ASSERT_FALSE(driver.has_widget("HP/MP"));
+  each_button_flips_its_window_or_pushes_its_intent_and_only_three_act_while_dead();
+}
+
+// "Layouts" under "…" opens its menu beside the entry, except while the death dialog is shown.
+TEST_F(NarrowMenuBar, layouts_under_the_last_button_opens_its_menu_and_nothing_while_dead) {
+  const auto point_at_layouts = [&] {
+    driver.click("…");
+    const test::WidgetRect entry = driver.widget("Layouts");
+    driver.move_pointer(entry.centre().x, entry.centre().y);
+    driver.frame(3);
+  };
+  dead = true;
+  point_at_layouts();
+  EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);
+  EXPECT_FALSE(driver.has_widget("layout_preset_name"));
+  driver.click("…");
+  ASSERT_EQ(GImGui->OpenPopupStack.Size, 0);
+
+  dead = false;
+  point_at_layouts();
+  EXPECT_EQ(GImGui->OpenPopupStack.Size, 2);
+  EXPECT_TRUE(driver.has_widget("layout_preset_name"));
 }
 
 TEST_F(MenuBar, logout_sits_at_the_right_edge_with_store_to_its_left) {
