@@ -171,6 +171,8 @@ WindowPlacesScope::WindowPlacesScope(WindowPlaces& places) : previous_(std::exch
 
 WindowPlacesScope::~WindowPlacesScope() { g_places = previous_; }
 
+std::optional<Rect> current_window_room() { return g_places != nullptr ? g_places->room : std::nullopt; }
+
 Vec2f chosen_place(const WindowPlaces& places, WindowId id, Vec2f pos, Vec2f screen) {
   const auto kept = places.windows.find(id);
   // Still where the rule put it: the place the player chose stays.

@@ -74,6 +74,10 @@ class WindowPlacesScope {
   WindowPlaces* previous_;
 };
 
+// The room of the toolkit frame being built, for a window that sizes itself after its content is laid
+// out; none outside the game or outside a WindowPlacesScope.
+std::optional<Rect> current_window_room();
+
 // The place the player chose for window `id` standing at `pos` on a screen of size `screen`, at the
 // size of the reference screen: a window still where the rule put it keeps its chosen place, any
 // other is taken where it stands.

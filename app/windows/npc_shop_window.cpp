@@ -264,13 +264,15 @@ void fit_height_to_content(bool follows) {
     return;
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float height = std::floor(ImGui::CalcWindowNextAutoFitSize(window).y);
+  // Within the room above the menu bar (the screen outside the game); a taller content scrolls.
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const ui::Rect room = ui::current_window_room().value_or(
+      ui::Rect{screen->Pos.x, screen->Pos.y, screen->Pos.x + screen->Size.x, screen->Pos.y + screen->Size.y});
+  const float height = std::min(std::floor(ImGui::CalcWindowNextAutoFitSize(window).y), std::floor(room.height()));
   ImGui::SetWindowSize(ImVec2(window->SizeFull.x, height));
   storage.SetFloat(fitted_key, height);
-  const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const float bottom = screen->Pos.y + screen->Size.y;
-  if (window->Pos.y + height > bottom) {
-    ImGui::SetWindowPos(ImVec2(window->Pos.x, std::max(screen->Pos.y, bottom - height)));
+  if (window->Pos.y + height > room.bottom) {
+    ImGui::SetWindowPos(ImVec2(window->Pos.x, std::max(room.top, room.bottom - height)));
   }
 }
 

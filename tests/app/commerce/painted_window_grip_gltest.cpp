@@ -74,12 +74,14 @@ TEST_F(PaintedWindowGrip, the_resize_grip_shows_over_the_painted_frame_at_the_lo
     EXPECT_GT(difference(grip, frame), 8) << "grip (" << grip[0] << ", " << grip[1] << ", " << grip[2] << "), frame ("
                                           << frame[0] << ", " << frame[1] << ", " << frame[2] << ")";
 
-    // The grip is the toolkit's: a drag from it makes the window larger.
+    // The grip is the toolkit's: a drag from it (30 and 20 points) makes the window larger, as far as the room above
+    // the menu bar allows.
     const ImVec2 size = window->Size;
+    const float room_bottom = ImGui::FindWindowByName("###game_hud_bottom_bar")->Pos.y;
     driver().drag(ImVec2(corner.x - 4.0f, corner.y - 4.0f), ImVec2(corner.x + 26.0f, corner.y + 16.0f));
     driver().frame(2);
     EXPECT_GT(window->Size.x, size.x);
-    EXPECT_GT(window->Size.y, size.y);
+    EXPECT_NEAR(window->Pos.y + window->Size.y, std::min(corner.y + 20.0f, room_bottom), 1.0f);
 
     // Closed, so that the next window has the middle of the screen to itself.
     c.close(app());

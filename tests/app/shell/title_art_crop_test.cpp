@@ -88,10 +88,10 @@ TEST(TitleArtCrop, the_name_and_its_emblem_lie_inside_what_the_smallest_windows_
     }
   }
   // The name is still the picture's headline: it spans most of what the smallest window shows.
-  const std::array<float, 4> smallest = render::title_uv_transform(
-      static_cast<float>(art.width), static_cast<float>(art.height),
-      static_cast<float>(WindowAttributes{}.min_inner_size.width),
-      static_cast<float>(WindowAttributes{}.min_inner_size.height));
+  const std::array<float, 4> smallest =
+      render::title_uv_transform(static_cast<float>(art.width), static_cast<float>(art.height),
+                                 static_cast<float>(WindowAttributes{}.min_inner_size.width),
+                                 static_cast<float>(WindowAttributes{}.min_inner_size.height));
   EXPECT_GT(static_cast<float>(name.x1 - name.x0), 0.6f * smallest[2] * static_cast<float>(art.width));
 }
 

@@ -113,7 +113,8 @@ TEST_F(NpcWindowContent, thirty_lines_later_every_buy_button_and_the_chat_row_ar
   // The chat row's "Send", beside its field (the HUD's chat has one of its own).
   const test::WidgetRect field = driver().widget("npc_chat");
   const auto send = std::ranges::find_if(driver().widgets(), [&](const test::WidgetRect& w) {
-    return w.label == "Send" && w.min.y < field.max.y && w.max.y > field.min.y && w.min.x >= field.max.x;
+    return w.label == "Send" && w.min.y < field.max.y && w.max.y > field.min.y && w.min.x >= field.max.x &&
+           w.min.x <= field.max.x + ImGui::GetStyle().ItemSpacing.x * 2.0f;
   });
   ASSERT_NE(send, driver().widgets().end()) << "no Send beside the chat field";
   EXPECT_TRUE(inside.Contains(ImRect(send->min, send->max)));
