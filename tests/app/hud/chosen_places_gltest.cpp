@@ -139,6 +139,39 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
     EXPECT_GE(buttons, 6);
   }
 
+  // Ctrl and a letter, as the player types them.
+  void press_ctrl(int scancode) {
+    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
+    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
+    driver().key_up(SDL_SCANCODE_LCTRL);
+    // The question is laid out in its first frame and shown in the middle of the screen after it.
+    driver().frame(3);
+  }
+
+  // Ctrl+Q and "Yes", and what the event loop does after the frame that asked to quit.
+  void quit() {
+    press_ctrl(SDL_SCANCODE_Q);
+    driver().click("Yes");
+    ASSERT_TRUE(app().quit);
+    save_app_on_exit(app());
+  }
+
+  // Ctrl+L and "Yes", and the server's answer.
+  void log_out() {
+    press_ctrl(SDL_SCANCODE_L);
+    driver().click("Yes");
+    ASSERT_TRUE(app().logout_requested);
+    session_->events.send(net::ev::Disconnected{"Logged out."});
+    driver().frame(2);
+    ASSERT_FALSE(is_game_screen(app().screen));
+  }
+
+  ImRect window_rect(std::string_view id_source) {
+    const ImGuiWindow* window = shown_window(id_source);
+    EXPECT_NE(window, nullptr) << id_source;
+    return window != nullptr ? window->Rect() : ImRect();
+  }
+
   std::optional<net::SessionChannels> session_;
 };
 
@@ -185,21 +218,6 @@ enum class Ending { Quit, Logout };
 
 class ChosenPlacesSaved : public ChosenPlaces, public ::testing::WithParamInterface<Ending> {
  protected:
-  // Ctrl and a letter, as the player types them.
-  void press_ctrl(int scancode) {
-    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
-    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
-    driver().key_up(SDL_SCANCODE_LCTRL);
-    // The question is laid out in its first frame and shown in the middle of the screen after it.
-    driver().frame(3);
-  }
-
-  ImRect window_rect(std::string_view id_source) {
-    const ImGuiWindow* window = shown_window(id_source);
-    EXPECT_NE(window, nullptr) << id_source;
-    return window != nullptr ? window->Rect() : ImRect();
-  }
-
   // The layout file's position of a window ("stats.pos=" and so on).
   static std::optional<ui::Vec2f> saved_pos(const ui::WindowLayout& layout, std::string_view window) {
     if (window == "stats") return layout.stats.pos;
@@ -235,18 +253,9 @@ TEST_P(ChosenPlacesSaved, a_quit_or_logout_at_900_by_650_saves_the_chosen_places
   ASSERT_NEAR(dragged.y, chat.Min.y - 40.0f, 12.0f);
 
   if (GetParam() == Ending::Quit) {
-    press_ctrl(SDL_SCANCODE_Q);
-    driver().click("Yes");
-    ASSERT_TRUE(app().quit);
-    // What the event loop does after the frame that asked to quit.
-    save_app_on_exit(app());
+    ASSERT_NO_FATAL_FAILURE(quit());
   } else {
-    press_ctrl(SDL_SCANCODE_L);
-    driver().click("Yes");
-    ASSERT_TRUE(app().logout_requested);
-    session_->events.send(net::ev::Disconnected{"Logged out."});
-    driver().frame(2);
-    ASSERT_FALSE(is_game_screen(app().screen));
+    ASSERT_NO_FATAL_FAILURE(log_out());
   }
 
   const std::string text = core::read_file(layout_file()).value_or("");
@@ -295,30 +304,16 @@ enum class RoomPath {
   TitleDragPastTheEdge,
 };
 
-class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<RoomPath> {
+struct RoomPathCase {
+  RoomPath path;
+  const char* name;
+};
+
+class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<RoomPathCase> {
  protected:
-  void press_ctrl(int scancode) {
-    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
-    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
-    driver().key_up(SDL_SCANCODE_LCTRL);
-    driver().frame(3);
-  }
-
-  void log_out() {
-    press_ctrl(SDL_SCANCODE_L);
-    driver().click("Yes");
-    ASSERT_TRUE(app().logout_requested);
-    session_->events.send(net::ev::Disconnected{"Logged out."});
-    driver().frame(2);
-    ASSERT_FALSE(is_game_screen(app().screen));
-  }
-
   // Quits as the player does, and starts the program again with the window at `width` x `height`.
   void restart(int width, int height) {
-    press_ctrl(SDL_SCANCODE_Q);
-    driver().click("Yes");
-    ASSERT_TRUE(app().quit);
-    save_app_on_exit(app());
+    ASSERT_NO_FATAL_FAILURE(quit());
     session_.reset();
     driver_.reset();
     app_.reset();
@@ -342,12 +337,6 @@ class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<
     driver().click("Layouts");
     driver().click("layout_preset_apply");
     driver().frame(4);
-  }
-
-  ImRect window_rect(std::string_view id_source) {
-    const ImGuiWindow* window = shown_window(id_source);
-    EXPECT_NE(window, nullptr) << id_source;
-    return window != nullptr ? window->Rect() : ImRect();
   }
 
   // The room above the menu bar of the last frame.
@@ -389,7 +378,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
   ASSERT_GE(arranged.size(), 10u);
   int scale = 100;
 
-  switch (GetParam()) {
+  switch (GetParam().path) {
     case RoomPath::EntryAfterRestart:
       ASSERT_NO_FATAL_FAILURE(resize(900, 650));
       ASSERT_NO_FATAL_FAILURE(restart(900, 650));
@@ -463,7 +452,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
       go_to({static_cast<int>(app().surface_config.width), static_cast<int>(app().surface_config.height), 100}, scale));
   ASSERT_NO_FATAL_FAILURE(go_to({1280, 720, 100}, scale));
   driver().frame(2);
-  if (GetParam() == RoomPath::GripPastTheBar) {
+  if (GetParam().path == RoomPath::GripPastTheBar) {
     // The chat keeps the height the grip gave it, which fits the small room.
     const ImRect chat = window_rect(ui::kChatWindow);
     std::erase_if(arranged, [](const auto& entry) { return entry.first.find("chat_window") != std::string::npos; });
@@ -472,29 +461,16 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
   expect_back(arranged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WindowsInRoom,
-                         ::testing::Values(RoomPath::EntryAfterRestart, RoomPath::LoginAgain, RoomPath::PresetLoaded,
-                                           RoomPath::CyclopediaOpened, RoomPath::InterfaceSize200,
-                                           RoomPath::GripPastTheBar, RoomPath::TitleDragPastTheEdge),
-                         [](const ::testing::TestParamInfo<RoomPath>& info) {
-                           switch (info.param) {
-                             case RoomPath::EntryAfterRestart:
-                               return std::string("entry_after_a_restart_at_900_by_650");
-                             case RoomPath::LoginAgain:
-                               return std::string("logout_and_login_at_900_by_650");
-                             case RoomPath::PresetLoaded:
-                               return std::string("preset_loaded_at_900_by_650");
-                             case RoomPath::CyclopediaOpened:
-                               return std::string("cyclopedia_first_opened_at_900_by_650");
-                             case RoomPath::InterfaceSize200:
-                               return std::string("interface_size_200_at_1024_by_720");
-                             case RoomPath::GripPastTheBar:
-                               return std::string("chat_grip_dragged_past_the_bar_after_a_resize");
-                             case RoomPath::TitleDragPastTheEdge:
-                               return std::string("stats_dragged_past_the_right_edge");
-                           }
-                           return std::string();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsInRoom,
+    ::testing::Values(RoomPathCase{RoomPath::EntryAfterRestart, "entry_after_a_restart_at_900_by_650"},
+                      RoomPathCase{RoomPath::LoginAgain, "logout_and_login_at_900_by_650"},
+                      RoomPathCase{RoomPath::PresetLoaded, "preset_loaded_at_900_by_650"},
+                      RoomPathCase{RoomPath::CyclopediaOpened, "cyclopedia_first_opened_at_900_by_650"},
+                      RoomPathCase{RoomPath::InterfaceSize200, "interface_size_200_at_1024_by_720"},
+                      RoomPathCase{RoomPath::GripPastTheBar, "chat_grip_dragged_past_the_bar_after_a_resize"},
+                      RoomPathCase{RoomPath::TitleDragPastTheEdge, "stats_dragged_past_the_right_edge"}),
+    [](const ::testing::TestParamInfo<RoomPathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavra::app
