@@ -8,6 +8,7 @@
 
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app::hud {
 
@@ -110,7 +111,8 @@ void draw_game_viewport(ui::GameHud& hud, bool window_lock, const ui::Rect& room
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  ImGui::Begin("Game###game_viewport_window", nullptr, flags);
+  // On a room smaller than the view's least size (a large interface size) the room wins.
+  ui::begin_window("Game###game_viewport_window", nullptr, flags);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
   const ImVec2 drag = draw_game_viewport_body(window_lock);

@@ -109,8 +109,8 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
     return shown;
   }
 
-  // Every window lies wholly in the room above the menu bar (on an axis where it is larger than the
-  // room, from the room's edge) and every close button lies on the screen above the bar.
+  // Every window lies wholly in the room above the menu bar and every close button lies on the screen
+  // above the bar.
   void expect_all_in_room(const std::map<std::string, ImRect>& expected_windows) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
@@ -121,8 +121,8 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
       const auto now = shown.find(name);
       ASSERT_NE(now, shown.end()) << "no longer shown";
       const ImRect& r = now->second;
+      // A window larger than the room is squeezed to it: its content scrolls.
       const auto lies_in = [](float low, float high, float room_low, float room_high) {
-        if (high - low > room_high - room_low) return low == room_low;
         return low >= room_low && high <= room_high + 0.5f;
       };
       EXPECT_TRUE(lies_in(r.Min.x, r.Max.x, room.Min.x, room.Max.x) &&
