@@ -345,6 +345,19 @@ TEST_F(LoginKeys, keys_typed_right_after_a_click_go_to_the_clicked_field) {
   EXPECT_EQ(form().password, "pw");
 }
 
+TEST_F(KeyRouting, an_enter_in_the_frame_after_a_line_is_said_turns_the_chat_line_on_again) {
+  press(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  ASSERT_TRUE(active("chat_draft"));
+  driver().type_text("hi");
+  driver().frame(3);
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_TRUE(hud().chat_state.chat_on);
+}
+
 TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
   driver().press_key(SDL_SCANCODE_RETURN);
   driver().type_text("hi");
