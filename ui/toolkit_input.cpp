@@ -5,34 +5,74 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace kavra::ui {
 
+namespace {
+
+struct NamedKey {
+  ImGuiKey name;
+  SDL_Scancode code;
+};
+
+// The toolkit's named keys as the window shell reports them. Escape is left out: the toolkit would
+// act on it itself.
+constexpr std::array<NamedKey, 21> k_named_keys = {{
+    {ImGuiKey_Tab, SDL_SCANCODE_TAB},
+    {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+    {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},
+    {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+    {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
+    {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+    {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN},
+    {ImGuiKey_Home, SDL_SCANCODE_HOME},
+    {ImGuiKey_End, SDL_SCANCODE_END},
+    {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+    {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+    {ImGuiKey_Space, SDL_SCANCODE_SPACE},
+    {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+    {ImGuiKey_A, SDL_SCANCODE_A},
+    {ImGuiKey_C, SDL_SCANCODE_C},
+    {ImGuiKey_V, SDL_SCANCODE_V},
+    {ImGuiKey_X, SDL_SCANCODE_X},
+    {ImGuiKey_Y, SDL_SCANCODE_Y},
+    {ImGuiKey_Z, SDL_SCANCODE_Z},
+}};
+
+bool is_letter(std::int32_t scancode) { return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z; }
+
+// A press a text field acts on: one of the toolkit's named keys but Space (which only types), its
+// letters only with Ctrl (as shortcuts).
+bool is_editing_press(const KeyInput& key) {
+  if (key.scancode == SDL_SCANCODE_SPACE) return false;
+  if (is_letter(key.scancode) && !key.modifiers.ctrl) return false;
+  return std::ranges::any_of(k_named_keys, [&](const NamedKey& named) { return named.code == key.scancode; });
+}
+
+bool is_modifier(std::int32_t scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
+}
+
+const KeyInput& key_of(const InputEvent& event) {
+  if (const auto* command = std::get_if<ClipboardInput>(&event)) return command->key;
+  return std::get<KeyInput>(event);
+}
+
+}  // namespace
+
 void map_toolkit_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
-  io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
-  io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
-  io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
-  io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
-  io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
-  io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
-  io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
-  io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
-  io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
-  io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
-  io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
-  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
-  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  for (const NamedKey& named : k_named_keys) io.KeyMap[named.name] = named.code;
   io.KeyMap[ImGuiKey_Escape] = -1;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
-  io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
-  io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
-  io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
-  io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
-  io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
-  io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+  // Every repeat the system reports is a press of its own (ToolkitKeyFeed).
+  io.KeyRepeatDelay = std::numeric_limits<float>::max();
 }
 
 bool text_field_holds_keyboard() {
@@ -61,14 +101,31 @@ bool close_topmost_popup_on_escape(InputEvents& events) {
   return true;
 }
 
+bool ToolkitKeyShare::admit(const InputEvent& event) {
+  if (std::holds_alternative<TextInput>(event)) return !editing_press_;
+  const KeyInput& key = key_of(event);
+  if (!key.pressed) return !editing_press_ || !is_modifier(key.scancode);
+  if (key.repeat && !text_field_holds_keyboard()) return true;
+  if (editing_press_) return false;
+  if (key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys) {
+    const auto index = static_cast<std::size_t>(key.scancode);
+    if (pressed_.test(index)) return false;
+    pressed_.set(index);
+  }
+  editing_press_ = is_editing_press(key);
+  return true;
+}
+
+void ToolkitKeyShare::clear() {
+  pressed_.reset();
+  editing_press_ = false;
+}
+
 void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
   constexpr std::size_t k_keys = sizeof(io.KeysDown) / sizeof(io.KeysDown[0]);
   std::bitset<k_keys> went_down;
-  const auto apply = [&](const KeyInput& key) {
-    if (key.scancode < 0 || static_cast<std::size_t>(key.scancode) >= k_keys) return;
-    const auto index = static_cast<std::size_t>(key.scancode);
-    if (key.pressed && !io.KeysDown[index]) went_down.set(index);
-    io.KeysDown[index] = key.pressed;
+  const bool repeats_edit = text_field_holds_keyboard();
+  const auto set_modifiers = [&](const KeyInput& key) {
     io.KeyCtrl = key.modifiers.ctrl;
     io.KeyAlt = key.modifiers.alt;
     io.KeyShift = key.modifiers.shift;
@@ -76,7 +133,12 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
 
   // Last frame's held-back releases first: nothing went down in this frame yet, so none is held
   // back again.
-  for (const KeyInput& release : held_back_) apply(release);
+  for (const KeyInput& release : held_back_) {
+    if (release.scancode >= 0 && static_cast<std::size_t>(release.scancode) < k_keys) {
+      io.KeysDown[static_cast<std::size_t>(release.scancode)] = false;
+    }
+    set_modifiers(release);
+  }
   held_back_.clear();
 
   for (const InputEvent& event : events) {
@@ -84,18 +146,27 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
       io.AddInputCharactersUTF8(text->text.c_str());
       continue;
     }
-    const KeyInput& key =
-        std::holds_alternative<KeyInput>(event) ? std::get<KeyInput>(event) : std::get<ClipboardInput>(event).key;
-    const bool in_range = key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys;
-    if (in_range && key.pressed) {
-      // Pressed again before its held-back release: the key simply stays down.
-      std::erase_if(held_back_next_, [&](const KeyInput& held) { return held.scancode == key.scancode; });
-    }
-    if (in_range && !key.pressed && went_down.test(static_cast<std::size_t>(key.scancode))) {
-      held_back_next_.push_back(key);
+    const KeyInput& key = key_of(event);
+    set_modifiers(key);
+    if (key.scancode < 0 || static_cast<std::size_t>(key.scancode) >= k_keys) continue;
+    const auto index = static_cast<std::size_t>(key.scancode);
+    if (!key.pressed) {
+      if (went_down.test(index)) {
+        held_back_next_.push_back(key);
+      } else {
+        io.KeysDown[index] = false;
+      }
       continue;
     }
-    apply(key);
+    // A key pressed again without a release in between (one the window never reported) stays down,
+    // and so does a held key the system repeats while no text field edits with its repeats.
+    if (io.KeysDown[index] && (!key.repeat || !repeats_edit)) continue;
+    io.KeysDown[index] = true;
+    // The toolkit tells a press from the key having been up in its last frame. A repeat of a held
+    // key, or a press whose release was held back to this frame, finds it down there: its time held
+    // starts anew, so the toolkit counts this press too.
+    io.KeysDownDuration[index] = -1.0f;
+    went_down.set(index);
   }
   std::swap(held_back_, held_back_next_);
 }

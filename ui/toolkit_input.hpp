@@ -2,14 +2,26 @@
 // Hands what is left of a frame's keyboard input (ui/input_events.hpp) to the toolkit, once per
 // frame, before the toolkit starts the frame.
 //
-// The toolkit samples key state once per frame, so a key that goes down and up between two
-// frames would be lost; its release is held back to the next frame instead, so the toolkit sees
-// the press exactly once. The toolkit's keyboard navigation between widgets is off and Escape has
-// no meaning of its own in its widgets (windows read it from the frame's input where it acts), but
-// for the one thing its navigation would do with it: close the topmost pop-up
-// (close_topmost_popup_on_escape). Tab moves the focus between text fields unless a consumer took
-// it (a bound Tab), and Enter ends a text field's editing.
+// The toolkit samples key state once per frame, and its text fields act on one editing key a frame
+// (Backspace, an arrow, Enter, a shortcut), after the frame's typed text. So one frame takes, in the
+// order read, at most one press of each key, and after an editing key no further press and no typed
+// text: what does not fit waits for the following frames, in order (ToolkitKeyShare decides; the
+// toolkit's input queue, ui/toolkit_pointer.hpp, holds what waits, so consumers see it in the frame
+// it is handed over). A key that goes down and up within one frame has its release held back to the
+// next frame, so the toolkit sees the press. While a text field holds the keyboard, a repeat of a
+// held key is a press like any other, so that a held Backspace deletes once for every repeat the
+// system reports, at any frame rate; the toolkit's own repeat clock is off, so that it cannot count
+// one holding twice. Elsewhere a repeat only tells that the key is still held (a walking key): it
+// waits for nothing, and the toolkit keeps the key down.
+//
+// The toolkit's keyboard navigation between widgets is off and Escape has no meaning of its own in
+// its widgets (windows read it from the frame's input where it acts), but for the one thing its
+// navigation would do with it: close the topmost pop-up (close_topmost_popup_on_escape). Tab moves
+// the focus between text fields unless a consumer took it (a bound Tab), and Enter ends a text
+// field's editing.
 
+#include <bitset>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -19,8 +31,10 @@ struct ImGuiIO;
 
 namespace kavra::ui {
 
-// Maps the toolkit's named keys to scancodes as the window shell reports them, without Escape. Call once after the
-// platform adapter has set up the context (the adapter maps them all).
+// Maps the toolkit's named keys to scancodes as the window shell reports them, without Escape, and
+// turns the toolkit's own key repeat off (its buttons that repeat while held would share that clock;
+// the program has none). Call once after the platform adapter has set up the context (the adapter
+// maps them all).
 void map_toolkit_keys(ImGuiIO& io);
 
 // A text field holds the keyboard: the toolkit's active item is a text field that was drawn in its
@@ -38,10 +52,32 @@ bool text_field_holds_keyboard();
 // was closed.
 bool close_topmost_popup_on_escape(InputEvents& events);
 
+// Which keyboard input, read in order, fits into one frame of the toolkit: at most one press of
+// each key, and after a press a text field acts on (Backspace, Delete, an arrow, Home, End, Enter,
+// Tab, a Ctrl shortcut) no further press and no typed text. Nor a press or release of Ctrl, Alt or
+// Shift: the toolkit takes the state of the modifiers once a frame, so the editing key keeps those
+// it was pressed with. Releases of other keys always fit, and so do repeats while no text field
+// holds the keyboard.
+class ToolkitKeyShare {
+ public:
+  // Whether `event`, read right after everything admitted since clear(), fits into the frame; it
+  // counts as admitted when it does. Once an event is refused, what was read after it waits too:
+  // asking again about the same event gives the same answer.
+  bool admit(const InputEvent& event);
+  // A new frame: nothing admitted yet.
+  void clear();
+
+ private:
+  static constexpr std::size_t k_keys = 512;
+  std::bitset<k_keys> pressed_;
+  bool editing_press_ = false;
+};
+
 class ToolkitKeyFeed {
  public:
   // Applies the events in order to the toolkit's key state, modifiers and typed text. Releases
-  // held back by the previous call are applied first.
+  // held back by the previous call are applied first. The events hold at most one press of each
+  // key (ToolkitKeyShare).
   void feed(ImGuiIO& io, std::span<const InputEvent> events);
 
  private:

@@ -8,6 +8,10 @@ namespace kavra::ui {
 
 namespace {
 
+bool is_pointer_input(const std::variant<PointerInput, InputEvent>& entry) {
+  return std::holds_alternative<PointerInput>(entry);
+}
+
 bool is_button_change(const std::variant<PointerInput, InputEvent>& entry) {
   const auto* pointer = std::get_if<PointerInput>(&entry);
   return pointer != nullptr && pointer->kind != PointerInput::Kind::Move;
@@ -27,19 +31,18 @@ void ToolkitPointerFeed::push(const PointerInput& input) {
   queue_.emplace_back(input);
 }
 
-bool ToolkitPointerFeed::holds_button_change() const { return std::ranges::any_of(queue_, is_button_change); }
-
 void ToolkitPointerFeed::push_key(InputEvent event) { queue_.emplace_back(std::move(event)); }
 
 void ToolkitPointerFeed::take_keys(InputEvents& into) {
-  const auto end = std::ranges::find_if(queue_, is_button_change);
+  auto end = queue_.begin();
   // Of the moves among the keys only the newest place matters.
   std::optional<PointerInput> move;
-  for (auto it = queue_.begin(); it != end; ++it) {
-    if (auto* key = std::get_if<InputEvent>(&*it)) {
+  for (; end != queue_.end() && !is_button_change(*end); ++end) {
+    if (auto* key = std::get_if<InputEvent>(&*end)) {
+      if (!keys_.admit(*key)) break;
       into.push(std::move(*key));
     } else {
-      move = std::get<PointerInput>(*it);
+      move = std::get<PointerInput>(*end);
     }
   }
   queue_.erase(queue_.begin(), end);
@@ -52,20 +55,24 @@ bool ToolkitPointerFeed::second_of_double(const PointerInput& press, const ImGui
 }
 
 void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
-  if (queue_.empty()) {
-    // Everything read has been handed over: the adapter's sampled buttons are the pointer's own
-    // (this also mends a release the window never reported). The extra buttons it does not sample.
+  if (!std::ranges::any_of(queue_, is_pointer_input)) {
+    // Everything read of the pointer has been handed over: the adapter's sampled buttons are the
+    // pointer's own (this also mends a release the window never reported). The extra buttons it
+    // does not sample.
     for (std::size_t b = 0; b < 3; ++b) down_[b] = io.MouseDown[b];
     for (std::size_t b = 3; b < down_.size(); ++b) io.MouseDown[b] = down_[b];
     last_handed_.reset();
     note_shown(io);
     return;
   }
-  while (!queue_.empty()) {
-    const auto* front = std::get_if<PointerInput>(&queue_.front());
+  while (true) {
+    // Keys that wait hold back the presses and releases read after them, not the pointer's moves.
+    const auto next = std::ranges::find_if(queue_, is_pointer_input);
+    if (next == queue_.end()) break;
+    const PointerInput input = std::get<PointerInput>(*next);
     // Keys read before what follows go to the toolkit first.
-    if (front == nullptr || (keys_first && front->kind != PointerInput::Kind::Move)) break;
-    const PointerInput input = *front;
+    const bool keys_before = keys_first || next != queue_.begin();
+    if (keys_before && input.kind != PointerInput::Kind::Move) break;
     if (input.kind == PointerInput::Kind::Release && input.button >= 0 && input.button < k_pointer_buttons &&
         down_[static_cast<std::size_t>(input.button)] &&
         (shown_at_ != std::array<float, 2>{input.x, input.y} || (moved_while_held_ && frames_held_here_ < 2))) {
@@ -75,7 +82,7 @@ void ToolkitPointerFeed::feed(ImGuiIO& io, bool keys_first) {
       last_handed_ = PointerInput{.kind = PointerInput::Kind::Move, .x = input.x, .y = input.y};
       break;
     }
-    queue_.pop_front();
+    queue_.erase(next);
     last_handed_ = input;
     if (input.kind == PointerInput::Kind::Move || input.button < 0 || input.button >= k_pointer_buttons) continue;
     const auto b = static_cast<std::size_t>(input.button);

@@ -8,11 +8,14 @@
 // frame takes the queued input up to and including its first press or release, at the place where
 // that happened, and the rest waits for the following frames.
 //
-// Keyboard input keeps its place among the pointer's presses and releases: keys read after a press
-// or release that still waits here wait behind it, and come out for the frame after the one that
-// handed it over; keys of a frame hand over before a press that was read after them. So a click
+// It is the toolkit's one input queue: keyboard input waits in it too, in the order read, and keeps
+// its place among the pointer's presses and releases. Keys read after a press or release that still
+// waits here wait behind it, and come out for the frame after the one that handed it over; keys of
+// a frame, and keys that wait, hand over before a press that was read after them. So a click
 // followed by typing reaches the field clicked, and typing followed by a click the field that had
-// the focus.
+// the focus. Keys wait for the toolkit's own sake as well: a frame takes only the keys that fit into
+// it (ui/toolkit_input.hpp, ToolkitKeyShare), the rest follows in the next frames. The pointer's
+// moves never wait for keys.
 //
 // A button is let go only at a place the toolkit has already seen with the button held: when the
 // release comes elsewhere (the pointer's last moves and the release read within one frame), the
@@ -39,6 +42,7 @@
 #include <variant>
 
 #include "ui/input_events.hpp"
+#include "ui/toolkit_input.hpp"
 
 struct ImGuiIO;
 
@@ -64,21 +68,23 @@ class ToolkitPointerFeed {
   // Queues one event; consecutive moves keep only the last place.
   void push(const PointerInput& input);
 
-  // A press or release waits here: keyboard input read now came after it and is queued with
-  // push_key instead of going to the frame at once.
-  bool holds_button_change() const;
+  // Queues keyboard input behind everything read before it; take_keys hands it on.
   void push_key(InputEvent event);
 
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
   // platform adapter's NewFrame (whose sampled buttons it replaces, and whose sampled place it
-  // keeps only once the queue is empty) and before the toolkit's NewFrame. `keys_first`: the
+  // keeps only once no pointer input waits) and before the toolkit's NewFrame. `keys_first`: the
   // frame's keyboard input was read before what waits here, so a press or release waits for the
   // next frame and only the moves before it are handed over.
   void feed(ImGuiIO& io, bool keys_first = false);
 
-  // Moves the keyboard input that no longer waits behind a press or release into `into`, in the
-  // order it was read. Call when a frame ends, for the next frame.
+  // Moves the keyboard input at the front of the queue that the coming frame can take into `into`,
+  // in the order it was read: up to a press or release of the pointer, or up to the first key that
+  // does not fit into the frame. Call after each push_key and, for the next frame, after
+  // next_frame.
   void take_keys(InputEvents& into);
+  // The frame has taken its keyboard input: what take_keys moves from now on is the next frame's.
+  void next_frame() { keys_.clear(); }
 
  private:
   struct LastPress {
@@ -90,6 +96,8 @@ class ToolkitPointerFeed {
 
   using Entry = std::variant<PointerInput, InputEvent>;
   std::deque<Entry> queue_;
+  // The keyboard input the coming frame has taken.
+  ToolkitKeyShare keys_;
   // The last pointer input handed over, for its place.
   std::optional<PointerInput> last_handed_;
   // The place the toolkit took in the last frame fed.

@@ -89,12 +89,8 @@ bool FrameInputEvents::record(const SDL_Event& event) {
   std::optional<ui::InputEvent> keyboard = input_event_from_sdl(event);
   const bool is_keyboard = keyboard.has_value();
   if (keyboard) {
-    // Keys read after a click that has not reached the toolkit yet wait for it.
-    if (pointer_feed_.holds_button_change()) {
-      pointer_feed_.push_key(std::move(*keyboard));
-    } else {
-      events_.push(std::move(*keyboard));
-    }
+    pointer_feed_.push_key(std::move(*keyboard));
+    take_queued_keys();
   }
   // The earliest an event read now can have come: the end of the frame before the last one (the
   // loop reads input before every frame, so what came earlier was read then).
@@ -126,10 +122,7 @@ bool FrameInputEvents::record(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
       const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
-      if (code < k_scancodes) {
-        pressed_.set(code);
-        held_.set(code);
-      }
+      if (code < k_scancodes) held_.set(code);
       break;
     }
     case SDL_KEYUP: {
@@ -147,12 +140,24 @@ void FrameInputEvents::end_frame(std::uint32_t now_ms) {
   pointer_ = {};
   pressed_.reset();
   events_.clear();
-  pointer_feed_.take_keys(events_);
+  pointer_feed_.next_frame();
+  take_queued_keys();
   frame_end_before_ = last_frame_end_;
   last_frame_end_ = now_ms;
 }
 
 void FrameInputEvents::end_frame() { end_frame(SDL_GetTicks()); }
+
+void FrameInputEvents::take_queued_keys() {
+  const std::size_t before = events_.size();
+  pointer_feed_.take_keys(events_);
+  for (const ui::InputEvent& event : events_.events().subspan(before)) {
+    const ui::KeyInput* key = ui::key_press_of(event);
+    if (key != nullptr && key->scancode >= 0 && static_cast<std::size_t>(key->scancode) < k_scancodes) {
+      pressed_.set(static_cast<std::size_t>(key->scancode));
+    }
+  }
+}
 
 bool FrameInputEvents::key_pressed(int scancode) const {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&

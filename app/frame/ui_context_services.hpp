@@ -97,10 +97,12 @@ struct MapPreviewKeys {
 // What one frame's SDL input held: pointer presses and releases and key presses (repeats
 // included), plus the keys held down, which carries over from frame to frame; and the frame's
 // ordered keyboard events (keys, typed text, clipboard commands), which consumers take from
-// before the rest reaches the toolkit. The pointer's moves, presses and releases queue for the
-// toolkit, which takes them a press or release a frame (ui/toolkit_pointer.hpp); keyboard events
-// read after a queued press or release wait with it and belong to the frame after the one that
-// hands it over, so everything reaches the toolkit in the order it happened. Feed every SDL
+// before the rest reaches the toolkit. Everything read goes into the toolkit's one input queue
+// (ui/toolkit_pointer.hpp), which hands it over in the order read: a pointer press or release a
+// frame, keys read after one that waits in the frame after the one that hands it over, and no
+// more keys in a frame than the toolkit can take in one (ui/toolkit_input.hpp); the rest waits
+// for the following frames. The frame's keyboard events and its key presses are those handed
+// over in it, so each consumer sees a key once, in the frame the toolkit gets it. Feed every SDL
 // event with record(); call end_frame() once the frame has read it.
 class FrameInputEvents {
  public:
@@ -124,16 +126,19 @@ class FrameInputEvents {
   void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io, !events_.empty()); }
 
   PointerPressFlags pointer_press_flags() const { return pointer_; }
-  // The frame's input holds a press (or repeated press) of the key (an SDL scancode).
+  // The frame's keyboard events hold a press (or repeated press) of the key (an SDL scancode).
   bool key_pressed(int scancode) const;
   // The frame's input holds a press of some key.
   bool any_key_pressed() const { return pressed_.any(); }
-  // The key is down now, or went down during this frame.
+  // The key is down now (as read), or went down during this frame.
   bool key_held(int scancode) const;
   // A consumer acted on the frame's presses of the key: key_pressed no longer tells of them.
   void forget_press(int scancode);
 
  private:
+  // Moves the queued keyboard input that fits into this frame into its events.
+  void take_queued_keys();
+
   static constexpr std::size_t k_scancodes = 512;
   PointerPressFlags pointer_;
   std::bitset<k_scancodes> pressed_;

@@ -292,6 +292,12 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
               });
   hud.chat_line_active = chat_line_active;
   for (; chat_enters > 0; --chat_enters) chat_enter_key(chat, hud.chat.open, intents);
+  // The line said lets go of the keyboard in this frame: the next frame's keys are the HUD's again
+  // (an Enter right after it turns the line on anew), not a text field's that is about to let go.
+  if (chat_line_active && !chat.chat_on) {
+    ImGui::ClearActiveID();
+    hud.chat_line_active = false;
+  }
   if (chat.channel_dialog) {
     begin_chat_dialog(kChannelsDialogTitle);
     draw_channel_dialog_body(chat, intents);

@@ -5,6 +5,7 @@
 #include "ui/toolkit_pointer.hpp"
 #include "tests/support/bare_toolkit.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -25,10 +26,11 @@ class Frames {
 
   // One frame: what the toolkit's primary button and pointer place were, and whether it saw a
   // click or a double click of the primary button.
-  std::string frame(ToolkitPointerFeed& feed) {
+  // `keys_first`: the frame hands keyboard input to the toolkit.
+  std::string frame(ToolkitPointerFeed& feed, bool keys_first = false) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = frame_seconds_;
-    feed.feed(io);
+    feed.feed(io, keys_first);
     ImGui::NewFrame();
     std::string seen = (io.MouseDown[0] ? "down" : "up");
     seen +=
@@ -159,6 +161,30 @@ TEST(ToolkitPointerFeed, WithNothingQueuedThePlatformsSampleStands) {
   io.MouseDown[0] = false;
   EXPECT_EQ(frames.frame(feed), "up@70,80");
   EXPECT_EQ(frames.frame(feed), "up@70,80");
+}
+
+TEST(ToolkitPointerFeed, KeysThatWaitHoldBackAPressReadAfterThemButNotThePointersMoves) {
+  Frames frames(0.5f);
+  ToolkitPointerFeed feed;
+  // Two Backspaces, of which a frame takes one, then a click elsewhere: all read before one frame.
+  for (int n = 0; n < 2; ++n) {
+    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = true});
+    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = false});
+  }
+  feed.push(input(Kind::Move, 300, 40, 1.0, 1.0));
+  feed.push(input(Kind::Press, 300, 40, 1.0, 1.0));
+  feed.push(input(Kind::Release, 300, 40, 1.0, 1.0));
+  std::vector<std::string> seen;
+  std::vector<std::size_t> keys_taken;
+  for (int n = 0; n < 4; ++n) {
+    InputEvents keys;
+    feed.take_keys(keys);
+    keys_taken.push_back(keys.size());
+    seen.push_back(frames.frame(feed, !keys.empty()));
+    feed.next_frame();
+  }
+  EXPECT_EQ(keys_taken, (std::vector<std::size_t>{2, 2, 0, 0}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"up@300,40", "up@300,40", "down@300,40 click", "up@300,40"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ KeyInput key(SDL_Scancode code, std::optional<ui::BindableKey> name, bool presse
   return KeyInput{.scancode = code, .key = name, .pressed = pressed, .repeat = repeat, .modifiers = mods};
 }
 
-TEST(FrameInputList, AFramesKeyboardInputBecomesOneOrderedListWithClipboardCommands) {
+// The keyboard input read before one frame, with the clipboard commands its presses asked for,
+// reaches the frames' lists in order: each frame takes one press of a key, and after a key a text
+// field acts on (a shortcut here) neither a further press nor text. With no text field holding the
+// keyboard, a repeat only tells that its key is still held and goes with the frame.
+TEST(FrameInputList, KeyboardInputBecomesOrderedFrameListsWithClipboardCommands) {
   FrameInputEvents input;
   const std::vector<SDL_Event> sdl = {
       key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE),
@@ -71,22 +76,25 @@ TEST(FrameInputList, AFramesKeyboardInputBecomesOneOrderedListWithClipboardComma
   for (const SDL_Event& event : sdl) went_to_list.push_back(input.record(event));
 
   using K = ui::BindableKey;
-  const std::vector<InputEvent> expected = {
-      key(SDL_SCANCODE_A, K::A, true),
-      TextInput{"a"},
-      key(SDL_SCANCODE_A, K::A, true, {}, true),
-      key(SDL_SCANCODE_A, K::A, false),
-      ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_C, K::C, true, k_ctrl)},
-      ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_X, K::X, true, k_ctrl)},
-      ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_V, K::V, true, k_ctrl)},
-      ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_DELETE, K::Delete, true, k_shift)},
-      ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_INSERT, K::Insert, true, k_ctrl)},
-      ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_INSERT, K::Insert, true, k_shift)},
-      key(SDL_SCANCODE_V, K::V, true, {.ctrl = true, .alt = true}),
-      key(SDL_SCANCODE_V, K::V, false, k_ctrl),
-      TextInput{"\xc3\xa9"},
+  using Frame = std::vector<InputEvent>;
+  const std::vector<Frame> expected = {
+      {key(SDL_SCANCODE_A, K::A, true), TextInput{"a"}, key(SDL_SCANCODE_A, K::A, true, {}, true),
+       key(SDL_SCANCODE_A, K::A, false),
+       ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_C, K::C, true, k_ctrl)}},
+      {ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_X, K::X, true, k_ctrl)}},
+      {ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_V, K::V, true, k_ctrl)}},
+      {ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_DELETE, K::Delete, true, k_shift)}},
+      {ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_INSERT, K::Insert, true, k_ctrl)}},
+      {ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_INSERT, K::Insert, true, k_shift)}},
+      {key(SDL_SCANCODE_V, K::V, true, {.ctrl = true, .alt = true}), key(SDL_SCANCODE_V, K::V, false, k_ctrl)},
+      {TextInput{"\xc3\xa9"}},
   };
-  EXPECT_EQ(std::vector<InputEvent>(input.events().events().begin(), input.events().events().end()), expected);
+  std::vector<Frame> frames;
+  while (!input.events().empty()) {
+    frames.emplace_back(input.events().events().begin(), input.events().events().end());
+    input.end_frame();
+  }
+  EXPECT_EQ(frames, expected);
   EXPECT_EQ(went_to_list, std::vector<bool>(sdl.size(), true));
 
   // Pointer events are not keyboard input; the next frame starts with an empty list.
@@ -195,6 +203,114 @@ TEST_F(FocusedField, APressAndReleaseInsideOneFrameReachTheToolkitOnce) {
   driver.frame(3);
   EXPECT_FALSE(driver.is_active("##second"));
   EXPECT_EQ(second_deactivations, 1);
+}
+
+// One text field, focused from its first frame and holding "hello world" with the cursor at its
+// end, whose frames each last `seconds`.
+class HelloWorldField {
+ public:
+  explicit HelloWorldField(float seconds) {
+    driver.set_body([this] {
+      ImGui::SetNextWindowPos(ImVec2(100, 100));
+      ImGui::Begin("field_window", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+      if (!focused_once_) ImGui::SetKeyboardFocusHere();
+      focused_once_ = true;
+      ImGui::InputText("##field", &text);
+      ImGui::End();
+    });
+    driver.io().DeltaTime = seconds;
+    driver.frame(2);
+    driver.type_text("hello world");
+    driver.frame();
+  }
+  HelloWorldField(const HelloWorldField&) = delete;
+  HelloWorldField& operator=(const HelloWorldField&) = delete;
+
+  test::UiDriver driver;
+  std::string text;
+
+ private:
+  bool focused_once_ = false;
+};
+
+TEST(KeysReadWithinOneFrame, EditTheFieldAsTheyWereTypedAtAnyFrameRate) {
+  struct Case {
+    std::string name;
+    std::function<void(test::UiDriver&)> read;  // all read before one frame
+    std::string expected;
+  };
+  const auto backspace = [](test::UiDriver& driver) { driver.press_key(SDL_SCANCODE_BACKSPACE); };
+  const std::vector<Case> cases = {
+      {"five Backspaces",
+       [&](test::UiDriver& driver) {
+         for (int n = 0; n < 5; ++n) backspace(driver);
+       },
+       "hello "},
+      {"a held Backspace that the system repeats four times",
+       [](test::UiDriver& driver) {
+         driver.key_down(SDL_SCANCODE_BACKSPACE);
+         for (int n = 0; n < 4; ++n) driver.key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+         driver.key_up(SDL_SCANCODE_BACKSPACE);
+       },
+       "hello "},
+      {"text, two Backspaces and text",
+       [&](test::UiDriver& driver) {
+         driver.type_text("ab");
+         backspace(driver);
+         backspace(driver);
+         driver.type_text("c");
+       },
+       "hello worldc"},
+      {"an arrow and a Backspace",
+       [&](test::UiDriver& driver) {
+         driver.press_key(SDL_SCANCODE_LEFT);
+         backspace(driver);
+       },
+       "hello word"},
+      // The selection is made with Shift held, though Shift is let go before the next key.
+      {"Shift+Home, Shift let go, a Backspace",
+       [&](test::UiDriver& driver) {
+         driver.key_down(SDL_SCANCODE_LSHIFT, k_shift);
+         driver.press_key(SDL_SCANCODE_HOME, k_shift);
+         driver.key_up(SDL_SCANCODE_LSHIFT);
+         backspace(driver);
+       },
+       ""},
+      {"Ctrl+A, Ctrl let go, a letter",
+       [](test::UiDriver& driver) {
+         driver.key_down(SDL_SCANCODE_LCTRL, k_ctrl);
+         driver.press_key(SDL_SCANCODE_A, k_ctrl);
+         driver.key_up(SDL_SCANCODE_LCTRL);
+         driver.key_down(SDL_SCANCODE_X);
+         driver.type_text("x");
+         driver.key_up(SDL_SCANCODE_X);
+       },
+       "x"},
+  };
+  for (const float seconds : {1.0f / 60.0f, 1.0f}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + ", frames of " + std::to_string(seconds) + " s");
+      HelloWorldField field(seconds);
+      c.read(field.driver);
+      field.driver.frame(12);
+      EXPECT_EQ(field.text, c.expected);
+    }
+  }
+}
+
+TEST(KeysReadWithinOneFrame, AHeldKeyActsOnceForEveryPressTheSystemReports) {
+  // Frames of half a second, longer than the toolkit's own repeat delay: only the system's repeats
+  // count.
+  HelloWorldField field(0.5f);
+  field.driver.key_down(SDL_SCANCODE_BACKSPACE);
+  field.driver.frame(4);
+  EXPECT_EQ(field.text, "hello worl");
+  for (int n = 0; n < 3; ++n) field.driver.key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+  field.driver.frame(4);
+  EXPECT_EQ(field.text, "hello w");
+  field.driver.key_up(SDL_SCANCODE_BACKSPACE);
+  field.driver.frame(2);
+  EXPECT_EQ(field.text, "hello w");
 }
 
 TEST(RecordingNetClient, KeepsTheRequestsInOrder) {

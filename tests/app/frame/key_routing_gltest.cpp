@@ -345,6 +345,103 @@ TEST_F(LoginKeys, keys_typed_right_after_a_click_go_to_the_clicked_field) {
   EXPECT_EQ(form().password, "pw");
 }
 
+TEST_F(LoginKeys, backspaces_read_with_a_click_on_the_other_field_edit_the_field_clicked) {
+  app().screen = LoginForm{};
+  driver().frame(3);
+  ASSERT_TRUE(active("##email"));
+  driver().type_text("annabel");
+  driver().frame(3);
+  press(SDL_SCANCODE_TAB);
+  driver().type_text("secret");
+  driver().frame(3);
+  press(SDL_SCANCODE_TAB, {.shift = true});
+  ASSERT_TRUE(active("##email"));
+  // The click on the password field, three Backspaces and a letter, all read before one frame.
+  const ImVec2 password = driver().widget("##password").centre();
+  driver().move_pointer(password.x, password.y);
+  driver().frame();
+  driver().pointer_down();
+  driver().pointer_up();
+  for (int n = 0; n < 3; ++n) driver().press_key(SDL_SCANCODE_BACKSPACE);
+  driver().type_text("x");
+  driver().frame(10);
+  EXPECT_EQ(form().email, "annabel");
+  EXPECT_EQ(form().password, "secx");
+}
+
+TEST_F(KeyRouting, a_walking_key_held_through_a_slow_frame_stops_walking_the_frame_after_its_release) {
+  // With no text field holding the keyboard, the system's repeats only tell that W is still held:
+  // they do not queue up as presses behind one another and keep the walk going after the release.
+  driver().key_down(SDL_SCANCODE_W);
+  for (int n = 0; n < 10; ++n) driver().key_down(SDL_SCANCODE_W, {}, true);
+  driver().key_up(SDL_SCANCODE_W);
+  driver().frame();
+  EXPECT_TRUE(hud().keyboard_play.held_walk_combo.has_value());
+  driver().frame();
+  EXPECT_FALSE(hud().keyboard_play.held_walk_combo.has_value());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"walk"}));
+}
+
+TEST_F(KeyRouting, keys_read_within_one_frame_edit_the_chat_line_as_they_were_typed) {
+  // Each case types "hello worlds" into the chat line; then its keys and the Enter that says the
+  // line are all read before one frame.
+  struct Case {
+    std::string name;
+    std::function<void()> read;
+    std::string said;
+  };
+  const auto backspace = [this] { driver().press_key(SDL_SCANCODE_BACKSPACE); };
+  const std::vector<Case> cases = {
+      {"five Backspaces",
+       [&] {
+         for (int n = 0; n < 5; ++n) backspace();
+       },
+       "say hello w"},
+      {"a held Backspace that the system repeats four times",
+       [this] {
+         driver().key_down(SDL_SCANCODE_BACKSPACE);
+         for (int n = 0; n < 4; ++n) driver().key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+         driver().key_up(SDL_SCANCODE_BACKSPACE);
+       },
+       "say hello w"},
+      {"text, two Backspaces and text",
+       [&] {
+         driver().type_text("ab");
+         backspace();
+         backspace();
+         driver().type_text("c");
+       },
+       "say hello worldsc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(hud().chat_state.chat_on);
+    driver().frame(2);
+    ASSERT_TRUE(active("chat_draft"));
+    driver().type_text("hello worlds");
+    driver().frame(4);
+    c.read();
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().frame(14);
+    EXPECT_EQ(sent(), std::vector<std::string>{c.said});
+    EXPECT_FALSE(hud().chat_state.chat_on);
+  }
+}
+
+TEST_F(KeyRouting, an_enter_in_the_frame_after_a_line_is_said_turns_the_chat_line_on_again) {
+  press(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  ASSERT_TRUE(active("chat_draft"));
+  driver().type_text("hi");
+  driver().frame(3);
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say hi"}));
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_TRUE(hud().chat_state.chat_on);
+}
+
 TEST_F(KeyRouting, enter_a_line_and_enter_read_within_one_frame_say_the_line) {
   driver().press_key(SDL_SCANCODE_RETURN);
   driver().type_text("hi");
@@ -380,14 +477,15 @@ TEST_F(KeyRouting, letters_typed_after_the_enter_that_opens_the_chat_line_in_one
 }
 
 TEST_F(KeyRouting, keys_in_the_frames_after_a_line_said_within_one_frame_reach_the_hud) {
-  // Enter, a line and Enter in one slow frame; then, in each of the frames that follow, Enter
-  // turns the chat line on again and a second line is said.
+  // Enter, a line and Enter read before one slow frame (what follows the first Enter reaches the
+  // chat in the frame after it); then, in each of the frames that follow, Enter turns the chat line
+  // on again and a second line is said.
   for (int idle_frames = 0; idle_frames < 4; ++idle_frames) {
     SCOPED_TRACE(idle_frames);
     driver().press_key(SDL_SCANCODE_RETURN);
     driver().type_text("hi");
     driver().press_key(SDL_SCANCODE_RETURN);
-    driver().frame(1 + idle_frames);
+    driver().frame(2 + idle_frames);
     ASSERT_EQ(sent(), (std::vector<std::string>{"say hi"}));
     press(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(hud().chat_state.chat_on);
