@@ -311,6 +311,16 @@ TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
 class LoginKeys : public KeyRouting {
  protected:
   LoginForm& form() { return std::get<LoginForm>(app().screen); }
+
+  // The pointer rests on the password field for a frame; then its press and release are read, and
+  // what the test reads next comes with them, before the next frame.
+  void click_password_without_a_frame() {
+    const ImVec2 password = driver().widget("##password").centre();
+    driver().move_pointer(password.x, password.y);
+    driver().frame();
+    driver().pointer_down();
+    driver().pointer_up();
+  }
 };
 
 TEST_F(LoginKeys, tab_moves_from_the_e_mail_to_the_password_and_back) {
@@ -334,11 +344,7 @@ TEST_F(LoginKeys, keys_typed_right_after_a_click_go_to_the_clicked_field) {
   app().screen = LoginForm{};
   driver().frame(3);
   ASSERT_TRUE(active("##email"));
-  const ImVec2 password = driver().widget("##password").centre();
-  driver().move_pointer(password.x, password.y);
-  driver().frame();
-  driver().pointer_down();
-  driver().pointer_up();
+  click_password_without_a_frame();
   driver().type_text("pw");
   driver().frame(4);
   EXPECT_EQ(form().email, "");
@@ -357,11 +363,7 @@ TEST_F(LoginKeys, backspaces_read_with_a_click_on_the_other_field_edit_the_field
   press(SDL_SCANCODE_TAB, {.shift = true});
   ASSERT_TRUE(active("##email"));
   // The click on the password field, three Backspaces and a letter, all read before one frame.
-  const ImVec2 password = driver().widget("##password").centre();
-  driver().move_pointer(password.x, password.y);
-  driver().frame();
-  driver().pointer_down();
-  driver().pointer_up();
+  click_password_without_a_frame();
   for (int n = 0; n < 3; ++n) driver().press_key(SDL_SCANCODE_BACKSPACE);
   driver().type_text("x");
   driver().frame(10);
