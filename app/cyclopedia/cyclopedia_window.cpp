@@ -121,9 +121,11 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
   bool close = false;
   if (shown) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
+    // The window's own area: the least size keeps a grip from making it smaller, and only the room
+    // above the menu bar squeezes it below that, where laying out beyond the window would hide its end.
     const ImVec2 offered = ImGui::GetContentRegionAvail();
-    const float width = std::max(offered.x, k_min_width);
-    const float height = std::max(offered.y, k_min_height);
+    const float width = offered.x;
+    const float height = offered.y;
     CyclopediaFrame frame{state, pictures, requests,
                           WidgetRect{origin.x, origin.y, origin.x + width, origin.y + height}, now};
     close = draw_cyclopedia_body(frame);

@@ -64,8 +64,9 @@ void draw_guild_window(GuildWindowState& state, std::vector<GuildAction>& outgoi
                        bool& close) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const ui::WidgetRect area{origin.x, origin.y, origin.x + std::max(avail.x, k_min_width),
-                            origin.y + std::max(avail.y, k_min_height)};
+  // The window's own area: its least size keeps a grip from making it smaller, and only the room
+  // above the menu bar squeezes it below that, where laying out beyond the window would hide its end.
+  const ui::WidgetRect area{origin.x, origin.y, origin.x + avail.x, origin.y + avail.y};
   if (title_bar(state, area, icons)) close = true;
 
   GuildBody body{state, outgoing, area, area.min_y + k_title_height};

@@ -411,6 +411,13 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
           std::ranges::count_if(placed_windows(),
                                 [](const auto& entry) { return entry.first.find("yclopedia") != std::string::npos; }),
           1);
+      {
+        // Squeezed by the room, it lays out in what it has: its page buttons at the bottom show.
+        const ImRect room_now = room();
+        const test::WidgetRect next = driver().widget("Next >");
+        EXPECT_TRUE(room_now.Contains(ImRect(next.min, next.max)))
+            << "\"Next >\" at (" << next.min.x << ", " << next.min.y << ")";
+      }
       break;
     case RoomPath::InterfaceSize200:
       ASSERT_NO_FATAL_FAILURE(go_to({1024, 720, 200}, scale));
