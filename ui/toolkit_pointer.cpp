@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace kavra::ui {
 
@@ -15,6 +17,19 @@ bool is_pointer_input(const std::variant<PointerInput, InputEvent>& entry) {
 bool is_button_change(const std::variant<PointerInput, InputEvent>& entry) {
   const auto* pointer = std::get_if<PointerInput>(&entry);
   return pointer != nullptr && pointer->kind != PointerInput::Kind::Move;
+}
+
+// The key behind keyboard input; none for typed text.
+const KeyInput* key_behind(const InputEvent& event) {
+  if (const auto* command = std::get_if<ClipboardInput>(&event)) return &command->key;
+  return std::get_if<KeyInput>(&event);
+}
+
+// A repeat of the key `scancode` that waits in the queue.
+bool is_waiting_repeat(const std::variant<PointerInput, InputEvent>& entry, std::int32_t scancode) {
+  const auto* waiting = std::get_if<InputEvent>(&entry);
+  const KeyInput* key = waiting != nullptr ? key_behind(*waiting) : nullptr;
+  return key != nullptr && key->pressed && key->repeat && key->scancode == scancode;
 }
 
 }  // namespace
@@ -31,7 +46,48 @@ void ToolkitPointerFeed::push(const PointerInput& input) {
   queue_.emplace_back(input);
 }
 
-void ToolkitPointerFeed::push_key(InputEvent event) { queue_.emplace_back(std::move(event)); }
+void ToolkitPointerFeed::push_key(InputEvent event) {
+  // The text a dropped repeat typed goes with it.
+  if (std::exchange(drop_next_text_, false) && std::holds_alternative<TextInput>(event)) return;
+  const KeyInput* key = key_behind(event);
+  if (key == nullptr) {
+    queue_.emplace_back(std::move(event));
+    return;
+  }
+  if (key->pressed && key->repeat) {
+    // A held key's repeats tell that it is still down: one waiting is enough.
+    if (std::ranges::any_of(queue_, [&](const Entry& entry) { return is_waiting_repeat(entry, key->scancode); })) {
+      drop_next_text_ = true;
+      return;
+    }
+  } else if (!key->pressed) {
+    // Let go: the key acts no more.
+    drop_waiting_repeats([&](std::int32_t scancode) { return scancode == key->scancode; });
+  } else {
+    // Another key went down: the system repeats the newest key only, and nothing waits behind the
+    // repeats of the one held before.
+    drop_waiting_repeats([&](std::int32_t scancode) { return scancode != key->scancode; });
+  }
+  queue_.emplace_back(std::move(event));
+}
+
+template <class Which>
+void ToolkitPointerFeed::drop_waiting_repeats(Which&& which) {
+  for (auto entry = queue_.begin(); entry != queue_.end();) {
+    const auto* waiting = std::get_if<InputEvent>(&*entry);
+    const KeyInput* key = waiting != nullptr ? key_behind(*waiting) : nullptr;
+    if (key == nullptr || !key->pressed || !key->repeat || !which(key->scancode)) {
+      ++entry;
+      continue;
+    }
+    entry = queue_.erase(entry);
+    // With the text it typed.
+    if (entry != queue_.end()) {
+      const auto* text = std::get_if<InputEvent>(&*entry);
+      if (text != nullptr && std::holds_alternative<TextInput>(*text)) entry = queue_.erase(entry);
+    }
+  }
+}
 
 void ToolkitPointerFeed::take_keys(InputEvents& into) {
   auto end = queue_.begin();

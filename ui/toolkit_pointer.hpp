@@ -68,7 +68,11 @@ class ToolkitPointerFeed {
   // Queues one event; consecutive moves keep only the last place.
   void push(const PointerInput& input);
 
-  // Queues keyboard input behind everything read before it; take_keys hands it on.
+  // Queues keyboard input behind everything read before it; take_keys hands it on. The system's
+  // repeats of a held key are the key's state, not presses to catch up on: at most one of them
+  // waits (a further one is dropped, with the text it typed), the key's release drops the one that
+  // waits, and so does a press of another key. So a held key acts at most once a frame and stops
+  // in the frame of its release, and no other key waits behind its repeats.
   void push_key(InputEvent event);
 
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
@@ -91,11 +95,16 @@ class ToolkitPointerFeed {
     double read_at = 0.0;
   };
   bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
+  // Drops the waiting repeats of the keys whose scancodes `which` accepts, with the text they typed.
+  template <class Which>
+  void drop_waiting_repeats(Which&& which);
   // Records the place and buttons handed to the toolkit for this frame.
   void note_shown(const ImGuiIO& io);
 
   using Entry = std::variant<PointerInput, InputEvent>;
   std::deque<Entry> queue_;
+  // A repeat was just dropped: the text it typed, read next, goes too.
+  bool drop_next_text_ = false;
   // The keyboard input the coming frame has taken.
   ToolkitKeyShare keys_;
   // The last pointer input handed over, for its place.

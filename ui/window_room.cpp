@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "ui/layout_ops.hpp"
@@ -24,16 +25,38 @@ ImGuiCond allowed(ImGuiCond flags, const ImGuiWindow& window, int frame) {
   return appearing ? (flags | ImGuiCond_Appearing) : (flags & ~ImGuiCond_Appearing);
 }
 
-// A resize grip or border of the window is held.
-bool held_for_resize(const ImGuiContext& g, ImGuiWindow& window) {
-  if (g.ActiveId == 0) return false;
+// Where the toolkit puts a window asked to stand at `pos`: it keeps window places in whole points.
+Vec2f toolkit_place(Vec2f pos) { return {std::floor(pos.x), std::floor(pos.y)}; }
+
+// Which edges of the window a held resize grip or border moves; none held when both are false.
+struct ResizeHold {
+  bool held = false;
+  // The left or the top edge moves (the right or the bottom one stays put); else the right or the
+  // bottom one.
+  bool moves_left = false;
+  bool moves_top = false;
+};
+
+ResizeHold held_for_resize(const ImGuiContext& g, ImGuiWindow& window) {
+  if (g.ActiveId == 0) return {};
+  // The toolkit's corners: 0 lower right, 1 lower left, 2 upper left, 3 upper right.
   for (int n = 0; n < 4; ++n) {
-    if (g.ActiveId == ImGui::GetWindowResizeCornerID(&window, n)) return true;
+    if (g.ActiveId == ImGui::GetWindowResizeCornerID(&window, n)) return {true, n == 1 || n == 2, n == 2 || n == 3};
   }
   for (int dir = ImGuiDir_Left; dir <= ImGuiDir_Down; ++dir) {
-    if (g.ActiveId == ImGui::GetWindowResizeBorderID(&window, dir)) return true;
+    if (g.ActiveId == ImGui::GetWindowResizeBorderID(&window, dir))
+      return {true, dir == ImGuiDir_Left, dir == ImGuiDir_Up};
   }
-  return false;
+  return {};
+}
+
+// The largest size a held grip or border can give the window: up to the room's edge on each side it
+// moves, from the edge that stays put.
+ImVec2 most_while_resizing(const ResizeHold& hold, const ImGuiWindow& window, const Rect& room) {
+  const float right = window.Pos.x + window.SizeFull.x;
+  const float bottom = window.Pos.y + window.SizeFull.y;
+  return ImVec2(std::max(hold.moves_left ? right - room.left : room.right - window.Pos.x, 0.0f),
+                std::max(hold.moves_top ? bottom - room.top : room.bottom - window.Pos.y, 0.0f));
 }
 
 // The caller's size constraints (if any) narrowed to at most `most`. An axis the caller keeps at its
@@ -70,7 +93,8 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
                           (allowed(window.SetWindowPosAllowFlags, window, g.FrameCount) & next.PosCond) != 0;
   const bool caller_size = (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 &&
                            (allowed(window.SetWindowSizeAllowFlags, window, g.FrameCount) & next.SizeCond) != 0;
-  const bool resizing = held_for_resize(g, window);
+  const ResizeHold hold = held_for_resize(g, window);
+  const bool resizing = hold.held;
   const bool auto_x = (flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 || window.AutoFitFramesX > 0 ||
                       (caller_size && next.SizeVal.x <= 0.0f);
   const bool auto_y = (flags & ImGuiWindowFlags_AlwaysAutoResize) != 0 || window.AutoFitFramesY > 0 ||
@@ -91,12 +115,15 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   } else if (place.squeezed && !place.resizing && place.own_size) {
     own = *place.own_size;
   }
+  // Within the caller's own limits (a window whose height follows its content gets it from them).
+  if ((next.Flags & ImGuiNextWindowDataFlags_HasSizeConstraint) != 0) {
+    const ImRect& limits = next.SizeConstraintRect;
+    if (limits.Min.x >= 0.0f && limits.Max.x >= 0.0f) own.x = std::clamp(own.x, limits.Min.x, limits.Max.x);
+    if (limits.Min.y >= 0.0f && limits.Max.y >= 0.0f) own.y = std::clamp(own.y, limits.Min.y, limits.Max.y);
+  }
 
-  // A grip stops at the room's edges: the window keeps its place while it is resized.
-  const Vec2f room_size{room.width(), room.height()};
-  const ImVec2 most =
-      resizing ? ImVec2(std::max(room.right - window.Pos.x, 0.0f), std::max(room.bottom - window.Pos.y, 0.0f))
-               : ImVec2(room_size.x, room_size.y);
+  // A grip or border stops at the room's edges; the edges it does not move stay put.
+  const ImVec2 most = resizing ? most_while_resizing(hold, window, room) : ImVec2(room.width(), room.height());
   constrain_next_size(next, most);
 
   // The size the toolkit will give the window in this frame.
@@ -126,7 +153,9 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
     wish = {next.PosVal.x - next.PosPivotVal.x * size.x, next.PosVal.y - next.PosPivotVal.y * size.y};
   }
   if (resizing) {
-    // Resizing never moves the window; it stands in the room already.
+    // Resizing never moves the window; it stands in the room already. A grip on the left or the top
+    // moved its edge there: that is where the player put it.
+    place.chosen = chosen_place(places, window.ID, wish, screen);
     place.placed = wish;
     if (caller_pos) ImGui::SetNextWindowPos(ImVec2(wish.x, wish.y), ImGuiCond_Always);
     return;
@@ -137,32 +166,38 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   const bool dragged = g.MovingWindow != nullptr && g.MovingWindow->RootWindow == &window;
   if (dragged) chosen = places.reference ? scaled(shown, screen_scale_factors(screen, *places.reference)) : shown;
   place.chosen = chosen;
-  place.placed = shown;
+  place.placed = toolkit_place(shown);
   if (caller_pos || shown != wish) ImGui::SetNextWindowPos(ImVec2(shown.x, shown.y), ImGuiCond_Always);
 }
 
-// The rule for a window shown for the first time: its size is at most the room's, and a place the
-// caller gives is kept in the room with the size the caller gives (the toolkit hides a window that
-// fits its content in its first frame; the next frame places it with its measured size).
-void keep_new_in_room(WindowPlaces& places) {
+// The rule for a window shown for the first time: its size is at most the room's, and the place and
+// size the caller gives are the window's chosen ones. The place is shown in the room with that size,
+// moved in by as little as needed (the toolkit hides a window that fits its content in its first
+// frame; the next frame places it with its measured size, from the chosen place recorded here).
+void keep_new_in_room(WindowPlaces& places, WindowId id) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGuiNextWindowData& next = g.NextWindowData;
   const Rect room = *places.room;
   constrain_next_size(next, ImVec2(room.width(), room.height()));
   if ((next.Flags & ImGuiNextWindowDataFlags_HasPos) == 0) return;
-  Vec2f size{0.0f, 0.0f};
-  if ((next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0) {
-    size =
-        size_in_room({std::max(next.SizeVal.x, 0.0f), std::max(next.SizeVal.y, 0.0f)}, {room.width(), room.height()});
-  }
+  const bool has_size = (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0;
+  const Vec2f own{has_size ? std::max(next.SizeVal.x, 0.0f) : 0.0f, has_size ? std::max(next.SizeVal.y, 0.0f) : 0.0f};
+  const Vec2f size = size_in_room(own, {room.width(), room.height()});
   const bool pivoted = next.PosPivotVal.x != 0.0f || next.PosPivotVal.y != 0.0f;
-  const bool sized =
-      (next.Flags & ImGuiNextWindowDataFlags_HasSize) != 0 && next.SizeVal.x > 0.0f && next.SizeVal.y > 0.0f;
+  const bool sized = own.x > 0.0f && own.y > 0.0f;
   // A place given by another point than the corner waits for the window's size.
   if (pivoted && !sized) return;
   const Vec2f corner{next.PosVal.x - next.PosPivotVal.x * size.x, next.PosVal.y - next.PosPivotVal.y * size.y};
   const Vec2f shown = keep_window_in_room(corner, size, room);
   next.PosVal = ImVec2(shown.x + next.PosPivotVal.x * size.x, shown.y + next.PosPivotVal.y * size.y);
+
+  const Vec2f screen = places.screen.value_or(Vec2f{room.right, room.bottom});
+  WindowPlaces::Place place = WindowPlaces::Place::at(chosen_place(places, id, corner, screen), toolkit_place(shown));
+  if (sized) {
+    place.own_size = own;
+    place.squeezed = own.x > size.x || own.y > size.y;
+  }
+  places.windows.insert_or_assign(id, place);
 }
 
 }  // namespace
@@ -172,6 +207,8 @@ WindowPlacesScope::WindowPlacesScope(WindowPlaces& places) : previous_(std::exch
 WindowPlacesScope::~WindowPlacesScope() { g_places = previous_; }
 
 std::optional<Rect> current_window_room() { return g_places != nullptr ? g_places->room : std::nullopt; }
+
+bool has_chosen_place(WindowId id) { return g_places != nullptr && g_places->windows.contains(id); }
 
 Vec2f chosen_place(const WindowPlaces& places, WindowId id, Vec2f pos, Vec2f screen) {
   const auto kept = places.windows.find(id);
@@ -197,7 +234,7 @@ bool begin_window(const char* name, bool* open, ImGuiWindowFlags flags) {
     if (ImGuiWindow* window = ImGui::FindWindowByName(name)) {
       keep_in_room(*g_places, *window, flags);
     } else {
-      keep_new_in_room(*g_places);
+      keep_new_in_room(*g_places, ImHashStr(name));
     }
   }
   return ImGui::Begin(name, open, flags);

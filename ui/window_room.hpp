@@ -78,6 +78,11 @@ class WindowPlacesScope {
 // out; none outside the game or outside a WindowPlacesScope.
 std::optional<Rect> current_window_room();
 
+// Whether the rule keeps a chosen place for window `id` in this game session (none before the
+// window is first shown after an entry into the world). A window the toolkit still keeps from an
+// earlier session is first shown anew: the place its layout gives is its chosen one.
+bool has_chosen_place(WindowId id);
+
 // The place the player chose for window `id` standing at `pos` on a screen of size `screen`, at the
 // size of the reference screen: a window still where the rule put it keeps its chosen place, any
 // other is taken where it stands.

@@ -119,8 +119,6 @@ std::optional<MarketAction> market_buy_confirmation(MarketState& state, windows:
   // A modal takes its corners and border from the window style, not the popup style.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-  const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
-  ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   Decision decision = Decision::Undecided;
   bool close_asked = false;
   const bool open = windows::begin_window_modal(

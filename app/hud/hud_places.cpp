@@ -148,7 +148,8 @@ std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f scr
   if (id == ui::kSkillsWindow) {
     const ui::Vec2f pos = roomy ? ui::Vec2f{column_left(screen, 3), k_below_view_strip}
                                 : ui::Vec2f{left_edge, k_below_view_strip + 2.0f * k_title_clearance};
-    return DefaultPlace{pos, fitted(k_skills_size, pos.y, bar_top)};
+    // Its whole height: where the room is lower, the window is moved up, not cut.
+    return DefaultPlace{pos, k_skills_size};
   }
   if (id == ui::kOptionsWindow) {
     if (!roomy) return DefaultPlace{{left_edge, k_below_view_strip + k_title_clearance}, {}};

@@ -95,7 +95,10 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
                                  has_restored ? restored->second.height : std::nullopt);
 
     if (has_restored && restored->second.pos) {
-      ImGui::SetNextWindowPos(im(*restored->second.pos), ImGuiCond_FirstUseEver);
+      // The layout's place, also for a window the toolkit keeps from before a logout.
+      const ImGuiID id = container_window_id(container.index);
+      const bool again = ImGui::FindWindowByID(id) != nullptr && !ui::has_chosen_place(id);
+      ImGui::SetNextWindowPos(im(*restored->second.pos), again ? ImGuiCond_Always : ImGuiCond_FirstUseEver);
     } else if (!records.shown_before.test(container.index)) {
       if (const std::optional<ImVec2> at = placement(placed, areas, heights.initial)) {
         ImGui::SetNextWindowPos(*at, ImGuiCond_Always);

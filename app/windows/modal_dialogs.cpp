@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -98,8 +99,15 @@ void close_popup_if_open(const char* id) {
 }
 
 bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding standing) {
+  // On top or under a question, the dialog stands in the middle of the room above the menu bar, no
+  // larger than the room (its content scrolls where it is larger).
+  const std::optional<ui::Rect> room = ui::current_window_room();
+  const ImVec2 centre = room ? ImVec2((room->left + room->right) / 2.0f, (room->top + room->bottom) / 2.0f)
+                             : ImGui::GetMainViewport()->GetCenter();
   if (standing == ModalStanding::OnTop) {
     if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (room) ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(room->width(), room->height()));
     return ImGui::BeginPopupModal(id, nullptr, flags);
   }
   close_popup_if_open(id);
@@ -119,7 +127,7 @@ bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding st
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
-  ImGui::SetNextWindowPos(screen->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   // A pop-up is filled with the pop-up colour; the same dialog as a plain window keeps it.
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   const bool shown = ui::begin_window(name.c_str(), nullptr,

@@ -52,8 +52,9 @@ float centring_lead(float available, float row_width);
 bool begin_modal_dialog(const char* id, float width);
 
 // Begins the modal dialog `id` of a window (a commerce window's confirmation or transfer) with the
-// window flags `flags`. On top it is the toolkit's modal pop-up, opened when it is not yet. Under a
-// question the pop-up is closed and the dialog is drawn as it is, at the screen's centre over the
+// window flags `flags`, in the middle of the room above the menu bar (of the screen outside the
+// game), at most the room's size. On top it is the toolkit's modal pop-up, opened when it is not yet.
+// Under a question the pop-up is closed and the dialog is drawn as it is, at the same place over the
 // dimmed screen (the style's ModalWindowDimBg), its widgets disabled: nothing of it or behind it
 // takes input while the question is asked, and it is the toolkit's modal again once the question
 // is answered with "No". Returns whether to draw the body; call end_window_modal whatever it

@@ -35,13 +35,14 @@ bool height_dragged(ImGuiWindow* window) {
 }
 
 // The height a window whose height follows its content gets in this frame: its content's height in
-// the last frame, within the height limit and the room above the menu bar, and never less than its
-// header. None before its content has been measured.
+// the last frame, within the height limit and the room's height above the menu bar (a window low on
+// the screen is moved up by the room's rule, not cut), and never less than its header. None before
+// its content has been measured.
 std::optional<float> content_height(const ImGuiWindow& panel, float max_height) {
   const float content = panel.StateStorage.GetFloat(content_height_key(panel), 0.0f);
   if (content <= 0.0f) return std::nullopt;
   const ImGuiViewport* screen = ImGui::GetMainViewport();
-  const float room = screen->Pos.y + screen->Size.y - hud::bottom_bar_height() - panel.Pos.y;
+  const float room = screen->Size.y - hud::bottom_bar_height();
   const float header = panel.StateStorage.GetFloat(rows_top_key(panel), 0.0f) + panel.WindowPadding.y;
   return std::max(std::min({content, max_height, room}), header);
 }
@@ -63,7 +64,12 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   const ImGuiStyle& style = ImGui::GetStyle();
   const ui::ShortText<128> name("###{}", id_source);
   const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str());
-  if (placement.position) ImGui::SetNextWindowPos(*placement.position, ImGuiCond_FirstUseEver);
+  // The layout's place, when the panel is first shown in the session: also at an entry after a
+  // logout, where the toolkit still keeps the window.
+  if (placement.position) {
+    const bool again = known != nullptr && !ui::has_chosen_place(known->ID);
+    ImGui::SetNextWindowPos(*placement.position, again ? ImGuiCond_Always : ImGuiCond_FirstUseEver);
+  }
   ImGui::SetNextWindowSize(placement.size, ImGuiCond_FirstUseEver);
   ImVec2 min_size(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f);
   ImVec2 max_size(FLT_MAX, placement.max_height);

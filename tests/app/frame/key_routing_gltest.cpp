@@ -399,13 +399,13 @@ TEST_F(KeyRouting, keys_read_within_one_frame_edit_the_chat_line_as_they_were_ty
          for (int n = 0; n < 5; ++n) backspace();
        },
        "say hello w"},
-      {"a held Backspace that the system repeats four times",
+      {"a Backspace held and let go within the frame while the system repeats it four times",
        [this] {
          driver().key_down(SDL_SCANCODE_BACKSPACE);
          for (int n = 0; n < 4; ++n) driver().key_down(SDL_SCANCODE_BACKSPACE, {}, true);
          driver().key_up(SDL_SCANCODE_BACKSPACE);
        },
-       "say hello w"},
+       "say hello world"},
       {"text, two Backspaces and text",
        [&] {
          driver().type_text("ab");
@@ -429,6 +429,42 @@ TEST_F(KeyRouting, keys_read_within_one_frame_edit_the_chat_line_as_they_were_ty
     EXPECT_EQ(sent(), std::vector<std::string>{c.said});
     EXPECT_FALSE(hud().chat_state.chat_on);
   }
+}
+
+TEST_F(KeyRouting, a_held_backspace_deletes_at_most_once_a_frame_and_stops_in_the_frame_of_its_release) {
+  // A slow client: the system repeats the held Backspace twenty times over three frames. Then the
+  // player lets go and presses Enter at once.
+  press(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  ASSERT_TRUE(active("chat_draft"));
+  driver().type_text("hello worlds");
+  driver().frame(4);
+  const auto length = [this] { return hud().chat_state.draft.size(); };
+  ASSERT_EQ(length(), 12u);
+
+  std::vector<std::size_t> lengths{length()};
+  driver().key_down(SDL_SCANCODE_BACKSPACE);
+  for (const int repeats : {7, 7, 6}) {
+    for (int n = 0; n < repeats; ++n) driver().key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+    driver().frame();
+    lengths.push_back(length());
+  }
+  driver().key_up(SDL_SCANCODE_BACKSPACE);
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame();
+  lengths.push_back(length());
+  EXPECT_TRUE(sent().empty());
+
+  // The frame after the release's says the line as it stood at the release.
+  driver().frame();
+  const std::string line = "hello worlds";
+  EXPECT_EQ(sent(), std::vector<std::string>{"say " + line.substr(0, lengths.back())});
+  EXPECT_FALSE(hud().chat_state.chat_on);
+  for (std::size_t n = 1; n < lengths.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_LE(lengths[n - 1] - lengths[n], 1u);
+  }
+  EXPECT_LT(lengths.back(), 12u);
 }
 
 TEST_F(KeyRouting, an_enter_in_the_frame_after_a_line_is_said_turns_the_chat_line_on_again) {

@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,8 @@
 
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
+#include "app/frame/ui_context_services.hpp"
+#include "app/hud/hud_places.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/atomic_file.hpp"
 #include "tests/app/demo_app_fixture.hpp"
@@ -213,6 +216,37 @@ INSTANTIATE_TEST_SUITE_P(
                                            {{1024, 720, 200}, {1024, 720, 150}, {1024, 720, 125}, {1024, 720, 100}}}),
     [](const ::testing::TestParamInfo<ChosenPlacesSequence>& info) { return std::string(info.param.name); });
 
+// Skills opened for the first time on a start at 800 x 600: the place and size it opens with are its
+// own. Its whole height fits the room, so it is moved up, not cut; on a larger client area it stands
+// at that place, carried like every chosen place, with that size.
+TEST_F(ChosenPlaces, skills_first_opened_at_800_by_600_is_moved_into_the_room_whole_and_keeps_its_place_and_size) {
+  ASSERT_NO_FATAL_FAILURE(enter(800, 600));
+  driver().frame(2);
+  ASSERT_FALSE(hud().skills.open);
+  const float bar_top = menu_bar().Min.y;
+  const std::optional<hud::DefaultPlace> given = hud::default_hud_place(ui::kSkillsWindow, {800.0f, 600.0f}, bar_top);
+  ASSERT_TRUE(given && given->size);
+  ASSERT_GT(given->pos.y + given->size->y, bar_top);
+  ASSERT_LE(given->size->y, bar_top);
+
+  driver().click("Skills");
+  driver().frame(3);
+  const ImRect shown = window_rect(ui::kSkillsWindow);
+  EXPECT_NEAR(shown.GetHeight(), given->size->y, 0.5f) << describe_rect(shown);
+  EXPECT_NEAR(shown.Max.y, bar_top, 0.5f) << describe_rect(shown);
+  EXPECT_NEAR(shown.Min.x, given->pos.x, 0.5f) << describe_rect(shown);
+
+  ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+  driver().frame(2);
+  const ImRect grown = window_rect(ui::kSkillsWindow);
+  EXPECT_NEAR(grown.Min.x, given->pos.x * 1280.0f / 800.0f, 1.0f) << describe_rect(grown);
+  // Moved up by as little as the room needs.
+  EXPECT_NEAR(grown.Min.y, std::min(given->pos.y * 720.0f / 600.0f, menu_bar().Min.y - given->size->y), 1.0f)
+      << describe_rect(grown);
+  EXPECT_NEAR(grown.GetHeight(), given->size->y, 0.5f) << describe_rect(grown);
+  EXPECT_NEAR(grown.GetWidth(), given->size->x, 0.5f) << describe_rect(grown);
+}
+
 // How the session ends while the screen is small.
 enum class Ending { Quit, Logout };
 
@@ -302,6 +336,7 @@ enum class RoomPath {
   InterfaceSize200,
   GripPastTheBar,
   TitleDragPastTheEdge,
+  EdgeWindowsFirstShownAfterRestart,
 };
 
 struct RoomPathCase {
@@ -353,6 +388,14 @@ class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<
     driver().frame(3);
   }
 
+  // The window `id_source` dragged by its title row `by` points.
+  void drag_title(std::string_view id_source, ImVec2 by) {
+    const ImRect r = window_rect(id_source);
+    const ImVec2 title(r.Min.x + r.GetWidth() / 2.0f, r.Min.y + ImGui::GetStyle().WindowPadding.y + 6.0f);
+    driver().drag(title, ImVec2(title.x + by.x, title.y + by.y));
+    driver().frame(2);
+  }
+
   // Every shown window of `windows` is back where it stood and at the size it had.
   void expect_back(const std::map<std::string, ImRect>& windows) {
     const std::map<std::string, ImRect> now = placed_windows();
@@ -379,6 +422,57 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
   int scale = 100;
 
   switch (GetParam().path) {
+    case RoomPath::EdgeWindowsFirstShownAfterRestart: {
+      // The battle list flush with the right edge and the quest tracker in the lower right corner;
+      // after a start on a smaller client area they are shown for the first time there, and their
+      // chosen places are the ones saved.
+      app().cyclopedia.tracked_quests = {"The Mill"};
+      net::QuestEntry mill;
+      mill.id = 1;
+      mill.name = "The Mill";
+      session_->events.send(net::ev::QuestLog{{mill}});
+      driver().frame(3);
+      drag_title(ui::kBattleListWindow, ImVec2(900.0f, 0.0f));
+      drag_title(ui::kQuestTrackerWindow, ImVec2(900.0f, 700.0f));
+      EXPECT_NEAR(window_rect(ui::kBattleListWindow).Max.x, room().Max.x, 0.5f);
+      EXPECT_NEAR(window_rect(ui::kQuestTrackerWindow).Max.x, room().Max.x, 0.5f);
+      EXPECT_NEAR(window_rect(ui::kQuestTrackerWindow).Max.y, room().Max.y, 0.5f);
+      arranged = placed_windows();
+      const std::map<std::string_view, ImVec2> chosen = {{"battle", window_rect(ui::kBattleListWindow).Min},
+                                                         {"quest_tracker", window_rect(ui::kQuestTrackerWindow).Min}};
+
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(restart(900, 650));
+      session_->events.send(net::ev::QuestLog{{mill}});
+      driver().frame(3);
+      {
+        SCOPED_TRACE("first shown at 900 x 650");
+        ASSERT_NE(shown_window(ui::kQuestTrackerWindow), nullptr);
+        expect_all_in_room(placed_windows());
+      }
+      // A logout at the small size writes the places the player chose, carried to that size.
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      const std::string text = core::read_file(layout_file()).value_or("");
+      const std::optional<ui::WindowLayout> saved = ui::parse_window_layout(text);
+      ASSERT_TRUE(saved && saved->screen_size) << text;
+      const ui::Vec2f factors{1280.0f / saved->screen_size->x, 720.0f / saved->screen_size->y};
+      const auto expect_saved = [&](std::string_view key, const std::optional<ui::Vec2f>& pos) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(pos) << text;
+        EXPECT_NEAR(pos->x * factors.x, chosen.at(key).x, 2.0f) << text;
+        EXPECT_NEAR(pos->y * factors.y, chosen.at(key).y, 2.0f) << text;
+      };
+      expect_saved("battle", saved->battle.pos);
+      expect_saved("quest_tracker", saved->quest_tracker.pos);
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      session_->events.send(net::ev::QuestLog{{mill}});
+      driver().frame(3);
+      std::erase_if(arranged, [](const auto& entry) {
+        return entry.first.find("vip") != std::string::npos ||
+               entry.first.find("container_window") != std::string::npos;
+      });
+      break;
+    }
     case RoomPath::EntryAfterRestart:
       ASSERT_NO_FATAL_FAILURE(resize(900, 650));
       ASSERT_NO_FATAL_FAILURE(restart(900, 650));
@@ -476,7 +570,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomPathCase{RoomPath::CyclopediaOpened, "cyclopedia_first_opened_at_900_by_650"},
                       RoomPathCase{RoomPath::InterfaceSize200, "interface_size_200_at_1024_by_720"},
                       RoomPathCase{RoomPath::GripPastTheBar, "chat_grip_dragged_past_the_bar_after_a_resize"},
-                      RoomPathCase{RoomPath::TitleDragPastTheEdge, "stats_dragged_past_the_right_edge"}),
+                      RoomPathCase{RoomPath::TitleDragPastTheEdge, "stats_dragged_past_the_right_edge"},
+                      RoomPathCase{RoomPath::EdgeWindowsFirstShownAfterRestart,
+                                   "edge_windows_first_shown_after_a_start_at_900_by_650"}),
     [](const ::testing::TestParamInfo<RoomPathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
