@@ -49,14 +49,6 @@ constexpr std::array<NamedKey, 21> k_named_keys = {{
 
 bool is_letter(std::int32_t scancode) { return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z; }
 
-// A press a text field acts on: one of the toolkit's named keys but Space (which only types), its
-// letters only with Ctrl (as shortcuts).
-bool is_editing_press(const KeyInput& key) {
-  if (key.scancode == SDL_SCANCODE_SPACE) return false;
-  if (is_letter(key.scancode) && !key.modifiers.ctrl) return false;
-  return std::ranges::any_of(k_named_keys, [&](const NamedKey& named) { return named.code == key.scancode; });
-}
-
 bool is_modifier(std::int32_t scancode) {
   return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
 }
@@ -67,6 +59,12 @@ const KeyInput& key_of(const InputEvent& event) {
 }
 
 }  // namespace
+
+bool is_editing_press(const KeyInput& key) {
+  if (key.scancode == SDL_SCANCODE_SPACE) return false;
+  if (is_letter(key.scancode) && !key.modifiers.ctrl) return false;
+  return std::ranges::any_of(k_named_keys, [&](const NamedKey& named) { return named.code == key.scancode; });
+}
 
 void map_toolkit_keys(ImGuiIO& io) {
   for (const NamedKey& named : k_named_keys) io.KeyMap[named.name] = named.code;
@@ -105,7 +103,7 @@ bool ToolkitKeyShare::admit(const InputEvent& event) {
   if (std::holds_alternative<TextInput>(event)) return !editing_press_;
   const KeyInput& key = key_of(event);
   if (!key.pressed) return !editing_press_ || !is_modifier(key.scancode);
-  if (key.repeat && !text_field_holds_keyboard()) return true;
+  if (key.repeat && (!text_field_holds_keyboard() || !is_editing_press(key))) return true;
   if (editing_press_) return false;
   if (key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys) {
     const auto index = static_cast<std::size_t>(key.scancode);

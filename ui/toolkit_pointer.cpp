@@ -49,34 +49,22 @@ void ToolkitPointerFeed::push(const PointerInput& input) {
 void ToolkitPointerFeed::push_key(InputEvent event) {
   // The text a dropped repeat typed goes with it.
   if (std::exchange(drop_next_text_, false) && std::holds_alternative<TextInput>(event)) return;
-  const KeyInput* key = key_behind(event);
-  if (key == nullptr) {
-    queue_.emplace_back(std::move(event));
-    return;
-  }
-  if (key->pressed && key->repeat) {
-    // A held key's repeats tell that it is still down: one waiting is enough.
-    if (std::ranges::any_of(queue_, [&](const Entry& entry) { return is_waiting_repeat(entry, key->scancode); })) {
+  if (const KeyInput* key = key_behind(event); key != nullptr && is_editing_press(*key)) {
+    if (key->pressed && key->repeat &&
+        std::ranges::any_of(queue_, [&](const Entry& entry) { return is_waiting_repeat(entry, key->scancode); })) {
+      // A held key's repeats tell that it is still down: one waiting is enough.
       drop_next_text_ = true;
       return;
     }
-  } else if (!key->pressed) {
     // Let go: the key acts no more.
-    drop_waiting_repeats([&](std::int32_t scancode) { return scancode == key->scancode; });
-  } else {
-    // Another key went down: the system repeats the newest key only, and nothing waits behind the
-    // repeats of the one held before.
-    drop_waiting_repeats([&](std::int32_t scancode) { return scancode != key->scancode; });
+    if (!key->pressed) drop_waiting_repeats(key->scancode);
   }
   queue_.emplace_back(std::move(event));
 }
 
-template <class Which>
-void ToolkitPointerFeed::drop_waiting_repeats(Which&& which) {
+void ToolkitPointerFeed::drop_waiting_repeats(std::int32_t scancode) {
   for (auto entry = queue_.begin(); entry != queue_.end();) {
-    const auto* waiting = std::get_if<InputEvent>(&*entry);
-    const KeyInput* key = waiting != nullptr ? key_behind(*waiting) : nullptr;
-    if (key == nullptr || !key->pressed || !key->repeat || !which(key->scancode)) {
+    if (!is_waiting_repeat(*entry, scancode)) {
       ++entry;
       continue;
     }

@@ -69,10 +69,11 @@ class ToolkitPointerFeed {
   void push(const PointerInput& input);
 
   // Queues keyboard input behind everything read before it; take_keys hands it on. The system's
-  // repeats of a held key are the key's state, not presses to catch up on: at most one of them
-  // waits (a further one is dropped, with the text it typed), the key's release drops the one that
-  // waits, and so does a press of another key. So a held key acts at most once a frame and stops
-  // in the frame of its release, and no other key waits behind its repeats.
+  // repeats of a held editing key (Backspace, an arrow, ...) are the key's state, not presses to
+  // catch up on: at most one of them waits (a further one is dropped) and the key's release drops
+  // the one that waits. So a held key acts at most once a frame and stops in the frame of its
+  // release, and nothing piles up for other keys to wait behind. Repeats of keys that only type
+  // keep their text.
   void push_key(InputEvent event);
 
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
@@ -95,9 +96,8 @@ class ToolkitPointerFeed {
     double read_at = 0.0;
   };
   bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
-  // Drops the waiting repeats of the keys whose scancodes `which` accepts, with the text they typed.
-  template <class Which>
-  void drop_waiting_repeats(Which&& which);
+  // Drops the waiting repeats of the key `scancode`, with the text they typed.
+  void drop_waiting_repeats(std::int32_t scancode);
   // Records the place and buttons handed to the toolkit for this frame.
   void note_shown(const ImGuiIO& io);
 

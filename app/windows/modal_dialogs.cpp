@@ -106,7 +106,12 @@ bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding st
                              : ImGui::GetMainViewport()->GetCenter();
   if (standing == ModalStanding::OnTop) {
     if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // Placed as it appears, and again whenever it no longer lies in the room (the client area or
+    // the interface size changed); its buttons stay put while its content changes.
+    const ImGuiWindow* shown = ImGui::FindWindowByName(id);
+    const bool outside =
+        room && shown != nullptr && !ImRect(room->left, room->top, room->right, room->bottom).Contains(shown->Rect());
+    ImGui::SetNextWindowPos(centre, outside ? ImGuiCond_Always : ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (room) ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(room->width(), room->height()));
     return ImGui::BeginPopupModal(id, nullptr, flags);
   }

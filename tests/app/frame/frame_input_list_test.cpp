@@ -246,13 +246,14 @@ TEST(KeysReadWithinOneFrame, EditTheFieldAsTheyWereTypedAtAnyFrameRate) {
          for (int n = 0; n < 5; ++n) backspace(driver);
        },
        "hello "},
-      {"a held Backspace that the system repeats four times",
+      // Its repeats tell only that it was held; it was let go before the frame.
+      {"a Backspace held and let go while the system repeats it four times",
        [](test::UiDriver& driver) {
          driver.key_down(SDL_SCANCODE_BACKSPACE);
          for (int n = 0; n < 4; ++n) driver.key_down(SDL_SCANCODE_BACKSPACE, {}, true);
          driver.key_up(SDL_SCANCODE_BACKSPACE);
        },
-       "hello "},
+       "hello worl"},
       {"text, two Backspaces and text",
        [&](test::UiDriver& driver) {
          driver.type_text("ab");
@@ -298,19 +299,26 @@ TEST(KeysReadWithinOneFrame, EditTheFieldAsTheyWereTypedAtAnyFrameRate) {
   }
 }
 
-TEST(KeysReadWithinOneFrame, AHeldKeyActsOnceForEveryPressTheSystemReports) {
+TEST(KeysReadWithinOneFrame, AHeldKeyActsAtMostOnceAFrameWhileDownAndStopsAtItsRelease) {
   // Frames of half a second, longer than the toolkit's own repeat delay: only the system's repeats
-  // count.
+  // count, and those of one frame do not pile up for the frames after it.
   HelloWorldField field(0.5f);
   field.driver.key_down(SDL_SCANCODE_BACKSPACE);
   field.driver.frame(4);
   EXPECT_EQ(field.text, "hello worl");
+  // One repeat a frame: one character a frame.
+  for (const char* left : {"hello wor", "hello wo"}) {
+    field.driver.key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+    field.driver.frame();
+    EXPECT_EQ(field.text, left);
+  }
+  // Three read before one frame: that frame's and, while the key is still down, one more.
   for (int n = 0; n < 3; ++n) field.driver.key_down(SDL_SCANCODE_BACKSPACE, {}, true);
   field.driver.frame(4);
-  EXPECT_EQ(field.text, "hello w");
+  EXPECT_EQ(field.text, "hello ");
   field.driver.key_up(SDL_SCANCODE_BACKSPACE);
   field.driver.frame(2);
-  EXPECT_EQ(field.text, "hello w");
+  EXPECT_EQ(field.text, "hello ");
 }
 
 TEST(RecordingNetClient, KeepsTheRequestsInOrder) {

@@ -467,6 +467,25 @@ TEST_F(KeyRouting, a_held_backspace_deletes_at_most_once_a_frame_and_stops_in_th
   EXPECT_LT(lengths.back(), 12u);
 }
 
+TEST_F(KeyRouting, a_letter_typed_while_backspace_is_held_does_not_wait_behind_its_repeats) {
+  press(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  ASSERT_TRUE(active("chat_draft"));
+  driver().type_text("hello worlds");
+  driver().frame(4);
+  // A slow frame reads the press and seven repeats; the next reads a "z" typed while it is held.
+  driver().key_down(SDL_SCANCODE_BACKSPACE);
+  for (int n = 0; n < 7; ++n) driver().key_down(SDL_SCANCODE_BACKSPACE, {}, true);
+  driver().frame();
+  EXPECT_EQ(hud().chat_state.draft, "hello world");
+  driver().type_text("z");
+  driver().frame(2);
+  EXPECT_EQ(hud().chat_state.draft, "hello worlz");
+  driver().key_up(SDL_SCANCODE_BACKSPACE);
+  driver().frame(4);
+  EXPECT_EQ(hud().chat_state.draft, "hello worlz");
+}
+
 TEST_F(KeyRouting, an_enter_in_the_frame_after_a_line_is_said_turns_the_chat_line_on_again) {
   press(SDL_SCANCODE_RETURN);
   driver().frame(2);
