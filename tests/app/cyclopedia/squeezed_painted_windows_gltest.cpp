@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cyclopedia/guild_window.hpp"
@@ -121,6 +122,14 @@ class SqueezedPaintedWindow : public testing::SessionAppGlTest, public ::testing
           entries.push_back(entry);
         }
         session_->events.send(net::ev::BestiaryList{entries});
+        std::vector<net::KillTask> tasks;
+        for (int i = 0; i < 10; ++i) {
+          net::KillTask task;
+          task.name = "Task " + std::to_string(i);
+          task.required_kills = 100;
+          tasks.push_back(task);
+        }
+        session_->events.send(net::ev::KillTasks{tasks});
         break;
       }
       case Painted::Guild:
@@ -166,12 +175,33 @@ class SqueezedPaintedWindow : public testing::SessionAppGlTest, public ::testing
 
   bool in_window(const test::WidgetRect& widget) { return window_rect().Contains(widget.centre()); }
 
-  // The window's close button.
-  std::optional<test::WidgetRect> close_button() {
-    for (const test::WidgetRect& widget : driver().widgets()) {
-      if (widget.label == "x" && in_window(widget)) return widget;
+  // The window notes its widgets from its title on, in drawing order; the other windows' widgets that
+  // lie under it come before or after them.
+  std::vector<test::WidgetRect>::const_iterator window_widgets() {
+    const ImRect shown = window_rect();
+    return std::ranges::find_if(driver().widgets(), [&](const test::WidgetRect& w) {
+      return w.label == title_label() && in_window(w) && w.centre().y < shown.Min.y + k_title_row;
+    });
+  }
+
+  // The window's widget of that label: the first one it notes.
+  std::optional<test::WidgetRect> window_widget(std::string_view label) {
+    const auto found = std::find_if(window_widgets(), driver().widgets().end(),
+                                    [&](const test::WidgetRect& w) { return w.label == label; });
+    if (found == driver().widgets().end()) return std::nullopt;
+    return *found;
+  }
+
+  // The body's last button: the last widget of its label the window notes (the rightmost of a row
+  // of cards).
+  std::optional<test::WidgetRect> last_button() {
+    const auto from = window_widgets();
+    const auto end = driver().widgets().end();
+    std::optional<test::WidgetRect> last;
+    for (auto w = from; w != end; ++w) {
+      if (w->label == GetParam().last) last = *w;
     }
-    return std::nullopt;
+    return last;
   }
 
   // The scrolling region of the body: the window's one child region of its own.
@@ -214,12 +244,8 @@ TEST_P(SqueezedPaintedWindow, keeps_the_room_and_its_close_button_with_a_title_r
   EXPECT_LE(shown.Max.y, r.Max.y + 0.5f);
 
   // The title row's controls and texts, and the body's first row (the tabs and what stands beside them).
-  // The window notes its widgets from its title on, in drawing order; the other windows' widgets that
-  // lie under it come before or after them.
   const std::vector<test::WidgetRect>& widgets = driver().widgets();
-  auto at = std::ranges::find_if(widgets, [&](const test::WidgetRect& w) {
-    return w.label == title_label() && in_window(w) && w.centre().y < shown.Min.y + k_title_row;
-  });
+  auto at = window_widgets();
   ASSERT_NE(at, widgets.end()) << "no title " << title_label();
   std::vector<test::WidgetRect> title_row;
   std::vector<test::WidgetRect> first_row;
@@ -249,7 +275,7 @@ TEST_P(SqueezedPaintedWindow, keeps_the_room_and_its_close_button_with_a_title_r
     }
   }
 
-  const std::optional<test::WidgetRect> close = close_button();
+  const std::optional<test::WidgetRect> close = window_widget("x");
   ASSERT_TRUE(close.has_value()) << "no close button";
   EXPECT_TRUE(r.Contains(ImRect(close->min, close->max))) << describe(close->min, close->max);
   click_shown(*close);
@@ -266,13 +292,14 @@ TEST_P(SqueezedPaintedWindow, the_wheel_over_the_body_reaches_its_last_button_wh
   const ImVec2 over(body->Pos.x + body->Size.x - 3.0f, (inner.Min.y + inner.Max.y) / 2);
   driver().move_pointer(over.x * zoom(), over.y * zoom());
   driver().frame();
-  ASSERT_TRUE(driver().has_widget(c.last));
-  test::WidgetRect last = driver().widget(c.last);
+  ASSERT_TRUE(last_button().has_value()) << "no " << c.last;
+  const auto last_now = [&] { return last_button().value_or(test::WidgetRect{}); };
+  test::WidgetRect last = last_now();
   // Down, then (with Shift held, as a wheel without a tilt scrolls sideways) to the right.
   for (int notch = 0; notch < 40 && last.max.y > body->InnerRect.Max.y; ++notch) {
     driver().wheel(1);
     driver().frame(2);
-    last = driver().widget(c.last);
+    last = last_now();
   }
   if (last.max.x > body->InnerRect.Max.x) {
     driver().key_down(SDL_SCANCODE_LSHIFT, {.shift = true});
@@ -280,11 +307,11 @@ TEST_P(SqueezedPaintedWindow, the_wheel_over_the_body_reaches_its_last_button_wh
     for (int notch = 0; notch < 40 && last.max.x > body->InnerRect.Max.x; ++notch) {
       driver().wheel(1);
       driver().frame(2);
-      last = driver().widget(c.last);
+      last = last_now();
     }
     driver().key_up(SDL_SCANCODE_LSHIFT);
     driver().frame();
-    last = driver().widget(c.last);
+    last = last_now();
   }
   EXPECT_TRUE(body->InnerRect.Contains(ImRect(last.min, last.max)))
       << c.last << " at " << describe(last.min, last.max) << " in "
@@ -310,6 +337,10 @@ TEST_P(SqueezedPaintedWindow, the_wheel_over_the_body_reaches_its_last_button_wh
   }
 }
 
+// The Store's body ends in its footer's "Send coins", the bestiary in its page buttons, the task
+// cards in the "Start" of the rightmost card, the guild's member panel in its leave button. The Quests,
+// Houses and Titles tabs are shown with the server's contents still to come: there the tab row's
+// "Refresh", at the body's right end, is the one to reach.
 constexpr SqueezeCase k_cases[] = {
     {"store_services_800_by_600", 800, 600, Painted::Store, nullptr, "Send coins", Taken::SendCoinsDialog},
     {"store_outfits_800_by_600", 800, 600, Painted::Store, "Outfits", "Send coins", Taken::SendCoinsDialog},
@@ -318,12 +349,12 @@ constexpr SqueezeCase k_cases[] = {
     {"store_outfits_1024_by_720", 1024, 720, Painted::Store, "Outfits", "Send coins", Taken::SendCoinsDialog},
     {"store_buy_coins_1024_by_720", 1024, 720, Painted::Store, "Buy coins", "Send coins", Taken::SendCoinsDialog},
     {"cyclopedia_bestiary_800_by_600", 800, 600, Painted::Cyclopedia, nullptr, "Next >", Taken::NextBestiaryPage},
-    {"cyclopedia_tasks_800_by_600", 800, 600, Painted::Cyclopedia, "Tasks ", "Refresh", Taken::RequestSent},
+    {"cyclopedia_tasks_800_by_600", 800, 600, Painted::Cyclopedia, "Tasks ", "Start", Taken::RequestSent},
     {"cyclopedia_quests_800_by_600", 800, 600, Painted::Cyclopedia, "Quests ", "Refresh", Taken::RequestSent},
     {"cyclopedia_houses_800_by_600", 800, 600, Painted::Cyclopedia, "Houses ", "Refresh", Taken::RequestSent},
     {"cyclopedia_titles_800_by_600", 800, 600, Painted::Cyclopedia, "Titles", "Refresh", Taken::RequestSent},
     {"cyclopedia_bestiary_1024_by_720", 1024, 720, Painted::Cyclopedia, nullptr, "Next >", Taken::NextBestiaryPage},
-    {"cyclopedia_tasks_1024_by_720", 1024, 720, Painted::Cyclopedia, "Tasks ", "Refresh", Taken::RequestSent},
+    {"cyclopedia_tasks_1024_by_720", 1024, 720, Painted::Cyclopedia, "Tasks ", "Start", Taken::RequestSent},
     {"cyclopedia_quests_1024_by_720", 1024, 720, Painted::Cyclopedia, "Quests ", "Refresh", Taken::RequestSent},
     {"cyclopedia_houses_1024_by_720", 1024, 720, Painted::Cyclopedia, "Houses ", "Refresh", Taken::RequestSent},
     {"cyclopedia_titles_1024_by_720", 1024, 720, Painted::Cyclopedia, "Titles", "Refresh", Taken::RequestSent},
