@@ -1,6 +1,10 @@
 #include "ui/scroll_body.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
+
+#include "ui/window_shadow.hpp"
 
 namespace kavra::ui {
 
@@ -23,7 +27,14 @@ ScrollBody::~ScrollBody() {
   // The body's whole area is the region's content, so the scrollbars reach its end.
   ImGui::SetCursorScreenPos(ImVec2(area_.min_x, area_.min_y));
   ImGui::Dummy(ImVec2(area_.max_x - area_.min_x, area_.max_y - area_.min_y));
+  // The region covers the window's lower corners, where the window's grips are.
+  paint_parent_resize_grip();
   ImGui::EndChild();
+}
+
+bool body_scrolls() {
+  const ImGuiWindow& region = *ImGui::GetCurrentWindow();
+  return region.ScrollMax.x > 0.0f || region.ScrollMax.y > 0.0f;
 }
 
 }  // namespace kavra::ui

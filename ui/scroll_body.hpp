@@ -8,6 +8,9 @@
 // where the window is smaller (scrollbars and the wheel). Where the window is as large as the least
 // layout or larger, the area is the whole region and nothing scrolls.
 //
+// The region covers the window's lower corners: it paints the window's resize grips over the body
+// as it ends, in place of the window's own paint_resize_grip.
+//
 // Use: lay out the title row, construct a ScrollBody, lay the body out in area(), let it go out of
 // scope before the window ends.
 
@@ -36,5 +39,9 @@ class ScrollBody {
   WidgetRect area_;
   bool shown_ = false;
 };
+
+// Inside a ScrollBody: whether the body scrolls (the room squeezes its window), in which case the
+// wheel is the body's and a part of it that reads the wheel itself (a page turner) leaves it alone.
+bool body_scrolls();
 
 }  // namespace kavra::ui

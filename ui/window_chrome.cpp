@@ -22,13 +22,32 @@ constexpr std::uint32_t kTabOutline = 0xff454545;
 constexpr std::uint32_t kTabLabel = 0xff9a9a9a;
 
 constexpr float kTabTextSize = 13.0f;
+constexpr std::uint32_t kValueText = 0xffe8d9a0;
+constexpr float kValueTextSize = 12.0f;
 
 ImU32 col(std::uint32_t argb) { return imgui_color(argb); }
+
+// The values' width: each label 4 points before its value, 16 points between two values.
+float values_width(std::span<const TitleValue> values) {
+  float width = 0.0f;
+  for (const TitleValue& v : values) {
+    if (width > 0.0f) width += 16.0f;
+    width += text_width(v.label, kValueTextSize) + 4.0f + text_width(v.value, kValueTextSize);
+  }
+  return width;
+}
+
+// A text at `right`, noted where it is drawn; its width.
+float value_text(ImDrawList& painter, float right, float cy, std::string_view text, std::uint32_t argb) {
+  const float width = paint_text_at(painter, ImVec2(right, cy), kRightCentre, text, kValueTextSize, argb);
+  note_rect(text, ImVec2(right - width, cy - kValueTextSize / 2), ImVec2(right, cy + kValueTextSize / 2));
+  return width;
+}
 
 }  // namespace
 
 TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title, std::string_view subtitle,
-                                const std::optional<TitleIcon>& icon) {
+                                const std::optional<TitleIcon>& icon, std::span<const TitleValue> values) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = (bar.min_y + bar.max_y) * 0.5f;
   painter.AddRectFilled(ImVec2(bar.min_x, bar.min_y), ImVec2(bar.max_x, bar.max_y), col(kBarFill), 6.0f,
@@ -56,16 +75,32 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
 
   const float title_width = paint_text_at(painter, ImVec2(title_x, cy), kLeftCentre, title, 14.0f, kTitleText);
   note_rect(title, ImVec2(title_x, cy - 7.0f), ImVec2(title_x + title_width, cy + 7.0f));
-  if (!subtitle.empty()) {
-    const float x = title_x + title_width + 10.0f;
-    const float width = paint_text_at(painter, ImVec2(x, cy), kLeftCentre, subtitle, 12.0f, kHeaderGrey);
-    note_rect(subtitle, ImVec2(x, cy - 6.0f), ImVec2(x + width, cy + 6.0f));
-  }
 
   const WidgetRect close{bar.max_x - 34.0f, cy - 11.0f, bar.max_x - 12.0f, cy + 11.0f};
+  const float content_right = close.min_x - 10.0f;
+  const float values_left = content_right - values_width(values);
+  if (!subtitle.empty()) {
+    const float x = title_x + title_width + 10.0f;
+    const float room = (values.empty() ? content_right : values_left - 16.0f) - x;
+    if (text_width(subtitle, 12.0f) <= room) {
+      const float width = paint_text_at(painter, ImVec2(x, cy), kLeftCentre, subtitle, 12.0f, kHeaderGrey);
+      note_rect(subtitle, ImVec2(x, cy - 6.0f), ImVec2(x + width, cy + 6.0f));
+    }
+  }
+
+  if (!values.empty()) {
+    painter.PushClipRect(ImVec2(title_x + title_width + 10.0f, bar.min_y), ImVec2(content_right, bar.max_y), true);
+    float right = content_right;
+    for (auto v = values.rbegin(); v != values.rend(); ++v) {
+      right -= value_text(painter, right, cy, v->value, kValueText) + 4.0f;
+      right -= value_text(painter, right, cy, v->label, kHeaderGrey) + 16.0f;
+    }
+    painter.PopClipRect();
+  }
+
   const WidgetResponse response = tab_button(close, WidgetId(id, "close"), "x", TabButtonState{}, 13.0f);
   note_item("x");
-  return TitleBarResult{response.clicked, close.min_x - 10.0f};
+  return TitleBarResult{response.clicked, content_right};
 }
 
 float tab_width(const TabSpec& tab) {

@@ -29,13 +29,25 @@ struct TitleBarResult {
   float content_right = 0.0f;  // bar max x − 44: extra header content (a balance) ends here
 };
 
+// A value the bar shows at its right end (a balance, a count): its label in grey, then the value in
+// gold, at 12 points.
+struct TitleValue {
+  std::string_view label;
+  std::string_view value;
+};
+
 // Fill 0xff2a2a2a with rounded top corners and a rule along the bottom. Without an icon a gold
 // 14 × 14 mark at min x + 19 and the title from min x + 34; with one the picture in a 32 × 32
 // square at min x + 24 (hover shows its tooltip) and the title from min x + 46. The title at 14
 // points, the subtitle (not drawn when empty) at 12 points 10 points after it, and a 22 × 22 "x"
-// button centred 23 points from the right edge.
+// button centred 23 points from the right edge. The values end at content_right, each value 4
+// points after its label and 16 points after the value before it.
+//
+// On a bar too narrow for all of it (a window the room squeezes below its least size) the title,
+// the close button and the values keep their places and the subtitle is left out; values that do
+// not fit between the title and the close button are cut at the title's end.
 TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title, std::string_view subtitle,
-                                const std::optional<TitleIcon>& icon);
+                                const std::optional<TitleIcon>& icon, std::span<const TitleValue> values = {});
 
 // One tab: its label and a count text drawn in gold right after it (empty for none; it carries
 // its own punctuation, "(12)").

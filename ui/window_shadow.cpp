@@ -81,9 +81,11 @@ bool begin_painted_window(const char* name, const WindowFrameLook& look) {
   return shown;
 }
 
-void paint_resize_grip() {
+namespace {
+
+// The grips of `window`, painted into `painter`.
+void paint_grips(ImGuiWindow& window, ImDrawList& painter) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  ImGuiWindow& window = *ImGui::GetCurrentWindow();
   if ((window.Flags & (ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) != 0 || window.Collapsed) return;
   // The toolkit's grips: the lower right corner always, the lower left one (when windows resize
   // from their edges) only while the pointer is on it or holds it.
@@ -101,7 +103,6 @@ void paint_resize_grip() {
   const float size = IM_FLOOR(std::max(g.FontSize * 1.10f, window.WindowRounding + 1.0f + g.FontSize * 0.2f));
   const float border = window.WindowBorderSize;
   const float rounding = window.WindowRounding;
-  ImDrawList& painter = *window.DrawList;
   painter.PushClipRect(min, max, false);
   for (int n = 0; n < count; ++n) {
     const ImGuiID id = ImGui::GetWindowResizeCornerID(&window, n);
@@ -122,6 +123,20 @@ void paint_resize_grip() {
     painter.PathFillConvex(ImGui::GetColorU32(colour));
   }
   painter.PopClipRect();
+}
+
+}  // namespace
+
+void paint_resize_grip() {
+  ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  paint_grips(window, *window.DrawList);
+}
+
+void paint_parent_resize_grip() {
+  ImGuiWindow& region = *ImGui::GetCurrentWindow();
+  IM_ASSERT(region.ParentWindow != nullptr);  // Called outside a child region.
+  // The toolkit draws a child region after its window, so the grip goes into the region's own list.
+  paint_grips(*region.ParentWindow, *region.DrawList);
 }
 
 }  // namespace kavra::ui

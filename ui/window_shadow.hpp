@@ -61,4 +61,8 @@ bool begin_painted_window(const char* name, const WindowFrameLook& look);
 // be resized.
 void paint_resize_grip();
 
+// The same for the window of the current child region, painted over the region's content and
+// scrollbars: for a region that reaches the window's lower corners. Call last before EndChild.
+void paint_parent_resize_grip();
+
 }  // namespace kavra::ui

@@ -20,6 +20,7 @@
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/paragraph.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
@@ -43,6 +44,10 @@ constexpr std::uint32_t k_card_armed = 0xff33301f;
 constexpr std::uint32_t k_card_border = 0xff3a3a3a;
 constexpr std::uint16_t k_store_icon_item = 5205;
 constexpr float k_field_width = 340.0f;
+// The window's least size; the room above the menu bar alone may show it smaller, scrolling its body.
+constexpr float k_least_width = 640.0f;
+constexpr float k_least_height = 460.0f;
+constexpr float k_title_height = 38.0f;
 constexpr ui::WindowFrameLook k_store_frame{0xff1c1c1c, 0xff4a4a4a, 1.0f, 6.0f, {0.0f, 8.0f, 24.0f, 0x8c000000}};
 constexpr ui::WindowFrameLook k_send_coins_frame{0xff242424, 0xff5a5a5a, 1.0f, 8.0f, {0.0f, 12.0f, 40.0f, 0x96000000}};
 
@@ -453,33 +458,32 @@ void footer(Frame& f, const WidgetRect& bar, float content_left) {
 void store_window_body(Frame& f) {
   const ui::ScopedBodyStyle style;
   StoreState& state = f.state;
-  ImDrawList& painter = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const float width = std::max(avail.x, 640.0f);
-  const float height = std::max(avail.y, 460.0f);
-  const WidgetRect title{origin.x, origin.y, origin.x + width, origin.y + 38};
-  const WidgetRect strip{origin.x, title.max_y, origin.x + width, title.max_y + 36};
-  const WidgetRect foot{origin.x, origin.y + height - 30, origin.x + width, origin.y + height};
-  const WidgetRect content{origin.x, strip.max_y, origin.x + width, foot.min_y};
+  // The title row keeps the window's own width, so that it stays whole where the room squeezes the
+  // window; the body under it keeps its least layout and scrolls.
+  const WidgetRect title{origin.x, origin.y, origin.x + ImGui::GetContentRegionAvail().x, origin.y + k_title_height};
 
   std::optional<ui::TitleIcon> icon;
   if (f.icons) {
     if (const std::optional<ui::IconTexture> picture = f.icons(k_store_icon_item))
       icon = ui::TitleIcon{*picture, "Store"};
   }
+  const std::optional<std::string> vip = store_vip_value(state, f.clock.unix_now);
+  const std::string coins = store_coin_value(state);
+  std::vector<ui::TitleValue> values;
+  if (vip) values.push_back(ui::TitleValue{"VIP:", *vip});
+  values.push_back(ui::TitleValue{"Coins:", coins});
   const ui::TitleBarResult bar =
-      ui::window_title_bar(title, "store", "Store", "Pelmora Coins, training and services", icon);
+      ui::window_title_bar(title, "store", "Store", "Pelmora Coins, training and services", icon, values);
   if (bar.close_clicked) f.out.open = false;
 
-  const float cy = (title.min_y + title.max_y) / 2;
-  float right = bar.content_right;
-  right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, store_coin_value(state), 12, k_gold) + 4;
-  right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Coins:", 12, k_grey) + 16;
-  if (const std::optional<std::string> vip = store_vip_value(state, f.clock.unix_now)) {
-    right -= text_at(painter, ImVec2(right, cy), ui::kRightCentre, *vip, 12, k_gold) + 4;
-    text_at(painter, ImVec2(right, cy), ui::kRightCentre, "VIP:", 12, k_grey);
-  }
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, title.max_y));
+  const ui::ScrollBody body("store_body", ImVec2(k_least_width, k_least_height - k_title_height));
+  const WidgetRect area = body.area();
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const WidgetRect strip{area.min_x, area.min_y, area.max_x, area.min_y + 36};
+  const WidgetRect foot{area.min_x, area.max_y - 30, area.max_x, area.max_y};
+  const WidgetRect content{area.min_x, strip.max_y, area.max_x, foot.min_y};
 
   const std::vector<std::string> names = store_tab_names(state);
   std::vector<ui::TabSpec> tabs;
@@ -499,8 +503,6 @@ void store_window_body(Frame& f) {
     offers_panel(f, content, tab);
   }
   footer(f, foot, content.min_x);
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(width, height));
 }
 
 // [SECTION] Send-coins dialog
@@ -603,13 +605,12 @@ StoreWindowOutput show_store_window(StoreState& state, const StoreIconLookup& ic
   const bool dialog_at_start = state.send_form.has_value();
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowSize(ImVec2(820, 560), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(640, 460), ImVec2(FLT_MAX, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(k_least_width, k_least_height), ImVec2(FLT_MAX, FLT_MAX));
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2 - 410, io.DisplaySize.y / 2 - 280), ImGuiCond_FirstUseEver);
   const bool shown = ui::begin_painted_window("Store###store_window", k_store_frame);
   if (shown) {
     Frame frame{state, icons, clock, textures, out};
     store_window_body(frame);
-    ui::paint_resize_grip();
   }
   ImGui::End();
   if (state.send_form) send_coins_modal(state, out, clock.now, dialog_standing);

@@ -13,6 +13,7 @@
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/hud/hud_texts.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -180,8 +181,9 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
   if (previous) --state.bestiary_page;
   if (next) ++state.bestiary_page;
   const ImGuiIO& io = ImGui::GetIO();
-  // Only while the pointer is on this window: a window over the grid keeps its wheel to itself.
-  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+  // Only while the pointer is on this window: a window over the grid keeps its wheel to itself; and
+  // only while the body stands still: where it scrolls, the wheel scrolls it.
+  if (!ui::body_scrolls() && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
       ImGui::IsMouseHoveringRect(ImVec2(grid.min_x, grid.min_y), ImVec2(grid.max_x, grid.max_y), false)) {
     wheel_bestiary(state, io.MouseWheel + io.MouseWheelH, pages);
   }

@@ -58,12 +58,12 @@ struct CyclopediaFrame {
   CyclopediaState& state;
   const CyclopediaPictures& pictures;
   std::vector<CyclopediaRequest>& requests;
-  // The body: title bar at its top, then the tab strip, then the tab area from min y + 74.
+  // The body under the window's title row: the tab strip at its top, then the tab area from min y + 36.
   ui::WidgetRect body;
   // Auction times count down from the house list's arrival to this instant.
   CyclopediaClock::time_point now;
 
-  float top() const { return body.min_y + 74.0f; }
+  float top() const { return body.min_y + 36.0f; }
 };
 
 }  // namespace kavra::app

@@ -16,6 +16,7 @@
 #include "app/cyclopedia/task_tab.hpp"
 #include "app/cyclopedia/title_tab.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_shadow.hpp"
 
@@ -31,32 +32,25 @@ constexpr ui::WindowFrameLook k_window_frame{0xff1c1c1c, 0xff4a4a4a, 1.0f, 6.0f,
 constexpr float k_default_height = 660.0f;
 constexpr float k_min_width = 780.0f;
 constexpr float k_min_height = 640.0f;
+constexpr float k_title_height = 38.0f;
 // The cyclopedia's own item: the title bar's picture.
 constexpr std::uint16_t k_title_item = 5203;
 
-bool title_row(CyclopediaFrame& frame) {
-  const WidgetRect& b = frame.body;
-  const WidgetRect bar{b.min_x, b.min_y, b.max_x, b.min_y + 38};
+// The title row over `bar`, at the window's own width. True when its close button was clicked.
+bool title_row(const CyclopediaState& state, const CyclopediaPictures& pictures, const WidgetRect& bar) {
   std::optional<ui::TitleIcon> icon;
-  if (frame.pictures.item_icons) {
-    if (const std::optional<ui::IconTexture> picture = frame.pictures.item_icons(k_title_item)) {
+  if (pictures.item_icons) {
+    if (const std::optional<ui::IconTexture> picture = pictures.item_icons(k_title_item)) {
       icon = ui::TitleIcon{*picture, "Cyclopedia"};
     }
   }
-  const ui::TitleBarResult result =
-      ui::window_title_bar(bar, "cyclopedia", "Cyclopedia", "Bestiary, kill tasks, quests, houses and titles", icon);
-
-  // The summary's pairs are painted from the right: value, then its label 4 points to its left,
-  // the next pair 16 points left of that label.
-  ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const float cy = (bar.min_y + bar.max_y) / 2;
-  float right = result.content_right;
-  const std::vector<SummaryPair> pairs = cyclopedia_summary(frame.state);
-  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
-    right -= cp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, pair->value, 12, cp::k_accent) + 4;
-    right -= cp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, pair->label, 12, cp::k_grey) + 16;
-  }
-  return result.close_clicked;
+  const std::vector<SummaryPair> pairs = cyclopedia_summary(state);
+  std::vector<ui::TitleValue> values;
+  values.reserve(pairs.size());
+  for (const SummaryPair& pair : pairs) values.push_back(ui::TitleValue{pair.label, pair.value});
+  return ui::window_title_bar(bar, "cyclopedia", "Cyclopedia", "Bestiary, kill tasks, quests, houses and titles", icon,
+                              values)
+      .close_clicked;
 }
 
 void tab_row(CyclopediaFrame& frame) {
@@ -64,12 +58,12 @@ void tab_row(CyclopediaFrame& frame) {
   const std::array<CyclopediaTabText, k_cyclopedia_tab_count> texts = cyclopedia_tab_texts(frame.state);
   std::array<ui::TabSpec, k_cyclopedia_tab_count> tabs;
   for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i] = ui::TabSpec{texts[i].label, texts[i].count};
-  const WidgetRect strip{b.min_x, b.min_y + 38, b.max_x, b.min_y + 74};
+  const WidgetRect strip{b.min_x, b.min_y, b.max_x, frame.top()};
   if (const std::optional<std::size_t> clicked =
           ui::tab_strip(strip, "cyclopedia", tabs, static_cast<std::size_t>(frame.state.tab))) {
     choose_cyclopedia_tab(frame.state, static_cast<CyclopediaTab>(*clicked), frame.requests);
   }
-  const WidgetRect refresh{b.max_x - 82, b.min_y + 45, b.max_x - 12, b.min_y + 67};
+  const WidgetRect refresh{b.max_x - 82, b.min_y + 7, b.max_x - 12, b.min_y + 29};
   if (cp::button(refresh, "cyclopedia_refresh", "Refresh", true, ui::kTabFontNormal)) {
     refresh_cyclopedia(frame.state, frame.requests);
   }
@@ -97,12 +91,9 @@ void tab_area(CyclopediaFrame& frame) {
 
 }  // namespace
 
-bool draw_cyclopedia_body(CyclopediaFrame& frame) {
-  const cp::ScopedCyclopediaStyle style;
-  const bool close = title_row(frame);
+void draw_cyclopedia_body(CyclopediaFrame& frame) {
   tab_row(frame);
   tab_area(frame);
-  return close;
 }
 
 std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, const CyclopediaPictures& pictures,
@@ -120,18 +111,16 @@ std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, co
   const bool shown = ui::begin_painted_window("Cyclopedia###cyclopedia_window", k_window_frame);
   bool close = false;
   if (shown) {
+    const cp::ScopedCyclopediaStyle style;
+    // The title row keeps the window's own width, so that it stays whole where the room squeezes the
+    // window; the body under it keeps its least layout and scrolls.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    // The window's own area: the least size keeps a grip from making it smaller, and only the room
-    // above the menu bar squeezes it below that, where laying out beyond the window would hide its end.
-    const ImVec2 offered = ImGui::GetContentRegionAvail();
-    const float width = offered.x;
-    const float height = offered.y;
-    CyclopediaFrame frame{state, pictures, requests,
-                          WidgetRect{origin.x, origin.y, origin.x + width, origin.y + height}, now};
-    close = draw_cyclopedia_body(frame);
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(width, height));
-    ui::paint_resize_grip();
+    const WidgetRect bar{origin.x, origin.y, origin.x + ImGui::GetContentRegionAvail().x, origin.y + k_title_height};
+    close = title_row(state, pictures, bar);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bar.max_y));
+    const ui::ScrollBody body("cyclopedia_body", ImVec2(k_min_width, k_min_height - k_title_height));
+    CyclopediaFrame frame{state, pictures, requests, body.area(), now};
+    draw_cyclopedia_body(frame);
   }
   ImGui::End();
   if (close) state.open = false;

@@ -21,8 +21,8 @@ namespace kavra::app {
 std::vector<CyclopediaRequest> draw_cyclopedia_window(CyclopediaState& state, const CyclopediaPictures& pictures,
                                                       CyclopediaClock::time_point now);
 
-// The window's content in `frame.body` (already widened to at least 780 × 640). True when the
-// close button was clicked.
-bool draw_cyclopedia_body(CyclopediaFrame& frame);
+// The window's body under its title row in `frame.body` (at least its least layout, 780 × 602): the
+// tab strip and the selected tab.
+void draw_cyclopedia_body(CyclopediaFrame& frame);
 
 }  // namespace kavra::app

@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/cyclopedia/guild_paint.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
 #include "net/cyclopedia_queries.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_room.hpp"
 #include "ui/window_shadow.hpp"
@@ -32,8 +34,7 @@ constexpr std::uint16_t k_guild_icon_item = 5204;
 
 // The title bar; inside a guild it also counts the members and those online. True when its close
 // button was clicked.
-bool title_bar(const GuildWindowState& state, const ui::WidgetRect& area, const ItemIconLookup& icons) {
-  const ui::WidgetRect bar{area.min_x, area.min_y, area.max_x, area.min_y + k_title_height};
+bool title_bar(const GuildWindowState& state, const ui::WidgetRect& bar, const ItemIconLookup& icons) {
   std::optional<ui::TitleIcon> icon;
   if (icons) {
     if (const std::optional<ui::IconTexture> picture = icons(k_guild_icon_item))
@@ -41,47 +42,39 @@ bool title_bar(const GuildWindowState& state, const ui::WidgetRect& area, const 
   }
   const ui::InGuild* guild = state.info ? std::get_if<ui::InGuild>(&*state.info) : nullptr;
   const std::string_view subtitle = guild != nullptr ? std::string_view(guild->name) : "Found a guild or join one";
-  const ui::TitleBarResult result = ui::window_title_bar(bar, "guild", "Guild", subtitle, icon);
+  std::string members;
+  std::string online;
+  std::vector<ui::TitleValue> values;
   if (guild != nullptr) {
-    const std::span<const ui::GuildMember> members = net::iter_guild_members(*state.info);
-    const auto online = std::ranges::count_if(members, [](const ui::GuildMember& m) { return m.online; });
-    const float cy = (bar.min_y + bar.max_y) / 2;
-    float right = result.content_right;
-    const auto next = [&](std::string_view text, ImU32 colour, float gap) {
-      right -= gp::text_at(ImVec2(right, cy), ui::kRightCentre, text, 12, colour) + gap;
-    };
-    next(fmt::format("{}", online), gp::k_gold, 4);
-    next("Online:", gp::k_grey, 16);
-    next(fmt::format("{}", members.size()), gp::k_gold, 4);
-    next("Members:", gp::k_grey, 0);
+    const std::span<const ui::GuildMember> listed = net::iter_guild_members(*state.info);
+    members = fmt::format("{}", listed.size());
+    online = fmt::format("{}", std::ranges::count_if(listed, [](const ui::GuildMember& m) { return m.online; }));
+    values = {ui::TitleValue{"Members:", members}, ui::TitleValue{"Online:", online}};
   }
-  return result.close_clicked;
+  return ui::window_title_bar(bar, "guild", "Guild", subtitle, icon, values).close_clicked;
 }
 
 }  // namespace
 
 void draw_guild_window(GuildWindowState& state, std::vector<GuildAction>& outgoing, const ItemIconLookup& icons,
                        bool& close) {
+  // The title row keeps the window's own width, so that it stays whole where the room squeezes the
+  // window; the body under it keeps its least layout and scrolls.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  // The window's own area: its least size keeps a grip from making it smaller, and only the room
-  // above the menu bar squeezes it below that, where laying out beyond the window would hide its end.
-  const ui::WidgetRect area{origin.x, origin.y, origin.x + avail.x, origin.y + avail.y};
-  if (title_bar(state, area, icons)) close = true;
+  const ui::WidgetRect bar{origin.x, origin.y, origin.x + ImGui::GetContentRegionAvail().x, origin.y + k_title_height};
+  if (title_bar(state, bar, icons)) close = true;
 
-  GuildBody body{state, outgoing, area, area.min_y + k_title_height};
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, bar.max_y));
+  const ui::ScrollBody scroll("guild_body", ImVec2(k_min_width, k_min_height - k_title_height));
+  const ui::WidgetRect area = scroll.area();
+  GuildBody body{state, outgoing, area, area.min_y};
   if (!state.info) {
-    gp::text_in(ui::WidgetRect{area.min_x, body.content_top, area.max_x, area.max_y}, ui::kCentre, "Loading...", 13,
-                gp::k_dim);
+    gp::text_in(area, ui::kCentre, "Loading...", 13, gp::k_dim);
   } else if (const auto* outside = std::get_if<ui::NotInGuild>(&*state.info)) {
     draw_guild_outside(body, *outside);
   } else {
     draw_guild_inside(body, std::get<ui::InGuild>(*state.info));
   }
-
-  // The body as one item of the window's layout, so that the window's content is its size.
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(area.max_x - area.min_x, area.max_y - area.min_y));
 }
 
 std::vector<GuildAction> show_guild_window(GuildWindowState& state, const ItemIconLookup& icons) {
@@ -105,7 +98,6 @@ std::vector<GuildAction> show_guild_window(GuildWindowState& state, const ItemIc
   bool close = false;
   if (shown) {
     draw_guild_window(state, outgoing, icons, close);
-    ui::paint_resize_grip();
   }
   ImGui::End();
   ImGui::PopStyleColor(2);

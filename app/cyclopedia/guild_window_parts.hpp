@@ -12,8 +12,9 @@
 
 namespace kavra::app {
 
-// What every part works on: the state, the requests of this frame, the body's rectangle and the top
-// of its content area (below the title bar).
+// What every part works on: the state, the requests of this frame, the body's rectangle under the
+// title bar (at least the window's least layout, scrolled where the room squeezes the window) and the
+// top of its content area.
 struct GuildBody {
   GuildWindowState& state;
   std::vector<GuildAction>& outgoing;

@@ -13,6 +13,7 @@
 #include "app/hud/hud_texts.hpp"
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -269,7 +270,8 @@ void draw_task_tab(CyclopediaFrame& frame) {
   }
 
   const ImGuiIO& io = ImGui::GetIO();
-  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+  // Where the body scrolls, the wheel scrolls it.
+  if (!ui::body_scrolls() && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
       ImGui::IsMouseHoveringRect(ImVec2(x0 + 12, c), ImVec2(x1 - 12, b), false)) {
     wheel_tasks(state, io.MouseWheel + io.MouseWheelH, max_offset);
   }

@@ -277,6 +277,14 @@ void AppDriver::drag(ImVec2 from, ImVec2 to) {
   frame(2);
 }
 
+void AppDriver::wheel(int down) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = -down;
+  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  send(event);
+}
+
 void AppDriver::key_down(int scancode, ui::KeyModifiers modifiers, bool repeat) {
   send(key_event(scancode, modifiers, true, repeat));
 }

@@ -129,6 +129,9 @@ class AppDriver final : public ui::ItemRectSink {
   void click(std::string_view label);
   // Presses at `from`, moves past the drag threshold to `to` over a few frames and lets go there.
   void drag(ImVec2 from, ImVec2 to);
+  // Notches of the wheel where the pointer is, as the system reports them: `down` above 0 turns it
+  // towards the player (the rows below come up), below 0 away.
+  void wheel(int down);
 
   // Keys by SDL scancode, with the modifiers held at the time; press_key is down and up before the
   // next frame.

@@ -506,8 +506,15 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
                                 [](const auto& entry) { return entry.first.find("yclopedia") != std::string::npos; }),
           1);
       {
-        // Squeezed by the room, it lays out in what it has: its page buttons at the bottom show.
+        // Squeezed by the room, its body scrolls: the wheel over it brings its page buttons at the
+        // bottom into the room.
         const ImRect room_now = room();
+        const ImRect cyclopedia = window_rect("Cyclopedia###cyclopedia_window");
+        driver().move_pointer(cyclopedia.Max.x - 3.0f, (cyclopedia.Min.y + cyclopedia.Max.y) / 2);
+        for (int notch = 0; notch < 10 && driver().widget("Next >").max.y > room_now.Max.y; ++notch) {
+          driver().wheel(1);
+          driver().frame(2);
+        }
         const test::WidgetRect next = driver().widget("Next >");
         EXPECT_TRUE(room_now.Contains(ImRect(next.min, next.max)))
             << "\"Next >\" at (" << next.min.x << ", " << next.min.y << ")";
