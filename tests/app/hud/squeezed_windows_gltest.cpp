@@ -42,7 +42,7 @@ struct SqueezedCase {
 struct LastButton {
   std::string label;
   std::function<bool()> taken;
-  // Where other windows show a widget of the same label: a widget of this window on its row.
+  // Where other windows show a widget of the same label: the first one right of this widget, on its row.
   std::string beside = {};
 };
 
@@ -229,13 +229,16 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
   ImRect button_rect(const LastButton& button) {
     if (button.beside.empty()) return rect_of(driver().widget(button.label));
     const ImRect row = rect_of(driver().widget(button.beside));
+    std::optional<ImRect> nearest;
     for (const test::WidgetRect& widget : driver().widgets()) {
-      if (widget.label == button.label && widget.centre().y >= row.Min.y && widget.centre().y <= row.Max.y) {
-        return rect_of(widget);
+      if (widget.label != button.label || widget.centre().y < row.Min.y || widget.centre().y > row.Max.y ||
+          widget.min.x < row.Max.x - 1.0f) {
+        continue;
       }
+      if (!nearest || widget.min.x < nearest->Min.x) nearest = rect_of(widget);
     }
-    ADD_FAILURE() << "no " << button.label << " beside " << button.beside;
-    return ImRect();
+    if (!nearest) ADD_FAILURE() << "no " << button.label << " beside " << button.beside;
+    return nearest.value_or(ImRect());
   }
 
   // The pointer goes in in window pixels; the toolkit's points are twice as large at 200 %.
@@ -334,9 +337,12 @@ TEST_P(SqueezedWindows, the_wheel_over_the_body_reaches_its_last_buttons_and_a_c
         seen = true;
         break;
       }
-      point_at(over_body);
+      // Down over the body until the button's row shows, then across over that row.
+      const ImRect limit = clip.GetArea() > 0.0f ? clip : window()->InnerClipRect;
+      const bool across = at.Min.y >= limit.Min.y && at.Max.y <= limit.Max.y;
+      point_at(across ? ImVec2(over_body.x, at.GetCenter().y) : over_body);
       driver().frame();
-      wheel(at.Max.y <= window()->InnerClipRect.Max.y);
+      wheel(across);
     }
     ASSERT_TRUE(seen) << button.label << " at " << describe(button_rect(button)) << ", seen through " << describe(clip);
     // What scrolled is clipped below the title row: nothing of the body is drawn over the close button.
