@@ -27,6 +27,7 @@ struct TitleIcon {
 struct TitleBarResult {
   bool close_clicked = false;  // the close button was clicked with the primary button this frame
   float content_right = 0.0f;  // bar max x − 44: extra header content (a balance) ends here
+  float title_right = 0.0f;    // the title (and the subtitle, when drawn) end here
 };
 
 // Fill 0xff2a2a2a with rounded top corners and a rule along the bottom. Without an icon a gold

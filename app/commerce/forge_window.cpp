@@ -303,9 +303,7 @@ void forge_title_row(ForgeState& state, const ItemIconLookup& icons, std::vector
   if (title.close_clicked) actions.emplace_back(ForgeClose{});
   if (!state.result) return;
   // The room may squeeze the window below its width: a balance that would reach the title is left out.
-  const float title_end = bar.min_x + (mark ? 46.0f : 34.0f) + ui::text_width("Forge", 14.0f) + 10.0f +
-                          ui::text_width(k_forge_keeper_name, 12.0f);
-  if (title.content_right - balance_width(*state.result) < title_end + 16.0f) return;
+  if (title.content_right - balance_width(*state.result) < title.title_right + 16.0f) return;
   draw_balance(*ImGui::GetWindowDrawList(), *state.result, title.content_right, (bar.min_y + bar.max_y) * 0.5f);
 }
 

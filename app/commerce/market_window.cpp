@@ -48,9 +48,7 @@ bool title_row(MarketBody& body, const WidgetRect& bar) {
   const std::string coins = hud::format_thousands(state.data.coin_balance);
   const float balances = ui::text_width(bank, 12) + 4 + ui::text_width("Your bank balance:", 12) + 16 +
                          ui::text_width(coins, 12) + 4 + ui::text_width("Pelmora Coins:", 12);
-  const float title_end = bar.min_x + (icon ? 46.0f : 34.0f) + ui::text_width("Market", 14) +
-                          (subtitle.empty() ? 0.0f : 10 + ui::text_width(subtitle, 12));
-  if (result.content_right - balances < title_end + 16) return result.close_clicked;
+  if (result.content_right - balances < result.title_right + 16) return result.close_clicked;
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = (bar.min_y + bar.max_y) / 2;
   float right = result.content_right;
