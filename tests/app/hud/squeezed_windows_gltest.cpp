@@ -44,6 +44,8 @@ struct LastButton {
   std::function<bool()> taken;
   // Where other windows show a widget of the same label: the first one right of this widget, on its row.
   std::string beside = {};
+  // What Escape undoes after the click, where it undoes something.
+  std::function<bool()> undone_by_escape = {};
 };
 
 // The demo sheet's brown item, which can be carried.
@@ -170,7 +172,8 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
   std::vector<LastButton> last_buttons() {
     switch (GetParam().window) {
       case Squeezed::Market:
-        return {{"market_buy", [this] { return app().market && app().market->confirm_offer.has_value(); }}};
+        return {{"market_buy", [this] { return app().market && app().market->confirm_offer.has_value(); }, "",
+                 [this] { return app().market && !app().market->confirm_offer.has_value(); }}};
       case Squeezed::Forge:
         return {{"Cancel", [this] { return app().interaction.forge && !forge_any_filled(*app().interaction.forge); }}};
       case Squeezed::Options:
@@ -354,6 +357,11 @@ TEST_P(SqueezedWindows, the_wheel_over_the_body_reaches_its_last_buttons_and_a_c
     driver().click_at(pixels(button_rect(button).GetCenter()));
     driver().frame(2);
     EXPECT_TRUE(button.taken()) << "the click on " << button.label << " was not taken";
+    if (button.undone_by_escape) {
+      driver().press_key(SDL_SCANCODE_ESCAPE);
+      driver().frame(2);
+      EXPECT_TRUE(button.undone_by_escape()) << "Escape did not undo the click on " << button.label;
+    }
   }
 }
 
