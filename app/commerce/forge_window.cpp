@@ -18,6 +18,7 @@
 #include "net/client.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_room.hpp"
@@ -73,6 +74,7 @@ const net::ForgeLine* known_row(const ForgeState& state, std::size_t index) {
 
 struct Layout {
   ImVec2 origin;
+  float width = 0.0f;
   float content_left = 0.0f;
   float content_right = 0.0f;
   float centre_x = 0.0f;
@@ -256,7 +258,7 @@ void draw_buttons(ForgeState& state, const Layout& l, std::vector<ForgeAction>& 
 
 void draw_footer(ImDrawList& painter, const ForgeState& state, const Layout& l) {
   const float line_y = l.bottom - k_footer_height;
-  painter.AddLine(at(l.origin.x, line_y), at(l.origin.x + k_width, line_y), ui::imgui_color(k_line), 1.0f);
+  painter.AddLine(at(l.origin.x, line_y), at(l.origin.x + l.width, line_y), ui::imgui_color(k_line), 1.0f);
   std::string_view text = k_footer_hint;
   std::uint32_t colour = k_dim;
   if (state.status) {
@@ -266,9 +268,15 @@ void draw_footer(ImDrawList& painter, const ForgeState& state, const Layout& l) 
     text = state.result->status_text;
     colour = k_grey;
   }
-  const ui::WidgetRect band{l.origin.x + 16.0f, line_y, l.origin.x + k_width - 16.0f, l.bottom};
+  const ui::WidgetRect band{l.origin.x + 16.0f, line_y, l.origin.x + l.width - 16.0f, l.bottom};
   ui::paint_text(painter, band, ui::kLeftCentre, text, 12.0f, colour);
   ui::note_rect(text, at(band.min_x, band.min_y), at(band.max_x, band.max_y));
+}
+
+// The width the balance takes, from its left end to the right end it is drawn at.
+float balance_width(const ForgeResult& result) {
+  return ui::text_width(hud::format_thousands(result.gold), 12.0f) + 4.0f + ui::text_width("Gold", 12.0f) + 16.0f +
+         ui::text_width(hud::format_thousands(result.forge_dust), 12.0f) + 4.0f + ui::text_width("Forge dust", 12.0f);
 }
 
 // The balance at the right of the title bar: "Forge dust" amount, then "Gold" amount.
@@ -282,25 +290,36 @@ void draw_balance(ImDrawList& painter, const ForgeResult& result, float right, f
   ui::paint_text_at(painter, at(x, centre_y), ui::kRightCentre, "Forge dust", 12.0f, k_grey);
 }
 
-void forge_window_body(ForgeState& state, const ItemIconLookup& icons, double now, std::vector<ForgeAction>& actions) {
-  ImDrawList& painter = *ImGui::GetWindowDrawList();
-  Layout l;
-  l.origin = ImGui::GetWindowPos();
-  l.content_left = l.origin.x + k_inset;
-  l.content_right = l.origin.x + k_width - k_inset;
-  l.centre_x = (l.content_left + l.content_right) * 0.5f;
-  l.bottom = l.origin.y + k_height;
-
+// The title row across the window's own width, with the balance where it fits beside the title.
+void forge_title_row(ForgeState& state, const ItemIconLookup& icons, std::vector<ForgeAction>& actions,
+                     const ui::WidgetRect& bar) {
   std::optional<ui::TitleIcon> mark;
   if (icons) {
     if (const std::optional<ui::IconTexture> picture = icons(k_forge_dust_item)) {
       mark = ui::TitleIcon{*picture, "Forge dust"};
     }
   }
-  const ui::WidgetRect bar{l.origin.x, l.origin.y, l.origin.x + k_width, l.origin.y + k_title_height};
   const ui::TitleBarResult title = ui::window_title_bar(bar, "forge", "Forge", k_forge_keeper_name, mark);
   if (title.close_clicked) actions.emplace_back(ForgeClose{});
-  if (state.result) draw_balance(painter, *state.result, title.content_right, (bar.min_y + bar.max_y) * 0.5f);
+  if (!state.result) return;
+  // The room may squeeze the window below its width: a balance that would reach the title is left out.
+  if (title.content_right - balance_width(*state.result) < title.title_right + 16.0f) return;
+  draw_balance(*ImGui::GetWindowDrawList(), *state.result, title.content_right, (bar.min_y + bar.max_y) * 0.5f);
+}
+
+// The body under the title row, laid out at its least size in `area` (its top left corner the
+// window's own, the title row above the body).
+void forge_window_body(ForgeState& state, const ItemIconLookup& icons, double now, std::vector<ForgeAction>& actions,
+                       const ui::WidgetRect& area) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  Layout l;
+  l.origin = at(area.min_x, area.min_y);
+  l.width = area.max_x - area.min_x;
+  l.content_left = l.origin.x + k_inset;
+  l.content_right = l.origin.x + l.width - k_inset;
+  l.centre_x = (l.content_left + l.content_right) * 0.5f;
+  l.bottom = area.max_y;
+  const ui::WidgetRect bar{l.origin.x, l.origin.y, l.origin.x + l.width, l.origin.y + k_title_height};
 
   std::array<ui::TabSpec, k_forge_tabs.size()> tabs;
   std::size_t selected = 0;
@@ -308,7 +327,7 @@ void forge_window_body(ForgeState& state, const ItemIconLookup& icons, double no
     tabs[i] = ui::TabSpec{forge_tab_label(k_forge_tabs[i]), ""};
     if (k_forge_tabs[i] == state.tab) selected = i;
   }
-  const ui::WidgetRect strip{l.origin.x, bar.max_y, l.origin.x + k_width, bar.max_y + k_strip_height};
+  const ui::WidgetRect strip{l.origin.x, bar.max_y, l.origin.x + l.width, bar.max_y + k_strip_height};
   if (const std::optional<std::size_t> clicked = ui::tab_strip(strip, "forge_tabs", tabs, selected)) {
     if (*clicked != selected && *clicked < k_forge_tabs.size()) {
       state.tab = k_forge_tabs[*clicked];
@@ -389,7 +408,18 @@ std::vector<ForgeAction> show_forge_window(ForgeState& state, const ItemIconLook
                        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
-  if (shown) forge_window_body(state, icons, now, actions);
+  if (shown) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    forge_title_row(state, icons, actions,
+                    ui::WidgetRect{origin.x, origin.y, origin.x + size.x, origin.y + k_title_height});
+    // Where the room squeezes the window, the body keeps its least layout and scrolls.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + k_title_height));
+    const ui::ScrollBody scrolled("forge_body", ImVec2(k_width, k_height - k_title_height));
+    const ui::WidgetRect area = scrolled.area();
+    forge_window_body(state, icons, now, actions,
+                      ui::WidgetRect{area.min_x, area.min_y - k_title_height, area.max_x, area.max_y});
+  }
   ImGui::End();
   ImGui::PopStyleColor(2);
 

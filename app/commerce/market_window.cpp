@@ -13,6 +13,7 @@
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_room.hpp"
 
@@ -25,14 +26,14 @@ using ui::WidgetRect;
 
 constexpr float k_width = 980.0f;
 constexpr float k_height = 660.0f;
+constexpr float k_title_height = 38.0f;
 constexpr std::uint16_t k_market_icon_item = 5002;
 constexpr double k_notice_seconds = 3.2;
 
-// The title bar with the balances; true when its close button was pressed.
-bool title_row(MarketBody& body) {
+// The title bar with the balances, across the window's own width; true when its close button was
+// pressed. Balances that would reach the title are left out: the room may squeeze the window so.
+bool title_row(MarketBody& body, const WidgetRect& bar) {
   const MarketState& state = body.state;
-  const WidgetRect& a = body.area;
-  const WidgetRect bar{a.min_x, a.min_y, a.max_x, a.min_y + 38};
   std::optional<ui::TitleIcon> icon;
   if (body.icons) {
     if (const std::optional<ui::IconTexture> picture = body.icons(k_market_icon_item)) {
@@ -43,16 +44,17 @@ bool title_row(MarketBody& body) {
       state.data.depot_town.empty() ? std::string() : fmt::format("{} depot", state.data.depot_town);
   const ui::TitleBarResult result = ui::window_title_bar(bar, "market", "Market", subtitle, icon);
 
+  const std::string bank = fmt::format("{} gp", hud::format_thousands(state.data.bank_balance));
+  const std::string coins = hud::format_thousands(state.data.coin_balance);
+  const float balances = ui::text_width(bank, 12) + 4 + ui::text_width("Your bank balance:", 12) + 16 +
+                         ui::text_width(coins, 12) + 4 + ui::text_width("Pelmora Coins:", 12);
+  if (result.content_right - balances < result.title_right + 16) return result.close_clicked;
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const float cy = (bar.min_y + bar.max_y) / 2;
   float right = result.content_right;
-  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre,
-                       fmt::format("{} gp", hud::format_thousands(state.data.bank_balance)), 12, mp::k_gold) +
-           4;
+  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, bank, 12, mp::k_gold) + 4;
   right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Your bank balance:", 12, mp::k_grey) + 16;
-  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, hud::format_thousands(state.data.coin_balance), 12,
-                       mp::k_gold) +
-           4;
+  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, coins, 12, mp::k_gold) + 4;
   mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Pelmora Coins:", 12, mp::k_grey);
   return result.close_clicked;
 }
@@ -74,23 +76,23 @@ void tab_row(MarketBody& body) {
   }
 }
 
-// The notice over the window's foot for 3.2 seconds from the first frame that shows it.
-void notice(MarketBody& body, double now) {
-  MarketState& state = body.state;
+// The notice over the foot of the window as shown (`shown`, in screen coordinates) for 3.2 seconds
+// from the first frame that shows it.
+void notice(MarketState& state, const WidgetRect& shown, double now) {
   if (!state.status) return;
   if (std::isnan(state.status->shown_at)) state.status->shown_at = now;
   if (now - state.status->shown_at > k_notice_seconds) {
     state.status.reset();
     return;
   }
-  const WidgetRect& a = body.area;
+  const WidgetRect& a = shown;
   const std::string& text = state.status->text;
   const float width = ui::text_width(text, 12) + 32;
   const float height = 12 + 16;
   const float cx = (a.min_x + a.max_x) / 2;
   const WidgetRect box{cx - width / 2, a.max_y - 16 - height, cx + width / 2, a.max_y - 16};
-  // The tabs' lists are child windows, which the toolkit draws after the window's own list: the
-  // notice gets a child window of its own, begun after them, so it lies above their rows. It takes
+  // The body and the tabs' lists are child windows, which the toolkit draws after the window's own
+  // list: the notice gets a child window of its own, begun after them, so it lies above their rows. It takes
   // no input, so the rows under it keep their hover and clicks.
   constexpr float k_margin = 2.0f;
   ImGui::SetCursorScreenPos(ImVec2(box.min_x - k_margin, box.min_y - k_margin));
@@ -106,25 +108,34 @@ void notice(MarketBody& body, double now) {
   ImGui::EndChild();
 }
 
-// The content; true when the close button was pressed.
+// The content: the title row across the window, the tabs under it in a body that keeps the least
+// layout and scrolls where the room squeezes the window; true when the close button was pressed.
 bool market_window_body(MarketBody& body, double now) {
   const mp::ScopedMarketStyle style;
-  const bool close = title_row(body);
-  tab_row(body);
-  switch (body.state.tab) {
-    case MarketTab::Buy:
-      market_buy_tab(body);
-      break;
-    case MarketTab::Sell:
-      market_sell_tab(body);
-      break;
-    case MarketTab::MyOffers:
-      market_mine_tab(body);
-      break;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::GetContentRegionAvail();
+  const WidgetRect shown{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
+  const bool close = title_row(body, WidgetRect{shown.min_x, shown.min_y, shown.max_x, shown.min_y + k_title_height});
+  ImGui::SetCursorScreenPos(ImVec2(shown.min_x, shown.min_y + k_title_height));
+  {
+    const ui::ScrollBody scrolled("market_body", ImVec2(k_width, k_height - k_title_height));
+    // The pieces measure from the window's top left corner, the title row above the body.
+    const WidgetRect area = scrolled.area();
+    body.area = WidgetRect{area.min_x, area.min_y - k_title_height, area.max_x, area.max_y};
+    tab_row(body);
+    switch (body.state.tab) {
+      case MarketTab::Buy:
+        market_buy_tab(body);
+        break;
+      case MarketTab::Sell:
+        market_sell_tab(body);
+        break;
+      case MarketTab::MyOffers:
+        market_mine_tab(body);
+        break;
+    }
   }
-  notice(body, now);
-  ImGui::SetCursorScreenPos(ImVec2(body.area.min_x, body.area.min_y));
-  ImGui::Dummy(ImVec2(k_width, k_height));
+  notice(body.state, shown, now);
   return close;
 }
 
@@ -150,8 +161,7 @@ std::vector<MarketAction> show_market_window(MarketState& state, const ItemIconL
   ImGui::PopStyleVar(3);
   bool close = false;
   if (shown) {
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    MarketBody body{state, icons, actions, WidgetRect{origin.x, origin.y, origin.x + k_width, origin.y + k_height}};
+    MarketBody body{state, icons, actions, WidgetRect{}};
     close = market_window_body(body, now);
   }
   ImGui::End();

@@ -564,8 +564,6 @@ void send_coins_modal(StoreState& state, StoreWindowOutput& out, std::chrono::st
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::imgui_color(0x8c000000));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
   ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 8.0f);
-  const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
-  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   SendCoinsAnswer answer = SendCoinsAnswer::None;
   bool close_asked = false;
   ui::PaintedFrameStyle frame_style;

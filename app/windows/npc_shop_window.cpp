@@ -151,8 +151,16 @@ void item_grid(const NpcShopContext& context, NpcShop& shop) {
   const ShopMode mode = shown_mode(shop);
   const std::vector<ShopRow> rows = shop_rows(shop, mode);
   const float row_height = k_icon_cell.y + 6.0f;
-  const float wanted = std::max(row_height, row_height * static_cast<float>(rows.size()));
-  ImGui::BeginChild("npc_shop_items", ImVec2(0.0f, std::min(wanted, k_items_max_height)));
+  float wanted = std::max(row_height, row_height * static_cast<float>(rows.size()));
+  // Where the room squeezes the window below the grid's width, the grid scrolls across, and its
+  // scrollbar comes under the rows.
+  const float least_width = k_grid_width + (wanted > k_items_max_height ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+  if (ImGui::GetContentRegionAvail().x < least_width) {
+    wanted += ImGui::GetStyle().ScrollbarSize;
+    ImGui::SetNextWindowContentSize(ImVec2(k_grid_width, 0.0f));
+  }
+  ImGui::BeginChild("npc_shop_items", ImVec2(0.0f, std::min(wanted, k_items_max_height)), false,
+                    ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
   if (ImGui::BeginTable("npc_shop_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupColumn("icon", ImGuiTableColumnFlags_WidthFixed, k_icon_cell.x);
