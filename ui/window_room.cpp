@@ -115,11 +115,12 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   } else if (place.squeezed && !place.resizing && place.own_size) {
     own = *place.own_size;
   }
-  // Within the caller's own limits (a window whose height follows its content gets it from them).
+  // A size the caller fixes through its limits is the window's own (a window whose height follows
+  // its content gets that height so).
   if ((next.Flags & ImGuiNextWindowDataFlags_HasSizeConstraint) != 0) {
     const ImRect& limits = next.SizeConstraintRect;
-    if (limits.Min.x >= 0.0f && limits.Max.x >= 0.0f) own.x = std::clamp(own.x, limits.Min.x, limits.Max.x);
-    if (limits.Min.y >= 0.0f && limits.Max.y >= 0.0f) own.y = std::clamp(own.y, limits.Min.y, limits.Max.y);
+    if (limits.Min.x >= 0.0f && limits.Min.x == limits.Max.x) own.x = limits.Min.x;
+    if (limits.Min.y >= 0.0f && limits.Min.y == limits.Max.y) own.y = limits.Min.y;
   }
 
   // A grip or border stops at the room's edges; the edges it does not move stay put.
