@@ -112,8 +112,9 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   if (caller_size) {
     if (next.SizeVal.x > 0.0f) own.x = next.SizeVal.x;
     if (next.SizeVal.y > 0.0f) own.y = next.SizeVal.y;
-  } else if (place.squeezed && !place.resizing && place.own_size) {
-    own = *place.own_size;
+  } else if (!place.resizing && place.own_size) {
+    if (place.squeezed_x) own.x = place.own_size->x;
+    if (place.squeezed_y) own.y = place.own_size->y;
   }
   // A size the caller fixes through its limits is the window's own (a window whose height follows
   // its content gets that height so).
@@ -136,14 +137,16 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   }
   if (!auto_x && !auto_y) {
     place.own_size = own;
-    place.squeezed = own.x > most.x || own.y > most.y;
+    place.squeezed_x = own.x > most.x;
+    place.squeezed_y = own.y > most.y;
     // The room grew back: the window gets its own size again.
     if (!caller_size && (size.x != window.SizeFull.x || size.y != window.SizeFull.y) && !resizing) {
       ImGui::SetNextWindowSize(ImVec2(size.x, size.y), ImGuiCond_Always);
     }
   } else {
     place.own_size.reset();
-    place.squeezed = false;
+    place.squeezed_x = false;
+    place.squeezed_y = false;
   }
   place.resizing = resizing;
 
@@ -196,7 +199,8 @@ void keep_new_in_room(WindowPlaces& places, WindowId id) {
   WindowPlaces::Place place = WindowPlaces::Place::at(chosen_place(places, id, corner, screen), toolkit_place(shown));
   if (sized) {
     place.own_size = own;
-    place.squeezed = own.x > size.x || own.y > size.y;
+    place.squeezed_x = own.x > size.x;
+    place.squeezed_y = own.y > size.y;
   }
   places.windows.insert_or_assign(id, place);
 }

@@ -47,7 +47,10 @@ struct WindowPlaces {
     Vec2f placed;
     // The window's own size while the room squeezes it (none for a window that fits its content).
     std::optional<Vec2f> own_size;
-    bool squeezed = false;
+    // The room squeezes the window across, or down: on that axis it keeps its own size.
+    bool squeezed_x = false;
+    bool squeezed_y = false;
+    bool squeezed() const { return squeezed_x || squeezed_y; }
     // A resize grip or border of the window was held in its last frame.
     bool resizing = false;
 

@@ -93,7 +93,7 @@ void keep_chosen_places(const ui::WindowPlaces& places, ui::WindowLayout& layout
       pos = ui::Vec2f{std::round(chosen.x), std::round(chosen.y)};
     }
     const auto kept = places.windows.find(id);
-    if (size != nullptr && *size && kept != places.windows.end() && kept->second.squeezed && kept->second.own_size) {
+    if (size != nullptr && *size && kept != places.windows.end() && kept->second.squeezed() && kept->second.own_size) {
       *size = kept->second.own_size;
     }
   };
@@ -119,7 +119,7 @@ void keep_chosen_places(const ui::WindowPlaces& places, ui::WindowLayout& layout
     const ui::WindowId id = container_window_id(container.index);
     keep(container.pos, nullptr, id);
     const auto kept = places.windows.find(id);
-    if (container.height && kept != places.windows.end() && kept->second.squeezed && kept->second.own_size) {
+    if (container.height && kept != places.windows.end() && kept->second.squeezed() && kept->second.own_size) {
       container.height = kept->second.own_size->y;
     }
   }
