@@ -75,7 +75,6 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
 
   const float title_width = paint_text_at(painter, ImVec2(title_x, cy), kLeftCentre, title, 14.0f, kTitleText);
   note_rect(title, ImVec2(title_x, cy - 7.0f), ImVec2(title_x + title_width, cy + 7.0f));
-  float title_right = title_x + title_width;
 
   const WidgetRect close{bar.max_x - 34.0f, cy - 11.0f, bar.max_x - 12.0f, cy + 11.0f};
   const float content_right = close.min_x - 10.0f;
@@ -86,7 +85,6 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
     if (text_width(subtitle, 12.0f) <= room) {
       const float width = paint_text_at(painter, ImVec2(x, cy), kLeftCentre, subtitle, 12.0f, kHeaderGrey);
       note_rect(subtitle, ImVec2(x, cy - 6.0f), ImVec2(x + width, cy + 6.0f));
-      title_right = x + width;
     }
   }
 
@@ -102,7 +100,7 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
 
   const WidgetResponse response = tab_button(close, WidgetId(id, "close"), "x", TabButtonState{}, 13.0f);
   note_item("x");
-  return TitleBarResult{response.clicked, content_right, title_right};
+  return TitleBarResult{response.clicked, content_right};
 }
 
 float tab_width(const TabSpec& tab) {

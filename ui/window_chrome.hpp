@@ -27,7 +27,6 @@ struct TitleIcon {
 struct TitleBarResult {
   bool close_clicked = false;  // the close button was clicked with the primary button this frame
   float content_right = 0.0f;  // bar max x − 44: extra header content (a balance) ends here
-  float title_right = 0.0f;    // the title (and the subtitle, when drawn) end here
 };
 
 // A value the bar shows at its right end (a balance, a count): its label in grey, then the value in

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <utility>
 
 #include "ui/layout_ops.hpp"
@@ -24,9 +23,6 @@ ImGuiCond allowed(ImGuiCond flags, const ImGuiWindow& window, int frame) {
   const bool appearing = window.LastFrameActive < frame - 1;
   return appearing ? (flags | ImGuiCond_Appearing) : (flags & ~ImGuiCond_Appearing);
 }
-
-// Where the toolkit puts a window asked to stand at `pos`: it keeps window places in whole points.
-Vec2f toolkit_place(Vec2f pos) { return {std::floor(pos.x), std::floor(pos.y)}; }
 
 // Which edges of the window a held resize grip or border moves; none held when both are false.
 struct ResizeHold {
@@ -170,7 +166,7 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
   const bool dragged = g.MovingWindow != nullptr && g.MovingWindow->RootWindow == &window;
   if (dragged) chosen = places.reference ? scaled(shown, screen_scale_factors(screen, *places.reference)) : shown;
   place.chosen = chosen;
-  place.placed = toolkit_place(shown);
+  place.placed = shown;
   if (caller_pos || shown != wish) ImGui::SetNextWindowPos(ImVec2(shown.x, shown.y), ImGuiCond_Always);
 }
 
@@ -196,7 +192,7 @@ void keep_new_in_room(WindowPlaces& places, WindowId id) {
   next.PosVal = ImVec2(shown.x + next.PosPivotVal.x * size.x, shown.y + next.PosPivotVal.y * size.y);
 
   const Vec2f screen = places.screen.value_or(Vec2f{room.right, room.bottom});
-  WindowPlaces::Place place = WindowPlaces::Place::at(chosen_place(places, id, corner, screen), toolkit_place(shown));
+  WindowPlaces::Place place = WindowPlaces::Place::at(chosen_place(places, id, corner, screen), shown);
   if (sized) {
     place.own_size = own;
     place.squeezed_x = own.x > size.x;

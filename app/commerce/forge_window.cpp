@@ -273,24 +273,7 @@ void draw_footer(ImDrawList& painter, const ForgeState& state, const Layout& l) 
   ui::note_rect(text, at(band.min_x, band.min_y), at(band.max_x, band.max_y));
 }
 
-// The width the balance takes, from its left end to the right end it is drawn at.
-float balance_width(const ForgeResult& result) {
-  return ui::text_width(hud::format_thousands(result.gold), 12.0f) + 4.0f + ui::text_width("Gold", 12.0f) + 16.0f +
-         ui::text_width(hud::format_thousands(result.forge_dust), 12.0f) + 4.0f + ui::text_width("Forge dust", 12.0f);
-}
-
-// The balance at the right of the title bar: "Forge dust" amount, then "Gold" amount.
-void draw_balance(ImDrawList& painter, const ForgeResult& result, float right, float centre_y) {
-  const std::string gold = hud::format_thousands(result.gold);
-  const std::string dust = hud::format_thousands(result.forge_dust);
-  float x = right;
-  x -= ui::paint_text_at(painter, at(x, centre_y), ui::kRightCentre, gold, 12.0f, k_amount) + 4.0f;
-  x -= ui::paint_text_at(painter, at(x, centre_y), ui::kRightCentre, "Gold", 12.0f, k_grey) + 16.0f;
-  x -= ui::paint_text_at(painter, at(x, centre_y), ui::kRightCentre, dust, 12.0f, k_amount) + 4.0f;
-  ui::paint_text_at(painter, at(x, centre_y), ui::kRightCentre, "Forge dust", 12.0f, k_grey);
-}
-
-// The title row across the window's own width, with the balance where it fits beside the title.
+// The title row across the window's own width, with the balance at its right end.
 void forge_title_row(ForgeState& state, const ItemIconLookup& icons, std::vector<ForgeAction>& actions,
                      const ui::WidgetRect& bar) {
   std::optional<ui::TitleIcon> mark;
@@ -299,12 +282,18 @@ void forge_title_row(ForgeState& state, const ItemIconLookup& icons, std::vector
       mark = ui::TitleIcon{*picture, "Forge dust"};
     }
   }
-  const ui::TitleBarResult title = ui::window_title_bar(bar, "forge", "Forge", k_forge_keeper_name, mark);
-  if (title.close_clicked) actions.emplace_back(ForgeClose{});
-  if (!state.result) return;
-  // The room may squeeze the window below its width: a balance that would reach the title is left out.
-  if (title.content_right - balance_width(*state.result) < title.title_right + 16.0f) return;
-  draw_balance(*ImGui::GetWindowDrawList(), *state.result, title.content_right, (bar.min_y + bar.max_y) * 0.5f);
+  // The balance: "Forge dust" amount, then "Gold" amount.
+  std::string dust;
+  std::string gold;
+  std::vector<ui::TitleValue> balance;
+  if (state.result) {
+    dust = hud::format_thousands(state.result->forge_dust);
+    gold = hud::format_thousands(state.result->gold);
+    balance = {{"Forge dust", dust}, {"Gold", gold}};
+  }
+  if (ui::window_title_bar(bar, "forge", "Forge", k_forge_keeper_name, mark, balance).close_clicked) {
+    actions.emplace_back(ForgeClose{});
+  }
 }
 
 // The body under the title row, laid out at its least size in `area` (its top left corner the

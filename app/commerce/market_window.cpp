@@ -31,7 +31,7 @@ constexpr std::uint16_t k_market_icon_item = 5002;
 constexpr double k_notice_seconds = 3.2;
 
 // The title bar with the balances, across the window's own width; true when its close button was
-// pressed. Balances that would reach the title are left out: the room may squeeze the window so.
+// pressed.
 bool title_row(MarketBody& body, const WidgetRect& bar) {
   const MarketState& state = body.state;
   std::optional<ui::TitleIcon> icon;
@@ -42,21 +42,10 @@ bool title_row(MarketBody& body, const WidgetRect& bar) {
   }
   const std::string subtitle =
       state.data.depot_town.empty() ? std::string() : fmt::format("{} depot", state.data.depot_town);
-  const ui::TitleBarResult result = ui::window_title_bar(bar, "market", "Market", subtitle, icon);
-
-  const std::string bank = fmt::format("{} gp", hud::format_thousands(state.data.bank_balance));
   const std::string coins = hud::format_thousands(state.data.coin_balance);
-  const float balances = ui::text_width(bank, 12) + 4 + ui::text_width("Your bank balance:", 12) + 16 +
-                         ui::text_width(coins, 12) + 4 + ui::text_width("Pelmora Coins:", 12);
-  if (result.content_right - balances < result.title_right + 16) return result.close_clicked;
-  ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const float cy = (bar.min_y + bar.max_y) / 2;
-  float right = result.content_right;
-  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, bank, 12, mp::k_gold) + 4;
-  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Your bank balance:", 12, mp::k_grey) + 16;
-  right -= mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, coins, 12, mp::k_gold) + 4;
-  mp::text_at(painter, ImVec2(right, cy), ui::kRightCentre, "Pelmora Coins:", 12, mp::k_grey);
-  return result.close_clicked;
+  const std::string bank = fmt::format("{} gp", hud::format_thousands(state.data.bank_balance));
+  const std::array<ui::TitleValue, 2> balances{{{"Pelmora Coins:", coins}, {"Your bank balance:", bank}}};
+  return ui::window_title_bar(bar, "market", "Market", subtitle, icon, balances).close_clicked;
 }
 
 void tab_row(MarketBody& body) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/frame/frame_update.hpp"
@@ -158,6 +159,12 @@ class DrivenAppGlTest : public DemoAppGlTest {
   std::unique_ptr<App> app_;
   std::unique_ptr<test::AppDriver> driver_;
 };
+
+// A rectangle as text, for failure messages: "(x, y) to (x, y)".
+inline std::string describe_rect(const ImRect& r) {
+  return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
+         std::to_string(r.Max.y) + ")";
+}
 
 // The session's server opens the player's empty backpack (container 0, 20 slots).
 inline void send_backpack_opened(net::SessionChannels& session) {

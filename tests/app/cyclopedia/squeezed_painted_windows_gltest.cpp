@@ -49,11 +49,6 @@ struct SqueezeCase {
 // The title row's height in all three windows.
 constexpr float k_title_row = 38.0f;
 
-std::string describe(const ImVec2& min, const ImVec2& max) {
-  return "(" + std::to_string(min.x) + ", " + std::to_string(min.y) + ") to (" + std::to_string(max.x) + ", " +
-         std::to_string(max.y) + ")";
-}
-
 void PrintTo(const SqueezeCase& c, std::ostream* out) { *out << c.name; }
 
 bool overlap(const test::WidgetRect& a, const test::WidgetRect& b) {
@@ -262,22 +257,22 @@ TEST_P(SqueezedPaintedWindow, keeps_the_room_and_its_close_button_with_a_title_r
   ASSERT_FALSE(first_row.empty());
   for (std::size_t i = 0; i < title_row.size(); ++i) {
     const test::WidgetRect& a = title_row[i];
-    EXPECT_GE(a.min.x, shown.Min.x) << a.label << " at " << describe(a.min, a.max);
-    EXPECT_LE(a.max.x, shown.Max.x) << a.label << " at " << describe(a.min, a.max);
+    EXPECT_GE(a.min.x, shown.Min.x) << a.label << " at " << testing::describe_rect(ImRect(a.min, a.max));
+    EXPECT_LE(a.max.x, shown.Max.x) << a.label << " at " << testing::describe_rect(ImRect(a.min, a.max));
     for (std::size_t j = i + 1; j < title_row.size(); ++j) {
       EXPECT_FALSE(overlap(a, title_row[j]))
-          << a.label << " at " << describe(a.min, a.max) << " over " << title_row[j].label << " at "
-          << describe(title_row[j].min, title_row[j].max);
+          << a.label << " at " << testing::describe_rect(ImRect(a.min, a.max)) << " over " << title_row[j].label
+          << " at " << testing::describe_rect(ImRect(title_row[j].min, title_row[j].max));
     }
     for (const test::WidgetRect& b : first_row) {
-      EXPECT_FALSE(overlap(a, b)) << a.label << " at " << describe(a.min, a.max) << " over " << b.label << " at "
-                                  << describe(b.min, b.max);
+      EXPECT_FALSE(overlap(a, b)) << a.label << " at " << testing::describe_rect(ImRect(a.min, a.max)) << " over "
+                                  << b.label << " at " << testing::describe_rect(ImRect(b.min, b.max));
     }
   }
 
   const std::optional<test::WidgetRect> close = window_widget("x");
   ASSERT_TRUE(close.has_value()) << "no close button";
-  EXPECT_TRUE(r.Contains(ImRect(close->min, close->max))) << describe(close->min, close->max);
+  EXPECT_TRUE(r.Contains(ImRect(close->min, close->max))) << testing::describe_rect(ImRect(close->min, close->max));
   click_shown(*close);
   driver().frame(2);
   EXPECT_FALSE(window_open());
@@ -314,8 +309,8 @@ TEST_P(SqueezedPaintedWindow, the_wheel_over_the_body_reaches_its_last_button_wh
     last = last_now();
   }
   EXPECT_TRUE(body->InnerRect.Contains(ImRect(last.min, last.max)))
-      << c.last << " at " << describe(last.min, last.max) << " in "
-      << describe(body->InnerRect.Min, body->InnerRect.Max);
+      << c.last << " at " << testing::describe_rect(ImRect(last.min, last.max)) << " in "
+      << testing::describe_rect(ImRect(body->InnerRect.Min, body->InnerRect.Max));
   EXPECT_TRUE(window_rect().Contains(ImRect(last.min, last.max)));
 
   drain_sent();

@@ -42,11 +42,6 @@ struct ChosenPlacesSequence {
   std::vector<ChosenPlacesScreen> steps;  // the last one is the start again
 };
 
-std::string describe_rect(const ImRect& r) {
-  return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
-         std::to_string(r.Max.y) + ")";
-}
-
 // Enters the world from the character list, so that the layout file is read and saved as in play.
 class ChosenPlaces : public testing::CharacterListAppGlTest {
  protected:
@@ -130,14 +125,14 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
       };
       EXPECT_TRUE(lies_in(r.Min.x, r.Max.x, room.Min.x, room.Max.x) &&
                   lies_in(r.Min.y, r.Max.y, room.Min.y, room.Max.y))
-          << describe_rect(r) << " in a room " << describe_rect(room);
+          << testing::describe_rect(r) << " in a room " << testing::describe_rect(room);
     }
     int buttons = 0;
     for (const test::WidgetRect& widget : driver().widgets()) {
       if (widget.label != "custom_title_bar_close" && widget.label != "x") continue;
       ++buttons;
       EXPECT_TRUE(room.Contains(ImRect(widget.min, widget.max)))
-          << widget.label << " at " << describe_rect(ImRect(widget.min, widget.max));
+          << widget.label << " at " << testing::describe_rect(ImRect(widget.min, widget.max));
     }
     EXPECT_GE(buttons, 6);
   }
@@ -232,19 +227,19 @@ TEST_F(ChosenPlaces, skills_first_opened_at_800_by_600_is_moved_into_the_room_wh
   driver().click("Skills");
   driver().frame(3);
   const ImRect shown = window_rect(ui::kSkillsWindow);
-  EXPECT_NEAR(shown.GetHeight(), given->size->y, 0.5f) << describe_rect(shown);
-  EXPECT_NEAR(shown.Max.y, bar_top, 0.5f) << describe_rect(shown);
-  EXPECT_NEAR(shown.Min.x, given->pos.x, 0.5f) << describe_rect(shown);
+  EXPECT_NEAR(shown.GetHeight(), given->size->y, 0.5f) << testing::describe_rect(shown);
+  EXPECT_NEAR(shown.Max.y, bar_top, 0.5f) << testing::describe_rect(shown);
+  EXPECT_NEAR(shown.Min.x, given->pos.x, 0.5f) << testing::describe_rect(shown);
 
   ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
   driver().frame(2);
   const ImRect grown = window_rect(ui::kSkillsWindow);
-  EXPECT_NEAR(grown.Min.x, given->pos.x * 1280.0f / 800.0f, 1.0f) << describe_rect(grown);
+  EXPECT_NEAR(grown.Min.x, given->pos.x * 1280.0f / 800.0f, 1.0f) << testing::describe_rect(grown);
   // Moved up by as little as the room needs.
   EXPECT_NEAR(grown.Min.y, std::min(given->pos.y * 720.0f / 600.0f, menu_bar().Min.y - given->size->y), 1.0f)
-      << describe_rect(grown);
-  EXPECT_NEAR(grown.GetHeight(), given->size->y, 0.5f) << describe_rect(grown);
-  EXPECT_NEAR(grown.GetWidth(), given->size->x, 0.5f) << describe_rect(grown);
+      << testing::describe_rect(grown);
+  EXPECT_NEAR(grown.GetHeight(), given->size->y, 0.5f) << testing::describe_rect(grown);
+  EXPECT_NEAR(grown.GetWidth(), given->size->x, 0.5f) << testing::describe_rect(grown);
 }
 
 // How the session ends while the screen is small.

@@ -53,11 +53,6 @@ constexpr std::uint16_t k_item = 101;
 constexpr std::uint8_t k_forge_slot = 6;
 constexpr std::uint32_t k_lena = 0x40000101;
 
-std::string describe(const ImRect& r) {
-  return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
-         std::to_string(r.Max.y) + ")";
-}
-
 ImRect rect_of(const test::WidgetRect& widget) { return ImRect(widget.min, widget.max); }
 
 class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing::WithParamInterface<SqueezedCase> {
@@ -301,11 +296,12 @@ TEST_P(SqueezedWindows, the_window_lies_in_the_room_and_its_close_button_lies_in
   const ImRect room_now = room();
   ASSERT_GT(room_now.GetHeight(), 100.0f);
   const ImRect shown = window()->Rect();
-  EXPECT_TRUE(room_now.Contains(shown)) << describe(shown) << " in " << describe(room_now);
+  EXPECT_TRUE(room_now.Contains(shown)) << testing::describe_rect(shown) << " in " << testing::describe_rect(room_now);
 
   const ImRect close = close_button();
-  EXPECT_TRUE(room_now.Contains(close)) << "close button at " << describe(close);
-  EXPECT_TRUE(shown.Contains(close)) << "close button at " << describe(close) << ", window " << describe(shown);
+  EXPECT_TRUE(room_now.Contains(close)) << "close button at " << testing::describe_rect(close);
+  EXPECT_TRUE(shown.Contains(close)) << "close button at " << testing::describe_rect(close) << ", window "
+                                     << testing::describe_rect(shown);
   for (const std::string& label : first_row()) {
     SCOPED_TRACE(label);
     const auto noted = std::ranges::find_if(driver().widgets(), [&](const test::WidgetRect& widget) {
@@ -313,8 +309,9 @@ TEST_P(SqueezedWindows, the_window_lies_in_the_room_and_its_close_button_lies_in
     });
     ASSERT_NE(noted, driver().widgets().end());
     const ImRect first = rect_of(*noted);
-    EXPECT_FALSE(first.Overlaps(close)) << describe(first) << " over the close button " << describe(close);
-    EXPECT_GE(first.Min.y, close.Max.y) << describe(first) << " beside the title row";
+    EXPECT_FALSE(first.Overlaps(close)) << testing::describe_rect(first) << " over the close button "
+                                        << testing::describe_rect(close);
+    EXPECT_GE(first.Min.y, close.Max.y) << testing::describe_rect(first) << " beside the title row";
   }
 
   driver().click_at(pixels(close.GetCenter()));
@@ -347,13 +344,15 @@ TEST_P(SqueezedWindows, the_wheel_over_the_body_reaches_its_last_buttons_and_a_c
       driver().frame();
       wheel(across);
     }
-    ASSERT_TRUE(seen) << button.label << " at " << describe(button_rect(button)) << ", seen through " << describe(clip);
+    ASSERT_TRUE(seen) << button.label << " at " << testing::describe_rect(button_rect(button)) << ", seen through "
+                      << testing::describe_rect(clip);
     // What scrolled is clipped below the title row: nothing of the body is drawn over the close button.
     if (const ImGuiWindow* scrolled = scrolled_window()) {
       EXPECT_FALSE(scrolled->InnerClipRect.Overlaps(close_button()))
-          << scrolled->Name << " clips to " << describe(scrolled->InnerClipRect);
+          << scrolled->Name << " clips to " << testing::describe_rect(scrolled->InnerClipRect);
     }
-    EXPECT_TRUE(room().Contains(close_button())) << "the close button moved to " << describe(close_button());
+    EXPECT_TRUE(room().Contains(close_button()))
+        << "the close button moved to " << testing::describe_rect(close_button());
     driver().click_at(pixels(button_rect(button).GetCenter()));
     driver().frame(2);
     EXPECT_TRUE(button.taken()) << "the click on " << button.label << " was not taken";

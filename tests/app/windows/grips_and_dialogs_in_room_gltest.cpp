@@ -20,11 +20,6 @@
 namespace kavra::app {
 namespace {
 
-std::string describe(const ImRect& r) {
-  return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
-         std::to_string(r.Max.y) + ")";
-}
-
 class InRoom : public testing::SessionAppGlTest {
  protected:
   ImRect room() {
@@ -77,7 +72,7 @@ TEST_P(GripsInRoom, a_grip_pulled_past_the_edge_stops_there_and_the_other_edges_
   }
   driver().frame(2);
   const auto expect_stopped_at_the_edge = [&](const ImRect& now) {
-    SCOPED_TRACE(describe(before) + " became " + describe(now));
+    SCOPED_TRACE(testing::describe_rect(before) + " became " + testing::describe_rect(now));
     if (c.moves_left) {
       EXPECT_EQ(now.Min.x, room().Min.x);
     } else {
@@ -146,7 +141,7 @@ TEST_F(InRoom, the_send_coins_question_at_800_by_600_and_200_per_cent_lies_in_th
       if (widget.label != label || widget.centre().y != driver().widget("Cancel").centre().y) continue;
       found = true;
       EXPECT_TRUE(in_room.Contains(ImRect(widget.min, widget.max)))
-          << describe(ImRect(widget.min, widget.max)) << " in a room " << describe(in_room);
+          << testing::describe_rect(ImRect(widget.min, widget.max)) << " in a room " << testing::describe_rect(in_room);
     }
     EXPECT_TRUE(found);
   }
