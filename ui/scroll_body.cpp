@@ -11,8 +11,8 @@ namespace kavra::ui {
 ScrollBody::ScrollBody(const char* id, ImVec2 least) {
   const ImVec2 offered = ImGui::GetContentRegionAvail();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  shown_ = ImGui::BeginChild(id, ImVec2(std::max(offered.x, 1.0f), std::max(offered.y, 1.0f)), false,
-                             ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ImGui::BeginChild(id, ImVec2(std::max(offered.x, 1.0f), std::max(offered.y, 1.0f)), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
   // Inside the region, less whatever its scrollbars take. The region's content is the area itself
   // (the destructor reserves it), so the scrollbars come where the area is larger than the region.

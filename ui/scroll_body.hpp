@@ -32,12 +32,9 @@ class ScrollBody {
   // The area to lay the body out in, in screen coordinates: the child region's own area, grown to
   // the least size.
   WidgetRect area() const { return area_; }
-  // Whether the child region is shown (the toolkit skips a region it clips away entirely).
-  bool shown() const { return shown_; }
 
  private:
   WidgetRect area_;
-  bool shown_ = false;
 };
 
 // Inside a ScrollBody: whether the body scrolls (the room squeezes its window), in which case the
