@@ -69,7 +69,8 @@ bool is_editing_press(const KeyInput& key) {
 void map_toolkit_keys(ImGuiIO& io) {
   for (const NamedKey& named : k_named_keys) io.KeyMap[named.name] = named.code;
   io.KeyMap[ImGuiKey_Escape] = -1;
-  // Every repeat the system reports is a press of its own (ToolkitKeyFeed).
+  // A repeat that reaches a frame is a press of its own (ToolkitKeyFeed); the toolkit's clock would
+  // add presses of its own to a held key.
   io.KeyRepeatDelay = std::numeric_limits<float>::max();
 }
 

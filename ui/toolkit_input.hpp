@@ -9,8 +9,10 @@
 // toolkit's input queue, ui/toolkit_pointer.hpp, holds what waits, so consumers see it in the frame
 // it is handed over). A key that goes down and up within one frame has its release held back to the
 // next frame, so the toolkit sees the press. While a text field holds the keyboard, a repeat of a
-// held key is a press like any other, so that a held Backspace deletes once for every repeat the
-// system reports, at any frame rate; the toolkit's own repeat clock is off, so that it cannot count
+// held key that reaches a frame is a press like any other. The queue lets at most one repeat of a
+// held editing key wait, and the key's release drops it, also from the frame it was handed to
+// (ui/toolkit_pointer.hpp): so a held Backspace deletes at most once a frame and stops in the frame
+// of its release, at any frame rate. The toolkit's own repeat clock is off, so that it cannot count
 // one holding twice. Elsewhere a repeat only tells that the key is still held (a walking key): it
 // waits for nothing, and the toolkit keeps the key down.
 //

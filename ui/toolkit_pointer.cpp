@@ -25,11 +25,16 @@ const KeyInput* key_behind(const InputEvent& event) {
   return std::get_if<KeyInput>(&event);
 }
 
+// A press of the key `scancode` that the system repeats while the key is held.
+bool is_repeat_of(const InputEvent& event, std::int32_t scancode) {
+  const KeyInput* key = key_behind(event);
+  return key != nullptr && key->pressed && key->repeat && key->scancode == scancode;
+}
+
 // A repeat of the key `scancode` that waits in the queue.
 bool is_waiting_repeat(const std::variant<PointerInput, InputEvent>& entry, std::int32_t scancode) {
   const auto* waiting = std::get_if<InputEvent>(&entry);
-  const KeyInput* key = waiting != nullptr ? key_behind(*waiting) : nullptr;
-  return key != nullptr && key->pressed && key->repeat && key->scancode == scancode;
+  return waiting != nullptr && is_repeat_of(*waiting, scancode);
 }
 
 }  // namespace
@@ -46,7 +51,7 @@ void ToolkitPointerFeed::push(const PointerInput& input) {
   queue_.emplace_back(input);
 }
 
-void ToolkitPointerFeed::push_key(InputEvent event) {
+void ToolkitPointerFeed::push_key(InputEvent event, InputEvents& handed) {
   // The text a dropped repeat typed goes with it.
   if (std::exchange(drop_next_text_, false) && std::holds_alternative<TextInput>(event)) return;
   if (const KeyInput* key = key_behind(event); key != nullptr && is_editing_press(*key)) {
@@ -56,10 +61,27 @@ void ToolkitPointerFeed::push_key(InputEvent event) {
       drop_next_text_ = true;
       return;
     }
-    // Let go: the key acts no more.
-    if (!key->pressed) drop_waiting_repeats(key->scancode);
+    // Let go: the key acts no more, also in the frame its last repeat was handed to.
+    if (!key->pressed) {
+      drop_waiting_repeats(key->scancode);
+      take_back_repeats(key->scancode, handed);
+    }
   }
   queue_.emplace_back(std::move(event));
+}
+
+void ToolkitPointerFeed::take_back_repeats(std::int32_t scancode, InputEvents& handed) {
+  bool taken = false;
+  handed.take_if([&](const InputEvent& event) {
+    const bool repeat = is_repeat_of(event, scancode);
+    taken = taken || repeat;
+    return repeat;
+  });
+  if (!taken) return;
+  // Without the repeat, the frame may take what was refused behind it (an Enter pressed as the key
+  // was let go).
+  keys_.clear();
+  for (const InputEvent& kept : handed.events()) keys_.admit(kept);
 }
 
 void ToolkitPointerFeed::drop_waiting_repeats(std::int32_t scancode) {

@@ -71,10 +71,11 @@ class ToolkitPointerFeed {
   // Queues keyboard input behind everything read before it; take_keys hands it on. The system's
   // repeats of a held editing key (Backspace, an arrow, ...) are the key's state, not presses to
   // catch up on: at most one of them waits (a further one is dropped) and the key's release drops
-  // the one that waits. So a held key acts at most once a frame and stops in the frame of its
-  // release, and nothing piles up for other keys to wait behind. Repeats of keys that only type
-  // keep their text.
-  void push_key(InputEvent event);
+  // the one that waits, and takes back out of `handed` (the input take_keys has moved into the
+  // coming frame) the one already handed over; what was refused for the frame behind it may then
+  // fit. So a held key acts at most once a frame and stops in the frame of its release, and nothing
+  // piles up for other keys to wait behind. Repeats of keys that only type keep their text.
+  void push_key(InputEvent event, InputEvents& handed);
 
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
   // platform adapter's NewFrame (whose sampled buttons it replaces, and whose sampled place it
@@ -98,6 +99,9 @@ class ToolkitPointerFeed {
   bool second_of_double(const PointerInput& press, const ImGuiIO& io) const;
   // Drops the waiting repeats of the key `scancode`, with the text they typed.
   void drop_waiting_repeats(std::int32_t scancode);
+  // Takes the repeats of the key `scancode` out of the coming frame's input `handed`, and counts
+  // what is left there as all that frame has taken.
+  void take_back_repeats(std::int32_t scancode, InputEvents& handed);
   // Records the place and buttons handed to the toolkit for this frame.
   void note_shown(const ImGuiIO& io);
 

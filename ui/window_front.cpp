@@ -13,4 +13,15 @@ void keep_window_in_front() {
   }
 }
 
+// The toolkit brings the window that takes the focus to the front unless the window it stands in
+// says otherwise; that flag is its only effect in between.
+FocusInPlace::FocusInPlace() : root_(ImGui::GetCurrentWindow()->RootWindow) {
+  stays_anyway_ = (root_->Flags & ImGuiWindowFlags_NoBringToFrontOnFocus) != 0;
+  root_->Flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+}
+
+FocusInPlace::~FocusInPlace() {
+  if (!stays_anyway_) root_->Flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
+}
+
 }  // namespace kavra::ui

@@ -89,7 +89,7 @@ bool FrameInputEvents::record(const SDL_Event& event) {
   std::optional<ui::InputEvent> keyboard = input_event_from_sdl(event);
   const bool is_keyboard = keyboard.has_value();
   if (keyboard) {
-    pointer_feed_.push_key(std::move(*keyboard));
+    pointer_feed_.push_key(std::move(*keyboard), events_);
     take_queued_keys();
   }
   // The earliest an event read now can have come: the end of the frame before the last one (the
@@ -149,9 +149,11 @@ void FrameInputEvents::end_frame(std::uint32_t now_ms) {
 void FrameInputEvents::end_frame() { end_frame(SDL_GetTicks()); }
 
 void FrameInputEvents::take_queued_keys() {
-  const std::size_t before = events_.size();
   pointer_feed_.take_keys(events_);
-  for (const ui::InputEvent& event : events_.events().subspan(before)) {
+  // A key's release may have taken its repeat back out of the frame's events: what the frame
+  // presses is what its events hold now.
+  pressed_.reset();
+  for (const ui::InputEvent& event : events_.events()) {
     const ui::KeyInput* key = ui::key_press_of(event);
     if (key != nullptr && key->scancode >= 0 && static_cast<std::size_t>(key->scancode) < k_scancodes) {
       pressed_.set(static_cast<std::size_t>(key->scancode));

@@ -136,7 +136,8 @@ class FrameInputEvents {
   void forget_press(int scancode);
 
  private:
-  // Moves the queued keyboard input that fits into this frame into its events.
+  // Moves the queued keyboard input that fits into this frame into its events, and notes the keys
+  // they press.
   void take_queued_keys();
 
   static constexpr std::size_t k_scancodes = 512;

@@ -394,9 +394,13 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   bool focus_arrives =
       ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) == ImGui::GetFrameCount() - 1;
   // The focus asked for in the last frame does not arrive when, since, a pop-up opened or another
-  // item took the pointer's press: it would close the one and take the press from the other.
+  // item took the pointer's press: it would close the one and take the press from the other. Nor in
+  // a frame in which a pointer button went down or up: a press on another window's body, which
+  // brings that window to the front once everything is drawn, would find the line holding the
+  // keyboard and leave the window where it stands.
   const ImGuiID line_id = ImGui::GetID("##chat_draft");
-  if (focus_arrives && (popup_open || (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != line_id))) {
+  if (focus_arrives &&
+      (popup_open || pointer_pressed() || (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != line_id))) {
     withdraw_focus_request(line_id);
     focus_arrives = false;
   }
@@ -404,8 +408,14 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // writes its own copy back into the draft every frame, so it lets go before it is drawn.
   if (!chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) ImGui::ClearActiveID();
   const bool asked_focus_arrives = focus_arrives;
-  ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
-                   &focus_arrives);
+  {
+    // The focus the line asked for gives it the keyboard where the Chat stands: a window the player
+    // opened or clicked since stays in front of it. A click on the line brings the Chat forward.
+    std::optional<ui::FocusInPlace> in_place;
+    if (asked_focus_arrives) in_place.emplace();
+    ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
+                     &focus_arrives);
+  }
   ui::note_item("chat_draft");
   // A click turns the line on; the focus it asked for itself arriving after the line was sent (a
   // slow frame with Enter, a line and Enter) leaves it off.

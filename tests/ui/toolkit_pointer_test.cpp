@@ -167,9 +167,10 @@ TEST(ToolkitPointerFeed, KeysThatWaitHoldBackAPressReadAfterThemButNotThePointer
   Frames frames(0.5f);
   ToolkitPointerFeed feed;
   // Two Backspaces, of which a frame takes one, then a click elsewhere: all read before one frame.
+  InputEvents none;
   for (int n = 0; n < 2; ++n) {
-    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = true});
-    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = false});
+    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = true}, none);
+    feed.push_key(KeyInput{.scancode = SDL_SCANCODE_BACKSPACE, .pressed = false}, none);
   }
   feed.push(input(Kind::Move, 300, 40, 1.0, 1.0));
   feed.push(input(Kind::Press, 300, 40, 1.0, 1.0));

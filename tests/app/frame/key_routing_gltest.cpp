@@ -449,17 +449,17 @@ TEST_F(KeyRouting, a_held_backspace_deletes_at_most_once_a_frame_and_stops_in_th
     driver().frame();
     lengths.push_back(length());
   }
+  // The frame after the release says the line as the field stood when the key was let go: the
+  // repeat handed to that frame before the release was read deletes nothing, and the Enter pressed
+  // with the release does not wait behind it.
   driver().key_up(SDL_SCANCODE_BACKSPACE);
   driver().press_key(SDL_SCANCODE_RETURN);
-  driver().frame();
-  lengths.push_back(length());
-  EXPECT_TRUE(sent().empty());
-
-  // The frame after the release's says the line as it stood at the release.
   driver().frame();
   const std::string line = "hello worlds";
   EXPECT_EQ(sent(), std::vector<std::string>{"say " + line.substr(0, lengths.back())});
   EXPECT_FALSE(hud().chat_state.chat_on);
+  driver().frame(2);
+  EXPECT_TRUE(sent().empty());
   for (std::size_t n = 1; n < lengths.size(); ++n) {
     SCOPED_TRACE(n);
     EXPECT_LE(lengths[n - 1] - lengths[n], 1u);

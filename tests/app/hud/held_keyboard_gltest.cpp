@@ -1,13 +1,14 @@
-// The other windows' pop-ups, drop-downs and text fields while something holds the keyboard: the
-// chat line with the chat on, the minimap's marker editor, the chat's invite dialog. Whole frames of
-// an application state in the game at 1280 × 720, the pointer and the keys as the program receives
-// them.
+// The other windows' pop-ups, drop-downs, text fields and place in front while something holds the
+// keyboard: the chat line with the chat on, the minimap's marker editor, the chat's invite dialog.
+// Whole frames of an application state in the game at 1280 × 720, the pointer and the keys as the
+// program receives them.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -202,6 +203,66 @@ TEST_F(HeldKeyboardBase, the_marker_editor_and_the_invite_dialog_stay_in_front_b
     hud().chat_state.name_dialog.reset();
     driver().frame(2);
   }
+}
+
+TEST_F(HeldKeyboardBase, with_the_chat_on_a_window_the_player_opens_or_clicks_comes_in_front_of_the_chat) {
+  // The chat line asks for the keyboard again in every frame in which nothing else holds it; its
+  // window stays where it stands among the others.
+  ASSERT_NO_FATAL_FAILURE(chat_on());
+  driver().type_text("hello");
+  driver().frame(2);
+  ASSERT_EQ(hud().chat_state.draft, "hello");
+  const ImGuiWindow* chat = shown_window(ui::window_id(ui::kChatWindow));
+  ASSERT_NE(chat, nullptr);
+  const auto window = [&](const char* id) { return shown_window(ui::window_id(id)); };
+  // After each step, the frames in which the line takes the keyboard back.
+  constexpr int k_settle = 4;
+
+  driver().click("Options");
+  driver().frame(2);
+  driver().click("Keyboard Shortcuts...");
+  driver().frame(k_settle);
+  const ImGuiWindow* shortcuts = window("keybindings_window");
+  ASSERT_NE(shortcuts, nullptr);
+  EXPECT_GT(display_order(shortcuts), display_order(chat));
+
+  driver().click("Cyclopedia");
+  driver().frame(k_settle);
+  const ImGuiWindow* cyclopedia = window("cyclopedia_window");
+  ASSERT_NE(cyclopedia, nullptr);
+  EXPECT_GT(display_order(cyclopedia), display_order(chat));
+  EXPECT_GT(display_order(cyclopedia), display_order(shortcuts));
+  EXPECT_GT(display_order(shortcuts), display_order(chat));
+  EXPECT_TRUE(active("chat_draft"));
+
+  // The shortcuts' title row (at the top left of their window), left of the Cyclopedia over it.
+  const ImRect title_corner(shortcuts->Pos, ImVec2(shortcuts->Pos.x + 20.0f, shortcuts->Pos.y + 20.0f));
+  const auto title = std::ranges::find_if(driver().widgets(), [&](const test::WidgetRect& w) {
+    return w.label == "custom_title_bar" && title_corner.Contains(w.min);
+  });
+  ASSERT_NE(title, driver().widgets().end());
+  ASSERT_LT(title->min.x, cyclopedia->Pos.x);
+  driver().click_at(ImVec2((title->min.x + cyclopedia->Pos.x) / 2.0f, title->centre().y));
+  driver().frame(k_settle);
+  EXPECT_GT(display_order(shortcuts), display_order(cyclopedia));
+  EXPECT_GT(display_order(cyclopedia), display_order(chat));
+  EXPECT_TRUE(active("chat_draft"));
+
+  // The Cyclopedia's body, right of the shortcuts over it.
+  const ImRect body = cyclopedia->InnerRect;
+  const float right_of_shortcuts = shortcuts->Rect().Max.x;
+  ASSERT_LT(right_of_shortcuts, body.Max.x);
+  driver().click_at(ImVec2((right_of_shortcuts + body.Max.x) / 2.0f, body.GetCenter().y));
+  driver().frame(k_settle);
+  EXPECT_GT(display_order(cyclopedia), display_order(shortcuts));
+  EXPECT_GT(display_order(shortcuts), display_order(chat));
+
+  // The line kept its text, and what is typed goes on in it.
+  EXPECT_TRUE(active("chat_draft"));
+  driver().type_text(" there");
+  driver().frame(2);
+  EXPECT_EQ(hud().chat_state.draft, "hello there");
+  EXPECT_TRUE(hud().chat_state.chat_on);
 }
 
 }  // namespace
