@@ -110,7 +110,9 @@ class SteadyBodyTest : public testing::SessionAppGlTest {
         break;
       }
       case ScrollingBody::Guild:
-        session_->events.send(net::ev::GuildInfo{guild_fixture::guild(1, guild_fixture::five_members())});
+        // The player leads it: the message of the day and the invitations take edits.
+        session_->events.send(
+            net::ev::GuildInfo{guild_fixture::guild(3, guild_fixture::five_members(), "Meet at dusk.", {"Cy"})});
         driver().frame(2);
         driver().click("Guild");
         break;
@@ -273,7 +275,7 @@ class SteadyBodyTest : public testing::SessionAppGlTest {
   BodyCase case_{};
 };
 
-class SteadyBody : public SteadyBodyTest, public ::testing::WithParamInterface<BodyCase> {
+class OpenedBody : public SteadyBodyTest, public ::testing::WithParamInterface<BodyCase> {
  protected:
   void SetUp() override {
     SteadyBodyTest::SetUp();
@@ -282,7 +284,11 @@ class SteadyBody : public SteadyBodyTest, public ::testing::WithParamInterface<B
   }
 };
 
-TEST_P(SteadyBody, holds_still_without_a_scrollbar_at_its_first_size) {
+// Two suites, so that the two halves run side by side.
+class SteadyAtFirstSize : public OpenedBody {};
+class SteadyNearLeastSize : public OpenedBody {};
+
+TEST_P(SteadyAtFirstSize, holds_still_without_a_scrollbar) {
   ASSERT_NO_FATAL_FAILURE(expect_steady());
   const ImGuiWindow* shown = window();
   ASSERT_NE(shown, nullptr);
@@ -294,29 +300,29 @@ TEST_P(SteadyBody, holds_still_without_a_scrollbar_at_its_first_size) {
   expect_scrolls_where_a_bar_shows();
 }
 
-TEST_P(SteadyBody, holds_still_where_the_room_is_within_a_scrollbars_width_of_its_least_size) {
+TEST_P(SteadyNearLeastSize, holds_still_where_the_room_is_within_a_scrollbars_width_of_it) {
   ImGui::SetCurrentContext(app().ui_context->imgui);
   const float bar = ImGui::GetStyle().ScrollbarSize;
   const ImVec2 least = GetParam().least.value_or(window()->Size);
   const float below_room = ImGui::GetIO().DisplaySize.y - room().Max.y;
-  // Short of the least size, at it, and past it, by half a scrollbar, on each axis.
-  const float offsets[] = {-std::floor(bar / 2.0f), 0.0f, std::floor(bar / 2.0f)};
-  for (const float dx : offsets) {
-    for (const float dy : offsets) {
-      SCOPED_TRACE("room " + std::to_string(dx) + ", " + std::to_string(dy) + " off the least size");
-      const int width = static_cast<int>(least.x + dx);
-      ASSERT_NO_FATAL_FAILURE(resize(width, static_cast<int>(least.y + dy + below_room)));
-      // The menu bar's height may change with the width; the room is what counts.
-      const float off = least.y + dy - room().Max.y;
-      if (off != 0.0f) {
-        ASSERT_NO_FATAL_FAILURE(resize(width, static_cast<int>(least.y + dy + below_room + off)));
-      }
-      ASSERT_EQ(room().Max.y, least.y + dy);
-      driver().frame(3);
-      ASSERT_NE(window(), nullptr) << "not shown";
-      ASSERT_NO_FATAL_FAILURE(expect_steady());
-      expect_scrolls_where_a_bar_shows();
+  // At the least size, and half a scrollbar short of it or past it on each axis: where one axis's
+  // scrollbar takes the room the other needs, and where neither or both need one.
+  const float half = std::floor(bar / 2.0f);
+  const ImVec2 offsets[] = {{0.0f, 0.0f}, {-half, half}, {half, -half}, {-half, -half}, {half, half}};
+  for (const ImVec2 offset : offsets) {
+    SCOPED_TRACE("room " + std::to_string(offset.x) + ", " + std::to_string(offset.y) + " off the least size");
+    const int width = static_cast<int>(least.x + offset.x);
+    const float height = least.y + offset.y;
+    ASSERT_NO_FATAL_FAILURE(resize(width, static_cast<int>(height + below_room)));
+    // The menu bar's height may change with the width; the room is what counts.
+    const float off = height - room().Max.y;
+    if (off != 0.0f) {
+      ASSERT_NO_FATAL_FAILURE(resize(width, static_cast<int>(height + below_room + off)));
     }
+    ASSERT_EQ(room().Max.y, height);
+    ASSERT_NE(window(), nullptr) << "not shown";
+    ASSERT_NO_FATAL_FAILURE(expect_steady());
+    expect_scrolls_where_a_bar_shows();
   }
 }
 
@@ -336,8 +342,10 @@ const BodyCase k_bodies[] = {
     {"npc", ScrollingBody::Npc, nullptr, nullptr, std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, SteadyBody, ::testing::ValuesIn(k_bodies),
-                         [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+std::string body_case_name(const ::testing::TestParamInfo<BodyCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Windows, SteadyAtFirstSize, ::testing::ValuesIn(k_bodies), body_case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, SteadyNearLeastSize, ::testing::ValuesIn(k_bodies), body_case_name);
 
 // A page turner in a body that scrolls only sideways, and what the test reads of its page.
 struct TurnerCase {
