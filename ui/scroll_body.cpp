@@ -9,6 +9,16 @@
 
 namespace kavra::ui {
 
+namespace {
+
+// Which axes of a body scroll, with a scrollbar each.
+struct BodyBars {
+  bool vertical = false;
+  bool sideways = false;
+};
+
+// The scrollbars of a region of `region` points holding a body of `least` points, with bars `bar`
+// points thick.
 BodyBars body_bars(ImVec2 region, ImVec2 least, float bar) {
   BodyBars bars;
   bars.vertical = least.y > region.y;
@@ -17,6 +27,8 @@ BodyBars body_bars(ImVec2 region, ImVec2 least, float bar) {
   if (bars.sideways && !bars.vertical) bars.vertical = least.y > region.y - bar;
   return bars;
 }
+
+}  // namespace
 
 ScrollBody::ScrollBody(const char* id, ImVec2 least) { begin(id, least); }
 

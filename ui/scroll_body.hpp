@@ -26,16 +26,6 @@
 
 namespace kavra::ui {
 
-// Which axes of a body scroll, with a scrollbar each.
-struct BodyBars {
-  bool vertical = false;
-  bool sideways = false;
-};
-
-// The scrollbars of a region of `region` points holding a body of `least` points, with bars
-// `bar` points thick.
-BodyBars body_bars(ImVec2 region, ImVec2 least, float bar);
-
 // For a window that fits its body (ImGuiWindowFlags_AlwaysAutoResize): the body's least size is the
 // size its own layout took in the last frame, and the window takes that size wherever the room
 // allows.
