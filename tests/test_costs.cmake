@@ -12,6 +12,8 @@ set(kavra_long_tests
     "gltest_app_frame/KeyRouting" 200
     "HotkeysKept.a_hotkey_typed_into_the_window_is_on_disk_after_logout_and_shown_and_said_after_login" 150
     "KeyBindingRun.binding_l_to_walk_east_through_options_moves_the_walk_from_d_to_l" 140
+    "gltest_app_hud/Windows/SteadyNearLeastSize" 250
+    "gltest_app_hud/Windows/SteadyAtFirstSize" 140
     "gltest_app_hud/CommonScreens/WindowPlaces" 115
     "AutoOpenRun.HintwindowShowsTheDemonstrationHintsInTheHintsWindowAndHintAloneDoesNot" 110
     "test_core/LogFacade..ParseUnsigned" 90

@@ -3,38 +3,91 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/window_shadow.hpp"
 
 namespace kavra::ui {
 
-ScrollBody::ScrollBody(const char* id, ImVec2 least) {
+namespace {
+
+// Which axes of a body scroll, with a scrollbar each.
+struct BodyBars {
+  bool vertical = false;
+  bool sideways = false;
+};
+
+// The scrollbars of a region of `region` points holding a body of `least` points, with bars `bar`
+// points thick.
+BodyBars body_bars(ImVec2 region, ImVec2 least, float bar) {
+  BodyBars bars;
+  bars.vertical = least.y > region.y;
+  bars.sideways = least.x > region.x - (bars.vertical ? bar : 0.0f);
+  // The bar across takes room from the height.
+  if (bars.sideways && !bars.vertical) bars.vertical = least.y > region.y - bar;
+  return bars;
+}
+
+}  // namespace
+
+ScrollBody::ScrollBody(const char* id, ImVec2 least) { begin(id, least); }
+
+ScrollBody::ScrollBody(const char* id, FitsBody) {
+  const ImGuiID region = ImGui::GetID(id);
+  laid_x_key_ = ImHashStr("laid width", 0, region);
+  laid_y_key_ = ImHashStr("laid height", 0, region);
+  const ImGuiStorage& storage = *ImGui::GetStateStorage();
+  begin(id, ImVec2(storage.GetFloat(laid_x_key_), storage.GetFloat(laid_y_key_)));
+}
+
+void ScrollBody::begin(const char* id, ImVec2 least) {
+  // The region's size as the toolkit gives it: whole points.
   const ImVec2 offered = ImGui::GetContentRegionAvail();
+  const ImVec2 region(std::max(std::floor(offered.x), 1.0f), std::max(std::floor(offered.y), 1.0f));
+  const float bar = ImGui::GetStyle().ScrollbarSize;
+  const BodyBars bars = body_bars(region, least, bar);
+  // The region's content: what it shows less its scrollbars, grown to the least size, so an axis
+  // without a bar has nothing to scroll.
+  const ImVec2 content(std::max({region.x - (bars.vertical ? bar : 0.0f), least.x, 1.0f}),
+                       std::max({region.y - (bars.sideways ? bar : 0.0f), least.y, 1.0f}));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground;
+  if (bars.vertical) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  if (bars.sideways) flags |= ImGuiWindowFlags_AlwaysHorizontalScrollbar;
+  region_min_ = ImGui::GetCursorScreenPos();
+  ImGui::SetNextWindowContentSize(content);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  ImGui::BeginChild(id, ImVec2(std::max(offered.x, 1.0f), std::max(offered.y, 1.0f)), false,
-                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ImGui::BeginChild(id, region, false, flags);
   ImGui::PopStyleVar();
-  // Inside the region, less whatever its scrollbars take. The region's content is the area itself
-  // (the destructor reserves it), so the scrollbars come where the area is larger than the region.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 inner = ImGui::GetContentRegionAvail();
-  const float width = std::max(inner.x, least.x);
-  const float height = std::max(inner.y, least.y);
-  area_ = WidgetRect{origin.x, origin.y, origin.x + width, origin.y + height};
+  area_ = WidgetRect{origin.x, origin.y, origin.x + content.x, origin.y + content.y};
 }
 
 ScrollBody::~ScrollBody() {
-  // The body's whole area is the region's content, so the scrollbars reach its end.
-  ImGui::SetCursorScreenPos(ImVec2(area_.min_x, area_.min_y));
-  ImGui::Dummy(ImVec2(area_.max_x - area_.min_x, area_.max_y - area_.min_y));
+  // What the body's own layout took, from the area's corner.
+  const ImGuiWindow& region = *ImGui::GetCurrentWindow();
+  const ImVec2 laid(std::ceil(region.DC.CursorMaxPos.x - area_.min_x),
+                    std::ceil(region.DC.CursorMaxPos.y - area_.min_y));
   // The region covers the window's lower corners, where the window's grips are.
   paint_parent_resize_grip();
   ImGui::EndChild();
+  if (laid_x_key_ == 0) return;
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  storage.SetFloat(laid_x_key_, laid.x);
+  storage.SetFloat(laid_y_key_, laid.y);
+  // The window fits the body as laid out, not the region it gave the body (the toolkit widens a
+  // window that fits its content by the vertical scrollbar the room makes it need).
+  const ImVec2 fitted(region_min_.x + laid.x, region_min_.y + laid.y);
+  ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  window.DC.CursorMaxPos = ImMin(window.DC.CursorMaxPos, fitted);
+  window.DC.IdealMaxPos = ImMax(window.DC.IdealMaxPos, fitted);
 }
 
-bool body_scrolls() {
+float wheel_left_to_body() {
   const ImGuiWindow& region = *ImGui::GetCurrentWindow();
-  return region.ScrollMax.x > 0.0f || region.ScrollMax.y > 0.0f;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (region.ScrollbarY) return 0.0f;
+  if (region.ScrollbarX) return io.KeyShift ? 0.0f : io.MouseWheel;
+  return io.MouseWheel + io.MouseWheelH;
 }
 
 }  // namespace kavra::ui

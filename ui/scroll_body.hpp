@@ -8,6 +8,12 @@
 // where the window is smaller (scrollbars and the wheel). Where the window is as large as the least
 // layout or larger, the area is the whole region and nothing scrolls.
 //
+// The layout is a function of the region's size alone: the scrollbars come from the region's size
+// and the least size (an axis has one where the least size does not fit, counting the room the other
+// axis's bar takes), never from what an earlier frame laid out, and the region's content is exactly
+// the area, so with nothing changing every frame lays the body out alike, and an axis without a bar
+// does not scroll.
+//
 // The region covers the window's lower corners: it paints the window's resize grips over the body
 // as it ends, in place of the window's own paint_resize_grip.
 //
@@ -20,11 +26,19 @@
 
 namespace kavra::ui {
 
+// For a window that fits its body (ImGuiWindowFlags_AlwaysAutoResize): the body's least size is the
+// size its own layout took in the last frame, and the window takes that size wherever the room
+// allows.
+struct FitsBody {};
+
 class ScrollBody {
  public:
   // Begins the child region `id` from the layout cursor to the window's lower right corner, whose
   // content is at least `least` points on each axis.
   ScrollBody(const char* id, ImVec2 least);
+  // The same for a body laid out by the toolkit's flow from the area's upper left corner, in a window
+  // that fits it.
+  ScrollBody(const char* id, FitsBody);
   ~ScrollBody();
   ScrollBody(const ScrollBody&) = delete;
   ScrollBody& operator=(const ScrollBody&) = delete;
@@ -34,11 +48,20 @@ class ScrollBody {
   WidgetRect area() const { return area_; }
 
  private:
+  void begin(const char* id, ImVec2 least);
+
+  // The region's upper left corner, in screen coordinates.
+  ImVec2 region_min_;
   WidgetRect area_;
+  // The window's storage keys of the laid-out size, for a body its window fits; 0 otherwise.
+  ImGuiID laid_x_key_ = 0;
+  ImGuiID laid_y_key_ = 0;
 };
 
-// Inside a ScrollBody: whether the body scrolls (the room squeezes its window), in which case the
-// wheel is the body's and a part of it that reads the wheel itself (a page turner) leaves it alone.
-bool body_scrolls();
+// Inside a ScrollBody: the turn of the wheel left to a part of the body that reads the wheel itself
+// (a page turner). None where the body scrolls up and down, as the wheel is the body's; where it
+// scrolls only sideways, the wheel without Shift (Shift with the wheel, and a sideways wheel, scroll
+// the body across); else the wheel on either axis.
+float wheel_left_to_body();
 
 }  // namespace kavra::ui

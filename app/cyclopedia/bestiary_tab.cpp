@@ -180,12 +180,11 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
 
   if (previous) --state.bestiary_page;
   if (next) ++state.bestiary_page;
-  const ImGuiIO& io = ImGui::GetIO();
   // Only while the pointer is on this window: a window over the grid keeps its wheel to itself; and
-  // only while the body stands still: where it scrolls, the wheel scrolls it.
-  if (!ui::body_scrolls() && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+  // only the turn the body leaves: where it scrolls up and down, the wheel scrolls it.
+  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
       ImGui::IsMouseHoveringRect(ImVec2(grid.min_x, grid.min_y), ImVec2(grid.max_x, grid.max_y), false)) {
-    wheel_bestiary(state, io.MouseWheel + io.MouseWheelH, pages);
+    wheel_bestiary(state, ui::wheel_left_to_body(), pages);
   }
 }
 

@@ -269,11 +269,10 @@ void draw_task_tab(CyclopediaFrame& frame) {
     card(frame, painter, WidgetRect{x, c, x + card_w, b}, matches[state.task_offset + i], any_active);
   }
 
-  const ImGuiIO& io = ImGui::GetIO();
-  // Where the body scrolls, the wheel scrolls it.
-  if (!ui::body_scrolls() && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+  // Where the body scrolls up and down, the wheel scrolls it.
+  if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
       ImGui::IsMouseHoveringRect(ImVec2(x0 + 12, c), ImVec2(x1 - 12, b), false)) {
-    wheel_tasks(state, io.MouseWheel + io.MouseWheelH, max_offset);
+    wheel_tasks(state, ui::wheel_left_to_body(), max_offset);
   }
 
   cp::line(painter, ImVec2(x0, b), ImVec2(x1, b), cp::k_rule);

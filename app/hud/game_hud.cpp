@@ -25,6 +25,7 @@
 #include "app/hud/side_window.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app::hud {
@@ -130,6 +131,9 @@ void keyboard_shortcuts_window(ui::GameHud& hud) {
   draw_title_only("Keyboard Shortcuts", "keybindings_opacity_menu", opacity, close_requested);
   {
     const ui::ScopedOpacity fade(content_opacity(opacity));
+    // The title row stays at the window's top; the window fits the rows under it, which scroll
+    // where the room squeezes it below them.
+    const ui::ScrollBody body("keybindings_body", ui::FitsBody{});
     draw_keyboard_shortcuts(hud);
   }
   ImGui::End();

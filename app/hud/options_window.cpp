@@ -1,10 +1,6 @@
 #include "app/hud/options_window.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
-
-#include <algorithm>
-#include <cmath>
 
 #include <fmt/format.h>
 
@@ -12,6 +8,7 @@
 #include "app/hud/side_window.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/scroll_body.hpp"
 
 namespace kavra::app::hud {
 
@@ -137,33 +134,15 @@ void options_rows(ui::UiOptions& options, const OptionsEdits& edits) {
   draw_options_notes_language(edits.notes_language, edits.language_changed);
 }
 
-// The rows in a region of their own under the title bar, which stays at the window's top: the
-// window fits them, and where the room squeezes it below them they scroll.
-void scrolled_options_rows(ui::UiOptions& options, const OptionsEdits& edits) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const ImVec2 top = ImGui::GetCursorScreenPos();
-  ImVec2 rows(0.0f, 0.0f);
-  if (ImGui::BeginChild("options_rows", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_HorizontalScrollbar)) {
-    options_rows(options, edits);
-    const ImGuiWindow* region = ImGui::GetCurrentWindow();
-    rows = ImVec2(region->DC.CursorMaxPos.x - region->DC.CursorStartPos.x,
-                  region->DC.CursorMaxPos.y - region->DC.CursorStartPos.y);
-  }
-  ImGui::EndChild();
-  // The region and the title bar take what the window has; the window fits the rows themselves, so
-  // that it takes their size again whenever the room allows (a scrollbar the room made it add
-  // included).
-  window->DC.CursorMaxPos.x = std::min(window->DC.CursorMaxPos.x, std::ceil(top.x + rows.x));
-  window->DC.IdealMaxPos.x = std::max(window->DC.IdealMaxPos.x, std::ceil(top.x + rows.x));
-  window->DC.IdealMaxPos.y = std::max(window->DC.IdealMaxPos.y, std::ceil(top.y + rows.y));
-}
-
 }  // namespace
 
 void draw_options_window(ui::UiOptions& options, const OptionsEdits& edits, float opacity, bool& close_requested) {
   const ui::ScopedOpacity fade(content_opacity(opacity));
   close_requested = draw_window_title_bar("Options", Sense::Hover).close_clicked;
-  scrolled_options_rows(options, edits);
+  // The title bar stays at the window's top; the window fits the rows, which scroll where the room
+  // squeezes it below them.
+  const ui::ScrollBody rows("options_rows", ui::FitsBody{});
+  options_rows(options, edits);
 }
 
 }  // namespace kavra::app::hud
