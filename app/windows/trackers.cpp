@@ -99,12 +99,16 @@ ui::ShortText<48> kill_tracker_counts(const KillTrackerRow& row) {
 
 float kill_tracker_least_width(std::span<const KillTrackerRow> rows) {
   const ImGuiStyle& style = ImGui::GetStyle();
+  // The rows' scrollbar has its room whether it shows or not: it comes and goes with the rows'
+  // height (for a frame while the window's height catches up with new rows), and the width must
+  // not follow it.
+  const float scroll_bar = style.ScrollbarSize;
   float widest = k_least_width;
   for (const KillTrackerRow& row : rows) {
     // As kill_row lays it out: the portrait's slot, then the name and the counts on one line.
     const float name = text_width(row.name) + (row.is_task ? text_width(k_task_suffix) : 0.0f);
     const float counts = text_width(kill_tracker_counts(row).view());
-    widest = std::max(widest, k_slot + style.ItemSpacing.x + name + style.ItemSpacing.x + counts + style.ScrollbarSize);
+    widest = std::max(widest, k_slot + style.ItemSpacing.x + name + style.ItemSpacing.x + counts + scroll_bar);
   }
   return widest;
 }

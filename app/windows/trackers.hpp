@@ -32,8 +32,9 @@ float kill_tracker_fraction(const KillTrackerRow& row);
 ui::ShortText<48> kill_tracker_counts(const KillTrackerRow& row);
 
 // The least width of the kill tracker's content: 170 points, or the widest row (portrait, name
-// and counts side by side, with the room of the rows' scrollbar) where that is wider, so that
-// a narrowed tracker still shows every count whole. In the UI pass, with the panel's font current.
+// and counts side by side, and the room of the rows' scrollbar) where that is wider, so that a
+// narrowed tracker still shows every count whole, also while its rows scroll. In the UI pass,
+// before the tracker's window begins, with the panel's font current.
 float kill_tracker_least_width(std::span<const KillTrackerRow> rows);
 
 struct KillTrackerOutputs {

@@ -1,6 +1,7 @@
 // The kill tracker narrowed by the player as far as it goes, through whole frames of the program at
 // 1280 × 720: a row with a long name still draws its counts whole inside the window, read back from
-// the rows' draw list.
+// the rows' draw list, also beside the rows' scrollbar when the player tracks more creatures than
+// the tracker's height holds.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -37,6 +38,8 @@ class KillTrackerLeastWidth : public testing::SessionAppGlTest {
     return nullptr;
   }
 
+  void expect_counts_whole_at_least_width(int tracked);
+
   // Drags the tracker's lower right corner 400 points to the left.
   void narrow(const ImGuiWindow& tracker) {
     const ImVec2 corner(tracker.Rect().Max.x - 3.0f, tracker.Rect().Max.y - 3.0f);
@@ -51,15 +54,30 @@ std::string without_blanks(std::string text) {
 }
 
 TEST_F(KillTrackerLeastWidth, at_its_least_width_the_tracker_draws_its_counts_whole) {
-  app().cyclopedia.tracked_creatures = {"Ancient Scarab Swarm"};
+  // One tracked creature, then twenty, whose rows scroll.
+  for (const int tracked : {1, 20}) {
+    SCOPED_TRACE(tracked);
+    ASSERT_NO_FATAL_FAILURE(expect_counts_whole_at_least_width(tracked));
+  }
+}
+
+// The first row "Ancient Scarab Swarm", 12 of 100 killed; the others short-named.
+void KillTrackerLeastWidth::expect_counts_whole_at_least_width(int tracked) {
+  std::vector<std::string> names{"Ancient Scarab Swarm"};
+  std::vector<net::BestiaryEntry> entries;
+  for (int n = 0; n < tracked; ++n) {
+    if (n > 0) names.push_back("Rat " + std::to_string(n));
+    net::BestiaryEntry entry;
+    entry.name = names.back();
+    entry.look.looktype = 1;
+    entry.kills = n == 0 ? 12 : 1;
+    entry.kills_to_complete = n == 0 ? 100 : 5;
+    entries.push_back(entry);
+  }
+  app().cyclopedia.tracked_creatures = names;
   driver().frame(2);
-  net::BestiaryEntry swarm;
-  swarm.name = "Ancient Scarab Swarm";
-  swarm.look.looktype = 1;
-  swarm.kills = 12;
-  swarm.kills_to_complete = 100;
   session_->events.send(net::ev::KillTasks{});
-  session_->events.send(net::ev::BestiaryList{{swarm}});
+  session_->events.send(net::ev::BestiaryList{entries});
   driver().frame(3);
   const ImGuiWindow* tracker = shown_window(ui::kKillTrackerWindow);
   ASSERT_NE(tracker, nullptr) << "the tracker did not open";
@@ -72,6 +90,7 @@ TEST_F(KillTrackerLeastWidth, at_its_least_width_the_tracker_draws_its_counts_wh
 
   const ImGuiWindow* rows = rows_of(*tracker);
   ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->ScrollbarY, tracked > 1);
   const test::WidgetRect counts = driver().widget("12 / 100");
   EXPECT_TRUE(rows->InnerClipRect.Contains(ImRect(counts.min, counts.max)))
       << "counts at " << testing::describe_rect(ImRect(counts.min, counts.max)) << " in "
