@@ -6,9 +6,10 @@
 //
 // An idle frame (nothing moved, no input) should allocate nothing: global operator new and the
 // toolkit's allocator are replaced in this program by counting ones, and the allocations of one
-// idle frame after a warm-up are reported. With KAVRA_TRACE_ALLOCATIONS set in the environment,
-// the call stack of each allocation of one idle frame goes to stderr first (program offsets:
-// `addr2line -f -C -e kavra_bench <offset>` names the functions).
+// idle frame after a warm-up are reported, also with the large windows open over the HUD (the
+// Store, the Guild window and the Cyclopedia, each counted on its own). With KAVRA_TRACE_ALLOCATIONS set in the
+// environment, the call stack of each allocation of one idle frame goes to stderr first (program offsets: `addr2line -f
+// -C -e kavra_bench <offset>` names the functions).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -21,9 +22,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/commerce/store_window.hpp"
+#include "app/cyclopedia/cyclopedia_window.hpp"
+#include "app/cyclopedia/guild_window.hpp"
 #include "app/frame/creature_steps.hpp"
 #include "app/frame/light_sources.hpp"
 #include "app/frame/render_passes.hpp"
@@ -113,6 +119,74 @@ constexpr std::int32_t k_x = 2000;
 constexpr std::int32_t k_y = 2000;
 constexpr std::int8_t k_z = 7;
 
+// A texture host that makes no texture: the store shows no payment code here.
+struct NoTextures final : ui::UiTextureHost {
+  std::optional<ImTextureID> load_texture(std::string_view, const ui::RgbaImage&) override { return std::nullopt; }
+  void release_texture(ImTextureID) override {}
+};
+
+// The Store with its balance and a page of offers, the Guild window inside a guild of twenty, and
+// the Cyclopedia's bestiary with a page of creatures, each as a server fills it.
+struct LargeWindows {
+  StoreState store = new_store_state({});
+  GuildWindowState guild;
+  CyclopediaState cyclopedia;
+  NoTextures textures;
+  // Allocations by operator new so far in each window.
+  std::uint64_t store_news = 0;
+  std::uint64_t guild_news = 0;
+  std::uint64_t cyclopedia_news = 0;
+
+  LargeWindows() {
+    std::vector<net::StoreOffer> offers;
+    for (std::uint16_t n = 0; n < 12; ++n) {
+      offers.push_back(net::StoreOffer{.category = "Services",
+                                       .name = "Service " + std::to_string(n),
+                                       .description = "What the service does for the character.",
+                                       .price = 250,
+                                       .offer_id = n,
+                                       .icon_item_id = 100,
+                                       .kind = 0});
+    }
+    apply_store_offers(store, std::move(offers), 0);
+    store.balances = CoinBalances{1'234'567'890, 0};
+    ui::InGuild in_guild;
+    in_guild.value = 42;
+    in_guild.name = "Oakshield";
+    in_guild.own_rank = 3;
+    for (std::uint16_t n = 0; n < 20; ++n) {
+      in_guild.members.push_back(ui::GuildMember{"Member " + std::to_string(n), 1, "Recruit",
+                                                 static_cast<std::uint16_t>(20 + n), "Knight", n % 2 == 0});
+    }
+    apply_guild_info(guild, ui::GuildInfo{std::move(in_guild)});
+    guild.open = true;
+    cyclopedia.open = true;
+    for (std::uint32_t n = 0; n < 40; ++n) {
+      net::BestiaryEntry entry;
+      entry.name = "Creature " + std::to_string(n);
+      entry.kills = n * 7;
+      entry.kills_to_complete = 100;
+      cyclopedia.bestiary.push_back(entry);
+    }
+    cyclopedia.tasks_loaded = true;
+  }
+
+  void draw(std::chrono::steady_clock::time_point now) {
+    std::uint64_t at = g_news.load(std::memory_order_relaxed);
+    const StoreWindowOutput store_out = show_store_window(store, {}, StoreClock{now, 1'800'000'000}, textures);
+    benchmark::DoNotOptimize(&store_out);
+    store_news += g_news.load(std::memory_order_relaxed) - at;
+    at = g_news.load(std::memory_order_relaxed);
+    const std::vector<GuildAction> guild_out = show_guild_window(guild, {});
+    benchmark::DoNotOptimize(guild_out.data());
+    guild_news += g_news.load(std::memory_order_relaxed) - at;
+    at = g_news.load(std::memory_order_relaxed);
+    const std::vector<CyclopediaRequest> asked = draw_cyclopedia_window(cyclopedia, no_cyclopedia_pictures(), now);
+    benchmark::DoNotOptimize(asked.data());
+    cyclopedia_news += g_news.load(std::memory_order_relaxed) - at;
+  }
+};
+
 // The world, the toolkit with the program's fonts and the HUD with every window open.
 struct FullScreen : bench::SyntheticWorld {
   CreatureSteps steps;
@@ -131,6 +205,8 @@ struct FullScreen : bench::SyntheticWorld {
   // Allocations by operator new so far in the world's part of the frames and in the toolkit pass.
   std::uint64_t world_news = 0;
   std::uint64_t ui_news = 0;
+  // Drawn over the HUD where present.
+  std::optional<LargeWindows> large;
 
   FullScreen() : SyntheticWorld({k_x, k_y, k_z}) {
     for (const auto& [id, creature] : world.creatures) snapshot.push_back(creature);
@@ -189,6 +265,7 @@ struct FullScreen : bench::SyntheticWorld {
     const SidePanelPlacement placement{std::nullopt, ImVec2(180.0f, 220.0f), 140.0f, 500.0f};
     if (begin_side_panel("bench_vip_list", vip.opacity, placement)) vip_list_window_body(vip_in, vip_out);
     end_side_panel();
+    if (large) large->draw(frame.now);
     ImGui::Render();
     ui_news += g_news.load(std::memory_order_relaxed) - at_ui;
     benchmark::DoNotOptimize(ImGui::GetDrawData());
@@ -214,8 +291,8 @@ void BM_FullGameScreenFrameCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_FullGameScreenFrameCpu)->Unit(benchmark::kMicrosecond);
 
-void BM_IdleFrameAllocations(benchmark::State& state) {
-  FullScreen screen;
+// Idle frames after a warm-up, their allocations reported per frame.
+void count_idle_frame_allocations(benchmark::State& state, FullScreen& screen) {
   std::uint64_t number = 0;
   // The toolkit settles its windows' sizes and the lists reach their sizes in the first frames.
   for (int warm = 0; warm < 120; ++warm) screen.run_frame(++number, false);
@@ -224,6 +301,7 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   std::uint64_t frames = 0;
   screen.world_news = 0;
   screen.ui_news = 0;
+  if (screen.large) screen.large->store_news = screen.large->guild_news = screen.large->cyclopedia_news = 0;
   if (std::getenv("KAVRA_TRACE_ALLOCATIONS") != nullptr) {
     // The first call loads the unwinder, which allocates.
     void* warm[2];
@@ -245,8 +323,27 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   // Where they come from: the world's draw list, steps and lights, or the HUD and windows.
   state.counters["world_part"] = static_cast<double>(screen.world_news) / static_cast<double>(frames);
   state.counters["ui_part"] = static_cast<double>(screen.ui_news) / static_cast<double>(frames);
+  if (screen.large) {
+    const LargeWindows& large = *screen.large;
+    state.counters["store_part"] = static_cast<double>(large.store_news) / static_cast<double>(frames);
+    state.counters["guild_part"] = static_cast<double>(large.guild_news) / static_cast<double>(frames);
+    state.counters["cyclopedia_part"] = static_cast<double>(large.cyclopedia_news) / static_cast<double>(frames);
+  }
+}
+
+void BM_IdleFrameAllocations(benchmark::State& state) {
+  FullScreen screen;
+  count_idle_frame_allocations(state, screen);
 }
 BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// The same with the Store, the Guild window and the Cyclopedia open over the HUD.
+void BM_IdleFrameAllocationsWithLargeWindows(benchmark::State& state) {
+  FullScreen screen;
+  screen.large.emplace();
+  count_idle_frame_allocations(state, screen);
+}
+BENCHMARK(BM_IdleFrameAllocationsWithLargeWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kavra::app

@@ -4,6 +4,7 @@
 
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/short_text.hpp"
 #include "ui/window_text.hpp"
 
 namespace kavra::ui {
@@ -27,14 +28,43 @@ constexpr float kValueTextSize = 12.0f;
 
 ImU32 col(std::uint32_t argb) { return imgui_color(argb); }
 
+constexpr float kLabelGap = 4.0f;
+constexpr float kValueGap = 16.0f;
+
 // The values' width: each label 4 points before its value, 16 points between two values.
 float values_width(std::span<const TitleValue> values) {
   float width = 0.0f;
   for (const TitleValue& v : values) {
-    if (width > 0.0f) width += 16.0f;
-    width += text_width(v.label, kValueTextSize) + 4.0f + text_width(v.value, kValueTextSize);
+    if (width > 0.0f) width += kValueGap;
+    width += text_width(v.label, kValueTextSize) + kLabelGap + text_width(v.value, kValueTextSize);
   }
   return width;
+}
+
+// The width of the values alone, without their labels.
+float bare_values_width(std::span<const TitleValue> values) {
+  float width = 0.0f;
+  for (const TitleValue& v : values) {
+    if (width > 0.0f) width += kValueGap;
+    width += text_width(v.value, kValueTextSize);
+  }
+  return width;
+}
+
+// Which values a row of `room` points shows: those from `first` on, each whole, with `label_room`
+// points left for their labels. Values are left out from the left, and only where even without
+// any label the rest does not fit.
+struct ValuesFit {
+  std::size_t first = 0;
+  float label_room = 0.0f;
+};
+
+ValuesFit fit_values(std::span<const TitleValue> values, float room) {
+  for (std::size_t first = 0; first < values.size(); ++first) {
+    const float bare = bare_values_width(values.subspan(first));
+    if (bare <= room) return ValuesFit{first, room - bare};
+  }
+  return ValuesFit{values.size(), 0.0f};
 }
 
 // A text at `right`, noted where it is drawn; its width.
@@ -42,6 +72,19 @@ float value_text(ImDrawList& painter, float right, float cy, std::string_view te
   const float width = paint_text_at(painter, ImVec2(right, cy), kRightCentre, text, kValueTextSize, argb);
   note_rect(text, ImVec2(right - width, cy - kValueTextSize / 2), ImVec2(right, cy + kValueTextSize / 2));
   return width;
+}
+
+// The label's first characters and "…" right-aligned at `right` within `room` points, noted as
+// shown; nothing when not even one character fits. Returns the width taken with the gap before the
+// value, 0 for nothing.
+float label_shortened_to(ImDrawList& painter, float right, float cy, std::string_view label, float room) {
+  const TextRowFit shown = fit_text_row(proportional_font(), kValueTextSize, label, room);
+  if (shown.kept_bytes == 0) return 0.0f;
+  const WidgetRect rect{right - room, cy - kValueTextSize / 2, right, cy + kValueTextSize / 2};
+  paint_text(painter, rect, kRightCentre, label, kValueTextSize, kHeaderGrey);
+  const ShortText<64> noted("{}\xE2\x80\xA6", label.substr(0, shown.kept_bytes));
+  note_rect(noted.view(), ImVec2(right - shown.width, rect.min_y), ImVec2(right, rect.max_y));
+  return shown.width + kLabelGap;
 }
 
 }  // namespace
@@ -88,14 +131,27 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
     }
   }
 
-  if (!values.empty()) {
-    painter.PushClipRect(ImVec2(title_x + title_width + 10.0f, bar.min_y), ImVec2(content_right, bar.max_y), true);
-    float right = content_right;
-    for (auto v = values.rbegin(); v != values.rend(); ++v) {
-      right -= value_text(painter, right, cy, v->value, kValueText) + 4.0f;
-      right -= value_text(painter, right, cy, v->label, kHeaderGrey) + 16.0f;
+  // Right to left from content_right: the labels take what the whole values leave, the rightmost
+  // first; the first label that does not fit whole is shortened (or left out when not even one
+  // character fits) and those left of it are left out.
+  const ValuesFit fit = fit_values(values, content_right - (title_x + title_width + 10.0f));
+  float right = content_right;
+  float label_room = fit.label_room;
+  bool labels_shown = true;
+  for (std::size_t i = values.size(); i > fit.first; --i) {
+    const TitleValue& v = values[i - 1];
+    right -= value_text(painter, right, cy, v.value, kValueText);
+    if (labels_shown) {
+      const float whole = text_width(v.label, kValueTextSize);
+      if (whole + kLabelGap <= label_room) {
+        right -= kLabelGap + value_text(painter, right - kLabelGap, cy, v.label, kHeaderGrey);
+        label_room -= whole + kLabelGap;
+      } else {
+        labels_shown = false;
+        right -= label_shortened_to(painter, right - kLabelGap, cy, v.label, label_room - kLabelGap);
+      }
     }
-    painter.PopClipRect();
+    right -= kValueGap;
   }
 
   const WidgetResponse response = tab_button(close, WidgetId(id, "close"), "x", TabButtonState{}, 13.0f);

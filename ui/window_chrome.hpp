@@ -43,9 +43,12 @@ struct TitleValue {
 // button centred 23 points from the right edge. The values end at content_right, each value 4
 // points after its label and 16 points after the value before it.
 //
-// On a bar too narrow for all of it (a window the room squeezes below its least size) the title,
-// the close button and the values keep their places and the subtitle is left out; values that do
-// not fit between the title and the close button are cut at the title's end.
+// On a bar too narrow for all of it (a window the room squeezes below its least size) the title
+// and the close button keep their places and the subtitle is left out. A value is shown whole or
+// not at all: where the values do not fit between the title and the close button with their
+// labels, the labels give way first, from the left (the first one that does not fit is shortened
+// with "…", those left of it are left out), and where the values alone do not fit, whole values
+// are left out from the left.
 TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::string_view title, std::string_view subtitle,
                                 const std::optional<TitleIcon>& icon, std::span<const TitleValue> values = {});
 

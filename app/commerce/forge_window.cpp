@@ -3,9 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -285,12 +287,12 @@ void forge_title_row(ForgeState& state, const ItemIconLookup& icons, std::vector
   // The balance: "Forge dust" amount, then "Gold" amount.
   std::string dust;
   std::string gold;
-  std::vector<ui::TitleValue> balance;
   if (state.result) {
     dust = hud::format_thousands(state.result->forge_dust);
     gold = hud::format_thousands(state.result->gold);
-    balance = {{"Forge dust", dust}, {"Gold", gold}};
   }
+  const std::array<ui::TitleValue, 2> amounts{{{"Forge dust", dust}, {"Gold", gold}}};
+  const std::span<const ui::TitleValue> balance = state.result ? std::span(amounts) : std::span<const ui::TitleValue>();
   if (ui::window_title_bar(bar, "forge", "Forge", k_forge_keeper_name, mark, balance).close_clicked) {
     actions.emplace_back(ForgeClose{});
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -470,9 +471,9 @@ void store_window_body(Frame& f) {
   }
   const std::optional<std::string> vip = store_vip_value(state, f.clock.unix_now);
   const std::string coins = store_coin_value(state);
-  std::vector<ui::TitleValue> values;
-  if (vip) values.push_back(ui::TitleValue{"VIP:", *vip});
-  values.push_back(ui::TitleValue{"Coins:", coins});
+  const std::array<ui::TitleValue, 2> both{
+      {{"VIP:", vip ? std::string_view(*vip) : std::string_view()}, {"Coins:", coins}}};
+  const std::span<const ui::TitleValue> values = vip ? std::span(both) : std::span(both).subspan(1);
   const ui::TitleBarResult bar =
       ui::window_title_bar(title, "store", "Store", "Pelmora Coins, training and services", icon, values);
   if (bar.close_clicked) f.out.open = false;

@@ -101,28 +101,29 @@ std::array<CyclopediaTabText, k_cyclopedia_tab_count> cyclopedia_tab_texts(const
   return tabs;
 }
 
-std::vector<SummaryPair> cyclopedia_summary(const CyclopediaState& state) {
+CyclopediaSummary cyclopedia_summary(const CyclopediaState& state) {
   switch (state.tab) {
     case CyclopediaTab::Bestiary:
     case CyclopediaTab::Tasks: {
       const auto complete = std::ranges::count_if(state.bestiary, bestiary_complete);
       const auto done = std::ranges::count(state.tasks, net::KillTaskState::Done, &net::KillTask::state);
-      return {{"Bestiary:", fraction_text(complete, state.bestiary.size())},
-              {"Tasks done:", fraction_text(done, state.tasks.size())}};
+      return {{{{"Bestiary:", fraction_text(complete, state.bestiary.size())},
+                {"Tasks done:", fraction_text(done, state.tasks.size())}}},
+              2};
     }
     case CyclopediaTab::Quests: {
       const auto done = std::ranges::count(state.quests, true, &net::QuestEntry::completed);
-      return {{"Quests done:", fraction_text(done, state.quests.size())}};
+      return {{{{"Quests done:", fraction_text(done, state.quests.size())}}}, 1};
     }
     case CyclopediaTab::Houses:
-      return {{"Bank:", state.houses ? hud::format_thousands(state.houses->bank_balance) : "-"}};
+      return {{{{"Bank:", state.houses ? hud::format_thousands(state.houses->bank_balance) : "-"}}}, 1};
     case CyclopediaTab::Titles: {
       std::string shown = "none";
       if (state.titles && state.titles->current != 0) {
         const auto title = std::ranges::find(state.titles->titles, state.titles->current, &net::TitleEntry::id);
         if (title != state.titles->titles.end()) shown = title->name;
       }
-      return {{"Title:", shown}};
+      return {{{{"Title:", shown}}}, 1};
     }
   }
   return {};

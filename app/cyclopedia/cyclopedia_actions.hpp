@@ -4,7 +4,9 @@
 // bar's summary and the houses header. Plain functions; UI thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,12 +40,18 @@ struct CyclopediaTabText {
 };
 std::array<CyclopediaTabText, k_cyclopedia_tab_count> cyclopedia_tab_texts(const CyclopediaState& state);
 
-// The title bar's summary for the current tab, as read left to right.
+// The title bar's summary for the current tab, as read left to right: one or two pairs, kept
+// without a list of their own so that a frame that shows them allocates nothing for them.
 struct SummaryPair {
   std::string label;
   std::string value;
   friend bool operator==(const SummaryPair&, const SummaryPair&) = default;
 };
-std::vector<SummaryPair> cyclopedia_summary(const CyclopediaState& state);
+struct CyclopediaSummary {
+  std::array<SummaryPair, 2> pairs;
+  std::size_t count = 0;
+  std::span<const SummaryPair> shown() const { return std::span(pairs).first(count); }
+};
+CyclopediaSummary cyclopedia_summary(const CyclopediaState& state);
 
 }  // namespace kavra::app

@@ -6,6 +6,7 @@
 #include <array>
 #include <cfloat>
 #include <optional>
+#include <span>
 
 #include "app/cyclopedia/bestiary_listing.hpp"
 #include "app/cyclopedia/bestiary_tab.hpp"
@@ -44,12 +45,11 @@ bool title_row(const CyclopediaState& state, const CyclopediaPictures& pictures,
       icon = ui::TitleIcon{*picture, "Cyclopedia"};
     }
   }
-  const std::vector<SummaryPair> pairs = cyclopedia_summary(state);
-  std::vector<ui::TitleValue> values;
-  values.reserve(pairs.size());
-  for (const SummaryPair& pair : pairs) values.push_back(ui::TitleValue{pair.label, pair.value});
+  const CyclopediaSummary summary = cyclopedia_summary(state);
+  std::array<ui::TitleValue, 2> values;
+  for (std::size_t i = 0; i < summary.count; ++i) values[i] = {summary.pairs[i].label, summary.pairs[i].value};
   return ui::window_title_bar(bar, "cyclopedia", "Cyclopedia", "Bestiary, kill tasks, quests, houses and titles", icon,
-                              values)
+                              std::span(values).first(summary.count))
       .close_clicked;
 }
 

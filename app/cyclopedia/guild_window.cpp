@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <span>
 #include <string>
@@ -44,13 +45,14 @@ bool title_bar(const GuildWindowState& state, const ui::WidgetRect& bar, const I
   const std::string_view subtitle = guild != nullptr ? std::string_view(guild->name) : "Found a guild or join one";
   std::string members;
   std::string online;
-  std::vector<ui::TitleValue> values;
   if (guild != nullptr) {
     const std::span<const ui::GuildMember> listed = net::iter_guild_members(*state.info);
     members = fmt::format("{}", listed.size());
     online = fmt::format("{}", std::ranges::count_if(listed, [](const ui::GuildMember& m) { return m.online; }));
-    values = {ui::TitleValue{"Members:", members}, ui::TitleValue{"Online:", online}};
   }
+  const std::array<ui::TitleValue, 2> counts{{{"Members:", members}, {"Online:", online}}};
+  const std::span<const ui::TitleValue> values =
+      guild != nullptr ? std::span(counts) : std::span<const ui::TitleValue>();
   return ui::window_title_bar(bar, "guild", "Guild", subtitle, icon, values).close_clicked;
 }
 

@@ -26,6 +26,10 @@ constexpr ImU32 k_counts = 0xffbebebe;
 constexpr ImU32 k_bar_track = 0xff282828;
 constexpr ImU32 k_description = 0xffc8c8c8;
 constexpr float k_slot = 34.0f;
+constexpr float k_least_width = 170.0f;
+constexpr std::string_view k_task_suffix = " (task)";
+
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
 void coloured(std::string_view text, ImU32 colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -77,7 +81,7 @@ void kill_row(const KillTrackerRow& row, const PortraitProvider& portraits) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
   coloured(kill_tracker_label(row), complete ? k_tracker_complete_text : ImGui::GetColorU32(ImGuiCol_Text));
   ImGui::SameLine();
-  coloured(fmt::format("{} / {}", row.kills, row.required), k_counts);
+  coloured(kill_tracker_counts(row).view(), k_counts);
   bar(kill_tracker_fraction(row), complete ? k_tracker_complete_bar : k_tracker_progress_bar);
   ImGui::PopStyleVar();
   ImGui::EndGroup();
@@ -86,7 +90,27 @@ void kill_row(const KillTrackerRow& row, const PortraitProvider& portraits) {
 }  // namespace
 
 std::string kill_tracker_label(const KillTrackerRow& row) {
-  return row.is_task ? fmt::format("{} (task)", row.name) : row.name;
+  return row.is_task ? fmt::format("{}{}", row.name, k_task_suffix) : row.name;
+}
+
+ui::ShortText<48> kill_tracker_counts(const KillTrackerRow& row) {
+  return ui::ShortText<48>("{} / {}", row.kills, row.required);
+}
+
+float kill_tracker_least_width(std::span<const KillTrackerRow> rows) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // The rows' scrollbar has its room whether it shows or not: it comes and goes with the rows'
+  // height (for a frame while the window's height catches up with new rows), and the width must
+  // not follow it.
+  const float scroll_bar = style.ScrollbarSize;
+  float widest = k_least_width;
+  for (const KillTrackerRow& row : rows) {
+    // As kill_row lays it out: the portrait's slot, then the name and the counts on one line.
+    const float name = text_width(row.name) + (row.is_task ? text_width(k_task_suffix) : 0.0f);
+    const float counts = text_width(kill_tracker_counts(row).view());
+    widest = std::max(widest, k_slot + style.ItemSpacing.x + name + style.ItemSpacing.x + counts + scroll_bar);
+  }
+  return widest;
 }
 
 float kill_tracker_fraction(const KillTrackerRow& row) {

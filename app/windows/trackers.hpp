@@ -10,6 +10,7 @@
 
 #include "app/cyclopedia/cyclopedia_state.hpp"
 #include "app/cyclopedia/cyclopedia_view.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app {
 
@@ -26,6 +27,15 @@ std::string kill_tracker_label(const KillTrackerRow& row);
 
 // The fill of a row's bar: kills over required, at most 1; full when nothing is required.
 float kill_tracker_fraction(const KillTrackerRow& row);
+
+// A row's counts: "{kills} / {required}".
+ui::ShortText<48> kill_tracker_counts(const KillTrackerRow& row);
+
+// The least width of the kill tracker's content: 170 points, or the widest row (portrait, name
+// and counts side by side, and the room of the rows' scrollbar) where that is wider, so that a
+// narrowed tracker still shows every count whole, also while its rows scroll. In the UI pass,
+// before the tracker's window begins, with the panel's font current.
+float kill_tracker_least_width(std::span<const KillTrackerRow> rows);
 
 struct KillTrackerOutputs {
   bool closed = false;

@@ -60,7 +60,8 @@ void show_kill_tracker_of(App& app) {
     return PortraitPicture{portrait->texture.id(), portrait->width, portrait->height};
   };
   KillTrackerOutputs out;
-  if (begin_side_panel(kKillTrackerWindow, saved.opacity, placement_of(kKillTrackerWindow, saved, 170.0f))) {
+  if (begin_side_panel(kKillTrackerWindow, saved.opacity,
+                       placement_of(kKillTrackerWindow, saved, kill_tracker_least_width(rows)))) {
     kill_tracker_window_body(saved.opacity, rows, cyclopedia.tasks_loaded, portraits, out);
   }
   end_side_panel();

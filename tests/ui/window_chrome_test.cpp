@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/ui/test_window.hpp"
@@ -64,6 +68,79 @@ TEST_F(TitleBar, ReportsTheCloseClickAndWhereHeaderContentEnds) {
   window.driver.click("x");
   EXPECT_EQ(closes, 1);
 }
+
+// A short bar: values keep their whole texts or are left out; the labels give way first, from the
+// left. Each row gives the room between the title and the close button from the texts' widths and
+// the texts the bar then shows right of the title, left to right ("Pelmora…" for a label shortened).
+struct ShortBarCase {
+  const char* name;
+  float (*room)(float first_label, float second_label, float first_value, float second_value);
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const ShortBarCase& c, std::ostream* out) { *out << c.name; }
+
+class ShortTitleBar : public ::testing::TestWithParam<ShortBarCase> {};
+
+TEST_P(ShortTitleBar, ShowsWholeValuesAndGivesWayWithTheLabelsFirst) {
+  const std::array<TitleValue, 2> values{{{"Pelmora Coins:", "2,500"}, {"Your bank balance:", "12,345,678 gp"}}};
+  TestWindow window;
+  const float title_end = 40.0f + 34.0f + text_width("Market", 14.0f);
+  const float room = GetParam().room(text_width(values[0].label, 12.0f), text_width(values[1].label, 12.0f),
+                                     text_width(values[0].value, 12.0f), text_width(values[1].value, 12.0f));
+  // The values end 44 points before the bar's right edge and start 10 points after the title.
+  const WidgetRect bar{40, 20, title_end + 10.0f + room + 44.0f, 56};
+  window.show([&] { window_title_bar(bar, "market", "Market", "Veldra depot", std::nullopt, values); });
+  window.driver.frame(2);
+
+  const test::WidgetRect close = window.driver.widget("x");
+  EXPECT_EQ(close.min.x, bar.max_x - 34.0f);
+  const test::WidgetRect title = window.driver.widget("Market");
+  EXPECT_EQ(title.min.x, 40.0f + 34.0f);
+  std::vector<test::WidgetRect> texts;
+  for (const test::WidgetRect& w : window.driver.widgets()) {
+    if (w.label != "Market" && w.label != "x") texts.push_back(w);
+  }
+  std::ranges::sort(texts, {}, [](const test::WidgetRect& w) { return w.min.x; });
+  // Left to right, one after the other, between the title and the close button.
+  std::vector<std::string> shown;
+  float left = title.max.x + 10.0f;
+  for (const test::WidgetRect& w : texts) {
+    shown.push_back(w.label);
+    EXPECT_GE(w.min.x, left - 0.01f) << w.label;
+    left = w.max.x;
+  }
+  EXPECT_LE(left, close.min.x - 10.0f + 0.01f);
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+// The gaps: 4 points between a label and its value, 16 between two values.
+const ShortBarCase k_short_bars[] = {
+    {"everything_fits",
+     [](float l0, float l1, float v0, float v1) { return l0 + l1 + v0 + v1 + 24.0f + 200.0f; },
+     {"Veldra depot", "Pelmora Coins:", "2,500", "Your bank balance:", "12,345,678 gp"}},
+    {"the_values_and_labels_fit_without_the_subtitle",
+     [](float l0, float l1, float v0, float v1) { return l0 + l1 + v0 + v1 + 24.0f + 0.5f; },
+     {"Pelmora Coins:", "2,500", "Your bank balance:", "12,345,678 gp"}},
+    {"the_left_label_is_shortened",
+     [](float, float l1, float v0, float v1) {
+       return text_width("Pelmora", 12.0f) + text_width("\xE2\x80\xA6", 12.0f) + 0.5f + l1 + v0 + v1 + 24.0f;
+     },
+     {"Pelmora\xE2\x80\xA6", "2,500", "Your bank balance:", "12,345,678 gp"}},
+    {"the_left_label_is_left_out",
+     [](float, float l1, float v0, float v1) { return l1 + v0 + v1 + 20.0f + 3.0f; },
+     {"2,500", "Your bank balance:", "12,345,678 gp"}},
+    {"both_labels_are_left_out",
+     [](float, float, float v0, float v1) { return v0 + v1 + 16.0f + 3.0f; },
+     {"2,500", "12,345,678 gp"}},
+    {"the_left_value_is_left_out_whole", [](float, float, float, float v1) { return v1 + 3.0f; }, {"12,345,678 gp"}},
+    {"no_value_fits", [](float, float, float, float v1) { return v1 - 1.0f; }, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortTitleBar, ::testing::ValuesIn(k_short_bars),
+                         [](const ::testing::TestParamInfo<ShortBarCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class TabStrip : public ::testing::Test {
  protected:

@@ -168,20 +168,25 @@ TEST(HouseColumns, ShareTheFreeWidthTwoToOne) {
   EXPECT_FLOAT_EQ(house_column_ranges(0, 100)[0].x1 - house_column_ranges(0, 100)[0].x0, 0);
 }
 
+std::vector<SummaryPair> summary_of(const CyclopediaState& state) {
+  const CyclopediaSummary summary = cyclopedia_summary(state);
+  return {summary.shown().begin(), summary.shown().end()};
+}
+
 TEST(CyclopediaSummary, ReadsTheCurrentTabsFigures) {
   CyclopediaState state;
   state.bestiary = {bestiary_entry("Rat", 5, 5), bestiary_entry("Wolf", 1, 5)};
-  EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Bestiary:", "1/2"}, {"Tasks done:", "0/0"}}));
+  EXPECT_EQ(summary_of(state), (std::vector<SummaryPair>{{"Bestiary:", "1/2"}, {"Tasks done:", "0/0"}}));
   state.tab = CyclopediaTab::Houses;
-  EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Bank:", "-"}}));
+  EXPECT_EQ(summary_of(state), (std::vector<SummaryPair>{{"Bank:", "-"}}));
   state.houses = towns_list(1);
   state.houses->bank_balance = 1234567;
-  EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Bank:", "1,234,567"}}));
+  EXPECT_EQ(summary_of(state), (std::vector<SummaryPair>{{"Bank:", "1,234,567"}}));
   EXPECT_EQ(cyclopedia_tab_texts(state)[3].count, "(1 auctions)");
   state.tab = CyclopediaTab::Titles;
-  EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Title:", "none"}}));
+  EXPECT_EQ(summary_of(state), (std::vector<SummaryPair>{{"Title:", "none"}}));
   state.titles = net::TitleList{2, {{2, "Hunter", "", true}}};
-  EXPECT_EQ(cyclopedia_summary(state), (std::vector<SummaryPair>{{"Title:", "Hunter"}}));
+  EXPECT_EQ(summary_of(state), (std::vector<SummaryPair>{{"Title:", "Hunter"}}));
 }
 
 // [SECTION] The window, frame by frame
