@@ -20,7 +20,7 @@ namespace {
 // side and the game view's the player's: neither is a window size that waits or that the room
 // squeezes.
 struct LayoutWindow {
-  ui::WindowGeometry ui::WindowLayout::* geometry;
+  ui::WindowGeometry ui::WindowLayout::*geometry;
   std::string_view id_source;
   bool sized;
 };
@@ -67,8 +67,7 @@ void wait_at_layout_place(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f p
   if (shown_in_session(places, id)) return;
   const ui::Vec2f kept = ui::keep_position_on_screen(scaled(pos, factors), screen);
   const ui::Vec2f placed = ui::limit_position_to_screen(scaled(pos, factors), screen);
-  const ui::Vec2f chosen =
-      places.reference ? scaled(kept, ui::screen_scale_factors(screen, *places.reference)) : kept;
+  const ui::Vec2f chosen = places.reference ? scaled(kept, ui::screen_scale_factors(screen, *places.reference)) : kept;
   wait_at(places, id, chosen, placed, size);
 }
 
@@ -142,8 +141,8 @@ void follow_screen_size(ui::WindowPlaces& places, App& app) {
 
   // Positions of a layout whose windows have not been shown yet.
   const std::pair<ui::HudWindow*, std::string_view> hud_windows[] = {
-      {&hud->stats, ui::kStatsWindow}, {&hud->inventory, ui::kInventoryWindow}, {&hud->skills, ui::kSkillsWindow},
-      {&hud->chat, ui::kChatWindow},   {&hud->minimap, ui::kMinimapWindow},     {&hud->hotkeys, ui::kHotkeysWindow},
+      {&hud->stats, ui::kStatsWindow},     {&hud->inventory, ui::kInventoryWindow}, {&hud->skills, ui::kSkillsWindow},
+      {&hud->chat, ui::kChatWindow},       {&hud->minimap, ui::kMinimapWindow},     {&hud->hotkeys, ui::kHotkeysWindow},
       {&hud->options, ui::kOptionsWindow},
   };
   for (const auto& [window, id_source] : hud_windows) {
@@ -184,8 +183,7 @@ void wait_at_layout_places(ui::WindowPlaces& places, const ui::WindowLayout& rea
   }
   for (const ui::ContainerLayout& container : read.containers) {
     if (container.pos) {
-      wait_at_layout_place(places, container_window_id(container.index), *container.pos, factors, screen,
-                           std::nullopt);
+      wait_at_layout_place(places, container_window_id(container.index), *container.pos, factors, screen, std::nullopt);
     }
   }
 }
