@@ -59,9 +59,9 @@ void wait_at(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f chosen, ui::Ve
   places.windows.insert_or_assign(id, place);
 }
 
-// A layout position `pos` of a layout kept for `from` (rescaled by `factors`) waiting for window
-// `id` on `screen`: it stands where the rescaling puts it, and its chosen place is that place at the
-// reference screen, unrounded.
+// A layout's position `pos` waiting for window `id` on `screen`, to which the layout's positions are
+// carried by `factors`: it stands where the rescaling puts it, and its chosen place is that place at
+// the reference screen, unrounded.
 void wait_at_layout_place(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f pos, ui::Vec2f factors, ui::Vec2f screen,
                           std::optional<ui::Vec2f> size) {
   if (shown_in_session(places, id)) return;
