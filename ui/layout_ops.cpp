@@ -181,14 +181,19 @@ Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_scr
   return Vec2f{new_screen.x / old_screen->x, new_screen.y / old_screen->y};
 }
 
-Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen) {
+Vec2f keep_position_on_screen(Vec2f scaled, Vec2f screen) {
   auto place = [](float v, float limit) {
     // Also catches 0 times a factor that overflowed (a tiny old size from a damaged file): still 0.
     if (!(v >= 0.0f)) v = 0.0f;
     if (v > limit) v = limit;
-    return std::round(v);  // halves away from zero
+    return v;
   };
   return Vec2f{place(scaled.x, std::max(screen.x - 60.0f, 0.0f)), place(scaled.y, std::max(screen.y - 60.0f, 0.0f))};
+}
+
+Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen) {
+  const Vec2f kept = keep_position_on_screen(scaled, screen);
+  return Vec2f{std::round(kept.x), std::round(kept.y)};  // halves away from zero
 }
 
 Vec2f keep_window_in_room(Vec2f pos, Vec2f size, const Rect& room) {

@@ -95,6 +95,9 @@ Vec2f screen_scale_factors(const std::optional<Vec2f>& old_screen, Vec2f new_scr
 // A position already multiplied by the factors, kept at or right of/below 0 and 60 points inside the
 // screen's right and bottom edges, and rounded (halves away from zero).
 Vec2f limit_position_to_screen(Vec2f scaled, Vec2f screen);
+// The same, not rounded: the place a window is kept at, so that carrying it back to the first screen
+// gives the position it had there exactly.
+Vec2f keep_position_on_screen(Vec2f scaled, Vec2f screen);
 // The top-left corner of a window of `size` at `pos` moved by as little as needed to lie wholly in
 // `room` where its size allows; a window larger than the room keeps its top-left corner in it.
 // Rounded (halves away from zero; down where the far edge pushed it, so that it stays inside); a

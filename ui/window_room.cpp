@@ -102,6 +102,12 @@ void keep_in_room(WindowPlaces& places, ImGuiWindow& window, ImGuiWindowFlags fl
                        WindowPlaces::Place::at(chosen_place(places, window.ID, {window.Pos.x, window.Pos.y}, screen),
                                                {window.Pos.x, window.Pos.y}))
           .first->second;
+  // Shown again after an entry: the place that waited for it is the chosen one (the caller gives its
+  // position); the toolkit's size is its own from now on.
+  if (place.waiting) {
+    place.waiting = false;
+    place.own_size.reset();
+  }
 
   // The window's own size: what the player or the caller gave it, kept while the room squeezes it.
   Vec2f own{window.SizeFull.x, window.SizeFull.y};
@@ -209,7 +215,21 @@ WindowPlacesScope::~WindowPlacesScope() { g_places = previous_; }
 
 std::optional<Rect> current_window_room() { return g_places != nullptr ? g_places->room : std::nullopt; }
 
-bool has_chosen_place(WindowId id) { return g_places != nullptr && g_places->windows.contains(id); }
+bool has_chosen_place(WindowId id) {
+  if (g_places == nullptr) return false;
+  const auto kept = g_places->windows.find(id);
+  return kept != g_places->windows.end() && !kept->second.waiting;
+}
+
+bool shown_again_after_entry(WindowId id) {
+  return g_places != nullptr && g_places->room && ImGui::FindWindowByID(id) != nullptr && !has_chosen_place(id);
+}
+
+std::optional<Vec2f> waiting_place(const WindowPlaces& places, WindowId id) {
+  const auto kept = places.windows.find(id);
+  if (kept == places.windows.end() || !kept->second.waiting) return std::nullopt;
+  return kept->second.placed;
+}
 
 Vec2f chosen_place(const WindowPlaces& places, WindowId id, Vec2f pos, Vec2f screen) {
   const auto kept = places.windows.find(id);

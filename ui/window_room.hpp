@@ -43,9 +43,11 @@ struct WindowPlaces {
   struct Place {
     // Where the player (or a layout) put the window, at the size of the reference screen.
     Vec2f chosen;
-    // Where the rule showed it last: a window still there has not been moved since.
+    // Where the rule showed it last: a window still there has not been moved since. For a window
+    // that waits to be shown, the position it waits at on this screen.
     Vec2f placed;
-    // The window's own size while the room squeezes it (none for a window that fits its content).
+    // The window's own size while the room squeezes it (none for a window that fits its content);
+    // for a window that waits to be shown, the size its layout gives it, if any.
     std::optional<Vec2f> own_size;
     // The room squeezes the window across, or down: on that axis it keeps its own size.
     bool squeezed_x = false;
@@ -53,6 +55,9 @@ struct WindowPlaces {
     bool squeezed() const { return squeezed_x || squeezed_y; }
     // A resize grip or border of the window was held in its last frame.
     bool resizing = false;
+    // Not shown yet in this game session: its place (a layout's, or one kept from an earlier session
+    // of the run) waits for it, also when the toolkit still keeps the window from an earlier session.
+    bool waiting = false;
 
     static Place at(Vec2f chosen, Vec2f placed) {
       Place place;
@@ -63,6 +68,9 @@ struct WindowPlaces {
   };
   // Window id -> its places.
   std::unordered_map<WindowId, Place> windows;
+  // Places kept from one game session to the next within the run for windows no layout keeps, as
+  // shares of the reference screen they were chosen on: window id -> place / reference screen.
+  std::unordered_map<WindowId, Vec2f> kept_in_run;
 };
 
 // Hands `places` to begin_window for as long as it lives (one toolkit frame).
@@ -82,9 +90,19 @@ class WindowPlacesScope {
 std::optional<Rect> current_window_room();
 
 // Whether the rule keeps a chosen place for window `id` in this game session (none before the
-// window is first shown after an entry into the world). A window the toolkit still keeps from an
-// earlier session is first shown anew: the place its layout gives is its chosen one.
+// window is first shown after an entry into the world, also while a place waits for it). A window
+// the toolkit still keeps from an earlier session is first shown anew: the place its layout gives is
+// its chosen one.
 bool has_chosen_place(WindowId id);
+
+// Whether window `id`, which the toolkit keeps from an earlier session (or from before the entry), is
+// shown for the first time in this game session: the place and size it is given then are to be given
+// over the toolkit's memory of it. False outside the game or outside a WindowPlacesScope.
+bool shown_again_after_entry(WindowId id);
+
+// The position a place waiting for window `id` stands at on this screen; none when no place waits
+// for it (it has been shown in this session, or nothing placed it).
+std::optional<Vec2f> waiting_place(const WindowPlaces& places, WindowId id);
 
 // The place the player chose for window `id` standing at `pos` on a screen of size `screen`, at the
 // size of the reference screen: a window still where the rule put it keeps its chosen place, any

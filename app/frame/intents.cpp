@@ -249,9 +249,12 @@ struct IntentRunner {
     const ui::LayoutPreset* preset = ui::find_layout_preset(presets, apply.name);
     if (preset == nullptr) return;
     ui::WindowAreas& areas = services.window_areas();
-    ui::WindowLayout layout = ui::parse_window_layout(preset->text);
+    const ui::WindowLayout read = ui::parse_window_layout(preset->text);
+    ui::WindowLayout layout = read;
     const ui::Rect screen = areas.screen_rect();
     ui::rescale_layout_to_screen(layout, screen.width(), screen.height());
+    // Windows not shown since the entry wait at the preset's places.
+    wait_at_layout_places(app.window_places, read, ui::Vec2f{screen.width(), screen.height()});
     if (ui::GameHud* hud = screen_hud(app.screen)) ui::apply_window_layout(*hud, areas, layout);
     apply_preset_panels(layout, areas);
   }

@@ -234,12 +234,11 @@ struct EventRunner {
     LoadedMarkers markers = load_minimap_markers(app.character_name);
     app.minimap_markers = std::move(markers.markers);
     app.minimap_markers_unreadable = markers.file_unreadable;
-    std::optional<ui::WindowLayout> layout;
-    if (auto loaded = ui::load_window_layout_file(layout_file_path(app.character_name))) {
-      layout = std::move(*loaded);
-      const ui::Vec2f screen = toolkit_screen_size(app);
-      ui::rescale_layout_to_screen(*layout, screen.x, screen.y);
-    }
+    std::optional<ui::WindowLayout> read;
+    if (auto loaded = ui::load_window_layout_file(layout_file_path(app.character_name))) read = std::move(*loaded);
+    const ui::Vec2f screen = toolkit_screen_size(app);
+    std::optional<ui::WindowLayout> layout = read;
+    if (layout) ui::rescale_layout_to_screen(*layout, screen.x, screen.y);
     take_panel_windows(app, layout);
     // The game's windows come up in the frames after the entry: "What's new", still open from the
     // start, opens in front of them once more until the player acts in the game.
@@ -257,6 +256,8 @@ struct EventRunner {
     ui::GameHud hud = std::move(*app.reserved_hud);
     app.reserved_hud.reset();
     if (layout) ui::apply_layout_to_hud(hud, *layout);
+    // The layout's places wait for their windows, also for those the toolkit keeps from before.
+    enter_chosen_places(app.window_places, read, screen);
     ui::enter_world_hud(hud, load_hotkeys(app.character_name));
     hud.layout_preset_names.clear();
     for (const ui::LayoutPreset& preset : load_layout_presets()) hud.layout_preset_names.push_back(preset.name);

@@ -157,9 +157,12 @@ void minimap_window(ui::GameHud& hud, MinimapWindowState* state, std::vector<UiI
   const ImGuiID id = ui::window_id(ui::kMinimapWindow);
   const ImGuiWindow* before = ImGui::FindWindowByID(id);
   const bool laid_out = before != nullptr && before->Size.x > 0.0f && before->Size.y > 0.0f;
-  const ImVec2 pos = hud.minimap.pos ? ImVec2(hud.minimap.pos->x, hud.minimap.pos->y)
-                                     : ImVec2(screen->Pos.x + screen->Size.x - k_minimap_default_offset.x,
-                                              screen->Pos.y + k_minimap_default_offset.y);
+  ImVec2 pos = hud.minimap.pos ? ImVec2(hud.minimap.pos->x, hud.minimap.pos->y) : screen->Pos;
+  if (!hud.minimap.pos) {
+    const std::optional<DefaultPlace> place = default_hud_place(
+        ui::kMinimapWindow, ui::Vec2f{screen->Size.x, screen->Size.y}, screen->Size.y - bottom_bar_height());
+    if (place) pos = ImVec2(screen->Pos.x + place->pos.x, screen->Pos.y + place->pos.y);
+  }
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   const WindowFrame frame = hud_window_frame(ImGui::GetStyle(), hud.minimap.opacity);
   ImGui::SetNextWindowPos(pos, ImGuiCond_Always);

@@ -19,7 +19,11 @@ constexpr float k_below_view_strip = k_viewport_default_pos.y + k_viewport_strip
 // A window's own title bar with the frame's margin above it, and a gap: a window that stands over
 // another one's body starts this far below the other's top.
 constexpr float k_title_clearance = 40.0f;
-constexpr ui::Vec2f k_hotkeys_size{260.0f, 300.0f};
+// The hotkeys' own size, the same on every screen: a window keeps its own size where the room allows
+// it, so a start on a small screen grown larger looks as a start on the larger one.
+constexpr ui::Vec2f k_hotkeys_size{260.0f, 280.0f};
+// The HP/MP window's height with its usual rows, which what stands under it leaves free.
+constexpr float k_stats_usual_height = 110.0f;
 constexpr ui::Vec2f k_skills_size{250.0f, 540.0f};
 // The minimap's top at its own default place, and its height at the default side, frame and
 // controls included.
@@ -77,16 +81,21 @@ bool hotkeys_in_first_column(float bar_top) {
   return chat_top(bar_top) - k_margin - top >= k_hotkeys_size.y;
 }
 
-// The left edge of the column at the game view's right edge.
-float right_column_left(ui::Vec2f screen) {
-  return std::min(k_view_right, column_left(screen, 1) - k_margin) - k_hotkeys_size.x;
-}
+// A screen too low for the minimap between the HP/MP window and the chat in the first column: the
+// minimap would lie over the chat's title and tabs. There the first column holds the hotkeys at the
+// top and the minimap at the bottom, and the HP/MP window and the chat move to the column at the
+// game view's right edge, above and below the middle of the world.
+bool short_screen(float bar_top) { return chat_top(bar_top) < k_minimap_top + k_minimap_height; }
 
-// The hotkeys' height in that column: the room that the battle and VIP lists under them leave,
-// within reason.
-float right_column_hotkeys_height(float bar_top) {
-  const float lists = panel_of(ui::kBattleListWindow).size.y + panel_of(ui::kVipListWindow).size.y + 2.0f * k_margin;
-  return std::clamp(bar_top - k_margin - k_below_view_strip - lists, 160.0f, k_hotkeys_size.y);
+// The right and left edges of the column at the game view's right edge.
+float right_column_right(ui::Vec2f screen) { return std::min(k_view_right, column_left(screen, 1) - k_margin); }
+float right_column_left(ui::Vec2f screen) { return right_column_right(screen) - k_hotkeys_size.x; }
+
+// The top of the battle and VIP lists in that column: under what heads it.
+float right_column_lists_top(float bar_top) {
+  if (hotkeys_in_first_column(bar_top)) return k_below_view_strip;
+  if (short_screen(bar_top)) return k_below_view_strip + k_stats_usual_height + k_margin;
+  return k_below_view_strip + k_hotkeys_size.y + k_margin;
 }
 
 // The row under the game view, when it is high enough for the tallest side panel and its panels
@@ -111,16 +120,27 @@ std::optional<DefaultPlace> panel_place(std::string_view id, ui::Vec2f screen, f
     if (size.y > 0.0f) size = fitted(size, top, bar_top);
     return DefaultPlace{{left, top}, size};
   }
-  // The battle and VIP lists in the column at the game view's right edge (under the hotkeys when
-  // they stand there); the ignore list, opened from the VIP list, beside the VIP list on its left;
-  // the trackers left of the column's top, over the world's far side.
+  // The battle and VIP lists in the column at the game view's right edge (under the hotkeys or the
+  // HP/MP window when they stand there; on a short screen the VIP list stands left of the chat at
+  // the column's foot); the ignore list, opened from the VIP list, beside the VIP list on its left,
+  // or over its body where the screen has no room there; the trackers left of the column's top,
+  // over the world's far side.
   const float column = right_column_left(screen);
-  float top = k_below_view_strip;
-  if (!hotkeys_in_first_column(bar_top)) top += right_column_hotkeys_height(bar_top) + k_margin;
-  const float vip_top = top + panel_of(ui::kBattleListWindow).size.y + k_margin;
+  const float top = right_column_lists_top(bar_top);
+  ui::Vec2f vip{column, top + panel_of(ui::kBattleListWindow).size.y + k_margin};
+  ui::Vec2f vip_size = fitted(panel_of(ui::kVipListWindow).size, vip.y, bar_top);
+  if (short_screen(bar_top)) {
+    vip = {right_column_right(screen) - k_chat_default_size.x - k_margin - panel_of(ui::kVipListWindow).size.x,
+           chat_top(bar_top)};
+    vip_size = panel_of(ui::kVipListWindow).size;
+  }
   if (id == ui::kBattleListWindow) return DefaultPlace{{column, top}, panel->size};
-  if (id == ui::kVipListWindow) return DefaultPlace{{column, vip_top}, fitted(panel->size, vip_top, bar_top)};
-  if (id == ui::kIgnoreListWindow) return DefaultPlace{{column - k_margin - panel->size.x, vip_top}, panel->size};
+  if (id == ui::kVipListWindow) return DefaultPlace{vip, vip_size};
+  if (id == ui::kIgnoreListWindow) {
+    const float left = vip.x - k_margin - panel->size.x;
+    if (left >= k_margin) return DefaultPlace{{left, vip.y}, panel->size};
+    return DefaultPlace{{vip.x + k_margin, vip.y + k_title_clearance}, panel->size};
+  }
   float tracker_top = k_below_view_strip;
   if (id == ui::kQuestTrackerWindow) tracker_top += k_kill_tracker_usual_height + k_margin;
   return DefaultPlace{{column - k_margin - panel->size.x, tracker_top}, panel->size};
@@ -130,16 +150,25 @@ std::optional<DefaultPlace> panel_place(std::string_view id, ui::Vec2f screen, f
 
 std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f screen, float bar_top) {
   const bool roomy = hotkeys_in_first_column(bar_top);
-  if (id == ui::kStatsWindow) return DefaultPlace{{screen.x - k_margin - k_stats_default_width, k_margin}, {}};
-  if (id == ui::kChatWindow) return DefaultPlace{{column_left(screen, 1), chat_top(bar_top)}, {}};
+  const bool low = short_screen(bar_top);
+  if (id == ui::kStatsWindow) {
+    if (low) return DefaultPlace{{right_column_right(screen) - k_stats_default_width, k_below_view_strip}, {}};
+    return DefaultPlace{{screen.x - k_margin - k_stats_default_width, k_margin}, {}};
+  }
+  if (id == ui::kChatWindow) {
+    const float left = low ? right_column_right(screen) - k_chat_default_size.x : column_left(screen, 1);
+    return DefaultPlace{{left, chat_top(bar_top)}, {}};
+  }
+  if (id == ui::kMinimapWindow) {
+    const float top = low ? bar_top - k_margin - k_minimap_height : k_minimap_top;
+    return DefaultPlace{{screen.x - k_minimap_default_offset.x, top}, {}};
+  }
   if (id == ui::kInventoryWindow) return DefaultPlace{{column_left(screen, 2), k_below_view_strip}, {}};
   if (id == ui::kHotkeysWindow) {
-    if (!roomy) {
-      return DefaultPlace{{right_column_left(screen), k_below_view_strip},
-                          ui::Vec2f{k_hotkeys_size.x, right_column_hotkeys_height(bar_top)}};
-    }
-    const float top = k_minimap_top + k_minimap_height + k_margin;
-    return DefaultPlace{{column_left(screen, 1), top}, fitted(k_hotkeys_size, top, bar_top)};
+    if (roomy)
+      return DefaultPlace{{column_left(screen, 1), k_minimap_top + k_minimap_height + k_margin}, k_hotkeys_size};
+    const float left = low ? column_left(screen, 1) : right_column_left(screen);
+    return DefaultPlace{{left, k_below_view_strip}, k_hotkeys_size};
   }
   // Where the screen is small, the options and skills windows open over the view's left edge, each
   // below the title bar of the window before it (the inventory, then the options window); the

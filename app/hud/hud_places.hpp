@@ -12,8 +12,15 @@
 // On a smaller screen the world around the player stays clear: the hotkeys head a column at the
 // game view's right edge with the battle and VIP lists under them, the ignore list beside the VIP
 // list and the trackers beside the column's top; the options and skills windows open over the
-// view's left edge, each below the title bar of the window before it. The game view keeps its place
-// at the top left, behind every other window.
+// view's left edge, each below the title bar of the window before it. On a screen too low for the
+// minimap between the HP/MP window and the chat, the first column holds the hotkeys and the minimap,
+// and the HP/MP window and the chat stand in the column at the view's right edge, above and below the
+// middle of the world, with the VIP list beside the chat. The game view keeps its place at the top
+// left, behind every other window.
+//
+// Every window keeps its own default size on every screen the client opens on (800 x 600 and up):
+// only the places depend on the screen, so no window's title bar or tabs lie under another's, and a
+// start on a small screen, grown larger, shows every window at the size a start there gives it.
 
 #include <optional>
 #include <string_view>
@@ -27,9 +34,9 @@ struct DefaultPlace {
   std::optional<ui::Vec2f> size;  // none: the window's own rules
 };
 
-// For the side window or side panel `id` (ui::kStatsWindow ..., ui::kBattleListWindow ...; the
-// minimap's place is its own) on a screen of `screen` points whose menu bar starts at `bar_top`.
-// None for other windows.
+// For the side window or side panel `id` (ui::kStatsWindow ..., ui::kMinimapWindow,
+// ui::kBattleListWindow ...) on a screen of `screen` points whose menu bar starts at `bar_top`. None
+// for other windows.
 std::optional<DefaultPlace> default_hud_place(std::string_view id, ui::Vec2f screen, float bar_top);
 
 }  // namespace kavra::app::hud

@@ -58,12 +58,15 @@ bool begin_side_window(const SideWindowSpec& spec, const SideWindowGeometry& geo
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse;
   bool resizable = spec.resizable == Resizable::Yes;
 
+  // The first time in a game session the window is shown, its place and size are given again over
+  // what the toolkit keeps of it from an earlier session.
+  const ImGuiCond first = ui::shown_again_after_entry(id) ? ImGuiCond_Always : ImGuiCond_FirstUseEver;
   if (geometry.pending_pos) {
     ImGui::SetNextWindowPos(im(*geometry.pending_pos), ImGuiCond_Always);
     // From now on the user moves the window; before its first layout the position is given again.
     if (laid_out_before(id)) geometry.pending_pos.reset();
   } else if (spec.default_pos) {
-    ImGui::SetNextWindowPos(im(*spec.default_pos), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(im(*spec.default_pos), first);
   }
 
   const std::optional<ui::Vec2f> stored = geometry.stored_size ? *geometry.stored_size : std::nullopt;
@@ -77,11 +80,11 @@ bool begin_side_window(const SideWindowSpec& spec, const SideWindowGeometry& geo
     resizable = false;
   } else {
     if (stored) {
-      ImGui::SetNextWindowSize(im(*stored), ImGuiCond_FirstUseEver);
+      ImGui::SetNextWindowSize(im(*stored), first);
     } else if (spec.default_size) {
-      ImGui::SetNextWindowSize(im(*spec.default_size), ImGuiCond_FirstUseEver);
+      ImGui::SetNextWindowSize(im(*spec.default_size), first);
     } else if (spec.default_width) {
-      ImGui::SetNextWindowSize(ImVec2(*spec.default_width, 0.0f), ImGuiCond_FirstUseEver);
+      ImGui::SetNextWindowSize(ImVec2(*spec.default_width, 0.0f), first);
     }
     if (spec.min_size) {
       ImGui::SetNextWindowSizeConstraints(im(*spec.min_size), ImVec2(FLT_MAX, FLT_MAX));

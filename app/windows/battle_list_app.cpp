@@ -164,6 +164,7 @@ void show_battle_list_of(App& app, const FrameScratch& scratch) {
   SidePanelPlacement placement = default_panel_placement(kBattleListWindow);
   if (saved.pos) placement.position = ImVec2(saved.pos->x, saved.pos->y);
   if (saved.size) placement.size = ImVec2(saved.size->x, saved.size->y);
+  placement.size_chosen = saved.size.has_value();
   placement.min_content_width = 112.0f;
   placement.max_height = 400.0f;
   BattleListOutputs out;

@@ -94,17 +94,18 @@ void show_container_windows(App& app, const SlotBadges& slot_badges, Clock::time
         container_window_heights(container.capacity, container_chrome(ImGui::GetStyle(), header),
                                  has_restored ? restored->second.height : std::nullopt);
 
+    // The layout's place and height, also for a window the toolkit keeps from before a logout.
+    const ImGuiID id = container_window_id(container.index);
+    const bool again = has_restored && ui::shown_again_after_entry(id);
     if (has_restored && restored->second.pos) {
-      // The layout's place, also for a window the toolkit keeps from before a logout.
-      const ImGuiID id = container_window_id(container.index);
-      const bool again = ImGui::FindWindowByID(id) != nullptr && !ui::has_chosen_place(id);
       ImGui::SetNextWindowPos(im(*restored->second.pos), again ? ImGuiCond_Always : ImGuiCond_FirstUseEver);
     } else if (!records.shown_before.test(container.index)) {
       if (const std::optional<ImVec2> at = placement(placed, areas, heights.initial)) {
         ImGui::SetNextWindowPos(*at, ImGuiCond_Always);
       }
     }
-    ImGui::SetNextWindowSize(ImVec2(k_container_window_width, heights.initial), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(k_container_window_width, heights.initial),
+                             again && restored->second.height ? ImGuiCond_Always : ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints(ImVec2(k_container_window_width, heights.min),
                                         ImVec2(k_container_window_width, heights.max));
 

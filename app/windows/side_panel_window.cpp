@@ -64,13 +64,19 @@ bool begin_side_panel(std::string_view id_source, float opacity, const SidePanel
   const ImGuiStyle& style = ImGui::GetStyle();
   const ui::ShortText<128> name("###{}", id_source);
   const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str());
-  // The layout's place, when the panel is first shown in the session: also at an entry after a
-  // logout, where the toolkit still keeps the window.
+  // The layout's place and size, when the panel is first shown in the session: also at an entry
+  // after a logout, where the toolkit still keeps the window from the earlier session.
+  const bool again = known != nullptr && ui::shown_again_after_entry(known->ID);
   if (placement.position) {
-    const bool again = known != nullptr && !ui::has_chosen_place(known->ID);
     ImGui::SetNextWindowPos(*placement.position, again ? ImGuiCond_Always : ImGuiCond_FirstUseEver);
   }
-  ImGui::SetNextWindowSize(placement.size, ImGuiCond_FirstUseEver);
+  if (again && placement.size_chosen) {
+    // A height of 0 follows the content, which is measured in this frame.
+    const float height = placement.size.y > 0.0f ? placement.size.y : known->SizeFull.y;
+    ImGui::SetNextWindowSize(ImVec2(placement.size.x, height), ImGuiCond_Always);
+  } else {
+    ImGui::SetNextWindowSize(placement.size, ImGuiCond_FirstUseEver);
+  }
   ImVec2 min_size(placement.min_content_width + 2.0f * style.WindowPadding.x, 0.0f);
   ImVec2 max_size(FLT_MAX, placement.max_height);
   const bool follows = placement.height == PanelHeight::FollowsContent && placement.player_height != nullptr;

@@ -24,6 +24,9 @@ enum class PanelHeight : std::uint8_t {
 struct SidePanelPlacement {
   std::optional<ImVec2> position;  // the default position; the toolkit's memory overrides it
   ImVec2 size;                     // the default size (a height of 0: as high as the content)
+  // The size is the player's (a saved layout's or a preset's): it is given again whenever the panel
+  // is first shown in a session, also where the toolkit keeps the window from an earlier one.
+  bool size_chosen = false;
   float min_content_width = 0.0f;
   float max_height = 0.0f;
   PanelHeight height = PanelHeight::Kept;

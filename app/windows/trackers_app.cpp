@@ -19,6 +19,7 @@ SidePanelPlacement placement_of(std::string_view id, SidePanelWindow& saved, flo
   SidePanelPlacement placement = default_panel_placement(id);
   if (saved.pos) placement.position = ImVec2(saved.pos->x, saved.pos->y);
   if (saved.size) placement.size = ImVec2(saved.size->x, saved.size->y);
+  placement.size_chosen = saved.size.has_value();
   placement.min_content_width = min_width;
   placement.max_height = 600.0f;
   placement.height = PanelHeight::FollowsContent;

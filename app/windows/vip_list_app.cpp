@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "app/frame/keyed_tables.hpp"
 #include "app/hud/chat_model.hpp"
@@ -18,6 +20,16 @@ namespace kavra::app {
 namespace {
 
 bool escape_pressed(const App& app) { return app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE); }
+
+// The list `id` at its default place, or where the player left it in an earlier session of this run
+// (the layout keeps no place for it).
+SidePanelPlacement list_placement(const App& app, std::string_view id) {
+  SidePanelPlacement placement = default_panel_placement(id);
+  if (const std::optional<ui::Vec2f> kept = ui::waiting_place(app.window_places, ui::window_id(id))) {
+    placement.position = ImVec2(kept->x, kept->y);
+  }
+  return placement;
+}
 
 // The list's small dialogs open in the middle of the screen, over the windows at its edges.
 void centre_next_dialog() {
@@ -83,7 +95,7 @@ void show_vip_list_of(App& app) {
                              app.vip_icons,
                              app.ui_context ? app.ui_context->fonts.body : nullptr};
   VipListOutputs out;
-  SidePanelPlacement placement = default_panel_placement(ui::kVipListWindow);
+  SidePanelPlacement placement = list_placement(app, ui::kVipListWindow);
   placement.min_content_width = 140.0f;
   placement.max_height = 500.0f;
   if (begin_side_panel(ui::kVipListWindow, state.opacity, placement)) vip_list_window_body(inputs, out);
@@ -133,7 +145,7 @@ void show_ignore_list_of(App& app) {
   const std::vector<std::string> names = hud::ignored_names(hud->chat_state);
   float& opacity = app.game_lists.ignore_list_opacity;
   IgnoreListOutputs out;
-  SidePanelPlacement placement = default_panel_placement(ui::kIgnoreListWindow);
+  SidePanelPlacement placement = list_placement(app, ui::kIgnoreListWindow);
   placement.min_content_width = 100.0f;
   placement.max_height = 400.0f;
   if (begin_side_panel(ui::kIgnoreListWindow, opacity, placement)) ignore_list_window_body(opacity, names, out);

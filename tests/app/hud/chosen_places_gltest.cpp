@@ -332,11 +332,19 @@ enum class RoomPath {
   GripPastTheBar,
   TitleDragPastTheEdge,
   EdgeWindowsFirstShownAfterRestart,
+  QuestTrackerReopenedAfterRelog,
+  FreshStartAt800By600,
+  FlushPlacesThroughLogoutAt900,
+  VipListDraggedThroughLogout,
 };
 
 struct RoomPathCase {
   RoomPath path;
   const char* name;
+  // The client area the world is first entered on, and whether the player opens more windows than
+  // those of a first start.
+  ChosenPlacesScreen start{1280, 720};
+  bool more_windows = true;
 };
 
 class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<RoomPathCase> {
@@ -406,14 +414,102 @@ class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<
       EXPECT_NEAR(shown->second.GetHeight(), rect.GetHeight(), 1.0f);
     }
   }
+
+  // The quest "The Mill" tracked, as the cyclopedia's track button and the server's quest log make
+  // it; tracking it again after the tracker was closed opens the tracker again.
+  void track_the_mill() {
+    app().cyclopedia.tracked_quests.clear();
+    driver().frame();
+    app().cyclopedia.tracked_quests = {"The Mill"};
+    net::QuestEntry mill;
+    mill.id = 1;
+    mill.name = "The Mill";
+    session_->events.send(net::ev::QuestLog{{mill}});
+    driver().frame(3);
+  }
+
+  // The close button of the shown window `id_source`'s own title row, clicked.
+  void close_by_its_button(std::string_view id_source) {
+    const ImGuiWindow* window = shown_window(id_source);
+    ASSERT_NE(window, nullptr) << id_source;
+    const ImGuiID close = ImHashStr("custom_title_bar_close", 0, window->ID);
+    for (const test::WidgetRect& widget : driver().widgets()) {
+      if (widget.id != close) continue;
+      driver().click_at(ImVec2((widget.min.x + widget.max.x) / 2.0f, (widget.min.y + widget.max.y) / 2.0f));
+      driver().frame(2);
+      return;
+    }
+    ADD_FAILURE() << "no close button in " << id_source;
+  }
+
+  // No window's title row (for the chat: its title and tabs; for the game view: its strip) lies under
+  // a window drawn over it.
+  void expect_title_rows_clear() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImGuiContext& toolkit = *ImGui::GetCurrentContext();
+    const float title_height = ImGui::GetStyle().WindowPadding.y + 22.0f;
+    const float chat_tabs_bottom = driver().widget("Local").max.y;
+    struct Shown {
+      std::string name;
+      ImRect rect;
+      ImRect title;
+    };
+    std::vector<Shown> shown;  // back to front
+    for (const ImGuiWindow* window : toolkit.Windows) {
+      const std::string name = window->Name;
+      if (!window->Active || window->Hidden || name.find("_window") == std::string::npos) continue;
+      if ((window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0) {
+        continue;
+      }
+      ImRect title = window->Rect();
+      title.Max.y = title.Min.y + title_height;
+      if (name.find(ui::kGameViewWindow) != std::string::npos) title.Max.y = title.Min.y + 16.0f;
+      if (name.find(ui::kChatWindow) != std::string::npos) title.Max.y = std::max(title.Max.y, chat_tabs_bottom);
+      shown.push_back({name, window->Rect(), title});
+    }
+    ASSERT_GE(shown.size(), 6u);
+    for (std::size_t back = 0; back < shown.size(); ++back) {
+      for (std::size_t front = back + 1; front < shown.size(); ++front) {
+        EXPECT_FALSE(shown[front].rect.Overlaps(shown[back].title))
+            << shown[back].name << "'s title row " << testing::describe_rect(shown[back].title) << " under "
+            << shown[front].name << " " << testing::describe_rect(shown[front].rect);
+      }
+    }
+  }
+
+  // The sizes of the windows a first start shows, grown to 1280 x 720, against those of a first
+  // start at 1280 x 720; the game view's own size too (it is shown fitted into the room from its
+  // place).
+  void expect_sizes_of_a_first_start_at_1280_by_720(const std::map<std::string, ImRect>& grown) {
+    const ui::Vec2f grown_view = hud().game_view_size.value_or(ui::Vec2f{});
+    session_.reset();
+    driver_.reset();
+    app_.reset();
+    std::filesystem::remove(layout_file());
+    ASSERT_NO_FATAL_FAILURE(enter(1280, 720));
+    driver().frame(2);
+    EXPECT_EQ(hud().game_view_size.value_or(ui::Vec2f{}), grown_view);
+    const std::map<std::string, ImRect> first = placed_windows();
+    std::size_t compared = 0;
+    for (const auto& [name, rect] : first) {
+      if (name.find("_window") == std::string::npos || name.find(ui::kGameViewWindow) != std::string::npos) continue;
+      SCOPED_TRACE(name);
+      const auto shown = grown.find(name);
+      ASSERT_NE(shown, grown.end()) << "not shown after the start at 800 x 600";
+      EXPECT_EQ(shown->second.GetWidth(), rect.GetWidth());
+      EXPECT_EQ(shown->second.GetHeight(), rect.GetHeight());
+      ++compared;
+    }
+    EXPECT_GE(compared, 5u);
+  }
 };
 
 TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size_brings_back_every_place_and_size) {
-  ASSERT_NO_FATAL_FAILURE(enter(1280, 720));
-  ASSERT_NO_FATAL_FAILURE(open_windows());
+  ASSERT_NO_FATAL_FAILURE(enter(GetParam().start.width, GetParam().start.height));
+  if (GetParam().more_windows) ASSERT_NO_FATAL_FAILURE(open_windows());
   driver().frame(2);
   std::map<std::string, ImRect> arranged = placed_windows();
-  ASSERT_GE(arranged.size(), 10u);
+  ASSERT_GE(arranged.size(), GetParam().more_windows ? 10u : 6u);
   int scale = 100;
 
   switch (GetParam().path) {
@@ -466,6 +562,101 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
         return entry.first.find("vip") != std::string::npos ||
                entry.first.find("container_window") != std::string::npos;
       });
+      break;
+    }
+    case RoomPath::QuestTrackerReopenedAfterRelog: {
+      // The quest tracker flush with the right edge; squeezed at 900 x 650, closed there, and tracked
+      // again after a logout and a login once the client area is back at 1280 x 720.
+      ASSERT_NO_FATAL_FAILURE(track_the_mill());
+      drag_title(ui::kQuestTrackerWindow, ImVec2(900.0f, 0.0f));
+      const ImRect flush = window_rect(ui::kQuestTrackerWindow);
+      ASSERT_NEAR(flush.Max.x, room().Max.x, 0.5f);
+      arranged = placed_windows();
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_LT(window_rect(ui::kQuestTrackerWindow).Min.x, flush.Min.x * 900.0f / 1280.0f - 1.0f);
+      ASSERT_NO_FATAL_FAILURE(close_by_its_button(ui::kQuestTrackerWindow));
+      ASSERT_EQ(shown_window(ui::kQuestTrackerWindow), nullptr);
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+      ASSERT_NO_FATAL_FAILURE(track_the_mill());
+      EXPECT_EQ(window_rect(ui::kQuestTrackerWindow).Min.x, flush.Min.x);
+      EXPECT_EQ(window_rect(ui::kQuestTrackerWindow).Min.y, flush.Min.y);
+      std::erase_if(arranged,
+                    [](const auto& entry) { return entry.first.find("container_window") != std::string::npos; });
+      break;
+    }
+    case RoomPath::FreshStartAt800By600: {
+      // The first start's windows at their default places and sizes: no title row under another
+      // window, on the small client area and grown to 1280 x 720, where every window has the size a
+      // first start there gives it.
+      {
+        SCOPED_TRACE("first start at 800 x 600");
+        expect_title_rows_clear();
+      }
+      ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+      driver().frame(2);
+      {
+        SCOPED_TRACE("grown to 1280 x 720");
+        expect_title_rows_clear();
+      }
+      ASSERT_NO_FATAL_FAILURE(expect_sizes_of_a_first_start_at_1280_by_720(placed_windows()));
+      return;
+    }
+    case RoomPath::FlushPlacesThroughLogoutAt900: {
+      // The kill tracker flush with the hotkeys' left edge and the top, the quest tracker with the
+      // right edge; a logout at 900 x 650, an entry there whose logout writes the layout at that
+      // size, and an entry at 1280 x 720: every place comes back to the point.
+      app().cyclopedia.bestiary = {{"Rat", {}, 5, 12, 50}};
+      app().cyclopedia.tracked_creatures = {"Rat"};
+      app().panels.kill_tracker_creatures = {"Rat"};
+      ASSERT_NO_FATAL_FAILURE(track_the_mill());
+      const ImRect hotkeys = window_rect(ui::kHotkeysWindow);
+      const ImRect kill = window_rect(ui::kKillTrackerWindow);
+      drag_title(ui::kKillTrackerWindow, ImVec2(hotkeys.Min.x - kill.Max.x, -kill.Min.y));
+      drag_title(ui::kQuestTrackerWindow, ImVec2(900.0f, 0.0f));
+      ASSERT_EQ(window_rect(ui::kKillTrackerWindow).Max.x, hotkeys.Min.x);
+      ASSERT_EQ(window_rect(ui::kKillTrackerWindow).Min.y, 0.0f);
+      ASSERT_NEAR(window_rect(ui::kQuestTrackerWindow).Max.x, room().Max.x, 0.5f);
+      arranged = placed_windows();
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      const std::string text = core::read_file(layout_file()).value_or("");
+      const std::optional<ui::WindowLayout> saved = ui::parse_window_layout(text);
+      ASSERT_TRUE(saved) << text;
+      ASSERT_EQ(saved->screen_size, (ui::Vec2f{900, 650})) << text;
+      ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(track_the_mill());
+      std::erase_if(arranged,
+                    [](const auto& entry) { return entry.first.find("container_window") != std::string::npos; });
+      const std::map<std::string, ImRect> entered = placed_windows();
+      for (const auto& [name, rect] : arranged) {
+        if (name.find("_window") == std::string::npos) continue;
+        SCOPED_TRACE(name);
+        const auto shown = entered.find(name);
+        ASSERT_NE(shown, entered.end()) << "not shown";
+        EXPECT_EQ(shown->second.Min.x, rect.Min.x);
+        EXPECT_EQ(shown->second.Min.y, rect.Min.y);
+      }
+      // The kill tracker's height follows its rows, which wait for the server after an entry.
+      std::erase_if(arranged,
+                    [](const auto& entry) { return entry.first.find(ui::kKillTrackerWindow) != std::string::npos; });
+      break;
+    }
+    case RoomPath::VipListDraggedThroughLogout: {
+      // The VIP list, whose place the layout does not keep, dragged; a logout at 900 x 650 and a login
+      // there: within the run it keeps the place the player gave it.
+      drag_title(ui::kVipListWindow, ImVec2(-300.0f, -150.0f));
+      arranged = placed_windows();
+      ASSERT_NO_FATAL_FAILURE(resize(900, 650));
+      ASSERT_NO_FATAL_FAILURE(log_out());
+      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NE(shown_window(ui::kVipListWindow), nullptr);
+      std::erase_if(arranged,
+                    [](const auto& entry) { return entry.first.find("container_window") != std::string::npos; });
       break;
     }
     case RoomPath::EntryAfterRestart:
@@ -574,7 +765,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomPathCase{RoomPath::GripPastTheBar, "chat_grip_dragged_past_the_bar_after_a_resize"},
                       RoomPathCase{RoomPath::TitleDragPastTheEdge, "stats_dragged_past_the_right_edge"},
                       RoomPathCase{RoomPath::EdgeWindowsFirstShownAfterRestart,
-                                   "edge_windows_first_shown_after_a_start_at_900_by_650"}),
+                                   "edge_windows_first_shown_after_a_start_at_900_by_650"},
+                      RoomPathCase{RoomPath::QuestTrackerReopenedAfterRelog,
+                                   "quest_tracker_closed_at_900_by_650_reopened_after_a_relog_at_1280_by_720"},
+                      RoomPathCase{RoomPath::FreshStartAt800By600, "first_start_at_800_by_600_grown_to_1280_by_720",
+                                   ChosenPlacesScreen{800, 600}, false},
+                      RoomPathCase{RoomPath::FlushPlacesThroughLogoutAt900,
+                                   "flush_places_through_a_layout_written_at_900_by_650_read_at_1280_by_720"},
+                      RoomPathCase{RoomPath::VipListDraggedThroughLogout, "vip_list_dragged_kept_through_a_logout"}),
     [](const ::testing::TestParamInfo<RoomPathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
