@@ -19,6 +19,7 @@
 #include "net/events.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/large_window_contents.hpp"
 #include "tests/support/drawn_text.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -138,16 +139,7 @@ const TitleValuesCase k_cases[] = {
      "Store###store_window",
      "Store",
      [](net::SessionChannels& session, test::AppDriver& driver) {
-       session.events.send(net::ev::CoinBalance{500, 0});
-       net::StoreOffers offers;
-       offers.offers.push_back(net::StoreOffer{.category = "Services",
-                                               .name = "Name change",
-                                               .description = "A new name for your character.",
-                                               .price = 250,
-                                               .offer_id = 7,
-                                               .icon_item_id = 100,
-                                               .kind = 0});
-       session.events.send(net::ev::StoreOffers{offers});
+       testing::send_store_contents(session);
        driver.frame(2);
        driver.click("Store");
      },

@@ -24,6 +24,7 @@
 #include "net/events.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/large_window_contents.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -93,38 +94,14 @@ class SqueezedPaintedWindow : public testing::SessionAppGlTest, public ::testing
     const SqueezeCase& c = GetParam();
     switch (c.window) {
       case Painted::Store: {
-        session_->events.send(net::ev::CoinBalance{500, 0});
-        net::StoreOffers offers;
-        offers.offers.push_back(net::StoreOffer{.category = "Services",
-                                                .name = "Name change",
-                                                .description = "A new name for your character.",
-                                                .price = 250,
-                                                .offer_id = 7,
-                                                .icon_item_id = 100,
-                                                .kind = 0});
-        session_->events.send(net::ev::StoreOffers{offers});
+        testing::send_store_contents(*session_);
         driver().frame(2);
         driver().click("Store");
         break;
       }
       case Painted::Cyclopedia: {
         driver().click("Cyclopedia");
-        std::vector<net::BestiaryEntry> entries;
-        for (int i = 0; i < 60; ++i) {
-          net::BestiaryEntry entry;
-          entry.name = "Creature " + std::to_string(i);
-          entry.kills_to_complete = 100;
-          entries.push_back(entry);
-        }
-        session_->events.send(net::ev::BestiaryList{entries});
-        std::vector<net::KillTask> tasks;
-        for (int i = 0; i < 10; ++i) {
-          net::KillTask task;
-          task.name = "Task " + std::to_string(i);
-          task.required_kills = 100;
-          tasks.push_back(task);
-        }
-        session_->events.send(net::ev::KillTasks{tasks});
+        testing::send_cyclopedia_lists(*session_);
         break;
       }
       case Painted::Guild:

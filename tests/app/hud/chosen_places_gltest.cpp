@@ -506,7 +506,9 @@ class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<
 
 TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size_brings_back_every_place_and_size) {
   ASSERT_NO_FATAL_FAILURE(enter(GetParam().start.width, GetParam().start.height));
-  if (GetParam().more_windows) ASSERT_NO_FATAL_FAILURE(open_windows());
+  if (GetParam().more_windows) {
+    ASSERT_NO_FATAL_FAILURE(open_windows());
+  }
   driver().frame(2);
   std::map<std::string, ImRect> arranged = placed_windows();
   ASSERT_GE(arranged.size(), GetParam().more_windows ? 10u : 6u);

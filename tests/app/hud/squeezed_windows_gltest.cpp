@@ -23,6 +23,7 @@
 #include "app/windows/npc_shop_state.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/large_window_contents.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -89,14 +90,7 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
         break;
       }
       case Squeezed::Forge: {
-        net::ev::InventorySlot carried;
-        carried.slots[k_forge_slot] = net::SlotItem{.item_id = k_item, .count = std::nullopt};
-        app().world_events.hud.inventory = carried;
-        ForgeState forge = new_forge_state();
-        forge.tab = ForgeTab::Fuse;
-        reset_forge_slots(forge);
-        add_forge_item(forge, net::ItemLocation::inventory(k_forge_slot), k_item);
-        app().interaction.forge = std::move(forge);
+        testing::open_forge_with_carried_item(app(), k_forge_slot, k_item);
         break;
       }
       case Squeezed::Options:

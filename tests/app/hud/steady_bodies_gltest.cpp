@@ -31,6 +31,7 @@
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/large_window_contents.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -75,38 +76,14 @@ class SteadyBodyTest : public testing::SessionAppGlTest {
     case_ = c;
     switch (c.window) {
       case ScrollingBody::Store: {
-        session_->events.send(net::ev::CoinBalance{500, 0});
-        net::StoreOffers offers;
-        offers.offers.push_back(net::StoreOffer{.category = "Services",
-                                                .name = "Name change",
-                                                .description = "A new name for your character.",
-                                                .price = 250,
-                                                .offer_id = 7,
-                                                .icon_item_id = 100,
-                                                .kind = 0});
-        session_->events.send(net::ev::StoreOffers{offers});
+        testing::send_store_contents(*session_);
         driver().frame(2);
         driver().click("Store");
         break;
       }
       case ScrollingBody::Cyclopedia: {
         driver().click("Cyclopedia");
-        std::vector<net::BestiaryEntry> entries;
-        for (int i = 0; i < 60; ++i) {
-          net::BestiaryEntry entry;
-          entry.name = "Creature " + std::to_string(i);
-          entry.kills_to_complete = 100;
-          entries.push_back(entry);
-        }
-        session_->events.send(net::ev::BestiaryList{entries});
-        std::vector<net::KillTask> tasks;
-        for (int i = 0; i < 10; ++i) {
-          net::KillTask task;
-          task.name = "Task " + std::to_string(i);
-          task.required_kills = 100;
-          tasks.push_back(task);
-        }
-        session_->events.send(net::ev::KillTasks{tasks});
+        testing::send_cyclopedia_lists(*session_);
         break;
       }
       case ScrollingBody::Guild:
@@ -123,14 +100,7 @@ class SteadyBodyTest : public testing::SessionAppGlTest {
             {market_fixture::item_offer(1, "Rope", 3, 10), market_fixture::coin_offer(2, 50, 4)}});
         break;
       case ScrollingBody::Forge: {
-        net::ev::InventorySlot carried;
-        carried.slots[k_steady_forge_slot] = net::SlotItem{.item_id = k_steady_item, .count = std::nullopt};
-        app().world_events.hud.inventory = carried;
-        ForgeState forge = new_forge_state();
-        forge.tab = ForgeTab::Fuse;
-        reset_forge_slots(forge);
-        add_forge_item(forge, net::ItemLocation::inventory(k_steady_forge_slot), k_steady_item);
-        app().interaction.forge = std::move(forge);
+        testing::open_forge_with_carried_item(app(), k_steady_forge_slot, k_steady_item);
         break;
       }
       case ScrollingBody::Options:
