@@ -122,8 +122,8 @@ void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std:
   const ui::ShortText<48> counts = complete ? ui::ShortText<48>("Complete ({})", hud::format_thousands(entry.kills))
                                             : ui::ShortText<48>("{} / {}", hud::format_thousands(entry.kills),
                                                                 hud::format_thousands(entry.kills_to_complete));
-  cp::text_in(painter, WidgetRect{r.min_x + 6, r.min_y + 85, r.max_x - 6, r.min_y + 98}, ui::kCentre, counts.view(),
-              11, complete ? cp::k_accent : cp::k_grey);
+  cp::text_in(painter, WidgetRect{r.min_x + 6, r.min_y + 85, r.max_x - 6, r.min_y + 98}, ui::kCentre, counts.view(), 11,
+              complete ? cp::k_accent : cp::k_grey);
   const float fraction = kill_fraction(entry.kills, entry.kills_to_complete);
   cp::progress_bar(painter, WidgetRect{r.min_x + 10, r.max_y - 9, r.max_x - 10, r.max_y - 5}, fraction,
                    fraction >= 1.0f || complete ? cp::k_gold : cp::k_green);
