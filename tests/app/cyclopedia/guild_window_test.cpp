@@ -411,9 +411,9 @@ TEST_F(GuildWindow, ANewMemberListIsShownInTheTablesOrder) {
   driver.click("LEVEL");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Dara", "Bryn", "Cato", "arel", "ezra"}));
   // As many members as before, listed in another order and with other levels: the rows follow them.
-  arrive(fx::guild(3, {fx::member("ezra", 2, 90, false), fx::member("Dara", 3, 80, false),
-                       fx::member("arel", 1, 70, false), fx::member("Cato", 1, 50, true),
-                       fx::member("Finn", 1, 60, true)}));
+  arrive(fx::guild(
+      3, {fx::member("ezra", 2, 90, false), fx::member("Dara", 3, 80, false), fx::member("arel", 1, 70, false),
+          fx::member("Cato", 1, 50, true), fx::member("Finn", 1, 60, true)}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"ezra", "Dara", "arel", "Finn", "Cato"}));
   driver.click("LEVEL v");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Cato", "Finn", "arel", "Dara", "ezra"}));
