@@ -40,15 +40,9 @@ std::weak_ordering compare_case_insensitive(std::string_view a, std::string_view
 // [SECTION] Sortable table headers
 // ---------------------------------------------------------------------------
 
-std::vector<std::string> sort_header_labels(std::span<const HeaderColumn> columns, const TableSort& sort) {
-  std::vector<std::string> labels;
-  labels.reserve(columns.size());
-  for (const HeaderColumn& column : columns) {
-    std::string label(column.title);
-    if (column.column == sort.sort_column) label += sort.sort_descending ? " ^" : " v";
-    labels.push_back(std::move(label));
-  }
-  return labels;
+ShortText<32> sort_header_label(const HeaderColumn& column, const TableSort& sort) {
+  if (column.column != sort.sort_column) return ShortText<32>("{}", column.title);
+  return ShortText<32>("{} {}", column.title, sort.sort_descending ? "^" : "v");
 }
 
 void click_sort_header(TableSort& sort, std::uint8_t column) {
@@ -92,10 +86,11 @@ std::weak_ordering guild_member_order(const TableSort& sort, const GuildMember& 
   return sort.sort_descending ? reverse(order) : order;
 }
 
-void sort_guild_members(std::vector<GuildMember>& members, const TableSort& sort) {
-  if (members.size() < 2) return;
-  std::stable_sort(members.begin(), members.end(),
-                   [&](const GuildMember& a, const GuildMember& b) { return guild_member_order(sort, a, b) < 0; });
+void sort_guild_members(std::span<const GuildMember> members, const TableSort& sort, std::vector<std::size_t>& rows) {
+  rows.clear();
+  for (std::size_t i = 0; i < members.size(); ++i) rows.push_back(i);
+  std::ranges::stable_sort(
+      rows, [&](std::size_t a, std::size_t b) { return guild_member_order(sort, members[a], members[b]) < 0; });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
-// Orders of the windows' lists, worked out anew in every frame while a window
-// is drawn: the guild's member table and the cyclopedia's house table (sorted
-// by a clicked column, optionally reversed), the quest list, and a few
-// derived lists the same windows make on the way.
+// Orders of the windows' lists, worked out while a window is drawn: the
+// guild's member table (kept by the window until its members or its order
+// change) and the cyclopedia's house table (sorted by a clicked column,
+// optionally reversed), the quest list, and a few derived lists the same
+// windows make on the way.
 //
 // Index of sections:
 //   [SECTION] Text comparison
@@ -29,6 +30,7 @@
 
 #include "ui/records.hpp"
 #include "ui/records_release_notes.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::ui {
 
@@ -62,9 +64,9 @@ inline constexpr HeaderColumn kHouseHeader[] = {
 // Hover text of every sortable header cell.
 inline constexpr std::string_view kSortHeaderHint = "Sort by this column (click again to reverse)";
 
-// The header texts in display order; the current sort column's title gets a
-// blank and "v" (ascending) or "^" (descending) appended.
-std::vector<std::string> sort_header_labels(std::span<const HeaderColumn> columns, const TableSort& sort);
+// The header text of one cell: its title, which gets a blank and "v"
+// (ascending) or "^" (descending) appended where it is the current sort column.
+ShortText<32> sort_header_label(const HeaderColumn& column, const TableSort& sort);
 
 // A click on the header cell of `column`: the same column flips the direction,
 // another column becomes the sort column, ascending.
@@ -83,8 +85,9 @@ std::weak_ordering compare_guild_members(std::uint8_t column, const GuildMember&
 // whole ordering, the name tie-break included.
 std::weak_ordering guild_member_order(const TableSort& sort, const GuildMember& a, const GuildMember& b);
 
-// Sorts the frame's copy of the member list in place, stably.
-void sort_guild_members(std::vector<GuildMember>& members, const TableSort& sort);
+// The member table's rows in its order: the indices of `members`, stably
+// sorted, into `rows`, which is emptied first and keeps its storage.
+void sort_guild_members(std::span<const GuildMember> members, const TableSort& sort, std::vector<std::size_t>& rows);
 
 // ---------------------------------------------------------------------------
 // [SECTION] House table

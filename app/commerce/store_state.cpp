@@ -11,7 +11,8 @@ namespace kavra::app {
 namespace {
 
 bool selected_tab_is_buy_coins(const StoreState& state) {
-  const std::vector<std::string> tabs = store_tab_names(state);
+  std::vector<std::string_view> tabs;
+  store_tab_names(state, tabs);
   return state.selected_tab < tabs.size() && tabs[state.selected_tab] == k_buy_coins_tab;
 }
 
@@ -84,21 +85,21 @@ void apply_pix_payment(StoreState& state, net::PixPayment payment, std::chrono::
   state.payment_received_at = now;
 }
 
-std::vector<std::string> store_tab_names(const StoreState& state) {
-  std::vector<std::string> tabs;
+void store_tab_names(const StoreState& state, std::vector<std::string_view>& tabs) {
+  tabs.clear();
   if (state.offers) {
     for (const net::StoreOffer& offer : *state.offers) {
-      if (std::ranges::find(tabs, offer.category) == tabs.end()) tabs.push_back(offer.category);
+      if (std::ranges::find(tabs, offer.category) == tabs.end()) tabs.emplace_back(offer.category);
     }
   }
-  if (std::ranges::find(tabs, k_outfits_tab) == tabs.end()) tabs.emplace_back(k_outfits_tab);
+  if (std::ranges::find(tabs, k_outfits_tab) == tabs.end()) tabs.push_back(k_outfits_tab);
   std::erase(tabs, k_buy_coins_tab);
-  tabs.emplace_back(k_buy_coins_tab);
-  return tabs;
+  tabs.push_back(k_buy_coins_tab);
 }
 
 void select_buy_coins_tab(StoreState& state) {
-  const std::vector<std::string> tabs = store_tab_names(state);
+  std::vector<std::string_view> tabs;
+  store_tab_names(state, tabs);
   const auto found = std::ranges::find(tabs, k_buy_coins_tab);
   state.selected_tab = found == tabs.end() ? 0 : static_cast<std::size_t>(found - tabs.begin());
 }

@@ -18,6 +18,7 @@
 
 #include "net/commerce.hpp"
 #include "ui/payment_qr.hpp"
+#include "ui/window_chrome.hpp"
 
 namespace kavra::app {
 
@@ -57,7 +58,7 @@ struct StoreState {
   std::optional<std::vector<net::StoreOffer>> offers;  // absent until the first offer list
   std::uint32_t vip_until = 0;                         // Unix seconds, 0 for none; read only with `offers`
   std::optional<CoinBalances> balances;
-  std::size_t selected_tab = 0;  // index into store_tab_names
+  std::size_t selected_tab = 0;  // index into the store's tab names (store_tab_names)
   std::optional<StoreStatusLine> status;
   std::optional<SendCoinsForm> send_form;
   std::optional<std::vector<net::CoinPackage>> packages;  // absent until the first package list
@@ -72,6 +73,15 @@ struct StoreState {
   bool buy_pending = false;
   bool cancel_armed = false;
   bool pix_busy = false;
+
+  // Working storage of the window's frames, kept so that a frame allocates nothing once the lists
+  // have grown: each is filled anew in every frame and read only within it.
+  struct FrameLists {
+    std::vector<std::string_view> tab_names;
+    std::vector<ui::TabSpec> tabs;
+    std::vector<const net::StoreOffer*> offers;  // the selected tab's
+    std::vector<std::string_view> benefits;      // the lines of the VIP benefits card
+  } frame_lists;
 };
 
 // What the store window asks of the game-view layer.
@@ -120,8 +130,9 @@ void apply_pix_payment(StoreState& state, net::PixPayment payment, std::chrono::
 // [SECTION] Tabs and the payment
 
 // The offers' categories in first-seen order, "Outfits" when no category has that name, and
-// "Buy coins" always last.
-std::vector<std::string> store_tab_names(const StoreState& state);
+// "Buy coins" always last; into `tabs`, which is emptied first and keeps its storage. The names
+// are views of the state's offers and of the two constants: they hold while the offers do.
+void store_tab_names(const StoreState& state, std::vector<std::string_view>& tabs);
 void select_buy_coins_tab(StoreState& state);
 void clear_payment(StoreState& state);
 // A click on tab `index` (other than the selected one) selects it and disarms every button.

@@ -37,20 +37,19 @@ std::optional<std::string> store_vip_value(const StoreState& state, std::int64_t
   return fmt::format("{} days", days);
 }
 
-StoreText store_footer_status(const StoreState& state) {
+StoreLine store_footer_status(const StoreState& state) {
   if (state.buy_pending) return {"Buying...", k_grey};
   if (state.pix_busy) return {"Waiting for the server...", k_grey};
   if (!state.status) return {"Pelmora Coins belong to your account: every character of it shares them.", k_dim};
   return {state.status->text, state.status->ok ? k_good : k_bad};
 }
 
-std::vector<const net::StoreOffer*> offers_of_tab(const StoreState& state, std::string_view tab) {
-  std::vector<const net::StoreOffer*> offers;
-  if (!state.offers) return offers;
+void offers_of_tab(const StoreState& state, std::string_view tab, std::vector<const net::StoreOffer*>& offers) {
+  offers.clear();
+  if (!state.offers) return;
   for (const net::StoreOffer& offer : *state.offers) {
     if (offer.category == tab) offers.push_back(&offer);
   }
-  return offers;
 }
 
 StoreOfferGrid store_offer_grid(float content_width, std::span<const net::StoreOffer* const> offers) {
@@ -80,13 +79,13 @@ StoreOfferGrid store_package_grid(float content_width) {
   return grid;
 }
 
-std::optional<StoreText> pix_packages_text(const StoreState& state, std::chrono::steady_clock::time_point now) {
+std::optional<StoreLine> pix_packages_text(const StoreState& state, std::chrono::steady_clock::time_point now) {
   if (!state.packages) {
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - state.opened_at);
-    if (waited.count() > 5) return StoreText{"Buying coins is not available on this server yet.", k_dim};
-    return StoreText{"Loading...", k_dim};
+    if (waited.count() > 5) return StoreLine{"Buying coins is not available on this server yet.", k_dim};
+    return StoreLine{"Loading...", k_dim};
   }
-  if (state.packages->empty()) return StoreText{"No coin packages are on sale right now.", k_dim};
+  if (state.packages->empty()) return StoreLine{"No coin packages are on sale right now.", k_dim};
   return std::nullopt;
 }
 

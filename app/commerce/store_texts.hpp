@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commerce/store_state.hpp"
@@ -21,6 +22,14 @@ struct StoreText {
   friend bool operator==(const StoreText&, const StoreText&) = default;
 };
 
+// A text of the state or a constant, and its colour: a line drawn in every frame that needs no
+// storage of its own.
+struct StoreLine {
+  std::string_view text;
+  std::uint32_t argb = 0;
+  friend bool operator==(const StoreLine&, const StoreLine&) = default;
+};
+
 // [SECTION] Header and footer
 
 // "-" while the balance is unknown, else the coins with thousands separators.
@@ -31,12 +40,13 @@ std::string store_coin_value(const StoreState& state);
 std::optional<std::string> store_vip_value(const StoreState& state, std::int64_t unix_now);
 
 // The footer's status line: a pending purchase or payment, the server's answer, or the hint.
-StoreText store_footer_status(const StoreState& state);
+StoreLine store_footer_status(const StoreState& state);
 
 // [SECTION] Offer cards
 
-// The offers listed under a tab, in message order.
-std::vector<const net::StoreOffer*> offers_of_tab(const StoreState& state, std::string_view tab);
+// The offers listed under a tab, in message order, into `offers`, which is emptied first and keeps
+// its storage.
+void offers_of_tab(const StoreState& state, std::string_view tab, std::vector<const net::StoreOffer*>& offers);
 
 struct StoreOfferGrid {
   bool vip = false;  // every offer of the tab is a VIP offer: the benefits card comes first
@@ -57,7 +67,7 @@ StoreOfferGrid store_package_grid(float content_width);
 // The panel's centred text while there is no payment and no package to show: "Loading..." for
 // the first five whole seconds, then the note that coins cannot be bought here; the empty-list
 // note. Nothing when packages are there to show.
-std::optional<StoreText> pix_packages_text(const StoreState& state, std::chrono::steady_clock::time_point now);
+std::optional<StoreLine> pix_packages_text(const StoreState& state, std::chrono::steady_clock::time_point now);
 
 // "Expires in MM:SS" (minutes can pass two digits) until `expires_at`, then "Expired".
 StoreText pix_expiry_text(std::uint32_t expires_at, std::int64_t unix_now);

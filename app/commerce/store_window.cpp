@@ -22,6 +22,7 @@
 #include "ui/layout_ops.hpp"
 #include "ui/paragraph.hpp"
 #include "ui/scroll_body.hpp"
+#include "ui/short_text.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
@@ -108,9 +109,10 @@ struct Frame {
 
 // [SECTION] Offers
 
-// The VIP benefits card at `top`; returns its bottom.
-float benefits_card(ImDrawList& painter, float left, float top, float width, const net::StoreOffer& first) {
-  std::vector<std::string_view> benefits;
+// The VIP benefits card at `top`, its lines listed in `benefits`; returns its bottom.
+float benefits_card(ImDrawList& painter, float left, float top, float width, const net::StoreOffer& first,
+                    std::vector<std::string_view>& benefits) {
+  benefits.clear();
   std::string_view rest = first.description;
   while (true) {
     const std::size_t cut = rest.find(';');
@@ -161,14 +163,14 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
   }
   const float tx = card.min_x + 14 + side + 14;
   const bool affordable = can_afford(state, offer);
-  const std::string price = fmt::format("{} coins", format_coin_amount(offer.price));
+  const ui::ShortText<32> price("{} coins", format_coin_amount(offer.price));
   const std::uint32_t price_colour = affordable ? k_gold : k_bad;
   if (vip) {
     text_at(painter, ImVec2(tx, card.min_y + 20), ui::kLeftCentre, offer.name, 15, k_title);
-    text_at(painter, ImVec2(tx, card.min_y + 42), ui::kLeftCentre, price, 14, price_colour);
+    text_at(painter, ImVec2(tx, card.min_y + 42), ui::kLeftCentre, price.view(), 14, price_colour);
   } else {
     text_at(painter, ImVec2(tx, card.min_y + 18), ui::kLeftCentre, offer.name, 15, k_title);
-    text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price, 14, price_colour);
+    text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price.view(), 14, price_colour);
     const float width = std::max(card.max_x - 14 - 120 - tx, 60.0f);
     painter.PushClipRect(ImVec2(tx, card.min_y + 30), ImVec2(tx + width, card.max_y - 8), true);
     wrapped_text(painter, ImVec2(tx, card.min_y + 32), offer.description, 11.5f, width, k_text);
@@ -185,8 +187,8 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
   }
   const WidgetRect buy{card.max_x - 14 - 104, card.max_y - 12 - 28, card.max_x - 14, card.max_y - 12};
   const bool enabled = offer_buy_enabled(state, offer);
-  const std::string note = fmt::format("buy {}", offer.offer_id);
-  if (button(buy, ui::WidgetId("store_buy", offer.offer_id), armed ? "Confirm" : "Buy", note, armed, enabled)) {
+  const ui::ShortText<16> note("buy {}", offer.offer_id);
+  if (button(buy, ui::WidgetId("store_buy", offer.offer_id), armed ? "Confirm" : "Buy", note.view(), armed, enabled)) {
     if (std::optional<StoreAction> action = click_offer_buy(state, offer)) f.out.actions.push_back(std::move(*action));
   }
   if (armed) {
@@ -201,7 +203,8 @@ void offers_panel(Frame& f, const WidgetRect& content, std::string_view tab) {
     text_at(outer, centre, ui::kCentre, "Loading...", 13, k_dim);
     return;
   }
-  const std::vector<const net::StoreOffer*> offers = offers_of_tab(f.state, tab);
+  std::vector<const net::StoreOffer*>& offers = f.state.frame_lists.offers;
+  offers_of_tab(f.state, tab, offers);
   if (offers.empty()) {
     text_at(outer, centre, ui::kCentre, tab == k_outfits_tab ? "New outfits are coming soon." : "Nothing here yet.", 14,
             k_dim);
@@ -217,13 +220,17 @@ void offers_panel(Frame& f, const WidgetRect& content, std::string_view tab) {
   const float left = origin.x + 12;
   if (f.state.balances && f.state.balances->transferable != 0) {
     text_at(painter, ImVec2(origin.x + width - 12, origin.y + 14), ui::kRightCentre,
-            fmt::format("{} coins are held by your bids in the character auction.",
-                        format_coin_amount(f.state.balances->transferable)),
+            ui::ShortText<80>("{} coins are held by your bids in the character auction.",
+                              format_coin_amount(f.state.balances->transferable))
+                .view(),
             11, k_dim);
   }
   const StoreOfferGrid grid = store_offer_grid(width, offers);
   float grid_top = origin.y + 26;
-  if (grid.vip) grid_top = benefits_card(painter, left, origin.y + 26, width - 24, *offers.front()) + 12;
+  if (grid.vip) {
+    grid_top =
+        benefits_card(painter, left, origin.y + 26, width - 24, *offers.front(), f.state.frame_lists.benefits) + 12;
+  }
   float bottom = grid_top;
   for (std::size_t i = 0; i < offers.size(); ++i) {
     const auto column = static_cast<float>(i % static_cast<std::size_t>(grid.columns));
@@ -262,11 +269,11 @@ void packages_grid(Frame& f, const WidgetRect& content) {
     card_frame(painter, card, armed);
     ui::draw_coin_badge(painter, WidgetRect{x + 14, y + 16, x + 78, y + 80});
     text_at(painter, ImVec2(x + 92, y + 28), ui::kLeftCentre,
-            fmt::format("{} Pelmora Coins", format_coin_amount(package.coins)), 15, k_title);
+            ui::ShortText<32>("{} Pelmora Coins", format_coin_amount(package.coins)).view(), 15, k_title);
     text_at(painter, ImVec2(x + 92, y + 52), ui::kLeftCentre, format_brl(package.price), 14, k_gold);
     const WidgetRect buy{card.max_x - 118, card.max_y - 40, card.max_x - 14, card.max_y - 12};
-    const std::string note = fmt::format("package {}", package.package_id);
-    if (button(buy, ui::WidgetId("store_pix_buy", package.package_id), armed ? "Confirm" : "Buy", note, armed,
+    const ui::ShortText<16> note("package {}", package.package_id);
+    if (button(buy, ui::WidgetId("store_pix_buy", package.package_id), armed ? "Confirm" : "Buy", note.view(), armed,
                !f.state.pix_busy)) {
       if (std::optional<StoreAction> action = click_package_buy(f.state, package.package_id)) {
         f.out.actions.push_back(std::move(*action));
@@ -389,7 +396,7 @@ void pix_panel(Frame& f, const WidgetRect& content) {
   const float cx = (content.min_x + content.max_x) / 2;
   const float cy = (content.min_y + content.max_y) / 2;
   if (!state.payment) {
-    if (const std::optional<StoreText> text = pix_packages_text(state, f.clock.now)) {
+    if (const std::optional<StoreLine> text = pix_packages_text(state, f.clock.now)) {
       text_at(painter, ImVec2(cx, cy), ui::kCentre, text->text, state.packages ? 14.0f : 13.0f, text->argb);
       return;
     }
@@ -450,7 +457,7 @@ void footer(Frame& f, const WidgetRect& bar, float content_left) {
   }
   if (response.clicked) open_send_coins(f.state);
   painter.AddLine(ImVec2(content_left, bar.min_y), ImVec2(bar.max_x, bar.min_y), ui::imgui_color(k_card_border));
-  const StoreText status = store_footer_status(f.state);
+  const StoreLine status = store_footer_status(f.state);
   const WidgetRect line{content_left + 14, bar.min_y, bar.max_x - 128, bar.max_y};
   ui::paint_text(painter, line, ui::kLeftCentre, status.text, 12, status.argb);
   ui::note_rect(status.text, ImVec2(line.min_x, line.min_y), ImVec2(line.max_x, line.max_y));
@@ -486,10 +493,11 @@ void store_window_body(Frame& f) {
   const WidgetRect foot{area.min_x, area.max_y - 30, area.max_x, area.max_y};
   const WidgetRect content{area.min_x, strip.max_y, area.max_x, foot.min_y};
 
-  const std::vector<std::string> names = store_tab_names(state);
-  std::vector<ui::TabSpec> tabs;
-  tabs.reserve(names.size());
-  for (const std::string& name : names) tabs.push_back(ui::TabSpec{name, ""});
+  std::vector<std::string_view>& names = state.frame_lists.tab_names;
+  store_tab_names(state, names);
+  std::vector<ui::TabSpec>& tabs = state.frame_lists.tabs;
+  tabs.clear();
+  for (const std::string_view name : names) tabs.push_back(ui::TabSpec{name, ""});
   state.selected_tab = std::min(state.selected_tab, names.size() - 1);
   if (const std::optional<std::size_t> clicked = ui::tab_strip(strip, "store_tabs", tabs, state.selected_tab)) {
     select_store_tab(state, *clicked);
@@ -497,7 +505,7 @@ void store_window_body(Frame& f) {
 
   painter.AddRectFilled(ImVec2(content.min_x, content.min_y), ImVec2(content.max_x, content.max_y),
                         ui::imgui_color(0xff202020));
-  const std::string& tab = names[state.selected_tab];
+  const std::string_view tab = names[state.selected_tab];
   if (tab == k_buy_coins_tab) {
     pix_panel(f, content);
   } else {

@@ -53,16 +53,15 @@ bool matches_band(const net::BestiaryEntry& entry, std::uint8_t band) {
   return band == k_any_difficulty || difficulty_class(entry.kills_to_complete) == band;
 }
 
-std::vector<std::size_t> listed_bestiary(const CyclopediaState& state) {
+void listed_bestiary(const CyclopediaState& state, std::vector<std::size_t>& listed) {
+  listed.clear();
   const std::string search = search_key(state.bestiary_search);
-  std::vector<std::size_t> listed;
   for (std::size_t i = 0; i < state.bestiary.size(); ++i) {
     const net::BestiaryEntry& entry = state.bestiary[i];
     if (!matches_show(entry, state.bestiary_show) || !matches_band(entry, state.bestiary_band)) continue;
     if (!search.empty() && !contains_text(search, core::to_lower(entry.name))) continue;
     listed.push_back(i);
   }
-  return listed;
 }
 
 BestiaryGrid bestiary_grid(float width, float height) {

@@ -25,8 +25,9 @@ bool matches_show(const net::BestiaryEntry& entry, BestiaryShow show);
 // `band` is a difficulty class, or k_any_difficulty.
 bool matches_band(const net::BestiaryEntry& entry, std::uint8_t band);
 
-// Indices into `bestiary`, in its order, of the entries the filters and the search pass.
-std::vector<std::size_t> listed_bestiary(const CyclopediaState& state);
+// Indices into `bestiary`, in its order, of the entries the filters and the search pass; into
+// `listed`, which is emptied first and keeps its storage.
+void listed_bestiary(const CyclopediaState& state, std::vector<std::size_t>& listed);
 
 struct BestiaryGrid {
   std::uint64_t columns = 1;

@@ -1,6 +1,5 @@
 #include "app/cyclopedia/bestiary_tab.hpp"
 
-#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "app/hud/hud_texts.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/scroll_body.hpp"
+#include "ui/short_text.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -93,8 +93,8 @@ void left_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& ar
   cp::progress_bar(painter, WidgetRect{x0 + 14, bottom - 24, x0 + 158, bottom - 16}, fraction,
                    complete == all ? cp::k_gold : cp::k_green);
   cp::text_at(painter, ImVec2(x0 + 14, bottom - 36), ui::kLeftCentre, "Completed", 12, cp::k_grey);
-  cp::text_at(painter, ImVec2(x0 + 158, bottom - 36), ui::kRightCentre, fmt::format("{} / {}", complete, all), 12,
-              cp::k_accent);
+  cp::text_at(painter, ImVec2(x0 + 158, bottom - 36), ui::kRightCentre,
+              ui::ShortText<48>("{} / {}", complete, all).view(), 12, cp::k_accent);
 }
 
 void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std::size_t index) {
@@ -119,10 +119,10 @@ void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std:
   const ImU32 name_colour = complete ? cp::k_accent : entry.kills == 0 ? cp::k_grey : cp::k_text;
   ui::paint_text(painter, WidgetRect{r.min_x + 6, r.min_y + 71, r.max_x - 6, r.min_y + 86}, ui::kCentre, entry.name, 13,
                  cp::argb(name_colour));
-  const std::string counts = complete ? fmt::format("Complete ({})", hud::format_thousands(entry.kills))
-                                      : fmt::format("{} / {}", hud::format_thousands(entry.kills),
-                                                    hud::format_thousands(entry.kills_to_complete));
-  cp::text_in(painter, WidgetRect{r.min_x + 6, r.min_y + 85, r.max_x - 6, r.min_y + 98}, ui::kCentre, counts, 11,
+  const ui::ShortText<48> counts = complete ? ui::ShortText<48>("Complete ({})", hud::format_thousands(entry.kills))
+                                            : ui::ShortText<48>("{} / {}", hud::format_thousands(entry.kills),
+                                                                hud::format_thousands(entry.kills_to_complete));
+  cp::text_in(painter, WidgetRect{r.min_x + 6, r.min_y + 85, r.max_x - 6, r.min_y + 98}, ui::kCentre, counts.view(), 11,
               complete ? cp::k_accent : cp::k_grey);
   const float fraction = kill_fraction(entry.kills, entry.kills_to_complete);
   cp::progress_bar(painter, WidgetRect{r.min_x + 10, r.max_y - 9, r.max_x - 10, r.max_y - 5}, fraction,
@@ -132,7 +132,8 @@ void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std:
 
 void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& mid) {
   CyclopediaState& state = frame.state;
-  const std::vector<std::size_t> listed = listed_bestiary(state);
+  std::vector<std::size_t>& listed = state.bestiary_listed;
+  listed_bestiary(state, listed);
   const WidgetRect grid{mid.min_x + 12, mid.min_y + 60, mid.max_x - 12, mid.max_y - 56};
   const float w = grid.max_x - grid.min_x;
   const float h = grid.max_y - grid.min_y;
@@ -145,15 +146,15 @@ void middle_pane(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& 
                        state.bestiary_search, "Search creature... (e.g. rat, dragon)", ui::kNameFieldBytes);
   if (state.bestiary_search != before) state.bestiary_page = 0;
 
-  cp::text_at(painter, ImVec2(grid.max_x, mid.min_y + 24), ui::kRightCentre, fmt::format("{} creatures", listed.size()),
-              12, cp::k_grey);
+  cp::text_at(painter, ImVec2(grid.max_x, mid.min_y + 24), ui::kRightCentre,
+              ui::ShortText<48>("{} creatures", listed.size()).view(), 12, cp::k_grey);
   cp::line(painter, ImVec2(mid.min_x, mid.min_y + 48), ImVec2(mid.max_x, mid.min_y + 48), cp::k_pane_line);
   cp::line(painter, ImVec2(mid.min_x, mid.max_y - 44), ImVec2(mid.max_x, mid.max_y - 44), cp::k_rule);
 
   const float cx = (mid.min_x + mid.max_x) / 2;
   const float cy = mid.max_y - 22;
-  cp::text_at(painter, ImVec2(cx, cy), ui::kCentre, fmt::format("Page {} of {}", state.bestiary_page + 1, pages), 12,
-              cp::k_grey);
+  cp::text_at(painter, ImVec2(cx, cy), ui::kCentre,
+              ui::ShortText<64>("Page {} of {}", state.bestiary_page + 1, pages).view(), 12, cp::k_grey);
   // The pager's answers wait until the cards are drawn, so that one frame shows one page.
   const bool previous = cp::button(WidgetRect{cx - 110 - 48, cy - 13, cx - 110 + 48, cy + 13}, "bestiary_prev",
                                    "< Previous", state.bestiary_page > 0, ui::kTabFontNormal);

@@ -73,6 +73,9 @@ struct CyclopediaState {
   std::uint64_t bestiary_page = 0;
   // Cards per page in the last frame; 0 before the first.
   std::uint64_t bestiary_page_size = 0;
+  // Working storage of the tab's frames, kept so that a frame allocates nothing once it has grown:
+  // the entries the filters pass (listed_bestiary), filled anew in every frame and read only within it.
+  std::vector<std::size_t> bestiary_listed;
 
   std::optional<std::string> selected_task;
   std::string task_search;

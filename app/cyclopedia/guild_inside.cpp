@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "app/cyclopedia/guild_paint.hpp"
 #include "app/cyclopedia/guild_rules.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
 #include "core/text.hpp"
+#include "ui/short_text.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -26,6 +29,14 @@ constexpr std::size_t k_motd_bytes = 4096;
 
 bool is_armed(const GuildWindowState& state, const GuildAction& action) {
   return state.armed && guild_action_eq(*state.armed, action);
+}
+
+// The armed action is an `Action` for the member `name`; asked without making one, so that a frame
+// with a member selected copies no name.
+template <class Action>
+bool is_armed_for(const GuildWindowState& state, std::string_view name) {
+  const Action* armed = state.armed ? std::get_if<Action>(&*state.armed) : nullptr;
+  return armed != nullptr && armed->member_name == name;
 }
 
 void message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
@@ -64,17 +75,16 @@ float member_buttons(GuildBody& body, const ui::InGuild& guild, const ui::GuildM
     body.outgoing.emplace_back(gr::DemoteMember{member.name});
   }
   y += 32;
-  const GuildAction pass = gr::PassLeadership{member.name};
-  const GuildAction kick = gr::KickMember{member.name};
   const ui::WidgetRect lower_left{xr, y, xr + half, y + 26};
   const ui::WidgetRect lower_right{xr + w - half, y, xr + w, y + 26};
-  if (gp::button(lower_left, "guild_pass", is_armed(state, pass) ? "Confirm?" : "Make leader", gp::ButtonStyle::Plain,
-                 rights.make_leader, ui::kTabFontNormal)) {
-    queue_guild_action(state, pass, body.outgoing);
+  if (gp::button(lower_left, "guild_pass",
+                 is_armed_for<gr::PassLeadership>(state, member.name) ? "Confirm?" : "Make leader",
+                 gp::ButtonStyle::Plain, rights.make_leader, ui::kTabFontNormal)) {
+    queue_guild_action(state, gr::PassLeadership{member.name}, body.outgoing);
   }
-  if (gp::button(lower_right, "guild_kick", is_armed(state, kick) ? "Confirm?" : "Kick", gp::ButtonStyle::Plain,
-                 rights.kick, ui::kTabFontNormal)) {
-    queue_guild_action(state, kick, body.outgoing);
+  if (gp::button(lower_right, "guild_kick", is_armed_for<gr::KickMember>(state, member.name) ? "Confirm?" : "Kick",
+                 gp::ButtonStyle::Plain, rights.kick, ui::kTabFontNormal)) {
+    queue_guild_action(state, gr::KickMember{member.name}, body.outgoing);
   }
   return y + 34;
 }
@@ -112,7 +122,8 @@ void invitations(GuildBody& body, const ui::InGuild& guild, float xr, float w, f
     gp::text_in(ui::WidgetRect{xr, y, name_right, y + 20}, ui::kLeftCentre, pending[i], 12, gp::k_text);
     // The button's id comes from its row: a character's name is the server's text.
     if (manages && gp::button(ui::WidgetRect{x1 - 80, y, x1 - 16, y + 20}, ui::WidgetId("guild_revoke", i), "Revoke",
-                              gp::ButtonStyle::Plain, true, ui::kTabFontSmall, "Revoke " + pending[i])) {
+                              gp::ButtonStyle::Plain, true, ui::kTabFontSmall,
+                              ui::ShortText<128>("Revoke {}", pending[i]).view())) {
       body.outgoing.emplace_back(gr::RevokeInvitation{pending[i]});
     }
     y += 24;
@@ -167,7 +178,7 @@ void draw_guild_inside(GuildBody& body, const ui::InGuild& guild) {
   gp::line(ImVec2(xp, yc), ImVec2(xp, a.max_y), gp::k_pane_line);
 
   gp::text_at(x0 + 18, yc + 24, guild.name, 18, gp::k_title);
-  gp::text_at(x0 + 18, yc + 46, guild_standing_line(guild), 12, gp::k_grey);
+  gp::text_at(x0 + 18, yc + 46, guild_standing_line(guild).view(), 12, gp::k_grey);
   message_of_the_day(body, guild, xp);
 
   gp::line(ImVec2(x0, yc + 108), ImVec2(xp, yc + 108), gp::k_pane_line);

@@ -1,5 +1,6 @@
-// The guild window's member table: a sortable header and one row per member, sorted anew in every
-// frame from the server's list; a click on a row selects its member by name.
+// The guild window's member table: a sortable header and one row per member, in the order the
+// header chose, sorted again when the server's list or the order changes; a click on a row selects
+// its member by name.
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -11,6 +12,7 @@
 #include "app/cyclopedia/guild_rules.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
 #include "ui/list_orders.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app {
 
@@ -27,17 +29,20 @@ constexpr std::array<ui::ColumnAlign, 5> k_align = {ui::ColumnAlign::Left, ui::C
                                                     ui::ColumnAlign::Right};
 
 void header(GuildWindowState& state, const ui::WidgetRect& rect) {
-  const std::vector<std::string> labels = ui::sort_header_labels(ui::kGuildHeader, state.sort);
+  std::array<ui::ShortText<32>, 5> labels;
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = ui::sort_header_label(ui::kGuildHeader[i], state.sort);
   const std::array<GuildColumnSpan, 5> spans = guild_member_columns(rect.min_x, rect.max_x - rect.min_x);
   std::array<ui::TableColumn, 5> columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    columns[i] = ui::TableColumn{spans[i].x0, spans[i].x1, labels[i], k_align[i]};
+    columns[i] = ui::TableColumn{spans[i].x0, spans[i].x1, labels[i].view(), k_align[i]};
   }
   ui::draw_table_header(*ImGui::GetWindowDrawList(), rect, columns);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ui::WidgetResponse cell = ui::click_area(ui::WidgetRect{spans[i].x0, rect.min_y, spans[i].x1, rect.max_y},
-                                                   ui::WidgetId("guild_sort", i), labels[i]);
-    if (cell.hovered) ImGui::SetTooltip("%s", std::string(ui::kSortHeaderHint).c_str());
+                                                   ui::WidgetId("guild_sort", i), labels[i].view());
+    if (cell.hovered) {
+      ImGui::SetTooltip("%.*s", static_cast<int>(ui::kSortHeaderHint.size()), ui::kSortHeaderHint.data());
+    }
     if (cell.clicked) ui::click_sort_header(state.sort, ui::kGuildHeader[i].column);
   }
   gp::line(ImVec2(rect.min_x, rect.max_y), ImVec2(rect.max_x, rect.max_y), gp::k_rule);
@@ -47,7 +52,7 @@ void row(const ui::GuildMember& member, const ui::WidgetRect& rect, std::size_t 
          std::optional<std::string>& selected) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const ui::WidgetResponse response =
-      ui::click_area(rect, ui::WidgetId("guild_member", index), fmt::format("member {}", member.name));
+      ui::click_area(rect, ui::WidgetId("guild_member", index), ui::ShortText<128>("member {}", member.name).view());
   if (selected && *selected == member.name) {
     gp::fill(rect, gp::k_selected_row);
   } else if (response.hovered) {
@@ -76,12 +81,13 @@ void row(const ui::GuildMember& member, const ui::WidgetRect& rect, std::size_t 
 
 }  // namespace
 
-void draw_guild_member_list(std::span<const ui::GuildMember> rows, std::optional<std::string>& selected) {
+void draw_guild_member_list(std::span<const ui::GuildMember> members, std::span<const std::size_t> rows,
+                            std::optional<std::string>& selected) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const float top = origin.y + static_cast<float>(i) * k_row_height;
-    row(rows[i], ui::WidgetRect{origin.x, top, origin.x + width, top + k_row_height}, i, selected);
+    row(members[rows[i]], ui::WidgetRect{origin.x, top, origin.x + width, top + k_row_height}, i, selected);
   }
   // The rows as one item of the scroll area, so that it scrolls over all of them.
   ImGui::SetCursorScreenPos(origin);
@@ -91,8 +97,10 @@ void draw_guild_member_list(std::span<const ui::GuildMember> rows, std::optional
 void draw_guild_member_table(GuildWindowState& state, const ui::InGuild& guild, const ui::WidgetRect& header_rect,
                              const ui::WidgetRect& rows_rect) {
   header(state, header_rect);
-  std::vector<ui::GuildMember> rows = guild.members;
-  ui::sort_guild_members(rows, state.sort);
+  if (state.member_rows_sort != state.sort || state.member_rows.size() != guild.members.size()) {
+    ui::sort_guild_members(guild.members, state.sort, state.member_rows);
+    state.member_rows_sort = state.sort;
+  }
 
   ImGui::SetCursorScreenPos(ImVec2(rows_rect.min_x, rows_rect.min_y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -101,7 +109,7 @@ void draw_guild_member_table(GuildWindowState& state, const ui::InGuild& guild, 
                                        ImVec2(rows_rect.max_x - rows_rect.min_x, rows_rect.max_y - rows_rect.min_y));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  if (shown) draw_guild_member_list(rows, state.selected_member);
+  if (shown) draw_guild_member_list(guild.members, state.member_rows, state.selected_member);
   ImGui::EndChild();
 }
 

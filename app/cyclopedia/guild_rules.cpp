@@ -66,7 +66,7 @@ std::string guild_founded_date(std::uint32_t seconds) {
                      static_cast<int>(date.year()));
 }
 
-std::string guild_own_rank_text(const ui::InGuild& guild) {
+std::string_view guild_own_rank_text(const ui::InGuild& guild) {
   const auto same_rank = [&](const ui::GuildMember& member) { return member.rank == guild.own_rank; };
   if (const auto found = std::ranges::find_if(guild.members, same_rank); found != guild.members.end()) {
     return found->rank_title;
@@ -76,8 +76,8 @@ std::string guild_own_rank_text(const ui::InGuild& guild) {
   return "a Member";
 }
 
-std::string guild_standing_line(const ui::InGuild& guild) {
-  return fmt::format("You are {}. Founded {}.", guild_own_rank_text(guild), guild_founded_date(guild.founded));
+ui::ShortText<256> guild_standing_line(const ui::InGuild& guild) {
+  return ui::ShortText<256>("You are {}. Founded {}.", guild_own_rank_text(guild), guild_founded_date(guild.founded));
 }
 
 std::string guild_member_count_text(std::uint16_t member_count) {

@@ -12,6 +12,7 @@
 
 #include "app/cyclopedia/guild_state.hpp"
 #include "ui/records.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app {
 
@@ -58,10 +59,10 @@ std::string guild_founded_date(std::uint32_t seconds);
 
 // The rank title of the first member (server order) holding the player's rank; without one "the
 // Leader", "a Vice-Leader" or "a Member" by rank.
-std::string guild_own_rank_text(const ui::InGuild& guild);
+std::string_view guild_own_rank_text(const ui::InGuild& guild);
 
 // "You are {rank}. Founded {date}."
-std::string guild_standing_line(const ui::InGuild& guild);
+ui::ShortText<256> guild_standing_line(const ui::InGuild& guild);
 
 // "1 member", otherwise "{n} members" (0 included).
 std::string guild_member_count_text(std::uint16_t member_count);

@@ -4,6 +4,7 @@
 // with the toggle that opens and closes the window, the queue through which the confirmable actions
 // reach the server, and the setter that takes in a new guild state. Plain types, UI thread only.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct GuildWindowState {
   std::optional<GuildAction> armed;
   // The member table's order; only clicks on its header change it.
   ui::TableSort sort;
+  // The member table's rows: indices into the guild's members in the table's order, sorted for
+  // `member_rows_sort`. They are sorted again only when a new guild state comes in (which drops
+  // `member_rows_sort`) or the order changes, so that an idle frame neither sorts nor allocates.
+  std::vector<std::size_t> member_rows;
+  std::optional<ui::TableSort> member_rows_sort;
   bool open = false;
 };
 
@@ -53,7 +59,8 @@ bool guild_action_eq(const GuildAction& a, const GuildAction& b);
 // Takes in a guild state from the server. Outside a guild the selection and the remembered message
 // of the day go. In a guild a selected member who is no longer listed is deselected, and the
 // message-of-the-day box is set to the new message only when that message changed, so that an edit
-// in progress survives an unrelated update. Any armed action is disarmed; `info` is replaced whole.
+// in progress survives an unrelated update. Any armed action is disarmed; `info` is replaced whole,
+// and the member table's rows are sorted anew for it.
 void apply_guild_info(GuildWindowState& state, ui::GuildInfo info);
 
 }  // namespace kavra::app

@@ -9,6 +9,7 @@
 
 #include "app/hud/hud_widgets.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/short_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -55,11 +56,12 @@ struct HandleState {
 };
 
 HandleState resize_handle(const char* word, const ImRect& bb) {
-  const ImGuiID id = ImGui::GetID(fmt::format("minimap_window_resize_{}", word).c_str());
+  const ui::ShortText<48> name("minimap_window_resize_{}", word);
+  const ImGuiID id = ImGui::GetID(name.c_str());
   HandleState handle;
   if (!ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav)) return handle;
   ImGui::ButtonBehavior(bb, id, &handle.hovered, &handle.held, ImGuiButtonFlags_MouseButtonLeft);
-  ui::note_item(fmt::format("minimap_window_resize_{}", word));
+  ui::note_item(name.view());
   return handle;
 }
 

@@ -2,8 +2,8 @@
 
 namespace kavra::app::windows {
 
-std::vector<LayerStep> layer_steps(const LayerGate& g) {
-  std::vector<LayerStep> steps;
+LayerSteps layer_steps(const LayerGate& g) {
+  LayerSteps steps;
   const auto add = [&steps](bool when, LayerStep step) {
     if (when) steps.push_back(step);
   };

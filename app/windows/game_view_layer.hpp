@@ -10,9 +10,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace kavra::app::windows {
 
@@ -93,10 +93,25 @@ struct LayerGate {
   bool context_menu = false;
 };
 
+inline constexpr std::size_t k_layer_step_count = static_cast<std::size_t>(LayerStep::MarkerEditor) + 1;
+
+// The steps of one frame in order, each at most once: a list of fixed room, so that working it out
+// allocates nothing.
+class LayerSteps {
+ public:
+  void push_back(LayerStep step) { steps_.at(count_++) = step; }
+  const LayerStep* begin() const { return steps_.data(); }
+  const LayerStep* end() const { return steps_.data() + count_; }
+
+ private:
+  std::array<LayerStep, k_layer_step_count> steps_{};
+  std::size_t count_ = 0;
+};
+
 // The steps that run for `gate`, in order. Off the game only the screens, the tile grid and the
 // windows whose own state is present run; with an update prompt nothing of the screens but the
 // update window.
-std::vector<LayerStep> layer_steps(const LayerGate& gate);
+LayerSteps layer_steps(const LayerGate& gate);
 
 // What draws each step.
 class LayerBodies {

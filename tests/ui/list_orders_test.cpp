@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,10 +42,21 @@ std::vector<GuildMember> guild() {
   };
 }
 
-std::vector<std::string> names_of(const std::vector<GuildMember>& members) {
+// The members' names in the table's order under `sort`.
+std::vector<std::string> sorted_names(const std::vector<GuildMember>& members, const TableSort& sort) {
+  // A list that held rows before: it is emptied first.
+  std::vector<std::size_t> rows{7, 7};
+  sort_guild_members(members, sort, rows);
   std::vector<std::string> names;
-  for (const GuildMember& m : members) names.push_back(m.name);
+  for (const std::size_t row : rows) names.push_back(members[row].name);
   return names;
+}
+
+// The header's texts in display order.
+std::vector<std::string> header_labels(std::span<const HeaderColumn> columns, const TableSort& sort) {
+  std::vector<std::string> labels;
+  for (const HeaderColumn& column : columns) labels.emplace_back(sort_header_label(column, sort).view());
+  return labels;
 }
 
 struct GuildCase {
@@ -55,11 +67,9 @@ struct GuildCase {
 
 class GuildOrder : public testing::TestWithParam<GuildCase> {};
 
-TEST_P(GuildOrder, sorts_a_copy_by_the_clicked_column_with_the_name_tie_break) {
+TEST_P(GuildOrder, sorts_the_rows_by_the_clicked_column_with_the_name_tie_break) {
   const GuildCase& c = GetParam();
-  std::vector<GuildMember> copy = guild();
-  sort_guild_members(copy, TableSort{static_cast<std::uint8_t>(c.column), c.descending});
-  EXPECT_EQ(names_of(copy), c.expected);
+  EXPECT_EQ(sorted_names(guild(), TableSort{static_cast<std::uint8_t>(c.column), c.descending}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, GuildOrder,
@@ -78,20 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Columns, GuildOrder,
                              GuildCase{GuildColumn::Status, true, {"Carl", "Anna", "Ed", "dave", "bea"}}));
 
 TEST(GuildOrder, an_unknown_column_sorts_by_rank) {
-  std::vector<GuildMember> by_rank = guild();
-  std::vector<GuildMember> by_unknown = guild();
-  sort_guild_members(by_rank, TableSort{0, false});
-  sort_guild_members(by_unknown, TableSort{9, false});
-  EXPECT_EQ(names_of(by_unknown), names_of(by_rank));
+  EXPECT_EQ(sorted_names(guild(), TableSort{9, false}), sorted_names(guild(), TableSort{0, false}));
 }
 
 TEST(GuildOrder, names_differing_only_in_case_keep_their_stored_order_both_ways) {
   std::vector<GuildMember> members = {member("mara", 1, 10, "", false), member("MARA", 1, 10, "", false),
                                       member("Mara", 1, 10, "", false)};
   for (bool descending : {false, true}) {
-    std::vector<GuildMember> copy = members;
-    sort_guild_members(copy, TableSort{static_cast<std::uint8_t>(GuildColumn::Name), descending});
-    EXPECT_EQ(names_of(copy), (std::vector<std::string>{"mara", "MARA", "Mara"})) << descending;
+    EXPECT_EQ(sorted_names(members, TableSort{static_cast<std::uint8_t>(GuildColumn::Name), descending}),
+              (std::vector<std::string>{"mara", "MARA", "Mara"}))
+        << descending;
   }
 }
 
@@ -103,17 +109,17 @@ TEST(GuildOrder, compares_names_with_the_full_unicode_lower_case) {
 
 TEST(GuildHeader, clicking_level_then_level_then_name) {
   TableSort sort{static_cast<std::uint8_t>(GuildColumn::Name), false};
-  EXPECT_EQ(sort_header_labels(kGuildHeader, sort),
+  EXPECT_EQ(header_labels(kGuildHeader, sort),
             (std::vector<std::string>{"NAME v", "RANK", "LEVEL", "VOCATION", "STATUS"}));
 
   click_sort_header(sort, kGuildHeader[2].column);
   EXPECT_EQ(sort, (TableSort{static_cast<std::uint8_t>(GuildColumn::Level), false}));
-  EXPECT_EQ(sort_header_labels(kGuildHeader, sort),
+  EXPECT_EQ(header_labels(kGuildHeader, sort),
             (std::vector<std::string>{"NAME", "RANK", "LEVEL v", "VOCATION", "STATUS"}));
 
   click_sort_header(sort, kGuildHeader[2].column);
   EXPECT_EQ(sort, (TableSort{static_cast<std::uint8_t>(GuildColumn::Level), true}));
-  EXPECT_EQ(sort_header_labels(kGuildHeader, sort),
+  EXPECT_EQ(header_labels(kGuildHeader, sort),
             (std::vector<std::string>{"NAME", "RANK", "LEVEL ^", "VOCATION", "STATUS"}));
 
   click_sort_header(sort, kGuildHeader[0].column);
@@ -121,7 +127,7 @@ TEST(GuildHeader, clicking_level_then_level_then_name) {
 }
 
 TEST(HouseHeader, shows_the_columns_in_value_order_with_the_direction_mark) {
-  EXPECT_EQ(sort_header_labels(kHouseHeader, TableSort{4, true}),
+  EXPECT_EQ(header_labels(kHouseHeader, TableSort{4, true}),
             (std::vector<std::string>{"HOUSE", "SQM", "STATUS", "BID", "ENDS ^"}));
   EXPECT_EQ(kSortHeaderHint, "Sort by this column (click again to reverse)");
 }

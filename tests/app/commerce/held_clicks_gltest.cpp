@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commerce/store_state.hpp"
@@ -53,12 +54,13 @@ TEST_F(HeldClicks, a_store_button_held_for_frames_still_clicks) {
 }
 
 TEST_F(HeldClicks, a_store_tab_held_for_frames_still_selects) {
-  const std::vector<std::string> tabs = store_tab_names(*app().store);
+  std::vector<std::string_view> tabs;
+  store_tab_names(*app().store, tabs);
   ASSERT_GE(tabs.size(), 2u);
   for (const int frames_held : {1, 3, 8}) {
     SCOPED_TRACE(frames_held);
     const std::size_t other = app().store->selected_tab == 0 ? 1 : 0;
-    held_click(tabs[other], frames_held);
+    held_click(std::string(tabs[other]), frames_held);
     EXPECT_EQ(app().store->selected_tab, other);
   }
 }

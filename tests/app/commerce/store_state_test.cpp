@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavra::app {
@@ -46,7 +47,10 @@ TEST(StoreTabs, CategoriesOutfitsAndBuyCoinsLast) {
     std::vector<net::StoreOffer> offers;
     for (const std::string& category : c.categories) offers.push_back(offer(category));
     if (!c.categories.empty()) apply_store_offers(state, offers, 0);
-    EXPECT_EQ(store_tab_names(state), c.tabs);
+    // Filled into a list that held names before: it is emptied first.
+    std::vector<std::string_view> tabs{"Old"};
+    store_tab_names(state, tabs);
+    EXPECT_EQ(std::vector<std::string>(tabs.begin(), tabs.end()), c.tabs);
   }
 }
 

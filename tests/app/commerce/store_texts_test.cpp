@@ -55,15 +55,15 @@ TEST(StoreHeader, VipValue) {
 TEST(StoreFooter, StatusTable) {
   StoreState state = new_store_state(texts_t0);
   EXPECT_EQ(store_footer_status(state),
-            (StoreText{"Pelmora Coins belong to your account: every character of it shares them.", 0xff777777}));
+            (StoreLine{"Pelmora Coins belong to your account: every character of it shares them.", 0xff777777}));
   state.status = StoreStatusLine{true, "Bought."};
-  EXPECT_EQ(store_footer_status(state), (StoreText{"Bought.", 0xff9ec49a}));
+  EXPECT_EQ(store_footer_status(state), (StoreLine{"Bought.", 0xff9ec49a}));
   state.status = StoreStatusLine{false, "No."};
-  EXPECT_EQ(store_footer_status(state), (StoreText{"No.", 0xffd99a7a}));
+  EXPECT_EQ(store_footer_status(state), (StoreLine{"No.", 0xffd99a7a}));
   state.pix_busy = true;
-  EXPECT_EQ(store_footer_status(state), (StoreText{"Waiting for the server...", 0xff8a8a8a}));
+  EXPECT_EQ(store_footer_status(state), (StoreLine{"Waiting for the server...", 0xff8a8a8a}));
   state.buy_pending = true;
-  EXPECT_EQ(store_footer_status(state), (StoreText{"Buying...", 0xff8a8a8a}));
+  EXPECT_EQ(store_footer_status(state), (StoreLine{"Buying...", 0xff8a8a8a}));
 }
 
 TEST(StoreGrid, ColumnsByWidth) {

@@ -103,7 +103,7 @@ TEST(GuildTexts, ThePlayersRankComesFromTheFirstMemberHoldingIt) {
   EXPECT_EQ(guild_own_rank_text(fx::guild(9, members)), "a Member");
   ui::InGuild later = fx::guild(1, {}, "");
   later.founded = 86400;
-  EXPECT_EQ(guild_standing_line(later), "You are a Member. Founded Jan 2, 1970.");
+  EXPECT_EQ(guild_standing_line(later).view(), "You are a Member. Founded Jan 2, 1970.");
 }
 
 TEST(GuildTexts, MemberCounts) {

@@ -406,6 +406,19 @@ TEST_F(GuildWindow, TheHeaderSortsAndTheSelectionFollowsItsMember) {
   EXPECT_TRUE(driver.has_widget("VOCATION v"));
 }
 
+TEST_F(GuildWindow, ANewMemberListIsShownInTheTablesOrder) {
+  open_on(fx::guild(3, fx::five_members()));
+  driver.click("LEVEL");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Dara", "Bryn", "Cato", "arel", "ezra"}));
+  // As many members as before, listed in another order and with other levels: the rows follow them.
+  arrive(fx::guild(
+      3, {fx::member("ezra", 2, 90, false), fx::member("Dara", 3, 80, false), fx::member("arel", 1, 70, false),
+          fx::member("Cato", 1, 50, true), fx::member("Finn", 1, 60, true)}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"ezra", "Dara", "arel", "Finn", "Cato"}));
+  driver.click("LEVEL v");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Cato", "Finn", "arel", "Dara", "ezra"}));
+}
+
 TEST_F(GuildWindow, NamesEqualButForCaseKeepTheServersOrderAndAPrefixComesFirst) {
   open_on(fx::guild(1, {fx::member("ann", 1, 1, false), fx::member("Anna", 1, 1, false), fx::member("Ann", 1, 1, false),
                         fx::member("an", 1, 1, false)}));
