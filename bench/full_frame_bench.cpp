@@ -238,7 +238,8 @@ struct FullScreen : bench::SyntheticWorld {
     hud::draw_game_hud(hud, data, intents, false);
     const VipListInputs vip_in{vip.opacity, vip.hide_offline, vip.sort, vips, vip_icons, {}, nullptr};
     VipListOutputs vip_out;
-    const SidePanelPlacement placement{std::nullopt, ImVec2(180.0f, 220.0f), 140.0f, 500.0f};
+    const SidePanelPlacement placement{
+        .position = std::nullopt, .size = ImVec2(180.0f, 220.0f), .min_content_width = 140.0f, .max_height = 500.0f};
     if (begin_side_panel("bench_vip_list", vip.opacity, placement)) vip_list_window_body(vip_in, vip_out);
     end_side_panel();
     if (large) large->draw(frame.now);
