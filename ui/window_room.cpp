@@ -215,10 +215,11 @@ WindowPlacesScope::~WindowPlacesScope() { g_places = previous_; }
 
 std::optional<Rect> current_window_room() { return g_places != nullptr ? g_places->room : std::nullopt; }
 
-bool has_chosen_place(WindowId id) {
-  if (g_places == nullptr) return false;
-  const auto kept = g_places->windows.find(id);
-  return kept != g_places->windows.end() && !kept->second.waiting;
+bool has_chosen_place(WindowId id) { return g_places != nullptr && has_chosen_place(*g_places, id); }
+
+bool has_chosen_place(const WindowPlaces& places, WindowId id) {
+  const auto kept = places.windows.find(id);
+  return kept != places.windows.end() && !kept->second.waiting;
 }
 
 bool shown_again_after_entry(WindowId id) {

@@ -94,6 +94,8 @@ std::optional<Rect> current_window_room();
 // the toolkit still keeps from an earlier session is first shown anew: the place its layout gives is
 // its chosen one.
 bool has_chosen_place(WindowId id);
+// The same question of `places`, outside the toolkit's frame.
+bool has_chosen_place(const WindowPlaces& places, WindowId id);
 
 // Whether window `id`, which the toolkit keeps from an earlier session (or from before the entry), is
 // shown for the first time in this game session: the place and size it is given then are to be given

@@ -44,11 +44,6 @@ constexpr std::array<std::string_view, 2> k_kept_in_run{ui::kVipListWindow, ui::
 
 ui::Vec2f scaled(ui::Vec2f pos, ui::Vec2f factors) { return {pos.x * factors.x, pos.y * factors.y}; }
 
-bool shown_in_session(const ui::WindowPlaces& places, ui::WindowId id) {
-  const auto kept = places.windows.find(id);
-  return kept != places.windows.end() && !kept->second.waiting;
-}
-
 // A place that waits for window `id`: `chosen` at the reference screen, standing at `placed` on this
 // screen.
 void wait_at(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f chosen, ui::Vec2f placed,
@@ -64,7 +59,7 @@ void wait_at(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f chosen, ui::Ve
 // the reference screen, unrounded.
 void wait_at_layout_place(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f pos, ui::Vec2f factors, ui::Vec2f screen,
                           std::optional<ui::Vec2f> size) {
-  if (shown_in_session(places, id)) return;
+  if (ui::has_chosen_place(places, id)) return;
   const ui::Vec2f kept = ui::keep_position_on_screen(scaled(pos, factors), screen);
   const ui::Vec2f placed = ui::limit_position_to_screen(scaled(pos, factors), screen);
   const ui::Vec2f chosen = places.reference ? scaled(kept, ui::screen_scale_factors(screen, *places.reference)) : kept;
@@ -78,7 +73,7 @@ void wait_at_layout_place(ui::WindowPlaces& places, ui::WindowId id, ui::Vec2f p
 // an earlier session does.
 void follow_waiting(ui::WindowPlaces& places, ui::WindowId id, std::optional<ui::Vec2f>& pos, ui::Vec2f from,
                     ui::Vec2f to) {
-  if (!pos || shown_in_session(places, id)) return;
+  if (!pos || ui::has_chosen_place(places, id)) return;
   const auto kept = places.windows.find(id);
   const std::optional<ui::Vec2f> size = kept != places.windows.end() ? kept->second.own_size : std::nullopt;
   const ui::Vec2f chosen = ui::chosen_place(places, id, *pos, from);
