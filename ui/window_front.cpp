@@ -13,6 +13,13 @@ void keep_window_in_front() {
   }
 }
 
+void raise_window_of_clicked_active_item() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID item = g.LastItemData.ID;
+  if (item == 0 || g.ActiveId != item || !ImGui::IsItemClicked(ImGuiMouseButton_Left)) return;
+  ImGui::FocusWindow(ImGui::GetCurrentWindow());
+}
+
 // The toolkit brings the window that takes the focus to the front unless the window it stands in
 // says otherwise; that flag is its only effect in between.
 FocusInPlace::FocusInPlace() : root_(ImGui::GetCurrentWindow()->RootWindow) {

@@ -16,6 +16,12 @@ namespace kavra::ui {
 // Puts the current window in front of every other window but the open pop-ups.
 void keep_window_in_front();
 
+// After an item: a primary click on it while it already held the keyboard (a text field typed in)
+// brings its window in front. The toolkit raises a window only as an item in it becomes active or as
+// its empty space is clicked, so a click on a field that kept the keyboard would leave the window
+// behind the others.
+void raise_window_of_clicked_active_item();
+
 // While it lives, the current window taking the keyboard focus (an item in it becoming active)
 // leaves the window where it stands among the others instead of bringing it to the front.
 class FocusInPlace {

@@ -79,13 +79,11 @@ bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags)
   return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
 }
 
-// Moves the characters typed in this frame, which no field takes, to the end of `text`.
-void take_typed_text(std::string& text) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (const ImWchar c : io.InputQueueCharacters) {
+// Appends the characters a text line takes (no control characters) to `text`.
+void append_typed(std::string& text, std::u32string_view typed) {
+  for (const char32_t c : typed) {
     if (c >= 0x20 && c != 0x7F) core::append_utf8(text, c);
   }
-  io.InputQueueCharacters.resize(0);
 }
 
 int cursor_to_end(ImGuiInputTextCallbackData* data) {
@@ -356,7 +354,26 @@ void withdraw_focus_request(ImGuiID field) {
 }
 
 // The input row; true when its line is the active text field after it.
-bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::vector<UiIntent>& intents) {
+// Hands the characters kept for the line (hold_chat_typing) on: the line holding the keyboard
+// types them itself, the line waiting for it takes them at the end of its draft, and anything else
+// leaves them in the toolkit's queue as if they had never been kept.
+void hand_typed_text(ui::ChatState& chat, ChatTyping* typing, bool line_takes, bool line_holds) {
+  if (typing == nullptr || typing->held.empty()) return;
+  if (line_takes && !line_holds) {
+    append_typed(chat.draft, typing->held);
+    typing->held.clear();
+  } else {
+    release_chat_typing(*typing);
+  }
+}
+
+struct InputRowResult {
+  bool line_active = false;
+  ImGuiID line_id = 0;
+};
+
+InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, ChatTyping* typing,
+                              std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::BeginDisabled(!enabled);
@@ -367,9 +384,14 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 2.0f * spacing - 100.0f, 40.0f));
   const bool dialogs_absent = !chat.channel_dialog && !chat.name_dialog;
+  const ImGuiID line_id = ImGui::GetID("##chat_draft");
   // The history keys belong to the line only while it is the active field: arrows typed into
   // another field are that field's.
-  if (history_keys && chat.chat_on && ImGui::GetActiveID() == ImGui::GetID("##chat_draft")) browse_history_keys(chat);
+  if (history_keys && chat.chat_on && ImGui::GetActiveID() == line_id) browse_history_keys(chat);
+  // What was typed in this frame is the line's whatever the pointer did: a line that lost the
+  // keyboard to a click, or waits for it, takes it into the draft, which it shows as the focus
+  // comes back; taken before the line is drawn, it is there when a click in this frame activates it.
+  hand_typed_text(chat, typing, enabled && chat.chat_on && dialogs_absent, ImGui::GetActiveID() == line_id);
   // Asked only while nothing else is active, so that a held button (Send) keeps its click, and
   // while no pop-up, drop-down or context menu is open: the field taking the focus would close it.
   // Once it has closed, the field asks again.
@@ -378,9 +400,8 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // next frame would take it from.
   const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0 && !pointer_pressed()) {
-    // The field takes the focus only in the next frame: what is typed until then is the draft's.
-    // A request repeated while the first is pending would select the whole text.
-    take_typed_text(chat.draft);
+    // The field takes the focus only in the next frame: what is typed until then goes to the draft
+    // (hand_typed_text). A request repeated while the first is pending would select the whole text.
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const ImGuiID asked = ImGui::GetID("chat_draft_focus_asked");
     const int frame = ImGui::GetFrameCount();
@@ -398,7 +419,6 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   // a frame in which a pointer button went down or up: a press on another window's body, which
   // brings that window to the front once everything is drawn, would find the line holding the
   // keyboard and leave the window where it stands.
-  const ImGuiID line_id = ImGui::GetID("##chat_draft");
   if (focus_arrives &&
       (popup_open || pointer_pressed() || (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != line_id))) {
     withdraw_focus_request(line_id);
@@ -416,6 +436,9 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
     ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
                      &focus_arrives);
   }
+  // A click on the line that already holds the keyboard brings the Chat in front, as a click on any
+  // other part of a window does.
+  ui::raise_window_of_clicked_active_item();
   ui::note_item("chat_draft");
   // A click turns the line on; the focus it asked for itself arriving after the line was sent (a
   // slow frame with Enter, a line and Enter) leaves it off.
@@ -432,7 +455,7 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, std::v
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
   ImGui::EndChild();
-  return line_active;
+  return {line_active, line_id};
 }
 
 }  // namespace
@@ -459,9 +482,34 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
       !input.death_dialog_open && chat.selected_tab != ui::kServerLogTab && !shown_tab_is_rule_violations(chat);
   const float row_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
   const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
-  result.line_active = draw_input_row(chat, input_enabled, !input.death_dialog_open, intents);
+  const InputRowResult row = draw_input_row(chat, input_enabled, !input.death_dialog_open, input.typing, intents);
+  result.line_active = row.line_active;
+  result.line_id = row.line_id;
   apply_lines(chat, lines, intents);
   return result;
+}
+
+void hold_chat_typing(const ui::ChatState& chat, bool turns_on, std::uint32_t line_id, ChatTyping& typing) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (!chat.chat_on && !turns_on) return;
+  if (chat.channel_dialog || chat.name_dialog || ImGui::GetTopMostPopupModal() != nullptr) return;
+  // The field holding the keyboard as the frame starts is the one the frame's typing was meant for.
+  const bool other_field_holds = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId && g.ActiveId != line_id;
+  if (other_field_holds) return;
+  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+  typing.held.append(queue.begin(), queue.end());
+  queue.resize(0);
+}
+
+void release_chat_typing(ChatTyping& typing) {
+  if (typing.held.empty()) return;
+  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+  // In front of anything queued since, in the order typed.
+  ImVector<ImWchar> after;
+  after.swap(queue);
+  for (const char32_t c : typing.held) queue.push_back(static_cast<ImWchar>(c));
+  for (const ImWchar c : after) queue.push_back(c);
+  typing.held.clear();
 }
 
 const char* name_dialog_title(const ui::ChatState& chat) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app {
 namespace {
@@ -624,6 +626,126 @@ TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_l
   driver().frame();
   press(SDL_SCANCODE_RETURN);
   EXPECT_EQ(sent(), (std::vector<std::string>{"say hello"}));
+}
+
+// With the chat line on, letters typed in the frame of a press, while the button is held and in the
+// frame of its release all reach the line, in the order typed, wherever the pointer presses.
+class ChatTypingAroundClicks : public MapDrags {
+ protected:
+  // A window's rectangle as the last frame laid it out.
+  ImRect window_rect(std::string_view id) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImGuiWindow* window = ImGui::FindWindowByID(ui::window_id(id));
+    if (window == nullptr || !window->Active) {
+      ADD_FAILURE() << id << " is not shown";
+      return {};
+    }
+    return window->Rect();
+  }
+
+  // Presses the primary button at `at` and lets go there, typing two letters of `letters` (ten)
+  // before the press within its frame, two after it, two in each of two frames while it is held, two
+  // before the release within its frame and two after it.
+  void type_around_a_click(ImVec2 at, std::string_view letters) {
+    ASSERT_EQ(letters.size(), 10u);
+    driver().move_pointer(at.x, at.y);
+    driver().frame();
+    driver().type_text(letters.substr(0, 2));
+    driver().pointer_down();
+    driver().type_text(letters.substr(2, 2));
+    driver().frame();
+    driver().type_text(letters.substr(4, 2));
+    driver().frame();
+    driver().type_text(letters.substr(6, 2));
+    driver().pointer_up();
+    driver().type_text(letters.substr(8, 2));
+    driver().frame();
+  }
+};
+
+TEST_F(ChatTypingAroundClicks, letters_typed_around_clicks_on_the_world_a_window_and_the_chat_reach_the_line) {
+  press(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(hud().chat_state.chat_on);
+  driver().type_text("go ");
+  driver().frame();
+  const ImRect stats = window_rect(ui::kStatsWindow);
+  const ImRect chat = window_rect(ui::kChatWindow);
+  const float line_top = driver().widget("chat_draft").min.y;
+  const struct {
+    const char* where;
+    ImVec2 at;
+    const char* letters;
+  } clicks[] = {
+      {"the world", tile_centre(3, 6), "abcdefghij"},
+      {"the HP/MP window's body", stats.GetCenter(), "klmnopqrst"},
+      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), "uvwxyzABCD"},
+      {"the world again", tile_centre(7, 4), "EFGHIJKLMN"},
+  };
+  std::string typed = "go ";
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.where);
+    ASSERT_NO_FATAL_FAILURE(type_around_a_click(click.at, click.letters));
+    driver().frame(3);
+    typed += click.letters;
+    EXPECT_EQ(hud().chat_state.draft, typed);
+    EXPECT_TRUE(hud().chat_state.chat_on);
+  }
+  EXPECT_TRUE(active("chat_draft"));
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say " + typed}));
+}
+
+TEST_F(ChatTypingAroundClicks, a_click_into_another_field_takes_the_letters_typed_after_it_there) {
+  // The hotkeys' field is laid out before the chat, the VIP name after it.
+  const struct {
+    const char* field;
+    std::function<void(App&)> open;
+    std::function<std::string(App&)> text;
+    std::function<void(App&)> close;
+  } fields[] = {
+      {"F1 text", [](App&) {}, [](App& a) { return screen_hud(a.screen)->hotkey_bar[0].text; }, [](App&) {}},
+      {"add_vip_name", [](App& a) { a.game_lists.vip.add_vip_name = std::string(); },
+       [](App& a) { return a.game_lists.vip.add_vip_name.value_or("(closed)"); },
+       [](App& a) { a.game_lists.vip.add_vip_name.reset(); }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(hud().chat_state.chat_on);
+    driver().type_text("hi");
+    driver().frame(2);
+    // A field that takes the keyboard as it opens gives it back to a click on the line.
+    f.open(app());
+    driver().frame(2);
+    // Clicks on the line land apart, so that no two make a double click (which selects a word).
+    const test::WidgetRect line = driver().widget("chat_draft");
+    driver().click_at(ImVec2(line.min.x + 60.0f, line.centre().y));
+    driver().frame(2);
+    ASSERT_TRUE(active("chat_draft"));
+    const ImVec2 at = driver().widget(f.field).centre();
+    driver().move_pointer(at.x, at.y);
+    driver().frame();
+    // Typed before the press, in its frame: the line's.
+    driver().type_text("!");
+    driver().pointer_down();
+    driver().frame();
+    driver().pointer_up();
+    driver().frame();
+    driver().type_text("Zed");
+    driver().frame(2);
+    EXPECT_TRUE(active(f.field));
+    EXPECT_EQ(f.text(app()), "Zed");
+    EXPECT_EQ(hud().chat_state.draft, "hi!");
+    // Back to the line, which says what it holds.
+    f.close(app());
+    driver().frame(2);
+    driver().click_at(ImVec2(line.min.x + 20.0f, line.centre().y));
+    driver().frame(2);
+    sent();
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say hi!"}));
+  }
 }
 
 TEST_F(MapDrags, an_item_dragged_off_a_tile_moves_from_the_ground_with_the_maps_stack_positions) {

@@ -265,5 +265,39 @@ TEST_F(HeldKeyboardBase, with_the_chat_on_a_window_the_player_opens_or_clicks_co
   EXPECT_TRUE(hud().chat_state.chat_on);
 }
 
+TEST_F(HeldKeyboardBase, with_the_chat_on_a_click_on_its_line_brings_the_chat_in_front) {
+  ASSERT_NO_FATAL_FAILURE(chat_on());
+  driver().type_text("hello");
+  driver().frame(2);
+  const ImGuiWindow* chat = shown_window(ui::window_id(ui::kChatWindow));
+  ASSERT_NE(chat, nullptr);
+  driver().click("Cyclopedia");
+  driver().frame(4);
+  const ImGuiWindow* cyclopedia = shown_window(ui::window_id("cyclopedia_window"));
+  ASSERT_NE(cyclopedia, nullptr);
+  ASSERT_GT(display_order(cyclopedia), display_order(chat));
+  ASSERT_TRUE(active("chat_draft"));
+
+  // The part of the line left of the Cyclopedia, or else right of it.
+  const test::WidgetRect line = driver().widget("chat_draft");
+  const ImRect over = cyclopedia->Rect();
+  const float left = std::min(line.max.x, over.Min.x);
+  const float right = std::max(line.min.x, over.Max.x);
+  const float y = line.centre().y;
+  ASSERT_TRUE(left - line.min.x > 8.0f || line.max.x - right > 8.0f) << "the Cyclopedia covers the whole line";
+  const float x = left - line.min.x > 8.0f ? (line.min.x + left) / 2.0f : (right + line.max.x) / 2.0f;
+  driver().click_at(ImVec2(x, y));
+  driver().frame(2);
+  EXPECT_GT(display_order(chat), display_order(cyclopedia));
+  EXPECT_TRUE(active("chat_draft"));
+  driver().type_text(" there");
+  driver().frame(2);
+  EXPECT_EQ(hud().chat_state.draft, "hello there");
+  // Another click on the Cyclopedia's body brings it before the Chat again.
+  driver().click_at(ImVec2(over.Max.x - 12.0f, over.GetCenter().y));
+  driver().frame(4);
+  EXPECT_GT(display_order(cyclopedia), display_order(chat));
+}
+
 }  // namespace
 }  // namespace kavra::app
