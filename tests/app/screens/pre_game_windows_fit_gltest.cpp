@@ -65,7 +65,7 @@ constexpr float k_panel_margins = 36.0f;
 update::SharedStatus& program_update_status() {
   static const update::StatusRef status = [] {
     auto made = std::make_shared<update::SharedStatus>();
-    update::set_update_status(*made, update::status::UpToDate{});
+    made->set(update::status::UpToDate{});
     EXPECT_TRUE(set_updater_handle(UpdaterHandle{"https://127.0.0.1:1/manifest.txt", made, nullptr}))
         << "another updater was set";
     return made;
@@ -76,7 +76,7 @@ update::SharedStatus& program_update_status() {
 class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing::WithParamInterface<PreGameCase> {
  protected:
   void TearDown() override {
-    update::set_update_status(program_update_status(), update::status::UpToDate{});
+    program_update_status().set(update::status::UpToDate{});
     CharacterListAppGlTest::TearDown();
   }
 
@@ -122,7 +122,7 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
     if (c.window == PreGame::UpdateQuestion) {
       update::UpdateManifest manifest;
       manifest.version = "0.9.6";
-      update::set_update_status(program_update_status(), update::status::Available{manifest});
+      program_update_status().set(update::status::Available{manifest});
     }
     driver().frame(4);
     ImGui::SetCurrentContext(app().ui_context->imgui);
@@ -294,9 +294,8 @@ TEST_P(PreGameWindows, at_1280x720_and_100_percent_the_window_stands_as_wide_as_
     EXPECT_NEAR(rect_of(c.heading).GetCenter().x, window.GetCenter().x, 1.0f);
   }
   for (const std::string& control : c.controls) {
-    EXPECT_TRUE(shows(view(), rect_of(control)))
-        << control << " at " << testing::describe_rect(rect_of(control)) << " outside the view "
-        << testing::describe_rect(view());
+    EXPECT_TRUE(shows(view(), rect_of(control))) << control << " at " << testing::describe_rect(rect_of(control))
+                                                 << " outside the view " << testing::describe_rect(view());
   }
 }
 
@@ -352,7 +351,9 @@ const PreGameCase k_windows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, PreGameWindows, ::testing::ValuesIn(k_windows),
-                         [](const ::testing::TestParamInfo<PreGameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PreGameCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kavra::app
