@@ -169,8 +169,14 @@ void draw_changelog_window(ui::ChangelogState& state, const UiFonts& fonts, bool
   if (shown) {
     ScreenPalette palette;
     const std::string title(changelog_title(state.language));
-    draw_panel_heading(title.c_str(), fonts, k_changelog_body_width);
+    draw_panel_heading(title.c_str(), fonts);
 
+    // The language labels' boxes reach half the item spacing above their row, the body's first: the
+    // body begins that much higher, so that they show whole in it.
+    const float reach = ImGui::GetStyle().ItemSpacing.y * 0.5f;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - reach);
+    const PanelBody body("##changelog_body");
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + reach);
     const float row_x = ImGui::GetCursorPosX();
     panel_text("Pelmora Zoruvi " + state.shown.front().version, 176, 160, 132);
     chosen = language_switch(state.language, row_x);

@@ -103,8 +103,9 @@ bool draw_character_list(CharacterScreen& screen, const UiFonts& fonts, bool ena
 
 void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents) {
   const bool enabled = !screen.entering;
-  draw_panel_heading("Character Selection", fonts, k_body_width);
+  draw_panel_heading("Character Selection", fonts);
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
+  const PanelBody body("##character_selection_body");
 
   bool login = key_pressed(SDL_SCANCODE_RETURN) || key_pressed(SDL_SCANCODE_KP_ENTER);
   const bool escape = key_pressed(SDL_SCANCODE_ESCAPE);

@@ -78,12 +78,13 @@ void open_create_character_form(CharacterScreen& screen, std::uint32_t seed) {
   screen.create_form = std::move(form);
 }
 
-void draw_panel_heading(const char* text, const UiFonts& fonts, float body_width) {
+void draw_panel_heading(const char* text, const UiFonts& fonts) {
   const ui::StyledText title = ui::display_title_text(text);
   ImFont* font = fonts.display ? fonts.display : ImGui::GetFont();
   const ImVec2 size = font->CalcTextSizeA(title.size, FLT_MAX, 0.0f, title.text.c_str());
+  // Over the panel's width less its margins, which the screen may make narrower than the body.
   const float left = ImGui::GetCursorPosX();
-  ImGui::SetCursorPosX(left + (body_width - size.x) * 0.5f);
+  ImGui::SetCursorPosX(left + std::max((ImGui::GetContentRegionAvail().x - size.x) * 0.5f, 0.0f));
   ImGui::Dummy(size);
   const ImVec2 at = ImGui::GetItemRectMin();
   const ImU32 colour =
@@ -101,8 +102,9 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   bool create = false;
   bool back = false;
 
-  draw_panel_heading("Create New Character", fonts, k_form_width);
+  draw_panel_heading("Create New Character", fonts);
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
+  const PanelBody body("##create_character_body");
 
   ImGui::TextUnformatted("Name");
   ImGui::BeginDisabled(!enabled);

@@ -27,7 +27,7 @@ void open_create_character_form(CharacterScreen& screen, std::uint32_t seed);
 // Draws the open form; nothing without one.
 void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, std::vector<UiIntent>& intents);
 
-// The heading of the pre-game panels, centred over a body this wide.
-void draw_panel_heading(const char* text, const UiFonts& fonts, float body_width);
+// The heading of the pre-game panels, centred in the panel as it is shown.
+void draw_panel_heading(const char* text, const UiFonts& fonts);
 
 }  // namespace kavra::app

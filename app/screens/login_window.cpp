@@ -155,6 +155,7 @@ void draw_login_window(LoginForm& form, const UiFonts& fonts, std::vector<UiInte
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Vec2f centre = login_panel_centre(display.x, display.y);
   if (begin_screen_panel("##login_panel", ImVec2(centre.x, centre.y), k_login_width, true)) {
+    const PanelBody body("##login_body");
     draw_login_form(form, intents);
   }
   ImGui::End();

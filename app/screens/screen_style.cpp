@@ -1,12 +1,23 @@
 #include "app/screens/screen_style.hpp"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
 #include "core/version.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/window_room.hpp"
 
 namespace kavra::app {
+
+namespace {
+
+// The panel's inner margin, around its heading and body.
+constexpr float k_panel_padding = 18.0f;
+
+}  // namespace
 
 ImVec4 screen_colour(int red, int green, int blue, int alpha) {
   const float a = static_cast<float>(alpha) / 255.0f;
@@ -36,7 +47,7 @@ PanelFrameStyle::PanelFrameStyle() {
   ImGui::PushStyleColor(ImGuiCol_Border, screen_colour(201, 158, 74));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18.0f, 18.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(k_panel_padding, k_panel_padding));
 }
 
 void PanelFrameStyle::pop() {
@@ -90,8 +101,20 @@ bool panel_button(const char* label, float width, float height) {
 }
 
 bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool tab_between_fields) {
+  // The room the panel stands in: the screen, less the room of the menu bar in the game.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ui::Rect room = ui::current_window_room().value_or(ui::Rect{0.0f, 0.0f, display.x, display.y});
+  const ImVec2 low(room.left + k_panel_screen_margin, room.top + k_panel_screen_margin);
+  const ImVec2 high(room.right - k_panel_screen_margin, room.bottom - k_panel_screen_margin);
+  const ImVec2 most(std::max(high.x - low.x, 1.0f), std::max(high.y - low.y, 1.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(body_width + 2.0f * k_panel_padding, most.x), 0.0f), most);
+  // Centred on `centre` where the panel fits around it; else as near it as the room allows. The size
+  // is the one the toolkit gives the panel in this frame: its content's, within the limits above.
+  ImVec2 fitted(0.0f, 0.0f);
+  if (ImGuiWindow* before = ImGui::FindWindowByName(id)) fitted = ImGui::CalcWindowNextAutoFitSize(before);
+  centre.x = std::max(low.x + fitted.x * 0.5f, std::min(centre.x, high.x - fitted.x * 0.5f));
+  centre.y = std::max(low.y + fitted.y * 0.5f, std::min(centre.y, high.y - fitted.y * 0.5f));
   ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowContentSize(ImVec2(body_width, 0.0f));
   // No keyboard navigation: the panels' buttons answer the mouse and the keys the screens handle.
   // The toolkit's Tab between text fields goes with it unless the panel asks for Tab.
   constexpr ImGuiWindowFlags k_flags =
@@ -106,6 +129,16 @@ bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool ta
   ui::note_rect(id, pos, max);
   if (shown) draw_panel_shadow(pos, max);
   return shown;
+}
+
+PanelBody::PanelBody(const char* id)
+    : tab_stops_((ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_NoNavInputs) == 0), body_(id, ui::FitsBody{}) {
+  // The body is a window of its own, which the panel's lack of keyboard navigation does not reach.
+  if (!tab_stops_) ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
+}
+
+PanelBody::~PanelBody() {
+  if (!tab_stops_) ImGui::PopItemFlag();
 }
 
 ScreenPalette::ScreenPalette() {

@@ -69,6 +69,17 @@ void spinner() {
 
 bool sized_button(const char* label, float width) { return panel_button(label, width, k_button_height); }
 
+// The heading of each state of the prompt.
+std::string_view prompt_heading(const UpdatePrompt& prompt) {
+  namespace state = update::prompt;
+  if (std::holds_alternative<state::Checking>(prompt)) return "Pelmora Zoruvi";
+  if (std::holds_alternative<state::Available>(prompt)) return "Update available";
+  if (std::holds_alternative<state::Downloading>(prompt) || std::holds_alternative<state::Installing>(prompt)) {
+    return "Updating";
+  }
+  return "Update needed";  // Needed, Failed
+}
+
 // Two buttons laid out from the body's right edge: `right` at the edge, `left` beside it.
 UpdateAction button_pair(const char* left, UpdateAction left_answer, const char* right, UpdateAction right_answer) {
   const float row_x = ImGui::GetCursorPosX();
@@ -105,30 +116,26 @@ UpdateAction draw_update_prompt(const UiFonts& fonts, const UpdatePrompt& prompt
   ScreenPalette palette;
   UpdateAction answer = UpdateAction::None;
 
+  // The heading stays at the panel's top; what follows it scrolls where the screen is too small.
+  heading(fonts, prompt_heading(prompt));
+  space(8.0f);
+  const PanelBody body("##update_body");
   if (std::holds_alternative<state::Checking>(prompt)) {
-    heading(fonts, "Pelmora Zoruvi");
-    space(8.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, screen_colour(176, 160, 132));
     spinner();
     text("Checking for updates...");
     ImGui::PopStyleColor();
   } else if (const auto* available = std::get_if<state::Available>(&prompt)) {
-    heading(fonts, "Update available");
-    space(8.0f);
     text(fmt::format("Your client needs to be updated to version {}.", available->version));
     space(4.0f);
     coloured_text("The game will download it, install it and reopen.", 176, 160, 132);
     space(10.0f);
     answer = button_pair("OK", UpdateAction::Download, "Cancel", UpdateAction::Decline);
   } else if (const auto* needed = std::get_if<state::Needed>(&prompt)) {
-    heading(fonts, "Update needed");
-    space(8.0f);
     text(fmt::format("Version {} is required to play. Update to enter the game.", needed->version));
     space(10.0f);
     answer = button_pair("Update", UpdateAction::Download, "Exit", UpdateAction::Quit);
   } else if (const auto* downloading = std::get_if<state::Downloading>(&prompt)) {
-    heading(fonts, "Updating");
-    space(8.0f);
     text(fmt::format("Downloading version {}.", downloading->version));
     space(6.0f);
     const std::string amount = update::download_amount_text(downloading->done, downloading->total);
@@ -136,13 +143,9 @@ UpdateAction draw_update_prompt(const UiFonts& fonts, const UpdatePrompt& prompt
                        amount.c_str());
     ui::note_item(amount);
   } else if (const auto* installing = std::get_if<state::Installing>(&prompt)) {
-    heading(fonts, "Updating");
-    space(8.0f);
     spinner();
     text(fmt::format("Installing version {}. The game will reopen.", installing->version));
   } else if (const auto* failed = std::get_if<state::Failed>(&prompt)) {
-    heading(fonts, "Update needed");
-    space(8.0f);
     text(fmt::format("Version {} is required to play, and it could not be installed.", failed->version));
     space(4.0f);
     coloured_text(failed->message, 232, 110, 90);

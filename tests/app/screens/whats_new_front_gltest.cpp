@@ -91,7 +91,10 @@ TEST_F(WhatsNewFront, what_is_new_is_the_front_window_at_start_with_the_trackers
   EXPECT_TRUE(app().whats_new.has_value());
   driver().move_pointer(driver().widget("Español").centre().x, driver().widget("Español").centre().y);
   driver().frame(2);
-  EXPECT_EQ(ImGui::GetCurrentContext()->HoveredWindow, whats_new);
+  // The switch lies in the window's body, a region of its own inside it.
+  const ImGuiWindow* over_switch = ImGui::GetCurrentContext()->HoveredWindow;
+  ASSERT_NE(over_switch, nullptr);
+  EXPECT_EQ(over_switch->RootWindow, whats_new);
   driver().click("Español");
   EXPECT_EQ(app().whats_new->language, ui::ReleaseNotesLanguage::Spanish);
 
