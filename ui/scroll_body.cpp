@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "ui/window_room.hpp"
 #include "ui/window_shadow.hpp"
 
 namespace kavra::ui {
@@ -26,6 +28,15 @@ BodyBars body_bars(ImVec2 region, ImVec2 least, float bar) {
   // The bar across takes room from the height.
   if (bars.sideways && !bars.vertical) bars.vertical = least.y > region.y - bar;
   return bars;
+}
+
+// The width of the region that a body starting at `region_left` gets in the next frame of `window`, a
+// window that fits its content: the width the toolkit fits the window to on the screen, at most the
+// room's.
+float next_region_width(ImGuiWindow& window, float region_left) {
+  float width = ImGui::CalcWindowNextAutoFitSize(&window).x;
+  if (const std::optional<Rect> room = current_window_room()) width = std::min(width, std::floor(room->width()));
+  return std::floor(width - (region_left - window.Pos.x) - window.WindowPadding.x);
 }
 
 }  // namespace
@@ -80,6 +91,12 @@ ScrollBody::~ScrollBody() {
   ImGuiWindow& window = *ImGui::GetCurrentWindow();
   window.DC.CursorMaxPos = ImMin(window.DC.CursorMaxPos, fitted);
   window.DC.IdealMaxPos = ImMax(window.DC.IdealMaxPos, fitted);
+  // Where the window cannot take the body's width, the bar across the body takes room under its last
+  // row: the window asks for that room too, so the last row shows whole above the bar wherever the
+  // room is tall enough (the toolkit counts the room of a bar down itself).
+  if (laid.x > next_region_width(window, region_min_.x)) {
+    window.DC.IdealMaxPos.y = std::max(window.DC.IdealMaxPos.y, fitted.y + ImGui::GetStyle().ScrollbarSize);
+  }
 }
 
 float wheel_left_to_body() {

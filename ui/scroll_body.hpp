@@ -14,6 +14,13 @@
 // the area, so with nothing changing every frame lays the body out alike, and an axis without a bar
 // does not scroll.
 //
+// A body's content must fit its least layout: anything drawn past it is cut, with no scrollbar to
+// reach it.
+//
+// A window that fits its body also counts the room the bar across the body takes: where the window
+// cannot take the body's width, it is as much taller, so the body's last row shows whole above the
+// bar wherever the room is tall enough (else the body scrolls down to it).
+//
 // The region covers the window's lower corners: it paints the window's resize grips over the body
 // as it ends, in place of the window's own paint_resize_grip.
 //

@@ -116,6 +116,7 @@ void draw_keyboard_shortcuts(ui::GameHud& hud) {
   ImGui::TextUnformatted(
       "Hold Ctrl, Alt or Shift while pressing a key to bind a combination. Enter, Esc, Page Up/Down and F1 to F12 "
       "(also with Shift or Ctrl: the Hotkeys) are fixed.");
+  ui::note_item("keybindings_hint");
 }
 
 }  // namespace kavra::app::hud

@@ -118,10 +118,15 @@ TEST_F(HudLooksGl, TheKeyboardShortcutsBodyFadesWithItsWindow) {
   HudFrameData data;
   const std::vector<std::uint8_t> pixels = draw(hud, data);
 
-  // Below the title bar the texts and buttons are drawn at a fifth of their colours over black.
+  // Below the title bar the texts and buttons are drawn at a fifth of their colours over black. The
+  // HUD is drawn here without the room above the menu bar, so the window may reach under the bar,
+  // whose fill is not the window's.
   const ImRect window = window_rect("keybindings_window");
+  const ImGuiWindow* bar = ImGui::FindWindowByID(ImHashStr("###game_hud_bottom_bar"));
+  ASSERT_NE(bar, nullptr);
+  const float bottom = std::min(window.Max.y, bar->Pos.y);
   int brightest = 0;
-  for (int y = static_cast<int>(window.Min.y) + 30; y < std::min<int>(kLooksHeight, window.Max.y); ++y) {
+  for (int y = static_cast<int>(window.Min.y) + 30; y < std::min<int>(kLooksHeight, bottom); ++y) {
     for (int x = std::max(0, static_cast<int>(window.Min.x)); x < std::min<int>(kLooksWidth, window.Max.x); ++x) {
       const HudRgb p = pixel(pixels, x, y);
       brightest = std::max({brightest, p[0], p[1], p[2]});

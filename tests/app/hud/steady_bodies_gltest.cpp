@@ -4,7 +4,8 @@
 // its first size at 1280 × 720 (where no scrollbar shows) and where the room above the menu bar is
 // within a scrollbar's width of its least size; a body scrolls on an axis exactly where it shows a
 // scrollbar. The wheel pages the bestiary grid and the task cards where the body scrolls only
-// sideways, and Keyboard Shortcuts keeps its title row in place while its body scrolls.
+// sideways, and Keyboard Shortcuts keeps its title row in place while its body scrolls and, wider than
+// the room, shows its footer whole above the scrollbar across its rows.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -424,6 +425,98 @@ TEST_F(SqueezedShortcuts, the_wheel_over_the_body_leaves_the_title_row_in_place)
   EXPECT_EQ(window()->Scroll.x, 0.0f);
   EXPECT_EQ(window()->Scroll.y, 0.0f);
 }
+
+// A screen and an interface size at which Keyboard Shortcuts is wider than the room above the menu
+// bar.
+struct WideScreenCase {
+  const char* name;
+  int width;
+  int height;
+  int scale;
+};
+
+void PrintTo(const WideScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class WideShortcuts : public SteadyBodyTest, public ::testing::WithParamInterface<WideScreenCase> {
+ protected:
+  // Clicks the widget noted as `label`, at the interface size in use.
+  void click_scaled(std::string_view label) {
+    const float zoom = app().ui_zoom.factor();
+    const ImVec2 at = driver().widget(label).centre();
+    driver().click_at(ImVec2(at.x * zoom, at.y * zoom));
+  }
+
+  // Turns the wheel over the body a notch at a time until the widget noted as `label` lies in its
+  // visible part, or the rows are at their end.
+  void wheel_down_to(std::string_view label) {
+    const float zoom = app().ui_zoom.factor();
+    const ImVec2 over = body_region()->InnerRect.GetCenter();
+    driver().move_pointer(over.x * zoom, over.y * zoom);
+    driver().frame();
+    for (int notch = 0; notch < 40 && !body_region()->InnerRect.Contains(driver().widget(label).centre()) &&
+                        body_region()->Scroll.y < body_region()->ScrollMax.y;
+         ++notch) {
+      driver().wheel(1);
+      driver().frame(2);
+    }
+  }
+};
+
+// The player chooses the interface size, then opens Keyboard Shortcuts from Options: the rows scroll
+// across, and the bar across them takes room of its own, so the footer ("Reset to defaults" and its
+// hint) shows whole above the bar without scrolling down, with the window whole in the room. The
+// second screen is the smallest client area at the largest interface size: the room still holds the
+// rows and the bar.
+TEST_P(WideShortcuts, the_footer_shows_whole_above_the_scrollbar_across) {
+  const WideScreenCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(demo_app(), c.width, c.height));
+  hud().ui.scale = static_cast<std::uint16_t>(c.scale);
+  driver().frame(3);
+  ImGui::SetCurrentContext(app().ui_context->imgui);
+  ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(c.width) * 100.0f / static_cast<float>(c.scale));
+  // A narrow bar keeps Options under its last button, "…".
+  if (!driver().has_widget("Options")) {
+    click_scaled("…");
+    driver().frame();
+  }
+  click_scaled("Options");
+  driver().frame(2);
+  // Where Options is lower than its rows, they scroll up to the button.
+  case_ = BodyCase{"options", ScrollingBody::Options, nullptr, "options_rows", std::nullopt};
+  ASSERT_NE(body_region(), nullptr) << "Options not shown";
+  wheel_down_to("Keyboard Shortcuts...");
+  click_scaled("Keyboard Shortcuts...");
+  driver().frame(2);
+  // Options closed again, so only the shortcuts stand in the room.
+  hud().options.open = false;
+  driver().frame(3);
+  case_ = BodyCase{"keyboard_shortcuts", ScrollingBody::KeyboardShortcuts, nullptr, "keybindings_body", std::nullopt};
+  ASSERT_NE(window(), nullptr) << "not shown";
+  ASSERT_NO_FATAL_FAILURE(expect_steady());
+  expect_scrolls_where_a_bar_shows();
+  EXPECT_TRUE(room().Contains(window()->Rect())) << "the window at " << testing::describe_rect(window()->Rect());
+
+  const ImGuiWindow* region = body_region();
+  ASSERT_NE(region, nullptr) << "no body region";
+  ASSERT_TRUE(region->ScrollbarX) << "the rows fit across";
+  EXPECT_FALSE(region->ScrollbarY) << "the rows scroll down in a room that holds them and the bar across";
+  const test::WidgetRect reset = driver().widget("Reset to defaults");
+  const test::WidgetRect hint = driver().widget("keybindings_hint");
+  const ImRect footer(ImMin(reset.min, hint.min), ImMax(reset.max, hint.max));
+  const ImRect across = ImGui::GetWindowScrollbarRect(const_cast<ImGuiWindow*>(region), ImGuiAxis_X);
+  EXPECT_LE(footer.Max.y, across.Min.y) << "the footer at " << testing::describe_rect(footer)
+                                        << " reaches under the scrollbar at " << testing::describe_rect(across);
+  EXPECT_GE(footer.Min.y, region->InnerRect.Min.y)
+      << "the footer at " << testing::describe_rect(footer) << " starts above the rows' area at "
+      << testing::describe_rect(region->InnerRect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WideShortcuts,
+                         ::testing::Values(WideScreenCase{"at_1280x720_and_125", 1280, 720, 125},
+                                           WideScreenCase{"at_800x600_and_200", 800, 600, 200}),
+                         [](const ::testing::TestParamInfo<WideScreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kavra::app
