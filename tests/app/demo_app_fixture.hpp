@@ -111,6 +111,17 @@ class DrivenAppGlTest : public DemoAppGlTest {
     ASSERT_NO_FATAL_FAILURE(give_surface(app()));
   }
 
+  // The pointer goes in in window pixels; the toolkit's points are larger at a larger interface size.
+  ImVec2 pixels(ImVec2 points) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    const float factor = static_cast<float>(app().surface_config.width) / ImGui::GetIO().DisplaySize.x;
+    return ImVec2(points.x * factor, points.y * factor);
+  }
+  void point_at(ImVec2 points) {
+    const ImVec2 at = pixels(points);
+    driver().move_pointer(at.x, at.y);
+  }
+
   // The client area changes size as the window system reports it; then whole frames.
   void resize(int width, int height) {
     SDL_SetWindowSize(gpu_.gl->window(), width, height);

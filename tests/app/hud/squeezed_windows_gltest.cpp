@@ -233,17 +233,6 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
     return nearest.value_or(ImRect());
   }
 
-  // The pointer goes in in window pixels; the toolkit's points are twice as large at 200 %.
-  ImVec2 pixels(ImVec2 points) {
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    const float factor = static_cast<float>(app().surface_config.width) / ImGui::GetIO().DisplaySize.x;
-    return ImVec2(points.x * factor, points.y * factor);
-  }
-  void point_at(ImVec2 points) {
-    const ImVec2 at = pixels(points);
-    driver().move_pointer(at.x, at.y);
-  }
-
   // A turn of the mouse wheel at the pointer, as the window reports it: one notch toward the player,
   // or across, to the right.
   void wheel(bool across) {

@@ -161,17 +161,6 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
     return ImRect(widget.min, widget.max);
   }
 
-  // The pointer goes in in window pixels; the toolkit's points are larger at a larger interface size.
-  ImVec2 pixels(ImVec2 points) {
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    const float factor = static_cast<float>(app().surface_config.width) / ImGui::GetIO().DisplaySize.x;
-    return ImVec2(points.x * factor, points.y * factor);
-  }
-  void point_at(ImVec2 points) {
-    const ImVec2 at = pixels(points);
-    driver().move_pointer(at.x, at.y);
-  }
-
   // One notch of the wheel with the pointer on the body's scrollbar of `axis`, towards the body's end
   // (`towards_end`) or its start; false when the body has no scrollbar on that axis.
   bool wheel_on_scrollbar(ImGuiAxis axis, bool towards_end) {
