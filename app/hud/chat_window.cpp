@@ -353,7 +353,6 @@ void withdraw_focus_request(ImGuiID field) {
   if (g.NavActivateId == field) g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
 }
 
-// The input row; true when its line is the active text field after it.
 // Hands the characters kept for the line (hold_chat_typing) on: the line holding the keyboard
 // types them itself, the line waiting for it takes them at the end of its draft, and anything else
 // leaves them in the toolkit's queue as if they had never been kept.
@@ -367,6 +366,7 @@ void hand_typed_text(ui::ChatState& chat, ChatTyping* typing, bool line_takes, b
   }
 }
 
+// What the input row tells after it: whether its line is the active text field, and the line's id.
 struct InputRowResult {
   bool line_active = false;
   ImGuiID line_id = 0;
