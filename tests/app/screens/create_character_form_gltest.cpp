@@ -8,12 +8,14 @@
 #include <array>
 #include <map>
 #include <string>
+#include <variant>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/create_character_form.hpp"
 #include "app/shell/window_setup.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/ui_read_back.hpp"
+#include "tests/support/ui_driver.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -75,6 +77,37 @@ TEST_F(CreateCharacterFormReadBack, TheButtonsStayWholeWhenCreatingShows) {
       EXPECT_FALSE(black(drawn, middle, y)) << button << " is cut at y " << y;
     }
   }
+}
+
+// The name typed right after the click that opens the form, before and while its field takes the
+// keyboard, is the name whole: the field asks for the keyboard as the form opens, and the focus
+// arrives a frame or two later.
+class CreateCharacterFormTyping : public testing::CharacterListAppGlTest {};
+
+TEST_F(CreateCharacterFormTyping, letters_typed_as_the_form_opens_are_the_name) {
+  ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), 1280, 720));
+  driver().frame(3);
+  const test::WidgetRect create = driver().widget("Create new character");
+  driver().move_pointer(create.centre().x, create.centre().y);
+  driver().frame();
+  driver().pointer_down();
+  driver().frame();
+  driver().pointer_up();
+  // Each letter reaches a frame of its own: before the field asks, as it asks and as the focus comes.
+  for (const char* letter : {"M", "i", "r", "a"}) {
+    driver().type_text(letter);
+    driver().frame();
+  }
+  driver().frame(2);
+  const CharacterScreen& screen = std::get<CharacterScreen>(app().screen);
+  ASSERT_TRUE(screen.create_form.has_value());
+  EXPECT_EQ(screen.create_form->name, "Mira");
+  EXPECT_TRUE(driver().has_widget("##character_name") &&
+              driver().active_id() == driver().widget("##character_name").id);
+  // Typing goes on at the end of the name.
+  driver().type_text("n");
+  driver().frame(2);
+  EXPECT_EQ(std::get<CharacterScreen>(app().screen).create_form->name, "Miran");
 }
 
 }  // namespace
