@@ -124,9 +124,6 @@ struct GameHud {
   // The chat's input line was the toolkit's active text field when the last HUD pass ended; the
   // frame's walking-key gate reads it.
   bool chat_line_active = false;
-  // The chat's input line's toolkit id as the last HUD pass drew it: the next pass tells by it
-  // whether the line holds the keyboard as the frame starts.
-  std::uint32_t chat_line_id = 0;
   // Set by the frame before the UI pass: inventory slot -> the number of the container opened
   // from it and open in its own window.
   std::map<std::uint8_t, std::uint32_t> inventory_container_links;

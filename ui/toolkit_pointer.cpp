@@ -115,6 +115,11 @@ void ToolkitPointerFeed::take_keys(InputEvents& into) {
   if (move) queue_.emplace_front(*move);
 }
 
+void ToolkitPointerFeed::push_front_keys(std::vector<InputEvent>& keys) {
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) queue_.emplace_front(std::move(*it));
+  keys.clear();
+}
+
 bool ToolkitPointerFeed::second_of_double(const PointerInput& press, const ImGuiIO& io) const {
   const std::optional<LastPress>& first = last_press_[static_cast<std::size_t>(press.button)];
   return first && press.earliest - first->read_at < static_cast<double>(io.MouseDoubleClickTime);

@@ -40,6 +40,7 @@
 #include <deque>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "ui/input_events.hpp"
 #include "ui/toolkit_input.hpp"
@@ -89,6 +90,9 @@ class ToolkitPointerFeed {
   // does not fit into the frame. Call after each push_key and, for the next frame, after
   // next_frame.
   void take_keys(InputEvents& into);
+  // Puts keyboard input read earlier back in front of everything that waits (keys kept for a text
+  // field until it held the keyboard, ui/kept_keys.hpp), in the order given.
+  void push_front_keys(std::vector<InputEvent>& keys);
   // The frame has taken its keyboard input: what take_keys moves from now on is the next frame's.
   void next_frame() { keys_.clear(); }
 

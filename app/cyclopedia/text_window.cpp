@@ -16,6 +16,7 @@
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "net/client.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_room.hpp"
 
@@ -139,7 +140,7 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
         const ImGuiID box_id = ImGui::GetID("##text_window_text");
         if (ImGui::GetActiveID() == box_id) ImGui::ClearActiveID();
         if (ImGuiInputTextState* old = ImGui::GetInputTextState(box_id)) old->ID = 0;
-        ImGui::SetKeyboardFocusHere();
+        ui::ask_keyboard(box_id);
         state.focus_pending = false;
       }
       InsertRoom room{limit, ImGui::GetID("##text_window_text"), std::nullopt, false};

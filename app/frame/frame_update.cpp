@@ -30,6 +30,7 @@
 #include "app/shell/process_exit.hpp"
 #include "app/windows/container_windows.hpp"
 #include "app/windows/game_view_app_layer.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
@@ -178,12 +179,17 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Before any window is laid out on a screen of another size, so that none is left outside it.
   follow_screen_size(app.window_places, app);
+  // A text field waiting for the keyboard keeps its keys first: an Enter typed after them waits
+  // behind them too, instead of saying the line before they act in it.
+  app.frame_input.keep_for_waiting_field();
   // The HUD takes its keys before the toolkit is fed (the toolkit's typing state is the previous
   // frame's); the rest goes to the toolkit's active field or dialog.
   hud::HudKeysTaken hud_keys = take_hud_keys(app, scratch, ui::text_field_holds_keyboard());
   app.frame_input.feed_toolkit(ImGui::GetIO());
   // Every ordinary window laid out in this frame is shown in the room above the menu bar.
   const ui::WindowPlacesScope places(app.window_places);
+  // The text fields say here which of them waits for the keyboard.
+  const ui::KeptKeysScope kept_keys(app.frame_input.kept_keys());
   ImGui::NewFrame();
   hud::HudFrameData hud_data;
   hud_data.notes_language = app.release_notes_language;
@@ -203,6 +209,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   windows::show_game_view_layer(app, scratch, hud_data);
   // Ends the toolkit's frame; its shapes wait for the main render pass.
   ImGui::Render();
+  // A field that now holds the keyboard gets what was kept for it, before anything typed later.
+  app.frame_input.settle_kept_keys();
 }
 
 void after_ui_pass(App& app, FrameScratch&) {

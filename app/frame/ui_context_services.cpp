@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/frame/frame_collections.hpp"
 #include "app/shell/env.hpp"
@@ -148,10 +150,30 @@ void FrameInputEvents::end_frame(std::uint32_t now_ms) {
 
 void FrameInputEvents::end_frame() { end_frame(SDL_GetTicks()); }
 
+void FrameInputEvents::settle_kept_keys() {
+  std::vector<ui::InputEvent> back;
+  kept_.settle(back);
+  if (!back.empty()) pointer_feed_.push_front_keys(back);
+}
+
+void FrameInputEvents::keep_for_waiting_field() {
+  const bool waiting = kept_.waiting();
+  kept_.keep(events_);
+  if (!waiting) return;
+  // A kept press is the frame's no more; it is pressed in the frame it acts in.
+  const std::bitset<k_scancodes> pressed = std::exchange(pressed_, {});
+  note_pressed_keys();
+  pressed_ &= pressed;
+}
+
 void FrameInputEvents::take_queued_keys() {
   pointer_feed_.take_keys(events_);
   // A key's release may have taken its repeat back out of the frame's events: what the frame
   // presses is what its events hold now.
+  note_pressed_keys();
+}
+
+void FrameInputEvents::note_pressed_keys() {
   pressed_.reset();
   for (const ui::InputEvent& event : events_.events()) {
     const ui::KeyInput* key = ui::key_press_of(event);

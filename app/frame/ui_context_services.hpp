@@ -28,6 +28,7 @@
 
 #include "gpu/gpu.hpp"
 #include "ui/input_events.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/payment_qr.hpp"
 #include "ui/toolkit_input.hpp"
@@ -121,6 +122,16 @@ class FrameInputEvents {
   // Hands the events still in the list to the toolkit for the frame about to start (before the
   // toolkit's NewFrame).
   void feed_toolkit(ImGuiIO& io) { feed_.feed(io, events_.events()); }
+  // The keys kept for a text field that waits for the keyboard (ui/kept_keys.hpp); the toolkit's
+  // frame reports to them through a ui::KeptKeysScope.
+  ui::KeptKeys& kept_keys() { return kept_; }
+  // After a frame, with the toolkit's context current: what was kept for a field that now holds the
+  // keyboard, or whose wait ended, goes back in front of the queue, so that the next frames hand it
+  // to the toolkit before anything read later.
+  void settle_kept_keys();
+  // Before anything reads the frame's keys for the toolkit (the HUD's keys, the toolkit itself):
+  // takes out the keys kept for a field that waits for the keyboard.
+  void keep_for_waiting_field();
   // Hands the frame's share of the queued pointer input to the toolkit: after the platform
   // adapter's NewFrame, before the UI zoom maps the pointer into points.
   void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io, !events_.empty()); }
@@ -139,6 +150,8 @@ class FrameInputEvents {
   // Moves the queued keyboard input that fits into this frame into its events, and notes the keys
   // they press.
   void take_queued_keys();
+  // Notes the keys the frame's events press.
+  void note_pressed_keys();
 
   static constexpr std::size_t k_scancodes = 512;
   PointerPressFlags pointer_;
@@ -147,6 +160,7 @@ class FrameInputEvents {
   ui::InputEvents events_;
   ui::ToolkitKeyFeed feed_;
   ui::ToolkitPointerFeed pointer_feed_;
+  ui::KeptKeys kept_;
   // The ends of the last two frames (SDL milliseconds): input read after a frame may have come
   // at any time while it ran, that is, after the end of the frame before it.
   std::optional<std::uint32_t> last_frame_end_;

@@ -17,6 +17,7 @@
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
 #include "ui/window_front.hpp"
@@ -77,13 +78,6 @@ int limit_chars(ImGuiInputTextCallbackData* data) {
 bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags) {
   CharLimit limit{core::char_count(text), k_dialog_name_limit};
   return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
-}
-
-// Appends the characters a text line takes (no control characters) to `text`.
-void append_typed(std::string& text, std::u32string_view typed) {
-  for (const char32_t c : typed) {
-    if (c >= 0x20 && c != 0x7F) core::append_utf8(text, c);
-  }
 }
 
 int cursor_to_end(ImGuiInputTextCallbackData* data) {
@@ -325,15 +319,24 @@ void apply_lines(ui::ChatState& chat, const LineResult& lines, std::vector<UiInt
 
 // -- Input row ---------------------------------------------------------------------------------
 
-// Arrow Up / Down while the input line holds the keyboard. A draft changed under an active field is
-// only shown once the field starts anew, so the field lets go and takes the focus back.
+// Arrow Up / Down while the input line holds the keyboard: the draft becomes a line of the history,
+// which the line then shows (show_draft_changed_elsewhere).
 void browse_history_keys(ui::ChatState& chat) {
   const bool up = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow));
   const bool down = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
-  if (!up && !down) return;
-  const std::string before = chat.draft;
-  browse_history(chat, up, down);
-  if (chat.draft != before) ImGui::ClearActiveID();
+  if (up || down) browse_history(chat, up, down);
+}
+
+// The line holding the keyboard edits its own copy of the draft and writes it back every frame, so
+// a draft changed by anything else (a hotkey's text, a line of the history) would be written over.
+// The line lets go instead; it takes the keyboard back at once, showing the new draft with the cursor
+// at its end, and what is typed meanwhile is kept for it (ui/kept_keys.hpp).
+void show_draft_changed_elsewhere(const ui::ChatState& chat, ImGuiID line_id) {
+  if (ImGui::GetActiveID() != line_id) return;
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(line_id);
+  if (state != nullptr && std::string_view(state->TextA.Data != nullptr ? state->TextA.Data : "") != chat.draft) {
+    ImGui::ClearActiveID();
+  }
 }
 
 // A pointer button went down or up in this frame.
@@ -353,26 +356,8 @@ void withdraw_focus_request(ImGuiID field) {
   if (g.NavActivateId == field) g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
 }
 
-// Hands the characters kept for the line (hold_chat_typing) on: the line holding the keyboard
-// types them itself, the line waiting for it takes them at the end of its draft, and anything else
-// leaves them in the toolkit's queue as if they had never been kept.
-void hand_typed_text(ui::ChatState& chat, ChatTyping* typing, bool line_takes, bool line_holds) {
-  if (typing == nullptr || typing->held.empty()) return;
-  if (line_takes && !line_holds) {
-    append_typed(chat.draft, typing->held);
-    typing->held.clear();
-  } else {
-    release_chat_typing(*typing);
-  }
-}
-
-// What the input row tells after it: whether its line is the active text field, and the line's id.
-struct InputRowResult {
-  bool line_active = false;
-  ImGuiID line_id = 0;
-};
-
-InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, ChatTyping* typing,
+// The input row; true when its line is the toolkit's active text field.
+bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool keys_captured,
                               std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
@@ -388,10 +373,7 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   // The history keys belong to the line only while it is the active field: arrows typed into
   // another field are that field's.
   if (history_keys && chat.chat_on && ImGui::GetActiveID() == line_id) browse_history_keys(chat);
-  // What was typed in this frame is the line's whatever the pointer did: a line that lost the
-  // keyboard to a click, or waits for it, takes it into the draft, which it shows as the focus
-  // comes back; taken before the line is drawn, it is there when a click in this frame activates it.
-  hand_typed_text(chat, typing, enabled && chat.chat_on && dialogs_absent, ImGui::GetActiveID() == line_id);
+  show_draft_changed_elsewhere(chat, line_id);
   // Asked only while nothing else is active, so that a held button (Send) keeps its click, and
   // while no pop-up, drop-down or context menu is open: the field taking the focus would close it.
   // Once it has closed, the field asks again.
@@ -400,13 +382,13 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   // next frame would take it from.
   const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0 && !pointer_pressed()) {
-    // The field takes the focus only in the next frame: what is typed until then goes to the draft
-    // (hand_typed_text). A request repeated while the first is pending would select the whole text.
+    // The field takes the focus only in the next frame: what is typed until then is kept for it.
+    // A request repeated while the first is pending would select the whole text.
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const ImGuiID asked = ImGui::GetID("chat_draft_focus_asked");
     const int frame = ImGui::GetFrameCount();
     if (storage.GetInt(asked, -2) != frame - 1) {
-      ImGui::SetKeyboardFocusHere();
+      ui::ask_keyboard(line_id, ui::TypedBefore::Leave);
       storage.SetInt(asked, frame);
     }
   }
@@ -445,6 +427,14 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   if (ImGui::IsItemActivated() && dialogs_absent && !asked_focus_arrives) chat.chat_on = true;
   if (!chat.chat_on && ImGui::IsItemActive()) ImGui::ClearActiveID();
   const bool line_active = ImGui::IsItemActive();
+  // With the line on, what is typed is the line's whatever the pointer does: while it has lost the
+  // keyboard to a click (also in this very frame), or waits for the focus it asks for, the keys are
+  // kept for it and act in it once it holds the keyboard again. Not under a modal dialog nor while
+  // the key-binding editor captures a key: those take the keys themselves.
+  if (enabled && chat.chat_on && dialogs_absent && !keys_captured && !line_active &&
+      ImGui::GetTopMostPopupModal() == nullptr) {
+    ui::wait_for_keyboard(line_id);
+  }
   ImGui::SameLine();
   if (noted_button("Send")) {
     if (std::optional<UiIntent> request = send_chat_input(chat)) intents.push_back(std::move(*request));
@@ -455,7 +445,7 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
   ImGui::EndChild();
-  return {line_active, line_id};
+  return line_active;
 }
 
 }  // namespace
@@ -482,34 +472,9 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
       !input.death_dialog_open && chat.selected_tab != ui::kServerLogTab && !shown_tab_is_rule_violations(chat);
   const float row_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
   const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
-  const InputRowResult row = draw_input_row(chat, input_enabled, !input.death_dialog_open, input.typing, intents);
-  result.line_active = row.line_active;
-  result.line_id = row.line_id;
+  result.line_active = draw_input_row(chat, input_enabled, !input.death_dialog_open, input.keys_captured, intents);
   apply_lines(chat, lines, intents);
   return result;
-}
-
-void hold_chat_typing(const ui::ChatState& chat, bool turns_on, std::uint32_t line_id, ChatTyping& typing) {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (!chat.chat_on && !turns_on) return;
-  if (chat.channel_dialog || chat.name_dialog || ImGui::GetTopMostPopupModal() != nullptr) return;
-  // The field holding the keyboard as the frame starts is the one the frame's typing was meant for.
-  const bool other_field_holds = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId && g.ActiveId != line_id;
-  if (other_field_holds) return;
-  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
-  typing.held.append(queue.begin(), queue.end());
-  queue.resize(0);
-}
-
-void release_chat_typing(ChatTyping& typing) {
-  if (typing.held.empty()) return;
-  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
-  // In front of anything queued since, in the order typed.
-  ImVector<ImWchar> after;
-  after.swap(queue);
-  for (const char32_t c : typing.held) queue.push_back(static_cast<ImWchar>(c));
-  for (const ImWchar c : after) queue.push_back(c);
-  typing.held.clear();
 }
 
 const char* name_dialog_title(const ui::ChatState& chat) {
@@ -584,7 +549,7 @@ void draw_name_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intents) 
   if (!chat.name_dialog) return;
   // The field takes the focus once, as the dialog appears; asking again would close every other
   // window's pop-up and take the keys from its text fields.
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::IsWindowAppearing()) ui::ask_keyboard(ImGui::GetID("##name_dialog"));
   ui::keep_window_in_front();
   const bool enter = limited_field("##name_dialog", *chat.name_dialog, ImGuiInputTextFlags_EnterReturnsTrue);
   ui::note_item("name_dialog");

@@ -18,30 +18,13 @@
 
 namespace kavra::app::hud {
 
-// The characters typed in a frame, kept from the frame's start for the chat line. The toolkit gives
-// typed text to the field that is active as it is drawn, so a field in a window drawn before the
-// chat that a click of the same frame activates would take what was typed before the click, and
-// nothing takes the characters of the frames in which the line waits for the keyboard (a button held
-// on the world or on a window, a press or release, an open pop-up).
-struct ChatTyping {
-  std::u32string held;
-};
-
-// As the HUD pass starts, before any window is laid out: takes the frame's typed characters out of
-// the toolkit's queue when they are the chat line's, that is while the line is on (or an Enter of
-// this frame turns it on), no chat dialog and no modal dialog is open, and no text field but the line
-// (`line_id`, as the last pass drew it) holds the keyboard.
-void hold_chat_typing(const ui::ChatState& chat, bool turns_on, std::uint32_t line_id, ChatTyping& typing);
-// Gives what no line took (the chat window was not drawn) back to the toolkit's queue.
-void release_chat_typing(ChatTyping& typing);
-
 struct ChatWindowInput {
   // The death dialog is shown: no input, no channel requests.
   bool death_dialog_open = false;
   // The window's opacity (clamped to 0..1 here); the title bar's menu edits it.
   float* opacity = nullptr;
-  // What was typed in this frame for the line (hold_chat_typing); the input row takes it.
-  ChatTyping* typing = nullptr;
+  // The key-binding editor captures the keys: the line keeps none for itself.
+  bool keys_captured = false;
 };
 
 struct ChatWindowResult {
@@ -50,8 +33,6 @@ struct ChatWindowResult {
   TitleBar title;
   // The input line is the toolkit's active text field (it holds the keyboard).
   bool line_active = false;
-  // The input line's toolkit id.
-  std::uint32_t line_id = 0;
 };
 
 ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInput& input,

@@ -247,10 +247,6 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     dispatch_key_actions(hud.pending_key_actions, hud, chat, intents);
     hud.pending_key_actions.clear();
   }
-  // What is typed in this frame for the chat line is kept from here, before a window whose field a
-  // click of this frame activates can take it.
-  ChatTyping chat_typing;
-  hold_chat_typing(hud.chat_state, data.chat_enters > 0 && hud.chat.open, hud.chat_line_id, chat_typing);
   // 3.
   ui::set_windows_locked(hud.ui.lock_windows);
   // 4.
@@ -297,13 +293,11 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   }
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
               [&](float& opacity, bool& close) {
-                const ChatWindowResult result =
-                    draw_chat_window_body(chat, {death_dialog_open, &opacity, &chat_typing}, intents);
+                const ChatWindowResult result = draw_chat_window_body(
+                    chat, {death_dialog_open, &opacity, hud.capture_action.has_value()}, intents);
                 if (result.title.close_clicked) close = true;
                 chat_line_active = result.line_active;
-                hud.chat_line_id = result.line_id;
               });
-  release_chat_typing(chat_typing);
   hud.chat_line_active = chat_line_active;
   for (; chat_enters > 0; --chat_enters) chat_enter_key(chat, hud.chat.open, intents);
   // The line said lets go of the keyboard in this frame: the next frame's keys are the HUD's again

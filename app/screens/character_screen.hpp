@@ -22,9 +22,6 @@ struct CreateCharacterForm {
   std::uint8_t sex = 1;    // 1 Male, 0 Female
   bool creating = false;
   bool focused_once = false;
-  // The name field asked for the keyboard as the form opened and has not had it yet: what is typed
-  // meanwhile is the name's.
-  bool name_focus_pending = false;
 };
 
 struct CharacterScreen {

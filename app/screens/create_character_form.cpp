@@ -13,8 +13,8 @@
 
 #include "app/screens/name_suggester.hpp"
 #include "app/screens/screen_style.hpp"
-#include "core/text.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/window_pieces.hpp"
 
 namespace kavra::app {
@@ -40,18 +40,10 @@ struct NameLimit {
   ImGuiID field = 0;
   std::size_t fallback = 0;  // the form's name, should the field's edit state be missing
   std::optional<std::size_t> used;
-  // The field takes the keyboard it asked for: the cursor goes to the end of what was typed while
-  // it waited, instead of the toolkit selecting it all.
-  bool cursor_to_end = false;
 };
 
 int limit_name(ImGuiInputTextCallbackData* data) {
   auto& limit = *static_cast<NameLimit*>(data->UserData);
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && limit.cursor_to_end) {
-    data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
-    limit.cursor_to_end = false;
-    return 0;
-  }
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
   if (!limit.used) {
     limit.used = limit.fallback;
@@ -63,20 +55,6 @@ int limit_name(ImGuiInputTextCallbackData* data) {
   if (*limit.used >= k_character_name_limit) return 1;
   ++*limit.used;
   return 0;
-}
-
-// Moves the characters typed in this frame to the end of `name`, up to the name's limit. The
-// toolkit gives a field nothing of what is typed before, or in the frame in which, the focus it asked
-// for arrives.
-void take_typed_name(std::string& name) {
-  ImGuiIO& io = ImGui::GetIO();
-  std::size_t used = code_points(name);
-  for (const ImWchar c : io.InputQueueCharacters) {
-    if (c < 0x20 || c == 0x7F || used >= k_character_name_limit) continue;
-    core::append_utf8(name, c);
-    ++used;
-  }
-  io.InputQueueCharacters.resize(0);
 }
 
 }  // namespace
@@ -135,25 +113,16 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   ImGuiID field_id = 0;
   {
     TextFieldColours field;
-    if (!form.focused_once) {
-      ImGui::SetKeyboardFocusHere();
-      form.focused_once = true;
-      form.name_focus_pending = true;
-    }
     const ImGuiID name_id = ImGui::GetID("##character_name");
-    // Until the focus arrives what is typed is the name's; another item taking the pointer's press
-    // first (a button held) ends the wait.
-    if (form.name_focus_pending && ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != name_id) {
-      form.name_focus_pending = false;
+    // What is typed as the form opens, until the focus arrives, is the name's.
+    if (!form.focused_once) {
+      ui::ask_keyboard(name_id);
+      form.focused_once = true;
     }
-    if (form.name_focus_pending && ImGui::GetActiveID() == 0) take_typed_name(form.name);
-    NameLimit limit{name_id, code_points(form.name), std::nullopt, form.name_focus_pending};
+    NameLimit limit{name_id, code_points(form.name), std::nullopt};
     ImGui::SetNextItemWidth(288.0f - spacing);
-    const ImGuiInputTextFlags flags =
-        ImGuiInputTextFlags_CallbackCharFilter | (form.name_focus_pending ? ImGuiInputTextFlags_CallbackAlways : 0);
-    ImGui::InputText("##character_name", &form.name, flags, limit_name, &limit);
+    ImGui::InputText("##character_name", &form.name, ImGuiInputTextFlags_CallbackCharFilter, limit_name, &limit);
     ui::note_item("##character_name");
-    if (ImGui::IsItemActive()) form.name_focus_pending = false;
     field_id = ImGui::GetItemID();
     create = ImGui::IsItemDeactivated() && form_enter_pressed();
     field_height = ImGui::GetItemRectSize().y;

@@ -13,6 +13,7 @@
 
 #include "app/screens/screen_style.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/window_pieces.hpp"
 
 namespace kavra::app {
@@ -172,7 +173,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     TextFieldColours field;
     const bool focus_asked = !form.focused_once;
     if (focus_asked) {
-      ImGui::SetKeyboardFocusHere();
+      ui::ask_keyboard(ImGui::GetID("##email"));
       form.focused_once = true;
     }
     ImGui::SetNextItemWidth(k_login_width);

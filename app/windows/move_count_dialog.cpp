@@ -13,6 +13,7 @@
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/kept_keys.hpp"
 
 namespace kavra::app::windows {
 
@@ -50,7 +51,7 @@ void amount_control(MoveCountPrompt& prompt) {
   ImGui::SetNextItemWidth(k_amount_field_width);
   if (!prompt.focus_done) {
     // Takes effect when the field is drawn in the next frame; the field then selects its text.
-    ImGui::SetKeyboardFocusHere();
+    ui::ask_keyboard(ImGui::GetID("##move_amount"));
     prompt.focus_done = true;
   }
   const bool text_changed = ImGui::InputText(

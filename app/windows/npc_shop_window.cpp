@@ -17,6 +17,7 @@
 #include "core/log.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_room.hpp"
 
@@ -189,7 +190,7 @@ void chat_row(NpcShopContext& context, NpcWindow& window) {
   ImGui::SetNextItemWidth(
       std::max(1.0f, ImGui::GetContentRegionAvail().x - send_width - ImGui::GetStyle().ItemSpacing.x));
   if (window.focus_requested && !context.player_dead) {
-    ImGui::SetKeyboardFocusHere();
+    ui::ask_keyboard(ImGui::GetID("##npc_chat"));
     window.focus_requested = false;
   }
   const bool entered = ImGui::InputText("##npc_chat", &window.input, ImGuiInputTextFlags_EnterReturnsTrue);

@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/opacity_scope.hpp"
 
 namespace kavra::app {
@@ -187,7 +188,7 @@ void vip_entry_menu(const net::VipEntry& entry, const VipListInputs& in, VipList
 void add_vip_window_body(std::string& name, AddVipOutputs& out) {
   ImGui::TextUnformatted("Name:");
   // The player opened the window to type a name: the field takes the keyboard at once.
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::IsWindowAppearing()) ui::ask_keyboard(ImGui::GetID("##add_vip_name"));
   const bool entered = ImGui::InputText(
       "##add_vip_name", name.data(), name.capacity() + 1,
       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,

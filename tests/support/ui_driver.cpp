@@ -77,14 +77,20 @@ void UiDriver::frame(int count) {
     io.MousePos = pointer_;
     for (std::size_t b = 0; b < pointer_held_.size(); ++b) io.MouseDown[b] = pointer_held_[b] || pointer_pressed_[b];
     pointer_pressed_ = {};
+    // As the game's frame does: keys kept for a field that waits for the keyboard come out first.
+    input_.keep_for_waiting_field();
     if (taker_) taker_(input_.events());
     input_.feed_toolkit(io);
 
     noting_.clear();
     ui::set_item_rect_sink(this);
-    ImGui::NewFrame();
-    if (body_) body_();
-    ImGui::Render();
+    {
+      const ui::KeptKeysScope kept(input_.kept_keys());
+      ImGui::NewFrame();
+      if (body_) body_();
+      ImGui::Render();
+    }
+    input_.settle_kept_keys();
     ui::set_item_rect_sink(nullptr);
     widgets_.swap(noting_);
     input_.end_frame();

@@ -544,7 +544,7 @@ TEST_F(KeyRouting, keys_in_the_frames_after_a_line_said_within_one_frame_reach_t
     driver().press_key(SDL_SCANCODE_RETURN);
     driver().type_text("hi");
     driver().press_key(SDL_SCANCODE_RETURN);
-    driver().frame(2 + idle_frames);
+    driver().frame(3 + idle_frames);
     ASSERT_EQ(sent(), (std::vector<std::string>{"say hi"}));
     press(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(hud().chat_state.chat_on);
@@ -685,7 +685,7 @@ TEST_F(ChatTypingAroundClicks, letters_typed_around_clicks_on_the_world_a_window
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.where);
     ASSERT_NO_FATAL_FAILURE(type_around_a_click(click.at, click.letters));
-    driver().frame(3);
+    driver().frame(4);
     typed += click.letters;
     EXPECT_EQ(hud().chat_state.draft, typed);
     EXPECT_TRUE(hud().chat_state.chat_on);

@@ -22,15 +22,11 @@ class ChatWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     driver.set_body([this] {
-      // The frame's typing is kept for the line before any window, as the HUD keeps it.
-      ChatTyping typing;
-      hold_chat_typing(chat, false, result.line_id, typing);
       ImGui::SetNextWindowPos(ImVec2(10, 10));
       ImGui::SetNextWindowSize(ImVec2(700, 400));
       ImGui::Begin("chat_window", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
-      result = draw_chat_window_body(chat, ChatWindowInput{death_dialog_open, &opacity, &typing}, intents);
+      result = draw_chat_window_body(chat, ChatWindowInput{death_dialog_open, &opacity}, intents);
       ImGui::End();
-      release_chat_typing(typing);
       if (chat.channel_dialog) {
         ImGui::SetNextWindowPos(ImVec2(800, 10));
         ImGui::Begin(kChannelsDialogTitle, nullptr, ImGuiWindowFlags_NoSavedSettings);
