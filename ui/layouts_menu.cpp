@@ -12,6 +12,7 @@
 
 #include "core/settings_file.hpp"
 #include "core/text.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::ui {
@@ -121,7 +122,7 @@ void draw_save_layout_as_row(std::string& name_input, bool& text_focus, const La
 void draw_layout_preset_row(std::string_view name, int index, const LayoutPresetIntentSink& push) {
   ImGui::PushID(index);
   if (ImGui::Button("x")) push(DeleteLayoutPreset{std::string(name)});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Delete");
+  if (ImGui::IsItemHovered()) hover_text("Delete");
   ImGui::SameLine();
   const bool apply = text_button("##apply", name);
   note_item("layout_preset_apply");
@@ -129,7 +130,7 @@ void draw_layout_preset_row(std::string_view name, int index, const LayoutPreset
     push(ApplyLayoutPreset{std::string(name)});
     ImGui::CloseCurrentPopup();
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Apply");
+  if (ImGui::IsItemHovered()) hover_text("Apply");
   ImGui::PopID();
 }
 

@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/short_text.hpp"
@@ -106,9 +107,7 @@ TitleBarResult window_title_bar(const WidgetRect& bar, WidgetName id, std::strin
                      ImVec2(picture.uv[2], picture.uv[3]));
     ImGui::ItemAdd(ImRect(min, max), WidgetId(id, "mark").resolve(), nullptr, ImGuiItemFlags_NoNav);
     if (ImGui::IsItemHovered() && !icon->tooltip.empty()) {
-      ImGui::BeginTooltip();
-      ImGui::TextUnformatted(icon->tooltip.data(), icon->tooltip.data() + icon->tooltip.size());
-      ImGui::EndTooltip();
+      hover_text(icon->tooltip);
     }
     title_x = bar.min_x + 46.0f;
   } else {

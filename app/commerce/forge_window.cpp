@@ -18,6 +18,7 @@
 #include "app/hud/item_slot.hpp"
 #include "app/hud/slot_colours.hpp"
 #include "net/client.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/scroll_body.hpp"
@@ -156,9 +157,7 @@ void forge_slot(ForgeState& state, const ImVec2& min, float size, std::size_t in
         hover = row->note.empty() ? fmt::format("{} (tier {})\n{}", row->name, row->tier, hover)
                                   : fmt::format("{} (tier {}): {}\n{}", row->name, row->tier, row->note, hover);
       }
-      ImGui::BeginTooltip();
-      ImGui::TextUnformatted(hover.c_str());
-      ImGui::EndTooltip();
+      ui::hover_text(hover);
     }
     if (secondary) take_out_forge_slot(state, index);
   }

@@ -11,6 +11,7 @@
 #include "app/commerce/market_paint.hpp"
 #include "app/commerce/market_tabs.hpp"
 #include "app/hud/hud_texts.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/time_left.hpp"
 
@@ -32,9 +33,7 @@ void mine_row(MarketBody& body, const net::MarketOffer& offer, const WidgetRect&
   ui::note_rect(fmt::format("cancel {}", offer.offer_id), ImVec2(cancel.min_x, cancel.min_y),
                 ImVec2(cancel.max_x, cancel.max_y));
   if (response.hovered) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(offer.item ? "The item goes back to your depot." : "The coins go back to your account.");
-    ImGui::EndTooltip();
+    ui::hover_text(offer.item ? "The item goes back to your depot." : "The coins go back to your account.");
   }
   if (response.clicked) body.actions.emplace_back(net::market_request::CancelOffer{offer.offer_id});
 }

@@ -17,6 +17,7 @@
 #include "app/commerce/store_texts.hpp"
 #include "app/windows/modal_dialogs.hpp"
 #include "ui/body_style.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
@@ -451,9 +452,7 @@ void footer(Frame& f, const WidgetRect& bar, float content_left) {
                      ui::kTabFontNormal);
   ui::note_rect("Send coins", ImVec2(send.min_x, send.min_y), ImVec2(send.max_x, send.max_y));
   if (response.hovered) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted("Give Pelmora Coins to another character.");
-    ImGui::EndTooltip();
+    ui::hover_text("Give Pelmora Coins to another character.");
   }
   if (response.clicked) open_send_coins(f.state);
   painter.AddLine(ImVec2(content_left, bar.min_y), ImVec2(bar.max_x, bar.min_y), ui::imgui_color(k_card_border));

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/hud/hud_widgets.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
@@ -64,10 +65,10 @@ struct SlotLabel {
 };
 
 void tooltip(std::string_view text) {
-  ImGui::BeginTooltip();
+  ui::begin_hover_text();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ui::note_item(text);
-  ImGui::EndTooltip();
+  ui::end_hover_text();
 }
 
 // The offer's name in a 100 × 16 box, cut with "…" when too long and then whole in a tooltip.

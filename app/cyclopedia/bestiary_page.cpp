@@ -9,6 +9,7 @@
 #include "app/cyclopedia/bestiary_texts.hpp"
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/hud/hud_texts.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_pieces.hpp"
 #include "ui/window_text.hpp"
@@ -101,7 +102,7 @@ void track_box(CyclopediaState& state, const Column& column, const std::string& 
   }
   ui::paint_text_at(painter, ImVec2(x0 + 21, cy), ui::kLeftCentre, "Track kills", 12,
                     cp::argb(tracked ? cp::k_accent : cp::k_text));
-  if (response.hovered) ImGui::SetTooltip("%s", "Shows its progress in the Kill Tracker window");
+  if (response.hovered) ui::hover_text("Shows its progress in the Kill Tracker window");
   if (response.clicked) toggle_tracked(state, name);
 }
 

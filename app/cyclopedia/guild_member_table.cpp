@@ -11,6 +11,7 @@
 #include "app/cyclopedia/guild_paint.hpp"
 #include "app/cyclopedia/guild_rules.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/list_orders.hpp"
 #include "ui/short_text.hpp"
 
@@ -40,9 +41,7 @@ void header(GuildWindowState& state, const ui::WidgetRect& rect) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ui::WidgetResponse cell = ui::click_area(ui::WidgetRect{spans[i].x0, rect.min_y, spans[i].x1, rect.max_y},
                                                    ui::WidgetId("guild_sort", i), labels[i].view());
-    if (cell.hovered) {
-      ImGui::SetTooltip("%.*s", static_cast<int>(ui::kSortHeaderHint.size()), ui::kSortHeaderHint.data());
-    }
+    if (cell.hovered) ui::hover_text(ui::kSortHeaderHint);
     if (cell.clicked) ui::click_sort_header(state.sort, ui::kGuildHeader[i].column);
   }
   gp::line(ImVec2(rect.min_x, rect.max_y), ImVec2(rect.max_x, rect.max_y), gp::k_rule);

@@ -13,6 +13,7 @@
 
 #include "app/hud/hud_widgets.hpp"
 #include "net/client.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_room.hpp"
@@ -66,10 +67,10 @@ void label(std::string_view text, ImU32 colour) {
 }
 
 void tooltip(std::string_view text) {
-  ImGui::BeginTooltip();
+  ui::begin_hover_text();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ui::note_item(text);
-  ImGui::EndTooltip();
+  ui::end_hover_text();
 }
 
 // A short label for the test driver's registry: "OK <id>" or "Read <id>".

@@ -10,6 +10,7 @@
 #include "app/cyclopedia/cyclopedia_actions.hpp"
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/cyclopedia/house_table.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_fields.hpp"
 #include "ui/window_text.hpp"
@@ -88,7 +89,7 @@ void header(CyclopediaState& state, ImDrawList& painter, const WidgetRect& mid, 
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const WidgetRect cell{ranges[i].x0, band.min_y, ranges[i].x1, band.max_y};
     const ui::WidgetResponse response = ui::click_area(cell, ui::WidgetId("house_sort", i), labels[i]);
-    if (response.hovered) ImGui::SetTooltip("%s", std::string(ui::kSortHeaderHint).c_str());
+    if (response.hovered) ui::hover_text(ui::kSortHeaderHint);
     if (response.clicked) click_house_header(state, static_cast<std::uint8_t>(i));
   }
   cp::line(painter, ImVec2(mid.min_x, top + 74), ImVec2(mid.max_x, top + 74), cp::k_rule);

@@ -10,6 +10,7 @@
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/cyclopedia/house_bids.hpp"
 #include "app/hud/hud_texts.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_fields.hpp"
 
@@ -95,7 +96,7 @@ bool pane_button(const WidgetRect& rect, const ui::WidgetId& id, std::string_vie
                  float size, std::string_view hover) {
   const ui::WidgetResponse response = ui::tab_button(rect, id, text, ui::TabButtonState{selected, enabled}, size);
   ui::note_rect(text, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y));
-  if (response.hovered && !hover.empty()) ImGui::SetTooltip("%s", std::string(hover).c_str());
+  if (response.hovered && !hover.empty()) ui::hover_text(hover);
   return response.clicked;
 }
 
@@ -160,9 +161,9 @@ void preview_box(CyclopediaFrame& frame, const net::HouseEntry& house, std::uint
     const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("house_preview", house.id), "house preview");
     if (response.hovered) {
       const float big = std::min({560.0f / image->width, 560.0f / image->height, 1.5f});
-      ImGui::BeginTooltip();
+      ui::begin_hover_text();
       ImGui::Image(image->texture, ImVec2(image->width * big, image->height * big));
-      ImGui::EndTooltip();
+      ui::end_hover_text();
     }
   }
   if (house.lowest_floor < house.highest_floor) {

@@ -8,6 +8,7 @@
 #include "app/cyclopedia/cyclopedia_paint.hpp"
 #include "app/cyclopedia/quest_texts.hpp"
 #include "app/cyclopedia/wrapped_text.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -110,7 +111,7 @@ void details(CyclopediaState& state, const net::QuestEntry& quest, const WidgetR
   }
   ui::paint_text_at(painter, ImVec2(bx + 21, cy), ui::kLeftCentre, "Track quest", 12,
                     cp::argb(tracked ? cp::k_accent : cp::k_text));
-  if (response.hovered) ImGui::SetTooltip("%s", "Shows its current mission in the Quest Tracker window");
+  if (response.hovered) ui::hover_text("Shows its current mission in the Quest Tracker window");
 
   cp::text_in(painter, WidgetRect{dx0, dy0, dx1 - 142, dy0 + 22}, ui::kLeftCentre, quest.name, 17, k_name);
   const std::string info = quest_info_line(quest);

@@ -12,6 +12,7 @@
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "app/hud/hud_texts.hpp"
 #include "core/text.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/scroll_body.hpp"
 #include "ui/window_fields.hpp"
@@ -46,7 +47,7 @@ void track_box(CyclopediaState& state, ImDrawList& painter, const WidgetRect& ar
   }
   ui::paint_text_at(painter, ImVec2(x0 + 21, cy), ui::kLeftCentre, "Track kills", 12,
                     cp::argb(state.track_active_task ? cp::k_accent : cp::k_text));
-  if (response.hovered) ImGui::SetTooltip("%s", "Shows its progress in the Kill Tracker window");
+  if (response.hovered) ui::hover_text("Shows its progress in the Kill Tracker window");
   if (response.clicked) state.track_active_task = !state.track_active_task;
 }
 
@@ -129,7 +130,7 @@ void reward_block(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect&
     painter.AddImage(icon.texture.texture_id, from, to, ImVec2(icon.texture.uv[0], icon.texture.uv[1]),
                      ImVec2(icon.texture.uv[2], icon.texture.uv[3]), done ? 0xff6e6e6e : cp::k_white);
     const ui::WidgetResponse response = ui::click_area(box, ui::WidgetId("task_reward", index * 64 + i), icon.hover);
-    if (response.hovered) ImGui::SetTooltip("%s", icon.hover.c_str());
+    if (response.hovered) ui::hover_text(icon.hover);
     x += q + 6;
   }
   if (!rest.empty()) {
@@ -192,7 +193,7 @@ void card(CyclopediaFrame& frame, ImDrawList& painter, const WidgetRect& r, std:
       const ui::WidgetResponse response =
           ui::tab_button(bottom, ui::WidgetId("task_start", index), "Start", ui::TabButtonState{true, !any_active}, 13);
       ui::note_rect("Start", ImVec2(bottom.min_x, bottom.min_y), ImVec2(bottom.max_x, bottom.max_y));
-      if (any_active && response.hovered) ImGui::SetTooltip("%s", "Finish or cancel your active task first.");
+      if (any_active && response.hovered) ui::hover_text("Finish or cancel your active task first.");
       if (response.clicked) {
         CyclopediaRequest request;
         request.kind = static_cast<std::uint8_t>(CyclopediaRequestKind::StartTask);

@@ -15,6 +15,7 @@
 #include "app/hud/chat_input.hpp"
 #include "app/hud/chat_model.hpp"
 #include "core/text.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 #include "ui/kept_keys.hpp"
@@ -173,7 +174,7 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
   ImGui::SameLine();
   ImGui::BeginDisabled(death_dialog_open);
   if (noted_button("+")) intents.emplace_back(intent::RequestChannels{});
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Open a channel");
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ui::hover_text("Open a channel");
   ImGui::EndDisabled();
   return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/hud/hud_texts.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/short_text.hpp"
 
@@ -179,11 +180,7 @@ HudResponse draw_combat_button(ImVec2 min, ImVec2 max, const std::optional<IconP
   const ImGuiID id = window->GetID(tooltip.data(), tooltip.data() + tooltip.size());
   ImGui::PopID();
   const HudResponse response = interact(ImRect(min, max), id, Sense::Click);
-  if (response.hovered) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
-    ImGui::EndTooltip();
-  }
+  if (response.hovered) ui::hover_text(tooltip);
   return response;
 }
 
@@ -222,12 +219,7 @@ void draw_skill_row(std::string_view name, std::uint16_t hundredths, std::uint16
   ImGui::PushStyleColor(ImGuiCol_PlotHistogram, IM_COL32(76, 175, 80, 255));
   ImGui::ProgressBar(done, ImVec2(120.0f, 6.0f), "");
   ImGui::PopStyleColor();
-  if (ImGui::IsItemHovered()) {
-    const std::string text = skill_percent_text(hundredths);
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::EndTooltip();
-  }
+  if (ImGui::IsItemHovered()) ui::hover_text(skill_percent_text(hundredths));
 }
 
 void draw_show_hidden_skills_menu(std::array<bool, 8>& hidden) {

@@ -17,6 +17,7 @@
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/inventory_badges.hpp"
 #include "app/hud/side_window.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 #include "ui/opacity_scope.hpp"
@@ -93,9 +94,7 @@ void draw_badges(ImDrawList& painter, ImVec2 origin, const Badges& badges) {
     ImGui::ItemAdd(bb, id, nullptr, ImGuiItemFlags_NoNav);
     ui::note_rect_fmt(min, max, "badge {}", badge.letter);
     if (ImGui::IsMouseHoveringRect(min, max) && ImGui::IsWindowHovered()) {
-      ImGui::BeginTooltip();
-      ImGui::TextUnformatted(badge.hover_text.data(), badge.hover_text.data() + badge.hover_text.size());
-      ImGui::EndTooltip();
+      ui::hover_text(badge.hover_text);
       ui::note_item(badge.hover_text);
     }
   }

@@ -10,6 +10,7 @@
 #include "app/hud/marching_border.hpp"
 #include "app/hud/slot_colours.hpp"
 #include "assets/custom_merge.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 
@@ -23,9 +24,7 @@ namespace {
 constexpr ImU32 k_gold = IM_COL32(240, 200, 80, 255);
 
 void hover_text(std::string_view text) {
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
+  ui::hover_text(text);
   ui::note_item(text);
 }
 

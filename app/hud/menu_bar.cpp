@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "app/windows/menu_place.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/layouts_menu.hpp"
@@ -317,9 +318,7 @@ bool draw_lock_button(const ui::GameHud& hud) {
 
   if (hovered) {
     const char* text = lock_text(locked);
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text);
-    ImGui::EndTooltip();
+    ui::hover_text(text);
     ui::note_item(text);
   }
   return clicked;

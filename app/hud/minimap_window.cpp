@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/hud/hud_widgets.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/short_text.hpp"
 
@@ -108,14 +109,14 @@ void draw_minimap_controls(std::vector<UiIntent>& intents, std::uint8_t floor) {
   const HudResponse up = draw_arrow_button(true);
   ImGui::PopID();
   ui::note_item("View floor above");
-  if (up.hovered) ImGui::SetTooltip("View floor above");
+  if (up.hovered) ui::hover_text("View floor above");
   if (up.clicked) intents.emplace_back(intent::MinimapFloor{-1});
   ImGui::SameLine();
   ImGui::PushID("minimap_floor_down");
   const HudResponse down = draw_arrow_button(false);
   ImGui::PopID();
   ui::note_item("View floor below");
-  if (down.hovered) ImGui::SetTooltip("View floor below");
+  if (down.hovered) ui::hover_text("View floor below");
   if (down.clicked) intents.emplace_back(intent::MinimapFloor{1});
   ImGui::SameLine();
   const std::string label = fmt::format("Floor {}", floor);

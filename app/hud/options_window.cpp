@@ -6,6 +6,7 @@
 
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/side_window.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
 #include "ui/scroll_body.hpp"
@@ -18,9 +19,7 @@ constexpr std::array<std::string_view, 3> k_language_names = {"Português", "Eng
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
+  ui::hover_text(text);
   ui::note_item(text);
 }
 

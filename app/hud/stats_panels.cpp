@@ -8,6 +8,7 @@
 
 #include "app/hud/hud_texts.hpp"
 #include "app/hud/hud_widgets.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/short_text.hpp"
 
@@ -72,7 +73,7 @@ void level_bar(std::uint16_t progress) {
   draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(40, 40, 40, 255));
   draw->AddRectFilled(at, ImVec2(at.x + size.x * static_cast<float>(p) / 10000.0f, at.y + size.y), k_level_green);
   ImGui::Dummy(size);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", skill_percent_text(p).c_str());
+  if (ImGui::IsItemHovered()) ui::hover_text(skill_percent_text(p));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/screens/create_character_form.hpp"
 #include "app/screens/screen_style.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/release_notes.hpp"
 #include "ui/window_front.hpp"
@@ -86,10 +87,10 @@ std::optional<ReleaseNotesLanguage> language_switch(ReleaseNotesLanguage current
     if (ImGui::Selectable(entry.label, entry.language == current, 0, ImVec2(width, 0.0f))) clicked = entry.language;
     ui::note_item(entry.label);
     if (ImGui::IsItemHovered()) {
-      ImGui::BeginTooltip();
+      ui::begin_hover_text();
       ImGui::TextUnformatted(language_hover_text(current));
       ui::note_item(language_hover_text(current));
-      ImGui::EndTooltip();
+      ui::end_hover_text();
     }
   }
   ImGui::PopStyleVar();

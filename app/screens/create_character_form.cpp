@@ -13,6 +13,7 @@
 
 #include "app/screens/name_suggester.hpp"
 #include "app/screens/screen_style.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/window_pieces.hpp"
@@ -134,9 +135,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
     ImGui::ActivateItem(field_id);
   }
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted("Fills in an RPG name for you. Click again for another one.");
-    ImGui::EndTooltip();
+    ui::hover_text("Fills in an RPG name for you. Click again for another one.");
   }
 
   ImGui::Dummy(ImVec2(0.0f, 8.0f));

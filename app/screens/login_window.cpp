@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "app/screens/screen_style.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/window_pieces.hpp"
@@ -39,10 +40,10 @@ bool enter_submits(bool focus_asked) {
 
 void hover_text(const char* text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
+  ui::begin_hover_text();
   ImGui::TextUnformatted(text);
   ui::note_item(text);
-  ImGui::EndTooltip();
+  ui::end_hover_text();
 }
 
 // Grows the password's buffer without leaving the shorter copy behind in freed memory.

@@ -10,6 +10,7 @@
 #include "app/windows/menu_place.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "app/windows/side_panel_window.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
 
@@ -237,7 +238,7 @@ void battle_sort_header(BattleSort& sort) {
                                   label_colour);
       }
     }
-    if (hovered) ImGui::SetTooltip("%s", button.tooltip);
+    if (hovered) ui::hover_text(button.tooltip);
     if (clicked) cycle_battle_sort(sort, button.column);
   }
 }
@@ -265,7 +266,7 @@ void battle_filter_button(const ImVec2& bar_min, const ImVec2& bar_max, BattleFi
     painter.AddLine(ImVec2(square.Min.x + 4.0f, line_y), ImVec2(square.Max.x - 4.0f, line_y),
                     IM_COL32(255, 255, 255, 255), 1.5f);
   }
-  if (hovered) ImGui::SetTooltip("Filters");
+  if (hovered) ui::hover_text("Filters");
   if (clicked) ImGui::OpenPopup(k_filter_menu);
   place_next_popup(k_filter_menu, square);
   if (ImGui::BeginPopup(k_filter_menu)) {

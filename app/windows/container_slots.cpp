@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -14,12 +15,6 @@ namespace {
 namespace ca = context_action;
 
 constexpr ImU32 k_slot_fill = IM_COL32(40, 40, 40, 255);
-
-void hover_text(std::string_view text) {
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
-}
 
 std::optional<hud::ItemDrag> released_drag() {
   if (!ImGui::BeginDragDropTarget()) return std::nullopt;
@@ -179,11 +174,11 @@ void container_item_slots(const net::OpenContainer& container, ContainerSlotCont
       if (context.forge_target == std::pair{container.index, slot}) shown.highlight = true;
       if (hovered && !dragged_here) {
         if (in_forge) {
-          hover_text(hud::k_in_forge_hover_text);
+          ui::hover_text(hud::k_in_forge_hover_text);
         } else if (const auto text = hud::item_hover_text(cell->item_id, context.names, context.descriptions)) {
-          hover_text(*text);
+          ui::hover_text(*text);
         } else if (shown.imbued) {
-          hover_text(hud::k_imbued_hover_text);
+          ui::hover_text(hud::k_imbued_hover_text);
         }
       }
       std::optional<std::uint32_t> badge;

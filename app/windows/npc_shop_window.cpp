@@ -15,6 +15,7 @@
 #include "app/frame/list_lifetimes.hpp"
 #include "app/windows/modal_dialogs.hpp"
 #include "core/log.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
@@ -84,9 +85,7 @@ void tab_row(NpcShop& shop) {
     ImGui::SameLine();
     if (tab("Depot", shown == ShopMode::Depot)) shop.mode = ShopMode::Depot;
     if (ImGui::IsItemHovered()) {
-      ImGui::BeginTooltip();
-      ImGui::TextUnformatted(k_depot_hover_text.data(), k_depot_hover_text.data() + k_depot_hover_text.size());
-      ImGui::EndTooltip();
+      ui::hover_text(k_depot_hover_text);
     }
   }
   ImGui::SameLine();

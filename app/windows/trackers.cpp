@@ -12,6 +12,7 @@
 #include "app/windows/panel_frame.hpp"
 #include "app/windows/side_panel_window.hpp"
 #include "net/cyclopedia_queries.hpp"
+#include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
 #include "ui/widgets.hpp"
@@ -180,7 +181,7 @@ bool draw_quest_tracker_row(const net::QuestEntry& quest) {
   const bool clicked = ImGui::ButtonBehavior(box, id, &hovered, &held);
   if (hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip("%s", "Open it in the Cyclopedia");
+    ui::hover_text("Open it in the Cyclopedia");
   }
   return clicked;
 }
