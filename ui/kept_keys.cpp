@@ -82,7 +82,8 @@ void KeptKeys::settle(std::vector<InputEvent>& back) {
       return true;
     }
     if (waiter.asked) {
-      const bool other_took_pointer = g.ActiveId != 0 && g.ActiveId != waiter.field && g.ActiveId != waiter.active_at_ask;
+      const bool other_took_pointer =
+          g.ActiveId != 0 && g.ActiveId != waiter.field && g.ActiveId != waiter.active_at_ask;
       const bool overdue = ImGui::GetFrameCount() - waiter.asked_at >= k_ask_frames;
       if (other_took_pointer || overdue || !window_shown(waiter.window)) waiter.asked = false;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -81,12 +82,61 @@ bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags)
   return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
 }
 
-int cursor_to_end(ImGuiInputTextCallbackData* data) {
-  auto& pending = *static_cast<bool*>(data->UserData);
-  if (!pending || data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
-  data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
-  pending = false;
+// Where the chat line's cursor and selection stood the last frame it held the keyboard, and the text
+// it held then. Taking the focus it asked for back selects the whole text; the line puts them back
+// instead, so that the keys kept for it while it waited act where they would have (ui/kept_keys.hpp).
+// A draft changed since (a hotkey's text) shows with the cursor at its end.
+struct LineCursor {
+  ImGuiID text_hash = 0;
+  int cursor = 0;
+  int selection_start = 0;
+  int selection_end = 0;
+};
+
+struct LineCursorCall {
+  // The focus asked for arrives in this frame: put the cursor back (or at the end).
+  bool arriving = false;
+  std::optional<LineCursor> kept;
+  // What the field holds after its frame.
+  std::optional<LineCursor> now;
+};
+
+int follow_line_cursor(ImGuiInputTextCallbackData* data) {
+  auto& call = *static_cast<LineCursorCall*>(data->UserData);
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+  if (std::exchange(call.arriving, false)) {
+    const bool same_text = call.kept && call.kept->text_hash == ImHashStr(data->Buf, data->BufTextLen);
+    const auto within = [&](int at) { return std::clamp(at, 0, data->BufTextLen); };
+    data->CursorPos = same_text ? within(call.kept->cursor) : data->BufTextLen;
+    data->SelectionStart = same_text ? within(call.kept->selection_start) : data->CursorPos;
+    data->SelectionEnd = same_text ? within(call.kept->selection_end) : data->CursorPos;
+  }
+  call.now =
+      LineCursor{ImHashStr(data->Buf, data->BufTextLen), data->CursorPos, data->SelectionStart, data->SelectionEnd};
   return 0;
+}
+
+// The line's cursor in the toolkit's memory of the window the line is drawn in.
+struct LineCursorKeys {
+  ImGuiID kept = ImGui::GetID("chat_draft_cursor_kept");
+  ImGuiID text_hash = ImGui::GetID("chat_draft_cursor_text");
+  ImGuiID cursor = ImGui::GetID("chat_draft_cursor");
+  ImGuiID selection_start = ImGui::GetID("chat_draft_selection_start");
+  ImGuiID selection_end = ImGui::GetID("chat_draft_selection_end");
+};
+
+std::optional<LineCursor> kept_line_cursor(const ImGuiStorage& storage, const LineCursorKeys& keys) {
+  if (!storage.GetBool(keys.kept, false)) return std::nullopt;
+  return LineCursor{static_cast<ImGuiID>(storage.GetInt(keys.text_hash)), storage.GetInt(keys.cursor),
+                    storage.GetInt(keys.selection_start), storage.GetInt(keys.selection_end)};
+}
+
+void keep_line_cursor(ImGuiStorage& storage, const LineCursorKeys& keys, const LineCursor& at) {
+  storage.SetBool(keys.kept, true);
+  storage.SetInt(keys.text_hash, static_cast<int>(at.text_hash));
+  storage.SetInt(keys.cursor, at.cursor);
+  storage.SetInt(keys.selection_start, at.selection_start);
+  storage.SetInt(keys.selection_end, at.selection_end);
 }
 
 bool has_own_channel(const ui::ChatState& chat) {
@@ -359,7 +409,7 @@ void withdraw_focus_request(ImGuiID field) {
 
 // The input row; true when its line is the toolkit's active text field.
 bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool keys_captured,
-                              std::vector<UiIntent>& intents) {
+                    std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::BeginDisabled(!enabled);
@@ -393,8 +443,8 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool k
       storage.SetInt(asked, frame);
     }
   }
-  // Taking the focus asked for selects the whole text; the cursor goes to its end instead, so that
-  // typing goes on from what is there.
+  // Taking the focus asked for selects the whole text; the cursor goes back where it stood instead
+  // (follow_line_cursor).
   bool focus_arrives =
       ImGui::GetStateStorage()->GetInt(ImGui::GetID("chat_draft_focus_asked"), -2) == ImGui::GetFrameCount() - 1;
   // The focus asked for in the last frame does not arrive when, since, a pop-up opened or another
@@ -416,8 +466,11 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool k
     // opened or clicked since stays in front of it. A click on the line brings the Chat forward.
     std::optional<ui::FocusInPlace> in_place;
     if (asked_focus_arrives) in_place.emplace();
-    ImGui::InputText("##chat_draft", &chat.draft, focus_arrives ? ImGuiInputTextFlags_CallbackAlways : 0, cursor_to_end,
-                     &focus_arrives);
+    ImGuiStorage& storage = *ImGui::GetStateStorage();
+    const LineCursorKeys keys;
+    LineCursorCall cursor{focus_arrives, kept_line_cursor(storage, keys), std::nullopt};
+    ImGui::InputText("##chat_draft", &chat.draft, ImGuiInputTextFlags_CallbackAlways, follow_line_cursor, &cursor);
+    if (cursor.now) keep_line_cursor(storage, keys, *cursor.now);
   }
   // A click on the line that already holds the keyboard brings the Chat in front, as a click on any
   // other part of a window does.

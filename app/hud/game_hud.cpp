@@ -293,8 +293,8 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   }
   side_window(chat_spec(), geometry_of(hud.chat, &hud.chat_size, &hud.apply_chat_size),
               [&](float& opacity, bool& close) {
-                const ChatWindowResult result = draw_chat_window_body(
-                    chat, {death_dialog_open, &opacity, hud.capture_action.has_value()}, intents);
+                const ChatWindowResult result =
+                    draw_chat_window_body(chat, {death_dialog_open, &opacity, hud.capture_action.has_value()}, intents);
                 if (result.title.close_clicked) close = true;
                 chat_line_active = result.line_active;
               });

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -745,6 +746,182 @@ TEST_F(ChatTypingAroundClicks, a_click_into_another_field_takes_the_letters_type
     sent();
     press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(sent(), (std::vector<std::string>{"say hi!"}));
+  }
+}
+
+// A key the player types into the chat line: text, or an editing key pressed and let go.
+struct Stroke {
+  std::string_view text;
+  int scancode = 0;
+  ui::KeyModifiers modifiers = {};
+};
+
+class ChatEditingAroundClicks : public ChatTypingAroundClicks {
+ protected:
+  void stroke(const Stroke& s) {
+    if (!s.text.empty()) {
+      driver().type_text(s.text);
+    } else {
+      driver().press_key(s.scancode, s.modifiers);
+    }
+  }
+
+  // As type_around_a_click, with ten strokes: two before the press within its frame, two after it,
+  // two in each of two frames while the button is held, two before the release and two after it.
+  void edit_around_a_click(ImVec2 at, int button, std::span<const Stroke> strokes) {
+    ASSERT_EQ(strokes.size(), 10u);
+    driver().move_pointer(at.x, at.y);
+    driver().frame();
+    const auto two = [&](std::size_t first) {
+      stroke(strokes[first]);
+      stroke(strokes[first + 1]);
+    };
+    two(0);
+    driver().pointer_down(button);
+    two(2);
+    driver().frame();
+    two(4);
+    driver().frame();
+    two(6);
+    driver().pointer_up(button);
+    two(8);
+    driver().frame();
+  }
+
+  // What the strokes make in a line that holds the keyboard throughout: Enter, the strokes one a
+  // frame, and the draft before the line is said.
+  std::string made_by(std::span<const Stroke> strokes) {
+    press(SDL_SCANCODE_RETURN);
+    for (const Stroke& s : strokes) {
+      stroke(s);
+      driver().frame();
+    }
+    driver().frame(3);
+    std::string draft = hud().chat_state.draft;
+    press(SDL_SCANCODE_RETURN);
+    sent();
+    return draft;
+  }
+};
+
+constexpr int k_backspace = SDL_SCANCODE_BACKSPACE;
+constexpr int k_left = SDL_SCANCODE_LEFT;
+
+TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_keyboard_act_in_it_in_order) {
+  const Stroke on_the_world[] = {
+      {"ab"}, {"c"}, {"", k_backspace}, {"d"}, {"", k_left}, {"e"}, {"", SDL_SCANCODE_END}, {"f"}, {"", k_backspace},
+      {"g"}};
+  const Stroke on_a_window[] = {{"", SDL_SCANCODE_HOME},
+                                {"h"},
+                                {"", SDL_SCANCODE_DELETE},
+                                {"", SDL_SCANCODE_END},
+                                {"ij"},
+                                {"", k_left},
+                                {"", k_left},
+                                {"k"},
+                                {"", k_backspace},
+                                {"l"}};
+  const Stroke on_the_chat[] = {{"m"}, {"", k_backspace},      {"no"}, {"", k_left}, {"", k_backspace},
+                                {"p"}, {"", SDL_SCANCODE_END}, {"q"},  {"", k_left}, {"r"}};
+  press(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(hud().chat_state.chat_on);
+  driver().type_text("go ");
+  driver().frame();
+  const ImRect stats = window_rect(ui::kStatsWindow);
+  const ImRect chat = window_rect(ui::kChatWindow);
+  const float line_top = driver().widget("chat_draft").min.y;
+  const struct {
+    const char* where;
+    ImVec2 at;
+    int button;
+    std::span<const Stroke> strokes;
+  } clicks[] = {
+      {"the world", tile_centre(3, 6), 0, on_the_world},
+      {"the HP/MP window's body", stats.GetCenter(), 0, on_a_window},
+      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), 0, on_the_chat},
+  };
+  std::vector<Stroke> all = {{"go "}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.where);
+    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.button, click.strokes));
+    // The toolkit takes one editing key a frame.
+    driver().frame(12);
+    all.insert(all.end(), click.strokes.begin(), click.strokes.end());
+    EXPECT_TRUE(hud().chat_state.chat_on);
+  }
+  const std::string draft = hud().chat_state.draft;
+  EXPECT_TRUE(active("chat_draft"));
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say " + draft}));
+  // The same keys in a line that never lost the keyboard make the same line.
+  EXPECT_EQ(draft, made_by(all));
+  EXPECT_EQ(draft, "ho abedglpoijrq");
+}
+
+TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_is_open_act_in_the_line) {
+  press(SDL_SCANCODE_RETURN);
+  driver().type_text("helo");
+  driver().frame();
+  const ImRect chat = window_rect(ui::kChatWindow);
+  // The opacity menu opens from a secondary click on the Chat's title bar.
+  driver().click_at(ImVec2(chat.Min.x + 60.0f, chat.Min.y + 8.0f), 1);
+  driver().frame();
+  ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+  const Stroke strokes[] = {{"", k_backspace}, {"lo"}, {"", k_left},           {"", k_left},
+                            {"", k_backspace}, {"L"},  {"", SDL_SCANCODE_END}, {"!"}};
+  for (const Stroke& s : strokes) {
+    stroke(s);
+    driver().frame();
+  }
+  EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+  // Escape closes the menu; the line takes the keyboard back and the keys act in it.
+  press(SDL_SCANCODE_ESCAPE);
+  driver().frame(10);
+  EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+  EXPECT_EQ(hud().chat_state.draft, "heLlo!");
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say heLlo!"}));
+}
+
+// A hotkey's text put into the draft while the line holds the keyboard, or waits for it after a press
+// on the world, shows in the line at once, and typing goes on after it.
+TEST_F(ChatEditingAroundClicks, a_hotkeys_text_shows_in_a_line_that_holds_or_waits_for_the_keyboard) {
+  hud().hotkey_bar[0].text = "hello";
+  hud().hotkey_bar[0].flag = false;
+  for (const bool held_on_the_world : {false, true}) {
+    SCOPED_TRACE(held_on_the_world ? "a button held on the world" : "the line holding the keyboard");
+    press(SDL_SCANCODE_RETURN);
+    driver().type_text("abc");
+    driver().frame(2);
+    ASSERT_TRUE(active("chat_draft"));
+    if (held_on_the_world) {
+      const ImVec2 at = tile_centre(3, 6);
+      driver().move_pointer(at.x, at.y);
+      driver().frame();
+      driver().pointer_down();
+      driver().frame();
+    }
+    press(SDL_SCANCODE_F1);
+    driver().frame(3);
+    EXPECT_EQ(hud().chat_state.draft, "hello");
+    driver().type_text("Z");
+    driver().frame();
+    if (held_on_the_world) {
+      driver().pointer_up();
+      driver().frame();
+    }
+    driver().frame(4);
+    // What the line shows is the toolkit's own copy of the text it edits.
+    ASSERT_TRUE(active("chat_draft"));
+    const ImGuiInputTextState* line = ImGui::GetInputTextState(driver().active_id());
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->TextA.Data, "helloZ");
+    sent();
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say helloZ"}));
+    driver().frame(2);
   }
 }
 

@@ -138,21 +138,20 @@ TEST_P(HoverTextsWhole, the_hover_text_of_a_setting_lies_whole_on_the_screen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options800x600, HoverTextsWhole,
-    ::testing::Values(HoverCase{"auto_chase_off_150", 150, OptionsPlace::WhereItOpens, "Auto Chase Off",
-                                hud::k_auto_chase_off_hover, false},
-                      HoverCase{"auto_chase_off_200", 200, OptionsPlace::WhereItOpens, "Auto Chase Off",
-                                hud::k_auto_chase_off_hover, false},
-                      HoverCase{"auto_chase_off_200_right_edge", 200, OptionsPlace::AtTheRightEdge, "Auto Chase Off",
-                                hud::k_auto_chase_off_hover, false},
-                      HoverCase{"creature_names_150_right_edge", 150, OptionsPlace::AtTheRightEdge,
-                                "Show Names of Creatures", hud::k_creature_info_hover, false},
-                      HoverCase{"creature_names_200", 200, OptionsPlace::WhereItOpens, "Show Names of Creatures",
-                                hud::k_creature_info_hover, false},
-                      HoverCase{"fps_and_ping_200_right_edge", 200, OptionsPlace::AtTheRightEdge, "Show FPS and ping",
-                                hud::k_performance_hover, true}),
-    [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options800x600, HoverTextsWhole,
+                         ::testing::Values(HoverCase{"auto_chase_off_150", 150, OptionsPlace::WhereItOpens,
+                                                     "Auto Chase Off", hud::k_auto_chase_off_hover, false},
+                                           HoverCase{"auto_chase_off_200", 200, OptionsPlace::WhereItOpens,
+                                                     "Auto Chase Off", hud::k_auto_chase_off_hover, false},
+                                           HoverCase{"auto_chase_off_200_right_edge", 200, OptionsPlace::AtTheRightEdge,
+                                                     "Auto Chase Off", hud::k_auto_chase_off_hover, false},
+                                           HoverCase{"creature_names_150_right_edge", 150, OptionsPlace::AtTheRightEdge,
+                                                     "Show Names of Creatures", hud::k_creature_info_hover, false},
+                                           HoverCase{"creature_names_200", 200, OptionsPlace::WhereItOpens,
+                                                     "Show Names of Creatures", hud::k_creature_info_hover, false},
+                                           HoverCase{"fps_and_ping_200_right_edge", 200, OptionsPlace::AtTheRightEdge,
+                                                     "Show FPS and ping", hud::k_performance_hover, true}),
+                         [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavra::app
