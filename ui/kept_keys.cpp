@@ -65,12 +65,7 @@ void KeptKeys::ask(ImGuiID field, TypedBefore typed_before) {
                      std::make_move_iterator(claimed.end()));
 }
 
-void KeptKeys::wait(ImGuiID field) {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  Waiter& waiter = waiter_for(field);
-  waiter.window = g.CurrentWindow != nullptr ? g.CurrentWindow->ID : 0;
-  waiter.seen = true;
-}
+void KeptKeys::wait(ImGuiID field) { waiter_for(field).seen = true; }
 
 void KeptKeys::settle(std::vector<InputEvent>& back) {
   if (waiters_.empty()) return;

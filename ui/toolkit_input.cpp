@@ -49,6 +49,13 @@ constexpr std::array<NamedKey, 21> k_named_keys = {{
 
 bool is_letter(std::int32_t scancode) { return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z; }
 
+// A function key: the HUD's hotkeys, which may put a text into the chat line after the windows of the
+// frame are drawn.
+bool is_function_key(std::int32_t scancode) {
+  return (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) ||
+         (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24);
+}
+
 bool is_modifier(std::int32_t scancode) {
   return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
 }
@@ -111,7 +118,9 @@ bool ToolkitKeyShare::admit(const InputEvent& event) {
     if (pressed_.test(index)) return false;
     pressed_.set(index);
   }
-  editing_press_ = is_editing_press(key);
+  // What is typed after a hotkey acts on the text it put into the chat line, so it waits for the next
+  // frame, as after an editing key.
+  editing_press_ = is_editing_press(key) || is_function_key(key.scancode);
   return true;
 }
 

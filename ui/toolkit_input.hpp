@@ -60,10 +60,10 @@ bool is_editing_press(const KeyInput& key);
 
 // Which keyboard input, read in order, fits into one frame of the toolkit: at most one press of
 // each key, and after a press a text field acts on (Backspace, Delete, an arrow, Home, End, Enter,
-// Tab, a Ctrl shortcut) no further press and no typed text. Nor a press or release of Ctrl, Alt or
-// Shift: the toolkit takes the state of the modifiers once a frame, so the editing key keeps those
-// it was pressed with. Releases of other keys always fit, and so do repeats while no text field
-// holds the keyboard, and repeats of keys that only type (their text is what counts).
+// Tab, a Ctrl shortcut) or a function key (a hotkey) no further press and no typed text. Nor a press or release of
+// Ctrl, Alt or Shift: the toolkit takes the state of the modifiers once a frame, so the editing key keeps those it was
+// pressed with. Releases of other keys always fit, and so do repeats while no text field holds the keyboard, and
+// repeats of keys that only type (their text is what counts).
 class ToolkitKeyShare {
  public:
   // Whether `event`, read right after everything admitted since clear(), fits into the frame; it

@@ -407,9 +407,14 @@ void withdraw_focus_request(ImGuiID field) {
   if (g.NavActivateId == field) g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
 }
 
-// The input row; true when its line is the toolkit's active text field.
-bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool keys_captured,
-                    std::vector<UiIntent>& intents) {
+// What the input row tells after it: whether its line is the active text field, and the line's id.
+struct InputRowResult {
+  bool line_active = false;
+  ImGuiID line_id = 0;
+};
+
+InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool keys_captured,
+                              std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::BeginDisabled(!enabled);
@@ -499,7 +504,7 @@ bool draw_input_row(ui::ChatState& chat, bool enabled, bool history_keys, bool k
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
   ImGui::EndChild();
-  return line_active;
+  return {line_active, line_id};
 }
 
 }  // namespace
@@ -526,7 +531,10 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
       !input.death_dialog_open && chat.selected_tab != ui::kServerLogTab && !shown_tab_is_rule_violations(chat);
   const float row_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
   const LineResult lines = draw_lines(chat, ImGui::GetContentRegionAvail().y - row_height, intents);
-  result.line_active = draw_input_row(chat, input_enabled, !input.death_dialog_open, input.keys_captured, intents);
+  const InputRowResult row =
+      draw_input_row(chat, input_enabled, !input.death_dialog_open, input.keys_captured, intents);
+  result.line_active = row.line_active;
+  result.line_id = row.line_id;
   apply_lines(chat, lines, intents);
   return result;
 }

@@ -33,6 +33,8 @@ struct ChatWindowResult {
   TitleBar title;
   // The input line is the toolkit's active text field (it holds the keyboard).
   bool line_active = false;
+  // The input line's toolkit id.
+  std::uint32_t line_id = 0;
 };
 
 ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInput& input,

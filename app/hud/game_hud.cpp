@@ -23,6 +23,7 @@
 #include "app/hud/options_window.hpp"
 #include "app/hud/screen_messages.hpp"
 #include "app/hud/side_window.hpp"
+#include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
 #include "ui/scroll_body.hpp"
@@ -287,6 +288,7 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
   int chat_enters = data.chat_enters;
   const bool chat_turns_on = chat_enters > 0 && !chat.chat_on;
   bool chat_line_active = false;
+  ImGuiID chat_line_id = 0;
   if (chat_turns_on) {
     chat_enter_key(chat, hud.chat.open, intents);
     --chat_enters;
@@ -297,6 +299,7 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
                     draw_chat_window_body(chat, {death_dialog_open, &opacity, hud.capture_action.has_value()}, intents);
                 if (result.title.close_clicked) close = true;
                 chat_line_active = result.line_active;
+                chat_line_id = result.line_id;
               });
   hud.chat_line_active = chat_line_active;
   for (; chat_enters > 0; --chat_enters) chat_enter_key(chat, hud.chat.open, intents);
@@ -336,8 +339,17 @@ void draw_game_hud(ui::GameHud& hud, HudFrameData& data, std::vector<UiIntent>& 
     ui::KeyInputState keys = data.held_keys ? *data.held_keys : ui::key_input_from_imgui(ImGui::GetIO());
     for (const ui::BindableKey typed : data.typed_keys) keys.set_held(typed, false);
     HotkeyChat hotkey_chat = hotkey_chat_of(hud);
+    const ImGuiID draft_before = ImHashStr(chat.draft.data(), chat.draft.size());
     match_hud_hotkey({data.input_events ? *data.input_events : no_events, keys}, hotkey_chat, hud.hotkey_bar,
                      hud.key_bindings, hud.keyboard_play, hud.held_walk_direction, intents);
+    // A hotkey's text shows in the line at once: the line holding the keyboard lets go of its own
+    // copy of the draft and waits for the keyboard, so that what is typed next is kept for it and acts
+    // after the new text once it takes the keyboard back.
+    if (hud.chat_line_active && ImHashStr(chat.draft.data(), chat.draft.size()) != draft_before) {
+      ImGui::ClearActiveID();
+      ui::wait_for_keyboard(chat_line_id);
+      hud.chat_line_active = false;
+    }
   } else {
     drop_held_walk(hud.keyboard_play, hud.held_walk_direction);
   }

@@ -890,8 +890,10 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_
 TEST_F(ChatEditingAroundClicks, a_hotkeys_text_shows_in_a_line_that_holds_or_waits_for_the_keyboard) {
   hud().hotkey_bar[0].text = "hello";
   hud().hotkey_bar[0].flag = false;
-  for (const bool held_on_the_world : {false, true}) {
-    SCOPED_TRACE(held_on_the_world ? "a button held on the world" : "the line holding the keyboard");
+  enum class While { Holding, HeldOnTheWorld, TypedInTheSameFrame };
+  for (const While during : {While::Holding, While::HeldOnTheWorld, While::TypedInTheSameFrame}) {
+    const bool held_on_the_world = during == While::HeldOnTheWorld;
+    SCOPED_TRACE(static_cast<int>(during));
     press(SDL_SCANCODE_RETURN);
     driver().type_text("abc");
     driver().frame(2);
@@ -903,11 +905,18 @@ TEST_F(ChatEditingAroundClicks, a_hotkeys_text_shows_in_a_line_that_holds_or_wai
       driver().pointer_down();
       driver().frame();
     }
-    press(SDL_SCANCODE_F1);
-    driver().frame(3);
-    EXPECT_EQ(hud().chat_state.draft, "hello");
-    driver().type_text("Z");
-    driver().frame();
+    if (during == While::TypedInTheSameFrame) {
+      // F1 and the next letter read before one frame.
+      driver().press_key(SDL_SCANCODE_F1);
+      driver().type_text("Z");
+      driver().frame();
+    } else {
+      press(SDL_SCANCODE_F1);
+      driver().frame(3);
+      EXPECT_EQ(hud().chat_state.draft, "hello");
+      driver().type_text("Z");
+      driver().frame();
+    }
     if (held_on_the_world) {
       driver().pointer_up();
       driver().frame();
