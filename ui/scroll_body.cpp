@@ -31,11 +31,11 @@ BodyBars body_bars(ImVec2 region, ImVec2 least, float bar) {
 }
 
 // The width of the region that a body starting at `region_left` gets in the next frame of `window`, a
-// window that fits its content: the width the toolkit fits the window to on the screen, at most the
-// room's.
-float next_region_width(ImGuiWindow& window, float region_left) {
-  float width = ImGui::CalcWindowNextAutoFitSize(&window).x;
-  if (const std::optional<Rect> room = current_window_room()) width = std::min(width, std::floor(room->width()));
+// window that fits its content and is at most `most_width` wide: the width the toolkit fits the window
+// to on the screen, within that limit. The toolkit applies a window's size constraints only as the
+// window begins, so the fitted width it works out here, after the fact, does not count them.
+float next_region_width(ImGuiWindow& window, float region_left, float most_width) {
+  const float width = std::min(ImGui::CalcWindowNextAutoFitSize(&window).x, std::floor(most_width));
   return std::floor(width - (region_left - window.Pos.x) - window.WindowPadding.x);
 }
 
@@ -43,7 +43,8 @@ float next_region_width(ImGuiWindow& window, float region_left) {
 
 ScrollBody::ScrollBody(const char* id, ImVec2 least) { begin(id, least); }
 
-ScrollBody::ScrollBody(const char* id, FitsBody) {
+ScrollBody::ScrollBody(const char* id, FitsBody fits) : most_width_(fits.most_width) {
+  if (const std::optional<Rect> room = current_window_room()) most_width_ = std::min(most_width_, room->width());
   const ImGuiID region = ImGui::GetID(id);
   laid_x_key_ = ImHashStr("laid width", 0, region);
   laid_y_key_ = ImHashStr("laid height", 0, region);
@@ -94,7 +95,7 @@ ScrollBody::~ScrollBody() {
   // Where the window cannot take the body's width, the bar across the body takes room under its last
   // row: the window asks for that room too, so the last row shows whole above the bar wherever the
   // room is tall enough (the toolkit counts the room of a bar down itself).
-  if (laid.x > next_region_width(window, region_min_.x)) {
+  if (laid.x > next_region_width(window, region_min_.x, most_width_)) {
     window.DC.IdealMaxPos.y = std::max(window.DC.IdealMaxPos.y, fitted.y + ImGui::GetStyle().ScrollbarSize);
   }
 }

@@ -18,8 +18,9 @@
 // reach it.
 //
 // A window that fits its body also counts the room the bar across the body takes: where the window
-// cannot take the body's width, it is as much taller, so the body's last row shows whole above the
-// bar wherever the room is tall enough (else the body scrolls down to it).
+// cannot take the body's width (the room, or the window's own size constraints, hold it narrower), it
+// is as much taller, so the body's last row shows whole above the bar wherever the room is tall enough
+// (else the body scrolls down to it).
 //
 // The region covers the window's lower corners: it paints the window's resize grips over the body
 // as it ends, in place of the window's own paint_resize_grip.
@@ -29,6 +30,8 @@
 
 #include <imgui.h>
 
+#include <cfloat>
+
 #include "ui/widgets.hpp"
 
 namespace kavra::ui {
@@ -36,7 +39,11 @@ namespace kavra::ui {
 // For a window that fits its body (ImGuiWindowFlags_AlwaysAutoResize): the body's least size is the
 // size its own layout took in the last frame, and the window takes that size wherever the room
 // allows.
-struct FitsBody {};
+struct FitsBody {
+  // The widest the window's own size constraints let it be, where they hold it narrower than the room
+  // does: the body counts it when it works out whether the window will have room for its rows.
+  float most_width = FLT_MAX;
+};
 
 class ScrollBody {
  public:
@@ -45,7 +52,7 @@ class ScrollBody {
   ScrollBody(const char* id, ImVec2 least);
   // The same for a body laid out by the toolkit's flow from the area's upper left corner, in a window
   // that fits it.
-  ScrollBody(const char* id, FitsBody);
+  ScrollBody(const char* id, FitsBody fits);
   ~ScrollBody();
   ScrollBody(const ScrollBody&) = delete;
   ScrollBody& operator=(const ScrollBody&) = delete;
@@ -63,6 +70,9 @@ class ScrollBody {
   // The window's storage keys of the laid-out size, for a body its window fits; 0 otherwise.
   ImGuiID laid_x_key_ = 0;
   ImGuiID laid_y_key_ = 0;
+  // The widest the window may be, for a body its window fits: the room's width, or less where the
+  // window's own constraints hold it narrower.
+  float most_width_ = FLT_MAX;
 };
 
 // Inside a ScrollBody: the turn of the wheel left to a part of the body that reads the wheel itself

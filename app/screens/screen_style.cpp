@@ -17,6 +17,22 @@ namespace {
 // The panel's inner margin, around its heading and body.
 constexpr float k_panel_padding = 18.0f;
 
+// Where a pre-game panel may stand: the room it stands in (the screen, less the room of the menu bar
+// in the game), k_panel_screen_margin inside its edges.
+struct PanelBounds {
+  ImVec2 low;
+  ImVec2 high;
+  // The largest size of the panel.
+  ImVec2 most() const { return ImVec2(std::max(high.x - low.x, 1.0f), std::max(high.y - low.y, 1.0f)); }
+};
+
+PanelBounds panel_bounds() {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ui::Rect room = ui::current_window_room().value_or(ui::Rect{0.0f, 0.0f, display.x, display.y});
+  return PanelBounds{ImVec2(room.left + k_panel_screen_margin, room.top + k_panel_screen_margin),
+                     ImVec2(room.right - k_panel_screen_margin, room.bottom - k_panel_screen_margin)};
+}
+
 }  // namespace
 
 ImVec4 screen_colour(int red, int green, int blue, int alpha) {
@@ -101,12 +117,10 @@ bool panel_button(const char* label, float width, float height) {
 }
 
 bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool tab_between_fields) {
-  // The room the panel stands in: the screen, less the room of the menu bar in the game.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const ui::Rect room = ui::current_window_room().value_or(ui::Rect{0.0f, 0.0f, display.x, display.y});
-  const ImVec2 low(room.left + k_panel_screen_margin, room.top + k_panel_screen_margin);
-  const ImVec2 high(room.right - k_panel_screen_margin, room.bottom - k_panel_screen_margin);
-  const ImVec2 most(std::max(high.x - low.x, 1.0f), std::max(high.y - low.y, 1.0f));
+  const PanelBounds bounds = panel_bounds();
+  const ImVec2 low = bounds.low;
+  const ImVec2 high = bounds.high;
+  const ImVec2 most = bounds.most();
   ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(body_width + 2.0f * k_panel_padding, most.x), 0.0f), most);
   // Centred on `centre` where the panel fits around it; else as near it as the room allows. The size
   // is the one the toolkit gives the panel in this frame: its content's, within the limits above.
@@ -131,8 +145,11 @@ bool begin_screen_panel(const char* id, ImVec2 centre, float body_width, bool ta
   return shown;
 }
 
+// The body knows the width its panel is held to, so that where the rows are wider, the panel makes
+// room for the bar across them under its last row.
 PanelBody::PanelBody(const char* id)
-    : tab_stops_((ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_NoNavInputs) == 0), body_(id, ui::FitsBody{}) {
+    : tab_stops_((ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_NoNavInputs) == 0),
+      body_(id, ui::FitsBody{.most_width = panel_bounds().most().x}) {
   // The body is a window of its own, which the panel's lack of keyboard navigation does not reach.
   if (!tab_stops_) ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
 }

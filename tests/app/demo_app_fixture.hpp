@@ -122,7 +122,8 @@ class DrivenAppGlTest : public DemoAppGlTest {
     driver().move_pointer(at.x, at.y);
   }
 
-  // The client area changes size as the window system reports it; then whole frames.
+  // The client area changes size as the window system reports it; then whole frames. The toolkit's
+  // screen is the client area in points of the interface size in use.
   void resize(int width, int height) {
     SDL_SetWindowSize(gpu_.gl->window(), width, height);
     app().surface_config.width = static_cast<std::uint32_t>(width);
@@ -131,8 +132,9 @@ class DrivenAppGlTest : public DemoAppGlTest {
     app().gpu.camera.viewport = {static_cast<float>(width), static_cast<float>(height)};
     driver().frame(3);
     ImGui::SetCurrentContext(app().ui_context->imgui);
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(width));
-    ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(height));
+    const float zoom = app().ui_zoom.factor();
+    ASSERT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(width) / zoom);
+    ASSERT_EQ(ImGui::GetIO().DisplaySize.y, static_cast<float>(height) / zoom);
   }
 
   // The App at the character list with Ana in it, the HUD set aside for the entry, as the

@@ -4,6 +4,8 @@
 // its edges, its heading centred in it and staying at its top, and every control lies in the part of
 // the window that shows or comes into it as the wheel over the body's scrollbars scrolls the body. At
 // 1280 × 720 and 100 % the windows stand where they did, as wide as their bodies, and nothing scrolls.
+// At 175 % and 200 %, as the client widens from 800 to 1280 pixels, the body's last row shows whole
+// above its scrollbar across wherever the screen is tall enough for both.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,17 +14,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
 #include "app/screens/changelog_window.hpp"
 #include "app/screens/login_window.hpp"
+#include "app/screens/screen_style.hpp"
 #include "app/screens/update_window.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/boot.hpp"
@@ -73,7 +78,8 @@ update::SharedStatus& program_update_status() {
   return *status;
 }
 
-class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing::WithParamInterface<PreGameCase> {
+// A pre-game window reached as the player reaches it, and what the test reads of its layout.
+class PreGamePanel : public testing::CharacterListAppGlTest {
  protected:
   void TearDown() override {
     program_update_status().set(update::status::UpToDate{});
@@ -82,7 +88,8 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
 
   // Ana enters the world at `width` × `height` pixels, the player sets the interface size `scale`
   // there and logs out; then the case's window is opened as the player opens it.
-  void open(int width, int height, std::uint16_t scale) {
+  void open(const PreGameCase& c, int width, int height, std::uint16_t scale) {
+    case_ = &c;
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
     app().character_name = "Ana";
     session_.emplace(app().net->start_session());
@@ -96,7 +103,6 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
     driver().frame(3);
     ASSERT_TRUE(std::holds_alternative<CharacterScreen>(app().screen)) << "the logout did not lead to the characters";
 
-    const PreGameCase& c = GetParam();
     switch (c.window) {
       case PreGame::CharacterSelection:
         break;
@@ -132,7 +138,7 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
 
   ImGuiWindow* panel() {
     ImGui::SetCurrentContext(app().ui_context->imgui);
-    ImGuiWindow* window = ImGui::FindWindowByName(GetParam().panel);
+    ImGuiWindow* window = ImGui::FindWindowByName(case_->panel);
     return window != nullptr && window->Active && !window->Hidden ? window : nullptr;
   }
 
@@ -140,7 +146,7 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
   ImGuiWindow* body() {
     ImGuiWindow* parent = panel();
     if (parent == nullptr) return nullptr;
-    const std::string part = std::string("/") + GetParam().body + "_";
+    const std::string part = std::string("/") + case_->body + "_";
     for (ImGuiWindow* child : ImGui::GetCurrentContext()->Windows) {
       if (child->ParentWindow == parent && child->Active &&
           std::string_view(child->Name).find(part) != std::string_view::npos) {
@@ -217,12 +223,29 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
                   << testing::describe_rect(view());
   }
 
+  // Idle frames lay the window out alike: the same rectangle and the same scrollbars on the body.
+  void expect_steady() {
+    const ImRect window = panel()->Rect();
+    const bool bars[] = {body()->ScrollbarX, body()->ScrollbarY};
+    driver().frame(2);
+    const ImRect again = panel()->Rect();
+    EXPECT_TRUE(again.Min.x == window.Min.x && again.Min.y == window.Min.y && again.Max.x == window.Max.x &&
+                again.Max.y == window.Max.y)
+        << testing::describe_rect(window) << ", then " << testing::describe_rect(again);
+    EXPECT_EQ(body()->ScrollbarX, bars[0]);
+    EXPECT_EQ(body()->ScrollbarY, bars[1]);
+  }
+
   std::optional<net::SessionChannels> session_;
+  // The window the test opened.
+  const PreGameCase* case_ = nullptr;
 };
 
+class PreGameWindows : public PreGamePanel, public ::testing::WithParamInterface<PreGameCase> {};
+
 TEST_P(PreGameWindows, at_800x600_and_200_percent_the_window_stands_whole_and_scrolls_to_every_control) {
-  ASSERT_NO_FATAL_FAILURE(open(800, 600, 200));
   const PreGameCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, 800, 600, 200));
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   const ImRect window = panel()->Rect();
   EXPECT_TRUE(ImRect(8.0f, 8.0f, screen.x - 8.0f, screen.y - 8.0f).Contains(window))
@@ -241,15 +264,7 @@ TEST_P(PreGameWindows, at_800x600_and_200_percent_the_window_stands_whole_and_sc
     }
   }
 
-  // Idle frames lay the window out alike.
-  const bool bars[] = {body()->ScrollbarX, body()->ScrollbarY};
-  driver().frame(2);
-  const ImRect again = panel()->Rect();
-  EXPECT_TRUE(again.Min.x == window.Min.x && again.Min.y == window.Min.y && again.Max.x == window.Max.x &&
-              again.Max.y == window.Max.y)
-      << testing::describe_rect(window) << ", then " << testing::describe_rect(again);
-  EXPECT_EQ(body()->ScrollbarX, bars[0]);
-  EXPECT_EQ(body()->ScrollbarY, bars[1]);
+  expect_steady();
 
   for (const std::string& control : c.controls) {
     SCOPED_TRACE(control);
@@ -270,8 +285,8 @@ TEST_P(PreGameWindows, at_800x600_and_200_percent_the_window_stands_whole_and_sc
 }
 
 TEST_P(PreGameWindows, at_1280x720_and_100_percent_the_window_stands_as_wide_as_its_body_where_it_did) {
-  ASSERT_NO_FATAL_FAILURE(open(1280, 720, 100));
   const PreGameCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, 1280, 720, 100));
   const ImRect window = panel()->Rect();
   EXPECT_EQ(window.GetWidth(), c.body_width + k_panel_margins);
   const ui::Vec2f centre = c.centre(1280.0f, 720.0f);
@@ -343,6 +358,74 @@ INSTANTIATE_TEST_SUITE_P(Windows, PreGameWindows, ::testing::ValuesIn(k_windows)
                          [](const ::testing::TestParamInfo<PreGameCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The client widths of the sweep, in pixels, and its height: tall enough at 200 % for the rows of
+// every window below and the bar across them.
+constexpr int k_narrowest = 800;
+constexpr int k_widest = 1280;
+constexpr int k_width_step = 8;
+constexpr int k_sweep_height = 800;
+
+// A pre-game window at an interface size (in percent).
+using WindowAtScale = std::tuple<PreGameCase, std::uint16_t>;
+
+class PreGameWidths : public PreGamePanel, public ::testing::WithParamInterface<WindowAtScale> {};
+
+// The player who logged out at the interface size widens the client from 800 to 1280 pixels a few at
+// a time: at every width the window is steady, and where its rows are wider than the window, the last
+// of them shows whole above the scrollbar across and the body has no scrollbar down, wherever the
+// screen lets the window be that much taller.
+TEST_P(PreGameWidths, at_every_client_width_the_last_row_shows_whole_above_the_scrollbar_across) {
+  const auto& [c, scale] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, k_narrowest, k_sweep_height, scale));
+  for (int width = k_narrowest; width <= k_widest; width += k_width_step) {
+    SCOPED_TRACE(std::to_string(width) + " × " + std::to_string(k_sweep_height) + " pixels at " +
+                 std::to_string(scale) + " %");
+    ASSERT_NO_FATAL_FAILURE(resize(width, k_sweep_height));
+    ASSERT_NE(panel(), nullptr) << c.panel << " is not shown";
+    const ImGuiWindow* region = body();
+    ASSERT_NE(region, panel()) << "no body region";
+    const ImRect window = panel()->Rect();
+    // Where the window is as tall as the screen lets it be, its body scrolls down.
+    const float tallest = ImGui::GetIO().DisplaySize.y - 2.0f * k_panel_screen_margin;
+    if (window.GetHeight() < tallest - 0.5f) {
+      EXPECT_FALSE(region->ScrollbarY) << "the body of the window at " << testing::describe_rect(window)
+                                       << " scrolls down, though the screen lets it be " << tallest << " tall";
+      float last_row = 0.0f;
+      for (const std::string& control : c.controls) last_row = std::max(last_row, rect_of(control).Max.y);
+      if (region->ScrollbarX) {
+        const ImRect across = ImGui::GetWindowScrollbarRect(const_cast<ImGuiWindow*>(region), ImGuiAxis_X);
+        EXPECT_LE(last_row, across.Min.y)
+            << "the last row ends at " << last_row << ", under the scrollbar at " << testing::describe_rect(across);
+      }
+    }
+    expect_steady();
+  }
+}
+
+// The windows whose rows the sweep's screens squeeze across: wider than the panel on the narrowest
+// screen at 200 %. The login box and the update question are narrower; they stand as wide as their
+// rows at every width of the sweep.
+std::vector<PreGameCase> squeezed_windows() {
+  const float narrowest_panel = static_cast<float>(k_narrowest) / 2.0f - 2.0f * k_panel_screen_margin;
+  std::vector<PreGameCase> squeezed;
+  std::ranges::copy_if(k_windows, std::back_inserter(squeezed),
+                       [&](const PreGameCase& c) { return c.body_width + k_panel_margins > narrowest_panel; });
+  return squeezed;
+}
+
+std::string width_case_name(const ::testing::TestParamInfo<WindowAtScale>& info) {
+  return std::get<0>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(At175Percent, PreGameWidths,
+                         ::testing::Combine(::testing::ValuesIn(squeezed_windows()),
+                                            ::testing::Values(std::uint16_t{175})),
+                         width_case_name);
+INSTANTIATE_TEST_SUITE_P(At200Percent, PreGameWidths,
+                         ::testing::Combine(::testing::ValuesIn(squeezed_windows()),
+                                            ::testing::Values(std::uint16_t{200})),
+                         width_case_name);
 
 }  // namespace
 }  // namespace kavra::app
