@@ -103,17 +103,10 @@ KeptKeys::Waiter* KeptKeys::keeper() {
 }
 
 void KeptKeys::keep(InputEvents& events) {
-  unclaimed_before_ = std::move(unclaimed_);
-  unclaimed_.clear();
   Waiter* waiter = keeper();
   for (Waiter& each : waiters_) each.seen = false;
-  if (waiter == nullptr) {
-    if (text_field_holds_keyboard()) return;
-    for (const InputEvent& event : events.events()) {
-      if (std::holds_alternative<TextInput>(event)) unclaimed_.push_back(event);
-    }
-    return;
-  }
+  kept_this_frame_ = waiter != nullptr;
+  if (waiter == nullptr) return;
   std::vector<InputEvent> passed;
   for (const InputEvent& event : events.events()) {
     bool keep = std::holds_alternative<TextInput>(event);
@@ -135,6 +128,15 @@ void KeptKeys::keep(InputEvents& events) {
   }
   events.clear();
   for (InputEvent& event : passed) events.push(std::move(event));
+}
+
+void KeptKeys::note_unclaimed(const InputEvents& events) {
+  unclaimed_before_ = std::move(unclaimed_);
+  unclaimed_.clear();
+  if (kept_this_frame_ || text_field_holds_keyboard()) return;
+  for (const InputEvent& event : events.events()) {
+    if (std::holds_alternative<TextInput>(event)) unclaimed_.push_back(event);
+  }
 }
 
 KeptKeysScope::KeptKeysScope(KeptKeys& kept) : previous_(std::exchange(g_kept, &kept)) {}

@@ -57,9 +57,12 @@ class KeptKeys {
   void settle(std::vector<InputEvent>& back);
   // Between frames, before anything else reads the frame's keys: takes the keys that act in a text
   // field out of `events` and keeps them for the field that waits for the keyboard, when one does
-  // and (unless it asked) no other field holds it. With no field holding or waiting, notes the text
-  // that reaches the toolkit, for a field that asks for the keyboard in this frame.
+  // and (unless it asked) no other field holds it.
   void keep(InputEvents& events);
+  // As the frame's keys are handed to the toolkit, once every other consumer (the HUD's bound keys)
+  // took its own: with no field holding or waiting for the keyboard, notes the text that reaches
+  // the toolkit and acts nowhere, for a field that asks for the keyboard in this frame or the next.
+  void note_unclaimed(const InputEvents& events);
 
   // While the toolkit's frame is built: see ask_keyboard and wait_for_keyboard.
   void ask(ImGuiID field, TypedBefore typed_before);
@@ -90,6 +93,8 @@ class KeptKeys {
   Waiter* keeper();
 
   std::vector<Waiter> waiters_;
+  // The frame's keys went to a waiting field.
+  bool kept_this_frame_ = false;
   // Text that reached the toolkit with no field holding or waiting for the keyboard: in this frame
   // and the one before.
   std::vector<InputEvent> unclaimed_;

@@ -121,7 +121,10 @@ class FrameInputEvents {
   const ui::InputEvents& events() const { return events_; }
   // Hands the events still in the list to the toolkit for the frame about to start (before the
   // toolkit's NewFrame).
-  void feed_toolkit(ImGuiIO& io) { feed_.feed(io, events_.events()); }
+  void feed_toolkit(ImGuiIO& io) {
+    kept_.note_unclaimed(events_);
+    feed_.feed(io, events_.events());
+  }
   // The keys kept for a text field that waits for the keyboard (ui/kept_keys.hpp); the toolkit's
   // frame reports to them through a ui::KeptKeysScope.
   ui::KeptKeys& kept_keys() { return kept_; }
