@@ -84,11 +84,7 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
   // there and logs out; then the case's window is opened as the player opens it.
   void open(int width, int height, std::uint16_t scale) {
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
-    app().character_name = "Ana";
-    session_.emplace(app().net->start_session());
-    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
-    driver().frame(3);
-    ASSERT_TRUE(is_game_screen(app().screen));
+    ASSERT_NO_FATAL_FAILURE(enter_world());
     hud().ui.scale = scale;
     driver().frame(3);
     app().logout_requested = true;
@@ -216,8 +212,6 @@ class PreGameWindows : public testing::CharacterListAppGlTest, public ::testing:
     ADD_FAILURE() << label << " at " << testing::describe_rect(rect_of(label)) << " never came into the view "
                   << testing::describe_rect(view());
   }
-
-  std::optional<net::SessionChannels> session_;
 };
 
 TEST_P(PreGameWindows, at_800x600_and_200_percent_the_window_stands_whole_and_scrolls_to_every_control) {
