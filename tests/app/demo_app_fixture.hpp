@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -167,6 +168,11 @@ class DrivenAppGlTest : public DemoAppGlTest {
   App& app() { return *app_; }
   test::AppDriver& driver() { return *driver_; }
   ui::GameHud& hud() { return *screen_hud(app().screen); }
+  // The widget with this label was drawn in the last frame and is the toolkit's active item (a text
+  // field holding the keyboard).
+  bool active(std::string_view label) {
+    return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
+  }
 
  protected:
   std::unique_ptr<App> app_;
@@ -177,6 +183,16 @@ class DrivenAppGlTest : public DemoAppGlTest {
 inline std::string describe_rect(const ImRect& r) {
   return "(" + std::to_string(r.Min.x) + ", " + std::to_string(r.Min.y) + ") to (" + std::to_string(r.Max.x) + ", " +
          std::to_string(r.Max.y) + ")";
+}
+
+// The centre of a tile of the player's floor on the screen, in window pixels, as the last frame drew
+// the world.
+inline ImVec2 tile_centre(const App& app, std::int32_t x, std::int32_t y) {
+  const ViewGeometry& view = app.game_frame.view;
+  const auto [left, top, width, height] = view.view_rect;
+  const auto& camera = app.frame.player.camera_centre;
+  return ImVec2(left + width / 2 + (x * 32.0f + 16.0f - std::round(camera[0] + 16.0f)) * view.display_scale,
+                top + height / 2 + (y * 32.0f + 16.0f - std::round(camera[1] + 16.0f)) * view.display_scale);
 }
 
 // The session's server opens the player's empty backpack (container 0, 20 slots).
@@ -222,6 +238,37 @@ class CharacterListAppGlTest : public DrivenAppGlTest {
     driver_ = std::make_unique<test::AppDriver>(app());
     driver().frame();
   }
+
+  // Ana enters the world as the server lets her in, through a session the test starts with the App's
+  // client.
+  void enter_world() {
+    app().character_name = "Ana";
+    session_.emplace(app().net->start_session());
+    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
+    driver().frame(3);
+    ASSERT_TRUE(is_game_screen(app().screen));
+  }
+
+  // Ctrl and a letter, as the player types them.
+  void press_ctrl(int scancode) {
+    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
+    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
+    driver().key_up(SDL_SCANCODE_LCTRL);
+    // A question it asks is laid out in its first frame and shown in the middle of the screen after it.
+    driver().frame(3);
+  }
+
+  // Ctrl+L and "Yes", and the server's answer.
+  void log_out() {
+    press_ctrl(SDL_SCANCODE_L);
+    driver().click("Yes");
+    ASSERT_TRUE(app().logout_requested);
+    session_->events.send(net::ev::Disconnected{"Logged out."});
+    driver().frame(2);
+    ASSERT_FALSE(is_game_screen(app().screen));
+  }
+
+  std::optional<net::SessionChannels> session_;
 };
 
 }  // namespace kavra::app::testing

@@ -608,14 +608,7 @@ class MapDrags : public KeyRouting {
   }
 
   // The centre of a tile of the player's floor on the screen, as the last frame drew the world.
-  ImVec2 tile_centre(std::int32_t x, std::int32_t y) {
-    const ViewGeometry& view = app().game_frame.view;
-    const auto [left, top, width, height] = view.view_rect;
-    const auto& camera = app().frame.player.camera_centre;
-    const float zoom = view.display_scale;
-    return ImVec2(left + width / 2 + (x * 32.0f + 16.0f - std::round(camera[0] + 16.0f)) * zoom,
-                  top + height / 2 + (y * 32.0f + 16.0f - std::round(camera[1] + 16.0f)) * zoom);
-  }
+  ImVec2 tile_centre(std::int32_t x, std::int32_t y) { return testing::tile_centre(app(), x, y); }
 };
 
 TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_line) {

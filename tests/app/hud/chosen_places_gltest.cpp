@@ -47,15 +47,7 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
  protected:
   void enter(int width, int height) {
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
-    enter_again();
-  }
-
-  void enter_again() {
-    app().character_name = "Ana";
-    session_.emplace(app().net->start_session());
-    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
-    driver().frame(3);
-    ASSERT_TRUE(is_game_screen(app().screen));
+    enter_world();
   }
 
   // The windows that open by default, and more as the player and the server open them.
@@ -137,15 +129,6 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
     EXPECT_GE(buttons, 6);
   }
 
-  // Ctrl and a letter, as the player types them.
-  void press_ctrl(int scancode) {
-    driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
-    driver().press_key(scancode, ui::KeyModifiers{.ctrl = true});
-    driver().key_up(SDL_SCANCODE_LCTRL);
-    // The question is laid out in its first frame and shown in the middle of the screen after it.
-    driver().frame(3);
-  }
-
   // Ctrl+Q and "Yes", and what the event loop does after the frame that asked to quit.
   void quit() {
     press_ctrl(SDL_SCANCODE_Q);
@@ -154,23 +137,11 @@ class ChosenPlaces : public testing::CharacterListAppGlTest {
     save_app_on_exit(app());
   }
 
-  // Ctrl+L and "Yes", and the server's answer.
-  void log_out() {
-    press_ctrl(SDL_SCANCODE_L);
-    driver().click("Yes");
-    ASSERT_TRUE(app().logout_requested);
-    session_->events.send(net::ev::Disconnected{"Logged out."});
-    driver().frame(2);
-    ASSERT_FALSE(is_game_screen(app().screen));
-  }
-
   ImRect window_rect(std::string_view id_source) {
     const ImGuiWindow* window = shown_window(id_source);
     EXPECT_NE(window, nullptr) << id_source;
     return window != nullptr ? window->Rect() : ImRect();
   }
-
-  std::optional<net::SessionChannels> session_;
 };
 
 class ChosenPlacesAfterChanges : public ChosenPlaces, public ::testing::WithParamInterface<ChosenPlacesSequence> {};
@@ -305,7 +276,7 @@ TEST_P(ChosenPlacesSaved, a_quit_or_logout_at_900_by_650_saves_the_chosen_places
   if (GetParam() == Ending::Quit) return;
   // The next entry at the full size shows the places the player chose.
   ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
-  ASSERT_NO_FATAL_FAILURE(enter_again());
+  ASSERT_NO_FATAL_FAILURE(enter_world());
   driver().frame(2);
   for (const auto& [key, id] : windows) {
     SCOPED_TRACE(key);
@@ -356,7 +327,7 @@ class WindowsInRoom : public ChosenPlaces, public ::testing::WithParamInterface<
     driver_.reset();
     app_.reset();
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
-    enter_again();
+    enter_world();
   }
 
   void save_preset(std::string_view name) {
@@ -557,7 +528,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
       };
       expect_saved("battle", saved->battle.pos);
       expect_saved("quest_tracker", saved->quest_tracker.pos);
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       session_->events.send(net::ev::QuestLog{{mill}});
       driver().frame(3);
       std::erase_if(arranged, [](const auto& entry) {
@@ -579,7 +550,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
       ASSERT_NO_FATAL_FAILURE(close_by_its_button(ui::kQuestTrackerWindow));
       ASSERT_EQ(shown_window(ui::kQuestTrackerWindow), nullptr);
       ASSERT_NO_FATAL_FAILURE(log_out());
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
       ASSERT_NO_FATAL_FAILURE(track_the_mill());
       EXPECT_EQ(window_rect(ui::kQuestTrackerWindow).Min.x, flush.Min.x);
@@ -623,14 +594,14 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
       arranged = placed_windows();
       ASSERT_NO_FATAL_FAILURE(resize(900, 650));
       ASSERT_NO_FATAL_FAILURE(log_out());
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       ASSERT_NO_FATAL_FAILURE(log_out());
       const std::string text = core::read_file(layout_file()).value_or("");
       const std::optional<ui::WindowLayout> saved = ui::parse_window_layout(text);
       ASSERT_TRUE(saved) << text;
       ASSERT_EQ(saved->screen_size, (ui::Vec2f{900, 650})) << text;
       ASSERT_NO_FATAL_FAILURE(resize(1280, 720));
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       ASSERT_NO_FATAL_FAILURE(track_the_mill());
       std::erase_if(arranged,
                     [](const auto& entry) { return entry.first.find("container_window") != std::string::npos; });
@@ -655,7 +626,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
       arranged = placed_windows();
       ASSERT_NO_FATAL_FAILURE(resize(900, 650));
       ASSERT_NO_FATAL_FAILURE(log_out());
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       ASSERT_NE(shown_window(ui::kVipListWindow), nullptr);
       std::erase_if(arranged,
                     [](const auto& entry) { return entry.first.find("container_window") != std::string::npos; });
@@ -673,7 +644,7 @@ TEST_P(WindowsInRoom, every_window_lies_in_the_room_after_the_path_and_full_size
     case RoomPath::LoginAgain:
       ASSERT_NO_FATAL_FAILURE(resize(900, 650));
       ASSERT_NO_FATAL_FAILURE(log_out());
-      ASSERT_NO_FATAL_FAILURE(enter_again());
+      ASSERT_NO_FATAL_FAILURE(enter_world());
       std::erase_if(arranged, [](const auto& entry) {
         return entry.first.find("vip") != std::string::npos ||
                entry.first.find("container_window") != std::string::npos;

@@ -35,10 +35,6 @@ class HeldKeyboardBase : public testing::SessionAppGlTest {
   }
 
  public:
-  bool active(std::string_view label) {
-    return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
-  }
-
   // The chat turned on with Enter, its line holding the keyboard.
   void chat_on() {
     driver().press_key(SDL_SCANCODE_RETURN);

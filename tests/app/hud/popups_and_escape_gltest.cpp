@@ -29,10 +29,6 @@ class PopupsAndEscape : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  bool active(std::string_view label) {
-    return driver().has_widget(label) && driver().active_id() == driver().widget(label).id;
-  }
-
   void open_window(const char* menu_bar_button, const char* shown_widget) {
     if (!driver().has_widget(shown_widget)) driver().click(menu_bar_button);
     driver().frame(2);

@@ -63,11 +63,7 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
     if (HasFatalFailure()) return;
     const SqueezedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), c.width, c.height));
-    app().character_name = "Ana";
-    session_.emplace(app().net->start_session());
-    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
-    driver().frame(3);
-    ASSERT_TRUE(is_game_screen(app().screen));
+    ASSERT_NO_FATAL_FAILURE(enter_world());
     // The menu bar's buttons as the player finds them at the usual interface size.
     if (c.window == Squeezed::Options) driver().click("Options");
     hud().ui.scale = 200;
@@ -270,8 +266,6 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
     }
     return nullptr;
   }
-
-  std::optional<net::SessionChannels> session_;
 };
 
 TEST_P(SqueezedWindows, the_window_lies_in_the_room_and_its_close_button_lies_in_the_room_and_closes_it) {

@@ -91,11 +91,7 @@ class PreGamePanel : public testing::CharacterListAppGlTest {
   void open(const PreGameCase& c, int width, int height, std::uint16_t scale) {
     case_ = &c;
     ASSERT_NO_FATAL_FAILURE(start_at_character_list(demo_app(), width, height));
-    app().character_name = "Ana";
-    session_.emplace(app().net->start_session());
-    session_->events.send(net::ev::EnteredWorld{268435456, {5, 5, 7}});
-    driver().frame(3);
-    ASSERT_TRUE(is_game_screen(app().screen));
+    ASSERT_NO_FATAL_FAILURE(enter_world());
     hud().ui.scale = scale;
     driver().frame(3);
     app().logout_requested = true;
@@ -236,7 +232,6 @@ class PreGamePanel : public testing::CharacterListAppGlTest {
     EXPECT_EQ(body()->ScrollbarY, bars[1]);
   }
 
-  std::optional<net::SessionChannels> session_;
   // The window the test opened.
   const PreGameCase* case_ = nullptr;
 };

@@ -84,13 +84,7 @@ class DragsAtALowFrameRate : public testing::SessionAppGlTest {
   }
 
   // The centre of a tile of the player's floor on the screen, as the last frame drew the world.
-  ImVec2 tile_centre(std::int32_t x, std::int32_t y) {
-    const ViewGeometry& view = app().game_frame.view;
-    const auto [left, top, width, height] = view.view_rect;
-    const auto& camera = app().frame.player.camera_centre;
-    return ImVec2(left + width / 2 + (x * 32.0f + 16.0f - std::round(camera[0] + 16.0f)) * view.display_scale,
-                  top + height / 2 + (y * 32.0f + 16.0f - std::round(camera[1] + 16.0f)) * view.display_scale);
-  }
+  ImVec2 tile_centre(std::int32_t x, std::int32_t y) { return testing::tile_centre(app(), x, y); }
 
   // The item moves sent since the last call.
   std::vector<net::cmd::MoveThing> sent() {
