@@ -1,5 +1,6 @@
 #include "ui/kept_keys.hpp"
 
+#include <SDL_scancode.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -20,6 +21,50 @@ constexpr int k_ask_frames = 3;
 
 bool valid_scancode(std::int32_t scancode, std::size_t keys) {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < keys;
+}
+
+// A key press a field that asks for the keyboard takes from what no field took before it asked: one
+// that edits text. Not Enter nor Tab: with no field holding the keyboard they may have acted elsewhere
+// (a dialog's Enter).
+bool claimable_press(const InputEvent& event) {
+  const KeyInput* press = key_press_of(event);
+  if (press == nullptr) return false;
+  if (std::holds_alternative<ClipboardInput>(event)) return true;
+  return is_editing_press(*press) && press->scancode != SDL_SCANCODE_RETURN &&
+         press->scancode != SDL_SCANCODE_KP_ENTER && press->scancode != SDL_SCANCODE_TAB;
+}
+
+const KeyInput* release_of(const InputEvent& event) {
+  const auto* key = std::get_if<KeyInput>(&event);
+  return key != nullptr && !key->pressed ? key : nullptr;
+}
+
+// The text and whole key strokes (a press with its release) of `events`: the toolkit has the key
+// down until it sees the release, so a press given again before then would not count.
+std::vector<InputEvent> whole_strokes(std::vector<InputEvent> events) {
+  std::vector<InputEvent> whole;
+  std::bitset<512> down;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    InputEvent& event = events[i];
+    if (std::holds_alternative<TextInput>(event)) {
+      whole.push_back(std::move(event));
+    } else if (const KeyInput* release = release_of(event)) {
+      if (valid_scancode(release->scancode, down.size()) && down.test(static_cast<std::size_t>(release->scancode))) {
+        down.reset(static_cast<std::size_t>(release->scancode));
+        whole.push_back(std::move(event));
+      }
+    } else if (const KeyInput* press = key_press_of(event); press != nullptr) {
+      const auto let_go = std::ranges::any_of(events.begin() + static_cast<std::ptrdiff_t>(i) + 1, events.end(),
+                                              [&](const InputEvent& later) {
+                                                const KeyInput* r = release_of(later);
+                                                return r != nullptr && r->scancode == press->scancode;
+                                              });
+      if (!let_go || !valid_scancode(press->scancode, down.size())) continue;
+      down.set(static_cast<std::size_t>(press->scancode));
+      whole.push_back(std::move(event));
+    }
+  }
+  return whole;
 }
 
 bool window_shown(ImGuiID window) {
@@ -55,12 +100,13 @@ void KeptKeys::ask(ImGuiID field, TypedBefore typed_before) {
   waiter.asked = true;
   waiter.asked_at = ImGui::GetFrameCount();
   if (typed_before == TypedBefore::Leave) return;
-  // Text that no field took as the window opened was typed for this field; it goes before what was
-  // kept since.
-  std::vector<InputEvent> claimed = std::move(unclaimed_before_);
-  claimed.insert(claimed.end(), std::make_move_iterator(unclaimed_.begin()), std::make_move_iterator(unclaimed_.end()));
+  // What no field took as the window opened was typed for this field; it goes before what was kept
+  // since.
+  std::vector<InputEvent> typed = std::move(unclaimed_before_);
+  typed.insert(typed.end(), std::make_move_iterator(unclaimed_.begin()), std::make_move_iterator(unclaimed_.end()));
   unclaimed_before_.clear();
   unclaimed_.clear();
+  std::vector<InputEvent> claimed = whole_strokes(std::move(typed));
   waiter.kept.insert(waiter.kept.begin(), std::make_move_iterator(claimed.begin()),
                      std::make_move_iterator(claimed.end()));
 }
@@ -134,8 +180,11 @@ void KeptKeys::note_unclaimed(const InputEvents& events) {
   unclaimed_before_ = std::move(unclaimed_);
   unclaimed_.clear();
   if (kept_this_frame_ || text_field_holds_keyboard()) return;
+  // Releases are noted whatever the key: whole_strokes keeps those of the presses claimed.
   for (const InputEvent& event : events.events()) {
-    if (std::holds_alternative<TextInput>(event)) unclaimed_.push_back(event);
+    if (std::holds_alternative<TextInput>(event) || release_of(event) != nullptr || claimable_press(event)) {
+      unclaimed_.push_back(event);
+    }
   }
 }
 

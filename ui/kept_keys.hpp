@@ -16,8 +16,9 @@
 // - ask_keyboard: the field asks for the keyboard (a window's field as the window opens). It waits
 //   from this frame until it holds the keyboard; the wait ends without it when its window is gone,
 //   when another item takes the pointer's press meanwhile, or when the focus does not come within a
-//   few frames. Text typed as the window opened (in the frame of the action that opened it, which no
-//   field took) can be claimed for it too.
+//   few frames. What was typed as the window opened (in the frame of the action that opened it, and
+//   in the frame it asks in) and no field took can be claimed for it too: the text and the editing
+//   keys, but Enter and Tab, which may have acted elsewhere.
 // - wait_for_keyboard: the field waits in this frame without asking (the chat line while a button is
 //   held on the world); it says so every frame it waits.
 // A field that asked comes first; a field that holds the keyboard keeps its keys from one that only
@@ -60,8 +61,9 @@ class KeptKeys {
   // and (unless it asked) no other field holds it.
   void keep(InputEvents& events);
   // As the frame's keys are handed to the toolkit, once every other consumer (the HUD's bound keys)
-  // took its own: with no field holding or waiting for the keyboard, notes the text that reaches
-  // the toolkit and acts nowhere, for a field that asks for the keyboard in this frame or the next.
+  // took its own: with no field holding or waiting for the keyboard, notes the text and the editing
+  // keys that reach the toolkit and act nowhere, for a field that asks for the keyboard in this frame
+  // or the next.
   void note_unclaimed(const InputEvents& events);
 
   // While the toolkit's frame is built: see ask_keyboard and wait_for_keyboard.
@@ -95,8 +97,8 @@ class KeptKeys {
   std::vector<Waiter> waiters_;
   // The frame's keys went to a waiting field.
   bool kept_this_frame_ = false;
-  // Text that reached the toolkit with no field holding or waiting for the keyboard: in this frame
-  // and the one before.
+  // Text and editing keys that reached the toolkit with no field holding or waiting for the
+  // keyboard: in this frame and the one before.
   std::vector<InputEvent> unclaimed_;
   std::vector<InputEvent> unclaimed_before_;
 };

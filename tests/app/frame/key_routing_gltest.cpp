@@ -743,7 +743,7 @@ TEST_F(ChatTypingAroundClicks, a_click_into_another_field_takes_the_letters_type
 }
 
 // A key the player types into the chat line: text, or an editing key pressed and let go.
-struct Stroke {
+struct ChatStroke {
   std::string_view text;
   int scancode = 0;
   ui::KeyModifiers modifiers = {};
@@ -751,7 +751,7 @@ struct Stroke {
 
 class ChatEditingAroundClicks : public ChatTypingAroundClicks {
  protected:
-  void stroke(const Stroke& s) {
+  void stroke(const ChatStroke& s) {
     if (!s.text.empty()) {
       driver().type_text(s.text);
     } else {
@@ -761,7 +761,7 @@ class ChatEditingAroundClicks : public ChatTypingAroundClicks {
 
   // As type_around_a_click, with ten strokes: two before the press within its frame, two after it,
   // two in each of two frames while the button is held, two before the release and two after it.
-  void edit_around_a_click(ImVec2 at, int button, std::span<const Stroke> strokes) {
+  void edit_around_a_click(ImVec2 at, int button, std::span<const ChatStroke> strokes) {
     ASSERT_EQ(strokes.size(), 10u);
     driver().move_pointer(at.x, at.y);
     driver().frame();
@@ -783,9 +783,9 @@ class ChatEditingAroundClicks : public ChatTypingAroundClicks {
 
   // What the strokes make in a line that holds the keyboard throughout: Enter, the strokes one a
   // frame, and the draft before the line is said.
-  std::string made_by(std::span<const Stroke> strokes) {
+  std::string made_by(std::span<const ChatStroke> strokes) {
     press(SDL_SCANCODE_RETURN);
-    for (const Stroke& s : strokes) {
+    for (const ChatStroke& s : strokes) {
       stroke(s);
       driver().frame();
     }
@@ -801,21 +801,21 @@ constexpr int k_backspace = SDL_SCANCODE_BACKSPACE;
 constexpr int k_left = SDL_SCANCODE_LEFT;
 
 TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_keyboard_act_in_it_in_order) {
-  const Stroke on_the_world[] = {
+  const ChatStroke on_the_world[] = {
       {"ab"}, {"c"}, {"", k_backspace}, {"d"}, {"", k_left}, {"e"}, {"", SDL_SCANCODE_END}, {"f"}, {"", k_backspace},
       {"g"}};
-  const Stroke on_a_window[] = {{"", SDL_SCANCODE_HOME},
-                                {"h"},
-                                {"", SDL_SCANCODE_DELETE},
-                                {"", SDL_SCANCODE_END},
-                                {"ij"},
-                                {"", k_left},
-                                {"", k_left},
-                                {"k"},
-                                {"", k_backspace},
-                                {"l"}};
-  const Stroke on_the_chat[] = {{"m"}, {"", k_backspace},      {"no"}, {"", k_left}, {"", k_backspace},
-                                {"p"}, {"", SDL_SCANCODE_END}, {"q"},  {"", k_left}, {"r"}};
+  const ChatStroke on_a_window[] = {{"", SDL_SCANCODE_HOME},
+                                    {"h"},
+                                    {"", SDL_SCANCODE_DELETE},
+                                    {"", SDL_SCANCODE_END},
+                                    {"ij"},
+                                    {"", k_left},
+                                    {"", k_left},
+                                    {"k"},
+                                    {"", k_backspace},
+                                    {"l"}};
+  const ChatStroke on_the_chat[] = {{"m"}, {"", k_backspace},      {"no"}, {"", k_left}, {"", k_backspace},
+                                    {"p"}, {"", SDL_SCANCODE_END}, {"q"},  {"", k_left}, {"r"}};
   press(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(hud().chat_state.chat_on);
   driver().type_text("go ");
@@ -827,13 +827,13 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_
     const char* where;
     ImVec2 at;
     int button;
-    std::span<const Stroke> strokes;
+    std::span<const ChatStroke> strokes;
   } clicks[] = {
       {"the world", tile_centre(3, 6), 0, on_the_world},
       {"the HP/MP window's body", stats.GetCenter(), 0, on_a_window},
       {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), 0, on_the_chat},
   };
-  std::vector<Stroke> all = {{"go "}};
+  std::vector<ChatStroke> all = {{"go "}};
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.where);
     ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.button, click.strokes));
@@ -861,9 +861,9 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_
   driver().click_at(ImVec2(chat.Min.x + 60.0f, chat.Min.y + 8.0f), 1);
   driver().frame();
   ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
-  const Stroke strokes[] = {{"", k_backspace}, {"lo"}, {"", k_left},           {"", k_left},
-                            {"", k_backspace}, {"L"},  {"", SDL_SCANCODE_END}, {"!"}};
-  for (const Stroke& s : strokes) {
+  const ChatStroke strokes[] = {{"", k_backspace}, {"lo"}, {"", k_left},           {"", k_left},
+                                {"", k_backspace}, {"L"},  {"", SDL_SCANCODE_END}, {"!"}};
+  for (const ChatStroke& s : strokes) {
     stroke(s);
     driver().frame();
   }

@@ -140,6 +140,10 @@ TEST(MapPreviewKeys, HeldF10DumpsEveryFrameWhileAHeldPageUpNeedsARepeatedPress) 
   FrameInputEvents input;
   input.record(key(SDL_KEYDOWN, SDL_SCANCODE_F10));
   input.record(key(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN));
+  // A function key ends its frame's keys (a hotkey may fill the chat line): the PageDown read after
+  // it comes in the next frame, with F10 still held.
+  EXPECT_EQ(map_preview_keys(input), (MapPreviewKeys{false, false, true}));
+  input.end_frame();
   EXPECT_EQ(map_preview_keys(input), (MapPreviewKeys{false, true, true}));
   for (int frame = 0; frame < 3; ++frame) {
     input.end_frame();
