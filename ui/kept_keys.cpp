@@ -75,6 +75,11 @@ bool window_shown(ImGuiID window) {
 }  // namespace
 
 void ask_keyboard(ImGuiID field, TypedBefore typed_before) {
+  // The field takes the keyboard as a new edit, its text selected, so that what is typed replaces a
+  // remembered text: the toolkit would otherwise take the cursor back from the field's last edit.
+  if (ImGuiInputTextState* last = ImGui::GetInputTextState(field); last != nullptr && ImGui::GetActiveID() != field) {
+    last->ID = 0;
+  }
   ImGui::SetKeyboardFocusHere();
   if (g_kept != nullptr) g_kept->ask(field, typed_before);
 }

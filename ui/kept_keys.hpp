@@ -45,7 +45,7 @@ enum class TypedBefore : std::uint8_t { Claim, Leave };
 
 // Asks the keyboard for the text field drawn next, whose id is `field` (ImGui::GetID of its label
 // in the current window), as ImGui::SetKeyboardFocusHere() does; the keys typed from now until it
-// holds the keyboard are kept for it.
+// holds the keyboard are kept for it. The field takes the keyboard as a new edit, its text selected.
 void ask_keyboard(ImGuiID field, TypedBefore typed_before = TypedBefore::Claim);
 // The text field `field` waits for the keyboard in this frame without asking for it.
 void wait_for_keyboard(ImGuiID field);

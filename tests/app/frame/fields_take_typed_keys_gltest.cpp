@@ -194,6 +194,30 @@ std::vector<OpeningField> opening_fields() {
        "zed@example.org",
        {},
        k_known_email},
+      // The address was typed into the box before the player logged in (the toolkit keeps that edit's
+      // cursor); it is replaced all the same.
+      {"login_email_after_cancel_with_the_address_typed_before",
+       [](FieldsTakeTypedKeys& t) {
+         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
+         press_cancel_on_character_selection(t);
+         release_primary(t);
+         t.driver().frame(3);
+         t.driver().type_text(k_known_email);
+         // A frame takes one press of each key.
+         t.driver().frame(8);
+         ASSERT_EQ(login_email(t.app()), k_known_email);
+         // The login server's list leads back to Character Selection.
+         t.app().screen = new_character_screen(t.app().character_list);
+         t.driver().frame(3);
+         press_cancel_on_character_selection(t);
+       },
+       release_primary,
+       "##email",
+       login_email,
+       typed_address(),
+       "zed@example.org",
+       {},
+       k_known_email},
       {"login_email_after_a_logout",
        [](FieldsTakeTypedKeys& t) {
          ASSERT_NO_FATAL_FAILURE(t.in_world());
