@@ -624,6 +624,12 @@ TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_l
 
 // With the chat line on, letters typed in the frame of a press, while the button is held and in the
 // frame of its release all reach the line, in the order typed, wherever the pointer presses.
+// A key the player types into the chat line: text, or an editing key pressed and let go.
+struct ChatStroke {
+  std::string_view text;
+  int scancode = 0;
+};
+
 class ChatTypingAroundClicks : public MapDrags {
  protected:
   // A window's rectangle as the last frame laid it out.
@@ -637,23 +643,43 @@ class ChatTypingAroundClicks : public MapDrags {
     return window->Rect();
   }
 
-  // Presses the primary button at `at` and lets go there, typing two letters of `letters` (ten)
-  // before the press within its frame, two after it, two in each of two frames while it is held, two
-  // before the release within its frame and two after it.
-  void type_around_a_click(ImVec2 at, std::string_view letters) {
-    ASSERT_EQ(letters.size(), 10u);
+  void stroke(const ChatStroke& s) {
+    if (!s.text.empty()) {
+      driver().type_text(s.text);
+    } else {
+      driver().press_key(s.scancode);
+    }
+  }
+
+  // Presses the primary button at `at` and lets go there, with ten strokes: two before the press
+  // within its frame, two after it, two in each of two frames while the button is held, two before
+  // the release within its frame and two after it.
+  void edit_around_a_click(ImVec2 at, std::span<const ChatStroke> strokes) {
+    ASSERT_EQ(strokes.size(), 10u);
     driver().move_pointer(at.x, at.y);
     driver().frame();
-    driver().type_text(letters.substr(0, 2));
+    const auto two = [&](std::size_t first) {
+      stroke(strokes[first]);
+      stroke(strokes[first + 1]);
+    };
+    two(0);
     driver().pointer_down();
-    driver().type_text(letters.substr(2, 2));
+    two(2);
     driver().frame();
-    driver().type_text(letters.substr(4, 2));
+    two(4);
     driver().frame();
-    driver().type_text(letters.substr(6, 2));
+    two(6);
     driver().pointer_up();
-    driver().type_text(letters.substr(8, 2));
+    two(8);
     driver().frame();
+  }
+
+  // The same with ten letters, one a stroke.
+  void type_around_a_click(ImVec2 at, std::string_view letters) {
+    ASSERT_EQ(letters.size(), 10u);
+    std::vector<ChatStroke> strokes;
+    for (std::size_t i = 0; i < letters.size(); ++i) strokes.push_back({letters.substr(i, 1)});
+    edit_around_a_click(at, strokes);
   }
 };
 
@@ -742,45 +768,10 @@ TEST_F(ChatTypingAroundClicks, a_click_into_another_field_takes_the_letters_type
   }
 }
 
-// A key the player types into the chat line: text, or an editing key pressed and let go.
-struct ChatStroke {
-  std::string_view text;
-  int scancode = 0;
-  ui::KeyModifiers modifiers = {};
-};
-
+// Letters and editing keys typed while the line waits for the keyboard, and a hotkey's text put into
+// the line: the line the player sees is the one the keys make.
 class ChatEditingAroundClicks : public ChatTypingAroundClicks {
  protected:
-  void stroke(const ChatStroke& s) {
-    if (!s.text.empty()) {
-      driver().type_text(s.text);
-    } else {
-      driver().press_key(s.scancode, s.modifiers);
-    }
-  }
-
-  // As type_around_a_click, with ten strokes: two before the press within its frame, two after it,
-  // two in each of two frames while the button is held, two before the release and two after it.
-  void edit_around_a_click(ImVec2 at, int button, std::span<const ChatStroke> strokes) {
-    ASSERT_EQ(strokes.size(), 10u);
-    driver().move_pointer(at.x, at.y);
-    driver().frame();
-    const auto two = [&](std::size_t first) {
-      stroke(strokes[first]);
-      stroke(strokes[first + 1]);
-    };
-    two(0);
-    driver().pointer_down(button);
-    two(2);
-    driver().frame();
-    two(4);
-    driver().frame();
-    two(6);
-    driver().pointer_up(button);
-    two(8);
-    driver().frame();
-  }
-
   // What the strokes make in a line that holds the keyboard throughout: Enter, the strokes one a
   // frame, and the draft before the line is said.
   std::string made_by(std::span<const ChatStroke> strokes) {
@@ -826,17 +817,16 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_
   const struct {
     const char* where;
     ImVec2 at;
-    int button;
     std::span<const ChatStroke> strokes;
   } clicks[] = {
-      {"the world", tile_centre(3, 6), 0, on_the_world},
-      {"the HP/MP window's body", stats.GetCenter(), 0, on_a_window},
-      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), 0, on_the_chat},
+      {"the world", tile_centre(3, 6), on_the_world},
+      {"the HP/MP window's body", stats.GetCenter(), on_a_window},
+      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), on_the_chat},
   };
   std::vector<ChatStroke> all = {{"go "}};
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.where);
-    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.button, click.strokes));
+    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.strokes));
     // The toolkit takes one editing key a frame.
     driver().frame(12);
     all.insert(all.end(), click.strokes.begin(), click.strokes.end());
