@@ -643,6 +643,26 @@ class ChatTypingAroundClicks : public MapDrags {
     return window->Rect();
   }
 
+  // Where the tests click around while typing: a tile of the world, the HP/MP window's body and the
+  // Chat's message area.
+  struct ClickPlaces {
+    ImVec2 world;
+    ImVec2 window_body;
+    ImVec2 chat_messages;
+  };
+
+  // Turns the chat line on and types "go " into it; the places to click, as the frame laid them out.
+  ClickPlaces start_with_go() {
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(hud().chat_state.chat_on);
+    driver().type_text("go ");
+    driver().frame();
+    const ImRect chat = window_rect(ui::kChatWindow);
+    const float line_top = driver().widget("chat_draft").min.y;
+    return {tile_centre(3, 6), window_rect(ui::kStatsWindow).GetCenter(),
+            ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f)};
+  }
+
   void stroke(const ChatStroke& s) {
     if (!s.text.empty()) {
       driver().type_text(s.text);
@@ -684,21 +704,15 @@ class ChatTypingAroundClicks : public MapDrags {
 };
 
 TEST_F(ChatTypingAroundClicks, letters_typed_around_clicks_on_the_world_a_window_and_the_chat_reach_the_line) {
-  press(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(hud().chat_state.chat_on);
-  driver().type_text("go ");
-  driver().frame();
-  const ImRect stats = window_rect(ui::kStatsWindow);
-  const ImRect chat = window_rect(ui::kChatWindow);
-  const float line_top = driver().widget("chat_draft").min.y;
+  const ClickPlaces at = start_with_go();
   const struct {
     const char* where;
     ImVec2 at;
     const char* letters;
   } clicks[] = {
-      {"the world", tile_centre(3, 6), "abcdefghij"},
-      {"the HP/MP window's body", stats.GetCenter(), "klmnopqrst"},
-      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), "uvwxyzABCD"},
+      {"the world", at.world, "abcdefghij"},
+      {"the HP/MP window's body", at.window_body, "klmnopqrst"},
+      {"the chat's message area", at.chat_messages, "uvwxyzABCD"},
       {"the world again", tile_centre(7, 4), "EFGHIJKLMN"},
   };
   std::string typed = "go ";
@@ -807,21 +821,15 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_
                                     {"l"}};
   const ChatStroke on_the_chat[] = {{"m"}, {"", k_backspace},      {"no"}, {"", k_left}, {"", k_backspace},
                                     {"p"}, {"", SDL_SCANCODE_END}, {"q"},  {"", k_left}, {"r"}};
-  press(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(hud().chat_state.chat_on);
-  driver().type_text("go ");
-  driver().frame();
-  const ImRect stats = window_rect(ui::kStatsWindow);
-  const ImRect chat = window_rect(ui::kChatWindow);
-  const float line_top = driver().widget("chat_draft").min.y;
+  const ClickPlaces at = start_with_go();
   const struct {
     const char* where;
     ImVec2 at;
     std::span<const ChatStroke> strokes;
   } clicks[] = {
-      {"the world", tile_centre(3, 6), on_the_world},
-      {"the HP/MP window's body", stats.GetCenter(), on_a_window},
-      {"the chat's message area", ImVec2(chat.GetCenter().x, (chat.Min.y + line_top) / 2.0f + 20.0f), on_the_chat},
+      {"the world", at.world, on_the_world},
+      {"the HP/MP window's body", at.window_body, on_a_window},
+      {"the chat's message area", at.chat_messages, on_the_chat},
   };
   std::vector<ChatStroke> all = {{"go "}};
   for (const auto& click : clicks) {
