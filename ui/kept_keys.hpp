@@ -70,7 +70,7 @@ class KeptKeys {
   void ask(ImGuiID field, TypedBefore typed_before);
   void wait(ImGuiID field);
 
-  // A field waits for the keyboard (tests and the frame's own reports).
+  // Some field waits for the keyboard: the frame then notes again which keys it presses.
   bool waiting() const { return !waiters_.empty(); }
 
  private:
