@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "ui/toolkit_input.hpp"
@@ -23,15 +24,22 @@ bool valid_scancode(std::int32_t scancode, std::size_t keys) {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < keys;
 }
 
-// A key press a field that asks for the keyboard takes from what no field took before it asked: one
-// that edits text. Not Enter nor Tab: with no field holding the keyboard they may have acted elsewhere
-// (a dialog's Enter).
-bool claimable_press(const InputEvent& event) {
+bool is_modifier(std::int32_t scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
+}
+
+// A press that acts in a text field: an editing key, a shortcut, a clipboard command.
+bool field_press(const InputEvent& event) {
   const KeyInput* press = key_press_of(event);
-  if (press == nullptr) return false;
-  if (std::holds_alternative<ClipboardInput>(event)) return true;
-  return is_editing_press(*press) && press->scancode != SDL_SCANCODE_RETURN &&
-         press->scancode != SDL_SCANCODE_KP_ENTER && press->scancode != SDL_SCANCODE_TAB;
+  return press != nullptr && (std::holds_alternative<ClipboardInput>(event) || is_editing_press(*press));
+}
+
+// Enter and Tab handed to the toolkit with no field holding the keyboard go to the window: a
+// dialog's Enter, the toolkit's move to a field.
+bool acts_on_the_window(const InputEvent& event) {
+  const KeyInput* press = key_press_of(event);
+  return press != nullptr && (press->scancode == SDL_SCANCODE_RETURN || press->scancode == SDL_SCANCODE_KP_ENTER ||
+                              press->scancode == SDL_SCANCODE_TAB);
 }
 
 const KeyInput* release_of(const InputEvent& event) {
@@ -39,49 +47,70 @@ const KeyInput* release_of(const InputEvent& event) {
   return key != nullptr && !key->pressed ? key : nullptr;
 }
 
-// The text and whole key strokes (a press with its release) of `events`: the toolkit has the key
-// down until it sees the release, so a press given again before then would not count.
-std::vector<InputEvent> whole_strokes(std::vector<InputEvent> events) {
-  std::vector<InputEvent> whole;
-  std::bitset<512> down;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    InputEvent& event = events[i];
-    if (std::holds_alternative<TextInput>(event)) {
-      whole.push_back(std::move(event));
-    } else if (const KeyInput* release = release_of(event)) {
-      if (valid_scancode(release->scancode, down.size()) && down.test(static_cast<std::size_t>(release->scancode))) {
-        down.reset(static_cast<std::size_t>(release->scancode));
-        whole.push_back(std::move(event));
-      }
-    } else if (const KeyInput* press = key_press_of(event); press != nullptr) {
-      const auto let_go = std::ranges::any_of(events.begin() + static_cast<std::ptrdiff_t>(i) + 1, events.end(),
-                                              [&](const InputEvent& later) {
-                                                const KeyInput* r = release_of(later);
-                                                return r != nullptr && r->scancode == press->scancode;
-                                              });
-      if (!let_go || !valid_scancode(press->scancode, down.size())) continue;
-      down.set(static_cast<std::size_t>(press->scancode));
-      whole.push_back(std::move(event));
-    }
-  }
-  return whole;
-}
-
 bool window_shown(ImGuiID window) {
   const ImGuiWindow* found = ImGui::FindWindowByID(window);
   return found != nullptr && (found->Active || found->WasActive);
 }
 
+// Takes a press back from the toolkit's frame being built, as if it had not come: the key is up,
+// and nothing drawn later in the frame reads it as pressed, held or let go.
+void take_back_from_toolkit(std::int32_t scancode) {
+  ImGuiIO& io = ImGui::GetIO();
+  constexpr std::size_t k_toolkit_keys = sizeof(io.KeysDown) / sizeof(io.KeysDown[0]);
+  if (!valid_scancode(scancode, k_toolkit_keys)) return;
+  const auto index = static_cast<std::size_t>(scancode);
+  io.KeysDown[index] = false;
+  io.KeysDownDuration[index] = -1.0f;
+  io.KeysDownDurationPrev[index] = -1.0f;
+}
+
+struct TabTarget {
+  ImGuiID field = 0;
+  ImGuiID window = 0;
+};
+
+// The text field that a Tab handed to the toolkit in the frame just built gives the keyboard to in
+// the next one: the toolkit resolves the move as that frame starts, in this order of results.
+std::optional<TabTarget> tab_target() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool tabbing = (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
+  // A field asking for the keyboard moves it the same way; that one waits on its own.
+  const bool asked = (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) != 0;
+  if (!g.NavMoveSubmitted || !tabbing || asked) return std::nullopt;
+  const ImGuiNavItemData* result = g.NavMoveResultLocal.ID != 0   ? &g.NavMoveResultLocal
+                                   : g.NavMoveResultOther.ID != 0 ? &g.NavMoveResultOther
+                                                                  : nullptr;
+  if ((g.NavTabbingCounter == 1 || g.NavTabbingDir == 0) && g.NavTabbingResultFirst.ID != 0) {
+    result = &g.NavTabbingResultFirst;
+  }
+  if (result == nullptr || (result->InFlags & ImGuiItemFlags_Inputable) == 0 || result->Window == nullptr) {
+    return std::nullopt;
+  }
+  return TabTarget{result->ID, result->Window->ID};
+}
+
 }  // namespace
 
-void ask_keyboard(ImGuiID field, TypedBefore typed_before) {
+void ask_keyboard(ImGuiID field) {
   // The field takes the keyboard as a new edit, its text selected, so that what is typed replaces a
   // remembered text: the toolkit would otherwise take the cursor back from the field's last edit.
   if (ImGuiInputTextState* last = ImGui::GetInputTextState(field); last != nullptr && ImGui::GetActiveID() != field) {
     last->ID = 0;
   }
   ImGui::SetKeyboardFocusHere();
-  if (g_kept != nullptr) g_kept->ask(field, typed_before);
+  if (g_kept != nullptr) g_kept->ask(field, true);
+}
+
+void ask_keyboard_back(ImGuiID field, std::string_view text) {
+  // The toolkit goes on with the field's last edit when it takes the keyboard back; an edit of
+  // another text would undo into nonsense.
+  if (ImGuiInputTextState* last = ImGui::GetInputTextState(field); last != nullptr && ImGui::GetActiveID() != field) {
+    const bool same_text =
+        last->TextAIsValid && last->TextA.Data != nullptr && std::string_view(last->TextA.Data) == text;
+    if (!same_text) last->ID = 0;
+  }
+  ImGui::SetKeyboardFocusHere();
+  if (g_kept != nullptr) g_kept->ask(field, false);
 }
 
 void wait_for_keyboard(ImGuiID field) {
@@ -96,7 +125,11 @@ KeptKeys::Waiter& KeptKeys::waiter_for(ImGuiID field) {
   return waiter;
 }
 
-void KeptKeys::ask(ImGuiID field, TypedBefore typed_before) {
+bool KeptKeys::taken_back(int scancode) const {
+  return valid_scancode(scancode, k_keys) && taken_back_.test(static_cast<std::size_t>(scancode));
+}
+
+void KeptKeys::ask(ImGuiID field, bool claim) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   Waiter& waiter = waiter_for(field);
   waiter.window = g.CurrentWindow != nullptr ? g.CurrentWindow->ID : 0;
@@ -104,14 +137,43 @@ void KeptKeys::ask(ImGuiID field, TypedBefore typed_before) {
   if (!waiter.asked) waiter.active_at_ask = g.ActiveId;
   waiter.asked = true;
   waiter.asked_at = ImGui::GetFrameCount();
-  if (typed_before == TypedBefore::Leave) return;
-  // What no field took as the window opened was typed for this field; it goes before what was kept
-  // since.
-  std::vector<InputEvent> typed = std::move(unclaimed_before_);
+  if (claim) claim_typed_before(waiter);
+}
+
+void KeptKeys::claim_typed_before(Waiter& waiter) {
+  // The frame before handed its keys to the toolkit then: what went to the window stays there.
+  std::vector<InputEvent> typed;
+  for (InputEvent& event : unclaimed_before_) {
+    if (!acts_on_the_window(event)) typed.push_back(std::move(event));
+  }
+  // This frame's are taken back from the toolkit before anything later in the frame reads them.
+  const std::size_t now = typed.size();
   typed.insert(typed.end(), std::make_move_iterator(unclaimed_.begin()), std::make_move_iterator(unclaimed_.end()));
   unclaimed_before_.clear();
   unclaimed_.clear();
-  std::vector<InputEvent> claimed = whole_strokes(std::move(typed));
+
+  std::vector<InputEvent> claimed;
+  std::bitset<k_keys> down;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    InputEvent& event = typed[i];
+    if (const KeyInput* release = release_of(event)) {
+      // The release of a press that acted elsewhere stays there.
+      if (!valid_scancode(release->scancode, k_keys) || !down.test(static_cast<std::size_t>(release->scancode))) {
+        continue;
+      }
+      down.reset(static_cast<std::size_t>(release->scancode));
+    } else if (const KeyInput* press = key_press_of(event); press != nullptr) {
+      if (!valid_scancode(press->scancode, k_keys)) continue;
+      down.set(static_cast<std::size_t>(press->scancode));
+      take_back_from_toolkit(press->scancode);
+      if (i >= now) taken_back_.set(static_cast<std::size_t>(press->scancode));
+    }
+    claimed.push_back(std::move(event));
+  }
+  if (claimed.empty()) return;
+  // A press whose release is still to come: the release is the field's too.
+  waiter.kept_down |= down;
+  waiter.typed = true;
   waiter.kept.insert(waiter.kept.begin(), std::make_move_iterator(claimed.begin()),
                      std::make_move_iterator(claimed.end()));
 }
@@ -119,7 +181,6 @@ void KeptKeys::ask(ImGuiID field, TypedBefore typed_before) {
 void KeptKeys::wait(ImGuiID field) { waiter_for(field).seen = true; }
 
 void KeptKeys::settle(std::vector<InputEvent>& back) {
-  if (waiters_.empty()) return;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   const bool holds = text_field_holds_keyboard();
   std::erase_if(waiters_, [&](Waiter& waiter) {
@@ -138,6 +199,15 @@ void KeptKeys::settle(std::vector<InputEvent>& back) {
     back.insert(back.end(), std::make_move_iterator(waiter.kept.begin()), std::make_move_iterator(waiter.kept.end()));
     return true;
   });
+  // A Tab moves the keyboard to another field as the next frame starts, and the toolkit drops the
+  // text typed in that frame: the field waits for the keyboard from the Tab on, as one that asked.
+  if (const std::optional<TabTarget> tab = tab_target(); tab && g.ActiveId != tab->field) {
+    Waiter& waiter = waiter_for(tab->field);
+    waiter.window = tab->window;
+    if (!waiter.asked) waiter.active_at_ask = g.ActiveId;
+    waiter.asked = true;
+    waiter.asked_at = ImGui::GetFrameCount();
+  }
 }
 
 KeptKeys::Waiter* KeptKeys::keeper() {
@@ -158,24 +228,52 @@ void KeptKeys::keep(InputEvents& events) {
   for (Waiter& each : waiters_) each.seen = false;
   kept_this_frame_ = waiter != nullptr;
   if (waiter == nullptr) return;
+  // What is typed after a kept key waits behind it, but while a pop-up keeps the field from the
+  // keyboard: a later key may be the one that closes it.
+  const bool behind =
+      waiter->asked || !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   std::vector<InputEvent> passed;
+  // A repeat of a key held since before the wait passed on: the text it typed goes with it.
+  bool passed_repeat = false;
   for (const InputEvent& event : events.events()) {
-    bool keep = std::holds_alternative<TextInput>(event);
-    if (const KeyInput* press = key_press_of(event); press != nullptr) {
-      keep = std::holds_alternative<ClipboardInput>(event) || is_editing_press(*press);
-      if (keep && valid_scancode(press->scancode, k_keys)) {
-        waiter->kept_down.set(static_cast<std::size_t>(press->scancode));
+    bool keep = false;
+    bool pass = true;
+    if (std::holds_alternative<TextInput>(event)) {
+      keep = !passed_repeat;
+      pass = !keep;
+      if (keep) waiter->typed = true;
+      passed_repeat = false;
+    } else if (const KeyInput* press = key_press_of(event); press != nullptr) {
+      passed_repeat = false;
+      const bool known = valid_scancode(press->scancode, k_keys);
+      const bool held_for_field = known && waiter->kept_down.test(static_cast<std::size_t>(press->scancode));
+      if (is_modifier(press->scancode)) {
+        // The shortcuts kept act with the modifiers they were typed with; the toolkit has them at once
+        // as well.
+        keep = true;
+      } else if (press->repeat && !held_for_field) {
+        passed_repeat = true;
+      } else if (field_press(event)) {
+        keep = true;
+        pass = false;
+        waiter->typed = true;
+      } else if (waiter->typed && behind) {
+        keep = true;
+        pass = false;
       }
-    } else if (const auto* release = std::get_if<KeyInput>(&event); release != nullptr) {
+      if (keep && !pass && known) waiter->kept_down.set(static_cast<std::size_t>(press->scancode));
+    } else if (const KeyInput* release = release_of(event); release != nullptr) {
       const bool known = valid_scancode(release->scancode, k_keys);
-      keep = known && waiter->kept_down.test(static_cast<std::size_t>(release->scancode));
-      if (keep) waiter->kept_down.reset(static_cast<std::size_t>(release->scancode));
+      if (is_modifier(release->scancode)) {
+        keep = true;
+      } else if (known && waiter->kept_down.test(static_cast<std::size_t>(release->scancode))) {
+        waiter->kept_down.reset(static_cast<std::size_t>(release->scancode));
+        keep = true;
+        pass = false;
+      }
     }
-    if (keep) {
-      waiter->kept.push_back(event);
-    } else {
-      passed.push_back(event);
-    }
+    if (keep) waiter->kept.push_back(event);
+    if (pass) passed.push_back(event);
   }
   events.clear();
   for (InputEvent& event : passed) events.push(std::move(event));
@@ -185,11 +283,17 @@ void KeptKeys::note_unclaimed(const InputEvents& events) {
   unclaimed_before_ = std::move(unclaimed_);
   unclaimed_.clear();
   if (kept_this_frame_ || text_field_holds_keyboard()) return;
-  // Releases are noted whatever the key: whole_strokes keeps those of the presses claimed.
+  // The repeats of a key held since before, and the text they type, were not typed for a field.
+  bool after_repeat = false;
   for (const InputEvent& event : events.events()) {
-    if (std::holds_alternative<TextInput>(event) || release_of(event) != nullptr || claimable_press(event)) {
-      unclaimed_.push_back(event);
+    if (std::holds_alternative<TextInput>(event)) {
+      if (!after_repeat) unclaimed_.push_back(event);
+      after_repeat = false;
+      continue;
     }
+    const KeyInput* press = key_press_of(event);
+    after_repeat = press != nullptr && press->repeat;
+    if (release_of(event) != nullptr || (field_press(event) && !after_repeat)) unclaimed_.push_back(event);
   }
 }
 

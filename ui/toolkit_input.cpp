@@ -108,9 +108,17 @@ bool close_topmost_popup_on_escape(InputEvents& events) {
 }
 
 bool ToolkitKeyShare::admit(const InputEvent& event) {
-  if (std::holds_alternative<TextInput>(event)) return !editing_press_;
+  if (std::holds_alternative<TextInput>(event)) {
+    if (editing_press_) return false;
+    typed_ = true;
+    return true;
+  }
   const KeyInput& key = key_of(event);
-  if (!key.pressed) return !editing_press_ || !is_modifier(key.scancode);
+  // The toolkit reads the modifiers once a frame: the text and the key before a change of them act
+  // with those they were typed with, and what follows the change waits for the next frame.
+  const bool modifier_changes = is_modifier(key.scancode) && !key.repeat && (editing_press_ || typed_);
+  if (!key.pressed) return !modifier_changes;
+  if (modifier_changes) return false;
   if (key.repeat && (!text_field_holds_keyboard() || !is_editing_press(key))) return true;
   if (editing_press_) return false;
   if (key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys) {
@@ -127,6 +135,7 @@ bool ToolkitKeyShare::admit(const InputEvent& event) {
 void ToolkitKeyShare::clear() {
   pressed_.reset();
   editing_press_ = false;
+  typed_ = false;
 }
 
 void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {

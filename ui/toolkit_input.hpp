@@ -60,9 +60,10 @@ bool is_editing_press(const KeyInput& key);
 
 // Which keyboard input, read in order, fits into one frame of the toolkit: at most one press of
 // each key, and after a press a text field acts on (Backspace, Delete, an arrow, Home, End, Enter,
-// Tab, a Ctrl shortcut) or a function key (a hotkey) no further press and no typed text. Nor a press or release of
-// Ctrl, Alt or Shift: the toolkit takes the state of the modifiers once a frame, so the editing key keeps those it was
-// pressed with. Releases of other keys always fit, and so do repeats while no text field holds the keyboard, and
+// Tab, a Ctrl shortcut) or a function key (a hotkey) no further press and no typed text. Nor, after typed text or
+// such a press, a press or release of Ctrl, Alt or Shift: the toolkit takes the state of the modifiers once a frame,
+// so the text and the editing key keep those they were typed with (a letter before Ctrl+Z is typed, not dropped as a
+// shortcut's). Releases of other keys always fit, and so do repeats while no text field holds the keyboard, and
 // repeats of keys that only type (their text is what counts).
 class ToolkitKeyShare {
  public:
@@ -77,6 +78,8 @@ class ToolkitKeyShare {
   static constexpr std::size_t k_keys = 512;
   std::bitset<k_keys> pressed_;
   bool editing_press_ = false;
+  // Text was admitted.
+  bool typed_ = false;
 };
 
 class ToolkitKeyFeed {

@@ -12,9 +12,11 @@ void show_game_dialogs(App& app, FrameScratch& scratch) {
   const ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr) return;
   const windows::GameDialogFlags flags{app.death_dialog_open, app.logout_confirm_open, app.quit_confirm_open};
-  const windows::DialogKeys keys{
-      .enter = app.frame_input.key_pressed(SDL_SCANCODE_RETURN) || app.frame_input.key_pressed(SDL_SCANCODE_KP_ENTER),
-      .escape = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
+  const auto keys = [&app] {
+    return windows::DialogKeys{
+        .enter = app.frame_input.key_pressed(SDL_SCANCODE_RETURN) || app.frame_input.key_pressed(SDL_SCANCODE_KP_ENTER),
+        .escape = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE),
+    };
   };
   windows::draw_game_dialogs(flags, app.interaction.move_count_prompt,
                              {hud->item_first_sprites, hud->item_patterns, &app.item_textures}, keys, scratch.results);

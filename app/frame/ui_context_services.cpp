@@ -141,6 +141,7 @@ bool FrameInputEvents::record(const SDL_Event& event) {
 void FrameInputEvents::end_frame(std::uint32_t now_ms) {
   pointer_ = {};
   pressed_.reset();
+  kept_.end_frame();
   events_.clear();
   pointer_feed_.next_frame();
   take_queued_keys();
@@ -185,7 +186,7 @@ void FrameInputEvents::note_pressed_keys() {
 
 bool FrameInputEvents::key_pressed(int scancode) const {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < k_scancodes &&
-         pressed_.test(static_cast<std::size_t>(scancode));
+         pressed_.test(static_cast<std::size_t>(scancode)) && !kept_.taken_back(scancode);
 }
 
 void FrameInputEvents::forget_press(int scancode) {

@@ -444,7 +444,7 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
     const ImGuiID asked = ImGui::GetID("chat_draft_focus_asked");
     const int frame = ImGui::GetFrameCount();
     if (storage.GetInt(asked, -2) != frame - 1) {
-      ui::ask_keyboard(line_id, ui::TypedBefore::Leave);
+      ui::ask_keyboard_back(line_id, chat.draft);
       storage.SetInt(asked, frame);
     }
   }

@@ -6,7 +6,7 @@
 namespace kavra::app::windows {
 
 void draw_game_dialogs(const GameDialogFlags& flags, std::optional<MoveCountPrompt>& prompt,
-                       const hud::ItemPictures& pictures, DialogKeys keys, UiResults& results) {
+                       const hud::ItemPictures& pictures, const std::function<DialogKeys()>& keys, UiResults& results) {
   if (flags.death_open) {
     // The other dialogs wait until the death dialog is dismissed.
     show_death_dialog(results.death_dialog_dismissed);
@@ -17,8 +17,9 @@ void draw_game_dialogs(const GameDialogFlags& flags, std::optional<MoveCountProm
   }
   if (prompt) {
     show_move_count_prompt(*prompt, pictures, results.move_count_confirm, results.move_count_cancel);
-    if (keys.enter) results.move_count_confirm = true;
-    if (keys.escape) results.move_count_cancel = true;
+    const DialogKeys pressed = keys();
+    if (pressed.enter) results.move_count_confirm = true;
+    if (pressed.escape) results.move_count_cancel = true;
   }
 }
 

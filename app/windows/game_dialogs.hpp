@@ -4,6 +4,7 @@
 // is asked for, and the move-count dialog while a move waits for its count, with Enter and Escape
 // answering it wherever the keyboard focus is.
 
+#include <functional>
 #include <optional>
 
 #include "app/frame/frame_helpers.hpp"
@@ -25,8 +26,9 @@ struct DialogKeys {
 };
 
 // Draws the dialogs the flags and the prompt call for (the game screen is shown) and records their
-// answers in the result slots.
+// answers in the result slots. `keys` is read once the move-count dialog is drawn: its field, asking
+// for the keyboard as the dialog opens, takes back the keys typed since, an Enter among them.
 void draw_game_dialogs(const GameDialogFlags& flags, std::optional<MoveCountPrompt>& prompt,
-                       const hud::ItemPictures& pictures, DialogKeys keys, UiResults& results);
+                       const hud::ItemPictures& pictures, const std::function<DialogKeys()>& keys, UiResults& results);
 
 }  // namespace kavra::app::windows

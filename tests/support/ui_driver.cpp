@@ -316,6 +316,14 @@ void AppDriver::type_text(std::string_view text) {
   }
 }
 
+void AppDriver::repeat_key(int scancode, std::string_view text) {
+  key_down(scancode, {}, true);
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::memcpy(event.text.text, text.data(), std::min(text.size(), sizeof(event.text.text) - 1));
+  send(event);
+}
+
 WidgetRect AppDriver::widget(std::string_view label) const {
   const auto count =
       std::count_if(widgets_.begin(), widgets_.end(), [&](const WidgetRect& w) { return w.label == label; });

@@ -140,6 +140,8 @@ class AppDriver final : public ui::ItemRectSink {
   void press_key(int scancode, ui::KeyModifiers modifiers = {});
   // Text as the system's text input delivers it, with the key presses that typed it.
   void type_text(std::string_view text);
+  // A held key's repeat as the system delivers it: the repeated press, and the text it types.
+  void repeat_key(int scancode, std::string_view text);
 
   const std::vector<WidgetRect>& widgets() const { return widgets_; }
   WidgetRect widget(std::string_view label) const;

@@ -26,9 +26,12 @@
 #include "app/screens/remembered_login.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/shell/map_loading.hpp"
+#include "app/shell/server_key.hpp"
 #include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/frame/sent_text.hpp"
+#include "tests/support/fake_login_server.hpp"
+#include "tests/support/test_rsa.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -41,13 +44,19 @@ constexpr std::uint16_t k_stacked_item = 101;
 constexpr std::uint32_t k_lena = 0x80000010u;
 
 // A key the player types: text as the system delivers it with the keys that typed it, or a key
-// pressed and let go.
+// pressed and let go; read before the same frame as the next stroke when `joined`.
 struct Stroke {
   std::string text;
   int key = SDL_SCANCODE_UNKNOWN;
+  bool joined = false;
 };
 Stroke typed(std::string text) { return Stroke{std::move(text)}; }
 Stroke pressed(int key) { return Stroke{{}, key}; }
+// The stroke, and the next one with it before one frame.
+Stroke with_next(Stroke stroke) {
+  stroke.joined = true;
+  return stroke;
+}
 
 class FieldsTakeTypedKeys;
 
@@ -68,6 +77,11 @@ struct OpeningField {
   std::vector<std::string> sends = {};
   // What the field shows after the action's frame, before any typed key acts in it.
   std::optional<std::string> opens_with = std::nullopt;
+  // The field still holds the keyboard once the keys have acted (an Enter may have closed it or
+  // handed the form in).
+  bool keeps_keyboard = true;
+  // The address a login the keys handed in asks the login server for.
+  std::optional<std::string> logs_in_as = std::nullopt;
 };
 
 void PrintTo(const OpeningField& c, std::ostream* out) { *out << c.name; }
@@ -138,6 +152,20 @@ class FieldsTakeTypedKeys : public testing::CharacterListAppGlTest, public ::tes
     if (stroke.key != SDL_SCANCODE_UNKNOWN) driver().press_key(stroke.key);
     if (!stroke.text.empty()) driver().type_text(stroke.text);
   }
+
+  // A login server on loopback that the program's logins go to; it reads each request and closes.
+  test::FakeLoginServer& login_server() {
+    if (!login_server_) {
+      install_server_rsa_modulus(test::test_rsa_modulus());
+      login_server_ = std::make_unique<test::FakeLoginServer>(
+          [](const test::LoginRequestSeen&) { return test::LoginAction::close(); });
+      env_.set("PELMORA_LOGIN_HOST", "127.0.0.1").set("PELMORA_LOGIN_PORT", std::to_string(login_server_->port()));
+    }
+    return *login_server_;
+  }
+
+ private:
+  std::unique_ptr<test::FakeLoginServer> login_server_;
 };
 
 // "zedd", Backspace, "@example.org": the address typed into the login box, an editing key among it.
@@ -157,6 +185,74 @@ void press_cancel_on_character_selection(FieldsTakeTypedKeys& t) {
 }
 
 void release_primary(FieldsTakeTypedKeys& t) { t.driver().pointer_up(0); }
+
+// Lena beside Ana in the world.
+void place_lena(FieldsTakeTypedKeys& t) {
+  ASSERT_NO_FATAL_FAILURE(t.in_world());
+  net::CreatureInfo lena;
+  lena.id = k_lena;
+  lena.name = "Lena";
+  lena.position = {6, 5, 7};
+  t.app().world_map.creatures.insert_or_assign(k_lena, lena);
+  t.driver().frame(2);
+}
+
+// The secondary button pressed on Lena; its release opens her window.
+void prepare_lena(FieldsTakeTypedKeys& t) {
+  ASSERT_NO_FATAL_FAILURE(place_lena(t));
+  t.press_at(testing::tile_centre(t.app(), 6, 5), 1);
+}
+
+std::string npc_line(App& app) {
+  return app.interaction.npc_windows.empty() ? "(closed)" : app.interaction.npc_windows[0].input;
+}
+
+// The VIP list's "Add new VIP", pressed; its release opens the name dialog.
+void prepare_add_vip(FieldsTakeTypedKeys& t) {
+  ASSERT_NO_FATAL_FAILURE(t.in_world());
+  t.press_ctrl(SDL_SCANCODE_P);
+  ASSERT_TRUE(t.app().side_windows.vip_list_open);
+  t.driver().click_at(t.driver().widget("vip_list_bg").centre(), 1);
+  t.driver().frame();
+  t.press_on("Add new VIP");
+}
+
+std::string vip_name(App& app) { return app.game_lists.vip.add_vip_name.value_or("(closed)"); }
+
+// Forty of the demo item in the backpack's first slot, dragged to its second with Ctrl held; the
+// button's release asks how many to move.
+void prepare_move_count(FieldsTakeTypedKeys& t) {
+  AssetSet assets = build_demo_assets();
+  assets.things.items.at(k_stacked_item - assets::k_first_item_id).stackable = true;
+  ASSERT_NO_FATAL_FAILURE(t.in_world(std::move(assets)));
+  net::OpenContainer backpack;
+  backpack.index = 0;
+  backpack.container_item_id = 102;
+  backpack.name = "Backpack";
+  backpack.capacity = 20;
+  backpack.items = {net::SlotItem{.item_id = k_stacked_item, .count = 40}};
+  t.server().send(net::ev::ContainersChanged{{backpack}});
+  t.driver().frame(3);
+  const ImVec2 from = t.driver().widget("container_slot 0.0").centre();
+  const ImVec2 to = t.driver().widget("container_slot 0.1").centre();
+  t.driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
+  t.press_at(from);
+  for (int step = 1; step <= 4; ++step) {
+    const float along = static_cast<float>(step) / 4.0f;
+    t.driver().move_pointer(from.x + (to.x - from.x) * along, from.y + (to.y - from.y) * along);
+    t.driver().frame();
+  }
+}
+
+// The drag's release, Ctrl let go with it.
+void release_ctrl_drag(FieldsTakeTypedKeys& t) {
+  t.driver().pointer_up(0);
+  t.driver().key_up(SDL_SCANCODE_LCTRL);
+}
+
+std::string move_amount(App& app) {
+  return app.interaction.move_count_prompt ? app.interaction.move_count_prompt->amount_text : "(closed)";
+}
 
 std::vector<OpeningField> opening_fields() {
   return {
@@ -232,40 +328,111 @@ std::vector<OpeningField> opening_fields() {
        "zed@example.org",
        {},
        k_known_email},
+      // The address and Enter typed at once hand in the address typed.
+      {"login_email_and_enter_after_cancel",
+       [](FieldsTakeTypedKeys& t) {
+         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
+         t.login_server();
+         press_cancel_on_character_selection(t);
+       },
+       release_primary,
+       "##email",
+       login_email,
+       {typed("zed"), with_next(typed("@example.org")), pressed(SDL_SCANCODE_RETURN)},
+       "zed@example.org",
+       {},
+       k_known_email,
+       false,
+       "zed@example.org"},
+      {"login_email_and_enter_after_cancel_in_one_frame",
+       [](FieldsTakeTypedKeys& t) {
+         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
+         t.login_server();
+         press_cancel_on_character_selection(t);
+       },
+       release_primary,
+       "##email",
+       login_email,
+       {with_next(typed("zed@example.org")), pressed(SDL_SCANCODE_RETURN)},
+       "zed@example.org",
+       {},
+       k_known_email,
+       false,
+       "zed@example.org"},
       // A right click on Lena beside the player opens her window and greets her with "hi"; the player
       // says "hi" again at once.
       {"npc_chat_line",
-       [](FieldsTakeTypedKeys& t) {
-         ASSERT_NO_FATAL_FAILURE(t.in_world());
-         net::CreatureInfo lena;
-         lena.id = k_lena;
-         lena.name = "Lena";
-         lena.position = {6, 5, 7};
-         t.app().world_map.creatures.insert_or_assign(k_lena, lena);
-         t.driver().frame(2);
-         t.sent();
-         t.press_at(testing::tile_centre(t.app(), 6, 5), 1);
-       },
+       prepare_lena,
        [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
        "npc_chat",
-       [](App& app) { return app.interaction.npc_windows.empty() ? "(closed)" : app.interaction.npc_windows[0].input; },
+       npc_line,
        {typed("h"), typed("i"), pressed(SDL_SCANCODE_RETURN)},
        "",
        {"say hi", "say hi"}},
-      {"add_vip_name",
+      // "hi" and Enter read before one frame: as the window opens, and in the frame after.
+      {"npc_chat_line_hi_and_enter_at_once",
+       prepare_lena,
+       [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
+       "npc_chat",
+       npc_line,
+       {with_next(typed("hi")), pressed(SDL_SCANCODE_RETURN)},
+       "",
+       {"say hi", "say hi"}},
+      {"npc_chat_line_hi_and_enter_in_the_next_frame",
+       prepare_lena,
+       [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
+       "npc_chat",
+       npc_line,
+       {typed(""), with_next(typed("hi")), pressed(SDL_SCANCODE_RETURN)},
+       "",
+       {"say hi", "say hi"}},
+      // A walking key held since before the right click types nothing into her line: its repeats
+      // come as her window opens, and it is let go in the frame after.
+      {"npc_chat_line_after_a_held_walking_key",
        [](FieldsTakeTypedKeys& t) {
-         ASSERT_NO_FATAL_FAILURE(t.in_world());
-         t.press_ctrl(SDL_SCANCODE_P);
-         ASSERT_TRUE(t.app().side_windows.vip_list_open);
-         t.driver().click_at(t.driver().widget("vip_list_bg").centre(), 1);
+         ASSERT_NO_FATAL_FAILURE(place_lena(t));
+         t.driver().key_down(SDL_SCANCODE_W);
          t.driver().frame();
-         t.press_on("Add new VIP");
+         t.driver().repeat_key(SDL_SCANCODE_W, "w");
+         t.press_at(testing::tile_centre(t.app(), 6, 5), 1);
        },
+       [](FieldsTakeTypedKeys& t) {
+         t.driver().pointer_up(1);
+         t.driver().repeat_key(SDL_SCANCODE_W, "w");
+         t.driver().key_up(SDL_SCANCODE_W);
+       },
+       "npc_chat",
+       npc_line,
+       {with_next(typed("hi")), pressed(SDL_SCANCODE_RETURN)},
+       "",
+       {"say hi", "say hi"}},
+      {"add_vip_name",
+       prepare_add_vip,
        release_primary,
        "add_vip_name",
-       [](App& app) { return app.game_lists.vip.add_vip_name.value_or("(closed)"); },
+       vip_name,
        {typed("T"), typed("o"), typed("b"), typed("b"), pressed(SDL_SCANCODE_BACKSPACE), typed("y")},
        "Toby"},
+      {"add_vip_name_and_enter_at_once",
+       prepare_add_vip,
+       release_primary,
+       "add_vip_name",
+       vip_name,
+       {with_next(typed("Toby")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"add vip Toby"},
+       std::nullopt,
+       false},
+      {"add_vip_name_and_enter_in_the_next_frame",
+       prepare_add_vip,
+       release_primary,
+       "add_vip_name",
+       vip_name,
+       {typed(""), with_next(typed("Toby")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"add vip Toby"},
+       std::nullopt,
+       false},
       {"chat_invite_name",
        [](FieldsTakeTypedKeys& t) {
          ASSERT_NO_FATAL_FAILURE(t.in_world());
@@ -283,38 +450,33 @@ std::vector<OpeningField> opening_fields() {
       // Forty of the demo item dragged from the backpack's first slot to its second with Ctrl held,
       // which asks how many to move; Ctrl is let go with the button.
       {"move_count",
-       [](FieldsTakeTypedKeys& t) {
-         AssetSet assets = build_demo_assets();
-         assets.things.items.at(k_stacked_item - assets::k_first_item_id).stackable = true;
-         ASSERT_NO_FATAL_FAILURE(t.in_world(std::move(assets)));
-         net::OpenContainer backpack;
-         backpack.index = 0;
-         backpack.container_item_id = 102;
-         backpack.name = "Backpack";
-         backpack.capacity = 20;
-         backpack.items = {net::SlotItem{.item_id = k_stacked_item, .count = 40}};
-         t.server().send(net::ev::ContainersChanged{{backpack}});
-         t.driver().frame(3);
-         const ImVec2 from = t.driver().widget("container_slot 0.0").centre();
-         const ImVec2 to = t.driver().widget("container_slot 0.1").centre();
-         t.driver().key_down(SDL_SCANCODE_LCTRL, ui::KeyModifiers{.ctrl = true});
-         t.press_at(from);
-         for (int step = 1; step <= 4; ++step) {
-           const float along = static_cast<float>(step) / 4.0f;
-           t.driver().move_pointer(from.x + (to.x - from.x) * along, from.y + (to.y - from.y) * along);
-           t.driver().frame();
-         }
-       },
-       [](FieldsTakeTypedKeys& t) {
-         t.driver().pointer_up(0);
-         t.driver().key_up(SDL_SCANCODE_LCTRL);
-       },
+       prepare_move_count,
+       release_ctrl_drag,
        "move_amount",
-       [](App& app) {
-         return app.interaction.move_count_prompt ? app.interaction.move_count_prompt->amount_text : "(closed)";
-       },
+       move_amount,
        {typed("3"), typed("7"), pressed(SDL_SCANCODE_BACKSPACE), typed("5")},
        "35"},
+      // "12" and Enter read before one frame move 12: as the prompt opens, and in the frame after.
+      {"move_count_and_enter_at_once",
+       prepare_move_count,
+       release_ctrl_drag,
+       "move_amount",
+       move_amount,
+       {with_next(typed("12")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"move 12 of 101"},
+       std::nullopt,
+       false},
+      {"move_count_and_enter_in_the_next_frame",
+       prepare_move_count,
+       release_ctrl_drag,
+       "move_amount",
+       move_amount,
+       {typed(""), with_next(typed("12")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"move 12 of 101"},
+       std::nullopt,
+       false},
       // The server opens a blank sheet to write on.
       {"writable_text_window",
        [](FieldsTakeTypedKeys& t) { ASSERT_NO_FATAL_FAILURE(t.in_world()); },
@@ -339,18 +501,25 @@ TEST_P(FieldsTakeTypedKeys, keys_typed_as_the_field_opens_end_in_it_in_order) {
   ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
   sent();
   c.act(*this);
-  for (std::size_t n = 0; n < c.strokes.size(); ++n) {
-    type(c.strokes[n]);
+  bool first_frame = true;
+  for (const Stroke& stroke : c.strokes) {
+    type(stroke);
+    if (stroke.joined) continue;
     driver().frame();
-    if (n == 0 && c.opens_with) {
+    if (first_frame && c.opens_with) {
       EXPECT_EQ(c.text(app()), *c.opens_with) << "as the field opened";
     }
+    first_frame = false;
   }
   // Frames enough for every key to act: the toolkit takes one press of each key a frame.
-  driver().frame(12);
+  driver().frame(20);
   EXPECT_EQ(c.text(app()), c.holds);
   EXPECT_EQ(sent(), c.sends);
-  EXPECT_TRUE(active(c.field));
+  EXPECT_EQ(active(c.field), c.keeps_keyboard);
+  if (c.logs_in_as) {
+    ASSERT_TRUE(login_server().wait_for_requests(1));
+    EXPECT_EQ(login_server().requests().at(0).email, *c.logs_in_as);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OpeningFields, FieldsTakeTypedKeys, ::testing::ValuesIn(opening_fields()),

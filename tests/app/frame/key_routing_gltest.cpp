@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -23,10 +24,13 @@
 #include "app/frame/player_walking_app.hpp"
 #include "app/hud/key_capture.hpp"
 #include "app/shell/app_state.hpp"
+#include "app/shell/server_key.hpp"
 #include "app/windows/marker_editor.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/fake_login_server.hpp"
+#include "tests/support/test_rsa.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -374,6 +378,64 @@ TEST_F(LoginKeys, backspaces_read_with_a_click_on_the_other_field_edit_the_field
   EXPECT_EQ(form().password, "secx");
 }
 
+// Keys typed right after a Tab or Shift+Tab act in the field it moves the keyboard to, in the order
+// typed, one a frame or all read before one frame, into an empty or a filled field; the login request
+// carries what was typed.
+TEST_F(LoginKeys, keys_typed_right_after_tab_act_in_the_field_it_moves_to) {
+  install_server_rsa_modulus(test::test_rsa_modulus());
+  test::FakeLoginServer server([](const test::LoginRequestSeen&) { return test::LoginAction::close(); });
+  env_.set("PELMORA_LOGIN_HOST", "127.0.0.1").set("PELMORA_LOGIN_PORT", std::to_string(server.port()));
+  enum class Key { Tab, ShiftTab, Enter };
+  using Stroke = std::variant<std::string, Key>;
+  const std::vector<Stroke> address_tab_password = {"ann@example.org", Key::Tab, "secret", Key::Enter};
+  const struct {
+    const char* name;
+    std::string password_before;
+    bool at_once;
+    std::vector<Stroke> strokes;
+    std::string email;
+  } cases[] = {
+      {"one key a frame", "", false, address_tab_password, "ann@example.org"},
+      {"all before one frame", "", true, address_tab_password, "ann@example.org"},
+      {"into a filled password field", "qwerty", false, address_tab_password, "ann@example.org"},
+      {"into a filled password field at once", "qwerty", true, address_tab_password, "ann@example.org"},
+      {"back to the e-mail with Shift+Tab",
+       "",
+       true,
+       {"ann@example.org", Key::Tab, "secret", Key::ShiftTab, "zed@example.org", Key::Enter},
+       "zed@example.org"},
+  };
+  std::size_t requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().screen = LoginForm{};
+    form().password = c.password_before;
+    driver().frame(3);
+    ASSERT_TRUE(active("##email"));
+    for (const Stroke& stroke : c.strokes) {
+      if (const auto* text = std::get_if<std::string>(&stroke)) {
+        for (const char letter : *text) {
+          driver().type_text(std::string(1, letter));
+          if (!c.at_once) driver().frame();
+        }
+        continue;
+      }
+      const Key key = std::get<Key>(stroke);
+      if (key == Key::ShiftTab) driver().key_down(SDL_SCANCODE_LSHIFT, {.shift = true});
+      driver().press_key(key == Key::Enter ? SDL_SCANCODE_RETURN : SDL_SCANCODE_TAB, {.shift = key == Key::ShiftTab});
+      if (key == Key::ShiftTab) driver().key_up(SDL_SCANCODE_LSHIFT);
+      if (!c.at_once) driver().frame();
+    }
+    // The toolkit takes one press of a key a frame ("ann" has two "n"s).
+    driver().frame(30);
+    ++requests;
+    ASSERT_TRUE(server.wait_for_requests(requests));
+    const test::LoginRequestSeen request = server.requests().at(requests - 1);
+    EXPECT_EQ(request.email, c.email);
+    EXPECT_EQ(request.password, "secret");
+  }
+}
+
 TEST_F(KeyRouting, a_walking_key_held_through_a_slow_frame_stops_walking_the_frame_after_its_release) {
   // With no text field holding the keyboard, the system's repeats only tell that W is still held:
   // they do not queue up as presses behind one another and keep the walk going after the release.
@@ -526,7 +588,9 @@ TEST_F(KeyRouting, letters_typed_after_the_enter_that_opens_the_chat_line_in_one
     driver().press_key(SDL_SCANCODE_RETURN);
     driver().type_text("hello");
     if (c.enter_after) driver().press_key(SDL_SCANCODE_RETURN);
-    driver().frame(3);
+    // The line takes the keyboard a frame after the Enter; the toolkit takes one press of a key a
+    // frame ("l", "l").
+    driver().frame(4);
     EXPECT_EQ(sent(), c.sent);
     EXPECT_EQ(hud().chat_state.chat_on, c.chat_on);
     EXPECT_EQ(hud().chat_state.draft, c.draft);
@@ -624,10 +688,12 @@ TEST_F(MapDrags, right_after_a_click_on_the_map_enter_a_line_and_enter_say_the_l
 
 // With the chat line on, letters typed in the frame of a press, while the button is held and in the
 // frame of its release all reach the line, in the order typed, wherever the pointer presses.
-// A key the player types into the chat line: text, or an editing key pressed and let go.
+// A key the player types into the chat line: text, or an editing key pressed and let go, with the
+// modifier keys it is typed with pressed before it and let go after it.
 struct ChatStroke {
   std::string_view text;
   int scancode = 0;
+  ui::KeyModifiers modifiers = {};
 };
 
 class ChatTypingAroundClicks : public MapDrags {
@@ -666,9 +732,13 @@ class ChatTypingAroundClicks : public MapDrags {
   void stroke(const ChatStroke& s) {
     if (!s.text.empty()) {
       driver().type_text(s.text);
-    } else {
-      driver().press_key(s.scancode);
+      return;
     }
+    if (s.modifiers.ctrl) driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+    if (s.modifiers.shift) driver().key_down(SDL_SCANCODE_LSHIFT, {.ctrl = s.modifiers.ctrl, .shift = true});
+    driver().press_key(s.scancode, s.modifiers);
+    if (s.modifiers.shift) driver().key_up(SDL_SCANCODE_LSHIFT, {.ctrl = s.modifiers.ctrl});
+    if (s.modifiers.ctrl) driver().key_up(SDL_SCANCODE_LCTRL);
   }
 
   // Presses the primary button at `at` and lets go there, with ten strokes: two before the press
@@ -874,6 +944,94 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_
   sent();
   press(SDL_SCANCODE_RETURN);
   EXPECT_EQ(sent(), (std::vector<std::string>{"say heLlo!"}));
+}
+
+// The shortcuts typed in the frames of a press and a release (select all, copy, paste, cut, undo) act
+// in the line with the modifiers they were typed with, and undo reaches back over the click.
+TEST_F(ChatEditingAroundClicks, shortcuts_typed_around_clicks_act_in_the_line_as_typed) {
+  const ChatStroke select_all{"", SDL_SCANCODE_A, {.ctrl = true}};
+  const ChatStroke copy{"", SDL_SCANCODE_C, {.ctrl = true}};
+  const ChatStroke paste{"", SDL_SCANCODE_V, {.ctrl = true}};
+  const ChatStroke cut{"", SDL_SCANCODE_X, {.ctrl = true}};
+  const ChatStroke shift_insert{"", SDL_SCANCODE_INSERT, {.shift = true}};
+  const ChatStroke undo{"", SDL_SCANCODE_Z, {.ctrl = true}};
+  // Two before the press within its frame, two after it, two in each of two frames while the button is
+  // held, two before the release within its frame and two after it.
+  const ChatStroke on_the_world[] = {select_all, {"Z"}, copy,        {"", SDL_SCANCODE_END}, {"y"}, undo, paste,
+                                     select_all, cut,   shift_insert};
+  const ChatStroke on_a_window[] = {
+      {"ab"}, select_all, copy, {"", SDL_SCANCODE_END}, {"cd"}, {"", SDL_SCANCODE_HOME}, paste, {"Q"}, undo, undo};
+  const ClickPlaces at = start_with_go();
+  const struct {
+    const char* where;
+    ImVec2 at;
+    std::span<const ChatStroke> strokes;
+  } clicks[] = {
+      {"the world", at.world, on_the_world},
+      {"the HP/MP window's body", at.window_body, on_a_window},
+  };
+  std::vector<ChatStroke> all = {{"go "}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.where);
+    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.strokes));
+    // The toolkit takes one editing key a frame, and a shortcut's modifier let go waits for the next.
+    driver().frame(20);
+    all.insert(all.end(), click.strokes.begin(), click.strokes.end());
+    EXPECT_TRUE(hud().chat_state.chat_on);
+  }
+  const std::string draft = hud().chat_state.draft;
+  EXPECT_TRUE(active("chat_draft"));
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say " + draft}));
+  // The same keys in a line that never lost the keyboard make the same line.
+  EXPECT_EQ(draft, made_by(all));
+  EXPECT_EQ(draft, "ZZabcd");
+}
+
+// "abc", a click on the world, then at once Ctrl+A and "Z": the line says "Z".
+TEST_F(ChatEditingAroundClicks, select_all_and_a_letter_typed_right_after_a_click_replace_the_line) {
+  press(SDL_SCANCODE_RETURN);
+  driver().type_text("abc");
+  driver().frame(2);
+  const ImVec2 world = tile_centre(3, 6);
+  driver().move_pointer(world.x, world.y);
+  driver().frame();
+  driver().pointer_down();
+  driver().frame();
+  driver().pointer_up();
+  stroke({"", SDL_SCANCODE_A, {.ctrl = true}});
+  driver().type_text("Z");
+  driver().frame(6);
+  EXPECT_EQ(hud().chat_state.draft, "Z");
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say Z"}));
+}
+
+// A hotkey pressed after letters kept for the line acts after them: its text is the draft.
+TEST_F(ChatEditingAroundClicks, a_hotkey_pressed_after_letters_kept_for_the_line_acts_after_them) {
+  hud().hotkey_bar[0].text = "hello";
+  hud().hotkey_bar[0].flag = false;
+  press(SDL_SCANCODE_RETURN);
+  driver().type_text("x");
+  driver().frame(2);
+  const ImVec2 world = tile_centre(3, 6);
+  driver().move_pointer(world.x, world.y);
+  driver().frame();
+  driver().pointer_down();
+  driver().frame();
+  driver().type_text("ab");
+  driver().press_key(SDL_SCANCODE_F1);
+  driver().frame();
+  driver().pointer_up();
+  driver().frame(6);
+  EXPECT_EQ(hud().chat_state.draft, "hello");
+  driver().type_text("Z");
+  driver().frame(3);
+  sent();
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"say helloZ"}));
 }
 
 // A hotkey's text put into the draft while the line holds the keyboard, or waits for it after a press

@@ -1,7 +1,7 @@
 #pragma once
 // Requests as short texts for the frame's click and dialog tests: "logout", "move 25 of 3031",
-// "attack 5", "use 151 at Position { x: 1, y: 2, z: 7 } stack 2", "look 150", "say hi", ...; "other" for the
-// requests those tests never expect.
+// "attack 5", "use 151 at Position { x: 1, y: 2, z: 7 } stack 2", "look 150", "say hi", "add vip Zed", ...; "other" for
+// the requests those tests never expect.
 
 #include <string>
 #include <variant>
@@ -31,6 +31,8 @@ inline std::string sent_text(const net::ClientCommand& command) {
           return fmt::format("look {}", c.item_id);
         } else if constexpr (std::is_same_v<C, net::cmd::Say>) {
           return "say " + c.text;
+        } else if constexpr (std::is_same_v<C, net::cmd::AddVip>) {
+          return "add vip " + c.name;
         } else if constexpr (std::is_same_v<C, net::cmd::ForgeRequest>) {
           return fmt::format("forge {} {} with {} items", c.operation, c.option, c.slots.size());
         } else if constexpr (std::is_same_v<C, net::cmd::Walk> || std::is_same_v<C, net::cmd::AutoWalk>) {

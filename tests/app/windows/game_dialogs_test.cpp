@@ -52,7 +52,8 @@ class GameDialogs : public ::testing::Test {
     });
     driver.set_body([this] {
       results.reset();
-      draw_game_dialogs(flags, prompt, {sprites, patterns}, keys, results);
+      draw_game_dialogs(
+          flags, prompt, {sprites, patterns}, [this] { return keys; }, results);
       if (results.death_dialog_dismissed || results.confirm_yes || results.confirm_no || results.move_count_confirm ||
           results.move_count_cancel) {
         answers.push_back(results);
@@ -111,7 +112,8 @@ TEST_F(GameDialogs, the_backdrop_paints_black_at_215_and_lets_clicks_through) {
     ui::note_item("under_button");
     ImGui::End();
     results.reset();
-    draw_game_dialogs(flags, prompt, {sprites, patterns}, keys, results);
+    draw_game_dialogs(
+        flags, prompt, {sprites, patterns}, [this] { return keys; }, results);
   });
   driver.frame(2);
   driver.click("under_button");
