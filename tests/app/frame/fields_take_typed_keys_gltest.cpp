@@ -186,6 +186,14 @@ void press_cancel_on_character_selection(FieldsTakeTypedKeys& t) {
 
 void release_primary(FieldsTakeTypedKeys& t) { t.driver().pointer_up(0); }
 
+// Cancel on Character Selection pressed, with the program's logins going to a login server on
+// loopback.
+void prepare_login_after_cancel(FieldsTakeTypedKeys& t) {
+  ASSERT_NO_FATAL_FAILURE(t.at_character_list());
+  t.login_server();
+  press_cancel_on_character_selection(t);
+}
+
 // Lena beside Ana in the world.
 void place_lena(FieldsTakeTypedKeys& t) {
   ASSERT_NO_FATAL_FAILURE(t.in_world());
@@ -330,11 +338,7 @@ std::vector<OpeningField> opening_fields() {
        k_known_email},
       // The address and Enter typed at once hand in the address typed.
       {"login_email_and_enter_after_cancel",
-       [](FieldsTakeTypedKeys& t) {
-         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
-         t.login_server();
-         press_cancel_on_character_selection(t);
-       },
+       prepare_login_after_cancel,
        release_primary,
        "##email",
        login_email,
@@ -345,11 +349,7 @@ std::vector<OpeningField> opening_fields() {
        false,
        "zed@example.org"},
       {"login_email_and_enter_after_cancel_in_one_frame",
-       [](FieldsTakeTypedKeys& t) {
-         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
-         t.login_server();
-         press_cancel_on_character_selection(t);
-       },
+       prepare_login_after_cancel,
        release_primary,
        "##email",
        login_email,

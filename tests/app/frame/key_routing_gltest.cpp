@@ -870,6 +870,45 @@ class ChatEditingAroundClicks : public ChatTypingAroundClicks {
     sent();
     return draft;
   }
+
+  // The chat line turned on with `text` typed into it, then the primary button pressed on the world
+  // and held.
+  void line_then_press_on_the_world(std::string_view text) {
+    press(SDL_SCANCODE_RETURN);
+    driver().type_text(text);
+    driver().frame(2);
+    const ImVec2 world = tile_centre(3, 6);
+    driver().move_pointer(world.x, world.y);
+    driver().frame();
+    driver().pointer_down();
+    driver().frame();
+  }
+
+  struct ClickRound {
+    const char* where;
+    ImVec2 at;
+    std::span<const ChatStroke> strokes;
+  };
+  // Each round's strokes around its click (edit_around_a_click), `settle` frames after each; the
+  // line, which still holds the keyboard, says its draft, and the same keys in a line that never lost
+  // the keyboard make the same line. The draft.
+  std::string edit_around_clicks(std::span<const ClickRound> rounds, int settle) {
+    std::vector<ChatStroke> all = {{"go "}};
+    for (const ClickRound& round : rounds) {
+      SCOPED_TRACE(round.where);
+      edit_around_a_click(round.at, round.strokes);
+      driver().frame(settle);
+      all.insert(all.end(), round.strokes.begin(), round.strokes.end());
+      EXPECT_TRUE(hud().chat_state.chat_on);
+    }
+    const std::string draft = hud().chat_state.draft;
+    EXPECT_TRUE(active("chat_draft"));
+    sent();
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say " + draft}));
+    EXPECT_EQ(draft, made_by(all));
+    return draft;
+  }
 };
 
 constexpr int k_backspace = SDL_SCANCODE_BACKSPACE;
@@ -892,32 +931,13 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_the_line_waits_for_the_
   const ChatStroke on_the_chat[] = {{"m"}, {"", k_backspace},      {"no"}, {"", k_left}, {"", k_backspace},
                                     {"p"}, {"", SDL_SCANCODE_END}, {"q"},  {"", k_left}, {"r"}};
   const ClickPlaces at = start_with_go();
-  const struct {
-    const char* where;
-    ImVec2 at;
-    std::span<const ChatStroke> strokes;
-  } clicks[] = {
+  const ClickRound clicks[] = {
       {"the world", at.world, on_the_world},
       {"the HP/MP window's body", at.window_body, on_a_window},
       {"the chat's message area", at.chat_messages, on_the_chat},
   };
-  std::vector<ChatStroke> all = {{"go "}};
-  for (const auto& click : clicks) {
-    SCOPED_TRACE(click.where);
-    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.strokes));
-    // The toolkit takes one editing key a frame.
-    driver().frame(12);
-    all.insert(all.end(), click.strokes.begin(), click.strokes.end());
-    EXPECT_TRUE(hud().chat_state.chat_on);
-  }
-  const std::string draft = hud().chat_state.draft;
-  EXPECT_TRUE(active("chat_draft"));
-  sent();
-  press(SDL_SCANCODE_RETURN);
-  EXPECT_EQ(sent(), (std::vector<std::string>{"say " + draft}));
-  // The same keys in a line that never lost the keyboard make the same line.
-  EXPECT_EQ(draft, made_by(all));
-  EXPECT_EQ(draft, "ho abedglpoijrq");
+  // The toolkit takes one editing key a frame.
+  EXPECT_EQ(edit_around_clicks(clicks, 12), "ho abedglpoijrq");
 }
 
 TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_is_open_act_in_the_line) {
@@ -962,43 +982,17 @@ TEST_F(ChatEditingAroundClicks, shortcuts_typed_around_clicks_act_in_the_line_as
   const ChatStroke on_a_window[] = {
       {"ab"}, select_all, copy, {"", SDL_SCANCODE_END}, {"cd"}, {"", SDL_SCANCODE_HOME}, paste, {"Q"}, undo, undo};
   const ClickPlaces at = start_with_go();
-  const struct {
-    const char* where;
-    ImVec2 at;
-    std::span<const ChatStroke> strokes;
-  } clicks[] = {
+  const ClickRound clicks[] = {
       {"the world", at.world, on_the_world},
       {"the HP/MP window's body", at.window_body, on_a_window},
   };
-  std::vector<ChatStroke> all = {{"go "}};
-  for (const auto& click : clicks) {
-    SCOPED_TRACE(click.where);
-    ASSERT_NO_FATAL_FAILURE(edit_around_a_click(click.at, click.strokes));
-    // The toolkit takes one editing key a frame, and a shortcut's modifier let go waits for the next.
-    driver().frame(20);
-    all.insert(all.end(), click.strokes.begin(), click.strokes.end());
-    EXPECT_TRUE(hud().chat_state.chat_on);
-  }
-  const std::string draft = hud().chat_state.draft;
-  EXPECT_TRUE(active("chat_draft"));
-  sent();
-  press(SDL_SCANCODE_RETURN);
-  EXPECT_EQ(sent(), (std::vector<std::string>{"say " + draft}));
-  // The same keys in a line that never lost the keyboard make the same line.
-  EXPECT_EQ(draft, made_by(all));
-  EXPECT_EQ(draft, "ZZabcd");
+  // The toolkit takes one editing key a frame, and a shortcut's modifier let go waits for the next.
+  EXPECT_EQ(edit_around_clicks(clicks, 20), "ZZabcd");
 }
 
 // "abc", a click on the world, then at once Ctrl+A and "Z": the line says "Z".
 TEST_F(ChatEditingAroundClicks, select_all_and_a_letter_typed_right_after_a_click_replace_the_line) {
-  press(SDL_SCANCODE_RETURN);
-  driver().type_text("abc");
-  driver().frame(2);
-  const ImVec2 world = tile_centre(3, 6);
-  driver().move_pointer(world.x, world.y);
-  driver().frame();
-  driver().pointer_down();
-  driver().frame();
+  line_then_press_on_the_world("abc");
   driver().pointer_up();
   stroke({"", SDL_SCANCODE_A, {.ctrl = true}});
   driver().type_text("Z");
@@ -1013,14 +1007,7 @@ TEST_F(ChatEditingAroundClicks, select_all_and_a_letter_typed_right_after_a_clic
 TEST_F(ChatEditingAroundClicks, a_hotkey_pressed_after_letters_kept_for_the_line_acts_after_them) {
   hud().hotkey_bar[0].text = "hello";
   hud().hotkey_bar[0].flag = false;
-  press(SDL_SCANCODE_RETURN);
-  driver().type_text("x");
-  driver().frame(2);
-  const ImVec2 world = tile_centre(3, 6);
-  driver().move_pointer(world.x, world.y);
-  driver().frame();
-  driver().pointer_down();
-  driver().frame();
+  line_then_press_on_the_world("x");
   driver().type_text("ab");
   driver().press_key(SDL_SCANCODE_F1);
   driver().frame();
