@@ -24,10 +24,6 @@ bool valid_scancode(std::int32_t scancode, std::size_t keys) {
   return scancode >= 0 && static_cast<std::size_t>(scancode) < keys;
 }
 
-bool is_modifier(std::int32_t scancode) {
-  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
-}
-
 // A press that acts in a text field: an editing key, a shortcut, a clipboard command.
 bool field_press(const InputEvent& event) {
   const KeyInput* press = key_press_of(event);

@@ -56,16 +56,16 @@ bool is_function_key(std::int32_t scancode) {
          (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24);
 }
 
-bool is_modifier(std::int32_t scancode) {
-  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
-}
-
 const KeyInput& key_of(const InputEvent& event) {
   if (const auto* command = std::get_if<ClipboardInput>(&event)) return command->key;
   return std::get<KeyInput>(event);
 }
 
 }  // namespace
+
+bool is_modifier(std::int32_t scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE;
+}
 
 bool is_editing_press(const KeyInput& key) {
   if (key.scancode == SDL_SCANCODE_SPACE) return false;

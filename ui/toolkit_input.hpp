@@ -24,6 +24,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,9 @@ bool text_field_holds_keyboard();
 // answers Escape itself). Call between frames, before the keys are handed on. True when a pop-up
 // was closed.
 bool close_topmost_popup_on_escape(InputEvents& events);
+
+// A modifier key (Ctrl, Alt, Shift, the system key, AltGr), by its scancode.
+bool is_modifier(std::int32_t scancode);
 
 // A press a text field acts on: one of the toolkit's named keys but Space (which only types), the
 // letters only with Ctrl (as shortcuts). Other presses only type their text.

@@ -186,12 +186,16 @@ void press_cancel_on_character_selection(FieldsTakeTypedKeys& t) {
 
 void release_primary(FieldsTakeTypedKeys& t) { t.driver().pointer_up(0); }
 
-// Cancel on Character Selection pressed, with the program's logins going to a login server on
-// loopback.
-void prepare_login_after_cancel(FieldsTakeTypedKeys& t) {
+// Cancel on Character Selection pressed, the list reached by a login with the known address.
+void prepare_cancel(FieldsTakeTypedKeys& t) {
   ASSERT_NO_FATAL_FAILURE(t.at_character_list());
-  t.login_server();
   press_cancel_on_character_selection(t);
+}
+
+// The same with the program's logins going to a login server on loopback.
+void prepare_login_after_cancel(FieldsTakeTypedKeys& t) {
+  t.login_server();
+  prepare_cancel(t);
 }
 
 // Lena beside Ana in the world.
@@ -287,10 +291,7 @@ std::vector<OpeningField> opening_fields() {
        {},
        k_known_email},
       {"login_email_after_cancel_on_character_selection",
-       [](FieldsTakeTypedKeys& t) {
-         ASSERT_NO_FATAL_FAILURE(t.at_character_list());
-         press_cancel_on_character_selection(t);
-       },
+       prepare_cancel,
        release_primary,
        "##email",
        login_email,
