@@ -21,6 +21,7 @@ struct Placed {
   float line_top = 0.0f;
   float x0 = 0.0f;
   float x1 = 0.0f;
+  float y0 = 0.0f;  // the quad's top
   float height = 0.0f;
   unsigned codepoint = 0;
 };
@@ -35,7 +36,7 @@ void append_utf8(std::string& out, unsigned c) {
 
 }  // namespace
 
-std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& fonts) {
+std::vector<DrawnLine> drawn_line_boxes(const ImDrawList& list, const ImFontAtlas& fonts) {
   std::map<AtlasCorners, Glyph> glyphs;
   for (const ImFont* font : fonts.Fonts) {
     for (const ImFontGlyph& g : font->Glyphs) {
@@ -52,28 +53,37 @@ std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& 
     const Glyph& g = found->second;
     const float height = v[i + 2].pos.y - v[i].pos.y;
     const float scale = g.height > 0.0f ? height / g.height : 1.0f;
-    placed.push_back(Placed{v[i].pos.y - g.top * scale, v[i].pos.x, v[i + 2].pos.x, height, g.codepoint});
+    placed.push_back(Placed{v[i].pos.y - g.top * scale, v[i].pos.x, v[i + 2].pos.x, v[i].pos.y, height, g.codepoint});
     i += 3;
   }
   std::ranges::sort(placed, [](const Placed& a, const Placed& b) {
     return std::lround(a.line_top) != std::lround(b.line_top) ? a.line_top < b.line_top : a.x0 < b.x0;
   });
-  std::vector<std::string> lines;
+  std::vector<DrawnLine> lines;
   const Placed* previous = nullptr;
   float line_height = 0.0f;
   for (const Placed& p : placed) {
     const bool same_line = previous != nullptr && std::abs(p.line_top - previous->line_top) < 1.5f;
     if (!same_line) {
-      lines.emplace_back();
+      lines.push_back(DrawnLine{"", ImVec2(p.x0, p.y0), ImVec2(p.x1, p.y0 + p.height)});
       line_height = p.height;
     } else {
       line_height = std::max(line_height, p.height);
-      if (p.x0 - previous->x1 > line_height / 3.0f) lines.back() += ' ';
+      if (p.x0 - previous->x1 > line_height / 3.0f) lines.back().text += ' ';
     }
-    append_utf8(lines.back(), p.codepoint);
+    DrawnLine& line = lines.back();
+    append_utf8(line.text, p.codepoint);
+    line.min = ImVec2(std::min(line.min.x, p.x0), std::min(line.min.y, p.y0));
+    line.max = ImVec2(std::max(line.max.x, p.x1), std::max(line.max.y, p.y0 + p.height));
     previous = &p;
   }
   return lines;
+}
+
+std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& fonts) {
+  std::vector<std::string> texts;
+  for (DrawnLine& line : drawn_line_boxes(list, fonts)) texts.push_back(std::move(line.text));
+  return texts;
 }
 
 }  // namespace kavra::test

@@ -14,6 +14,16 @@
 
 namespace kavra::test {
 
+// A line of text in the draw list and the box of its glyphs' quads, in screen coordinates.
+struct DrawnLine {
+  std::string text;
+  ImVec2 min;
+  ImVec2 max;
+};
+
+// The lines of text in the draw list, top to bottom, with where they were drawn.
+std::vector<DrawnLine> drawn_line_boxes(const ImDrawList& list, const ImFontAtlas& fonts);
+
 // The lines of text in the draw list, top to bottom, as UTF-8.
 std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& fonts);
 

@@ -1,9 +1,10 @@
 // Large windows in a room smaller than their least size: whole frames of an application state in
-// the game at 800 × 600 and at 1024 × 720, both at the interface size 200 %. The Market, the Forge,
-// the Options and an NPC window each lie in the room, at most its size; the close button stays at
-// the window's top inside the room and closes the window; the wheel over the body scrolls it (down and
-// across) until its last buttons lie inside the window and take a click; and what scrolls is
-// clipped below the title row, whose controls the body's first row never overlaps.
+// the game at 800 × 600 and at 1024 × 720 (the lootbox also at 1280 × 720), all at the interface size
+// 200 %. The Market, the Forge, the lootbox at the end of its roll, the Options and an NPC window each
+// lie in the room, at most its size; the close button stays at the window's top inside the room and
+// closes the window; the wheel over the body scrolls it (down and across) until its last buttons lie
+// inside the window and take a click; and what scrolls is clipped below the title row, whose controls
+// the body's first row never overlaps.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,10 +14,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/commerce/forge_state.hpp"
 #include "app/commerce/forge_window.hpp"
+#include "app/commerce/lootbox_window.hpp"
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
 #include "app/shell/app_state.hpp"
@@ -30,7 +33,7 @@
 namespace kavra::app {
 namespace {
 
-enum class Squeezed { Market, Forge, Options, Npc };
+enum class Squeezed { Market, Forge, Lootbox, Options, Npc };
 
 struct SqueezedCase {
   const char* name;
@@ -89,6 +92,19 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
         testing::open_forge_with_carried_item(app(), k_forge_slot, k_item);
         break;
       }
+      case Squeezed::Lootbox: {
+        net::LootboxRoll roll{.title = "Gilded box", .reel = {}, .prize = 5, .text = "a fine find"};
+        for (std::uint16_t i = 0; i < 8; ++i) {
+          roll.reel.push_back(
+              {static_cast<std::uint16_t>(3031 + i), static_cast<std::uint8_t>(i % 4), "prize " + std::to_string(i)});
+        }
+        session_->events.send(net::ev::LootboxReward{roll});
+        driver().frame(2);
+        ASSERT_TRUE(app().extra_windows.lootbox.has_value());
+        // The roll is over: the prize and Collect show.
+        app().extra_windows.lootbox->skipped = true;
+        break;
+      }
       case Squeezed::Options:
         break;
       case Squeezed::Npc: {
@@ -118,6 +134,15 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
     }
   }
 
+  // Whether the finishing request of a lootbox opening has been sent since the window opened.
+  bool lootbox_done_sent() {
+    while (std::optional<net::ClientCommand> command = session_->commands.try_recv()) {
+      if (std::holds_alternative<net::cmd::LootboxDone>(*command)) lootbox_done_seen_ = true;
+    }
+    return lootbox_done_seen_;
+  }
+  bool lootbox_done_seen_ = false;
+
   windows::NpcWindow* lena() {
     for (windows::NpcWindow& w : app().interaction.npc_windows) {
       if (w.npc_name == "Lena") return &w;
@@ -131,6 +156,8 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
         return shown_window(ImHashStr("Market###market_window"));
       case Squeezed::Forge:
         return shown_window(ImHashStr(k_forge_window_name));
+      case Squeezed::Lootbox:
+        return shown_window(ImHashStr(k_lootbox_window_name));
       case Squeezed::Options:
         return shown_window(ui::kOptionsWindow);
       case Squeezed::Npc:
@@ -145,6 +172,8 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
         return !app().market.has_value();
       case Squeezed::Forge:
         return !app().interaction.forge.has_value();
+      case Squeezed::Lootbox:
+        return !app().extra_windows.lootbox.has_value() && lootbox_done_sent();
       case Squeezed::Options:
         return !hud().options.open;
       case Squeezed::Npc:
@@ -161,6 +190,8 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
                  [this] { return app().market && !app().market->confirm_offer.has_value(); }}};
       case Squeezed::Forge:
         return {{"Cancel", [this] { return app().interaction.forge && !forge_any_filled(*app().interaction.forge); }}};
+      case Squeezed::Lootbox:
+        return {{"Collect", [this] { return !app().extra_windows.lootbox.has_value() && lootbox_done_sent(); }}};
       case Squeezed::Options:
         return {{"Keyboard Shortcuts...", [this] { return hud().open_key_bindings; }}};
       case Squeezed::Npc:
@@ -177,6 +208,8 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
         return {"Refresh"};
       case Squeezed::Forge:
         return {"Fuse"};
+      case Squeezed::Lootbox:
+        return {"YOU GOT"};
       case Squeezed::Options:
         return {"Textured background"};
       case Squeezed::Npc:
@@ -346,6 +379,8 @@ INSTANTIATE_TEST_SUITE_P(AtInterfaceSize200, SqueezedWindows,
                                            SqueezedCase{"market_1024x720", Squeezed::Market, 1024, 720},
                                            SqueezedCase{"forge_800x600", Squeezed::Forge, 800, 600},
                                            SqueezedCase{"forge_1024x720", Squeezed::Forge, 1024, 720},
+                                           SqueezedCase{"lootbox_800x600", Squeezed::Lootbox, 800, 600},
+                                           SqueezedCase{"lootbox_1280x720", Squeezed::Lootbox, 1280, 720},
                                            SqueezedCase{"options_800x600", Squeezed::Options, 800, 600},
                                            SqueezedCase{"options_1024x720", Squeezed::Options, 1024, 720},
                                            SqueezedCase{"npc_800x600", Squeezed::Npc, 800, 600},
