@@ -86,4 +86,9 @@ std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& 
   return texts;
 }
 
+std::string without_blanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
 }  // namespace kavra::test

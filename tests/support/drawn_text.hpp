@@ -27,4 +27,8 @@ std::vector<DrawnLine> drawn_line_boxes(const ImDrawList& list, const ImFontAtla
 // The lines of text in the draw list, top to bottom, as UTF-8.
 std::vector<std::string> drawn_lines(const ImDrawList& list, const ImFontAtlas& fonts);
 
+// `text` without its blanks: for comparing a line whose gaps between words may be too narrow to read
+// as blanks.
+std::string without_blanks(std::string text);
+
 }  // namespace kavra::test

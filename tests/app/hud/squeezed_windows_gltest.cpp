@@ -136,7 +136,7 @@ class SqueezedWindows : public testing::CharacterListAppGlTest, public ::testing
 
   // Whether the finishing request of a lootbox opening has been sent since the window opened.
   bool lootbox_done_sent() {
-    while (std::optional<net::ClientCommand> command = session_->commands.try_recv()) {
+    while (auto command = session_->commands.try_recv()) {
       if (std::holds_alternative<net::cmd::LootboxDone>(*command)) lootbox_done_seen_ = true;
     }
     return lootbox_done_seen_;

@@ -1,6 +1,7 @@
 // The death dialog's sentence in whole frames of an application state in the game at 1280 × 720, the
 // dialog opened by the server's "You are dead.": the sentence, wider than the dialog, wraps inside it,
-// each line centred, every glyph of the dialog inside its window, read back from what it drew.
+// each line centred, every glyph of the dialog inside its window, read back from what it drew (where a
+// gap between words is too narrow to read as a blank, the words are compared without their blanks).
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -29,7 +30,7 @@ TEST_F(DeathDialogText, the_sentence_wraps_whole_inside_the_dialog_each_line_cen
   driver().frame(3);
   ASSERT_TRUE(app().death_dialog_open);
   ImGui::SetCurrentContext(app().ui_context->imgui);
-  const ImGuiWindow* dialog = shown_window("death_modal");
+  const ImGuiWindow* dialog = shown_window(ImHashStr("death_modal"));
   ASSERT_NE(dialog, nullptr) << "the dialog is not shown";
 
   const std::vector<test::DrawnLine> lines = test::drawn_line_boxes(*dialog->DrawList, *ImGui::GetIO().Fonts);
@@ -38,15 +39,13 @@ TEST_F(DeathDialogText, the_sentence_wraps_whole_inside_the_dialog_each_line_cen
   std::string text;
   for (const test::DrawnLine& line : lines) {
     SCOPED_TRACE(line.text);
-    if (!text.empty()) text += ' ';
     text += line.text;
-    EXPECT_TRUE(shown.Contains(ImRect(line.min, line.max)))
-        << testing::describe_rect(ImRect(line.min, line.max)) << " outside the dialog "
-        << testing::describe_rect(shown);
+    EXPECT_TRUE(shown.Contains(ImRect(line.min, line.max))) << testing::describe_rect(ImRect(line.min, line.max))
+                                                            << " outside the dialog " << testing::describe_rect(shown);
     // Centred on the dialog, give or take the glyphs' side bearings.
     EXPECT_NEAR((line.min.x + line.max.x) / 2.0f, shown.GetCenter().x, 2.0f);
   }
-  EXPECT_NE(text.find(k_sentence), std::string::npos) << text;
+  EXPECT_NE(test::without_blanks(text).find(test::without_blanks(std::string(k_sentence))), std::string::npos) << text;
 }
 
 }  // namespace

@@ -48,11 +48,6 @@ class KillTrackerLeastWidth : public testing::SessionAppGlTest {
   }
 };
 
-std::string without_blanks(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-
 TEST_F(KillTrackerLeastWidth, at_its_least_width_the_tracker_draws_its_counts_whole) {
   // One tracked creature, then twenty, whose rows scroll.
   for (const int tracked : {1, 20}) {
@@ -97,7 +92,7 @@ void KillTrackerLeastWidth::expect_counts_whole_at_least_width(int tracked) {
       << testing::describe_rect(rows->InnerClipRect);
   const std::vector<std::string> lines = test::drawn_lines(*rows->DrawList, *ImGui::GetIO().Fonts);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(without_blanks(lines.front()).ends_with("12/100")) << lines.front();
+  EXPECT_TRUE(test::without_blanks(lines.front()).ends_with("12/100")) << lines.front();
 }
 
 }  // namespace
