@@ -12,6 +12,7 @@
 #include "app/hud/slot_colours.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/scroll_body.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_room.hpp"
@@ -114,26 +115,29 @@ void draw_reel(ImDrawList& painter, const ItemIconLookup& icons, const LootboxOp
   painter.AddTriangleFilled(at(centre_x - 8.0f, max.y), at(centre_x, max.y - 10.0f), at(centre_x + 8.0f, max.y), gold);
 }
 
-bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, float progress) {
-  bool stays_open = true;
-  const bool done = progress >= 1.0f;
-  ImDrawList& painter = *ImGui::GetWindowDrawList();
-  const ImVec2 origin = ImGui::GetWindowPos();
-  const float right = origin.x + k_width;
-  const float bottom = origin.y + k_height;
-  const float centre_x = origin.x + k_width * 0.5f;
-
+// The title row across the window's width as shown; false when its close button was clicked.
+bool lootbox_title_row(const LootboxOpening& opening, const ItemIconLookup& icons, bool done,
+                       const ui::WidgetRect& bar) {
   std::optional<ui::TitleIcon> mark;
   if (icons) {
     if (const std::optional<ui::IconTexture> picture = icons(k_lootbox_item)) mark = ui::TitleIcon{*picture, "Lootbox"};
   }
-  const ui::WidgetRect bar{origin.x, origin.y, right, origin.y + k_title_height};
-  if (ui::window_title_bar(bar, "lootbox", opening.reward.title, done ? "Your prize" : "Opening...", mark)
-          .close_clicked) {
-    stays_open = false;
-  }
+  return !ui::window_title_bar(bar, "lootbox", opening.reward.title, done ? "Your prize" : "Opening...", mark)
+              .close_clicked;
+}
 
-  const ImVec2 reel_min = at(origin.x + k_reel_inset, bar.max_y + k_reel_gap);
+// The body under the title row, laid out at its own size in `area` (its top left corner the
+// window's own, the title row above the body); false once Collect or Close was clicked.
+bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, float progress,
+                         const ui::WidgetRect& area) {
+  bool stays_open = true;
+  const bool done = progress >= 1.0f;
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = at(area.min_x, area.min_y);
+  const float bottom = area.max_y;
+  const float centre_x = (area.min_x + area.max_x) * 0.5f;
+
+  const ImVec2 reel_min = at(origin.x + k_reel_inset, origin.y + k_title_height + k_reel_gap);
   draw_reel(painter, icons, opening, reel_min, progress, done);
   const float reel_bottom = reel_min.y + k_reel_height;
 
@@ -192,7 +196,19 @@ bool show_lootbox_window(LootboxOpening& opening, const ItemIconLookup& icons) {
                        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
-  if (shown) stays_open = lootbox_window_body(opening, icons, progress);
+  if (shown) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    const bool done = progress >= 1.0f;
+    stays_open = lootbox_title_row(opening, icons, done,
+                                   ui::WidgetRect{origin.x, origin.y, origin.x + size.x, origin.y + k_title_height});
+    // Where the room squeezes the window, the body keeps its own layout and scrolls.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + k_title_height));
+    const ui::ScrollBody scrolled("lootbox_body", ImVec2(k_width, k_height - k_title_height));
+    const ui::WidgetRect area = scrolled.area();
+    const ui::WidgetRect body{area.min_x, area.min_y - k_title_height, area.max_x, area.max_y};
+    if (!lootbox_window_body(opening, icons, progress, body)) stays_open = false;
+  }
   ImGui::End();
   ImGui::PopStyleColor(2);
   return stays_open;

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/cyclopedia/wrapped_text.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -41,6 +42,15 @@ void dialog_text(std::string_view text, bool centred) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
   ui::note_item(text);
+}
+
+// A read-only text wrapped at the dialog's width, each line centred, in the dialog's font and colour.
+void dialog_wrapped_text(std::string_view text) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float size = ImGui::GetFontSize();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, wrapped_height(text, width, size)));
+  paint_wrapped(*ImGui::GetWindowDrawList(), at, width, text, size, ui::imgui_color(k_dialog_text_argb), true);
 }
 
 void two_button_row(const char* first, bool& first_flag, const char* second, bool& second_flag) {
@@ -166,7 +176,7 @@ void death_modal_body(bool& ok) {
                                       title.data() + title.size());
   ui::note_rect(title, at, ImVec2(at.x + size.x, at.y + size.y));
   space(10.0f);
-  dialog_text("Your character has been taken back to the temple.", true);
+  dialog_wrapped_text("Your character has been taken back to the temple.");
   space(18.0f);
   centre_next(100.0f);
   if (button("OK", ImVec2(100.0f, 32.0f))) ok = true;
