@@ -1,0 +1,189 @@
+// The crash box of a fatal error on the asset thread, in the running program on a display of its
+// own: a damaged Kavra.spr or a broken custom pack in the server folder is logged, the box with its
+// text is drawn over the screen, Return closes it, and the program then ends with the failed
+// thread's exit code and leaves no process behind (the toolkit shows its box from a copy of the
+// program).
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_run_fixture.hpp"
+#include "display_capture.hpp"
+#include "display_session.hpp"
+#include "run_program.hpp"
+#include "screen_shots.hpp"
+#include "tests/support/demo_world.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+
+// The toolkit's message box in its own colours: its face and its text.
+constexpr Rgb k_box_face{56, 54, 53};
+constexpr Rgb k_box_text{209, 207, 205};
+
+// What the middle of the screen (where the box opens) holds.
+struct BoxPixels {
+  int face = 0;
+  int text = 0;
+  int all = 0;
+};
+
+BoxPixels box_pixels(const Shot& shot) {
+  BoxPixels n;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const Rgb pixel = shot.at(x, y);
+      n.face += pixel == k_box_face ? 1 : 0;
+      n.text += pixel == k_box_text ? 1 : 0;
+      ++n.all;
+    }
+  }
+  return n;
+}
+
+// The box face fills most of the middle and its text is written on it: a box painted, not the
+// title screen showing through.
+bool shows_box_with_text(const Shot& shot) {
+  const BoxPixels n = box_pixels(shot);
+  return n.face * 2 > n.all && n.text > 300;
+}
+
+// The ids of the processes whose environment holds `entry` (the run's own folder marks the program
+// and every copy of it).
+std::vector<pid_t> processes_with(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const fs::directory_entry& dir : fs::directory_iterator("/proc", ec)) {
+    const std::string name = dir.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string environment = read_all(dir.path() / "environ");
+    std::size_t start = 0;
+    while (start < environment.size()) {
+      const std::size_t end = environment.find('\0', start);
+      const std::size_t stop = end == std::string::npos ? environment.size() : end;
+      if (environment.compare(start, stop - start, entry) == 0) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+      start = stop + 1;
+    }
+  }
+  return found;
+}
+
+struct BrokenData {
+  const char* name;
+  // Spoils the files of a good data set: the asset folder and the server folder.
+  std::function<void(const fs::path& assets, const fs::path& server)> spoil;
+  const char* logged;
+};
+
+std::vector<BrokenData> broken_data() {
+  return {
+      {"sprite_file_cut_to_100_bytes",
+       [](const fs::path& assets, const fs::path&) { fs::resize_file(assets / "Kavra.spr", 100); },
+       "crashed: failed to parse Kavra.spr: "},
+      {"custom_pack_naming_a_missing_picture",
+       [](const fs::path&, const fs::path& server) {
+         fs::create_directories(server / "custom");
+         std::ofstream(server / "custom" / "items.toml", std::ios::binary)
+             << "[[item]]\nclient_id = 5000\nsprite = \"axe.png\"\n";
+       },
+       "crashed: failed to load the custom content pack: "},
+  };
+}
+
+class CrashBoxRun : public ClientRunTest, public ::testing::WithParamInterface<BrokenData> {};
+
+TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_program) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+
+  const fs::path assets = root_ / "assets";
+  const fs::path server = root_ / "server";
+  test::write_demo_world_files(assets, server);
+  GetParam().spoil(assets, server);
+
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["KAVRA_ASSETS_DIR"] = assets.string();
+  o.env["PELMORA_DATA_DIR"] = server.string();
+  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const fs::path err_path = root_ / "stderr.txt";
+
+  const pid_t pid = spawn_program(k_pelmora, o, root_);
+  ASSERT_NE(pid, 0);
+  std::optional<int> status;
+  const auto ended = [&](std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!status && std::chrono::steady_clock::now() < give_up) {
+      int s = 0;
+      if (waitpid(pid, &s, WNOHANG) == pid) {
+        status = s;
+      } else {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return status.has_value();
+  };
+
+  const bool logged = wait_for_text(err_path, GetParam().logged, 60s);
+  // The box is painted once the main thread shows it; before the mend it stays blank for ever.
+  std::optional<Shot> box;
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (logged && !box && !status && std::chrono::steady_clock::now() < give_up) {
+    std::optional<Shot> shot = screen.centre(400, 100);
+    if (shot && shows_box_with_text(*shot)) {
+      box = std::move(shot);
+    } else {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  if (box) {
+    // Keys go to the window under the pointer.
+    keyboard.point_at_centre();
+    keyboard.tap("Return", 100ms);
+  }
+  const bool ended_by_return = box && ended(30s);
+  if (!status) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  const std::vector<pid_t> left = processes_with(marker);
+  for (pid_t other : left) kill(other, SIGKILL);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  ASSERT_TRUE(ended_by_return) << "the program did not end within 30 s of Return\n" << err;
+  ASSERT_TRUE(WIFEXITED(*status)) << err;
+  EXPECT_EQ(WEXITSTATUS(*status), 1) << err;
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxRun, ::testing::ValuesIn(broken_data()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavra::e2e
