@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "app/shell/keyboard_focus.hpp"
 #include "app/shell/process_exit.hpp"
 #include "core/log.hpp"
 
@@ -133,6 +134,8 @@ void show_handed_over_crash_box() {
     box = slot.pending;
   }
   if (!box) return;
+  // The program's window has held the keys since it was shown; the box must answer Return.
+  release_keyboard_focus();
   show_crash_box(box->caption, box->text);
   end_process_now(k_failed_thread_exit_code);
 }

@@ -31,37 +31,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_pelmora = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+const fs::path k_client_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
 
 // The toolkit's message box in its own colours: its face and its text.
 constexpr Rgb k_box_face{56, 54, 53};
 constexpr Rgb k_box_text{209, 207, 205};
 
-// What the middle of the screen (where the box opens) holds.
-struct BoxPixels {
-  int face = 0;
-  int text = 0;
-  int all = 0;
-};
-
-BoxPixels box_pixels(const Shot& shot) {
-  BoxPixels n;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const Rgb pixel = shot.at(x, y);
-      n.face += pixel == k_box_face ? 1 : 0;
-      n.text += pixel == k_box_text ? 1 : 0;
-      ++n.all;
+// The box the toolkit has painted: a face of its colour with at least three rows of writing on it
+// (the line "The game closed because of an error:", the error and the OK button's label). None
+// while the screen shows no such box, as while the title screen shows through a blank one.
+std::optional<Box> painted_crash_box(const Shot& shot) {
+  for (const Box& face : boxes_of(shot, [](const Rgb& c) { return c == k_box_face; })) {
+    if (face.width() < 200 || face.height() < 80) continue;
+    int rows_of_text = 0;
+    bool in_text = false;
+    for (int y = face.y0; y <= face.y1; ++y) {
+      bool text = false;
+      for (int x = face.x0; x <= face.x1 && !text; ++x) text = shot.at(x, y) == k_box_text;
+      if (text && !in_text) ++rows_of_text;
+      in_text = text;
     }
+    if (rows_of_text >= 3) return face;
   }
-  return n;
-}
-
-// The box face fills most of the middle and its text is written on it: a box painted, not the
-// title screen showing through.
-bool shows_box_with_text(const Shot& shot) {
-  const BoxPixels n = box_pixels(shot);
-  return n.face * 2 > n.all && n.text > 300;
+  return std::nullopt;
 }
 
 // The ids of the processes whose environment holds `entry` (the run's own folder marks the program
@@ -132,7 +124,7 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
   const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
   const fs::path err_path = root_ / "stderr.txt";
 
-  const pid_t pid = spawn_program(k_pelmora, o, root_);
+  const pid_t pid = spawn_program(k_client_program, o, root_);
   ASSERT_NE(pid, 0);
   std::optional<int> status;
   const auto ended = [&](std::chrono::seconds limit) {
@@ -150,19 +142,15 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
 
   const bool logged = wait_for_text(err_path, GetParam().logged, 60s);
   // The box is painted once the main thread shows it; before the mend it stays blank for ever.
-  std::optional<Shot> box;
+  std::optional<Box> box;
   const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (logged && !box && !status && std::chrono::steady_clock::now() < give_up) {
-    std::optional<Shot> shot = screen.centre(400, 100);
-    if (shot && shows_box_with_text(*shot)) {
-      box = std::move(shot);
-    } else {
-      std::this_thread::sleep_for(50ms);
-    }
+    if (std::optional<Shot> shot = screen.shot()) box = painted_crash_box(*shot);
+    if (!box) std::this_thread::sleep_for(50ms);
   }
   if (box) {
-    // Keys go to the window under the pointer.
-    keyboard.point_at_centre();
+    // Without a window manager the keys go to the window under the pointer.
+    keyboard.point_at(box->middle_x(), box->middle_y());
     keyboard.tap("Return", 100ms);
   }
   const bool ended_by_return = box && ended(30s);
