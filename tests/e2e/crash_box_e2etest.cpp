@@ -4,16 +4,21 @@
 // thread's exit code and leaves no process behind (the toolkit shows its box from a copy of the
 // program).
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,7 +69,9 @@ std::vector<pid_t> processes_with(const std::string& entry) {
   for (const fs::directory_entry& dir : fs::directory_iterator("/proc", ec)) {
     const std::string name = dir.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string environment = read_all(dir.path() / "environ");
+    // A file of /proc tells no size: read to its end.
+    std::ifstream file(dir.path() / "environ", std::ios::binary);
+    const std::string environment{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::size_t start = 0;
     while (start < environment.size()) {
       const std::size_t end = environment.find('\0', start);
@@ -79,17 +86,44 @@ std::vector<pid_t> processes_with(const std::string& entry) {
   return found;
 }
 
+// The title art fills the middle of the screen (the program's window is centred on it).
+bool shows_title(const Shot& middle) {
+  int lit = 0;
+  for (int y = 0; y < middle.height; ++y) {
+    for (int x = 0; x < middle.width; ++x) {
+      const Rgb pixel = middle.at(x, y);
+      lit += pixel[0] > 8 || pixel[1] > 8 || pixel[2] > 8 ? 1 : 0;
+    }
+  }
+  return lit * 4 > middle.width * middle.height * 3;
+}
+
+// Writes `bytes` into the pipe at `path` once the program reads it; false when it never does.
+bool feed_pipe(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return written;
+}
+
 struct BrokenData {
   const char* name;
   // Spoils the files of a good data set: the asset folder and the server folder.
   std::function<void(const fs::path& assets, const fs::path& server)> spoil;
+  // Once the title screen shows, hands the program what it waits for; none: nothing is held back.
+  std::function<bool(const fs::path& assets)> after_title;
   const char* logged;
 };
 
 std::vector<BrokenData> broken_data() {
   return {
       {"sprite_file_cut_to_100_bytes",
-       [](const fs::path& assets, const fs::path&) { fs::resize_file(assets / "Kavra.spr", 100); },
+       [](const fs::path& assets, const fs::path&) { fs::resize_file(assets / "Kavra.spr", 100); }, nullptr,
        "crashed: failed to parse Kavra.spr: "},
       {"custom_pack_naming_a_missing_picture",
        [](const fs::path&, const fs::path& server) {
@@ -97,7 +131,19 @@ std::vector<BrokenData> broken_data() {
          std::ofstream(server / "custom" / "items.toml", std::ios::binary)
              << "[[item]]\nclient_id = 5000\nsprite = \"axe.png\"\n";
        },
-       "crashed: failed to load the custom content pack: "},
+       nullptr, "crashed: failed to load the custom content pack: "},
+      // The asset thread waits on the pipe: it fails while the window shows the title screen.
+      {"thing_file_cut_to_100_bytes_while_the_title_shows",
+       [](const fs::path& assets, const fs::path&) {
+         fs::remove(assets / "Kavra.dat");
+         mkfifo((assets / "Kavra.dat").c_str(), 0600);
+       },
+       [](const fs::path& assets) {
+         std::vector<std::uint8_t> cut = test::demo_village_dat();
+         cut.resize(100);
+         return feed_pipe(assets / "Kavra.dat", cut);
+       },
+       "crashed: failed to parse Kavra.dat as either "},
   };
 }
 
@@ -140,7 +186,18 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
     return status.has_value();
   };
 
-  const bool logged = wait_for_text(err_path, GetParam().logged, 60s);
+  bool fed = true;
+  if (GetParam().after_title) {
+    bool title = false;
+    const auto no_title = std::chrono::steady_clock::now() + 60s;
+    while (!title && std::chrono::steady_clock::now() < no_title) {
+      std::optional<Shot> middle = screen.centre(640, 360);
+      title = middle && shows_title(*middle);
+      if (!title) std::this_thread::sleep_for(50ms);
+    }
+    fed = title && GetParam().after_title(assets);
+  }
+  const bool logged = fed && wait_for_text(err_path, GetParam().logged, 60s);
   // The box is painted once the main thread shows it; before the mend it stays blank for ever.
   std::optional<Box> box;
   const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -162,6 +219,7 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
   for (pid_t other : left) kill(other, SIGKILL);
 
   const std::string err = read_all(err_path);
+  ASSERT_TRUE(fed) << "the title screen did not show, or the program did not read what it waited for\n" << err;
   ASSERT_TRUE(logged) << err;
   ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
   ASSERT_TRUE(ended_by_return) << "the program did not end within 30 s of Return\n" << err;
