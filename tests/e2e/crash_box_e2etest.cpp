@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,9 @@ struct BrokenData {
   std::function<bool(const fs::path& assets)> after_title;
   const char* logged;
 };
+
+// The case's name, where the test's name lists its parameter.
+void PrintTo(const BrokenData& data, std::ostream* out) { *out << data.name; }
 
 std::vector<BrokenData> broken_data() {
   return {
