@@ -83,6 +83,10 @@ int run_client(int argc, char** argv) {
         update_url(), [&](std::string_view url) { return update::check_update_once(url, *services); }, stdout, stderr);
   }
 
+  // The toolkit paints a crash box only on the main thread: from here on the event loop shows those
+  // of the threads started below.
+  hand_crash_boxes_to_main_thread();
+
   if (std::optional<std::string> url = update_url()) {
     set_updater_handle(update::start_update_check(std::move(*url), services));
   }

@@ -1,10 +1,15 @@
 #include "app/shell/crash.hpp"
 
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <SDL.h>
 
+#include "app/shell/keyboard_focus.hpp"
+#include "app/shell/process_exit.hpp"
 #include "core/log.hpp"
 
 namespace kavra::app {
@@ -19,6 +24,58 @@ struct BoxSlot {
 BoxSlot& box_slot() {
   static BoxSlot* slot = new BoxSlot;
   return *slot;
+}
+
+struct CrashBoxText {
+  std::string caption;
+  std::string text;
+};
+
+// Where other threads leave their crash box for the main thread.
+struct HandOverSlot {
+  std::mutex mutex;
+  bool enabled = false;
+  std::function<void()> wake;
+  std::optional<CrashBoxText> pending;
+};
+
+HandOverSlot& hand_over_slot() {
+  // Never destroyed: a worker may fail while the process exits.
+  static HandOverSlot* slot = new HandOverSlot;
+  return *slot;
+}
+
+void show_crash_box(const std::string& caption, const std::string& text) {
+  std::shared_ptr<const CrashBox> box;
+  {
+    BoxSlot& slot = box_slot();
+    std::lock_guard lock(slot.mutex);
+    box = slot.box;
+  }
+  if (box) {
+    (*box)(caption, text);
+  } else {
+    show_sdl_crash_box(caption, text);
+  }
+}
+
+// True when the box is the main thread's to show now.
+bool hand_over(const std::string& caption, const std::string& text) {
+  HandOverSlot& slot = hand_over_slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.enabled) return false;
+  if (!slot.pending) {
+    slot.pending = CrashBoxText{caption, text};
+    // Under the lock, so that the wake is not taken away while it runs.
+    if (slot.wake) slot.wake();
+  }
+  return true;
+}
+
+[[noreturn]] void wait_for_the_end() {
+  log::flush();
+  // The main thread ends the process; this thread's state is broken, so it does nothing until then.
+  for (;;) ::pause();
 }
 
 }  // namespace
@@ -43,24 +100,44 @@ void crash_hook(const core::FatalHook& previous, const std::string& text) {
   }
   if (previous) previous(text);
 
-  std::shared_ptr<const CrashBox> box;
-  {
-    BoxSlot& slot = box_slot();
-    std::lock_guard lock(slot.mutex);
-    box = slot.box;
-  }
   std::string caption(k_crash_caption);
   std::string shown = std::string(k_crash_intro) + text;
-  if (box) {
-    (*box)(caption, shown);
-  } else {
-    show_sdl_crash_box(caption, shown);
-  }
+  if (!core::is_main_thread() && hand_over(caption, shown)) wait_for_the_end();
+  show_crash_box(caption, shown);
 }
 
 void install_crash_hook() {
   auto previous = std::make_shared<core::FatalHook>();
   *previous = core::replace_fatal_hook([previous](const std::string& text) { crash_hook(*previous, text); });
+}
+
+// [SECTION] Crash boxes of other threads
+
+void hand_crash_boxes_to_main_thread() {
+  HandOverSlot& slot = hand_over_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.enabled = true;
+}
+
+void set_crash_box_wake(std::function<void()> wake) {
+  HandOverSlot& slot = hand_over_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.wake = std::move(wake);
+}
+
+void show_handed_over_crash_box() {
+  std::optional<CrashBoxText> box;
+  {
+    HandOverSlot& slot = hand_over_slot();
+    std::lock_guard lock(slot.mutex);
+    // Left in place: a thread that fails while the box is up only waits.
+    box = slot.pending;
+  }
+  if (!box) return;
+  // The program's window has held the keys since it was shown; the box must answer Return.
+  release_keyboard_focus();
+  show_crash_box(box->caption, box->text);
+  end_process_now(k_failed_thread_exit_code);
 }
 
 }  // namespace kavra::app

@@ -12,6 +12,7 @@
 
 #include "app/frame/frame_update.hpp"
 #include "app/frame/loop_entry.hpp"
+#include "app/shell/crash.hpp"
 #include "app/shell/gpu_resources.hpp"
 #include "app/shell/splash.hpp"
 #include "app/shell/window_setup.hpp"
@@ -209,7 +210,7 @@ void AppHandler::splash_idle(EventLoopControl& loop) {
       // The thread's fatal error has shown the crash box already.
       prepared.reset();
       { Graphics dropped = std::move(graphics); }
-      loop.end_process(1);
+      loop.end_process(k_failed_thread_exit_code);
       return;
     }
     std::optional<render::SpriteAtlas> atlas;
@@ -264,12 +265,14 @@ SdlEventLoop SdlEventLoop::create() {
     }
     loop.owns_video_ = true;
   }
+  loop.wake_event_ = SDL_RegisterEvents(1);
   return loop;
 }
 
 SdlEventLoop::SdlEventLoop(SdlEventLoop&& other) noexcept
     : owns_video_(std::exchange(other.owns_video_, false)),
       exit_(other.exit_),
+      wake_event_(other.wake_event_),
       mode_(other.mode_),
       redraws_(std::move(other.redraws_)),
       dispatching_(std::move(other.dispatching_)) {}
@@ -368,12 +371,25 @@ void SdlEventLoop::wait() {
 }
 
 void SdlEventLoop::run(AppHandler& handler) {
+  // Another thread's crash box, handed over, wakes the loop from its wait with an event of no window.
+  if (wake_event_ != static_cast<std::uint32_t>(-1)) {
+    set_crash_box_wake([type = wake_event_] {
+      SDL_Event wake{};
+      wake.type = type;
+      SDL_PushEvent(&wake);
+    });
+  }
+  struct DropWake {
+    ~DropWake() { set_crash_box_wake(nullptr); }
+  } drop_wake;
   mode_ = WakeMode::poll();
   handler.resumed(*this);
   while (!exit_) {
     SDL_Event event;
     while (!exit_ && SDL_PollEvent(&event) != 0) dispatch(handler, event);
     if (exit_) break;
+    // Before anything else runs on what the failed thread has left.
+    show_handed_over_crash_box();
     // Requests made while these redraws run go to the next iteration. Both lists keep their
     // capacity, so an idle frame allocates nothing here.
     dispatching_.swap(redraws_);

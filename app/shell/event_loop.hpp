@@ -184,7 +184,8 @@ class SdlEventLoop final : public EventLoopControl {
   SdlEventLoop& operator=(SdlEventLoop&&) = delete;
   ~SdlEventLoop() override;
 
-  // Runs until a handler asks to exit. Starts in poll mode.
+  // Runs until a handler asks to exit. Starts in poll mode. Between two turns it shows a crash box
+  // that another thread has handed over (show_handed_over_crash_box), which ends the process.
   void run(AppHandler& handler);
 
   Instant now() const override { return LoopClock::now(); }
@@ -200,6 +201,8 @@ class SdlEventLoop final : public EventLoopControl {
 
   bool owns_video_ = false;
   bool exit_ = false;
+  // The event type that wakes the loop for a crash box handed over (SDL_RegisterEvents); -1: none.
+  std::uint32_t wake_event_ = static_cast<std::uint32_t>(-1);
   WakeMode mode_;
   std::vector<std::uint32_t> redraws_;  // window ids, each once
   std::vector<std::uint32_t> dispatching_;

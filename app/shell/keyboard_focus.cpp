@@ -19,13 +19,19 @@ struct Xlib {
   using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                                     unsigned long*, unsigned char**);
   using Free = int (*)(void*);
+  using SetInputFocus = int (*)(Display*, Window, int, Time);
+  using Flush = int (*)(Display*);
 
   InternAtom intern_atom = nullptr;
   DefaultRootWindow default_root_window = nullptr;
   GetWindowProperty get_window_property = nullptr;
   Free free = nullptr;
+  SetInputFocus set_input_focus = nullptr;
+  Flush flush = nullptr;
 
-  bool loaded() const { return intern_atom && default_root_window && get_window_property && free; }
+  bool loaded() const {
+    return intern_atom && default_root_window && get_window_property && free && set_input_focus && flush;
+  }
 
   static const Xlib& get() {
     static const Xlib xlib = [] {
@@ -36,6 +42,8 @@ struct Xlib {
       x.default_root_window = reinterpret_cast<DefaultRootWindow>(SDL_LoadFunction(library, "XDefaultRootWindow"));
       x.get_window_property = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(library, "XGetWindowProperty"));
       x.free = reinterpret_cast<Free>(SDL_LoadFunction(library, "XFree"));
+      x.set_input_focus = reinterpret_cast<SetInputFocus>(SDL_LoadFunction(library, "XSetInputFocus"));
+      x.flush = reinterpret_cast<Flush>(SDL_LoadFunction(library, "XFlush"));
       return x;
     }();
     return xlib;
@@ -70,6 +78,13 @@ bool x11_is_active(Display* display, Window window) {
   return is_active;
 }
 
+void x11_focus_follows_pointer(Display* display) {
+  const Xlib& x = Xlib::get();
+  if (!x.loaded() || display == nullptr) return;
+  x.set_input_focus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  x.flush(display);
+}
+
 #endif
 
 class SdlFocusPlatform final : public FocusPlatform {
@@ -99,6 +114,17 @@ void take_keyboard_focus(SDL_Window* window, FocusPlatform& platform) {
   if (!platform.is_foreground(window) || platform.has_keyboard_focus()) return;
   log::info("kavra_app::keyboard_focus", "window active without keyboard focus; taking it");
   platform.take_focus(window);
+}
+
+void release_keyboard_focus() {
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  if (focused == nullptr) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(focused, &info) != SDL_TRUE) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) x11_focus_follows_pointer(info.info.x11.display);
+#endif
 }
 
 }  // namespace kavra::app

@@ -1,6 +1,7 @@
 #pragma once
 // Giving the main window the keyboard back when the window system has made it the active window
-// but no window of ours holds the keyboard focus (which leaves every key press unanswered).
+// but no window of ours holds the keyboard focus (which leaves every key press unanswered), and
+// letting go of it for the crash box.
 
 struct SDL_Window;
 
@@ -26,5 +27,11 @@ FocusPlatform& system_focus_platform();
 // kavra_app::keyboard_focus) and gives the window the focus; otherwise does nothing. A null window
 // does nothing.
 void take_keyboard_focus(SDL_Window* window, FocusPlatform& platform = system_focus_platform());
+
+// Lets go of the keyboard focus that one of the program's windows holds, so that a window the
+// toolkit opens on a connection of its own (the crash box) can have the keys: on X11 the focus then
+// follows the pointer. Without a window manager nobody else would move it there: the window keeps
+// it, having taken it when shown. Does nothing when none of the program's windows holds it.
+void release_keyboard_focus();
 
 }  // namespace kavra::app

@@ -4,8 +4,10 @@
 //
 // Workers hand results back as events on the NetClient's event channel, except the asset
 // thread, whose result is its join value. Every worker body runs under
-// core::run_thread_body: an escaping exception or a fatal error ends only that worker, after
-// the crash box.
+// core::run_thread_body: an escaping exception becomes a fatal error of that worker. In the
+// program its crash box goes to the main thread, which ends the program once it is closed
+// (app/shell/crash); where nobody takes the box over (tests), the box is shown from the worker and
+// then only that worker ends.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,239 @@
+// The crash box of a fatal error on the asset thread, in the running program on a display of its
+// own: a damaged Kavra.spr or a broken custom pack in the server folder is logged, the box with its
+// text is drawn over the screen, Return closes it, and the program then ends with the failed
+// thread's exit code and leaves no process behind (the toolkit shows its box from a copy of the
+// program).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_run_fixture.hpp"
+#include "display_capture.hpp"
+#include "display_session.hpp"
+#include "run_program.hpp"
+#include "screen_shots.hpp"
+#include "tests/support/demo_world.hpp"
+
+namespace kavra::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path k_client_program = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora";
+
+// The toolkit's message box in its own colours: its face and its text.
+constexpr Rgb k_box_face{56, 54, 53};
+constexpr Rgb k_box_text{209, 207, 205};
+
+// The box the toolkit has painted: a face of its colour with at least three rows of writing on it
+// (the line "The game closed because of an error:", the error and the OK button's label). None
+// while the screen shows no such box, as while the title screen shows through a blank one.
+std::optional<Box> painted_crash_box(const Shot& shot) {
+  for (const Box& face : boxes_of(shot, [](const Rgb& c) { return c == k_box_face; })) {
+    if (face.width() < 200 || face.height() < 80) continue;
+    int rows_of_text = 0;
+    bool in_text = false;
+    for (int y = face.y0; y <= face.y1; ++y) {
+      bool text = false;
+      for (int x = face.x0; x <= face.x1 && !text; ++x) text = shot.at(x, y) == k_box_text;
+      if (text && !in_text) ++rows_of_text;
+      in_text = text;
+    }
+    if (rows_of_text >= 3) return face;
+  }
+  return std::nullopt;
+}
+
+// The ids of the processes whose environment holds `entry` (the run's own folder marks the program
+// and every copy of it).
+std::vector<pid_t> processes_with(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const fs::directory_entry& dir : fs::directory_iterator("/proc", ec)) {
+    const std::string name = dir.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A file of /proc tells no size: read to its end.
+    std::ifstream file(dir.path() / "environ", std::ios::binary);
+    const std::string environment{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::size_t start = 0;
+    while (start < environment.size()) {
+      const std::size_t end = environment.find('\0', start);
+      const std::size_t stop = end == std::string::npos ? environment.size() : end;
+      if (environment.compare(start, stop - start, entry) == 0) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+      start = stop + 1;
+    }
+  }
+  return found;
+}
+
+// The title art fills the middle of the screen (the program's window is centred on it).
+bool shows_title(const Shot& middle) {
+  int lit = 0;
+  for (int y = 0; y < middle.height; ++y) {
+    for (int x = 0; x < middle.width; ++x) {
+      const Rgb pixel = middle.at(x, y);
+      lit += pixel[0] > 8 || pixel[1] > 8 || pixel[2] > 8 ? 1 : 0;
+    }
+  }
+  return lit * 4 > middle.width * middle.height * 3;
+}
+
+// Writes `bytes` into the pipe at `path` once the program reads it; false when it never does.
+bool feed_pipe(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return written;
+}
+
+struct BrokenData {
+  const char* name;
+  // Spoils the files of a good data set: the asset folder and the server folder.
+  std::function<void(const fs::path& assets, const fs::path& server)> spoil;
+  // Once the title screen shows, hands the program what it waits for; none: nothing is held back.
+  std::function<bool(const fs::path& assets)> after_title;
+  const char* logged;
+};
+
+// The case's name, where the test's name lists its parameter.
+void PrintTo(const BrokenData& data, std::ostream* out) { *out << data.name; }
+
+std::vector<BrokenData> broken_data() {
+  return {
+      {"sprite_file_cut_to_100_bytes",
+       [](const fs::path& assets, const fs::path&) { fs::resize_file(assets / "Kavra.spr", 100); }, nullptr,
+       "crashed: failed to parse Kavra.spr: "},
+      {"custom_pack_naming_a_missing_picture",
+       [](const fs::path&, const fs::path& server) {
+         fs::create_directories(server / "custom");
+         std::ofstream(server / "custom" / "items.toml", std::ios::binary)
+             << "[[item]]\nclient_id = 5000\nsprite = \"axe.png\"\n";
+       },
+       nullptr, "crashed: failed to load the custom content pack: "},
+      // The asset thread waits on the pipe: it fails while the window shows the title screen.
+      {"thing_file_cut_to_100_bytes_while_the_title_shows",
+       [](const fs::path& assets, const fs::path&) {
+         fs::remove(assets / "Kavra.dat");
+         mkfifo((assets / "Kavra.dat").c_str(), 0600);
+       },
+       [](const fs::path& assets) {
+         std::vector<std::uint8_t> cut = test::demo_village_dat();
+         cut.resize(100);
+         return feed_pipe(assets / "Kavra.dat", cut);
+       },
+       "crashed: failed to parse Kavra.dat as either "},
+  };
+}
+
+class CrashBoxRun : public ClientRunTest, public ::testing::WithParamInterface<BrokenData> {};
+
+TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_program) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+
+  const fs::path assets = root_ / "assets";
+  const fs::path server = root_ / "server";
+  test::write_demo_world_files(assets, server);
+  GetParam().spoil(assets, server);
+
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["KAVRA_ASSETS_DIR"] = assets.string();
+  o.env["PELMORA_DATA_DIR"] = server.string();
+  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const fs::path err_path = root_ / "stderr.txt";
+
+  const pid_t pid = spawn_program(k_client_program, o, root_);
+  ASSERT_NE(pid, 0);
+  std::optional<int> status;
+  const auto ended = [&](std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!status && std::chrono::steady_clock::now() < give_up) {
+      int s = 0;
+      if (waitpid(pid, &s, WNOHANG) == pid) {
+        status = s;
+      } else {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return status.has_value();
+  };
+
+  bool fed = true;
+  if (GetParam().after_title) {
+    bool title = false;
+    const auto no_title = std::chrono::steady_clock::now() + 60s;
+    while (!title && std::chrono::steady_clock::now() < no_title) {
+      std::optional<Shot> middle = screen.centre(640, 360);
+      title = middle && shows_title(*middle);
+      if (!title) std::this_thread::sleep_for(50ms);
+    }
+    fed = title && GetParam().after_title(assets);
+  }
+  const bool logged = fed && wait_for_text(err_path, GetParam().logged, 60s);
+  // The box is painted once the main thread shows it; before the mend it stays blank for ever.
+  std::optional<Box> box;
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (logged && !box && !status && std::chrono::steady_clock::now() < give_up) {
+    if (std::optional<Shot> shot = screen.shot()) box = painted_crash_box(*shot);
+    if (!box) std::this_thread::sleep_for(50ms);
+  }
+  if (box) {
+    // Without a window manager the keys go to the window under the pointer.
+    keyboard.point_at(box->middle_x(), box->middle_y());
+    keyboard.tap("Return", 100ms);
+  }
+  const bool ended_by_return = box && ended(30s);
+  if (!status) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  const std::vector<pid_t> left = processes_with(marker);
+  for (pid_t other : left) kill(other, SIGKILL);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(fed) << "the title screen did not show, or the program did not read what it waited for\n" << err;
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  ASSERT_TRUE(ended_by_return) << "the program did not end within 30 s of Return\n" << err;
+  ASSERT_TRUE(WIFEXITED(*status)) << err;
+  EXPECT_EQ(WEXITSTATUS(*status), 1) << err;
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxRun, ::testing::ValuesIn(broken_data()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavra::e2e
