@@ -32,7 +32,11 @@ bool enter_pressed() {
 
 // Enter in a field submits the form: the field lets go of the focus with it. At a low frame rate
 // Enter can come in the frame the field takes the focus (asked for, or by a press on it), which
-// the toolkit does not yet hand the field's keys: that Enter submits as well.
+// the toolkit does not yet hand the field's keys: that Enter submits as well. The field that asks
+// takes back the keys of that frame that reached no field (ui::ask_keyboard), Enter among them, and
+// they act once it holds the keyboard; an Enter read while another field still held the keyboard
+// (the chat line, as a session that ends while the player types in it gives way to the login box)
+// is not taken back, and submits here.
 bool enter_submits(bool focus_asked) {
   if (!enter_pressed()) return false;
   return ImGui::IsItemDeactivated() || ImGui::IsItemActivated() || focus_asked;

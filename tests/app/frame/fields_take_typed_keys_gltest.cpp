@@ -1,10 +1,11 @@
 // The text fields that ask for the keyboard as they open, met as the player meets them: the action
 // that opens the field (the program's start, a click, a drag, a server's message), then keys typed at
-// once, one a frame, from the frame of that action on. The toolkit hands the keyboard over a frame
-// after the field asks and drops the text typed in the frame it arrives; still every key ends in the
-// field, in the order typed, editing keys too, and a text the field held and selects as it takes the
-// keyboard gives way to what was typed. Whole frames of the program at 1280 × 720, keys, text and
-// clicks as SDL events.
+// once, one a frame, from the frame of that action on, or only once the field shows, when the keys
+// typed with the action would have acted. The toolkit hands the keyboard over a frame after the
+// field asks and drops the text typed in the frame it arrives; still every key ends in the field, in
+// the order typed, editing keys too, and a text the field held and selects as it takes the keyboard
+// gives way to what was typed. Whole frames of the program at 1280 × 720, keys, text and clicks as
+// SDL events.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,14 +45,24 @@ constexpr std::uint16_t k_stacked_item = 101;
 constexpr std::uint32_t k_lena = 0x80000010u;
 
 // A key the player types: text as the system delivers it with the keys that typed it, or a key
-// pressed and let go; read before the same frame as the next stroke when `joined`.
+// pressed and let go; read before the same frame as the next stroke when `joined`. Or a pause: no
+// key until a frame has drawn the field.
 struct Stroke {
   std::string text;
   int key = SDL_SCANCODE_UNKNOWN;
   bool joined = false;
+  bool until_shown = false;
 };
 Stroke typed(std::string text) { return Stroke{std::move(text)}; }
 Stroke pressed(int key) { return Stroke{{}, key}; }
+// Frames with nothing typed until one has drawn the field: the next stroke is read after it. Keys
+// typed with the action act in that frame (the one after the action's frame, or later when the
+// action's window opens a frame after it), so what follows is typed a frame after them.
+Stroke once_shown() {
+  Stroke pause;
+  pause.until_shown = true;
+  return pause;
+}
 // The stroke, and the next one with it before one frame.
 Stroke with_next(Stroke stroke) {
   stroke.joined = true;
@@ -360,8 +371,32 @@ std::vector<OpeningField> opening_fields() {
        k_known_email,
        false,
        "zed@example.org"},
+      // The server ends the session while the player types in the chat line, which still holds the
+      // keyboard as the login box opens (the frame takes the session's end after its windows): an
+      // Enter typed as the box opens hands the login in.
+      {"login_email_and_enter_after_a_disconnect_while_typing_in_the_chat",
+       [](FieldsTakeTypedKeys& t) {
+         t.login_server();
+         ASSERT_NO_FATAL_FAILURE(t.in_world());
+         t.driver().press_key(SDL_SCANCODE_RETURN);
+         t.driver().type_text("hi");
+         t.driver().frame(4);
+         ASSERT_TRUE(t.active("chat_draft"));
+       },
+       [](FieldsTakeTypedKeys& t) {
+         t.server().send(net::ev::Disconnected{"Connection lost."});
+         t.driver().frame();
+       },
+       "##email",
+       login_email,
+       {pressed(SDL_SCANCODE_RETURN)},
+       k_known_email,
+       {},
+       k_known_email,
+       true,
+       k_known_email},
       // A right click on Lena beside the player opens her window and greets her with "hi"; the player
-      // says "hi" again at once.
+      // says "hi" again at once: the letters act as the window shows, the Enter a frame after them.
       {"npc_chat_line",
        prepare_lena,
        [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
@@ -370,7 +405,8 @@ std::vector<OpeningField> opening_fields() {
        {typed("h"), typed("i"), pressed(SDL_SCANCODE_RETURN)},
        "",
        {"say hi", "say hi"}},
-      // "hi" and Enter read before one frame: as the window opens, and in the frame after.
+      // "hi" and Enter read before one frame: with the click's release, and once her window shows, a
+      // frame after those typed with the release act.
       {"npc_chat_line_hi_and_enter_at_once",
        prepare_lena,
        [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
@@ -384,7 +420,7 @@ std::vector<OpeningField> opening_fields() {
        [](FieldsTakeTypedKeys& t) { t.driver().pointer_up(1); },
        "npc_chat",
        npc_line,
-       {typed(""), with_next(typed("hi")), pressed(SDL_SCANCODE_RETURN)},
+       {once_shown(), with_next(typed("hi")), pressed(SDL_SCANCODE_RETURN)},
        "",
        {"say hi", "say hi"}},
       // A walking key held since before the right click types nothing into her line: its repeats
@@ -414,6 +450,9 @@ std::vector<OpeningField> opening_fields() {
        vip_name,
        {typed("T"), typed("o"), typed("b"), typed("b"), pressed(SDL_SCANCODE_BACKSPACE), typed("y")},
        "Toby"},
+      // The name and Enter read before one frame: with the button's release, and once the dialog
+      // shows, a frame after those typed with the release act; and the name with the release, the
+      // Enter once the dialog shows, a frame after the name acts.
       {"add_vip_name_and_enter_at_once",
        prepare_add_vip,
        release_primary,
@@ -429,7 +468,17 @@ std::vector<OpeningField> opening_fields() {
        release_primary,
        "add_vip_name",
        vip_name,
-       {typed(""), with_next(typed("Toby")), pressed(SDL_SCANCODE_RETURN)},
+       {once_shown(), with_next(typed("Toby")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"add vip Toby"},
+       std::nullopt,
+       false},
+      {"add_vip_name_then_enter_in_the_next_frame",
+       prepare_add_vip,
+       release_primary,
+       "add_vip_name",
+       vip_name,
+       {typed("Toby"), once_shown(), pressed(SDL_SCANCODE_RETURN)},
        "(closed)",
        {"add vip Toby"},
        std::nullopt,
@@ -457,7 +506,9 @@ std::vector<OpeningField> opening_fields() {
        move_amount,
        {typed("3"), typed("7"), pressed(SDL_SCANCODE_BACKSPACE), typed("5")},
        "35"},
-      // "12" and Enter read before one frame move 12: as the prompt opens, and in the frame after.
+      // "12" and Enter read before one frame move 12: with the drag's release, and once the prompt
+      // shows, a frame after those typed with the release act; and so do "12" with the release and
+      // Enter once the prompt shows, a frame after "12" acts.
       {"move_count_and_enter_at_once",
        prepare_move_count,
        release_ctrl_drag,
@@ -473,7 +524,17 @@ std::vector<OpeningField> opening_fields() {
        release_ctrl_drag,
        "move_amount",
        move_amount,
-       {typed(""), with_next(typed("12")), pressed(SDL_SCANCODE_RETURN)},
+       {once_shown(), with_next(typed("12")), pressed(SDL_SCANCODE_RETURN)},
+       "(closed)",
+       {"move 12 of 101"},
+       std::nullopt,
+       false},
+      {"move_count_then_enter_in_the_next_frame",
+       prepare_move_count,
+       release_ctrl_drag,
+       "move_amount",
+       move_amount,
+       {typed("12"), once_shown(), pressed(SDL_SCANCODE_RETURN)},
        "(closed)",
        {"move 12 of 101"},
        std::nullopt,
@@ -503,14 +564,21 @@ TEST_P(FieldsTakeTypedKeys, keys_typed_as_the_field_opens_end_in_it_in_order) {
   sent();
   c.act(*this);
   bool first_frame = true;
-  for (const Stroke& stroke : c.strokes) {
-    type(stroke);
-    if (stroke.joined) continue;
+  const auto run_frame = [&] {
     driver().frame();
     if (first_frame && c.opens_with) {
       EXPECT_EQ(c.text(app()), *c.opens_with) << "as the field opened";
     }
     first_frame = false;
+  };
+  for (const Stroke& stroke : c.strokes) {
+    if (stroke.until_shown) {
+      for (int waited = 0; waited < 10 && !driver().has_widget(c.field); ++waited) run_frame();
+      ASSERT_TRUE(driver().has_widget(c.field)) << "the field never showed";
+      continue;
+    }
+    type(stroke);
+    if (!stroke.joined) run_frame();
   }
   // Frames enough for every key to act: the toolkit takes one press of each key a frame.
   driver().frame(20);

@@ -967,7 +967,8 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_
 }
 
 // The shortcuts typed in the frames of a press and a release (select all, copy, paste, cut, undo) act
-// in the line with the modifiers they were typed with, and undo reaches back over the click.
+// in the line with the modifiers they were typed with, and undo reaches back over the click: Ctrl+Z
+// typed right after a click undoes what was typed before it.
 TEST_F(ChatEditingAroundClicks, shortcuts_typed_around_clicks_act_in_the_line_as_typed) {
   const ChatStroke select_all{"", SDL_SCANCODE_A, {.ctrl = true}};
   const ChatStroke copy{"", SDL_SCANCODE_C, {.ctrl = true}};
@@ -981,13 +982,26 @@ TEST_F(ChatEditingAroundClicks, shortcuts_typed_around_clicks_act_in_the_line_as
                                      select_all, cut,   shift_insert};
   const ChatStroke on_a_window[] = {
       {"ab"}, select_all, copy, {"", SDL_SCANCODE_END}, {"cd"}, {"", SDL_SCANCODE_HOME}, paste, {"Q"}, undo, undo};
+  // Only the cursor moves until the release; the two undos after it take back the "d" and the "c"
+  // typed around the click before.
+  const ChatStroke on_the_chat[] = {{"", k_left},
+                                    {"", SDL_SCANCODE_HOME},
+                                    {"", SDL_SCANCODE_END},
+                                    {"", k_left},
+                                    {"", SDL_SCANCODE_HOME},
+                                    {"", SDL_SCANCODE_RIGHT},
+                                    {"", SDL_SCANCODE_END},
+                                    {"", k_left},
+                                    undo,
+                                    undo};
   const ClickPlaces at = start_with_go();
   const ClickRound clicks[] = {
       {"the world", at.world, on_the_world},
       {"the HP/MP window's body", at.window_body, on_a_window},
+      {"the chat's message area", at.chat_messages, on_the_chat},
   };
   // The toolkit takes one editing key a frame, and a shortcut's modifier let go waits for the next.
-  EXPECT_EQ(edit_around_clicks(clicks, 20), "ZZabcd");
+  EXPECT_EQ(edit_around_clicks(clicks, 20), "ZZab");
 }
 
 // "abc", a click on the world, then at once Ctrl+A and "Z": the line says "Z".
