@@ -314,6 +314,45 @@ TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
   EXPECT_EQ(sent(), (std::vector<std::string>{"cancel attack"}));
 }
 
+// A letter the server opens while the chat line is on and holds a few letters takes the keys typed
+// after it, one a frame from its first frame or once it has settled; the chat line keeps its text,
+// and once the letter is written and gone, Enter says the line.
+TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the_keys_typed_after_it) {
+  for (const int settle : {1, 3}) {
+    SCOPED_TRACE(fmt::format("typing {} frame(s) after the letter's message", settle));
+    press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(hud().chat_state.chat_on);
+    driver().frame(2);
+    driver().type_text("xy");
+    driver().frame(2);
+    ASSERT_EQ(hud().chat_state.draft, "xy");
+    net::ev::TextWindow letter;
+    letter.window_id = 9;
+    letter.item_id = 101;
+    letter.max_length = 100;
+    letter.writable = true;
+    session_->events.send(letter);
+    driver().frame(settle);
+    for (const char c : std::string_view("zz")) {
+      driver().type_text(std::string(1, c));
+      driver().frame();
+    }
+    driver().frame(2);
+    ASSERT_TRUE(app().extra_windows.text_window.has_value());
+    EXPECT_EQ(app().extra_windows.text_window->text, "zz");
+    EXPECT_EQ(hud().chat_state.draft, "xy");
+    EXPECT_TRUE(active("text_window_text"));
+    driver().click("OK");
+    driver().frame(2);
+    EXPECT_FALSE(app().extra_windows.text_window.has_value());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"write zz"}));
+    EXPECT_TRUE(hud().chat_state.chat_on);
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say xy"}));
+    EXPECT_FALSE(hud().chat_state.chat_on);
+  }
+}
+
 // The login form, on the login screen.
 class LoginKeys : public KeyRouting {
  protected:
