@@ -113,6 +113,8 @@ void wait_for_keyboard(ImGuiID field) {
   if (g_kept != nullptr) g_kept->wait(field);
 }
 
+bool keyboard_asked_elsewhere(ImGuiID field) { return g_kept != nullptr && g_kept->asked_elsewhere(field); }
+
 KeptKeys::Waiter& KeptKeys::waiter_for(ImGuiID field) {
   const auto found = std::ranges::find(waiters_, field, &Waiter::field);
   if (found != waiters_.end()) return *found;
@@ -175,6 +177,10 @@ void KeptKeys::claim_typed_before(Waiter& waiter) {
 }
 
 void KeptKeys::wait(ImGuiID field) { waiter_for(field).seen = true; }
+
+bool KeptKeys::asked_elsewhere(ImGuiID field) const {
+  return std::ranges::any_of(waiters_, [&](const Waiter& waiter) { return waiter.asked && waiter.field != field; });
+}
 
 void KeptKeys::settle(std::vector<InputEvent>& back) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();

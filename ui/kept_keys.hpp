@@ -65,6 +65,10 @@ void ask_keyboard(ImGuiID field);
 void ask_keyboard_back(ImGuiID field, std::string_view text);
 // The text field `field` waits for the keyboard in this frame without asking for it.
 void wait_for_keyboard(ImGuiID field);
+// Another text field than `field` asked for the keyboard as its window opened, or a Tab moves the
+// keyboard to it, and it waits for it: a field that would take the keyboard back leaves it be until
+// that one holds it or its wait is over.
+bool keyboard_asked_elsewhere(ImGuiID field);
 
 class KeptKeys {
  public:
@@ -94,6 +98,8 @@ class KeptKeys {
 
   // Some field waits for the keyboard: the frame then notes again which keys it presses.
   bool waiting() const { return !waiters_.empty(); }
+  // See keyboard_asked_elsewhere.
+  bool asked_elsewhere(ImGuiID field) const;
 
  private:
   static constexpr std::size_t k_keys = 512;

@@ -436,8 +436,12 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   // Nor in a frame in which a pointer button went down or up: the press or release may still reach
   // an item drawn after the line (a button to hold, a menu to open), which the focus arriving in the
   // next frame would take it from.
+  // Nor while a field that asked for the keyboard as its window opened waits for it (a letter the
+  // server opens): the keys typed since are that field's, and the line asks again once the window
+  // has let go of the keyboard.
   const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0 && !pointer_pressed()) {
+  if (enabled && chat.chat_on && dialogs_absent && !popup_open && ImGui::GetActiveID() == 0 && !pointer_pressed() &&
+      !ui::keyboard_asked_elsewhere(line_id)) {
     // The field takes the focus only in the next frame: what is typed until then is kept for it.
     // A request repeated while the first is pending would select the whole text.
     ImGuiStorage& storage = *ImGui::GetStateStorage();

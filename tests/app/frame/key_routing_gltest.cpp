@@ -314,6 +314,56 @@ TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
   EXPECT_EQ(sent(), (std::vector<std::string>{"cancel attack"}));
 }
 
+// A letter the server opens while the chat line is on and holds a few letters takes the keys typed
+// once it shows: in the frame the keyboard moves to it, or once it has settled, one a frame or read
+// before one frame. The chat line keeps its text, and once the letter is written and gone, Enter
+// says the line.
+TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the_keys_typed_after_it) {
+  const struct {
+    // Frames after the one that reads the server's message: the first draws the letter.
+    int shown_for;
+    bool one_a_frame;
+  } cases[] = {{1, true}, {1, false}, {4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("typing after {} frame(s) of the letter, one a frame: {}", c.shown_for, c.one_a_frame));
+    press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(hud().chat_state.chat_on);
+    driver().frame(2);
+    driver().type_text("xy");
+    driver().frame(2);
+    ASSERT_EQ(hud().chat_state.draft, "xy");
+    net::ev::TextWindow letter;
+    letter.window_id = 9;
+    letter.item_id = 101;
+    letter.max_length = 100;
+    letter.writable = true;
+    session_->events.send(letter);
+    driver().frame(1 + c.shown_for);
+    ASSERT_TRUE(driver().has_widget("text_window_text"));
+    if (c.one_a_frame) {
+      for (const char z : std::string_view("zz")) {
+        driver().type_text(std::string(1, z));
+        driver().frame();
+      }
+    } else {
+      driver().type_text("zz");
+    }
+    driver().frame(2);
+    ASSERT_TRUE(app().extra_windows.text_window.has_value());
+    EXPECT_EQ(app().extra_windows.text_window->text, "zz");
+    EXPECT_EQ(hud().chat_state.draft, "xy");
+    EXPECT_TRUE(active("text_window_text"));
+    driver().click("OK");
+    driver().frame(2);
+    EXPECT_FALSE(app().extra_windows.text_window.has_value());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"write zz"}));
+    EXPECT_TRUE(hud().chat_state.chat_on);
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"say xy"}));
+    EXPECT_FALSE(hud().chat_state.chat_on);
+  }
+}
+
 // The login form, on the login screen.
 class LoginKeys : public KeyRouting {
  protected:
