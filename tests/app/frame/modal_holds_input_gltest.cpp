@@ -117,7 +117,7 @@ class ModalHoldsInput : public testing::SessionAppGlTest {
     const auto& [left, top, width, height] = app().game_frame.view.view_rect;
     for (std::int32_t distance = 2; distance < 20; ++distance) {
       for (const auto& [dx, dy] : {std::pair{-distance, 0}, std::pair{0, distance}, std::pair{-distance, distance},
-                                  std::pair{distance, 0}, std::pair{0, -distance}, std::pair{-distance, -distance}}) {
+                                   std::pair{distance, 0}, std::pair{0, -distance}, std::pair{-distance, -distance}}) {
         const ImVec2 at = testing::tile_centre(app(), 5 + dx, 5 + dy);
         const bool in_view = at.x > left + 8 && at.x < left + width - 8 && at.y > top + 8 && at.y < top + height - 8;
         if (in_view && !covered(ImVec2(at.x / pixel_factor(), at.y / pixel_factor()))) return at;
@@ -219,15 +219,13 @@ void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ModalCase> modal_cases() {
   return {
-      {"send_coins",
-       [](ModalHoldsInput& t) { t.open_store(); },
+      {"send_coins", [](ModalHoldsInput& t) { t.open_store(); },
        [](ModalHoldsInput& t) {
          t.driver().click("Send coins");
          t.driver().frame(2);
        },
        [](App& app) { return app.store && app.store->send_form; }},
-      {"market_buy_confirmation",
-       [](ModalHoldsInput& t) { t.open_market(); },
+      {"market_buy_confirmation", [](ModalHoldsInput& t) { t.open_market(); },
        [](ModalHoldsInput& t) {
          t.driver().click("market_buy");
          t.driver().frame(2);
@@ -250,8 +248,8 @@ TEST_P(KeysBehindAModal, no_key_acts_behind_the_dialog_and_escape_closes_it) {
     int key;
     bool ctrl;
   } keys[] = {
-      {"D", SDL_SCANCODE_D, false},         {"D again", SDL_SCANCODE_D, false}, {"Enter", SDL_SCANCODE_RETURN, false},
-      {"F1", SDL_SCANCODE_F1, false},       {"Ctrl+L", SDL_SCANCODE_L, true},   {"Tab", SDL_SCANCODE_TAB, false},
+      {"D", SDL_SCANCODE_D, false},     {"D again", SDL_SCANCODE_D, false}, {"Enter", SDL_SCANCODE_RETURN, false},
+      {"F1", SDL_SCANCODE_F1, false},   {"Ctrl+L", SDL_SCANCODE_L, true},   {"Tab", SDL_SCANCODE_TAB, false},
       {"Ctrl+Q", SDL_SCANCODE_Q, true},
   };
   for (const auto& k : keys) {
@@ -308,15 +306,13 @@ std::vector<ClosingClickCase> closing_click_cases() {
     ASSERT_TRUE(t.driver().has_widget("options_ui_scale"));
   };
   return {
-      {"send_coins_backdrop",
-       [](ModalHoldsInput& t) { t.open_store(); },
+      {"send_coins_backdrop", [](ModalHoldsInput& t) { t.open_store(); },
        [](ModalHoldsInput& t) {
          t.driver().click("Send coins");
          t.driver().frame(2);
        },
        [](ModalHoldsInput& t) { return t.app().store && t.app().store->send_form; }},
-      {"market_confirmation_backdrop",
-       [](ModalHoldsInput& t) { t.open_market(); },
+      {"market_confirmation_backdrop", [](ModalHoldsInput& t) { t.open_market(); },
        [](ModalHoldsInput& t) {
          t.driver().click("market_buy");
          t.driver().frame(2);
@@ -380,49 +376,52 @@ INSTANTIATE_TEST_SUITE_P(ModalsAndMenus, ClosingClick, ::testing::ValuesIn(closi
 // The game's dialogs that take no input of their own
 // -----------------------------------------------------------------------------
 
-TEST_F(ModalHoldsInput, a_click_beside_a_game_dialog_that_takes_no_input_walks) {
-  ASSERT_NO_FATAL_FAILURE(open_npc_shop());
-  const struct {
-    const char* name;
-    std::function<void()> open;
-    std::function<bool()> is_open;
-    std::function<void()> close;
-  } dialogs[] = {
-      {"the shop's purchase confirmation",
-       [this] {
-         driver().click("row 0 Buy");
-         driver().frame(2);
+struct GameDialogCase {
+  const char* name;
+  // Opens the dialog as the game does.
+  std::function<void(ModalHoldsInput&)> open;
+  std::function<bool(ModalHoldsInput&)> is_open;
+};
+
+void PrintTo(const GameDialogCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<GameDialogCase> game_dialog_cases() {
+  return {
+      {"shop_purchase_confirmation",
+       [](ModalHoldsInput& t) {
+         t.open_npc_shop();
+         t.driver().click("row 0 Buy");
        },
-       [this] { return lena() != nullptr && lena()->shop && lena()->shop->pending; },
-       [this] {
-         if (lena() != nullptr && lena()->shop) lena()->shop->pending.reset();
-       }},
-      {"the logout question", [this] { app().logout_confirm_open = true; }, [this] { return app().logout_confirm_open; },
-       [this] { app().logout_confirm_open = false; }},
-      {"the move-count prompt", [this] {
+       [](ModalHoldsInput& t) { return t.lena() != nullptr && t.lena()->shop && t.lena()->shop->pending; }},
+      {"logout_question", [](ModalHoldsInput& t) { t.app().logout_confirm_open = true; },
+       [](ModalHoldsInput& t) { return t.app().logout_confirm_open; }},
+      {"move_count_prompt",
+       [](ModalHoldsInput& t) {
          MoveCountPrompt prompt;
          prompt.amount_text = "3";
-         app().interaction.move_count_prompt = prompt;
+         t.app().interaction.move_count_prompt = prompt;
        },
-       [this] { return app().interaction.move_count_prompt.has_value(); },
-       [this] { app().interaction.move_count_prompt.reset(); }},
+       [](ModalHoldsInput& t) { return t.app().interaction.move_count_prompt.has_value(); }},
   };
-  for (const auto& dialog : dialogs) {
-    SCOPED_TRACE(dialog.name);
-    const ImVec2 world = world_spot();
-    ASSERT_NO_FATAL_FAILURE(hover_world_at(world));
-    dialog.open();
-    driver().frame(3);
-    ASSERT_TRUE(dialog.is_open()) << "it did not open";
-    sent();
-    driver().click_at(world);
-    driver().frame(2);
-    EXPECT_EQ(sent(), std::vector<std::string>{"walk"});
-    dialog.close();
-    driver().frame(3);
-    sent();
-  }
 }
+
+class GameDialogBeside : public ModalHoldsInput, public ::testing::WithParamInterface<GameDialogCase> {};
+
+TEST_P(GameDialogBeside, a_click_on_the_world_beside_it_walks) {
+  const GameDialogCase& c = GetParam();
+  c.open(*this);
+  driver().frame(3);
+  ASSERT_TRUE(c.is_open(*this)) << "it did not open";
+  const ImVec2 world = world_spot();
+  ASSERT_NO_FATAL_FAILURE(hover_world_at(world));
+  sent();
+  driver().click_at(world);
+  driver().frame(2);
+  EXPECT_EQ(sent(), std::vector<std::string>{"walk"});
+}
+
+INSTANTIATE_TEST_SUITE_P(TakingNoInput, GameDialogBeside, ::testing::ValuesIn(game_dialog_cases()),
+                         [](const ::testing::TestParamInfo<GameDialogCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kavra::app
