@@ -288,8 +288,9 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
 
   // The walking keys: an open NPC window, a dialog that takes typed text, a confirmation or a modal
   // dialog of the toolkit (a window's transfer or purchase) keeps them; with a text field holding the
-  // keyboard they are the HUD's only while that field is the chat line. A button or the map held down by the pointer
-  // takes no keys, so it keeps none. The HUD reads this gate and no other (take_hud_keys).
+  // keyboard they are the HUD's only while that field is the chat line. A button or the map held
+  // down by the pointer takes no keys, so it keeps none. The HUD reads this gate and no other
+  // (take_hud_keys).
   if (in_game) {
     const bool npc_window_open =
         std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
