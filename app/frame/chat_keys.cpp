@@ -1,8 +1,6 @@
 #include "app/frame/chat_keys.hpp"
 
 #include <SDL.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "app/hud/game_hud.hpp"
 #include "app/hud/key_actions.hpp"
 #include "app/shell/app_state.hpp"
+#include "ui/popup_presses.hpp"
 #include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
@@ -47,12 +46,13 @@ hud::HudKeysTaken take_hud_keys(App& app, const FrameScratch& scratch, bool tool
   if (!hud->capture_action && ui::close_topmost_popup_on_escape(app.frame_input.events())) {
     app.frame_input.forget_press(SDL_SCANCODE_ESCAPE);
   }
-  // The logout and quit questions answer above any modal dialog, so their keys reach them too: while
-  // the toolkit holds a modal (a window's confirmation or transfer, which keeps the keyboard) or a
-  // question is asked (which keeps the HUD's keys), they are taken here. Ctrl+Q over the logout
-  // question asks the quit question instead, as from the game.
-  const bool modal_open = ImGui::GetTopMostPopupModal() != nullptr || logout_question_shown(app);
-  if (!hud->capture_action && !app.death_dialog_open && modal_open) {
+  // A modal dialog of the toolkit keeps every key, the logout and quit keys too, while the player can
+  // close it; one that waits for the server (a coin transfer sent) cannot be closed, so the logout and
+  // quit questions answer above it and their keys reach them. While a question is asked (which keeps
+  // the HUD's keys) they are taken here as well: Ctrl+Q over the logout question asks the quit
+  // question instead, as from the game.
+  const bool waiting = ui::modal_holds_input() && dialog_waits_for_server(app);
+  if (!hud->capture_action && !app.death_dialog_open && (waiting || logout_question_shown(app))) {
     take_logout_and_quit_keys(*hud, app.frame_input.events());
   }
   return hud::take_hud_key_events(*hud, app.frame_input.events(), app.death_dialog_open, toolkit_typing);

@@ -36,6 +36,7 @@
 #include "app/windows/battle_list_icons.hpp"
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
+#include "ui/popup_presses.hpp"
 #include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
@@ -110,6 +111,8 @@ struct ToolkitReadings {
   // want it, but takes no keys).
   bool text_input = false;
   bool popup_open = false;
+  // A modal dialog of the toolkit is open: it takes every key.
+  bool modal_open = false;
 };
 
 ToolkitReadings read_toolkit(const App& app) {
@@ -121,6 +124,7 @@ ToolkitReadings read_toolkit(const App& app) {
   out.keyboard_wanted = io.WantCaptureKeyboard;
   out.text_input = ui::text_field_holds_keyboard();
   out.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  out.modal_open = ui::modal_holds_input();
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     out.pointer = std::array<float, 2>{io.MousePos.x * io.DisplayFramebufferScale.x,
                                        io.MousePos.y * io.DisplayFramebufferScale.y};
@@ -282,14 +286,15 @@ void frame_facts_phase(App& app, FrameScratch& scratch) {
     log::info(k_frame_facts_log, "NPC window of {} closed: out of range", name);
   }
 
-  // The walking keys: an open NPC window, a dialog that takes typed text or a confirmation keeps
-  // them; with a text field holding the keyboard they are the HUD's only while that field is the
-  // chat line. A button or the map held down by the pointer takes no keys, so it keeps none. The
-  // HUD reads this gate and no other (take_hud_keys).
+  // The walking keys: an open NPC window, a dialog that takes typed text, a confirmation or a modal
+  // dialog of the toolkit (a window's transfer or purchase) keeps them; with a text field holding the
+  // keyboard they are the HUD's only while that field is the chat line. A button or the map held
+  // down by the pointer takes no keys, so it keeps none. The HUD reads this gate and no other
+  // (take_hud_keys).
   if (in_game) {
     const bool npc_window_open =
         std::ranges::any_of(app.interaction.npc_windows, [](const windows::NpcWindow& w) { return w.open; });
-    const bool dialog_open = typing_dialog_open(app) || game_dialog_open(app);
+    const bool dialog_open = typing_dialog_open(app) || game_dialog_open(app) || toolkit.modal_open;
     const bool chat_line = hud != nullptr && hud->chat_state.chat_on && hud->chat_line_active;
     scratch.walk_keys_blocked = walk_keys_blocked(toolkit.text_input, npc_window_open, chat_line, dialog_open);
   }

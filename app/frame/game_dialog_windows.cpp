@@ -38,6 +38,10 @@ bool typing_dialog_open(const App& app) {
          app.game_lists.vip.icon_edit.has_value();
 }
 
+bool dialog_waits_for_server(const App& app) {
+  return app.store && app.store->send_form && app.store->send_form->sending;
+}
+
 bool modal_window_open(const App& app) {
   return game_dialog_open(app) || typing_dialog_open(app) || app.extra_windows.text_window.has_value() ||
          app.window_states.outfit_window.phase == windows::OutfitPhase::Open;

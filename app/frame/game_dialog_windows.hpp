@@ -21,6 +21,10 @@ bool game_dialog_open(const App& app);
 // writable text window, the VIP list's name or icon dialog.
 bool typing_dialog_open(const App& app);
 
+// A window's modal dialog waits for the server's answer and cannot be closed meanwhile: the store's
+// coin transfer once it is sent.
+bool dialog_waits_for_server(const App& app);
+
 // Any modal state of the game-view layer is open (the game dialogs, the typing dialogs, the outfit
 // window, a text window): Escape is its to close, not the map's.
 bool modal_window_open(const App& app);

@@ -31,6 +31,7 @@
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/payment_qr.hpp"
+#include "ui/popup_presses.hpp"
 #include "ui/toolkit_input.hpp"
 #include "ui/toolkit_pointer.hpp"
 
@@ -136,8 +137,15 @@ class FrameInputEvents {
   // takes out the keys kept for a field that waits for the keyboard.
   void keep_for_waiting_field();
   // Hands the frame's share of the queued pointer input to the toolkit: after the platform
-  // adapter's NewFrame, before the UI zoom maps the pointer into points.
-  void feed_toolkit_pointer(ImGuiIO& io) { pointer_feed_.feed(io, !events_.empty()); }
+  // adapter's NewFrame, before the UI zoom maps the pointer into points. With the toolkit's context
+  // current: a press handed over while a pop-up or modal dialog is open is that pop-up's.
+  void feed_toolkit_pointer(ImGuiIO& io) {
+    pointer_feed_.feed(io, !events_.empty());
+    popup_presses_.note(io, ui::popup_holds_input());
+  }
+  // The button's press, or its release in this frame, belongs to a pop-up of the toolkit
+  // (ui/popup_presses.hpp): nothing behind the pop-up acts on it.
+  bool pointer_held_by_popup(int button) const { return popup_presses_.holds(button); }
 
   PointerPressFlags pointer_press_flags() const { return pointer_; }
   // The frame's keyboard events hold a press (or repeated press) of the key (an SDL scancode).
@@ -163,6 +171,7 @@ class FrameInputEvents {
   ui::InputEvents events_;
   ui::ToolkitKeyFeed feed_;
   ui::ToolkitPointerFeed pointer_feed_;
+  ui::PopupPresses popup_presses_;
   ui::KeptKeys kept_;
   // The ends of the last two frames (SDL milliseconds): input read after a frame may have come
   // at any time while it ran, that is, after the end of the frame before it.

@@ -143,13 +143,18 @@ void game_view_pointer_input(App& app, FrameScratch& scratch) {
     tile = tile_under_point(scratch.game_view_rect, {io.MousePos.x * ppp, io.MousePos.y * ppp}, camera);
   }
 
+  // A press that a pop-up or a modal dialog of the toolkit holds (one that closes it, or acts in it),
+  // and its release, never reach the world, even once the pop-up has closed.
+  const bool primary_held = app.frame_input.pointer_held_by_popup(ImGuiMouseButton_Left);
+  const bool secondary_held = app.frame_input.pointer_held_by_popup(ImGuiMouseButton_Right);
+
   PointerFrame frame;
   frame.tile = tile;
   frame.pointer = {io.MousePos.x, io.MousePos.y};
-  frame.primary_clicked = clicked(ImGuiMouseButton_Left);
-  frame.secondary_clicked = clicked(ImGuiMouseButton_Right);
-  frame.primary_down = io.MouseDown[ImGuiMouseButton_Left];
-  frame.secondary_down = io.MouseDown[ImGuiMouseButton_Right];
+  frame.primary_clicked = !primary_held && clicked(ImGuiMouseButton_Left);
+  frame.secondary_clicked = !secondary_held && clicked(ImGuiMouseButton_Right);
+  frame.primary_down = !primary_held && io.MouseDown[ImGuiMouseButton_Left];
+  frame.secondary_down = !secondary_held && io.MouseDown[ImGuiMouseButton_Right];
   frame.escape_pressed = app.frame_input.key_pressed(SDL_SCANCODE_ESCAPE);
   frame.ctrl = io.KeyCtrl;
   frame.menu_open = app.interaction.open_context_menu.has_value();
@@ -172,8 +177,10 @@ void game_view_pointer_input(App& app, FrameScratch& scratch) {
     ImGui::InvisibleButton("viewport_click_guard", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     frame.guard_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-    if (secondary_on_guard && io.MouseReleased[ImGuiMouseButton_Right]) frame.secondary_clicked = true;
-    offer_drag(app, camera, px);
+    if (secondary_on_guard && !secondary_held && io.MouseReleased[ImGuiMouseButton_Right]) {
+      frame.secondary_clicked = true;
+    }
+    if (!primary_held) offer_drag(app, camera, px);
     // The drops land on an item of their own over the same rectangle: the toolkit takes no drop on
     // the item a drag began on, and a drag off the map begins on the guard.
     ImGui::ItemAdd(ImRect(min, ImVec2(min.x + size.x, min.y + size.y)), ImGui::GetID("ground_item_dnd"));
