@@ -36,8 +36,7 @@ class MarketDigitFields : public testing::SessionAppGlTest {
     SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
-    session_->events.send(
-        net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
+    session_->events.send(net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
     session_->events.send(net::ev::MarketOffers{{market_fixture::item_offer(1, "Rope", 3, 10)}});
     driver().frame(3);
     ASSERT_TRUE(app().market.has_value());
