@@ -219,9 +219,13 @@ TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictur
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_FirstUseEver);
   // An ordinary window the player can resize: the body's width at first, its height fitted once.
   ImGui::SetNextWindowSize(ImVec2(kBodyWidth + padding, 0.0f), ImGuiCond_FirstUseEver);
-  // Never narrower than both sides: a side whose grid scrolls widens the window by its scroll bar,
-  // so that every slot of the other side stays whole inside it.
-  const float least_width = side_width(state.own_offer) + 10.0f + side_width(state.partner_offer) + padding;
+  // Never narrower than both sides, so that every slot stays whole inside it: a side whose grid
+  // scrolls widens the window by its scroll bar, and so does the window's own scroll bar (shown
+  // when the window is lower than its body, as once the wait label takes Accept's place).
+  const ImGuiWindow* kept = ImGui::FindWindowByName(k_trade_window_name);
+  const float own_scroll_bar = kept != nullptr && kept->ScrollbarY ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+  const float least_width =
+      side_width(state.own_offer) + 10.0f + side_width(state.partner_offer) + padding + own_scroll_bar;
   ImGui::SetNextWindowSizeConstraints(ImVec2(least_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   TradeAction action;

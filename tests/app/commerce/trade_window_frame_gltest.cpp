@@ -98,16 +98,24 @@ TEST_F(TradeWindowFrame, a_partner_name_cut_to_its_box_shows_whole_while_its_end
   }
 }
 
-TEST_F(TradeWindowFrame, with_ten_own_items_every_slot_of_the_partner_lies_whole_inside_the_window) {
+TEST_F(TradeWindowFrame, every_slot_of_the_partner_lies_whole_inside_the_window_beside_a_scroll_bar) {
   struct Case {
     const char* name;
-    std::size_t own_at_first;  // the window opens with this many own items, then shows ten
+    std::size_t own_at_first;  // the window opens with this many own items
+    std::size_t own_then;      // and then shows this many
+    bool accept;               // the player accepts: the wait label is taller than the button
   };
-  for (const Case& c : {Case{"ten_from_the_start", 10}, Case{"ten_after_one", 1}}) {
+  // The toolkit keeps a closed window's size for the next trade: the cases go from the narrowest.
+  for (const Case& c : {Case{"one_accepted", 1, 1, true}, Case{"ten_after_one", 1, 10, false},
+                        Case{"ten_from_the_start", 10, 10, false}}) {
     SCOPED_TRACE(c.name);
     offer("Arel", c.own_at_first, true);
     offer("Brisa", 9, false);
-    offer("Arel", 10, true);
+    offer("Arel", c.own_then, true);
+    if (c.accept) {
+      driver().click("Accept");
+      driver().frame(3);
+    }
     const ImGuiWindow* window = trade_window();
     ASSERT_NE(window, nullptr);
     const ImRect inside = window->InnerClipRect;
