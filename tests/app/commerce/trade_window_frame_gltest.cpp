@@ -1,8 +1,9 @@
 // The trade window as the server opens it, through whole frames of an application state in the game
 // at 1280 × 720, the pointer as the program receives it and the frame drawn by the program's
-// renderer: a partner's name cut to its box shows whole on hover, a side of ten items makes room
-// for its scroll bar inside the window, and Accept before the partner's offer is drawn as a
-// disabled button.
+// renderer: a partner's name cut to its box shows whole on hover, also beside a side of ten items;
+// the window makes room for a scroll bar (a side's of ten items, its own once the wait label is
+// in) so that every slot of the partner lies whole inside it; and Accept before the partner's offer
+// is drawn faded, as a disabled button.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
