@@ -42,11 +42,16 @@ std::size_t cut_at_char(std::string_view text, std::size_t max_bytes) {
   return n;
 }
 
+// What a field's edits are held to.
+struct FieldLimits {
+  std::size_t max_bytes = 0;
+  const TextRule* rule = nullptr;
+};
+
 // Takes back what an edit brought in beyond the limit: the characters just before the cursor,
 // then (for an edit that did not end at the cursor) the characters at the end.
-int limit_bytes(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
-  const int limit = static_cast<int>(*static_cast<const std::size_t*>(data->UserData));
+void limit_bytes(ImGuiInputTextCallbackData* data, std::size_t max_bytes) {
+  const int limit = static_cast<int>(max_bytes);
   int end = std::min(data->CursorPos, data->BufTextLen);
   int start = end;
   while (data->BufTextLen - (end - start) > limit && start > 0) start = char_start_before(data->Buf, start);
@@ -55,20 +60,54 @@ int limit_bytes(ImGuiInputTextCallbackData* data) {
     const int last = char_start_before(data->Buf, data->BufTextLen);
     data->DeleteChars(last, data->BufTextLen - last);
   }
+}
+
+// Puts `kept` in place of the field's edited text. Only the part between what the two share at
+// their start and at their end is replaced, so the cursor stays by the characters it was by: a
+// letter taken out of "1x2" leaves the cursor after the "1".
+void replace_edit(ImGuiInputTextCallbackData* data, std::string_view kept) {
+  const std::string_view edited(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  std::size_t head = 0;
+  while (head < edited.size() && head < kept.size() && edited[head] == kept[head]) ++head;
+  while (head > 0 && head < edited.size() && is_continuation_byte(edited[head])) --head;
+  std::size_t tail = 0;
+  while (tail < edited.size() - head && tail < kept.size() - head &&
+         edited[edited.size() - 1 - tail] == kept[kept.size() - 1 - tail]) {
+    ++tail;
+  }
+  while (tail > 0 && is_continuation_byte(edited[edited.size() - tail])) --tail;
+  const std::size_t removed = edited.size() - head - tail;
+  if (removed > 0) data->DeleteChars(static_cast<int>(head), static_cast<int>(removed));
+  const std::string_view added = kept.substr(head, kept.size() - head - tail);
+  if (!added.empty()) data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
+}
+
+// After every edit: the byte limit, then the field's rule.
+int hold_edit(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  const FieldLimits& limits = *static_cast<const FieldLimits*>(data->UserData);
+  limit_bytes(data, limits.max_bytes);
+  if (limits.rule != nullptr && *limits.rule) {
+    std::string kept(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    (*limits.rule)(kept);
+    kept.resize(cut_at_char(kept, limits.max_bytes));
+    if (kept != std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen))) replace_edit(data, kept);
+  }
   return 0;
 }
 
 }  // namespace
 
 void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
-                      std::size_t max_bytes) {
+                      std::size_t max_bytes, const TextRule& rule) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   const ImVec2 min(rect.min_x, rect.min_y);
   const ImVec2 max(rect.max_x, rect.max_y);
   painter.AddRectFilled(min, max, imgui_color(kBoxFill), 4.0f);
   painter.AddRect(min, max, imgui_color(kBoxOutline), 4.0f, 0, 1.0f);
 
-  // A text the caller filled from elsewhere obeys the same limit as typed text.
+  // A text the caller filled from elsewhere obeys the same limit and rule as typed text.
+  if (rule) rule(text);
   text.resize(cut_at_char(text, max_bytes));
 
   // The toolkit wants the hint as a terminated string; hints are short texts of the program.
@@ -89,8 +128,10 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(kFieldText));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, imgui_color(kHintGrey));
     ImGui::PushOverrideID(id.resolve());
-    ImGui::InputTextWithHint("##field", hint_text.data(), &text, ImGuiInputTextFlags_CallbackEdit, limit_bytes,
-                             &max_bytes);
+    // The toolkit edits its own copy of the text while the field holds the keyboard: the rule acts
+    // on that copy as it is edited, so what it shows is what `text` holds.
+    FieldLimits limits{max_bytes, &rule};
+    ImGui::InputTextWithHint("##field", hint_text.data(), &text, ImGuiInputTextFlags_CallbackEdit, hold_edit, &limits);
     ImGui::PopID();
     ImGui::PopStyleColor(5);
     note_item(hint);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +24,19 @@ namespace kavra::ui {
 // The byte limit for names and search texts: the longest text the wire's short strings carry.
 inline constexpr std::size_t kNameFieldBytes = 255;
 
+// What a field keeps of a text: it changes the text in place into one the field may hold (only its
+// digits, a number at most some amount). Empty for a field that holds any text.
+using TextRule = std::function<void(std::string&)>;
+
 // Paints the box (fill 0xff161616, corners 4, outline 0xff454545) at `rect` and puts a text field
 // 10 points inside it on the left and right, vertically centred, text at 13 points in 0xffe0e0e0
 // and `hint` in 0xff777777 while `text` is empty. `text` is edited in place and never grows past
 // `max_bytes` (an edit that would is cut back at a character boundary, so a pasted text never
-// makes a request that the wire refuses). The field keeps its cursor and focus under `id`.
+// makes a request that the wire refuses). A `rule` is applied to `text` as the caller hands it in
+// and to every edit as it is made, so the field shows what it holds in the frame of the edit, also
+// while it holds the keyboard. The field keeps its cursor and focus under `id`.
 void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
-                      std::size_t max_bytes);
+                      std::size_t max_bytes, const TextRule& rule = {});
 
 // One row of the standard control height across the available width: `key` at 12 points in grey
 // at the left, `value` at 12 points in `value_argb` against the right edge.

@@ -41,7 +41,8 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const float right = row.x + k_confirm_width;
     ui::boxed_text_field(WidgetRect{row.x, row.y, right - 118, row.y + 30}, "market_confirm_amount",
-                         state.buy_amount_text, "1", ui::kNameFieldBytes);
+                         state.buy_amount_text, "1", ui::kNameFieldBytes,
+                         [available](std::string& text) { settle_buy_amount_text(text, available); });
     if (mp::button(WidgetRect{right - 110, row.y, right - 58, row.y + 30}, "market_confirm_min", "Min", "Min", false,
                    true, ui::kTabFontNormal)) {
       state.buy_amount_text = "1";
@@ -51,7 +52,6 @@ void market_buy_confirm_body(const net::MarketOffer& offer, MarketState& state, 
       state.buy_amount_text = std::to_string(available);
     }
     ImGui::Dummy(ImVec2(k_confirm_width, 30));
-    settle_buy_amount_text(state.buy_amount_text, available);
   } else {
     state.buy_amount_text = "1";
   }

@@ -137,12 +137,12 @@ void selected_card(const MarketBody& body, float width) {
   ImGui::Dummy(ImVec2(width, 44));
 }
 
-// A caption over a boxed number field, `width` wide, at the layout's place.
+// A caption over a boxed field of digits only, `width` wide, at the layout's place.
 void number_field(float x, float y, float width, std::string_view caption, const ui::WidgetId& id, std::string& text,
                   std::string_view hint) {
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   mp::text_at(painter, ImVec2(x, y + 7), ui::kLeftCentre, caption, 12, mp::k_grey);
-  ui::boxed_text_field(WidgetRect{x, y + 18, x + width, y + 50}, id, text, hint, ui::kNameFieldBytes);
+  ui::boxed_text_field(WidgetRect{x, y + 18, x + width, y + 50}, id, text, hint, ui::kNameFieldBytes, keep_digits);
 }
 
 void summary_card(const MarketState& state, const SellOfferCheck& check, float width) {
@@ -224,8 +224,6 @@ void offer_form(MarketBody& body) {
   number_field(row.x + column + 12, row.y, column, coins ? "Price per coin (gp)" : "Price each (gp)", "market_price",
                state.price_text, "0");
   ImGui::Dummy(ImVec2(width, 50));
-  keep_digits(state.amount_text);
-  keep_digits(state.price_text);
 
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -519,20 +519,20 @@ SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins,
   const ui::ScopedBodyStyle style;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 10));
   ui::sized_label("Send Pelmora Coins", 14, k_title);
-  const auto field = [&](const ui::WidgetId& id, std::string& text, std::string_view hint) {
+  const auto field = [&](const ui::WidgetId& id, std::string& text, std::string_view hint, const ui::TextRule& rule) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::BeginDisabled(form.sending);
-    ui::boxed_text_field(WidgetRect{at.x, at.y, at.x + k_field_width, at.y + 30}, id, text, hint, ui::kNameFieldBytes);
+    ui::boxed_text_field(WidgetRect{at.x, at.y, at.x + k_field_width, at.y + 30}, id, text, hint, ui::kNameFieldBytes,
+                         rule);
     ImGui::EndDisabled();
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(k_field_width, 30));
   };
   if (!form.confirmed_name) {
     ui::sized_label("Character name", 12, k_grey);
-    field("store_send_name", form.name, "Name");
+    field("store_send_name", form.name, "Name", {});
     ui::sized_label(fmt::format("Amount (you have {})", format_coin_amount(coins)), 12, k_grey);
-    field("store_send_amount", form.amount_text, "0");
-    keep_amount_digits(form.amount_text);
+    field("store_send_amount", form.amount_text, "0", keep_amount_digits);
   } else {
     const std::string amount = fmt::format("{} Pelmora Coins", format_coin_amount(form.confirmed_amount));
     const std::array<ui::TextRun, 5> sentence{{{"Send ", k_text},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/opacity_scope.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_room.hpp"
 #include "ui/window_text.hpp"
@@ -130,6 +132,14 @@ bool slot(const hud::ItemPictures& pictures, const net::SlotItem* item, std::siz
   return clicked;
 }
 
+// Whether a side's grid holds more slots than its area shows, and so scrolls.
+bool side_scrolls(const std::optional<TradeOffer>& offer) { return offer && offer->items.size() > kVisibleSlots; }
+
+// A side's width: its three columns, and beside them the scroll bar of a grid that scrolls.
+float side_width(const std::optional<TradeOffer>& offer) {
+  return side_scrolls(offer) ? kPanelWidth + ImGui::GetStyle().ScrollbarSize : kPanelWidth;
+}
+
 // One side: the name, then the slot grid in its scroll area. Returns the index of the item
 // clicked in this frame, if any (indices above 255 never report: the look request has one byte).
 std::optional<std::uint8_t> panel(const hud::ItemPictures& pictures, const std::optional<TradeOffer>& offer,
@@ -142,9 +152,9 @@ std::optional<std::uint8_t> panel(const hud::ItemPictures& pictures, const std::
   const std::size_t items = offer ? offer->items.size() : 0;
   const std::size_t slots = std::max(kVisibleSlots, items);
   const std::size_t rows = (slots + kSlotsPerRow - 1) / kSlotsPerRow;
-  const bool scrolls = slots > kVisibleSlots;
+  const bool scrolls = side_scrolls(offer);
   // A scrolling grid keeps its three columns whole beside the scroll bar.
-  const float width = scrolls ? kPanelWidth + ImGui::GetStyle().ScrollbarSize : kPanelWidth;
+  const float width = side_width(offer);
   ImGui::BeginChild(ui::WidgetId("trade_window", side_number).resolve(), ImVec2(width, kGridHeight), false,
                     scrolls ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kSlotGap, kSlotGap));
@@ -180,13 +190,43 @@ void wait_label() {
   ui::note_item("Please wait for\nyour partner to accept.");
 }
 
+// Accept, which takes clicks once the partner's offer is in; true when clicked. Before that it is
+// drawn as the toolkit draws a disabled button, at the style's disabled alpha. The toolkit fades a
+// disabled item by scaling only its colours' alpha, which the renderer's premultiplied blending
+// turns into a brighter button: the button is drawn in its own colours instead and then faded on
+// all four channels by that alpha.
+bool accept_button(bool enabled) {
+  const float alpha = ImGui::GetStyle().Alpha;
+  ImGui::BeginDisabled(!enabled);
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
+  bool clicked = false;
+  {
+    const ui::ScopedOpacity fade(enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha);
+    clicked = ImGui::Button("Accept", ImVec2(kButtonWidth, 0.0f));
+  }
+  ImGui::PopStyleVar();
+  ui::note_item("Accept");
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) tooltip("Accept offer");
+  ImGui::EndDisabled();
+  return clicked;
+}
+
 }  // namespace
 
 TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictures) {
   const ImGuiIO& io = ImGui::GetIO();
+  const float padding = 2.0f * ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_FirstUseEver);
   // An ordinary window the player can resize: the body's width at first, its height fitted once.
-  ImGui::SetNextWindowSize(ImVec2(kBodyWidth + 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(kBodyWidth + padding, 0.0f), ImGuiCond_FirstUseEver);
+  // Never narrower than both sides, so that every slot stays whole inside it: a side whose grid
+  // scrolls widens the window by its scroll bar, and so does the window's own scroll bar (shown
+  // when the window is lower than its body, as once the wait label takes Accept's place).
+  const ImGuiWindow* kept = ImGui::FindWindowByName(k_trade_window_name);
+  const float own_scroll_bar = kept != nullptr && kept->ScrollbarY ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+  const float least_width =
+      side_width(state.own_offer) + 10.0f + side_width(state.partner_offer) + padding + own_scroll_bar;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(least_width, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   TradeAction action;
   const bool shown = ui::begin_window(k_trade_window_name, &open, ui::apply_window_lock(ImGuiWindowFlags_None));
@@ -203,15 +243,9 @@ TradeAction show_trade_window(TradeState& state, const hud::ItemPictures& pictur
     const float row_height = state.accepted ? kWaitHeight : ImGui::GetFrameHeight();
     if (state.accepted) {
       wait_label();
-    } else {
-      ImGui::BeginDisabled(!state.partner_offer.has_value());
-      if (ImGui::Button("Accept", ImVec2(kButtonWidth, 0.0f))) {
-        state.accepted = true;
-        action = TradeAction{TradeActionKind::Accept, 0};
-      }
-      ui::note_item("Accept");
-      if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) tooltip("Accept offer");
-      ImGui::EndDisabled();
+    } else if (accept_button(state.partner_offer.has_value())) {
+      state.accepted = true;
+      action = TradeAction{TradeActionKind::Accept, 0};
     }
     ImGui::SameLine(0.0f, 10.0f);
     ImGui::SetCursorPosY(row_top + (row_height - ImGui::GetFrameHeight()) * 0.5f);
