@@ -349,7 +349,8 @@ TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the
     } else {
       driver().type_text("zz");
     }
-    driver().frame(2);
+    // Keys read before the letter holds the keyboard act in it once it does, in the frame after.
+    driver().frame(3);
     ASSERT_TRUE(app().extra_windows.text_window.has_value());
     EXPECT_EQ(app().extra_windows.text_window->text, "zz");
     EXPECT_EQ(hud().chat_state.draft, "xy");
