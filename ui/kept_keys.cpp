@@ -129,8 +129,25 @@ bool KeptKeys::taken_back(int scancode) const {
 
 void KeptKeys::ask(ImGuiID field, bool claim) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID window = g.CurrentWindow != nullptr ? g.CurrentWindow->ID : 0;
+  // A window expected to ask as it opens: what was kept for it since is this field's.
+  const auto expected = std::ranges::find_if(
+      waiters_, [&](const Waiter& waiter) { return waiter.field == 0 && waiter.window == window; });
+  if (claim && expected != waiters_.end()) {
+    const auto own = std::ranges::find(waiters_, field, &Waiter::field);
+    if (own == waiters_.end()) {
+      expected->field = field;
+      expected->asked = false;
+    } else {
+      own->kept.insert(own->kept.end(), std::make_move_iterator(expected->kept.begin()),
+                       std::make_move_iterator(expected->kept.end()));
+      own->kept_down |= expected->kept_down;
+      own->typed = own->typed || expected->typed;
+      waiters_.erase(expected);
+    }
+  }
   Waiter& waiter = waiter_for(field);
-  waiter.window = g.CurrentWindow != nullptr ? g.CurrentWindow->ID : 0;
+  waiter.window = window;
   waiter.seen = true;
   if (!waiter.asked) waiter.active_at_ask = g.ActiveId;
   waiter.asked = true;
@@ -177,6 +194,15 @@ void KeptKeys::claim_typed_before(Waiter& waiter) {
 }
 
 void KeptKeys::wait(ImGuiID field) { waiter_for(field).seen = true; }
+
+void KeptKeys::expect_ask(const char* window_name) {
+  const ImGuiID window = ImHashStr(window_name);
+  if (std::ranges::any_of(waiters_, [&](const Waiter& w) { return w.field == 0 && w.window == window; })) return;
+  Waiter& waiter = waiters_.emplace_back();
+  waiter.window = window;
+  // Until the window is drawn: settle ends the wait unless its field has asked by then.
+  waiter.asked = true;
+}
 
 bool KeptKeys::asked_elsewhere(ImGuiID field) const {
   return std::ranges::any_of(waiters_, [&](const Waiter& waiter) { return waiter.asked && waiter.field != field; });

@@ -34,6 +34,11 @@
 //   edit goes on (cursor, selection, undo) while its text is what it left.
 // - wait_for_keyboard: the field waits in this frame without asking (the chat line while a button is
 //   held on the world); it says so every frame it waits.
+// - KeptKeys::expect_ask: between frames, a window is opened that asks for the keyboard for one of
+//   its fields as it is first drawn (a letter a server's message opens): the keys of the frames from
+//   then on are kept for that field before anything reads them, also while another field holds the
+//   keyboard, and the field takes them as it asks. The wait ends when the window is not drawn in the
+//   next frame or does not ask.
 // - A Tab (or Shift+Tab) that moves the keyboard to another text field makes that field wait for it,
 //   as one that asked.
 // A field that asked comes first; a field that holds the keyboard keeps its keys from one that only
@@ -95,6 +100,9 @@ class KeptKeys {
   // takes what was typed before it asked.
   void ask(ImGuiID field, bool claim);
   void wait(ImGuiID field);
+  // Between frames, with the window of that name about to be drawn for the first time and to ask for
+  // the keyboard for one of its fields: see the ways to wait above.
+  void expect_ask(const char* window_name);
 
   // Some field waits for the keyboard: the frame then notes again which keys it presses.
   bool waiting() const { return !waiters_.empty(); }
@@ -104,6 +112,7 @@ class KeptKeys {
  private:
   static constexpr std::size_t k_keys = 512;
   struct Waiter {
+    // None while the window is expected to ask for one of its fields (expect_ask).
     ImGuiID field = 0;
     // The window the field is drawn in: the wait ends when it is gone.
     ImGuiID window = 0;

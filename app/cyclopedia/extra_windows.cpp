@@ -31,6 +31,11 @@ void apply_extra_window_event(App& app, const net::NetEventPayload& event) {
   ExtraWindows& windows = app.extra_windows;
   apply_hint_event(windows.hints, event);
   apply_text_window_event(windows.text_window, event);
+  // A letter to write asks for the keyboard as it is first drawn: what is typed from now on is its
+  // own, also while the chat line holds the keyboard in that frame.
+  if (std::holds_alternative<net::ev::TextWindow>(event) && windows.text_window && windows.text_window->focus_pending) {
+    app.frame_input.kept_keys().expect_ask(k_edit_text_window_name);
+  }
   if (app.net) apply_lootbox_event(windows.lootbox, event, *app.net, std::chrono::system_clock::now());
 }
 

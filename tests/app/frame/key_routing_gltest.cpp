@@ -315,7 +315,8 @@ TEST_F(KeyRouting, escape_that_closes_a_text_window_keeps_the_attack) {
 }
 
 // A letter the server opens while the chat line is on and holds a few letters takes the keys typed
-// once it shows: in the frame the keyboard moves to it, or once it has settled, one a frame or read
+// after its message: read in the frame that first draws it (while the chat line still holds the
+// keyboard), in the frame the keyboard moves to it, or once it has settled, one a frame or read
 // before one frame. The chat line keeps its text, and once the letter is written and gone, Enter
 // says the line.
 TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the_keys_typed_after_it) {
@@ -323,7 +324,7 @@ TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the
     // Frames after the one that reads the server's message: the first draws the letter.
     int shown_for;
     bool one_a_frame;
-  } cases[] = {{1, true}, {1, false}, {4, true}};
+  } cases[] = {{0, true}, {0, false}, {1, true}, {1, false}, {4, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("typing after {} frame(s) of the letter, one a frame: {}", c.shown_for, c.one_a_frame));
     press(SDL_SCANCODE_RETURN);
@@ -339,7 +340,7 @@ TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the
     letter.writable = true;
     session_->events.send(letter);
     driver().frame(1 + c.shown_for);
-    ASSERT_TRUE(driver().has_widget("text_window_text"));
+    ASSERT_EQ(driver().has_widget("text_window_text"), c.shown_for > 0);
     if (c.one_a_frame) {
       for (const char z : std::string_view("zz")) {
         driver().type_text(std::string(1, z));
@@ -348,7 +349,8 @@ TEST_F(KeyRouting, a_letter_the_server_opens_while_the_chat_line_is_on_takes_the
     } else {
       driver().type_text("zz");
     }
-    driver().frame(2);
+    // Keys read before the letter holds the keyboard act in it once it does, in the frame after.
+    driver().frame(3);
     ASSERT_TRUE(app().extra_windows.text_window.has_value());
     EXPECT_EQ(app().extra_windows.text_window->text, "zz");
     EXPECT_EQ(hud().chat_state.draft, "xy");
