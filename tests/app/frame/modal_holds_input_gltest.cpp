@@ -284,7 +284,7 @@ struct ClosingClickCase {
   // Opens what the click closes, with the windows it belongs to already open.
   std::function<void(ModalHoldsInput&)> open_window;
   std::function<void(ModalHoldsInput&)> open;
-  std::function<bool(ModalHoldsInput&)> is_open;
+  std::function<bool(ModalHoldsInput&)> showing;
   // The button of the closing click.
   int button = 0;
 };
@@ -345,7 +345,7 @@ TEST_P(ClosingClick, the_click_on_the_world_that_closes_it_acts_on_nothing_behin
   for (const auto& timing : timings) {
     SCOPED_TRACE(timing.what);
     c.open(*this);
-    ASSERT_TRUE(c.is_open(*this)) << "it did not open";
+    ASSERT_TRUE(c.showing(*this)) << "it did not open";
     driver().move_pointer(world.x, world.y);
     driver().frame(2);
     sent();
@@ -355,7 +355,7 @@ TEST_P(ClosingClick, the_click_on_the_world_that_closes_it_acts_on_nothing_behin
     EXPECT_EQ(sent(), std::vector<std::string>{}) << "the press alone acted";
     driver().pointer_up(c.button);
     driver().frame(4);
-    EXPECT_FALSE(c.is_open(*this)) << "the click did not close it";
+    EXPECT_FALSE(c.showing(*this)) << "the click did not close it";
     EXPECT_EQ(open_popups(), 0);
     EXPECT_EQ(sent(), std::vector<std::string>{});
     EXPECT_EQ(app().frame.player.position, (core::Position{5, 5, 7}));
@@ -380,7 +380,7 @@ struct GameDialogCase {
   const char* name;
   // Opens the dialog as the game does.
   std::function<void(ModalHoldsInput&)> open;
-  std::function<bool(ModalHoldsInput&)> is_open;
+  std::function<bool(ModalHoldsInput&)> showing;
 };
 
 void PrintTo(const GameDialogCase& c, std::ostream* out) { *out << c.name; }
@@ -411,7 +411,7 @@ TEST_P(GameDialogBeside, a_click_on_the_world_beside_it_walks) {
   const GameDialogCase& c = GetParam();
   c.open(*this);
   driver().frame(3);
-  ASSERT_TRUE(c.is_open(*this)) << "it did not open";
+  ASSERT_TRUE(c.showing(*this)) << "it did not open";
   const ImVec2 world = world_spot();
   ASSERT_NO_FATAL_FAILURE(hover_world_at(world));
   sent();
