@@ -1,7 +1,10 @@
 #include "app/shell/crash.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +75,44 @@ bool hand_over(const std::string& caption, const std::string& text) {
   return true;
 }
 
+// A request to stop the program (SIGTERM, SIGINT, SIGHUP) while a handed-over crash box is up closes
+// it as OK does. The toolkit shows the box from a copy of this process, which would wait on its own
+// for a click once this one is gone, so the copy ends first: the children of the main thread (whose
+// id is the process's). Only calls that are safe in a signal handler.
+void end_with_the_box(int) {
+  char path[64] = "/proc/self/task/";
+  std::size_t at = 16;
+  char digits[16];
+  int count = 0;
+  for (pid_t id = ::getpid(); id > 0 && count < 16; id /= 10) digits[count++] = static_cast<char>('0' + id % 10);
+  while (count > 0) path[at++] = digits[--count];
+  for (const char* tail = "/children"; *tail != '\0'; ++tail) path[at++] = *tail;
+  path[at] = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char list[256];
+    const ssize_t got = ::read(fd, list, sizeof list);
+    ::close(fd);
+    pid_t child = 0;
+    for (ssize_t i = 0; i <= got; ++i) {
+      if (i < got && list[i] >= '0' && list[i] <= '9') {
+        child = child * 10 + (list[i] - '0');
+      } else {
+        if (child > 0) ::kill(child, SIGKILL);
+        child = 0;
+      }
+    }
+  }
+  ::_exit(k_failed_thread_exit_code);
+}
+
+void stop_signals_close_the_box() {
+  struct sigaction stop {};
+  stop.sa_handler = end_with_the_box;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+}
+
 [[noreturn]] void wait_for_the_end() {
   log::flush();
   // The main thread ends the process; this thread's state is broken, so it does nothing until then.
@@ -136,6 +177,7 @@ void show_handed_over_crash_box() {
   if (!box) return;
   // The program's window has held the keys since it was shown; the box must answer Return.
   release_keyboard_focus();
+  stop_signals_close_the_box();
   show_crash_box(box->caption, box->text);
   end_process_now(k_failed_thread_exit_code);
 }

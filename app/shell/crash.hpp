@@ -55,7 +55,8 @@ void hand_crash_boxes_to_main_thread();
 void set_crash_box_wake(std::function<void()> wake);
 
 // On the main thread: when another thread has handed its crash box over, shows it (through the
-// installed crash box) and, once it is closed, ends the process with k_failed_thread_exit_code;
+// installed crash box) and, once it is closed (or the program is asked to stop meanwhile: SIGTERM,
+// SIGINT, SIGHUP), ends the process with k_failed_thread_exit_code;
 // otherwise returns at once.
 void show_handed_over_crash_box();
 

@@ -1,8 +1,8 @@
 // The crash box of a fatal error on the asset thread, in the running program on a display of its
 // own: a damaged Kavra.spr or a broken custom pack in the server folder is logged, the box with its
-// text is drawn over the screen, Return closes it, and the program then ends with the failed
-// thread's exit code and leaves no process behind (the toolkit shows its box from a copy of the
-// program).
+// text is drawn over the screen, Return closes it (as does a request to stop the program while it
+// shows), and the program then ends with the failed thread's exit code and leaves no process behind
+// (the toolkit shows its box from a copy of the program).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -119,6 +119,8 @@ struct BrokenData {
   // Once the title screen shows, hands the program what it waits for; none: nothing is held back.
   std::function<bool(const fs::path& assets)> after_title;
   const char* logged;
+  // The box is closed by a request to stop the program (SIGTERM) instead of Return.
+  bool stopped = false;
 };
 
 // The case's name, where the test's name lists its parameter.
@@ -148,12 +150,15 @@ std::vector<BrokenData> broken_data() {
          return feed_pipe(assets / "Kavra.dat", cut);
        },
        "crashed: failed to parse Kavra.dat as either "},
+      {"sprite_file_cut_to_100_bytes_and_the_program_stopped_while_the_box_shows",
+       [](const fs::path& assets, const fs::path&) { fs::resize_file(assets / "Kavra.spr", 100); }, nullptr,
+       "crashed: failed to parse Kavra.spr: ", true},
   };
 }
 
 class CrashBoxRun : public ClientRunTest, public ::testing::WithParamInterface<BrokenData> {};
 
-TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_program) {
+TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_closing_it_ends_the_program) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
   const PrivateDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -209,12 +214,14 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
     if (std::optional<Shot> shot = screen.shot()) box = painted_crash_box(*shot);
     if (!box) std::this_thread::sleep_for(50ms);
   }
-  if (box) {
+  if (box && GetParam().stopped) {
+    kill(pid, SIGTERM);
+  } else if (box) {
     // Without a window manager the keys go to the window under the pointer.
     keyboard.point_at(box->middle_x(), box->middle_y());
     keyboard.tap("Return", 100ms);
   }
-  const bool ended_by_return = box && ended(30s);
+  const bool closed = box && ended(30s);
   if (!status) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -226,7 +233,9 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_return_ends_the_progr
   ASSERT_TRUE(fed) << "the title screen did not show, or the program did not read what it waited for\n" << err;
   ASSERT_TRUE(logged) << err;
   ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
-  ASSERT_TRUE(ended_by_return) << "the program did not end within 30 s of Return\n" << err;
+  ASSERT_TRUE(closed) << "the program did not end within 30 s of " << (GetParam().stopped ? "SIGTERM" : "Return")
+                      << "\n"
+                      << err;
   ASSERT_TRUE(WIFEXITED(*status)) << err;
   EXPECT_EQ(WEXITSTATUS(*status), 1) << err;
   EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
