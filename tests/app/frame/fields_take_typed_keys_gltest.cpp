@@ -424,10 +424,16 @@ std::vector<OpeningField> opening_fields() {
        "",
        {"say hi", "say hi"}},
       // A walking key held since before the right click types nothing into her line: its repeats
-      // come as her window opens, and it is let go in the frame after.
+      // come as her window opens, and it is let go in the frame after. A creature stands where it
+      // would step, so the view stays put under the pointer however long a frame takes.
       {"npc_chat_line_after_a_held_walking_key",
        [](FieldsTakeTypedKeys& t) {
          ASSERT_NO_FATAL_FAILURE(place_lena(t));
+         net::CreatureInfo rat;
+         rat.id = k_lena + 1;
+         rat.name = "Rat";
+         rat.position = {5, 4, 7};
+         t.app().world_map.creatures.insert_or_assign(rat.id, rat);
          t.driver().key_down(SDL_SCANCODE_W);
          t.driver().frame();
          t.driver().repeat_key(SDL_SCANCODE_W, "w");
