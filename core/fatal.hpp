@@ -5,9 +5,8 @@
 // fatal(text) logs where it was raised at debug level (target kavra_core::fatal), hands the
 // text to the process-wide fatal hook and then ends the thread that raised it. On the main
 // thread that ends the process with exit code 101; on any other thread only that thread ends
-// (its destructors run) and the rest of the program goes on, unless the hook never returns (the
-// application's hands a worker's crash box to the main thread and waits for the process to end). The hook sees the text
-// alone: it is what the player reads, and a source location means nothing to them.
+// (its destructors run) and the rest of the program goes on. The hook sees the text alone: it
+// is what the player reads, and a source location means nothing to them.
 //
 // The application installs a hook that logs "crashed: " + text and shows the crash box
 // (app/shell/crash). Until then the default hook writes the text to standard error.

@@ -126,8 +126,8 @@ bool lootbox_title_row(const LootboxOpening& opening, const ItemIconLookup& icon
               .close_clicked;
 }
 
-// The body under the title row, laid out at its own size in `area` (its top left corner the
-// window's own, the title row above the body); false once Collect or Close was clicked.
+// The body under the title row, laid out at its own size in `area`; false once Collect or Close was
+// clicked.
 bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, float progress,
                          const ui::WidgetRect& area) {
   bool stays_open = true;
@@ -137,7 +137,7 @@ bool lootbox_window_body(LootboxOpening& opening, const ItemIconLookup& icons, f
   const float bottom = area.max_y;
   const float centre_x = (area.min_x + area.max_x) * 0.5f;
 
-  const ImVec2 reel_min = at(origin.x + k_reel_inset, origin.y + k_title_height + k_reel_gap);
+  const ImVec2 reel_min = at(origin.x + k_reel_inset, origin.y + k_reel_gap);
   draw_reel(painter, icons, opening, reel_min, progress, done);
   const float reel_bottom = reel_min.y + k_reel_height;
 
@@ -205,9 +205,7 @@ bool show_lootbox_window(LootboxOpening& opening, const ItemIconLookup& icons) {
     // Where the room squeezes the window, the body keeps its own layout and scrolls.
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + k_title_height));
     const ui::ScrollBody scrolled("lootbox_body", ImVec2(k_width, k_height - k_title_height));
-    const ui::WidgetRect area = scrolled.area();
-    const ui::WidgetRect body{area.min_x, area.min_y - k_title_height, area.max_x, area.max_y};
-    if (!lootbox_window_body(opening, icons, progress, body)) stays_open = false;
+    if (!lootbox_window_body(opening, icons, progress, scrolled.area())) stays_open = false;
   }
   ImGui::End();
   ImGui::PopStyleColor(2);
