@@ -42,11 +42,36 @@ std::size_t cut_at_char(std::string_view text, std::size_t max_bytes) {
   return n;
 }
 
-// What a field's edits are held to.
+// What a field's edits are held to, and the text the caller holds for it (ruled and cut).
 struct FieldLimits {
   std::size_t max_bytes = 0;
   const TextRule* rule = nullptr;
+  const std::string* held = nullptr;
 };
+
+// The toolkit's undo record lists its own edits by position and is not told of a text the program
+// puts in their place: an undo or redo after that would work on positions that are gone. So once the
+// program has changed the field's text, the record starts again from that text.
+void forget_undo(ImGuiInputTextState& state) {
+  ImStb::StbUndoState& undo = state.Stb.undostate;
+  undo.undo_point = 0;
+  undo.undo_char_point = 0;
+  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
+// Whether the text the toolkit kept for the field it last edited is `text` (compared in place: this
+// runs in every frame).
+bool kept_text_is(const ImGuiInputTextState& state, std::string_view text) {
+  std::size_t at = 0;
+  char bytes[5];
+  for (int i = 0; i < state.CurLenW && i < state.TextW.Size; ++i) {
+    const std::string_view character(ImTextCharToUtf8(bytes, state.TextW[i]));
+    if (text.substr(at, character.size()) != character) return false;
+    at += character.size();
+  }
+  return at == text.size();
+}
 
 // Takes back what an edit brought in beyond the limit: the characters just before the cursor,
 // then (for an edit that did not end at the cursor) the characters at the end.
@@ -82,17 +107,25 @@ void replace_edit(ImGuiInputTextCallbackData* data, std::string_view kept) {
   if (!added.empty()) data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
 }
 
-// After every edit: the byte limit, then the field's rule.
+// After every edit: the byte limit, then the field's rule. In a frame without an edit, a text the
+// caller changed while the field holds the keyboard replaces the toolkit's copy, so the field shows
+// what the caller holds. Whatever the program changed, the undo record forgets.
 int hold_edit(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
   const FieldLimits& limits = *static_cast<const FieldLimits*>(data->UserData);
-  limit_bytes(data, limits.max_bytes);
-  if (limits.rule != nullptr && *limits.rule) {
-    std::string kept(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    (*limits.rule)(kept);
-    kept.resize(cut_at_char(kept, limits.max_bytes));
-    if (kept != std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen))) replace_edit(data, kept);
+  const std::string_view buffer(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+    limit_bytes(data, limits.max_bytes);
+    if (limits.rule != nullptr && *limits.rule) {
+      std::string kept(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+      (*limits.rule)(kept);
+      kept.resize(cut_at_char(kept, limits.max_bytes));
+      if (kept != std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen))) replace_edit(data, kept);
+    }
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && limits.held != nullptr &&
+             *limits.held != buffer) {
+    replace_edit(data, *limits.held);
   }
+  if (data->BufDirty) forget_undo(GImGui->InputTextState);
   return 0;
 }
 
@@ -130,8 +163,16 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     ImGui::PushOverrideID(id.resolve());
     // The toolkit edits its own copy of the text while the field holds the keyboard: the rule acts
     // on that copy as it is edited, so what it shows is what `text` holds.
-    FieldLimits limits{max_bytes, &rule};
-    ImGui::InputTextWithHint("##field", hint_text.data(), &text, ImGuiInputTextFlags_CallbackEdit, hold_edit, &limits);
+    FieldLimits limits{max_bytes, &rule, &text};
+    const ImGuiID field_id = ImGui::GetID("##field");
+    ImGuiContext& g = *GImGui;
+    // The toolkit keeps a field's cursor and undo record when the field takes the keyboard again;
+    // a text the program put in since then is not the one that record was made on.
+    if (g.InputTextState.ID == field_id && g.ActiveId != field_id && !kept_text_is(g.InputTextState, text)) {
+      forget_undo(g.InputTextState);
+    }
+    ImGui::InputTextWithHint("##field", hint_text.data(), &text,
+                             ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways, hold_edit, &limits);
     ImGui::PopID();
     ImGui::PopStyleColor(5);
     note_item(hint);

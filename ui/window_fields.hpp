@@ -34,7 +34,10 @@ using TextRule = std::function<void(std::string&)>;
 // `max_bytes` (an edit that would is cut back at a character boundary, so a pasted text never
 // makes a request that the wire refuses). A `rule` is applied to `text` as the caller hands it in
 // and to every edit as it is made, so the field shows what it holds in the frame of the edit, also
-// while it holds the keyboard. The field keeps its cursor and focus under `id`.
+// while it holds the keyboard. A text the caller changes while the field holds the keyboard shows
+// at once. Whenever the limit, the rule or the caller changes the text, the field's undo record
+// starts again from the new text, so no undo or redo acts on text that is gone. The field keeps its
+// cursor and focus under `id`.
 void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
                       std::size_t max_bytes, const TextRule& rule = {});
 

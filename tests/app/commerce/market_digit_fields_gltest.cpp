@@ -16,19 +16,11 @@
 #include "net/events.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
-#include "tests/support/drawn_text.hpp"
+#include "tests/app/drawn_field.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
 namespace {
-
-// The vertices a window and the regions inside it drew within `rect`, in drawing order.
-void vertices_within(const ImGuiWindow& window, const ImRect& rect, ImVector<ImDrawVert>& out) {
-  for (const ImDrawVert& vertex : window.DrawList->VtxBuffer) {
-    if (rect.Contains(vertex.pos)) out.push_back(vertex);
-  }
-  for (const ImGuiWindow* child : window.DC.ChildWindows) vertices_within(*child, rect, out);
-}
 
 class MarketDigitFields : public testing::SessionAppGlTest {
  protected:
@@ -60,9 +52,7 @@ class MarketDigitFields : public testing::SessionAppGlTest {
     EXPECT_NE(window, nullptr) << window_name;
     if (window == nullptr) return {};
     const test::WidgetRect field = driver().widget(hint);
-    ImDrawList inside(nullptr);
-    vertices_within(*window, ImRect(field.min, field.max), inside.VtxBuffer);
-    const std::vector<std::string> lines = test::drawn_lines(inside, *ImGui::GetIO().Fonts);
+    const std::vector<std::string> lines = testing::drawn_lines_within(*window, ImRect(field.min, field.max));
     EXPECT_LE(lines.size(), 1u) << "the field shows one line";
     return lines.empty() ? std::string() : lines.front();
   }
