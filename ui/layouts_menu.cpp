@@ -4,6 +4,7 @@
 // [SECTION] Presets and presets.cfg
 
 #include "ui/layouts_menu.hpp"
+#include "ui/field_undo.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +57,7 @@ int limit_name_length(ImGuiInputTextCallbackData* data) {
     data->DeleteChars(last, data->BufTextLen - last);
     --count;
   }
+  forget_undo_if_rewritten(*data);
   return 0;
 }
 
@@ -99,6 +101,7 @@ void draw_save_layout_as_row(std::string& name_input, bool& text_focus, const La
   char buffer[kNameBufferSize];
   copy_to_buffer(name_input, buffer);
   ImGui::SetNextItemWidth(kNameBoxWidth);
+  forget_stale_undo(ImGui::GetID("##layout_preset_name"), name_input);
   const bool enter = ImGui::InputTextWithHint("##layout_preset_name", "name", buffer, sizeof buffer,
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
                                               limit_name_length);

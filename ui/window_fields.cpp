@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/field_undo.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_text.hpp"
@@ -48,30 +49,6 @@ struct FieldLimits {
   const TextRule* rule = nullptr;
   const std::string* held = nullptr;
 };
-
-// The toolkit's undo record lists its own edits by position and is not told of a text the program
-// puts in their place: an undo or redo after that would work on positions that are gone. So once the
-// program has changed the field's text, the record starts again from that text.
-void forget_undo(ImGuiInputTextState& state) {
-  ImStb::StbUndoState& undo = state.Stb.undostate;
-  undo.undo_point = 0;
-  undo.undo_char_point = 0;
-  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
-}
-
-// Whether the text the toolkit kept for the field it last edited is `text` (compared in place: this
-// runs in every frame).
-bool kept_text_is(const ImGuiInputTextState& state, std::string_view text) {
-  std::size_t at = 0;
-  char bytes[5];
-  for (int i = 0; i < state.CurLenW && i < state.TextW.Size; ++i) {
-    const std::string_view character(ImTextCharToUtf8(bytes, state.TextW[i]));
-    if (text.substr(at, character.size()) != character) return false;
-    at += character.size();
-  }
-  return at == text.size();
-}
 
 // Takes back what an edit brought in beyond the limit: the characters just before the cursor,
 // then (for an edit that did not end at the cursor) the characters at the end.
@@ -125,7 +102,7 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
              *limits.held != buffer) {
     replace_edit(data, *limits.held);
   }
-  if (data->BufDirty) forget_undo(GImGui->InputTextState);
+  forget_undo_if_rewritten(*data);
   return 0;
 }
 
@@ -164,13 +141,7 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     // The toolkit edits its own copy of the text while the field holds the keyboard: the rule acts
     // on that copy as it is edited, so what it shows is what `text` holds.
     FieldLimits limits{max_bytes, &rule, &text};
-    const ImGuiID field_id = ImGui::GetID("##field");
-    ImGuiContext& g = *GImGui;
-    // The toolkit keeps a field's cursor and undo record when the field takes the keyboard again;
-    // a text the program put in since then is not the one that record was made on.
-    if (g.InputTextState.ID == field_id && g.ActiveId != field_id && !kept_text_is(g.InputTextState, text)) {
-      forget_undo(g.InputTextState);
-    }
+    forget_stale_undo(ImGui::GetID("##field"), text);
     ImGui::InputTextWithHint("##field", hint_text.data(), &text,
                              ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways, hold_edit, &limits);
     ImGui::PopID();

@@ -10,6 +10,7 @@
 #include "app/windows/side_panel_window.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
+#include "ui/field_undo.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 #include "ui/kept_keys.hpp"
@@ -59,6 +60,7 @@ int name_field_callback(ImGuiInputTextCallbackData* data) {
         break;
       }
     }
+    ui::forget_undo_if_rewritten(*data);
   }
   return 0;
 }
@@ -189,6 +191,7 @@ void add_vip_window_body(std::string& name, AddVipOutputs& out) {
   ImGui::TextUnformatted("Name:");
   // The player opened the window to type a name: the field takes the keyboard at once.
   if (ImGui::IsWindowAppearing()) ui::ask_keyboard(ImGui::GetID("##add_vip_name"));
+  ui::forget_stale_undo(ImGui::GetID("##add_vip_name"), name);
   const bool entered = ImGui::InputText(
       "##add_vip_name", name.data(), name.capacity() + 1,
       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,

@@ -58,14 +58,13 @@ struct Sequence {
 std::vector<Sequence> sequences() {
   const std::string long_digits(300, '7');
   return {
-      {"letter_between_digits_then_undo_and_redo",
-       {typed("1a2"), k_undo, k_undo, k_redo, k_redo, k_redo, typed("7")}},
+      {"letter_between_digits_then_undo_and_redo", {typed("1a2"), k_undo, k_undo, k_redo, k_redo, k_redo, typed("7")}},
       {"letter_between_digits_undo_then_a_digit", {typed("1a2"), k_undo, typed("5")}},
       {"a_letter_alone_then_undo_and_redo", {typed("x"), k_undo, k_redo, typed("4")}},
       {"a_large_number_then_undo_and_redo", {typed("9999"), k_undo, k_undo, k_redo, k_redo, typed("1")}},
-      {"a_paste_past_the_byte_limit_then_undo", {typed("12"), key(SDL_SCANCODE_HOME), pasted(long_digits), k_undo,
-                                                 k_undo, k_redo, ctrl(SDL_SCANCODE_A), key(SDL_SCANCODE_BACKSPACE),
-                                                 k_undo, k_redo, typed("2")}},
+      {"a_paste_past_the_byte_limit_then_undo",
+       {typed("12"), key(SDL_SCANCODE_HOME), pasted(long_digits), k_undo, k_undo, k_redo, ctrl(SDL_SCANCODE_A),
+        key(SDL_SCANCODE_BACKSPACE), k_undo, k_redo, typed("2")}},
       {"select_all_and_erase_then_undo_and_redo",
        {typed("3b4"), ctrl(SDL_SCANCODE_A), key(SDL_SCANCODE_BACKSPACE), k_undo, k_redo, k_undo, typed("8")}},
   };
