@@ -13,6 +13,7 @@
 
 #include "core/settings_file.hpp"
 #include "core/text.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 
@@ -112,9 +113,10 @@ void draw_save_layout_as_row(std::string& name_input, bool& text_focus, const La
 
   const std::string_view name = core::trim(name_input);
   ImGui::SameLine();
-  ImGui::BeginDisabled(name.empty());
+  begin_disabled(name.empty());
   const bool save = ImGui::Button("Save");
-  ImGui::EndDisabled();
+  note_item("Save");
+  end_disabled();
 
   if ((save || (lost_focus && enter)) && !name.empty()) {
     push(SaveLayoutPreset{std::string(name)});

@@ -19,10 +19,6 @@ ImU32 faded(ImU32 colour, float opacity) {
   return out;
 }
 
-void fade_vertices(ImDrawList& list, int first, float opacity) {
-  for (int i = first; i < list.VtxBuffer.Size; ++i) list.VtxBuffer[i].col = faded(list.VtxBuffer[i].col, opacity);
-}
-
 // A child region and the regions inside it, whole.
 void fade_child(ImGuiWindow& child, float opacity) {
   if (child.DrawList != nullptr) fade_vertices(*child.DrawList, 0, opacity);
@@ -30,6 +26,10 @@ void fade_child(ImGuiWindow& child, float opacity) {
 }
 
 }  // namespace
+
+void fade_vertices(ImDrawList& list, int first, float opacity) {
+  for (int i = first; i < list.VtxBuffer.Size; ++i) list.VtxBuffer[i].col = faded(list.VtxBuffer[i].col, opacity);
+}
 
 ScopedOpacity::ScopedOpacity(float opacity) : window_(ImGui::GetCurrentWindow()) {
   opacity_ = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);

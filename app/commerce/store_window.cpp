@@ -17,6 +17,7 @@
 #include "app/commerce/store_texts.hpp"
 #include "app/windows/modal_dialogs.hpp"
 #include "ui/body_style.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -521,10 +522,10 @@ SendCoinsAnswer send_coins_dialog_body(SendCoinsForm& form, std::uint32_t coins,
   ui::sized_label("Send Pelmora Coins", 14, k_title);
   const auto field = [&](const ui::WidgetId& id, std::string& text, std::string_view hint, const ui::TextRule& rule) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::BeginDisabled(form.sending);
+    ui::begin_disabled(form.sending);
     ui::boxed_text_field(WidgetRect{at.x, at.y, at.x + k_field_width, at.y + 30}, id, text, hint, ui::kNameFieldBytes,
                          rule);
-    ImGui::EndDisabled();
+    ui::end_disabled();
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(k_field_width, 30));
   };

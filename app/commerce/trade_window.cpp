@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "app/hud/hud_widgets.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
-#include "ui/opacity_scope.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_room.hpp"
 #include "ui/window_text.hpp"
@@ -191,23 +191,12 @@ void wait_label() {
 }
 
 // Accept, which takes clicks once the partner's offer is in; true when clicked. Before that it is
-// drawn as the toolkit draws a disabled button, at the style's disabled alpha. The toolkit fades a
-// disabled item by scaling only its colours' alpha, which the renderer's premultiplied blending
-// turns into a brighter button: the button is drawn in its own colours instead and then faded on
-// all four channels by that alpha.
+// drawn as every control that cannot act.
 bool accept_button(bool enabled) {
-  const float alpha = ImGui::GetStyle().Alpha;
-  ImGui::BeginDisabled(!enabled);
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
-  bool clicked = false;
-  {
-    const ui::ScopedOpacity fade(enabled ? 1.0f : ImGui::GetStyle().DisabledAlpha);
-    clicked = ImGui::Button("Accept", ImVec2(kButtonWidth, 0.0f));
-  }
-  ImGui::PopStyleVar();
+  const ui::ScopedDisabled disabled(!enabled);
+  const bool clicked = ImGui::Button("Accept", ImVec2(kButtonWidth, 0.0f));
   ui::note_item("Accept");
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) tooltip("Accept offer");
-  ImGui::EndDisabled();
   return clicked;
 }
 

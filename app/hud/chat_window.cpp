@@ -16,6 +16,7 @@
 #include "app/hud/chat_input.hpp"
 #include "app/hud/chat_model.hpp"
 #include "core/text.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
@@ -175,9 +176,9 @@ struct StripResult {
 
 StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vector<UiIntent>& intents) {
   StripResult result;
-  ImGui::BeginDisabled(chat.tab_scroll <= 0.0f);
+  ui::begin_disabled(chat.tab_scroll <= 0.0f);
   if (noted_button("<")) chat.tab_scroll = std::max(chat.tab_scroll - k_tab_step, 0.0f);
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
 
   const float strip_width = std::max(ImGui::GetContentRegionAvail().x - k_strip_reserve, 0.0f);
@@ -220,14 +221,14 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
   ImGui::EndChild();
 
   ImGui::SameLine();
-  ImGui::BeginDisabled(chat.tab_scroll >= largest);
+  ui::begin_disabled(chat.tab_scroll >= largest);
   if (noted_button(">")) chat.tab_scroll = std::min(chat.tab_scroll + k_tab_step, largest);
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
-  ImGui::BeginDisabled(death_dialog_open);
+  ui::begin_disabled(death_dialog_open);
   if (noted_button("+")) intents.emplace_back(intent::RequestChannels{});
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ui::hover_text("Open a channel");
-  ImGui::EndDisabled();
+  ui::end_disabled();
   return result;
 }
 
@@ -419,7 +420,7 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
                               std::vector<UiIntent>& intents) {
   ImGui::BeginChild("chat_input_row", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing()), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   if (chat.selected_tab == ui::kLocalTab) {
     if (noted_button(speak_mode_label(chat.speak_mode))) chat.speak_mode = next_speak_mode(chat.speak_mode);
     ImGui::SameLine();
@@ -509,7 +510,7 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
   ImGui::PushStyleColor(ImGuiCol_Text, chat.chat_on ? k_on_colour : k_off_colour);
   if (noted_button(chat.chat_on ? "[ON]" : "[OFF]")) chat.chat_on = !chat.chat_on;
   ImGui::PopStyleColor();
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::EndChild();
   return {line_active, line_id};
 }
@@ -593,13 +594,13 @@ void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intent
   ui::note_item("private_name");
   const bool has_name = !core::trim(dialog.private_name).empty();
 
-  ImGui::BeginDisabled(!dialog.selected);
+  ui::begin_disabled(!dialog.selected);
   if (noted_button("Open")) open = dialog.selected;
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
-  ImGui::BeginDisabled(!has_name);
+  ui::begin_disabled(!has_name);
   const bool open_private = noted_button("Open private");
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
   const bool cancel = noted_button("Cancel");
 

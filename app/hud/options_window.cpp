@@ -6,6 +6,7 @@
 
 #include "app/hud/hud_widgets.hpp"
 #include "app/hud/side_window.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
@@ -98,9 +99,9 @@ namespace {
 void options_rows(ui::UiOptions& options, const OptionsEdits& edits) {
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   heading("Appearance");
-  ImGui::BeginDisabled(options.minimal);
+  ui::begin_disabled(options.minimal);
   check_box("Textured background", options.textured_background, k_textured_background_hover);
-  ImGui::EndDisabled();
+  ui::end_disabled();
   check_box("Minimal UI", options.minimal, k_minimal_hover);
 
   ImGui::Dummy(ImVec2(0.0f, 6.0f));

@@ -9,6 +9,7 @@
 
 #include "app/screens/create_character_form.hpp"
 #include "app/screens/screen_style.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app {
@@ -94,9 +95,9 @@ bool draw_character_list(CharacterScreen& screen, const UiFonts& fonts, bool ena
     panel_text(empty, 176, 160, 132);
     ImGui::Dummy(ImVec2(0.0f, 24.0f));
   }
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   for (std::size_t i = 0; i < screen.characters.size(); ++i) login = draw_row(screen, i, fonts, enabled) || login;
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::EndChild();
   return login;
 }
@@ -114,9 +115,9 @@ void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<U
   login = draw_character_list(screen, fonts, enabled) || login;
 
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   const bool create = panel_button("Create new character", k_body_width, 30.0f);
-  ImGui::EndDisabled();
+  ui::end_disabled();
   if (create && enabled) {
     screen.error.reset();
     screen.create_form = new_create_character_form(fresh_name_seed());
@@ -132,13 +133,13 @@ void draw_selection(CharacterScreen& screen, const UiFonts& fonts, std::vector<U
 
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   const float half = (k_body_width - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
-  ImGui::BeginDisabled(!enabled || screen.characters.empty());
+  ui::begin_disabled(!enabled || screen.characters.empty());
   login = panel_button("Login", half, 34.0f) || login;
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   const bool cancel = panel_button("Cancel", half, 34.0f);
-  ImGui::EndDisabled();
+  ui::end_disabled();
 
   if (!enabled) return;
   if (cancel || escape) {

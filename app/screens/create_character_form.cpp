@@ -13,6 +13,7 @@
 
 #include "app/screens/name_suggester.hpp"
 #include "app/screens/screen_style.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
@@ -110,7 +111,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   const PanelBody body("##create_character_body");
 
   ImGui::TextUnformatted("Name");
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   float field_height = 0.0f;
   ImGuiID field_id = 0;
   {
@@ -149,7 +150,7 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   const bool female = ImGui::RadioButton("Female", &sex, 0);
   ui::note_item("Female");
   if ((male || female) && enabled) form.sex = static_cast<std::uint8_t>(sex);
-  ImGui::EndDisabled();
+  ui::end_disabled();
 
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   panel_text("The character starts at level 1, with no vocation, in " + std::string(k_starting_town) + ".", 176, 160,
@@ -169,11 +170,11 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
   ImGui::Dummy(ImVec2(0.0f, 12.0f));
   back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
   const float half = (k_form_width - spacing) / 2.0f;
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   create = panel_button("Create character", half, 34.0f) || create;
   ImGui::SameLine();
   back = panel_button("Back", half, 34.0f) || back;
-  ImGui::EndDisabled();
+  ui::end_disabled();
 
   if (!enabled) return;
   if (back) {

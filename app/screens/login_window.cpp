@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "app/screens/screen_style.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
@@ -175,7 +176,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
   bool submit = false;
 
   ImGui::TextUnformatted("E-mail");
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   {
     TextFieldColours field;
     const bool focus_asked = !form.focused_once;
@@ -189,12 +190,12 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     ui::note_item("##email");
     submit = enter_submits(focus_asked) || submit;
   }
-  ImGui::EndDisabled();
+  ui::end_disabled();
 
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ImGui::TextUnformatted("Password");
   float field_height = 0.0f;
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   {
     TextFieldColours field;
     ImGui::SetNextItemWidth(310.0f - ImGui::GetStyle().ItemSpacing.x);
@@ -204,7 +205,7 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     submit = enter_submits(false) || submit;
     field_height = ImGui::GetItemRectSize().y;
   }
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine();
   if (eye_button(!form.show_password, field_height)) form.show_password = !form.show_password;
 
@@ -228,11 +229,11 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   const float row_x = ImGui::GetCursorPosX();
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  ImGui::BeginDisabled(!enabled);
+  ui::begin_disabled(!enabled);
   if (sized_button("Create account", 128.0f)) intents.push_back(intent::OpenAccountPage{});
   ImGui::SameLine(row_x + k_login_width - 70.0f - spacing - 70.0f);
   const bool ok = sized_button("OK", 70.0f);
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::SameLine(row_x + k_login_width - 70.0f);
   const bool cancel = sized_button("Cancel", 70.0f);
 

@@ -12,6 +12,7 @@
 
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "app/hud/hud_widgets.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_room.hpp"
@@ -150,7 +151,7 @@ bool begin_window_modal(const char* id, ImGuiWindowFlags flags, ModalStanding st
                                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  ImGui::BeginDisabled();
+  ui::begin_disabled();
   return shown;
 }
 
@@ -159,7 +160,7 @@ void end_window_modal(ModalStanding standing, bool began) {
     if (began) ImGui::EndPopup();
     return;
   }
-  ImGui::EndDisabled();
+  ui::end_disabled();
   ImGui::End();
 }
 

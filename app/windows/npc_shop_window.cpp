@@ -15,6 +15,7 @@
 #include "app/frame/list_lifetimes.hpp"
 #include "app/windows/modal_dialogs.hpp"
 #include "core/log.hpp"
+#include "ui/disabled_scope.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
@@ -186,7 +187,7 @@ void trade_panel(const NpcShopContext& context, NpcShop& shop) {
 }
 
 void chat_row(NpcShopContext& context, NpcWindow& window) {
-  ImGui::BeginDisabled(context.player_dead);
+  ui::begin_disabled(context.player_dead);
   const float send_width = ImGui::CalcTextSize("Send").x + ImGui::GetStyle().FramePadding.x * 2.0f;
   ImGui::SetNextItemWidth(
       std::max(1.0f, ImGui::GetContentRegionAvail().x - send_width - ImGui::GetStyle().ItemSpacing.x));
@@ -202,7 +203,7 @@ void chat_row(NpcShopContext& context, NpcWindow& window) {
   ImGui::SameLine();
   const bool send = ImGui::Button("Send");
   ui::note_item("Send");
-  ImGui::EndDisabled();
+  ui::end_disabled();
   if (!(entered || send) || context.player_dead) return;
   if (std::optional<std::string> text = chat_line_to_send(window.input)) {
     context.chat_queue.push_back(NpcLine{window.npc_name, std::move(*text)});

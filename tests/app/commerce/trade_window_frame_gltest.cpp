@@ -3,7 +3,7 @@
 // renderer: a partner's name cut to its box shows whole on hover, also beside a side of ten items;
 // the window makes room for a scroll bar (a side's of ten items, its own once the wait label is
 // in) so that every slot of the partner lies whole inside it; and Accept before the partner's offer
-// is drawn faded, as a disabled button.
+// is drawn faded, as a disabled button, darker than once it can act, its label too.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -19,6 +19,7 @@
 #include "app/shell/app_state.hpp"
 #include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/drawn_brightness.hpp"
 #include "tests/app/ui_read_back.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/window_text.hpp"
@@ -49,21 +50,8 @@ class TradeWindowFrame : public testing::SessionAppGlTest {
 
   const ImGuiWindow* trade_window() { return shown_window(k_trade_window_name); }
 
-  // The colours the last frame drew inside a widget's rectangle, less a point at each edge.
-  std::vector<std::uint8_t> drawn_inside(const test::WidgetRect& widget) {
-    const std::vector<std::uint8_t> drawn =
-        testing::read_back_ui(gpu_, app(), k_trade_frame_width, k_trade_frame_height);
-    std::vector<std::uint8_t> inside;
-    const ImVec2 min = pixels(widget.min);
-    const ImVec2 max = pixels(widget.max);
-    for (int y = static_cast<int>(min.y) + 1; y < static_cast<int>(max.y) - 1; ++y) {
-      for (int x = static_cast<int>(min.x) + 1; x < static_cast<int>(max.x) - 1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * k_trade_frame_width + static_cast<std::size_t>(x)) * 4;
-        inside.insert(inside.end(), drawn.begin() + static_cast<std::ptrdiff_t>(at),
-                      drawn.begin() + static_cast<std::ptrdiff_t>(at + 3));
-      }
-    }
-    return inside;
+  testing::DrawnFrame drawn() {
+    return {testing::read_back_ui(gpu_, app(), k_trade_frame_width, k_trade_frame_height), k_trade_frame_width};
   }
 };
 
@@ -138,23 +126,15 @@ TEST_F(TradeWindowFrame, accept_before_the_partners_offer_is_drawn_as_a_disabled
   offer("Arel", 1, true);
   ASSERT_NE(trade_window(), nullptr);
   const test::WidgetRect accept = driver().widget("Accept");
-  const std::vector<std::uint8_t> disabled = drawn_inside(accept);
+  const testing::DrawnFrame disabled = drawn();
 
   offer("Brisa", 1, false);
   ASSERT_EQ(driver().widget("Accept").min.x, accept.min.x);
   ASSERT_EQ(driver().widget("Accept").min.y, accept.min.y);
-  const std::vector<std::uint8_t> enabled = drawn_inside(accept);
-  ASSERT_EQ(disabled.size(), enabled.size());
-  EXPECT_NE(disabled, enabled);
+  const testing::DrawnFrame enabled = drawn();
 
-  // The toolkit fades a disabled button: nothing of it is brighter than the enabled one.
-  std::uint64_t disabled_sum = 0;
-  std::uint64_t enabled_sum = 0;
-  for (std::size_t i = 0; i < enabled.size(); ++i) {
-    disabled_sum += disabled[i];
-    enabled_sum += enabled[i];
-  }
-  EXPECT_LT(disabled_sum, enabled_sum);
+  testing::expect_drawn_disabled("Accept",
+                                 testing::measure_control(disabled, enabled, pixels(accept.min), pixels(accept.max)));
 }
 
 }  // namespace
