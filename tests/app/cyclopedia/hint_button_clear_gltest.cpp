@@ -89,9 +89,8 @@ TEST_P(HintButtonClear, covers_no_control_every_close_button_closes_its_window_a
         widget.label == "game_viewport_strip") {
       continue;
     }
-    EXPECT_FALSE(overlaps(button, rect_of(widget)))
-        << widget.label << " at " << testing::describe_rect(rect_of(widget)) << " under the hint button at "
-        << testing::describe_rect(button);
+    EXPECT_FALSE(overlaps(button, rect_of(widget))) << widget.label << " at " << testing::describe_rect(rect_of(widget))
+                                                    << " under the hint button at " << testing::describe_rect(button);
   }
 
   // The windows of the default layout, closed by their own buttons from the front.
