@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/commerce/lootbox_window.hpp"
+#include "app/hud/hint_anchor.hpp"
 #include "app/shell/app_state.hpp"
 #include "core/log.hpp"
 #include "ui/item_patterns.hpp"
@@ -62,9 +63,11 @@ void show_hints_of(App& app) {
   ui::GameHud* hud = screen_hud(app.screen);
   if (hud == nullptr || !app.net) return;
   ExtraWindows& windows = app.extra_windows;
-  // The game view's world rectangle anchors the hint button at its top-right corner.
-  if (hud->viewport_rect) draw_hint_button(windows.hints, *hud->viewport_rect);
-  act_on_hints_read(draw_hint_window(windows.hints, hud->viewport_rect), *app.net);
+  if (core::unread_hint_count(windows.hints.hints) == 0 && !windows.hints.window_open) return;
+  // The HUD's anchor: a corner of the game view that the windows at their default places leave free.
+  const std::optional<ui::Rect> anchor = hud::hint_anchor(*hud, app.window_places, hint_button_reach());
+  if (anchor) draw_hint_button(windows.hints, *anchor);
+  act_on_hints_read(draw_hint_window(windows.hints, anchor), *app.net);
 }
 
 void show_lootbox_of(App& app) {

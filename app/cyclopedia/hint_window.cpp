@@ -130,6 +130,11 @@ HintButtonLayout hint_button_layout(std::size_t unread, const ui::Rect& anchor) 
   return layout;
 }
 
+ui::Rect hint_button_reach() {
+  // Ten unread hints or more give the widest badge.
+  return hint_button_layout(10, ui::Rect{}).area;
+}
+
 std::array<std::uint32_t, 4> hint_halo_colours(double seconds) {
   const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * seconds / 1.8));
   std::array<std::uint32_t, 4> colours{};

@@ -49,6 +49,10 @@ struct HintButtonLayout {
 };
 HintButtonLayout hint_button_layout(std::size_t unread, const ui::Rect& anchor);
 
+// The clickable area with the widest count badge, relative to the anchor's top-right corner: what
+// the HUD keeps clear where it puts the anchor.
+ui::Rect hint_button_reach();
+
 // The four halo circles' colours at `seconds` of the toolkit's clock: 0xff3cb4f0 with every byte
 // scaled by the circle's strength and the pulse 0.75 + 0.25 sin(2π t / 1.8).
 std::array<std::uint32_t, 4> hint_halo_colours(double seconds);

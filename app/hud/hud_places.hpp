@@ -22,16 +22,25 @@
 // only the places depend on the screen, so no window's title bar or tabs lie under another's, and a
 // start on a small screen, grown larger, shows every window at the size a start there gives it.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 #include "ui/hud_state.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app::hud {
 
 struct DefaultPlace {
   ui::Vec2f pos;
   std::optional<ui::Vec2f> size;  // none: the window's own rules
+};
+
+// The side windows and side panels that default_hud_place gives a place to.
+inline constexpr std::array<std::string_view, 12> k_hud_placed_windows{
+    ui::kStatsWindow,   ui::kHotkeysWindow,    ui::kOptionsWindow,     ui::kSkillsWindow,
+    ui::kChatWindow,    ui::kMinimapWindow,    ui::kInventoryWindow,   ui::kBattleListWindow,
+    ui::kVipListWindow, ui::kIgnoreListWindow, ui::kKillTrackerWindow, ui::kQuestTrackerWindow,
 };
 
 // For the side window or side panel `id` (ui::kStatsWindow ..., ui::kMinimapWindow,

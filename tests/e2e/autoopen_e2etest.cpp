@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
@@ -40,12 +41,13 @@ int card_area_pixels(const Shot& shot, const Rgb& colour) {
 constexpr Rgb k_card{0x23, 0x23, 0x23};
 constexpr int k_one_card = 20000;
 
-// The hint titles' pale gold, in the hints window below the hint button at the game view's
-// top-right corner (the HUD's default view: the world from (20, 36), 960 wide).
+// The hint titles' pale gold, in the hints window below the hint button (default_view.hpp).
 int hint_title_pixels(const Shot& shot) {
   int n = 0;
   for (int y = 72; y < std::min(400, shot.height); ++y) {
-    for (int x = 640; x < std::min(980, shot.width); ++x) n += near(shot.at(x, y), {0xe8, 0xd9, 0xa0}, 12);
+    for (int x = k_hint_button_right - 340; x < std::min(k_hint_button_right + 8, shot.width); ++x) {
+      n += near(shot.at(x, y), {0xe8, 0xd9, 0xa0}, 12);
+    }
   }
   return n;
 }
@@ -124,11 +126,12 @@ TEST_F(AutoOpenRun, ForgeGuildAsksForTheForgeAndTheGuild) {
   EXPECT_EQ(guild, (std::vector<test::ByteVec>{{0xF9, 0x00}})) << err;
 }
 
-// The hint button's accent over the game view's top-right corner, which both words show.
+// The hint button's accent at its place in the default layout (default_view.hpp), which both words
+// show.
 int hint_button_pixels(const Shot& shot) {
   int n = 0;
-  for (int y = 36; y < std::min(76, shot.height); ++y) {
-    for (int x = 940; x < std::min(980, shot.width); ++x) {
+  for (int y = k_hint_button_top - 8; y < std::min(k_hint_button_bottom + 10, shot.height); ++y) {
+    for (int x = k_hint_button_left - 10; x < std::min(k_hint_button_right + 8, shot.width); ++x) {
       const Rgb c = shot.at(x, y);
       n += c[0] > 200 && c[1] > 140 && c[1] < 215 && c[2] < 100;
     }

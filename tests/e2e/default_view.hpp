@@ -18,4 +18,13 @@ inline constexpr int k_view_centre_y = k_view_top + k_view_height / 2;
 // couple of pixels of the tile's true place.
 inline constexpr int k_view_tile = 59;
 
+// The hint button in the default layout: at the world's top, left of the Hotkeys window (which
+// stands from x = 720 over the view's right part), its 22-point disc from (690, 44) to (712, 66);
+// with its halo it takes (681, 35) to (721, 75). The "Hints" window opens under it, its top-right
+// corner at (712, 72).
+inline constexpr int k_hint_button_left = 690;
+inline constexpr int k_hint_button_top = 44;
+inline constexpr int k_hint_button_right = 712;
+inline constexpr int k_hint_button_bottom = 66;
+
 }  // namespace kavra::e2e

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "default_view.hpp"
 #include "display_session.hpp"
 #include "game_session_run.hpp"
 #include "run_program.hpp"
@@ -135,11 +136,14 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   EXPECT_EQ(gold_marker(*before), 0);
   EXPECT_EQ(gold_marker(*text_shown), 0);
 
-  // The hint button over the game view's top-right corner (the HUD's default view: the world from
-  // (20, 36), 960 wide), in its accent colour.
+  // The hint button at its place in the default layout (default_view.hpp), in its accent colour.
   const auto accent = [](int r, int g, int b) { return r > 200 && g > 140 && g < 215 && b < 100; };
-  EXPECT_EQ(count_pixels(*before, 940, 36, 980, 76, accent), 0);
-  EXPECT_GT(count_pixels(*text_shown, 940, 36, 980, 76, accent), 10);
+  const auto button_pixels = [&accent](const Shot& shot) {
+    return count_pixels(shot, k_hint_button_left - 10, k_hint_button_top - 8, k_hint_button_right + 8,
+                        k_hint_button_bottom + 10, accent);
+  };
+  EXPECT_EQ(button_pixels(*before), 0);
+  EXPECT_GT(button_pixels(*text_shown), 10);
 }
 
 }  // namespace

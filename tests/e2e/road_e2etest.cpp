@@ -734,13 +734,14 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
       return;
     }
 
-    // A hint: its button over the game view's top-right corner, in its accent colour.
+    // A hint: its button at its place in the default layout (default_view.hpp), in its accent colour.
     if (!send_and_apply({test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take()},
                         "hint 41 shown")) {
       return;
     }
     const auto accent = [](const Shot& shot) {
-      return road_count_pixels(shot, 940, 36, 980, 76,
+      return road_count_pixels(shot, k_hint_button_left - 10, k_hint_button_top - 8, k_hint_button_right + 8,
+                               k_hint_button_bottom + 10,
                                [](const Rgb& p) { return p[0] > 200 && p[1] > 140 && p[1] < 215 && p[2] < 100; }) > 10;
     };
     const std::optional<Shot> hint = pictures.stop("hint", accent);
