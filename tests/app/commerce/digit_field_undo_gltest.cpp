@@ -107,13 +107,8 @@ class DigitFieldUndo : public testing::SessionAppGlTest {
   // `window_name`.
   std::string shown_in(std::string_view window_name, std::string_view hint) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
-    const ImGuiWindow* window = ImGui::FindWindowByName(std::string(window_name).c_str());
-    EXPECT_NE(window, nullptr) << window_name;
-    if (window == nullptr) return {};
     const test::WidgetRect field = driver().widget(hint);
-    const std::vector<std::string> lines = testing::drawn_lines_within(*window, ImRect(field.min, field.max));
-    EXPECT_LE(lines.size(), 1u) << "the field shows one line";
-    return lines.empty() ? std::string() : lines.front();
+    return testing::drawn_field_line(window_name, ImRect(field.min, field.max));
   }
 
   // Plays the sequence in the field whose hint is `hint`, which holds the keyboard and is empty.
@@ -201,6 +196,18 @@ class MarketDigitFieldUndo : public DigitFieldUndo {
     ASSERT_TRUE(app().market.has_value());
   }
 
+  // Buy on the offer of three ropes: its confirmation, with the amount field emptied and holding the
+  // keyboard.
+  void open_buy_confirmation() {
+    driver().click("offer 1");
+    driver().click("market_buy");
+    driver().frame(2);
+    ASSERT_TRUE(app().market->confirm_offer.has_value());
+    driver().click("1");
+    driver().press_key(SDL_SCANCODE_BACKSPACE);
+    driver().frame(2);
+  }
+
   template <class Request>
   std::optional<Request> sent_market_request() {
     std::optional<Request> out;
@@ -216,13 +223,7 @@ class MarketDigitFieldUndo : public DigitFieldUndo {
 TEST_F(MarketDigitFieldUndo, the_buy_amount_shows_what_is_bought_through_undo_and_redo) {
   for (const Sequence& sequence : sequences()) {
     SCOPED_TRACE(sequence.name);
-    driver().click("offer 1");
-    driver().click("market_buy");
-    driver().frame(2);
-    ASSERT_TRUE(app().market->confirm_offer.has_value());
-    driver().click("1");
-    driver().press_key(SDL_SCANCODE_BACKSPACE);
-    driver().frame(2);
+    ASSERT_NO_FATAL_FAILURE(open_buy_confirmation());
     const std::string amount = play_checked(sequence, "###market_confirm", "1", buy_amount);
     const std::optional<std::uint32_t> items = core::parse_u32(amount);
     if (!items || *items == 0) {
@@ -244,13 +245,7 @@ TEST_F(MarketDigitFieldUndo, the_buy_amount_shows_what_is_bought_through_undo_an
 }
 
 TEST_F(MarketDigitFieldUndo, undo_after_max_leaves_the_amount_the_button_put_in) {
-  driver().click("offer 1");
-  driver().click("market_buy");
-  driver().frame(2);
-  ASSERT_TRUE(app().market->confirm_offer.has_value());
-  driver().click("1");
-  driver().press_key(SDL_SCANCODE_BACKSPACE);
-  driver().frame(2);
+  ASSERT_NO_FATAL_FAILURE(open_buy_confirmation());
   driver().type_text("2");
   driver().frame(2);
   ASSERT_EQ(app().market->buy_amount_text, "2");
@@ -268,12 +263,7 @@ TEST_F(MarketDigitFieldUndo, undo_after_max_leaves_the_amount_the_button_put_in)
 }
 
 TEST_F(MarketDigitFieldUndo, an_offer_that_shrinks_while_its_amount_is_typed_caps_the_shown_amount) {
-  driver().click("offer 1");
-  driver().click("market_buy");
-  driver().frame(2);
-  driver().click("1");
-  driver().press_key(SDL_SCANCODE_BACKSPACE);
-  driver().frame(2);
+  ASSERT_NO_FATAL_FAILURE(open_buy_confirmation());
   driver().type_text("3");
   driver().frame(2);
   ASSERT_EQ(shown_in("###market_confirm", "1"), "3");

@@ -48,13 +48,8 @@ class MarketDigitFields : public testing::SessionAppGlTest {
   // lists of the window named `window_name`.
   std::string shown_in(std::string_view window_name, std::string_view hint) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
-    const ImGuiWindow* window = ImGui::FindWindowByName(std::string(window_name).c_str());
-    EXPECT_NE(window, nullptr) << window_name;
-    if (window == nullptr) return {};
     const test::WidgetRect field = driver().widget(hint);
-    const std::vector<std::string> lines = testing::drawn_lines_within(*window, ImRect(field.min, field.max));
-    EXPECT_LE(lines.size(), 1u) << "the field shows one line";
-    return lines.empty() ? std::string() : lines.front();
+    return testing::drawn_field_line(window_name, ImRect(field.min, field.max));
   }
 };
 
