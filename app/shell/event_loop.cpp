@@ -207,7 +207,8 @@ void AppHandler::splash_idle(EventLoopControl& loop) {
     slot_.early_assets.reset();
     std::optional<LoadedAssets> loaded = thread.join();
     if (!loaded) {
-      // The thread's fatal error has shown the crash box already.
+      // The thread's fatal error has shown its crash box, or handed it over to be shown before the
+      // process ends.
       prepared.reset();
       { Graphics dropped = std::move(graphics); }
       loop.end_process(k_failed_thread_exit_code);
@@ -389,7 +390,7 @@ void SdlEventLoop::run(AppHandler& handler) {
     while (!exit_ && SDL_PollEvent(&event) != 0) dispatch(handler, event);
     if (exit_) break;
     // Before anything else runs on what the failed thread has left.
-    show_handed_over_crash_box();
+    show_handed_over_crash_boxes();
     // Requests made while these redraws run go to the next iteration. Both lists keep their
     // capacity, so an idle frame allocates nothing here.
     dispatching_.swap(redraws_);
@@ -403,6 +404,10 @@ void SdlEventLoop::run(AppHandler& handler) {
     if (exit_) break;
     wait();
   }
+  // A thread that failed in the loop's last turn: its box is shown, and its failure ends the program.
+  if (crash_box_handed_over()) end_process_after_crash_boxes(0);
 }
+
+void SdlEventLoop::end_process(int code) { end_process_after_crash_boxes(code); }
 
 }  // namespace kavra::app
