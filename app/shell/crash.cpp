@@ -163,7 +163,7 @@ void set_crash_box_wake(std::function<void()> wake) {
   slot.wake = std::move(wake);
 }
 
-void show_handed_over_crash_boxes() {
+void show_handed_over_crash_box() {
   while (show_next_handed_over_box()) {
   }
 }

@@ -53,7 +53,7 @@ inline constexpr int k_failed_thread_exit_code = 1;
 // From now on, crash_hook on any thread but the main one hands its caption and text to the main
 // thread instead of showing the box, wakes the main thread (see set_crash_box_wake) and returns.
 // Called on the main thread before it starts other threads; the main thread must then call
-// show_handed_over_crash_boxes often, as its event loop does, and end the program through
+// show_handed_over_crash_box often, as its event loop does, and end the program through
 // end_process_after_crash_boxes.
 void hand_crash_boxes_to_main_thread();
 
@@ -69,7 +69,7 @@ void set_crash_box_wake(std::function<void()> wake);
 // once, through the installed crash box, and returns. Once the box of a thread whose failure ends
 // the program has been closed, or one was closed by a request to stop the program (SIGTERM, SIGINT,
 // SIGHUP), it ends the process with k_failed_thread_exit_code instead.
-void show_handed_over_crash_boxes();
+void show_handed_over_crash_box();
 
 // True when a crash box has been handed over and not shown yet.
 bool crash_box_handed_over();

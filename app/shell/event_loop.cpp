@@ -390,7 +390,7 @@ void SdlEventLoop::run(AppHandler& handler) {
     while (!exit_ && SDL_PollEvent(&event) != 0) dispatch(handler, event);
     if (exit_) break;
     // Before anything else runs on what the failed thread has left.
-    show_handed_over_crash_boxes();
+    show_handed_over_crash_box();
     // Requests made while these redraws run go to the next iteration. Both lists keep their
     // capacity, so an idle frame allocates nothing here.
     dispatching_.swap(redraws_);

@@ -186,7 +186,7 @@ class SdlEventLoop final : public EventLoopControl {
   ~SdlEventLoop() override;
 
   // Runs until a handler asks to exit. Starts in poll mode. Between two turns it shows the crash boxes
-  // that other threads have handed over (show_handed_over_crash_boxes; the asset thread's ends the
+  // that other threads have handed over (show_handed_over_crash_box; the asset thread's ends the
   // process). A box handed over in the last turn is shown before it returns, and the process then
   // ends with k_failed_thread_exit_code.
   void run(AppHandler& handler);
