@@ -34,8 +34,12 @@ TEST(WrapText, breaks_long_lines_at_blanks_or_anywhere_and_drops_nothing) {
       {"a word wider than the columns breaks inside it", "see /tmp/a-very-long-folder-name/items.toml", 12,
        "see \n/tmp/a-very-\nlong-folder-\nname/items.t\noml"},
       {"a blank just past the columns begins the next line", "abcdefghij klm", 10, "abcdefghij\n klm"},
-      {"a multibyte character at the wrap point goes whole to the next line", "ab\xC3\xA9" "cd", 2,
-       "ab\n\xC3\xA9" "c\nd"},
+      {"a multibyte character at the wrap point goes whole to the next line",
+       "ab\xC3\xA9"
+       "cd",
+       2,
+       "ab\n\xC3\xA9"
+       "c\nd"},
       {"a four-byte character at the wrap point goes whole to the next line", "abc\xF0\x9F\x98\x80", 3,
        "abc\n\xF0\x9F\x98\x80"},
       {"an East Asian wide character takes two columns", "ab\xE6\x97\xA5\xE6\x9C\xAC", 3,
@@ -57,10 +61,11 @@ TEST(WrapText, a_long_error_fits_the_columns_of_an_800_pixel_screen_line_by_line
                           "pickupable", "stackable", "container", "multi_use", "force_use", "not_walkable"}) {
     keys += std::string(", `") + key + "`";
   }
-  const std::string text = "The game closed because of an error:\n\nfailed to load the custom content pack: custom pack "
-                           "/home/operator/servers/a-server-folder-with-a-long-name/custom: items.toml: line 2, "
-                           "column 1\n  |\n2 | Client_ID = 154\n  | ^\n" +
-                           keys;
+  const std::string text =
+      "The game closed because of an error:\n\nfailed to load the custom content pack: custom pack "
+      "/home/operator/servers/a-server-folder-with-a-long-name/custom: items.toml: line 2, "
+      "column 1\n  |\n2 | Client_ID = 154\n  | ^\n" +
+      keys;
   const std::size_t columns = crash_box_columns(800);
   const std::string wrapped = wrap_text(text, columns);
   for (std::string_view line : core::split_lines(wrapped)) {
