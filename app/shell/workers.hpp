@@ -73,8 +73,8 @@ class AssetThread {
 
   // True once the body has returned or failed; never blocks.
   bool is_finished() const;
-  // Waits for the thread; the pair, or none when the thread failed (its fatal error has
-  // already shown the crash box).
+  // Waits for the thread; the pair, or none when the thread failed (its fatal error has shown the
+  // crash box already, or handed it to the main thread to show).
   std::optional<LoadedAssets> join();
 
  private:
