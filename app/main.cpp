@@ -2,7 +2,10 @@
 #include "app/shell/boot.hpp"
 
 #ifdef KAVRA_TEST_SERVER_KEY
+#include <cstdlib>
+
 #include "app/shell/server_key.hpp"
+#include "core/fatal.hpp"
 #endif
 
 int main(int argc, char** argv) {
@@ -12,6 +15,9 @@ int main(int argc, char** argv) {
 #ifdef KAVRA_TEST_SERVER_KEY
   // Only the test variant of the program is built with this: it talks to the tests' fake servers.
   kavra::app::install_server_rsa_modulus(KAVRA_TEST_SERVER_KEY);
+  // It can be told to fail a thread as it starts (the updater's is named "updater"), to show how
+  // the program takes a worker's fatal error.
+  if (const char* name = std::getenv("KAVRA_TEST_FAIL_THREAD")) kavra::core::fail_threads_named(name);
 #endif
   return kavra::app::run_client(argc, argv);
 }

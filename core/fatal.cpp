@@ -1,9 +1,9 @@
 #include "core/fatal.hpp"
 
-#include <cxxabi.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +28,10 @@ HookSlot& hook_slot() {
   static HookSlot* slot = new HookSlot;
   return *slot;
 }
+
+// The name of the threads that fail on request; none in the shipped program. Never freed: a thread
+// may start while the process exits.
+std::atomic<const std::string*> g_failing_thread{nullptr};
 
 // Depth of fatal errors on this thread; a fatal error raised by the hook itself skips the hook.
 thread_local int t_fatal_depth = 0;
@@ -85,15 +89,25 @@ bool is_main_thread() { return gettid() == getpid(); }
 
 void run_thread_body(const std::function<void()>& body) {
   try {
+    if (const std::string* failing = g_failing_thread.load(std::memory_order_acquire)) {
+      char name[16] = {};
+      if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && *failing == name) {
+        fatal(fmt::format("the {} thread failed on request", *failing));
+      }
+    }
     body();
   } catch (const std::exception& e) {
     fatal(fmt::format("uncaught exception: {}", e.what()));
   } catch (...) {
-    // A thread being ended (a fatal error) unwinds with an object that has no C++ type;
-    // it must go on to the end of the stack.
-    if (abi::__cxa_current_exception_type() == nullptr) throw;
+    // A thread being ended (a fatal error) unwinds with an object that is no C++ exception, of which
+    // the runtime gives no pointer; it must go on to the end of the stack.
+    if (!std::current_exception()) throw;
     fatal("uncaught exception of unknown type");
   }
+}
+
+void fail_threads_named(std::string name) {
+  g_failing_thread.store(name.empty() ? nullptr : new std::string(std::move(name)), std::memory_order_release);
 }
 
 }  // namespace kavra::core

@@ -38,4 +38,10 @@ bool is_main_thread();
 // program starts goes through here.
 void run_thread_body(const std::function<void()>& body);
 
+// For the program's test variant, which is told to fail a thread to show how the program takes a
+// worker's fatal error: from now on a body that run_thread_body starts on a thread named `name` (as
+// the system keeps a thread's name) raises the fatal error "the <name> thread failed on request"
+// before it runs. An empty name fails no thread.
+void fail_threads_named(std::string name);
+
 }  // namespace kavra::core

@@ -1,16 +1,15 @@
 #include "app/shell/crash.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <SDL.h>
 
+#include "app/shell/crash_box_stop.hpp"
+#include "app/shell/crash_text.hpp"
 #include "app/shell/keyboard_focus.hpp"
 #include "app/shell/process_exit.hpp"
 #include "core/log.hpp"
@@ -29,17 +28,18 @@ BoxSlot& box_slot() {
   return *slot;
 }
 
-struct CrashBoxText {
+struct HandedOverBox {
   std::string caption;
   std::string text;
+  bool ends_program = false;
 };
 
-// Where other threads leave their crash box for the main thread.
+// Where other threads leave their crash boxes for the main thread.
 struct HandOverSlot {
   std::mutex mutex;
   bool enabled = false;
   std::function<void()> wake;
-  std::optional<CrashBoxText> pending;
+  std::deque<HandedOverBox> pending;
 };
 
 HandOverSlot& hand_over_slot() {
@@ -47,6 +47,12 @@ HandOverSlot& hand_over_slot() {
   static HandOverSlot* slot = new HandOverSlot;
   return *slot;
 }
+
+thread_local bool t_failure_ends_program = false;
+
+// The stop signal that closed the last box the toolkit showed; 0 when none did. Read and cleared on
+// the thread that showed it.
+thread_local int t_box_stop_signal = 0;
 
 void show_crash_box(const std::string& caption, const std::string& text) {
   std::shared_ptr<const CrashBox> box;
@@ -62,61 +68,42 @@ void show_crash_box(const std::string& caption, const std::string& text) {
   }
 }
 
-// True when the box is the main thread's to show now.
+// True when the box is the main thread's to show.
 bool hand_over(const std::string& caption, const std::string& text) {
   HandOverSlot& slot = hand_over_slot();
   std::lock_guard lock(slot.mutex);
   if (!slot.enabled) return false;
-  if (!slot.pending) {
-    slot.pending = CrashBoxText{caption, text};
-    // Under the lock, so that the wake is not taken away while it runs.
-    if (slot.wake) slot.wake();
-  }
+  slot.pending.push_back(HandedOverBox{caption, text, t_failure_ends_program});
+  // Under the lock, so that the wake is not taken away while it runs.
+  if (slot.wake) slot.wake();
   return true;
 }
 
-// A request to stop the program (SIGTERM, SIGINT, SIGHUP) while a handed-over crash box is up closes
-// it as OK does. The toolkit shows the box from a copy of this process, which would wait on its own
-// for a click once this one is gone, so the copy ends first: the children of the main thread (whose
-// id is the process's). Only calls that are safe in a signal handler.
-void end_with_the_box(int) {
-  char path[64] = "/proc/self/task/";
-  std::size_t at = 16;
-  char digits[16];
-  int count = 0;
-  for (pid_t id = ::getpid(); id > 0 && count < 16; id /= 10) digits[count++] = static_cast<char>('0' + id % 10);
-  while (count > 0) path[at++] = digits[--count];
-  for (const char* tail = "/children"; *tail != '\0'; ++tail) path[at++] = *tail;
-  path[at] = '\0';
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char list[256];
-    const ssize_t got = ::read(fd, list, sizeof list);
-    ::close(fd);
-    pid_t child = 0;
-    for (ssize_t i = 0; i <= got; ++i) {
-      if (i < got && list[i] >= '0' && list[i] <= '9') {
-        child = child * 10 + (list[i] - '0');
-      } else {
-        if (child > 0) ::kill(child, SIGKILL);
-        child = 0;
-      }
-    }
-  }
-  ::_exit(k_failed_thread_exit_code);
+std::optional<HandedOverBox> next_handed_over_box() {
+  HandOverSlot& slot = hand_over_slot();
+  std::lock_guard lock(slot.mutex);
+  if (slot.pending.empty()) return std::nullopt;
+  HandedOverBox box = std::move(slot.pending.front());
+  slot.pending.pop_front();
+  return box;
 }
 
-void stop_signals_close_the_box() {
-  struct sigaction stop {};
-  stop.sa_handler = end_with_the_box;
-  sigemptyset(&stop.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+// Shows the next handed-over box; false when there was none. Ends the process once a box that ends
+// the program, or one a stop request closed, has been closed.
+bool show_next_handed_over_box() {
+  std::optional<HandedOverBox> box = next_handed_over_box();
+  if (!box) return false;
+  t_box_stop_signal = 0;
+  show_crash_box(box->caption, box->text);
+  if (box->ends_program || std::exchange(t_box_stop_signal, 0) != 0) end_process_now(k_failed_thread_exit_code);
+  return true;
 }
 
-[[noreturn]] void wait_for_the_end() {
-  log::flush();
-  // The main thread ends the process; this thread's state is broken, so it does nothing until then.
-  for (;;) ::pause();
+int screen_width() {
+  SDL_Rect bounds{};
+  // The toolkit centres its box on the first display.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0) return bounds.w;
+  return k_smallest_screen_width;
 }
 
 }  // namespace
@@ -131,8 +118,13 @@ CrashBox set_crash_box(CrashBox box) {
 }
 
 void show_sdl_crash_box(const std::string& caption, const std::string& text) {
+  // The program's window has held the keys since it was shown; the box must answer Return.
+  release_keyboard_focus();
+  const std::string shown = wrap_text(text, crash_box_columns(screen_width()));
+  const CrashBoxStopGuard guard;
   // Failure (no display, for instance) leaves the report in the log and on standard error.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), shown.c_str(), nullptr);
+  t_box_stop_signal = guard.stop_signal();
 }
 
 void crash_hook(const core::FatalHook& previous, const std::string& text) {
@@ -143,7 +135,10 @@ void crash_hook(const core::FatalHook& previous, const std::string& text) {
 
   std::string caption(k_crash_caption);
   std::string shown = std::string(k_crash_intro) + text;
-  if (!core::is_main_thread() && hand_over(caption, shown)) wait_for_the_end();
+  if (!core::is_main_thread() && hand_over(caption, shown)) {
+    log::flush();
+    return;
+  }
   show_crash_box(caption, shown);
 }
 
@@ -160,6 +155,8 @@ void hand_crash_boxes_to_main_thread() {
   slot.enabled = true;
 }
 
+void failure_of_this_thread_ends_the_program() { t_failure_ends_program = true; }
+
 void set_crash_box_wake(std::function<void()> wake) {
   HandOverSlot& slot = hand_over_slot();
   std::lock_guard lock(slot.mutex);
@@ -167,19 +164,20 @@ void set_crash_box_wake(std::function<void()> wake) {
 }
 
 void show_handed_over_crash_box() {
-  std::optional<CrashBoxText> box;
-  {
-    HandOverSlot& slot = hand_over_slot();
-    std::lock_guard lock(slot.mutex);
-    // Left in place: a thread that fails while the box is up only waits.
-    box = slot.pending;
+  while (show_next_handed_over_box()) {
   }
-  if (!box) return;
-  // The program's window has held the keys since it was shown; the box must answer Return.
-  release_keyboard_focus();
-  stop_signals_close_the_box();
-  show_crash_box(box->caption, box->text);
-  end_process_now(k_failed_thread_exit_code);
+}
+
+bool crash_box_handed_over() {
+  HandOverSlot& slot = hand_over_slot();
+  std::lock_guard lock(slot.mutex);
+  return !slot.pending.empty();
+}
+
+void end_process_after_crash_boxes(int code) {
+  bool shown = false;
+  while (show_next_handed_over_box()) shown = true;
+  end_process_now(shown ? k_failed_thread_exit_code : code);
 }
 
 }  // namespace kavra::app

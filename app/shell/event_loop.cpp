@@ -207,7 +207,8 @@ void AppHandler::splash_idle(EventLoopControl& loop) {
     slot_.early_assets.reset();
     std::optional<LoadedAssets> loaded = thread.join();
     if (!loaded) {
-      // The thread's fatal error has shown the crash box already.
+      // The thread's fatal error has shown its crash box, or handed it over to be shown before the
+      // process ends.
       prepared.reset();
       { Graphics dropped = std::move(graphics); }
       loop.end_process(k_failed_thread_exit_code);
@@ -403,6 +404,10 @@ void SdlEventLoop::run(AppHandler& handler) {
     if (exit_) break;
     wait();
   }
+  // A thread that failed in the loop's last turn: its box is shown, and its failure ends the program.
+  if (crash_box_handed_over()) end_process_after_crash_boxes(0);
 }
+
+void SdlEventLoop::end_process(int code) { end_process_after_crash_boxes(code); }
 
 }  // namespace kavra::app

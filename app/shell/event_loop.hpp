@@ -84,7 +84,8 @@ class EventLoopControl {
   virtual void request_redraw(SDL_Window* window) = 0;
   // Ends the loop after the current handler.
   virtual void exit() = 0;
-  // Ends the process at once (see end_process_now).
+  // Ends the process at once (see end_process_now); the program's loop first shows the crash boxes
+  // other threads have handed over, and then ends with their exit code.
   virtual void end_process(int code) = 0;
 };
 
@@ -184,15 +185,18 @@ class SdlEventLoop final : public EventLoopControl {
   SdlEventLoop& operator=(SdlEventLoop&&) = delete;
   ~SdlEventLoop() override;
 
-  // Runs until a handler asks to exit. Starts in poll mode. Between two turns it shows a crash box
-  // that another thread has handed over (show_handed_over_crash_box), which ends the process.
+  // Runs until a handler asks to exit. Starts in poll mode. Between two turns it shows the crash boxes
+  // that other threads have handed over (show_handed_over_crash_box; the asset thread's ends the
+  // process). A box handed over in the last turn is shown before it returns, and the process then
+  // ends with k_failed_thread_exit_code.
   void run(AppHandler& handler);
 
   Instant now() const override { return LoopClock::now(); }
   void set_wake_mode(WakeMode mode) override { mode_ = mode; }
   void request_redraw(SDL_Window* window) override;
   void exit() override { exit_ = true; }
-  void end_process(int code) override { end_process_now(code); }
+  // Shows the crash boxes handed over and not shown yet first (end_process_after_crash_boxes).
+  void end_process(int code) override;
 
  private:
   SdlEventLoop() = default;

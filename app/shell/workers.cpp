@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/asset_hand_over.hpp"
+#include "app/shell/crash.hpp"
 #include "app/shell/server_key.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
@@ -39,6 +40,8 @@ AssetThread AssetThread::start(std::function<LoadedAssets()> body) {
   AssetThread handle;
   handle.shared_ = std::make_shared<Shared>();
   handle.thread_ = start_thread([shared = handle.shared_, body = std::move(body)] {
+    // Without its assets the program cannot go on.
+    failure_of_this_thread_ends_the_program();
     // Marks the end also when a fatal error unwinds the thread.
     struct MarkFinished {
       Shared& shared;

@@ -4,10 +4,10 @@
 //
 // Workers hand results back as events on the NetClient's event channel, except the asset
 // thread, whose result is its join value. Every worker body runs under
-// core::run_thread_body: an escaping exception becomes a fatal error of that worker. In the
-// program its crash box goes to the main thread, which ends the program once it is closed
-// (app/shell/crash); where nobody takes the box over (tests), the box is shown from the worker and
-// then only that worker ends.
+// core::run_thread_body: an escaping exception becomes a fatal error of that worker, and only that
+// worker ends. In the program its crash box goes to the main thread (app/shell/crash), which ends
+// the program once the box of the asset thread's failure is closed; after any other worker's box the
+// window goes on. Where nobody takes the box over (tests), the box is shown from the worker.
 
 #include <atomic>
 #include <cstdint>
@@ -73,8 +73,8 @@ class AssetThread {
 
   // True once the body has returned or failed; never blocks.
   bool is_finished() const;
-  // Waits for the thread; the pair, or none when the thread failed (its fatal error has
-  // already shown the crash box).
+  // Waits for the thread; the pair, or none when the thread failed (its fatal error has shown the
+  // crash box already, or handed it to the main thread to show).
   std::optional<LoadedAssets> join();
 
  private:

@@ -1,6 +1,9 @@
 #include "core/fatal.hpp"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +80,30 @@ TEST(Fatal, an_exception_escaping_a_thread_body_becomes_a_fatal_error_of_that_th
   std::thread worker([] { run_thread_body([] { throw std::runtime_error("bad input"); }); });
   worker.join();
   EXPECT_EQ(seen, "uncaught exception: bad input");
+}
+
+TEST(Fatal, a_thread_of_the_name_told_to_fail_fails_before_its_body_and_others_run_theirs) {
+  std::vector<std::string> seen;
+  std::mutex mutex;
+  HookGuard guard([&](const std::string& d) {
+    std::lock_guard lock(mutex);
+    seen.push_back(d);
+  });
+  fail_threads_named("updater");
+  std::atomic<int> bodies_run{0};
+  const auto run_named = [&](const char* name) {
+    std::thread worker([&, name] {
+      pthread_setname_np(pthread_self(), name);
+      run_thread_body([&] { ++bodies_run; });
+    });
+    worker.join();
+  };
+  run_named("updater");
+  run_named("assets");
+  fail_threads_named("");
+  run_named("updater");
+  EXPECT_EQ(bodies_run, 2);
+  EXPECT_EQ(seen, std::vector<std::string>{"the updater thread failed on request"});
 }
 
 TEST(FatalDeathTest, on_the_main_thread_ends_the_process_with_code_101) {

@@ -1,8 +1,11 @@
-// The crash box of a fatal error on the asset thread, in the running program on a display of its
-// own: a damaged Kavra.spr or a broken custom pack in the server folder is logged, the box with its
-// text is drawn over the screen, Return closes it (as does a request to stop the program while it
-// shows), and the program then ends with the failed thread's exit code and leaves no process behind
-// (the toolkit shows its box from a copy of the program).
+// The crash box in the running program on a display of its own. A fatal error on the asset thread
+// (a damaged Kavra.spr or a broken custom pack in the server folder) is logged, the box with its text
+// is drawn over the screen, Return closes it (as does a request to stop the program while it shows),
+// and the program then ends with the failed thread's exit code and leaves no process behind (the
+// toolkit shows its box from a copy of the program). A long text is wrapped so that the box lies
+// inside the screen, while the log keeps it whole. A stop request closes the box of the main
+// thread's own fatal error too, and no copy outlives a program that is killed. A failure of another
+// worker (the updater's thread) shows its box, and the window then goes on.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +25,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -243,6 +247,294 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_closing_it_ends_the_p
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxRun, ::testing::ValuesIn(broken_data()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// [SECTION] Long texts, stop requests, and failures the program goes on from
+
+const fs::path k_test_variant = fs::path(KAVRA_BINARY_DIR) / "app" / "pelmora_test_key";
+
+// A run of the program whose end the test waits for.
+class RunningClient {
+ public:
+  explicit RunningClient(pid_t pid) : pid_(pid) {}
+  RunningClient(const RunningClient&) = delete;
+  RunningClient& operator=(const RunningClient&) = delete;
+  ~RunningClient() { end_hard(); }
+
+  bool started() const { return pid_ != 0; }
+  pid_t pid() const { return pid_; }
+  // Its wait status once it has ended.
+  const std::optional<int>& status() const { return status_; }
+
+  // True once it has ended, waiting up to `limit`.
+  bool ended(std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!status_ && std::chrono::steady_clock::now() < give_up) poll();
+    return status_.has_value();
+  }
+
+  // The box painted on the screen; none when the program ends or `limit` passes first.
+  std::optional<Box> painted_box(const DisplayCapture& screen, std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!status_ && std::chrono::steady_clock::now() < give_up) {
+      if (std::optional<Shot> shot = screen.shot()) {
+        if (std::optional<Box> box = painted_crash_box(*shot)) return box;
+      }
+      poll();
+    }
+    return std::nullopt;
+  }
+
+  void end_hard() {
+    if (pid_ == 0 || status_) return;
+    kill(pid_, SIGKILL);
+    int s = 0;
+    waitpid(pid_, &s, 0);
+    status_ = s;
+  }
+
+ private:
+  void poll() {
+    int s = 0;
+    if (waitpid(pid_, &s, WNOHANG) == pid_) {
+      status_ = s;
+    } else {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  pid_t pid_;
+  std::optional<int> status_;
+};
+
+// The processes marked with `entry` that are still there after up to `limit` (a copy the system ends
+// for its parent's sake goes a moment after it); those left are ended.
+std::vector<pid_t> processes_left(const std::string& entry, std::chrono::seconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  std::vector<pid_t> left = processes_with(entry);
+  while (!left.empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(50ms);
+    left = processes_with(entry);
+  }
+  for (pid_t other : left) kill(other, SIGKILL);
+  return left;
+}
+
+// The line of `text` that holds `part`; empty when none does.
+std::string line_with(const std::string& text, std::string_view part) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) return {};
+  const std::size_t start = text.rfind('\n', at);
+  const std::size_t end = text.find('\n', at);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+struct LongText {
+  const char* name;
+  const char* screen;  // the display's size, as Xvfb takes it
+  int width;
+  int height;
+  // The server folder's name under the run's root, and what goes into its custom pack's items.toml.
+  const char* server_folder;
+  const char* items_toml;
+  // The fatal error's log line, and a long line of its text with a part far along it, which the log
+  // keeps on that line.
+  const char* logged;
+  const char* long_line;
+  const char* further_on;
+};
+
+void PrintTo(const LongText& text, std::ostream* out) { *out << text.name; }
+
+std::vector<LongText> long_texts() {
+  constexpr const char* k_logged = "crashed: failed to load the custom content pack: ";
+  // A key written with the wrong case: the text lists every key an item takes.
+  constexpr const char* k_wrong_case = "[[item]]\nClient_ID = 154\n";
+  constexpr const char* k_unknown_key = "unknown key `Client_ID`, expected one of `client_id`";
+  // A picture the pack names but does not hold, in a server folder with a long name.
+  constexpr const char* k_long_folder = "server-folder-of-the-operators-own-choosing-with-a-rather-long-name-indeed";
+  constexpr const char* k_missing_picture =
+      "[[item]]\nclient_id = 5000\n"
+      "sprite = \"pictures-of-the-season/a-picture-with-a-rather-long-file-name-that-the-pack-never-ships.png\"\n";
+  return {
+      {"key_with_the_wrong_case_at_1366x768", "1366x768x24", 1366, 768, "server", k_wrong_case, k_logged, k_unknown_key,
+       "`attributes`"},
+      {"key_with_the_wrong_case_at_800x600", "800x600x24", 800, 600, "server", k_wrong_case, k_logged, k_unknown_key,
+       "`attributes`"},
+      {"missing_picture_in_a_long_folder_at_1366x768", "1366x768x24", 1366, 768, k_long_folder, k_missing_picture,
+       k_logged, k_logged, "never-ships.png: No such file or directory"},
+      {"missing_picture_in_a_long_folder_at_800x600", "800x600x24", 800, 600, k_long_folder, k_missing_picture,
+       k_logged, k_logged, "never-ships.png: No such file or directory"},
+  };
+}
+
+class CrashBoxLongText : public ClientRunTest, public ::testing::WithParamInterface<LongText> {};
+
+TEST_P(CrashBoxLongText, the_box_lies_inside_the_screen_and_closing_it_ends_the_program) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const LongText& c = GetParam();
+  const PrivateDisplay display(c.screen);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+  ASSERT_EQ(keyboard.screen_width(), c.width);
+  ASSERT_EQ(keyboard.screen_height(), c.height);
+
+  const fs::path assets = root_ / "assets";
+  const fs::path server = root_ / c.server_folder;
+  test::write_demo_world_files(assets, server);
+  fs::create_directories(server / "custom");
+  std::ofstream(server / "custom" / "items.toml", std::ios::binary) << c.items_toml;
+
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["KAVRA_ASSETS_DIR"] = assets.string();
+  o.env["PELMORA_DATA_DIR"] = server.string();
+  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const fs::path err_path = root_ / "stderr.txt";
+
+  RunningClient client(spawn_program(k_client_program, o, root_));
+  ASSERT_TRUE(client.started());
+  const bool logged = wait_for_text(err_path, c.logged, 60s);
+  const std::optional<Box> box = logged ? client.painted_box(screen, 30s) : std::nullopt;
+  if (box) {
+    keyboard.point_at(box->middle_x(), box->middle_y());
+    keyboard.tap("Return", 100ms);
+  }
+  const bool closed = box && client.ended(30s);
+  client.end_hard();
+  const std::vector<pid_t> left = processes_left(marker, 10s);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  // The face of a box running off the screen reaches its edges.
+  EXPECT_GT(box->x0, 0) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", " << box->y0;
+  EXPECT_GT(box->y0, 0) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", " << box->y0;
+  EXPECT_LT(box->x1, c.width - 1) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", "
+                                  << box->y0;
+  EXPECT_LT(box->y1, c.height - 1) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", "
+                                   << box->y0;
+  // The log keeps the text whole: the error's long line is not broken.
+  EXPECT_NE(line_with(err, c.long_line).find(c.further_on), std::string::npos) << err;
+  ASSERT_TRUE(closed) << "the program did not end within 30 s of Return\n" << err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), 1) << err;
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxLongText, ::testing::ValuesIn(long_texts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StopRequest {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const StopRequest& stop, std::ostream* out) { *out << stop.name; }
+
+class MainThreadCrashBoxStop : public ClientRunTest, public ::testing::WithParamInterface<StopRequest> {};
+
+// The driver refuses the version of the graphics context the program asks for: a fatal error of the
+// main thread, whose box it shows itself.
+TEST_P(MainThreadCrashBoxStop, ends_the_program_and_every_copy_of_it) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+
+  const fs::path assets = root_ / "assets";
+  const fs::path server = root_ / "server";
+  test::write_demo_world_files(assets, server);
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["KAVRA_ASSETS_DIR"] = assets.string();
+  o.env["PELMORA_DATA_DIR"] = server.string();
+  o.env["MESA_GL_VERSION_OVERRIDE"] = "2.1";
+  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const fs::path err_path = root_ / "stderr.txt";
+
+  RunningClient client(spawn_program(k_client_program, o, root_));
+  ASSERT_TRUE(client.started());
+  const bool logged = wait_for_text(err_path, "crashed: ", 60s);
+  const std::optional<Box> box = logged ? client.painted_box(screen, 30s) : std::nullopt;
+  if (box) kill(client.pid(), GetParam().signal);
+  const bool ended = box && client.ended(30s);
+  client.end_hard();
+  const std::vector<pid_t> left = processes_left(marker, 10s);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  ASSERT_TRUE(ended) << "the program did not end within 30 s of the signal\n" << err;
+  if (GetParam().signal == SIGKILL) {
+    EXPECT_TRUE(WIFSIGNALED(*client.status())) << err;
+  } else {
+    // Closed as OK closes it: the main thread's fatal error ends the program with its code.
+    ASSERT_TRUE(WIFEXITED(*client.status())) << err;
+    EXPECT_EQ(WEXITSTATUS(*client.status()), 101) << err;
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MainThreadCrashBoxStop,
+                         ::testing::Values(StopRequest{"sigterm", SIGTERM}, StopRequest{"sigint", SIGINT},
+                                           StopRequest{"sighup", SIGHUP}, StopRequest{"sigkill", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WorkerCrashBox : public ClientRunTest {};
+
+// The updater's thread fails as it starts (the test variant is told to): its box is painted, and once
+// it is closed the program goes on: its automatic frame dump, due a second after the window is
+// ready, comes and ends the program with 0. While the box shows, no frame runs.
+TEST_F(WorkerCrashBox, a_failed_update_check_shows_its_box_and_the_window_goes_on) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+
+  const fs::path assets = root_ / "assets";
+  const fs::path server = root_ / "server";
+  test::write_demo_world_files(assets, server);
+  ProgramOptions o = client_options();
+  o.env["DISPLAY"] = display.name();
+  o.env["KAVRA_ASSETS_DIR"] = assets.string();
+  o.env["PELMORA_DATA_DIR"] = server.string();
+  o.env["PELMORA_LOG"] = "info";
+  o.env["PELMORA_UPDATE_URL"] = "https://127.0.0.1:9/manifest.txt";
+  o.env["KAVRA_TEST_FAIL_THREAD"] = "updater";
+  o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
+  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const fs::path err_path = root_ / "stderr.txt";
+  constexpr std::string_view k_crashed = "crashed: the updater thread failed on request";
+
+  RunningClient client(spawn_program(k_test_variant, o, root_));
+  ASSERT_TRUE(client.started());
+  const bool logged = wait_for_text(err_path, k_crashed, 60s);
+  const std::optional<Box> box = logged ? client.painted_box(screen, 30s) : std::nullopt;
+  if (box) {
+    keyboard.point_at(box->middle_x(), box->middle_y());
+    keyboard.tap("Return", 100ms);
+  }
+  const bool ended = box && client.ended(60s);
+  client.end_hard();
+  const std::vector<pid_t> left = processes_left(marker, 10s);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  ASSERT_TRUE(ended) << "the program did not end within 60 s of Return\n" << err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), 0) << err;
+  EXPECT_EQ(dumps("screen").size(), 1u) << "no frame came after the box was closed\n" << err;
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
 
 }  // namespace
 }  // namespace kavra::e2e

@@ -106,10 +106,11 @@ class FakeKeyboard {
   int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-// An X server of the test's own, so that no other program's window can take the typed keys.
+// An X server of the test's own, so that no other program's window can take the typed keys. Its
+// screen is 1280 × 800 unless the test asks for another ("<width>x<height>x<depth>").
 class PrivateDisplay {
  public:
-  PrivateDisplay() {
+  explicit PrivateDisplay(std::string screen_size = "1280x800x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -123,7 +124,6 @@ class PrivateDisplay {
     std::string fd_value = "3";
     std::string screen_flag = "-screen";
     std::string screen_number = "0";
-    std::string screen_size = "1280x800x24";
     // No reset when the last client leaves: one connecting meanwhile would be closed with the rest.
     std::string no_reset = "-noreset";
     std::vector<char*> argv = {exe.data(),           fd_flag.data(),     fd_value.data(), screen_flag.data(),

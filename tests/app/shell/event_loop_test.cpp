@@ -1,20 +1,27 @@
 // The event-loop handlers with a fake loop (its clock set by the test) and fake services: the
-// splash phase, the hand-over to the application state and the pacing of frames.
+// splash phase, the hand-over to the application state and the pacing of frames. And the program's
+// loop over SDL's queue with the same services, for the crash boxes other threads hand over.
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/shell/crash.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "app/shell/event_loop.hpp"
 #include "app/shell/window_state.hpp"
 #include "core/fatal.hpp"
+#include "core/lines.hpp"
 #include "tests/app/settings_dir.hpp"
 #include "tests/support/bounded_wait.hpp"
 
@@ -500,6 +507,86 @@ TEST_F(EventLoopHandlers, after_a_minimised_spell_frames_resume_on_the_next_redr
   services_.minimised = false;
   redraw();
   EXPECT_EQ(services_.frames, 1);
+}
+
+// [SECTION] Crash boxes of other threads in the program's loop
+//
+// The loop over SDL's own queue (its dummy video driver: no display needed), the crash hook
+// installed and the boxes handed to the main thread as in the program; a box writes its text to
+// standard error on one line. Each case runs in a process of its own, which the loop may end.
+
+class SdlLoopCrashBoxDeathTest : public EventLoopHandlers {
+ protected:
+  static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  enum class AfterTheBox { Nothing, QuitIsAsked };
+
+  void hand_boxes_over(AfterTheBox after) {
+    set_crash_box([after](const std::string&, const std::string& text) {
+      std::fprintf(stderr, "box: %s\n", core::one_line(text).c_str());
+      if (after == AfterTheBox::QuitIsAsked) push_quit();
+    });
+    install_crash_hook();
+    hand_crash_boxes_to_main_thread();
+    set_crash_box_wake([this] { handed_over_ = true; });
+  }
+  bool box_handed_over() {
+    return test::wait_until([&] { return handed_over_.load(); });
+  }
+
+  static void push_quit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+
+  // Runs the loop; ends the process with 7 when the loop returns.
+  [[noreturn]] void run_the_loop(AfterTheBox queued) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlEventLoop loop = SdlEventLoop::create();
+    if (queued == AfterTheBox::QuitIsAsked) push_quit();
+    loop.run(handler_);
+    std::fprintf(stderr, "the loop returned\n");
+    std::fflush(stderr);
+    std::_Exit(7);
+  }
+
+  std::atomic<bool> handed_over_{false};
+};
+
+TEST_F(SdlLoopCrashBoxDeathTest, a_workers_failure_shows_its_box_and_the_loop_goes_on) {
+  EXPECT_EXIT(
+      {
+        start_app(0);
+        hand_boxes_over(AfterTheBox::QuitIsAsked);
+        spawn_detached([] { core::fatal("the login worker gave up"); });
+        if (box_handed_over()) run_the_loop(AfterTheBox::Nothing);
+      },
+      ::testing::ExitedWithCode(7),
+      "box: The game closed because of an error:  the login worker gave up\n.*the loop returned");
+}
+
+TEST_F(SdlLoopCrashBoxDeathTest, a_quit_in_the_turn_of_an_asset_thread_failure_shows_its_box_and_ends_with_1) {
+  EXPECT_EXIT(
+      {
+        hand_boxes_over(AfterTheBox::Nothing);
+        GatedAssets assets(GatedAssets::Outcome::Fails);
+        start_splash(assets);
+        assets.open();
+        if (box_handed_over()) run_the_loop(AfterTheBox::QuitIsAsked);
+      },
+      ::testing::ExitedWithCode(1), "box: The game closed because of an error:  the test's asset thread fails\n");
+}
+
+TEST_F(SdlLoopCrashBoxDeathTest, a_quit_in_the_turn_of_a_workers_failure_shows_its_box_and_ends_with_1) {
+  EXPECT_EXIT(
+      {
+        start_app(0);
+        hand_boxes_over(AfterTheBox::Nothing);
+        spawn_detached([] { core::fatal("the game session gave up"); });
+        if (box_handed_over()) run_the_loop(AfterTheBox::QuitIsAsked);
+      },
+      ::testing::ExitedWithCode(1), "box: The game closed because of an error:  the game session gave up\n");
 }
 
 }  // namespace
