@@ -319,6 +319,34 @@ std::vector<pid_t> processes_left(const std::string& entry, std::chrono::seconds
   return left;
 }
 
+// What a run showed and left once its crash box was closed with Return.
+struct ClosedBox {
+  bool logged = false;      // the error's line reached standard error
+  std::optional<Box> box;   // the box painted after it
+  bool ended = false;       // the program ended after Return
+  std::vector<pid_t> left;  // processes of the program still there afterwards
+  std::string err;          // what it wrote to standard error
+};
+
+// Waits for `logged` in the run's standard error and for its painted box, presses Return with the
+// pointer on the box, and waits up to `end_limit` for the program to end; then ends what is left.
+ClosedBox close_box_with_return(RunningClient& client, const DisplayCapture& screen, FakeKeyboard& keyboard,
+                                const fs::path& err_path, std::string_view logged, const std::string& marker,
+                                std::chrono::seconds end_limit) {
+  ClosedBox run;
+  run.logged = wait_for_text(err_path, logged, 60s);
+  run.box = run.logged ? client.painted_box(screen, 30s) : std::nullopt;
+  if (run.box) {
+    keyboard.point_at(run.box->middle_x(), run.box->middle_y());
+    keyboard.tap("Return", 100ms);
+  }
+  run.ended = run.box && client.ended(end_limit);
+  client.end_hard();
+  run.left = processes_left(marker, 10s);
+  run.err = read_all(err_path);
+  return run;
+}
+
 // The line of `text` that holds `part`; empty when none does.
 std::string line_with(const std::string& text, std::string_view part) {
   const std::size_t at = text.find(part);
@@ -397,32 +425,24 @@ TEST_P(CrashBoxLongText, the_box_lies_inside_the_screen_and_closing_it_ends_the_
 
   RunningClient client(spawn_program(k_client_program, o, root_));
   ASSERT_TRUE(client.started());
-  const bool logged = wait_for_text(err_path, c.logged, 60s);
-  const std::optional<Box> box = logged ? client.painted_box(screen, 30s) : std::nullopt;
-  if (box) {
-    keyboard.point_at(box->middle_x(), box->middle_y());
-    keyboard.tap("Return", 100ms);
-  }
-  const bool closed = box && client.ended(30s);
-  client.end_hard();
-  const std::vector<pid_t> left = processes_left(marker, 10s);
-
-  const std::string err = read_all(err_path);
-  ASSERT_TRUE(logged) << err;
-  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
+  const ClosedBox run = close_box_with_return(client, screen, keyboard, err_path, c.logged, marker, 30s);
+  ASSERT_TRUE(run.logged) << run.err;
+  ASSERT_TRUE(run.box) << "the crash box was not painted within 30 s of the log line\n" << run.err;
   // The face of a box running off the screen reaches its edges.
-  EXPECT_GT(box->x0, 0) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", " << box->y0;
-  EXPECT_GT(box->y0, 0) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", " << box->y0;
-  EXPECT_LT(box->x1, c.width - 1) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", "
-                                  << box->y0;
-  EXPECT_LT(box->y1, c.height - 1) << "box " << box->width() << " x " << box->height() << " at " << box->x0 << ", "
-                                   << box->y0;
+  EXPECT_GT(run.box->x0, 0) << "box " << run.box->width() << " x " << run.box->height() << " at " << run.box->x0 << ", "
+                            << run.box->y0;
+  EXPECT_GT(run.box->y0, 0) << "box " << run.box->width() << " x " << run.box->height() << " at " << run.box->x0 << ", "
+                            << run.box->y0;
+  EXPECT_LT(run.box->x1, c.width - 1) << "box " << run.box->width() << " x " << run.box->height() << " at "
+                                      << run.box->x0 << ", " << run.box->y0;
+  EXPECT_LT(run.box->y1, c.height - 1) << "box " << run.box->width() << " x " << run.box->height() << " at "
+                                       << run.box->x0 << ", " << run.box->y0;
   // The log keeps the text whole: the error's long line is not broken.
-  EXPECT_NE(line_with(err, c.long_line).find(c.further_on), std::string::npos) << err;
-  ASSERT_TRUE(closed) << "the program did not end within 30 s of Return\n" << err;
-  ASSERT_TRUE(WIFEXITED(*client.status())) << err;
-  EXPECT_EQ(WEXITSTATUS(*client.status()), 1) << err;
-  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+  EXPECT_NE(line_with(run.err, c.long_line).find(c.further_on), std::string::npos) << run.err;
+  ASSERT_TRUE(run.ended) << "the program did not end within 30 s of Return\n" << run.err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << run.err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), 1) << run.err;
+  EXPECT_TRUE(run.left.empty()) << run.left.size() << " process(es) of the program left behind\n" << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxLongText, ::testing::ValuesIn(long_texts()),
@@ -516,24 +536,14 @@ TEST_F(WorkerCrashBox, a_failed_update_check_shows_its_box_and_the_window_goes_o
 
   RunningClient client(spawn_program(k_test_variant, o, root_));
   ASSERT_TRUE(client.started());
-  const bool logged = wait_for_text(err_path, k_crashed, 60s);
-  const std::optional<Box> box = logged ? client.painted_box(screen, 30s) : std::nullopt;
-  if (box) {
-    keyboard.point_at(box->middle_x(), box->middle_y());
-    keyboard.tap("Return", 100ms);
-  }
-  const bool ended = box && client.ended(60s);
-  client.end_hard();
-  const std::vector<pid_t> left = processes_left(marker, 10s);
-
-  const std::string err = read_all(err_path);
-  ASSERT_TRUE(logged) << err;
-  ASSERT_TRUE(box) << "the crash box was not painted within 30 s of the log line\n" << err;
-  ASSERT_TRUE(ended) << "the program did not end within 60 s of Return\n" << err;
-  ASSERT_TRUE(WIFEXITED(*client.status())) << err;
-  EXPECT_EQ(WEXITSTATUS(*client.status()), 0) << err;
-  EXPECT_EQ(dumps("screen").size(), 1u) << "no frame came after the box was closed\n" << err;
-  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+  const ClosedBox run = close_box_with_return(client, screen, keyboard, err_path, k_crashed, marker, 60s);
+  ASSERT_TRUE(run.logged) << run.err;
+  ASSERT_TRUE(run.box) << "the crash box was not painted within 30 s of the log line\n" << run.err;
+  ASSERT_TRUE(run.ended) << "the program did not end within 60 s of Return\n" << run.err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << run.err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), 0) << run.err;
+  EXPECT_EQ(dumps("screen").size(), 1u) << "no frame came after the box was closed\n" << run.err;
+  EXPECT_TRUE(run.left.empty()) << run.left.size() << " process(es) of the program left behind\n" << run.err;
 }
 
 }  // namespace
