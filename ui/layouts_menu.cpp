@@ -4,7 +4,6 @@
 // [SECTION] Presets and presets.cfg
 
 #include "ui/layouts_menu.hpp"
-#include "ui/field_undo.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "core/settings_file.hpp"
 #include "core/text.hpp"
 #include "ui/disabled_scope.hpp"
+#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 

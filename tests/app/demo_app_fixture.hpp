@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/frame/frame_update.hpp"
 #include "app/screens/character_screen.hpp"
@@ -25,6 +26,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/shell/demo_assets.hpp"
 #include "net/client.hpp"
+#include "net/commands.hpp"
 #include "tests/app/scoped_env.hpp"
 #include "tests/support/gl_context.hpp"
 #include "tests/support/ui_driver.hpp"
@@ -222,6 +224,13 @@ class SessionAppGlTest : public DrivenAppGlTest {
 
   // The server opens the player's backpack (container 0, 20 slots).
   void open_backpack() { send_backpack_opened(*session_); }
+
+  // Every request sent to the server since the last call.
+  std::vector<net::ClientCommand> sent() {
+    std::vector<net::ClientCommand> out;
+    while (auto command = session_->commands.try_recv()) out.push_back(std::move(*command));
+    return out;
+  }
 
   std::optional<net::SessionChannels> session_;
 };

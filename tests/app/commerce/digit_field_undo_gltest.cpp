@@ -86,12 +86,6 @@ class DigitFieldUndo : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  std::vector<net::ClientCommand> sent() {
-    std::vector<net::ClientCommand> out;
-    while (auto command = session_->commands.try_recv()) out.push_back(std::move(*command));
-    return out;
-  }
-
   // The player does `stroke` in the field that holds the keyboard; then a few frames.
   void play(const Stroke& stroke) {
     if (stroke.paste) SDL_SetClipboardText(stroke.text.c_str());

@@ -32,13 +32,6 @@ class SendCoinsWait : public testing::SessionAppGlTest {
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
 
-  // Every request sent to the server since the last call.
-  std::vector<net::ClientCommand> sent() {
-    std::vector<net::ClientCommand> out;
-    while (auto command = session_->commands.try_recv()) out.push_back(std::move(*command));
-    return out;
-  }
-
   template <class Command>
   static int count(const std::vector<net::ClientCommand>& commands) {
     int n = 0;

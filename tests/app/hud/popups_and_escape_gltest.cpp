@@ -39,13 +39,6 @@ class PopupsAndEscape : public testing::SessionAppGlTest {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::GetCurrentContext()->OpenPopupStack.Size;
   }
-
-  // Every request sent to the server since the last call.
-  std::vector<net::ClientCommand> sent() {
-    std::vector<net::ClientCommand> out;
-    while (auto command = session_->commands.try_recv()) out.push_back(std::move(*command));
-    return out;
-  }
 };
 
 TEST_F(PopupsAndEscape, with_the_chat_on_the_battle_filter_opens_on_the_first_click_after_typing_a_hotkey) {
