@@ -25,6 +25,7 @@
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/drawn_field.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -85,6 +86,8 @@ class DigitFieldUndo : public testing::SessionAppGlTest {
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
   }
+
+  const test::ClipboardTurn clipboard_;
 
   // The player does `stroke` in the field that holds the keyboard; then a few frames.
   void play(const Stroke& stroke) {

@@ -18,6 +18,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/drawn_text.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -45,6 +46,9 @@ class FieldUndo : public testing::SessionAppGlTest, public ::testing::WithParamI
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 800));
   }
+
+ private:
+  const test::ClipboardTurn clipboard_;
 
  public:
   void press(int scancode, ui::KeyModifiers modifiers = {}) {
@@ -191,7 +195,9 @@ TEST_P(FieldUndo, undo_and_redo_never_act_on_text_the_program_changed) {
         EXPECT_FALSE(drawn.empty());
         EXPECT_NE(held.find(drawn), std::string::npos) << drawn << " in " << held;
       }
-      if (scancode != SDL_SCANCODE_UNKNOWN) EXPECT_EQ(held, before) << "nothing of the forgotten edits comes back";
+      if (scancode != SDL_SCANCODE_UNKNOWN) {
+        EXPECT_EQ(held, before) << "nothing of the forgotten edits comes back";
+      }
     }
     EXPECT_EQ(c.text(app()), c.expected);
   }

@@ -29,6 +29,7 @@
 #include "app/windows/npc_shop_state.hpp"
 #include "net/events.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/fake_login_server.hpp"
 #include "tests/support/test_rsa.hpp"
 #include "tests/support/ui_driver.hpp"
@@ -1022,6 +1023,7 @@ TEST_F(ChatEditingAroundClicks, editing_keys_typed_while_a_windows_opacity_menu_
 // in the line with the modifiers they were typed with, and undo reaches back over the click: Ctrl+Z
 // typed right after a click undoes what was typed before it.
 TEST_F(ChatEditingAroundClicks, shortcuts_typed_around_clicks_act_in_the_line_as_typed) {
+  const test::ClipboardTurn clipboard;
   const ChatStroke select_all{"", SDL_SCANCODE_A, {.ctrl = true}};
   const ChatStroke copy{"", SDL_SCANCODE_C, {.ctrl = true}};
   const ChatStroke paste{"", SDL_SCANCODE_V, {.ctrl = true}};

@@ -12,6 +12,7 @@
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -52,6 +53,7 @@ class MapPreviewKeys : public testing::DemoAppGlTest {
 };
 
 TEST_F(MapPreviewKeys, each_key_acts_once_and_space_copies_where_the_pointer_is) {
+  const test::ClipboardTurn clipboard;
   const GameScreen* game = std::get_if<GameScreen>(&app_->screen);
   ASSERT_NE(game, nullptr);
   ASSERT_TRUE(game->hud.viewport_rect);

@@ -20,6 +20,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/marker_editor.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -134,6 +135,8 @@ TEST_F(HeldKeyboardBase, with_the_chat_on_typing_goes_to_the_chat_line_again_onc
 }
 
 TEST_F(HeldKeyboardBase, with_the_chat_on_a_chat_lines_menu_opens) {
+  // Copy Message copies to the display's clipboard.
+  const test::ClipboardTurn clipboard;
   session_->events.send(net::ev::CreatureSpeech{"Ana", "hello there", {5, 5, 7}, net::SpeakType::Say});
   driver().frame(2);
   ASSERT_NO_FATAL_FAILURE(chat_on());

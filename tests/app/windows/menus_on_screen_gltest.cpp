@@ -20,6 +20,7 @@
 #include "app/shell/demo_assets.hpp"
 #include "app/shell/map_loading.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -90,6 +91,7 @@ class MenusOnScreen : public testing::SessionAppGlTest {
 };
 
 TEST_F(MenusOnScreen, the_map_menu_opens_upward_near_the_bottom_and_at_its_point_where_it_fits) {
+  const test::ClipboardTurn clipboard;
   const ImRect screen(ImVec2(0.0f, 0.0f), k_window_size);
   struct Case {
     const char* name;
