@@ -160,7 +160,27 @@ std::vector<BrokenData> broken_data() {
   };
 }
 
-class CrashBoxRun : public ClientRunTest, public ::testing::WithParamInterface<BrokenData> {};
+// A run of the program on a display of its own, over the small world's files.
+class CrashBoxTest : public ClientRunTest {
+ protected:
+  // Writes the small world's files to `assets` and `server`; the program's options to run over them
+  // on `display`.
+  ProgramOptions demo_world_on(const PrivateDisplay& display, const fs::path& assets, const fs::path& server) const {
+    test::write_demo_world_files(assets, server);
+    ProgramOptions o = client_options();
+    o.env["DISPLAY"] = display.name();
+    o.env["KAVRA_ASSETS_DIR"] = assets.string();
+    o.env["PELMORA_DATA_DIR"] = server.string();
+    return o;
+  }
+
+  // What the environment of each of the run's processes, and no other's, holds.
+  static std::string process_marker(const ProgramOptions& o) {
+    return "XDG_DATA_HOME=" + o.env.at("XDG_DATA_HOME").value();
+  }
+};
+
+class CrashBoxRun : public CrashBoxTest, public ::testing::WithParamInterface<BrokenData> {};
 
 TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_closing_it_ends_the_program) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
@@ -173,14 +193,9 @@ TEST_P(CrashBoxRun, asset_thread_failure_shows_the_box_and_closing_it_ends_the_p
 
   const fs::path assets = root_ / "assets";
   const fs::path server = root_ / "server";
-  test::write_demo_world_files(assets, server);
+  const ProgramOptions o = demo_world_on(display, assets, server);
   GetParam().spoil(assets, server);
-
-  ProgramOptions o = client_options();
-  o.env["DISPLAY"] = display.name();
-  o.env["KAVRA_ASSETS_DIR"] = assets.string();
-  o.env["PELMORA_DATA_DIR"] = server.string();
-  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const std::string marker = process_marker(o);
   const fs::path err_path = root_ / "stderr.txt";
 
   const pid_t pid = spawn_program(k_client_program, o, root_);
@@ -396,7 +411,7 @@ std::vector<LongText> long_texts() {
   };
 }
 
-class CrashBoxLongText : public ClientRunTest, public ::testing::WithParamInterface<LongText> {};
+class CrashBoxLongText : public CrashBoxTest, public ::testing::WithParamInterface<LongText> {};
 
 TEST_P(CrashBoxLongText, the_box_lies_inside_the_screen_and_closing_it_ends_the_program) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
@@ -410,17 +425,11 @@ TEST_P(CrashBoxLongText, the_box_lies_inside_the_screen_and_closing_it_ends_the_
   ASSERT_EQ(keyboard.screen_width(), c.width);
   ASSERT_EQ(keyboard.screen_height(), c.height);
 
-  const fs::path assets = root_ / "assets";
   const fs::path server = root_ / c.server_folder;
-  test::write_demo_world_files(assets, server);
+  const ProgramOptions o = demo_world_on(display, root_ / "assets", server);
   fs::create_directories(server / "custom");
   std::ofstream(server / "custom" / "items.toml", std::ios::binary) << c.items_toml;
-
-  ProgramOptions o = client_options();
-  o.env["DISPLAY"] = display.name();
-  o.env["KAVRA_ASSETS_DIR"] = assets.string();
-  o.env["PELMORA_DATA_DIR"] = server.string();
-  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const std::string marker = process_marker(o);
   const fs::path err_path = root_ / "stderr.txt";
 
   RunningClient client(spawn_program(k_client_program, o, root_));
@@ -455,7 +464,7 @@ struct StopRequest {
 
 void PrintTo(const StopRequest& stop, std::ostream* out) { *out << stop.name; }
 
-class MainThreadCrashBoxStop : public ClientRunTest, public ::testing::WithParamInterface<StopRequest> {};
+class MainThreadCrashBoxStop : public CrashBoxTest, public ::testing::WithParamInterface<StopRequest> {};
 
 // The driver refuses the version of the graphics context the program asks for: a fatal error of the
 // main thread, whose box it shows itself.
@@ -466,15 +475,9 @@ TEST_P(MainThreadCrashBoxStop, ends_the_program_and_every_copy_of_it) {
   const DisplayCapture screen(display.name());
   ASSERT_TRUE(screen.ready());
 
-  const fs::path assets = root_ / "assets";
-  const fs::path server = root_ / "server";
-  test::write_demo_world_files(assets, server);
-  ProgramOptions o = client_options();
-  o.env["DISPLAY"] = display.name();
-  o.env["KAVRA_ASSETS_DIR"] = assets.string();
-  o.env["PELMORA_DATA_DIR"] = server.string();
+  ProgramOptions o = demo_world_on(display, root_ / "assets", root_ / "server");
   o.env["MESA_GL_VERSION_OVERRIDE"] = "2.1";
-  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const std::string marker = process_marker(o);
   const fs::path err_path = root_ / "stderr.txt";
 
   RunningClient client(spawn_program(k_client_program, o, root_));
@@ -505,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, MainThreadCrashBoxStop,
                                            StopRequest{"sighup", SIGHUP}, StopRequest{"sigkill", SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class WorkerCrashBox : public ClientRunTest {};
+class WorkerCrashBox : public CrashBoxTest {};
 
 // The updater's thread fails as it starts (the test variant is told to): its box is painted, and once
 // it is closed the program goes on: its automatic frame dump, due a second after the window is
@@ -519,18 +522,12 @@ TEST_F(WorkerCrashBox, a_failed_update_check_shows_its_box_and_the_window_goes_o
   const DisplayCapture screen(display.name());
   ASSERT_TRUE(screen.ready());
 
-  const fs::path assets = root_ / "assets";
-  const fs::path server = root_ / "server";
-  test::write_demo_world_files(assets, server);
-  ProgramOptions o = client_options();
-  o.env["DISPLAY"] = display.name();
-  o.env["KAVRA_ASSETS_DIR"] = assets.string();
-  o.env["PELMORA_DATA_DIR"] = server.string();
+  ProgramOptions o = demo_world_on(display, root_ / "assets", root_ / "server");
   o.env["PELMORA_LOG"] = "info";
   o.env["PELMORA_UPDATE_URL"] = "https://127.0.0.1:9/manifest.txt";
   o.env["KAVRA_TEST_FAIL_THREAD"] = "updater";
   o.env["KAVRA_AUTO_DUMP_SECS"] = "1";
-  const std::string marker = "XDG_DATA_HOME=" + *o.env["XDG_DATA_HOME"];
+  const std::string marker = process_marker(o);
   const fs::path err_path = root_ / "stderr.txt";
   constexpr std::string_view k_crashed = "crashed: the updater thread failed on request";
 
