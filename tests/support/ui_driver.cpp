@@ -268,6 +268,17 @@ void AppDriver::click_at(ImVec2 at, int button) {
 
 void AppDriver::click(std::string_view label) { click_at(widget(label).centre()); }
 
+void AppDriver::click_in_row(std::string_view label, std::string_view row_of) {
+  const float row = widget(row_of).centre().y;
+  const auto found =
+      std::ranges::find_if(widgets_, [&](const WidgetRect& w) { return w.label == label && w.centre().y == row; });
+  if (found == widgets_.end()) {
+    ADD_FAILURE() << "no widget " << label << " in the row of " << row_of;
+    return;
+  }
+  click_at(found->centre());
+}
+
 void AppDriver::drag(ImVec2 from, ImVec2 to) {
   move_pointer(from.x, from.y);
   frame();

@@ -127,6 +127,10 @@ class AppDriver final : public ui::ItemRectSink {
   void click_at(ImVec2 at, int button = 0);
   // Moves onto the widget and clicks it with the primary button.
   void click(std::string_view label);
+  // Clicks the widget `label` that lies in the row of the widget `row_of`, where other windows show
+  // a widget of that label too (the chat has a "Send" button, and so has a dialog in the row of its
+  // "Cancel"). A failure when there is none.
+  void click_in_row(std::string_view label, std::string_view row_of);
   // Presses at `from`, moves past the drag threshold to `to` over a few frames and lets go there.
   void drag(ImVec2 from, ImVec2 to);
   // Notches of the wheel where the pointer is, as the system reports them: `down` above 0 turns it

@@ -158,13 +158,7 @@ TEST_F(DigitFieldUndo, the_send_coins_amount_shows_what_is_sent_through_undo_and
       driver().frame(3);
       continue;
     }
-    const float row = driver().widget("Cancel").centre().y;
-    for (const test::WidgetRect& widget : driver().widgets()) {
-      if (widget.label == "Send" && widget.centre().y == row) {
-        driver().click_at(widget.centre());
-        break;
-      }
-    }
+    driver().click_in_row("Send", "Cancel");
     driver().frame();
     driver().click("Accept");
     driver().frame(2);

@@ -64,13 +64,7 @@ class SendCoinsWait : public testing::SessionAppGlTest {
     driver().type_text("50");
     driver().frame();
     // The chat has a "Send" button too: the dialog's is the one in the row of its "Cancel".
-    const float row = driver().widget("Cancel").centre().y;
-    for (const test::WidgetRect& widget : driver().widgets()) {
-      if (widget.label == "Send" && widget.centre().y == row) {
-        driver().click_at(widget.centre());
-        break;
-      }
-    }
+    driver().click_in_row("Send", "Cancel");
     driver().frame();
     driver().click("Accept");
     driver().frame(2);
