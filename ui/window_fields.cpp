@@ -64,6 +64,24 @@ void limit_bytes(ImGuiInputTextCallbackData* data, std::size_t max_bytes) {
   }
 }
 
+// Makes the toolkit's copy of the edited text hold `bytes` bytes and its end. The callback's buffer
+// is that copy, but the size the callback gives is the caller's string's: the copy was sized when the
+// field took the keyboard and grows only as the player types, so a longer text the program puts in
+// would run past its end. The toolkit refills its wide copy from it after the callback, cut to the
+// wide copy's size: that one takes as many characters as there are bytes. False when the buffer is
+// not the toolkit's copy, which then takes nothing.
+bool make_room(ImGuiInputTextCallbackData* data, std::size_t bytes) {
+  ImGuiInputTextState& state = GImGui->InputTextState;
+  if (data->Buf != state.TextA.Data) return false;
+  const int needed = static_cast<int>(bytes) + 1;
+  if (state.TextA.Size < needed) {
+    state.TextA.resize(needed);
+    data->Buf = state.TextA.Data;
+  }
+  if (state.TextW.Size < needed) state.TextW.resize(needed);
+  return true;
+}
+
 // Puts `kept` in place of the field's edited text. Only the part between what the two share at
 // their start and at their end is replaced, so the cursor stays by the characters it was by: a
 // letter taken out of "1x2" leaves the cursor after the "1".
@@ -81,7 +99,20 @@ void replace_edit(ImGuiInputTextCallbackData* data, std::string_view kept) {
   const std::size_t removed = edited.size() - head - tail;
   if (removed > 0) data->DeleteChars(static_cast<int>(head), static_cast<int>(removed));
   const std::string_view added = kept.substr(head, kept.size() - head - tail);
-  if (!added.empty()) data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
+  if (added.empty() || !make_room(data, static_cast<std::size_t>(data->BufTextLen) + added.size())) return;
+  data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
+}
+
+// `text` as the toolkit keeps it while a field is edited: it holds each character in one wide unit,
+// so a character it cannot hold there (beyond U+FFFF) becomes U+FFFD, as it does for typed text. A
+// text put in as it stands would leave the toolkit's byte count above what it holds.
+std::string as_edited(std::string_view text) {
+  ImVector<ImWchar> wide;
+  wide.resize(static_cast<int>(text.size()) + 1);
+  ImTextStrFromUtf8(wide.Data, wide.Size, text.data(), text.data() + text.size());
+  std::string out(text.size() * 4 + 1, '\0');
+  out.resize(static_cast<std::size_t>(ImTextStrToUtf8(out.data(), static_cast<int>(out.size()), wide.Data, nullptr)));
+  return out;
 }
 
 // After every edit: the byte limit, then the field's rule. In a frame without an edit, a text the
@@ -89,6 +120,13 @@ void replace_edit(ImGuiInputTextCallbackData* data, std::string_view kept) {
 // what the caller holds. Whatever the program changed, the undo record forgets.
 int hold_edit(ImGuiInputTextCallbackData* data) {
   const FieldLimits& limits = *static_cast<const FieldLimits*>(data->UserData);
+  // A field that took the keyboard with characters beyond U+FFFF counts their bytes as they came but
+  // holds them as U+FFFD: the count is set right before anything acts on it.
+  const int held_bytes = static_cast<int>(std::strlen(data->Buf));
+  if (held_bytes != data->BufTextLen) {
+    data->BufTextLen = held_bytes;
+    data->BufDirty = true;
+  }
   const std::string_view buffer(data->Buf, static_cast<std::size_t>(data->BufTextLen));
   if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
     limit_bytes(data, limits.max_bytes);
@@ -100,7 +138,8 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
     }
   } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && limits.held != nullptr &&
              *limits.held != buffer) {
-    replace_edit(data, *limits.held);
+    const std::string held = as_edited(*limits.held);
+    if (held != buffer) replace_edit(data, held);
   }
   forget_undo_if_rewritten(*data);
   return 0;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <imgui_internal.h>
+
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/text.hpp"
 #include "tests/ui/test_window.hpp"
@@ -100,6 +105,99 @@ TEST_F(BoxedTextField, ACutNeverSplitsACharacter) {
   window.driver.frame();
   EXPECT_EQ(text.size(), 255u);
   EXPECT_TRUE(core::is_valid_utf8(text));
+}
+
+// A text the program puts into the field while it holds the keyboard (a server's new value) shows at
+// once, whatever its length up to the field's limit, and typing, undo and redo go on from it. The
+// toolkit's copy of the text was sized for the short text the field took the keyboard with.
+TEST(BoxedTextFieldReplaced, ATextPutInWhileTheFieldHoldsTheKeyboardShowsAtAnyLength) {
+  constexpr std::size_t k_limit = 4096;
+  const auto repeated = [](std::string_view unit, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += unit;
+    return out;
+  };
+  struct Put {
+    std::string text;
+    // What the field then holds: the toolkit edits characters up to U+FFFF and keeps any other as
+    // U+FFFD, as it does for typed ones.
+    std::string kept;
+  };
+  const auto same = [](std::string text) { return Put{text, text}; };
+  struct Case {
+    const char* name;
+    std::vector<Put> puts;  // one after the other
+  };
+  const std::vector<Case> cases = {
+      {"a_longer_text", {same(std::string(200, 'm'))}},
+      {"a_text_at_the_limit", {same(std::string(k_limit, 'm'))}},
+      {"growing_step_by_step", {same(std::string(40, 'm')), same(std::string(300, 'n')), same(std::string(3000, 'o'))}},
+      {"two_byte_characters", {same(repeated("\xC3\xA9", k_limit / 2))}},
+      {"three_byte_characters_then_as_many_bytes_of_letters",
+       {same(repeated("\xE2\x82\xAC", 1000)), same(std::string(3000, 'a')), same(std::string(k_limit - 1, 'b'))}},
+      {"four_byte_characters", {Put{repeated("\xF0\x9F\x90\x89", k_limit / 4), repeated("\xEF\xBF\xBD", k_limit / 4)}}},
+      {"a_shorter_text", {same(std::string(300, 'm')), same("ok")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow window;
+    std::string text;
+    window.show([&] { boxed_text_field(WidgetRect{20, 40, 260, 68}, "motd", text, "Message", k_limit); });
+    window.driver.frame(2);
+    window.driver.click("Message");
+    window.driver.type_text("hi");
+    window.driver.frame();
+    ASSERT_EQ(text, "hi");
+    for (const Put& put : c.puts) {
+      text = put.text;
+      window.driver.frame(2);
+      EXPECT_EQ(text, put.kept);
+      ASSERT_TRUE(window.driver.is_active("Message")) << "the field still holds the keyboard";
+      const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+      ASSERT_NE(state, nullptr);
+      EXPECT_EQ(std::string_view(state->TextA.Data, static_cast<std::size_t>(state->CurLenA)), put.kept)
+          << "the field edits the text put in";
+    }
+    // Typing, undo and redo go on from the last text put in; a letter past the limit is refused.
+    const std::string last = c.puts.back().kept;
+    const std::string typed = last.size() < k_limit ? last + "Z" : last;
+    const std::vector<std::pair<int, const std::string*>> strokes = {
+        {SDL_SCANCODE_END, &last}, {SDL_SCANCODE_UNKNOWN, &typed}, {SDL_SCANCODE_Z, &last}, {SDL_SCANCODE_Y, &typed}};
+    for (const auto& [scancode, expected] : strokes) {
+      if (scancode == SDL_SCANCODE_UNKNOWN) {
+        window.driver.type_text("Z");
+      } else {
+        window.driver.press_key(scancode, KeyModifiers{.ctrl = scancode != SDL_SCANCODE_END});
+      }
+      window.driver.frame();
+      EXPECT_EQ(text, *expected);
+      EXPECT_TRUE(window.driver.is_active("Message"));
+    }
+  }
+}
+
+// A field that takes the keyboard while its text holds characters the toolkit cannot edit as they
+// stand (beyond U+FFFF) edits them as U+FFFD, and typing, undo and redo go on.
+TEST(BoxedTextFieldReplaced, ATextOfFourByteCharactersTakesTheKeyboard) {
+  TestWindow window;
+  std::string text = "\xF0\x9F\x90\x89 at dusk \xF0\x9F\x90\x89";
+  window.show([&] { boxed_text_field(WidgetRect{20, 40, 260, 68}, "motd", text, "Message", 4096); });
+  window.driver.frame(2);
+  window.driver.click("Message");
+  window.driver.frame();
+  const std::string kept = "\xEF\xBF\xBD at dusk \xEF\xBF\xBD";
+  window.driver.press_key(SDL_SCANCODE_END);
+  window.driver.frame();
+  window.driver.type_text("Z");
+  window.driver.frame();
+  EXPECT_EQ(text, kept + "Z");
+  window.driver.press_key(SDL_SCANCODE_Z, KeyModifiers{.ctrl = true});
+  window.driver.frame();
+  EXPECT_EQ(text, kept);
+  window.driver.press_key(SDL_SCANCODE_Y, KeyModifiers{.ctrl = true});
+  window.driver.frame();
+  EXPECT_EQ(text, kept + "Z");
+  EXPECT_TRUE(window.driver.is_active("Message"));
 }
 
 TEST(CoinBadge, ADiscInTheMiddleOfTheTile) {
