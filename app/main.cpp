@@ -4,6 +4,7 @@
 #ifdef KAVRA_TEST_SERVER_KEY
 #include <cstdlib>
 
+#include "app/shell/crash.hpp"
 #include "app/shell/server_key.hpp"
 #include "core/fatal.hpp"
 #endif
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   // It can be told to fail a thread as it starts (the updater's is named "updater"), to show how
   // the program takes a worker's fatal error.
   if (const char* name = std::getenv("KAVRA_TEST_FAIL_THREAD")) kavra::core::fail_threads_named(name);
+  // It can be told to hold its crash boxes until a file exists, to show how the program takes a stop
+  // request between a failure and its box.
+  if (const char* path = std::getenv("KAVRA_TEST_HOLD_CRASH_BOX")) kavra::app::hold_crash_boxes_until(path);
 #endif
   return kavra::app::run_client(argc, argv);
 }

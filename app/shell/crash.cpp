@@ -1,9 +1,13 @@
 #include "app/shell/crash.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <SDL.h>
@@ -50,9 +54,18 @@ HandOverSlot& hand_over_slot() {
 
 thread_local bool t_failure_ends_program = false;
 
-// The stop signal that closed the last box the toolkit showed; 0 when none did. Read and cleared on
-// the thread that showed it.
-thread_local int t_box_stop_signal = 0;
+// Where the test variant's hold of the crash boxes ends (hold_crash_boxes_until); none in the
+// shipped program. Never freed: a thread may fail while the process exits.
+std::atomic<const std::filesystem::path*> g_box_hold{nullptr};
+
+void wait_for_box_hold() {
+  const std::filesystem::path* until = g_box_hold.load(std::memory_order_acquire);
+  if (until == nullptr) return;
+  std::error_code ec;
+  while (!std::filesystem::exists(*until, ec) && crash_stop_signal() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 void show_crash_box(const std::string& caption, const std::string& text) {
   std::shared_ptr<const CrashBox> box;
@@ -89,13 +102,15 @@ std::optional<HandedOverBox> next_handed_over_box() {
 }
 
 // Shows the next handed-over box; false when there was none. Ends the process once a box that ends
-// the program, or one a stop request closed, has been closed.
+// the program has been closed, or when a stop request came since the failure (the box then does not
+// show, or closed when it came). The stop watch that its failure began ends here.
 bool show_next_handed_over_box() {
   std::optional<HandedOverBox> box = next_handed_over_box();
   if (!box) return false;
-  t_box_stop_signal = 0;
   show_crash_box(box->caption, box->text);
-  if (box->ends_program || std::exchange(t_box_stop_signal, 0) != 0) end_process_now(k_failed_thread_exit_code);
+  const bool stopped = crash_stop_signal() != 0;
+  end_crash_stop_watch();
+  if (box->ends_program || stopped) end_process_now(k_failed_thread_exit_code);
   return true;
 }
 
@@ -121,13 +136,17 @@ void show_sdl_crash_box(const std::string& caption, const std::string& text) {
   // The program's window has held the keys since it was shown; the box must answer Return.
   release_keyboard_focus();
   const std::string shown = wrap_text(text, crash_box_columns(screen_width()));
+  wait_for_box_hold();
   const CrashBoxStopGuard guard;
+  // A stop request since the failure: the program ends without waiting for anyone.
+  if (guard.stop_signal() != 0) return;
   // Failure (no display, for instance) leaves the report in the log and on standard error.
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), shown.c_str(), nullptr);
-  t_box_stop_signal = guard.stop_signal();
 }
 
 void crash_hook(const core::FatalHook& previous, const std::string& text) {
+  // From here on a stop request is kept: the box does not show after it, and the program ends.
+  begin_crash_stop_watch();
   if (log::enabled(log::Level::Error, "kavra_app::boot")) {
     log::error("kavra_app::boot", "crashed: {}", text);
   }
@@ -135,11 +154,17 @@ void crash_hook(const core::FatalHook& previous, const std::string& text) {
 
   std::string caption(k_crash_caption);
   std::string shown = std::string(k_crash_intro) + text;
+  // The main thread ends the watch once it has shown the box.
   if (!core::is_main_thread() && hand_over(caption, shown)) {
     log::flush();
     return;
   }
   show_crash_box(caption, shown);
+  end_crash_stop_watch();
+}
+
+void hold_crash_boxes_until(std::filesystem::path path) {
+  g_box_hold.store(new std::filesystem::path(std::move(path)), std::memory_order_release);
 }
 
 void install_crash_hook() {

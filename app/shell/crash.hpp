@@ -1,6 +1,7 @@
 #pragma once
 // The crash box: how a fatal error reaches the user.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ CrashBox set_crash_box(CrashBox box);
 // crash_box_columns; the narrowest screen the client runs on when the display is not known), so that
 // the whole box lies inside the screen. While it shows, a request to stop the program closes it as OK
 // does, and the copy of the program the toolkit shows it from never outlives the program
-// (CrashBoxStopGuard). It lets go of the keyboard focus first, so that the box answers Return.
+// (CrashBoxStopGuard); after a stop request that came since the failure it does not show at all. It
+// lets go of the keyboard focus first, so that the box answers Return.
 void show_sdl_crash_box(const std::string& caption, const std::string& text);
 
 // The fatal-error hook: logs "crashed: " + the fatal text (target kavra_app::boot) when error
@@ -32,11 +34,18 @@ void show_sdl_crash_box(const std::string& caption, const std::string& text);
 // "Pelmora Zoruvi" and the text "The game closed because of an error:\n\n" + the fatal text.
 // Runs on the thread that failed, which waits for the box to close. Once the crash boxes are
 // handed to the main thread (below), another thread hands its box over and returns at once: the
-// failed thread then ends, and the main thread shows the box.
+// failed thread then ends, and the main thread shows the box. From its start until the box has been
+// closed, a request to stop the program is kept (begin_crash_stop_watch): the box does not show
+// after it, and the program ends as when the request closes a box.
 void crash_hook(const core::FatalHook& previous, const std::string& text);
 
 // Puts crash_hook in front of the fatal hook installed now.
 void install_crash_hook();
+
+// For the program's test variant, which is told to hold its crash boxes to show how the program
+// takes a stop request between a failure and its box: from now on the toolkit's box waits, before it
+// shows, until a file exists at `path` or a stop request has come.
+void hold_crash_boxes_until(std::filesystem::path path);
 
 // [SECTION] Crash boxes of other threads
 //
@@ -67,8 +76,8 @@ void set_crash_box_wake(std::function<void()> wake);
 
 // On the main thread: shows the crash boxes other threads have handed over, oldest first, each
 // once, through the installed crash box, and returns. Once the box of a thread whose failure ends
-// the program has been closed, or one was closed by a request to stop the program (SIGTERM, SIGINT,
-// SIGHUP), it ends the process with k_failed_thread_exit_code instead.
+// the program has been closed, or when a request to stop the program (SIGTERM, SIGINT, SIGHUP) came
+// since that thread failed, it ends the process with k_failed_thread_exit_code instead.
 void show_handed_over_crash_box();
 
 // True when a crash box has been handed over and not shown yet.

@@ -60,7 +60,18 @@ void on_stop_signal(int signal) {
   if (copy > 0) ::kill(copy, SIGKILL);
 }
 
-std::array<struct sigaction, k_stop_signals.size()> g_previous{};
+// The watches begun and not ended, and the handling of the stop signals before the first began.
+struct Watches {
+  std::mutex mutex;
+  int open = 0;
+  std::array<struct sigaction, k_stop_signals.size()> previous{};
+};
+
+Watches& watches() {
+  // Never destroyed: a thread may fail while the process exits.
+  static Watches* w = new Watches;
+  return *w;
+}
 
 std::mutex& guard_turn() {
   static std::mutex* turn = new std::mutex;
@@ -69,27 +80,44 @@ std::mutex& guard_turn() {
 
 }  // namespace
 
-CrashBoxStopGuard::CrashBoxStopGuard() : turn_(guard_turn()) {
+void begin_crash_stop_watch() {
   static std::once_flag registered;
   std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, in_the_copy); });
+  Watches& w = watches();
+  std::lock_guard lock(w.mutex);
+  if (w.open++ > 0) return;
   SharedState& state = shared_state();
   state.copy.store(0);
   state.stop.store(0);
   state.program.store(::getpid());
-  t_showing_box = true;
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
   stop.sa_flags = SA_RESTART;
   sigemptyset(&stop.sa_mask);
-  for (std::size_t i = 0; i < k_stop_signals.size(); ++i) ::sigaction(k_stop_signals[i], &stop, &g_previous[i]);
+  for (std::size_t i = 0; i < k_stop_signals.size(); ++i) ::sigaction(k_stop_signals[i], &stop, &w.previous[i]);
+}
+
+void end_crash_stop_watch() {
+  Watches& w = watches();
+  std::lock_guard lock(w.mutex);
+  if (w.open == 0 || --w.open > 0) return;
+  for (std::size_t i = 0; i < k_stop_signals.size(); ++i) ::sigaction(k_stop_signals[i], &w.previous[i], nullptr);
+}
+
+int crash_stop_signal() { return shared_state().stop.load(); }
+
+CrashBoxStopGuard::CrashBoxStopGuard() : turn_(guard_turn()) {
+  begin_crash_stop_watch();
+  shared_state().copy.store(0);
+  t_showing_box = true;
 }
 
 CrashBoxStopGuard::~CrashBoxStopGuard() {
-  for (std::size_t i = 0; i < k_stop_signals.size(); ++i) ::sigaction(k_stop_signals[i], &g_previous[i], nullptr);
   t_showing_box = false;
   shared_state().copy.store(0);
+  end_crash_stop_watch();
 }
 
-int CrashBoxStopGuard::stop_signal() const { return shared_state().stop.load(); }
+int CrashBoxStopGuard::stop_signal() const { return crash_stop_signal(); }
 
 }  // namespace kavra::app

@@ -508,6 +508,63 @@ INSTANTIATE_TEST_SUITE_P(Signals, MainThreadCrashBoxStop,
                                            StopRequest{"sighup", SIGHUP}, StopRequest{"sigkill", SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EarlyStop {
+  const char* name;
+  // The data set's fault and the failure's log line.
+  bool main_thread;
+  const char* logged;
+  int signal;
+  int exit_code;
+};
+
+void PrintTo(const EarlyStop& stop, std::ostream* out) { *out << stop.name; }
+
+class CrashBoxEarlyStop : public CrashBoxTest, public ::testing::WithParamInterface<EarlyStop> {};
+
+// A stop request that comes after the failure is logged and before its box shows: the test variant
+// holds its boxes until a stop request has come (or a file it never makes), so the request surely
+// comes first. The program ends as when the request closes a box, and leaves no process.
+TEST_P(CrashBoxEarlyStop, ends_the_program_without_a_box) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const EarlyStop& c = GetParam();
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const fs::path assets = root_ / "assets";
+  ProgramOptions o = demo_world_on(display, assets, root_ / "server");
+  if (c.main_thread) {
+    // The driver refuses the version of the graphics context the program asks for.
+    o.env["MESA_GL_VERSION_OVERRIDE"] = "2.1";
+  } else {
+    fs::resize_file(assets / "Kavra.spr", 100);
+  }
+  o.env["KAVRA_TEST_HOLD_CRASH_BOX"] = (root_ / "never-made").string();
+  const std::string marker = process_marker(o);
+  const fs::path err_path = root_ / "stderr.txt";
+
+  RunningClient client(spawn_program(k_test_variant, o, root_));
+  ASSERT_TRUE(client.started());
+  const bool logged = wait_for_text(err_path, c.logged, 60s);
+  if (logged) kill(client.pid(), c.signal);
+  const bool ended = logged && client.ended(30s);
+  client.end_hard();
+  const std::vector<pid_t> left = processes_left(marker, 10s);
+
+  const std::string err = read_all(err_path);
+  ASSERT_TRUE(logged) << err;
+  ASSERT_TRUE(ended) << "the program did not end within 30 s of the signal\n" << err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << "ended by signal " << WTERMSIG(*client.status()) << "\n" << err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), c.exit_code) << err;
+  EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the program left behind\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrashBoxEarlyStop,
+    ::testing::Values(EarlyStop{"asset_thread_sigterm", false, "crashed: failed to parse Kavra.spr: ", SIGTERM, 1},
+                      EarlyStop{"asset_thread_sigint", false, "crashed: failed to parse Kavra.spr: ", SIGINT, 1},
+                      EarlyStop{"main_thread_sigterm", true, "crashed: ", SIGTERM, 101},
+                      EarlyStop{"main_thread_sighup", true, "crashed: ", SIGHUP, 101}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class WorkerCrashBox : public CrashBoxTest {};
 
 // The updater's thread fails as it starts (the test variant is told to): its box is painted, and once
