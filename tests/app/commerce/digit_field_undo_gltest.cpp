@@ -25,6 +25,7 @@
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/drawn_field.hpp"
+#include "tests/app/field_strokes.hpp"
 #include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -32,23 +33,14 @@ namespace kavra::app {
 namespace {
 namespace digit_undo {
 
-constexpr ui::KeyModifiers k_ctrl{.ctrl = true};
-
-// One thing the player does in the field: types text, presses a key (with Ctrl or not) or pastes.
-struct Stroke {
-  std::string text;  // typed, or pasted when `paste` is set
-  int scancode = SDL_SCANCODE_UNKNOWN;
-  ui::KeyModifiers modifiers{};
-  bool paste = false;
-};
-
-Stroke typed(std::string text) { return Stroke{std::move(text)}; }
-Stroke ctrl(int scancode) { return Stroke{{}, scancode, k_ctrl}; }
-Stroke key(int scancode) { return Stroke{{}, scancode, {}}; }
-Stroke pasted(std::string text) { return Stroke{std::move(text), SDL_SCANCODE_V, k_ctrl, true}; }
-
-const Stroke k_undo = ctrl(SDL_SCANCODE_Z);
-const Stroke k_redo = ctrl(SDL_SCANCODE_Y);
+using testing::ctrl;
+using testing::k_ctrl;
+using testing::k_redo;
+using testing::k_undo;
+using testing::key;
+using testing::pasted;
+using testing::Stroke;
+using testing::typed;
 
 struct Sequence {
   const char* name;
@@ -90,15 +82,7 @@ class DigitFieldUndo : public testing::SessionAppGlTest {
   const test::ClipboardTurn clipboard_;
 
   // The player does `stroke` in the field that holds the keyboard; then a few frames.
-  void play(const Stroke& stroke) {
-    if (stroke.paste) SDL_SetClipboardText(stroke.text.c_str());
-    if (stroke.scancode != SDL_SCANCODE_UNKNOWN) {
-      driver().press_key(stroke.scancode, stroke.modifiers);
-    } else {
-      driver().type_text(stroke.text);
-    }
-    driver().frame(3);
-  }
+  void play(const Stroke& stroke) { testing::play_stroke(driver(), stroke, 3); }
 
   // The text the last frame drew inside the field whose hint is `hint`, in the window named
   // `window_name`.

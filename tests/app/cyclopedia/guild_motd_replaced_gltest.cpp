@@ -22,6 +22,7 @@
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/drawn_field.hpp"
+#include "tests/app/field_strokes.hpp"
 #include "tests/support/clipboard_turn.hpp"
 #include "tests/support/ui_driver.hpp"
 
@@ -32,7 +33,6 @@ namespace fx = guild_fixture;
 
 constexpr std::string_view k_motd_hint = "Message of the day (shown in the guild channel)";
 constexpr std::size_t k_motd_limit = 4096;
-constexpr ui::KeyModifiers k_ctrl{.ctrl = true};
 
 // `bytes` bytes of a message that ends in a letter (Save trims blanks).
 std::string message_of(std::size_t bytes, std::string_view unit = "Raid at dusk, bring runes. ") {
@@ -43,17 +43,10 @@ std::string message_of(std::size_t bytes, std::string_view unit = "Raid at dusk,
   return out;
 }
 
-// One thing the player does in the field: types or pastes text, or presses a key.
-struct Stroke {
-  std::string text;
-  int scancode = SDL_SCANCODE_UNKNOWN;
-  ui::KeyModifiers modifiers{};
-  bool paste = false;
-};
-
-Stroke typed(std::string text) { return Stroke{std::move(text)}; }
-Stroke key(int scancode, ui::KeyModifiers modifiers = {}) { return Stroke{{}, scancode, modifiers}; }
-Stroke pasted(std::string text) { return Stroke{std::move(text), SDL_SCANCODE_V, k_ctrl, true}; }
+using testing::key;
+using testing::pasted;
+using testing::Stroke;
+using testing::typed;
 
 struct Case {
   const char* name;
@@ -70,8 +63,8 @@ std::vector<Case> cases() {
   const std::string at_200 = message_of(200);
   const std::string at_limit = message_of(k_motd_limit);
   const Stroke end = key(SDL_SCANCODE_END);
-  const Stroke undo = key(SDL_SCANCODE_Z, k_ctrl);
-  const Stroke redo = key(SDL_SCANCODE_Y, k_ctrl);
+  const Stroke undo = testing::k_undo;
+  const Stroke redo = testing::k_redo;
   return {
       {"two_hundred_bytes", {at_200}, {end, typed("X"), undo, redo}, at_200 + "X"},
       {"two_hundred_bytes_then_a_paste", {at_200}, {end, typed("X"), undo, redo, pasted("yz"), undo}, at_200 + "X"},
@@ -103,16 +96,6 @@ class GuildMotdReplaced : public testing::SessionAppGlTest, public ::testing::Wi
 
   void send_message_of_the_day(std::string motd) {
     session_->events.send(net::ev::GuildInfo{fx::guild(3, fx::five_members(), std::move(motd))});
-    driver().frame(2);
-  }
-
-  void play(const Stroke& stroke) {
-    if (stroke.paste) SDL_SetClipboardText(stroke.text.c_str());
-    if (stroke.scancode != SDL_SCANCODE_UNKNOWN) {
-      driver().press_key(stroke.scancode, stroke.modifiers);
-    } else {
-      driver().type_text(stroke.text);
-    }
     driver().frame(2);
   }
 
@@ -174,7 +157,7 @@ TEST_P(GuildMotdReplaced, the_field_shows_the_new_message_and_editing_goes_on_fr
   int step = 0;
   for (const Stroke& stroke : c.strokes) {
     SCOPED_TRACE("stroke " + std::to_string(step++));
-    play(stroke);
+    testing::play_stroke(driver(), stroke, 2);
     ASSERT_NO_FATAL_FAILURE(expect_field_shows_draft());
   }
   EXPECT_EQ(app().guild.motd_draft, c.saved);
