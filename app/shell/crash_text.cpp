@@ -52,30 +52,55 @@ std::size_t columns_of(std::string_view character) {
 
 bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
 
-void append_wrapped_line(std::string& out, std::string_view line, std::size_t columns) {
-  std::size_t start = 0;
-  while (start < line.size()) {
-    // Where the columns run out, and the end of the last blank before that point.
-    std::size_t used = 0;
-    std::size_t end = start;
-    std::size_t after_blank = 0;
-    while (end < line.size()) {
-      const std::size_t next = character_end(line, end);
-      const std::size_t width = columns_of(line.substr(end, next - end));
-      // The line's first character goes in, however wide.
-      if (end > start && used + width > columns) break;
-      used += width;
-      if (is_blank(line[end]) && end > start) after_blank = next;
-      end = next;
+// Appends `word` to the line that has `used` columns taken, breaking it where the columns run out; a
+// line's first character goes in, however wide.
+void append_split_word(std::string& out, std::size_t& used, std::string_view word, std::size_t columns) {
+  std::size_t at = 0;
+  while (at < word.size()) {
+    const std::size_t next = character_end(word, at);
+    const std::size_t width = columns_of(word.substr(at, next - at));
+    if (used > 0 && used + width > columns) {
+      out.push_back('\n');
+      used = 0;
     }
-    if (end == line.size()) {
-      out.append(line.substr(start));
+    out.append(word.substr(at, next - at));
+    used += width;
+    at = next;
+  }
+}
+
+void append_wrapped_line(std::string& out, std::string_view line, std::size_t columns) {
+  std::size_t used = 0;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    // The run of blanks at `at`, and the word after it.
+    std::size_t word_start = at;
+    while (word_start < line.size() && is_blank(line[word_start])) ++word_start;
+    const std::size_t blanks = word_start - at;
+    std::size_t word_end = word_start;
+    std::size_t word_width = 0;
+    while (word_end < line.size() && !is_blank(line[word_end])) {
+      const std::size_t next = character_end(line, word_end);
+      word_width += columns_of(line.substr(word_end, next - word_end));
+      word_end = next;
+    }
+    if (word_end == word_start) {
+      // Blanks that end the line: those past the columns go.
+      out.append(line.substr(at, std::min(blanks, columns - std::min(used, columns))));
       return;
     }
-    const std::size_t cut = after_blank != 0 ? after_blank : end;
-    out.append(line.substr(start, cut - start));
-    out.push_back('\n');
-    start = cut;
+    if (used + blanks + word_width <= columns) {
+      out.append(line.substr(at, word_end - at));
+      used += blanks + word_width;
+    } else {
+      // The blanks give way to the line feed; the word starts the next line, split when it is wider.
+      if (used > 0) {
+        out.push_back('\n');
+        used = 0;
+      }
+      append_split_word(out, used, line.substr(word_start, word_end - word_start), columns);
+    }
+    at = word_end;
   }
 }
 

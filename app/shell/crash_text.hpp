@@ -12,11 +12,14 @@ namespace kavra::app {
 // The narrowest screen the client runs on, in pixels: the width assumed when the screen's is unknown.
 inline constexpr int k_smallest_screen_width = 800;
 
-// `text` with every line wider than `columns` broken into lines of at most `columns` columns, each
-// ending at the last blank that fits (the blank stays at the end of its line), or where the columns
-// run out when none does. A character takes one column, an East Asian wide one two; a multibyte
-// character is never split, and a line of one character wider than `columns` stays as it is.
-// Nothing is dropped: taking the added line feeds out gives `text` back.
+// `text` with every line wider than `columns` broken into lines of at most `columns` columns. A line
+// breaks before the first word that does not fit, and the blanks before that word give way to the
+// line feed. A word is split, where the columns run out, only when it is wider than a line; it then
+// starts a line of its own. Blanks at the start of a line that leave no room for its first word are
+// dropped, as are blanks at the end of a line past its columns. Blanks are spaces and tabs. A
+// character takes one column, an East Asian wide one two; a multibyte character is never split, and
+// a character wider than `columns` stands alone on its line. Every character but the dropped blanks
+// is kept, in order.
 std::string wrap_text(std::string_view text, std::size_t columns);
 
 // The columns a line of the box may take on a screen `screen_width` pixels wide. The toolkit's box on
