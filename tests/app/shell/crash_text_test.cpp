@@ -11,6 +11,8 @@
 namespace kavra::app {
 namespace {
 
+using namespace std::string_literals;
+
 // The text's characters but its blanks and line feeds: what wrapping never drops.
 std::string visible(std::string text) {
   std::erase_if(text, [](char c) { return c == '\n' || c == ' ' || c == '\t'; });
@@ -77,6 +79,113 @@ TEST(WrapText, a_long_error_fits_the_columns_of_an_800_pixel_screen_line_by_line
     EXPECT_LE(core::char_count(line), columns) << line;
   }
   EXPECT_EQ(visible(wrapped), visible(text));
+}
+
+// [SECTION] The box's text
+
+// A quoted source line as the custom pack's errors give it, with a marker under the `x` at its end
+// or under another character.
+const std::string k_quote = "1 | name = \"abcdefghijklmnopqrstuvwxyz\" x\n";
+std::string marker_under(std::size_t character) { return "  | " + std::string(character, ' ') + "^\n"; }
+
+TEST(CrashBoxText, shows_the_logs_text_fitted_to_the_screen) {
+  // 20 columns and 5 lines; 40 columns and 5 lines.
+  constexpr ScreenSize k_narrow{220, 240};
+  constexpr ScreenSize k_wider{400, 240};
+  const std::filesystem::path log = "/home/x/client.log";
+  struct Case {
+    const char* name;
+    std::string text;
+    ScreenSize screen;
+    std::optional<std::filesystem::path> log_file;
+    std::string shown;
+  } cases[] = {
+      {"a NUL in a name shows as U+FFFD, as in the log, and the text goes on past it",
+       "sprite \"lantern\0_hidden_tail.png\": NUL characters are refused in names"s, ScreenSize{}, log,
+       "sprite \"lantern\xEF\xBF\xBD_hidden_tail.png\": NUL characters are refused in names"},
+      {"control characters (escape, carriage return, a C1 one) show as U+FFFD",
+       "name \x1B[31mred\r \xC2\x85"
+       "end",
+       ScreenSize{}, log,
+       "name \xEF\xBF\xBD[31mred\xEF\xBF\xBD \xEF\xBF\xBD"
+       "end"},
+      {"a tab, which the log keeps, shows as a blank", "key\tvalue", ScreenSize{}, log, "key value"},
+      {"a wide quoted line shows its end when the marked character is among its last ones",
+       "column 37\n" + k_quote + marker_under(36) + "expected a new line", k_narrow, log,
+       "column 37\n1 | ...qrstuvwxyz\" x\n  |                ^\nexpected a new line"},
+      {"a wide quoted line shows the part around a marked character in its middle",
+       "column 21\n" + k_quote + marker_under(20) + "here", k_narrow, log,
+       "column 21\n1 | ...hijklmnopq...\n  |         ^\nhere"},
+      {"a wide quoted line shows its start when the marked character is among its first ones",
+       "column 3\n" + k_quote + marker_under(2) + "here", k_narrow, log,
+       "column 3\n1 | name = \"abcde...\n  |   ^\nhere"},
+      {"a quoted line that fits stays as it is", "1 | a = 1 x\n  |       ^", k_narrow, log, "1 | a = 1 x\n  |       ^"},
+      {"as many lines as the box holds stay whole", "one\ntwo\nthree\nfour\nfive", k_wider, log,
+       "one\ntwo\nthree\nfour\nfive"},
+      {"more lines than the box holds: its start, then where the whole error is", "one\ntwo\nthree\nfour\nfive\nsix",
+       k_wider, log, "one\ntwo\nthree\n... The whole error is in the log:\n/home/x/client.log"},
+      {"more lines than the box holds, the log on standard error", "one\ntwo\nthree\nfour\nfive\nsix", k_wider,
+       std::nullopt, "one\ntwo\nthree\n... The whole error is in the log, on\nstandard error."},
+      {"lines wrapped to the box count towards what it holds",
+       "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen", k_narrow,
+       std::nullopt,
+       "one two three four\nfive six seven eight\n... The whole error\nis in the log, on\nstandard error."},
+      {"a screen too small for the note still shows the text's first line", "one\ntwo\nthree\nfour\nfive",
+       ScreenSize{220, 100}, std::nullopt, "one\n... The whole error\nis in the log, on\nstandard error."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(crash_box_text(c.text, c.screen, c.log_file), c.shown) << c.name;
+  }
+}
+
+// The long error of a custom pack whose items.toml has a stray `x` after a description of 3,000
+// characters on its fourth line.
+std::string long_description_error() {
+  std::string description;
+  while (description.size() < 3000) description += "A long description of an axe. ";
+  description.resize(3000);
+  const std::string source = "description = \"" + description + "\" x";
+  const std::size_t marked = source.size() - 1;
+  return "The game closed because of an error:\n\nfailed to load the custom content pack: custom pack "
+         "/home/operator/server/custom: items.toml: line 4, column " +
+         std::to_string(marked + 1) + "\n  |\n4 | " + source + "\n  | " + std::string(marked, ' ') +
+         "^\nError while parsing key-value pair: expected a comment or whitespace, saw 'x'";
+}
+
+TEST(CrashBoxText, a_long_error_fits_the_box_with_the_marker_under_its_character) {
+  const std::filesystem::path log = "/home/operator/.local/share/Pelmora Zoruvi/client.log";
+  std::string many_lines = "The game closed because of an error:\n\n";
+  for (int n = 0; n < 200; ++n) many_lines += "line " + std::to_string(n) + " of a long error\n";
+  for (const ScreenSize screen : {ScreenSize{800, 600}, ScreenSize{1366, 768}}) {
+    const std::string where = std::to_string(screen.width) + " x " + std::to_string(screen.height);
+    const std::size_t columns = crash_box_columns(screen.width);
+    const std::size_t rows = crash_box_rows(screen.height);
+    const auto fits = [&](const std::string& shown) {
+      const std::vector<std::string_view> lines = core::split_lines(shown);
+      EXPECT_LE(lines.size(), rows) << where << "\n" << shown;
+      for (std::string_view line : lines) EXPECT_LE(core::char_count(line), columns) << where << ": " << line;
+      return lines;
+    };
+
+    const std::string cut = crash_box_text(many_lines, screen, log);
+    fits(cut);
+    EXPECT_TRUE(cut.starts_with("The game closed because of an error:\n\nline 0 of a long error\n")) << cut;
+    EXPECT_TRUE(cut.ends_with("\n... The whole error is in the log:\n" + log.string())) << cut;
+
+    const std::string quoted = crash_box_text(long_description_error(), screen, log);
+    const std::vector<std::string_view> lines = fits(quoted);
+    // The marker line, and the quoted line over it with the marker under the stray `x`.
+    std::size_t marker = 0;
+    while (marker < lines.size() && !(lines[marker].starts_with("  | ") && lines[marker].ends_with("^"))) ++marker;
+    ASSERT_TRUE(marker > 0 && marker < lines.size()) << where << "\n" << quoted;
+    const std::string_view source = lines[marker - 1];
+    EXPECT_TRUE(source.starts_with("4 | ...")) << where << ": " << source;
+    ASSERT_LT(lines[marker].size() - 1, source.size()) << where << "\n" << quoted;
+    EXPECT_EQ(source[lines[marker].size() - 1], 'x') << where << "\n" << source << "\n" << lines[marker];
+    EXPECT_TRUE(quoted.ends_with("\nError while parsing key-value pair: expected a comment or whitespace, saw 'x'"))
+        << where << "\n"
+        << quoted;
+  }
 }
 
 }  // namespace
