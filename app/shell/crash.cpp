@@ -15,6 +15,7 @@
 #include "app/shell/crash_box_stop.hpp"
 #include "app/shell/crash_text.hpp"
 #include "app/shell/keyboard_focus.hpp"
+#include "app/shell/logging.hpp"
 #include "app/shell/process_exit.hpp"
 #include "core/log.hpp"
 
@@ -114,11 +115,13 @@ bool show_next_handed_over_box() {
   return true;
 }
 
-int screen_width() {
+ScreenSize screen_size() {
   SDL_Rect bounds{};
   // The toolkit centres its box on the first display.
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0) return bounds.w;
-  return k_smallest_screen_width;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    return ScreenSize{bounds.w, bounds.h};
+  }
+  return ScreenSize{};
 }
 
 }  // namespace
@@ -135,7 +138,7 @@ CrashBox set_crash_box(CrashBox box) {
 void show_sdl_crash_box(const std::string& caption, const std::string& text) {
   // The program's window has held the keys since it was shown; the box must answer Return.
   release_keyboard_focus();
-  const std::string shown = wrap_text(text, crash_box_columns(screen_width()));
+  const std::string shown = crash_box_text(text, screen_size(), log_file());
   wait_for_box_hold();
   const CrashBoxStopGuard guard;
   // A stop request since the failure: the program ends without waiting for anyone.

@@ -21,8 +21,9 @@ using CrashBox = std::function<void(const std::string& caption, const std::strin
 CrashBox set_crash_box(CrashBox box);
 
 // The toolkit's message box with the error icon and one OK button, owned by no window; a box that
-// cannot be shown is ignored. Its text is wrapped to the width of the first display (wrap_text,
-// crash_box_columns; the narrowest screen the client runs on when the display is not known), so that
+// cannot be shown is ignored. It shows crash_box_text: the log's text of the error, fitted to the
+// first display (the smallest screen the client runs on when the display is not known) and cut where
+// it is longer than the room, with a line naming the log file (log_file), so that
 // the whole box lies inside the screen. While it shows, a request to stop the program closes it as OK
 // does, and the copy of the program the toolkit shows it from never outlives the program
 // (CrashBoxStopGuard); after a stop request that came since the failure it does not show at all. It

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include <spdlog/details/log_msg.h>
@@ -201,7 +202,7 @@ bool prepare_private_log(const fs::path& user_dir) {
   return usable;
 }
 
-std::shared_ptr<log::Sink> make_logger(const std::optional<fs::path>& user_dir) {
+Logger make_logger(const std::optional<fs::path>& user_dir) {
   // A set variable counts, even when empty: it keeps its own filter.
   const char* filter_text = std::getenv("PELMORA_LOG");
   const char* style_text = std::getenv("PELMORA_LOG_STYLE");
@@ -209,26 +210,55 @@ std::shared_ptr<log::Sink> make_logger(const std::optional<fs::path>& user_dir) 
   LogFilter filter = filter_text ? LogFilter::parse(filter_text) : LogFilter(log::Level::Error);
 
   spdlog::sink_ptr out;
+  std::optional<fs::path> file;
   if (user_dir) {
     if (!filter_text) filter = LogFilter(log::Level::Info);
     if (prepare_private_log(*user_dir)) {
       try {
+        file = *user_dir / "client.log";
         // Truncated: every start begins a new log.
-        out = std::make_shared<spdlog::sinks::basic_file_sink_mt>((*user_dir / "client.log").string(),
-                                                                  /*truncate=*/true);
+        out = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file->string(), /*truncate=*/true);
       } catch (const spdlog::spdlog_ex&) {
         out = nullptr;
+        file = std::nullopt;
       }
     }
   }
   if (!out) out = stderr_output(style);
-  return std::make_shared<SpdlogSink>(std::move(filter), std::move(out));
+  return Logger{std::make_shared<SpdlogSink>(std::move(filter), std::move(out)), std::move(file)};
 }
+
+namespace {
+
+struct LogFileSlot {
+  std::mutex mutex;
+  std::optional<fs::path> file;
+};
+
+LogFileSlot& log_file_slot() {
+  // Never destroyed: a thread may fail, and ask for the log's place, while the process exits.
+  static LogFileSlot* slot = new LogFileSlot;
+  return *slot;
+}
+
+}  // namespace
 
 void init_logging() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) core::fatal("init_logging called twice: a logger is already installed");
-  log::set_sink(make_logger(app_data_dir()));
+  Logger logger = make_logger(app_data_dir());
+  {
+    LogFileSlot& slot = log_file_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.file = std::move(logger.file);
+  }
+  log::set_sink(std::move(logger.sink));
+}
+
+std::optional<fs::path> log_file() {
+  LogFileSlot& slot = log_file_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.file;
 }
 
 }  // namespace kavra::app

@@ -44,15 +44,26 @@ ColourStyle parse_colour_style(std::string_view text);
 // never through a symbolic link); false when either cannot be had.
 bool prepare_private_log(const std::filesystem::path& user_dir);
 
+// A logger and where its records go.
+struct Logger {
+  std::shared_ptr<log::Sink> sink;
+  // The file it writes; none when it writes to standard error.
+  std::optional<std::filesystem::path> file;
+};
+
 // Builds the logger that init_logging installs, for a client whose per-user folder is
 // `user_dir` (none when not installed): filter and colour from the environment; with a
 // per-user folder and no PELMORA_LOG, level Info and output to client.log there (created
 // anew, see prepare_private_log); otherwise, or when the folder or file cannot be made, standard
 // error.
-std::shared_ptr<log::Sink> make_logger(const std::optional<std::filesystem::path>& user_dir);
+Logger make_logger(const std::optional<std::filesystem::path>& user_dir);
 
 // Installs the process-wide logger; called once, first thing in main. A second call is a
 // fatal error.
 void init_logging();
+
+// The file the installed logger writes (client.log in the per-user folder); none when it writes to
+// standard error, or before init_logging.
+std::optional<std::filesystem::path> log_file();
 
 }  // namespace kavra::app

@@ -399,6 +399,15 @@ std::vector<LongText> long_texts() {
   constexpr const char* k_missing_picture =
       "[[item]]\nclient_id = 5000\n"
       "sprite = \"pictures-of-the-season/a-picture-with-a-rather-long-file-name-that-the-pack-never-ships.png\"\n";
+  // A stray `x` after a description of 3,000 characters: the error quotes that line, with a marker
+  // under the `x`, and the box shows the part around it.
+  static const std::string k_stray_after_long_description = [] {
+    std::string description;
+    while (description.size() < 3000) description += "A long description of an axe. ";
+    description.resize(3000);
+    return "[[item]]\nclient_id = 5000\nsprite = \"axe.png\"\ndescription = \"" + description + "\" x\n";
+  }();
+  constexpr const char* k_quoted_line = "4 | description = \"A long description";
   return {
       {"key_with_the_wrong_case_at_1366x768", "1366x768x24", 1366, 768, "server", k_wrong_case, k_logged, k_unknown_key,
        "`attributes`"},
@@ -408,6 +417,10 @@ std::vector<LongText> long_texts() {
        k_logged, k_logged, "never-ships.png: No such file or directory"},
       {"missing_picture_in_a_long_folder_at_800x600", "800x600x24", 800, 600, k_long_folder, k_missing_picture,
        k_logged, k_logged, "never-ships.png: No such file or directory"},
+      {"stray_text_after_a_long_description_at_1366x768", "1366x768x24", 1366, 768, "server",
+       k_stray_after_long_description.c_str(), k_logged, k_quoted_line, "description of an axe. \" x"},
+      {"stray_text_after_a_long_description_at_800x600", "800x600x24", 800, 600, "server",
+       k_stray_after_long_description.c_str(), k_logged, k_quoted_line, "description of an axe. \" x"},
   };
 }
 

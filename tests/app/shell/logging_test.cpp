@@ -28,7 +28,7 @@ std::string read_text(const std::filesystem::path& path) {
 // Installs a logger for the test and puts the previous sink back afterwards.
 struct InstalledLogger {
   explicit InstalledLogger(const std::optional<std::filesystem::path>& user_dir)
-      : previous(log::set_sink(make_logger(user_dir))) {}
+      : previous(log::set_sink(make_logger(user_dir).sink)) {}
   ~InstalledLogger() { log::set_sink(previous); }
   std::shared_ptr<log::Sink> previous;
 };
@@ -135,12 +135,12 @@ TEST(Logging, the_level_variable_applies_to_the_file_too) {
 TEST(Logging, a_client_that_is_not_installed_logs_only_errors_unless_told_otherwise) {
   ScopedEnv env;
   env.unset("PELMORA_LOG");
-  std::shared_ptr<log::Sink> sink = make_logger(std::nullopt);
+  std::shared_ptr<log::Sink> sink = make_logger(std::nullopt).sink;
   EXPECT_FALSE(sink->enabled(Level::Warn, "kavra_app"));
   EXPECT_TRUE(sink->enabled(Level::Error, "kavra_app"));
 
   env.set("PELMORA_LOG", "kavra_net=info");
-  sink = make_logger(std::nullopt);
+  sink = make_logger(std::nullopt).sink;
   EXPECT_TRUE(sink->enabled(Level::Info, "kavra_net::game"));
   EXPECT_FALSE(sink->enabled(Level::Info, "kavra_app"));
 }
@@ -150,9 +150,33 @@ TEST(Logging, a_per_user_folder_that_cannot_be_made_still_logs_at_info_to_stderr
   std::ofstream(home.path() / "blocker") << "a file where the folder should go";
   ScopedEnv env;
   env.unset("PELMORA_LOG");
-  std::shared_ptr<log::Sink> sink = make_logger(home.path() / "blocker" / "Pelmora Zoruvi");
+  std::shared_ptr<log::Sink> sink = make_logger(home.path() / "blocker" / "Pelmora Zoruvi").sink;
   EXPECT_TRUE(sink->enabled(Level::Info, "kavra_app"));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "blocker" / "Pelmora Zoruvi"));
+}
+
+TEST(Logging, names_the_file_it_writes_or_none_for_standard_error) {
+  namespace fs = std::filesystem;
+  TempDir home;
+  std::ofstream(home.path() / "blocker") << "a file where the folder should go";
+  fs::create_directories(home.path() / "linked");
+  fs::create_symlink(home.path() / "elsewhere.log", home.path() / "linked" / "client.log");
+  ScopedEnv env;
+  env.unset("PELMORA_LOG");
+  const struct Case {
+    const char* name;
+    std::optional<fs::path> user_dir;
+    std::optional<fs::path> file;
+  } cases[] = {
+      {"an installed client", home.path() / "share" / "Pelmora Zoruvi",
+       home.path() / "share" / "Pelmora Zoruvi" / "client.log"},
+      {"a client that is not installed", std::nullopt, std::nullopt},
+      {"a per-user folder that cannot be made", home.path() / "blocker" / "Pelmora Zoruvi", std::nullopt},
+      {"a link in the log's place", home.path() / "linked", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(make_logger(c.user_dir).file, c.file) << c.name;
+  }
 }
 
 // [SECTION] Crash hook
