@@ -97,10 +97,11 @@ void replace_edit(ImGuiInputTextCallbackData* data, std::string_view kept) {
   }
   while (tail > 0 && is_continuation_byte(edited[edited.size() - tail])) --tail;
   const std::size_t removed = edited.size() - head - tail;
-  if (removed > 0) data->DeleteChars(static_cast<int>(head), static_cast<int>(removed));
   const std::string_view added = kept.substr(head, kept.size() - head - tail);
-  if (added.empty() || !make_room(data, static_cast<std::size_t>(data->BufTextLen) + added.size())) return;
-  data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
+  // `edited` points into the copy, which may move.
+  if (!make_room(data, std::max(edited.size(), kept.size()))) return;
+  if (removed > 0) data->DeleteChars(static_cast<int>(head), static_cast<int>(removed));
+  if (!added.empty()) data->InsertChars(static_cast<int>(head), added.data(), added.data() + added.size());
 }
 
 // `text` as the toolkit keeps it while a field is edited: it holds each character in one wide unit,
