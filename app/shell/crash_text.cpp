@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log_text.hpp"
+#include "core/text.hpp"
 
 namespace kavra::app {
 
@@ -70,11 +71,6 @@ std::size_t columns_of(std::string_view character) {
 }
 
 bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
-
-// The characters of `text`.
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char b) { return !is_continuation(b); }));
-}
 
 // Where the character after the first `count` characters of `text` starts (its end when it has fewer).
 std::size_t byte_of_character(std::string_view text, std::size_t count) {
@@ -168,7 +164,7 @@ std::optional<QuotedLine> quoted_line(std::string_view line, std::string_view ma
 // leave no room for the part around the marked character.
 std::optional<std::pair<std::string, std::string>> fitted_quote(const QuotedLine& quote, std::size_t columns) {
   const std::size_t gutter = quote.number.size() + 3;
-  const std::size_t length = character_count(quote.source);
+  const std::size_t length = core::char_count(quote.source);
   if (gutter + std::max(length, quote.marked + 1) <= columns) return std::nullopt;
   const std::size_t mark = k_cut_mark.size();
   if (columns < gutter + 2 * mark + 1) return std::nullopt;
