@@ -4,11 +4,7 @@
 
 namespace kavra::ui {
 
-namespace {
-
-// Whether the text the toolkit kept for the field it last edited is `text`; compared in place, since
-// this runs for a field in every frame.
-bool kept_text_is(const ImGuiInputTextState& state, std::string_view text) {
+bool holds_text(const ImGuiInputTextState& state, std::string_view text) {
   std::size_t at = 0;
   char bytes[5];
   for (int i = 0; i < state.CurLenW && i < state.TextW.Size; ++i) {
@@ -18,8 +14,6 @@ bool kept_text_is(const ImGuiInputTextState& state, std::string_view text) {
   }
   return at == text.size();
 }
-
-}  // namespace
 
 void forget_undo(ImGuiInputTextState& state) {
   ImStb::StbUndoState& undo = state.Stb.undostate;
@@ -32,7 +26,7 @@ void forget_undo(ImGuiInputTextState& state) {
 void forget_stale_undo(ImGuiID field, std::string_view text) {
   ImGuiContext& g = *GImGui;
   ImGuiInputTextState& state = g.InputTextState;
-  if (state.ID == field && g.ActiveId != field && !kept_text_is(state, text)) forget_undo(state);
+  if (state.ID == field && g.ActiveId != field && !holds_text(state, text)) forget_undo(state);
 }
 
 void forget_undo_if_rewritten(const ImGuiInputTextCallbackData& data) {

@@ -22,6 +22,10 @@ namespace kavra::ui {
 // The record starts again from the state's text, which the toolkit keeps as it is.
 void forget_undo(ImGuiInputTextState& state);
 
+// Whether the text the toolkit keeps in `state` (its wide copy) is `text`; compared in place, without
+// allocating, since fields ask in every frame.
+bool holds_text(const ImGuiInputTextState& state, std::string_view text);
+
 // `field` is the id of the text field about to be drawn (ImGui::GetID of its label) and `text` the
 // text the program hands it. When the toolkit's kept state is that field's, the field does not hold
 // the keyboard, and the kept text is not `text`, the record is forgotten.

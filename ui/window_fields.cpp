@@ -43,11 +43,10 @@ std::size_t cut_at_char(std::string_view text, std::size_t max_bytes) {
   return n;
 }
 
-// What a field's edits are held to, and the text the caller holds for it (ruled and cut).
+// What a field's edits are held to.
 struct FieldLimits {
   std::size_t max_bytes = 0;
   const TextRule* rule = nullptr;
-  const std::string* held = nullptr;
 };
 
 // Takes back what an edit brought in beyond the limit: the characters just before the cursor,
@@ -116,9 +115,54 @@ std::string as_edited(std::string_view text) {
   return out;
 }
 
-// After every edit: the byte limit, then the field's rule. In a frame without an edit, a text the
-// caller changed while the field holds the keyboard replaces the toolkit's copy, so the field shows
-// what the caller holds. Whatever the program changed, the undo record forgets.
+// Puts a text the caller changed while field `id` holds the keyboard (a server's new value, an amount
+// capped by a shrunk offer) into the toolkit's copy, before the toolkit takes the frame's keys: they
+// then act on the new text, at the cursor kept by its characters, and the field shows it at once. Put
+// in later, a key of the same frame would act on the old copy, which the toolkit then writes back
+// over the caller's text. The undo record starts again from the new text.
+void put_in_held_text(ImGuiID id, std::string_view held) {
+  ImGuiContext& g = *GImGui;
+  ImGuiInputTextState& state = g.InputTextState;
+  if (g.ActiveId != id || state.ID != id || holds_text(state, held)) return;
+  const std::string kept = as_edited(held);
+  if (holds_text(state, kept)) return;
+
+  // The toolkit's copy as its callbacks see it: its bytes, made from its wide copy, which is what it
+  // edits, with room for the longer of the two texts.
+  const int edited_chars = std::min(state.CurLenW, state.TextW.Size);
+  const int room = std::max(edited_chars * 4, static_cast<int>(kept.size())) + 1;
+  if (state.TextA.Size < room) state.TextA.resize(room);
+  const int edited_bytes =
+      ImTextStrToUtf8(state.TextA.Data, state.TextA.Size, state.TextW.Data, state.TextW.Data + edited_chars);
+  const auto bytes_before = [&](int chars) {
+    return ImTextCountUtf8BytesFromStr(state.TextW.Data, state.TextW.Data + std::clamp(chars, 0, edited_chars));
+  };
+  ImGuiInputTextCallbackData data;
+  data.Buf = state.TextA.Data;
+  data.BufSize = state.TextA.Size;
+  data.BufTextLen = edited_bytes;
+  data.CursorPos = bytes_before(state.Stb.cursor);
+  data.SelectionStart = bytes_before(state.Stb.select_start);
+  data.SelectionEnd = bytes_before(state.Stb.select_end);
+  replace_edit(&data, kept);
+
+  // Read back as the toolkit reads a callback's changes.
+  if (state.TextW.Size < data.BufTextLen + 1) state.TextW.resize(data.BufTextLen + 1);
+  state.CurLenW = ImTextStrFromUtf8(state.TextW.Data, state.TextW.Size, data.Buf, nullptr);
+  state.CurLenA = data.BufTextLen;
+  state.TextAIsValid = true;
+  const auto chars_before = [&](int bytes) { return ImTextCountCharsFromUtf8(data.Buf, data.Buf + bytes); };
+  state.Stb.cursor = chars_before(data.CursorPos);
+  state.Stb.select_start = chars_before(data.SelectionStart);
+  state.Stb.select_end = chars_before(data.SelectionEnd);
+  state.CursorClamp();
+  state.CursorFollow = true;
+  state.CursorAnimReset();
+  forget_undo(state);
+}
+
+// After every edit: the byte limit, then the field's rule. Whatever the program changed, the undo
+// record forgets.
 int hold_edit(ImGuiInputTextCallbackData* data) {
   const FieldLimits& limits = *static_cast<const FieldLimits*>(data->UserData);
   // A field that took the keyboard with characters beyond U+FFFF counts their bytes as they came but
@@ -128,7 +172,6 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
     data->BufTextLen = held_bytes;
     data->BufDirty = true;
   }
-  const std::string_view buffer(data->Buf, static_cast<std::size_t>(data->BufTextLen));
   if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
     limit_bytes(data, limits.max_bytes);
     if (limits.rule != nullptr && *limits.rule) {
@@ -137,10 +180,6 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
       kept.resize(cut_at_char(kept, limits.max_bytes));
       if (kept != std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen))) replace_edit(data, kept);
     }
-  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && limits.held != nullptr &&
-             *limits.held != buffer) {
-    const std::string held = as_edited(*limits.held);
-    if (held != buffer) replace_edit(data, held);
   }
   forget_undo_if_rewritten(*data);
   return 0;
@@ -180,8 +219,10 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     ImGui::PushOverrideID(id.resolve());
     // The toolkit edits its own copy of the text while the field holds the keyboard: the rule acts
     // on that copy as it is edited, so what it shows is what `text` holds.
-    FieldLimits limits{max_bytes, &rule, &text};
-    forget_stale_undo(ImGui::GetID("##field"), text);
+    FieldLimits limits{max_bytes, &rule};
+    const ImGuiID field = ImGui::GetID("##field");
+    forget_stale_undo(field, text);
+    put_in_held_text(field, text);
     ImGui::InputTextWithHint("##field", hint_text.data(), &text,
                              ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways, hold_edit, &limits);
     ImGui::PopID();

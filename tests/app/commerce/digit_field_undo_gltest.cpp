@@ -255,6 +255,42 @@ TEST_F(MarketDigitFieldUndo, an_offer_that_shrinks_while_its_amount_is_typed_cap
   EXPECT_EQ(app().market->buy_amount_text, "2");
 }
 
+// The offer shrinks while its amount is typed without a pause: the amount is capped before the next
+// key acts, and the key acts on the capped amount.
+TEST_F(MarketDigitFieldUndo, an_offer_that_shrinks_in_the_frame_a_key_is_typed_caps_the_amount_before_the_key) {
+  struct Row {
+    const char* name;
+    Stroke stroke;
+    std::string amount;
+  };
+  for (const Row& row : {Row{"a_digit", typed("7"), "12"}, Row{"backspace", key(SDL_SCANCODE_BACKSPACE), "1"}}) {
+    SCOPED_TRACE(row.name);
+    session_->events.send(net::ev::MarketOffers{{market_fixture::item_offer(1, "Rope", 50, 10)}});
+    driver().frame(3);
+    ASSERT_NO_FATAL_FAILURE(open_buy_confirmation());
+    driver().press_key(SDL_SCANCODE_A, k_ctrl);
+    driver().press_key(SDL_SCANCODE_BACKSPACE);
+    driver().type_text("45");
+    driver().frame(3);
+    ASSERT_EQ(app().market->buy_amount_text, "45");
+    // Someone else bought 38 meanwhile. The frame takes the message in after its windows were drawn;
+    // the key reaches the next one.
+    session_->events.send(net::ev::MarketOffers{{market_fixture::item_offer(1, "Rope", 12, 10)}});
+    driver().frame(1);
+    play(row.stroke);
+    ASSERT_TRUE(active("1")) << "the field still holds the keyboard";
+    EXPECT_EQ(app().market->buy_amount_text, row.amount);
+    EXPECT_EQ(shown_in("###market_confirm", "1"), row.amount);
+    for (const Stroke& stroke : {k_undo, k_redo, typed("9")}) {
+      play(stroke);
+      EXPECT_EQ(shown_in("###market_confirm", "1"), app().market->buy_amount_text);
+    }
+    driver().press_key(SDL_SCANCODE_ESCAPE);
+    driver().frame(3);
+    ASSERT_FALSE(app().market->confirm_offer.has_value());
+  }
+}
+
 TEST_F(MarketDigitFieldUndo, the_sell_price_shows_what_is_offered_through_undo_and_redo) {
   driver().click("Sell");
   driver().click("depot 0");

@@ -168,6 +168,65 @@ TEST_P(GuildMotdReplaced, the_field_shows_the_new_message_and_editing_goes_on_fr
   EXPECT_EQ(saved_messages(), std::vector<std::string>{c.saved});
 }
 
+// Another leader's message arrives while the leader types without a pause: the key of the frame that
+// first draws the field with the new message acts on it, at the cursor kept after it, and Save
+// carries exactly that.
+class GuildMotdReplacedAsTyped : public GuildMotdReplaced {};
+
+TEST_P(GuildMotdReplacedAsTyped, the_key_of_the_frame_acts_on_the_new_message) {
+  const Case& c = GetParam();
+  send_message_of_the_day("Base");
+  driver().click("Guild");
+  driver().frame(2);
+  ASSERT_TRUE(app().guild.open);
+  driver().click(k_motd_hint);
+  driver().press_key(SDL_SCANCODE_END);
+  driver().frame(2);
+  driver().type_text("hi");
+  driver().frame(2);
+  ASSERT_TRUE(active(k_motd_hint));
+  ASSERT_EQ(app().guild.motd_draft, "Basehi");
+
+  for (std::size_t i = 0; i < c.messages.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i));
+    // The frame takes the message in after its windows were drawn: the next one, which the key
+    // reaches, is the first to draw the field with it.
+    session_->events.send(net::ev::GuildInfo{fx::guild(3, fx::five_members(), c.messages[i])});
+    driver().frame(1);
+    ASSERT_EQ(app().guild.motd_draft, c.messages[i]);
+    testing::play_stroke(driver(), c.strokes[i], 2);
+    ASSERT_NO_FATAL_FAILURE(expect_field_shows_draft());
+  }
+  EXPECT_EQ(app().guild.motd_draft, c.saved);
+  // Undo and redo act on the text the field shows.
+  for (const Stroke& stroke : {testing::k_undo, testing::k_redo}) {
+    testing::play_stroke(driver(), stroke, 2);
+    ASSERT_NO_FATAL_FAILURE(expect_field_shows_draft());
+  }
+  EXPECT_EQ(app().guild.motd_draft, c.saved);
+
+  (void)sent();
+  driver().click("Save");
+  driver().frame(2);
+  EXPECT_EQ(saved_messages(), std::vector<std::string>{c.saved});
+}
+
+std::vector<Case> as_typed_cases() {
+  const std::string first = "FIRST new message from another leader";
+  const std::string long_one = message_of(3000, "\xC3\xA9t\xC3\xA9 ");
+  return {
+      {"a_letter", {first}, {typed("j")}, first + "j"},
+      {"letters", {first}, {typed("abcdefghijklmnopqrstuvwxyz")}, first + "abcdefghijklmnopqrstuvwxyz"},
+      {"backspace", {first}, {key(SDL_SCANCODE_BACKSPACE)}, first.substr(0, first.size() - 1)},
+      {"a_paste", {first}, {pasted("yz")}, first + "yz"},
+      {"two_messages_each_with_a_letter", {first, "SECOND message"}, {typed("j"), typed("k")}, "SECOND messagek"},
+      {"a_longer_message_of_two_byte_characters", {long_one}, {typed("j")}, long_one + "j"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdReplacedAsTyped, ::testing::ValuesIn(as_typed_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdReplaced, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
