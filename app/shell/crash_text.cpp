@@ -27,6 +27,10 @@ constexpr std::size_t k_fewest_rows = 4;
 // than UTF-8 draw nothing of a line after its first other character.
 constexpr std::string_view k_cut_mark = "...";
 
+// The blank under a wide character of a quoted line in its marker line: U+3000 IDEOGRAPHIC SPACE,
+// itself a wide character.
+constexpr std::string_view k_wide_blank = "\xE3\x80\x80";
+
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Characters and their columns
 //-------------------------------------------------------------------------------------------------
@@ -196,8 +200,9 @@ struct LaidOutLine {
 };
 
 // The quoted line and its marker line as the box shows them: the marker under its character in the
-// columns the wrap counts (an East Asian wide character takes two), and a line wider than `columns`
-// cut to the part around the marked character, each cut end marked, so that it stays one line.
+// columns the wrap counts (an East Asian wide character takes two, and has a wide blank under it),
+// and a line wider than `columns` cut to the part around the marked character, each cut end marked,
+// so that it stays one line.
 std::pair<std::string, std::string> fitted_quote(const QuotedLine& quote, std::size_t columns) {
   const LaidOutLine laid(quote.source);
   const std::size_t gutter = quote.number.size() + 3;
@@ -232,9 +237,12 @@ std::pair<std::string, std::string> fitted_quote(const QuotedLine& quote, std::s
   line += quote.source.substr(from, to - from);
   if (last < laid.characters()) line += k_cut_mark;
 
+  // Under each character a blank as wide as it: the box's fonts draw a wide character wider than
+  // two narrow cells, but as wide as the ideographic space.
   std::string marker(quote.number.size() + 1, ' ');
   marker += "| ";
-  marker.append((first > 0 ? mark : 0) + marked_column - laid.column[first], ' ');
+  marker.append(first > 0 ? mark : 0, ' ');
+  for (std::size_t n = first; n < quote.marked; ++n) marker += laid.width_of(n) == 2 ? k_wide_blank : " ";
   marker += '^';
   return std::pair{std::move(line), std::move(marker)};
 }

@@ -49,7 +49,8 @@ std::size_t crash_box_rows(int screen_height);
 // (log::printable_log_text: NUL and the other control characters as U+FFFD), with tabs as blanks.
 // A source line quoted with a marker under one of its characters ("4 | key = ..." over "  |     ^")
 // has its marker put under that character in the columns the wrap counts, an East Asian wide
-// character two; one wider than the box shows the part around the marked character, each cut end
+// character two (with an ideographic space under it, which the box's fonts draw as wide as it);
+// one wider than the box shows the part around the marked character, each cut end
 // marked "...", so that it stays one line of the box with the marker under its character. Then
 // every line is wrapped to the box (wrap_text, crash_box_columns); a text of more lines than the
 // box holds (crash_box_rows) shows its start and ends with a line saying that the whole error is in

@@ -95,6 +95,15 @@ std::string lamps(std::size_t count) {
   return text;
 }
 
+// The marker line the box shows under a quoted line: a blank under each of the `narrow` characters
+// before the marked one, an ideographic space (as wide as they are drawn) under each of the `wide`
+// ones after those, and a blank under each of the `narrow_after` ones after those.
+std::string marker_past(std::size_t narrow, std::size_t wide = 0, std::size_t narrow_after = 0) {
+  std::string line = "  | " + std::string(narrow, ' ');
+  for (std::size_t n = 0; n < wide; ++n) line += "\xE3\x80\x80";
+  return line + std::string(narrow_after, ' ') + "^\n";
+}
+
 TEST(CrashBoxText, shows_the_logs_text_fitted_to_the_screen) {
   // 20 columns and 5 lines; 40 columns and 5 lines.
   constexpr ScreenSize k_narrow{220, 240};
@@ -128,22 +137,22 @@ TEST(CrashBoxText, shows_the_logs_text_fitted_to_the_screen) {
        "column 3\n1 | name = \"abcde...\n  |   ^\nhere"},
       {"a quoted line that fits stays as it is", "1 | a = 1 x\n  |       ^", k_narrow, log, "1 | a = 1 x\n  |       ^"},
       // The error marks a character by the characters before it; the box has 84 columns at 800 x 600.
-      {"wide characters before the mark: the marker stands under it, two columns for each",
+      {"wide characters before the mark: the marker stands under it, a wide blank under each",
        "4 | description = \"" + lamps(10) + "\" x\n" + marker_under(27) + "saw 'x'", ScreenSize{800, 600}, log,
-       "4 | description = \"" + lamps(10) + "\" x\n" + marker_under(37) + "saw 'x'"},
+       "4 | description = \"" + lamps(10) + "\" x\n" + marker_past(15, 10, 2) + "saw 'x'"},
       {"sixty wide characters before the mark: one line of the box, cut to its end, the marker under the x",
        "4 | description = \"" + lamps(60) + "\" x\n" + marker_under(77) + "saw 'x'", ScreenSize{800, 600}, log,
-       "4 | ..." + lamps(37) + "\" x\n" + marker_under(79) + "saw 'x'"},
+       "4 | ..." + lamps(37) + "\" x\n" + marker_past(3, 37, 2) + "saw 'x'"},
       {"sixty wide characters before the mark on a screen wide enough: whole, the marker under the x",
        "4 | description = \"" + lamps(60) + "\" x\n" + marker_under(77) + "saw 'x'", ScreenSize{1920, 1080}, log,
-       "4 | description = \"" + lamps(60) + "\" x\n" + marker_under(137) + "saw 'x'"},
+       "4 | description = \"" + lamps(60) + "\" x\n" + marker_past(15, 60, 2) + "saw 'x'"},
       {"a wide marked character among wide ones: the part around it, the marker under it",
        "4 | description = \"" + lamps(30) + "\" \xE7\x81\xAF \"" + lamps(50) + "\"\n" + marker_under(47) + "here",
        ScreenSize{800, 600}, log,
-       "4 | ..." + lamps(17) + "\" \xE7\x81\xAF \"" + lamps(17) + "...\n" + marker_under(39) + "here"},
+       "4 | ..." + lamps(17) + "\" \xE7\x81\xAF \"" + lamps(17) + "...\n" + marker_past(3, 17, 2) + "here"},
       {"a wide marked character among the first of wide ones: the line's start, the marker under it",
        "4 | description = " + lamps(60) + "\n" + marker_under(14) + "here", ScreenSize{800, 600}, log,
-       "4 | description = " + lamps(31) + "...\n" + marker_under(14) + "here"},
+       "4 | description = " + lamps(31) + "...\n" + marker_past(14) + "here"},
       {"as many lines as the box holds stay whole", "one\ntwo\nthree\nfour\nfive", k_wider, log,
        "one\ntwo\nthree\nfour\nfive"},
       {"more lines than the box holds: its start, then where the whole error is", "one\ntwo\nthree\nfour\nfive\nsix",
