@@ -193,8 +193,8 @@ struct LaidOutLine {
   }
   // The end of the characters from `first` that fit in `room` columns.
   std::size_t end_within(std::size_t first, std::size_t room) const {
-    const auto past = std::upper_bound(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(),
-                                       column[first] + room);
+    const auto past =
+        std::upper_bound(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(), column[first] + room);
     return static_cast<std::size_t>(past - column.begin()) - 1;
   }
 };
