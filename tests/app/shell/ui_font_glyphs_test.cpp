@@ -271,11 +271,8 @@ struct UndrawnChar {
   char32_t code;
 };
 constexpr UndrawnChar k_undrawn[] = {
-    {"ui/keybindings.cpp", U'\u23F4'},
-    {"ui/keybindings.cpp", U'\u23F5'},
-    {"ui/keybindings.cpp", U'\u23F6'},
-    {"ui/keybindings.cpp", U'\u23F7'},
-    {"app/shell/crash_text.cpp", U'\u3000'},
+    {"ui/keybindings.cpp", U'\u23F4'}, {"ui/keybindings.cpp", U'\u23F5'},       {"ui/keybindings.cpp", U'\u23F6'},
+    {"ui/keybindings.cpp", U'\u23F7'}, {"app/shell/crash_text.cpp", U'\u3000'},
 };
 
 TEST_F(UiFontGlyphs, every_character_of_a_string_literal_under_app_and_ui_has_a_glyph) {
