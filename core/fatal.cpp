@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "core/log.hpp"
+#include "core/log_text.hpp"
 
 namespace kavra::core {
 
@@ -60,7 +61,9 @@ FatalHook replace_fatal_hook(FatalHook hook) {
 }
 
 void default_fatal_hook(const std::string& text) {
-  std::string line = fmt::format("fatal error: {}\n", text);
+  // The text may quote names from outside (a pack's file names): a terminal must not act on their
+  // control characters, nor a carriage return or line feed let them pass for a record of the log.
+  std::string line = fmt::format("fatal error: {}\n", log::record_message_text(text));
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

@@ -25,7 +25,8 @@ using FatalHook = std::function<void(const std::string& text)>;
 // A null hook brings back the default one.
 FatalHook replace_fatal_hook(FatalHook hook);
 
-// The hook of a process that installed none: writes "fatal error: " + text to standard error.
+// The hook of a process that installed none: writes "fatal error: " + text to standard error, the
+// text as a log record carries it (log::record_message_text).
 void default_fatal_hook(const std::string& text);
 
 [[noreturn]] void fatal(std::string text, std::source_location where = std::source_location::current());

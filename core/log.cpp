@@ -111,6 +111,10 @@ std::string printable_log_text(std::string_view message) {
   return out;
 }
 
+std::string record_message_text(std::string_view message) {
+  return indent_continuation_lines(printable_log_text(message));
+}
+
 std::string format_record(std::chrono::system_clock::time_point time, Level level, std::string_view target,
                           std::string_view message) {
   std::string line;
@@ -124,7 +128,7 @@ std::string format_record(std::chrono::system_clock::time_point time, Level leve
     line += target;
   }
   line += "] ";
-  line += indent_continuation_lines(printable_log_text(message));
+  line += record_message_text(message);
   line += '\n';
   return line;
 }

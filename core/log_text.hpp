@@ -12,4 +12,10 @@ namespace kavra::log {
 // indented. format_record passes every message through it.
 std::string printable_log_text(std::string_view message);
 
+// The message as a record line carries it: printable_log_text, with every further line indented by
+// four blanks so that none of them reads as a record of its own. Whatever else the program writes to
+// standard error from outside text (a fatal error, a failed update check) goes through here too:
+// such a line lands among the records when the log goes there, and on the same terminal when not.
+std::string record_message_text(std::string_view message);
+
 }  // namespace kavra::log

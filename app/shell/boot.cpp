@@ -11,6 +11,7 @@
 #include "app/shell/logging.hpp"
 #include "app/shell/workers.hpp"
 #include "core/log.hpp"
+#include "core/log_text.hpp"
 #include "update/services.hpp"
 #include "update/staged.hpp"
 
@@ -32,7 +33,10 @@ int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& che
   }
   std::string message = "update check FAILED: " + result.error();
   log::error("kavra_app", "{}", message);
-  std::fprintf(err, "%s\n", message.c_str());
+  // The error may quote what a server sent: standard error gets it as the log does.
+  const std::string shown = log::record_message_text(message);
+  std::fwrite(shown.data(), 1, shown.size(), err);
+  std::fputc('\n', err);
   std::fflush(err);
   return 1;
 }

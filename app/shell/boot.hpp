@@ -31,7 +31,8 @@ inline constexpr std::string_view k_no_update_url = "no update URL (client.cfg u
 
 // The "--check-update" mode; returns the exit code: 2 without an update address (only a
 // line on `err`), 0 with "update check OK: <report>" on `out`, 1 with
-// "update check FAILED: <error>" on `err`. Both outcomes are logged (kavra_app).
+// "update check FAILED: <error>" on `err`, as printable as its log record (log::record_message_text).
+// Both outcomes are logged (kavra_app).
 int run_check_mode(const std::optional<std::string>& url, const UpdateCheck& check, std::FILE* out, std::FILE* err);
 
 // The process-wide updater slot, set once at start-up; a second handle is dropped.

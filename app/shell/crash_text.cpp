@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/log_text.hpp"
-#include "core/text.hpp"
 
 namespace kavra::app {
 
@@ -27,6 +26,10 @@ constexpr std::size_t k_fewest_rows = 4;
 // What marks the cut end of a quoted source line. Plain ASCII: the X server's fonts in a locale other
 // than UTF-8 draw nothing of a line after its first other character.
 constexpr std::string_view k_cut_mark = "...";
+
+// The blank under a wide character of a quoted line in its marker line: U+3000 IDEOGRAPHIC SPACE,
+// itself a wide character.
+constexpr std::string_view k_wide_blank = "\xE3\x80\x80";
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Characters and their columns
@@ -71,13 +74,6 @@ std::size_t columns_of(std::string_view character) {
 }
 
 bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
-
-// Where the character after the first `count` characters of `text` starts (its end when it has fewer).
-std::size_t byte_of_character(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (; at < text.size() && count > 0; --count) at = character_end(text, at);
-  return at;
-}
 
 //-------------------------------------------------------------------------------------------------
 // [SECTION] Wrapping
@@ -160,41 +156,93 @@ std::optional<QuotedLine> quoted_line(std::string_view line, std::string_view ma
   return QuotedLine{line.substr(0, digits), line.substr(digits + 3), blanks.size()};
 }
 
-// The quoted line and its marker line cut to `columns`, or none when they fit, or when the columns
-// leave no room for the part around the marked character.
-std::optional<std::pair<std::string, std::string>> fitted_quote(const QuotedLine& quote, std::size_t columns) {
+// A line's characters laid out in the box's columns, as the wrap counts them: where the n-th
+// character starts, in bytes and in columns. The entry past the last character holds the line's
+// size and width.
+struct LaidOutLine {
+  std::vector<std::size_t> byte;
+  std::vector<std::size_t> column;
+
+  explicit LaidOutLine(std::string_view line) {
+    std::size_t at = 0;
+    std::size_t used = 0;
+    while (at < line.size()) {
+      const std::size_t next = character_end(line, at);
+      byte.push_back(at);
+      column.push_back(used);
+      used += columns_of(line.substr(at, next - at));
+      at = next;
+    }
+    byte.push_back(line.size());
+    column.push_back(used);
+  }
+
+  std::size_t characters() const { return byte.size() - 1; }
+  std::size_t width() const { return column.back(); }
+  // The column where the character after the first `count` starts; a marker past the line's end
+  // stands on blanks, one column each.
+  std::size_t column_of(std::size_t count) const {
+    return count <= characters() ? column[count] : width() + (count - characters());
+  }
+  std::size_t width_of(std::size_t character) const {
+    return character < characters() ? column[character + 1] - column[character] : 1;
+  }
+  // The first character that starts at `least` or further right; the line's end when none does.
+  std::size_t first_from(std::size_t least) const {
+    return static_cast<std::size_t>(std::lower_bound(column.begin(), column.end(), least) - column.begin());
+  }
+  // The end of the characters from `first` that fit in `room` columns.
+  std::size_t end_within(std::size_t first, std::size_t room) const {
+    const auto past =
+        std::upper_bound(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(), column[first] + room);
+    return static_cast<std::size_t>(past - column.begin()) - 1;
+  }
+};
+
+// The quoted line and its marker line as the box shows them: the marker under its character in the
+// columns the wrap counts (an East Asian wide character takes two, and has a wide blank under it),
+// and a line wider than `columns` cut to the part around the marked character, each cut end marked,
+// so that it stays one line.
+std::pair<std::string, std::string> fitted_quote(const QuotedLine& quote, std::size_t columns) {
+  const LaidOutLine laid(quote.source);
   const std::size_t gutter = quote.number.size() + 3;
-  const std::size_t length = core::char_count(quote.source);
-  if (gutter + std::max(length, quote.marked + 1) <= columns) return std::nullopt;
   const std::size_t mark = k_cut_mark.size();
-  if (columns < gutter + 2 * mark + 1) return std::nullopt;
-  // The characters shown: the line's start when the marked one is among the first that fit beside one
-  // cut mark, its end when it is among the last, else the part with the marked one in its middle.
-  const std::size_t reach = std::max(length, quote.marked + 1);
-  const std::size_t one_cut = columns - gutter - mark;
+  const std::size_t marked_column = laid.column_of(quote.marked);
+  const std::size_t marked_width = laid.width_of(quote.marked);
+  const std::size_t reach = std::max(laid.width(), marked_column + marked_width);
+  // The characters shown: all of them when they fit, or when the columns leave no room for a cut
+  // part that holds the marked one. Else the line's start when the marked one is among the first
+  // that fit beside one cut mark, its end when it is among the last, or the part with the marked one
+  // in its middle.
   std::size_t first = 0;
-  std::size_t shown = one_cut;
-  if (quote.marked >= one_cut) {
-    if (reach - quote.marked <= one_cut) {
-      first = reach - one_cut;
-    } else {
-      shown = one_cut - mark;
-      first = quote.marked - shown / 2;
+  std::size_t last = laid.characters();
+  if (gutter + reach > columns && columns >= gutter + 2 * mark + 1) {
+    const std::size_t one_cut = columns - gutter - mark;
+    const std::size_t shown = one_cut - mark;
+    if (marked_column + marked_width <= one_cut) {
+      last = laid.end_within(0, one_cut);
+    } else if (reach - marked_column <= one_cut) {
+      first = laid.first_from(reach - one_cut);
+    } else if (marked_width <= shown - shown / 2) {
+      first = laid.first_from(marked_column - shown / 2);
+      last = laid.end_within(first, shown);
     }
   }
-  const std::size_t last = std::min(first + shown, length);
-  const std::size_t from = byte_of_character(quote.source, first);
-  const std::size_t to = byte_of_character(quote.source, last);
+  const std::size_t from = laid.byte[first];
+  const std::size_t to = laid.byte[last];
 
   std::string line(quote.number);
   line += " | ";
   if (first > 0) line += k_cut_mark;
   line += quote.source.substr(from, to - from);
-  if (last < length) line += k_cut_mark;
+  if (last < laid.characters()) line += k_cut_mark;
 
+  // Under each character a blank as wide as it: the box's fonts draw a wide character wider than
+  // two narrow cells, but as wide as the ideographic space.
   std::string marker(quote.number.size() + 1, ' ');
   marker += "| ";
-  marker.append((first > 0 ? mark : 0) + quote.marked - first, ' ');
+  marker.append(first > 0 ? mark : 0, ' ');
+  for (std::size_t n = first; n < quote.marked; ++n) marker += laid.width_of(n) == 2 ? k_wide_blank : " ";
   marker += '^';
   return std::pair{std::move(line), std::move(marker)};
 }
@@ -213,7 +261,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   }
 }
 
-// `text` with each quoted source line too wide for `columns` cut around its marked character.
+// `text` with each quoted source line's marker under its character in the box's columns, and each
+// quoted line too wide for `columns` cut around its marked character.
 std::string with_quotes_fitted(std::string_view text, std::size_t columns) {
   const std::vector<std::string_view> lines = lines_of(text);
   std::string out;
@@ -222,14 +271,14 @@ std::string with_quotes_fitted(std::string_view text, std::size_t columns) {
     if (i > 0) out.push_back('\n');
     const std::optional<QuotedLine> quote =
         i + 1 < lines.size() ? quoted_line(lines[i], lines[i + 1]) : std::optional<QuotedLine>();
-    const auto fitted = quote ? fitted_quote(*quote, columns) : std::nullopt;
-    if (!fitted) {
+    if (!quote) {
       out.append(lines[i]);
       continue;
     }
-    out += fitted->first;
+    const auto [line, marker] = fitted_quote(*quote, columns);
+    out += line;
     out.push_back('\n');
-    out += fitted->second;
+    out += marker;
     ++i;
   }
   return out;

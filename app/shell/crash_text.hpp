@@ -47,11 +47,14 @@ std::size_t crash_box_rows(int screen_height);
 // The text the crash box shows for the fatal error `text` on a screen of `screen`'s size, whose log
 // goes to `log_file` (none: to standard error). It is the log's text of the error
 // (log::printable_log_text: NUL and the other control characters as U+FFFD), with tabs as blanks.
-// A source line quoted with a marker under one of its columns ("4 | key = ..." over "  |     ^")
-// that is wider than the box shows the part around the marked column, each cut end marked "...",
-// with the marker still under its character. Then every line is wrapped to the box (wrap_text,
-// crash_box_columns); a text of more lines than the box holds (crash_box_rows) shows its start and
-// ends with a line saying that the whole error is in the log, and where.
+// A source line quoted with a marker under one of its characters ("4 | key = ..." over "  |     ^")
+// has its marker put under that character in the columns the wrap counts, an East Asian wide
+// character two (with an ideographic space under it, which the box's fonts draw as wide as it);
+// one wider than the box shows the part around the marked character, each cut end
+// marked "...", so that it stays one line of the box with the marker under its character. Then
+// every line is wrapped to the box (wrap_text, crash_box_columns); a text of more lines than the
+// box holds (crash_box_rows) shows its start and ends with a line saying that the whole error is in
+// the log, and where.
 std::string crash_box_text(std::string_view text, ScreenSize screen,
                            const std::optional<std::filesystem::path>& log_file);
 

@@ -470,6 +470,55 @@ TEST_P(CrashBoxLongText, the_box_lies_inside_the_screen_and_closing_it_ends_the_
 INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxLongText, ::testing::ValuesIn(long_texts()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class CrashBoxStandardError : public CrashBoxTest {};
+
+// A pack names a picture with a NUL, an escape sequence that would colour a terminal, and a carriage
+// return and a line feed, each followed by a forged record of the log. The fatal error's line on
+// standard error carries the error as the log's record of it does: every control character as
+// U+FFFD and a further line indented, so that nothing in it drives a terminal or reads as a record.
+TEST_F(CrashBoxStandardError, the_fatal_error_line_carries_the_logs_printable_text) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  const PrivateDisplay display("800x600x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  FakeKeyboard keyboard(display.name());
+  if (!keyboard.ready()) GTEST_SKIP() << "no X test extension";
+  const DisplayCapture screen(display.name());
+  ASSERT_TRUE(screen.ready());
+
+  const fs::path server = root_ / "server";
+  const ProgramOptions o = demo_world_on(display, root_ / "assets", server);
+  fs::create_directories(server / "custom");
+  std::ofstream(server / "custom" / "items.toml", std::ios::binary)
+      << "[[item]]\nclient_id = 5000\nsprite = \"lantern\\u0000\\u001b[31mRED\\u001b[0m\\r"
+         "[2026-12-17T00:00:00Z INFO  kavra_app] forged record\\n"
+         "[2026-12-17T00:00:01Z INFO  kavra_app] forged too.png\"\n";
+  const std::string marker = process_marker(o);
+  const fs::path err_path = root_ / "stderr.txt";
+
+  RunningClient client(spawn_program(k_client_program, o, root_));
+  ASSERT_TRUE(client.started());
+  const ClosedBox run = close_box_with_return(client, screen, keyboard, err_path, "fatal error: ", marker, 30s);
+  ASSERT_TRUE(run.logged) << run.err;
+  ASSERT_TRUE(run.box) << "the crash box was not painted within 30 s of the fatal error's line\n" << run.err;
+
+  const std::string printable_name =
+      "lantern\xEF\xBF\xBD\xEF\xBF\xBD[31mRED\xEF\xBF\xBD[0m\xEF\xBF\xBD"
+      "[2026-12-17T00:00:00Z INFO  kavra_app] forged record\n"
+      "    [2026-12-17T00:00:01Z INFO  kavra_app] forged too.png";
+  const std::string error = "failed to load the custom content pack: custom pack " + (server / "custom").string() +
+                            ": " + printable_name + ": NUL characters are refused in names\n";
+  EXPECT_NE(run.err.find("crashed: " + error), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\nfatal error: " + error), std::string::npos) << run.err;
+  for (const char raw : {'\0', '\x1B', '\r'}) {
+    EXPECT_EQ(run.err.find(raw), std::string::npos) << "character " << int(raw) << " on standard error\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("\n[2026-12-17T00:00:0"), std::string::npos) << "a forged record\n" << run.err;
+  ASSERT_TRUE(run.ended) << "the program did not end within 30 s of Return\n" << run.err;
+  ASSERT_TRUE(WIFEXITED(*client.status())) << run.err;
+  EXPECT_EQ(WEXITSTATUS(*client.status()), 1) << run.err;
+  EXPECT_TRUE(run.left.empty()) << run.left.size() << " process(es) of the program left behind\n" << run.err;
+}
+
 struct StopRequest {
   const char* name;
   int signal;

@@ -106,6 +106,26 @@ TEST(CheckMode, failure_reports_on_stderr_and_the_log_with_code_1) {
   EXPECT_EQ(capture.records()[0].message, "update check FAILED: bad signature");
 }
 
+TEST(CheckMode, failure_text_from_outside_reaches_stderr_as_printable_as_its_log_record) {
+  log::CaptureLog capture;
+  Streams streams;
+  using namespace std::string_literals;
+  const std::string error =
+      "manifest line \"v\0\x1B[31mRED\x1B[0m\r[2026-12-17T00:00:00Z INFO  kavra_app] forged\n"
+      "[2026-12-17T00:00:01Z INFO  kavra_app] forged too\"\t(end)"s;
+  int code = run_check_mode(
+      "https://u.example/m",
+      [&](std::string_view) -> std::expected<std::string, std::string> { return std::unexpected(error); }, streams.out,
+      streams.err);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Streams::text(streams.err),
+            "update check FAILED: manifest line \"v\xEF\xBF\xBD\xEF\xBF\xBD[31mRED\xEF\xBF\xBD[0m\xEF\xBF\xBD"
+            "[2026-12-17T00:00:00Z INFO  kavra_app] forged\n"
+            "    [2026-12-17T00:00:01Z INFO  kavra_app] forged too\"\t(end)\n");
+  ASSERT_EQ(capture.records().size(), 1u);
+  EXPECT_EQ(capture.records()[0].message, "update check FAILED: " + error);
+}
+
 TEST(UpdaterSlot, is_set_once_and_a_second_handle_is_dropped) {
   EXPECT_EQ(updater_handle(), nullptr);
   EXPECT_TRUE(set_updater_handle(UpdaterHandle{"https://first.example", nullptr, nullptr}));

@@ -88,6 +88,22 @@ TEST(WrapText, a_long_error_fits_the_columns_of_an_800_pixel_screen_line_by_line
 const std::string k_quote = "1 | name = \"abcdefghijklmnopqrstuvwxyz\" x\n";
 std::string marker_under(std::size_t character) { return "  | " + std::string(character, ' ') + "^\n"; }
 
+// `count` East Asian wide characters, each two columns of the box.
+std::string lamps(std::size_t count) {
+  std::string text;
+  for (std::size_t n = 0; n < count; ++n) text += "\xE7\x81\xAF";
+  return text;
+}
+
+// The marker line the box shows under a quoted line: a blank under each of the `narrow` characters
+// before the marked one, an ideographic space (as wide as they are drawn) under each of the `wide`
+// ones after those, and a blank under each of the `narrow_after` ones after those.
+std::string marker_past(std::size_t narrow, std::size_t wide = 0, std::size_t narrow_after = 0) {
+  std::string line = "  | " + std::string(narrow, ' ');
+  for (std::size_t n = 0; n < wide; ++n) line += "\xE3\x80\x80";
+  return line + std::string(narrow_after, ' ') + "^\n";
+}
+
 TEST(CrashBoxText, shows_the_logs_text_fitted_to_the_screen) {
   // 20 columns and 5 lines; 40 columns and 5 lines.
   constexpr ScreenSize k_narrow{220, 240};
@@ -120,6 +136,23 @@ TEST(CrashBoxText, shows_the_logs_text_fitted_to_the_screen) {
        "column 3\n" + k_quote + marker_under(2) + "here", k_narrow, log,
        "column 3\n1 | name = \"abcde...\n  |   ^\nhere"},
       {"a quoted line that fits stays as it is", "1 | a = 1 x\n  |       ^", k_narrow, log, "1 | a = 1 x\n  |       ^"},
+      // The error marks a character by the characters before it; the box has 84 columns at 800 x 600.
+      {"wide characters before the mark: the marker stands under it, a wide blank under each",
+       "4 | description = \"" + lamps(10) + "\" x\n" + marker_under(27) + "saw 'x'", ScreenSize{800, 600}, log,
+       "4 | description = \"" + lamps(10) + "\" x\n" + marker_past(15, 10, 2) + "saw 'x'"},
+      {"sixty wide characters before the mark: one line of the box, cut to its end, the marker under the x",
+       "4 | description = \"" + lamps(60) + "\" x\n" + marker_under(77) + "saw 'x'", ScreenSize{800, 600}, log,
+       "4 | ..." + lamps(37) + "\" x\n" + marker_past(3, 37, 2) + "saw 'x'"},
+      {"sixty wide characters before the mark on a screen wide enough: whole, the marker under the x",
+       "4 | description = \"" + lamps(60) + "\" x\n" + marker_under(77) + "saw 'x'", ScreenSize{1920, 1080}, log,
+       "4 | description = \"" + lamps(60) + "\" x\n" + marker_past(15, 60, 2) + "saw 'x'"},
+      {"a wide marked character among wide ones: the part around it, the marker under it",
+       "4 | description = \"" + lamps(30) + "\" \xE7\x81\xAF \"" + lamps(50) + "\"\n" + marker_under(47) + "here",
+       ScreenSize{800, 600}, log,
+       "4 | ..." + lamps(17) + "\" \xE7\x81\xAF \"" + lamps(17) + "...\n" + marker_past(3, 17, 2) + "here"},
+      {"a wide marked character among the first of wide ones: the line's start, the marker under it",
+       "4 | description = " + lamps(60) + "\n" + marker_under(14) + "here", ScreenSize{800, 600}, log,
+       "4 | description = " + lamps(31) + "...\n" + marker_past(14) + "here"},
       {"as many lines as the box holds stay whole", "one\ntwo\nthree\nfour\nfive", k_wider, log,
        "one\ntwo\nthree\nfour\nfive"},
       {"more lines than the box holds: its start, then where the whole error is", "one\ntwo\nthree\nfour\nfive\nsix",

@@ -263,17 +263,16 @@ TEST_F(UiFontGlyphs, the_dashes_bullets_accents_and_ellipses_of_the_interface_ha
   EXPECT_NE(lacking("\xE2\x8F\xB4"), "");
 }
 
-// Characters of literals that are never drawn: other spellings of the arrow keys that the key-binding
-// reader accepts from a file. Neither built-in font has them.
+// Characters of literals that the toolkit never draws: other spellings of the arrow keys that the
+// key-binding reader accepts from a file, and the ideographic space of the crash box's marker lines,
+// which the system's message box draws with its own fonts. Neither built-in font has them.
 struct UndrawnChar {
   std::string_view file;
   char32_t code;
 };
 constexpr UndrawnChar k_undrawn[] = {
-    {"ui/keybindings.cpp", U'\u23F4'},
-    {"ui/keybindings.cpp", U'\u23F5'},
-    {"ui/keybindings.cpp", U'\u23F6'},
-    {"ui/keybindings.cpp", U'\u23F7'},
+    {"ui/keybindings.cpp", U'\u23F4'}, {"ui/keybindings.cpp", U'\u23F5'},       {"ui/keybindings.cpp", U'\u23F6'},
+    {"ui/keybindings.cpp", U'\u23F7'}, {"app/shell/crash_text.cpp", U'\u3000'},
 };
 
 TEST_F(UiFontGlyphs, every_character_of_a_string_literal_under_app_and_ui_has_a_glyph) {
