@@ -14,9 +14,7 @@ namespace {
 
 constexpr unsigned k_index_range = 1u << (8 * sizeof(ImDrawIdx));
 
-bool overflows(const ImDrawList& list) {
-  return sizeof(ImDrawIdx) == 2 && list._VtxCurrentIdx >= k_index_range;
-}
+bool overflows(const ImDrawList& list) { return sizeof(ImDrawIdx) == 2 && list._VtxCurrentIdx >= k_index_range; }
 
 // Empties the list as the toolkit does for a new frame: one empty command, which the render skips.
 bool drop_if_overflowing(ImDrawList* list) {

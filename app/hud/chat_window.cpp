@@ -205,7 +205,8 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
     ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     const bool selected = chat.selected_tab == i + ui::kFirstOwnTab;
-    if (text_selectable(ui::shown_name(tab.name), "##tab", selected, tab.unread ? k_unread_colour : text_colour)) result.clicked = i;
+    if (text_selectable(ui::shown_name(tab.name), "##tab", selected, tab.unread ? k_unread_colour : text_colour))
+      result.clicked = i;
     if (ImGui::BeginPopupContextItem("tab_menu")) {
       const auto* channel = std::get_if<ui::chat_tab::Channel>(&tab.kind);
       if (channel && channel->own) {
@@ -585,8 +586,8 @@ void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intent
   for (std::size_t i = 0; i < dialog.channels.size(); ++i) {
     const ui::ChannelEntry& entry = dialog.channels[i];
     ImGui::PushID(static_cast<int>(i));
-    if (text_selectable(ui::shown_name(entry.name), "##channel", dialog.selected == entry.id, ImGui::GetColorU32(ImGuiCol_Text),
-                        ImGuiSelectableFlags_AllowDoubleClick)) {
+    if (text_selectable(ui::shown_name(entry.name), "##channel", dialog.selected == entry.id,
+                        ImGui::GetColorU32(ImGuiCol_Text), ImGuiSelectableFlags_AllowDoubleClick)) {
       dialog.selected = entry.id;
       if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) open = entry.id;
     }
