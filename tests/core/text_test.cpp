@@ -215,7 +215,11 @@ TEST(CutToChars, KeepsWholeCharactersUpToTheCount) {
       {"a\U0001F600b", 2, "a\U0001F600"},
       // Each byte of a broken sequence counts as a character of its own.
       {"\xE2\x82\xE2\x82x"sv, 3, "\xE2\x82\xE2"sv},
-      {"\xFF\xFFab"sv, 3, "\xFF\xFFa"sv},
+      {"\xFF\xFF"
+       "ab"sv,
+       3,
+       "\xFF\xFF"
+       "a"sv},
   };
   for (const Case& c : cases) EXPECT_EQ(cut_to_chars(c.text, c.max), c.kept) << c.text << " at " << c.max;
 }
