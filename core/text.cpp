@@ -386,4 +386,14 @@ std::size_t char_count(std::string_view text) {
   return count;
 }
 
+std::string_view cut_to_chars(std::string_view text, std::size_t max_chars) {
+  std::size_t at = 0;
+  // Only the part that is kept is read, so a long text costs no more than a short one.
+  for (std::size_t chars = 0; chars < max_chars && at < text.size(); ++chars) {
+    const Decoded d = decode_one(text, at);
+    at += d.valid ? d.length : 1;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace kavra::core

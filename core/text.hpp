@@ -91,6 +91,11 @@ std::string ascii_lower(std::string_view text);
 // Number of code points (each invalid subpart counts as one).
 std::size_t char_count(std::string_view text);
 
+// The longest start of `text` that holds at most `max_chars` characters, cut between characters,
+// never inside one. A well-formed character counts once whatever its bytes; each byte of an invalid
+// subpart counts as one, since a text drawer shows one replacement glyph for as few as one byte.
+std::string_view cut_to_chars(std::string_view text, std::size_t max_chars);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Casts
 //-----------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/shown_text.hpp"
+
 namespace kavra::ui {
 
 namespace {
@@ -37,6 +39,9 @@ void end_hover_text() {
 }
 
 void hover_text(std::string_view text) {
+  // The hover window is as tall as its wrapped rows: a text from outside stops at what one call of
+  // the toolkit may draw.
+  text = drawable_text(text);
   begin_hover_text();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   end_hover_text();

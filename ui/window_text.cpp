@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::ui {
 
@@ -233,6 +234,8 @@ ScopedTextSize::~ScopedTextSize() {
 }
 
 void sized_label(std::string_view text, float size, std::uint32_t argb) {
+  // A label wraps at the region's wrap position and draws every row above the visible ones.
+  text = drawable_text(text);
   const ScopedTextSize sized(size);
   ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(argb));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

@@ -18,6 +18,7 @@
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_room.hpp"
 #include "ui/window_text.hpp"
@@ -67,6 +68,7 @@ struct SlotLabel {
 };
 
 void tooltip(std::string_view text) {
+  text = ui::drawable_text(text);
   ui::begin_hover_text();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ui::note_item(text);

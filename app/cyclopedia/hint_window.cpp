@@ -16,6 +16,7 @@
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app {
@@ -61,12 +62,14 @@ std::uint32_t scale_bytes(std::uint32_t colour, float factor) {
 ImVec2 im(float x, float y) { return ImVec2(x, y); }
 
 void label(std::string_view text, ImU32 colour) {
+  text = ui::drawable_text(text);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }
 
 void tooltip(std::string_view text) {
+  text = ui::drawable_text(text);
   ui::begin_hover_text();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ui::note_item(text);

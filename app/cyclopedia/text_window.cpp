@@ -19,6 +19,7 @@
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app {
@@ -31,6 +32,9 @@ constexpr float k_box_max_height = 260.0f;
 constexpr int k_box_rows = 10;
 
 std::string author_line(std::string_view writer, std::string_view date) {
+  // A name and a date each take a row of the header; the server may send longer ones.
+  writer = ui::shown_name(writer);
+  date = ui::shown_name(date);
   if (!writer.empty() && !date.empty())
     return fmt::format("You read the following, written by\n{}\non {}.", writer, date);
   if (!writer.empty()) return fmt::format("You read the following, written by\n{}.", writer);

@@ -31,6 +31,7 @@
 #include "app/windows/container_windows.hpp"
 #include "app/windows/game_view_app_layer.hpp"
 #include "ui/kept_keys.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/toolkit_input.hpp"
 
 namespace kavra::app {
@@ -207,7 +208,11 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   hud_data.inventory.forge_target = forge_target_slot(app.forge_marks);
   hud_data.inventory.composed_icons = &app.item_textures;
   windows::show_game_view_layer(app, scratch, hud_data);
-  // Ends the toolkit's frame; its shapes wait for the main render pass.
+  // Ends the toolkit's frame; its shapes wait for the main render pass. Every text from outside is
+  // cut where it is drawn; a window whose shapes still ran past the toolkit's vertex range shows
+  // nothing in this frame rather than end the program.
+  ImGui::EndFrame();
+  ui::drop_overflowing_draw_lists();
   ImGui::Render();
   // A field that now holds the keyboard gets what was kept for it, before anything typed later.
   app.frame_input.settle_kept_keys();

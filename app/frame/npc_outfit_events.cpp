@@ -1,18 +1,18 @@
 #include "app/frame/npc_outfit_events.hpp"
 
-#include <fmt/format.h>
-
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "app/frame/interaction_state.hpp"
+#include "app/hud/chat_model.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "app/windows/outfit_window_state.hpp"
 #include "core/log.hpp"
 #include "render/outfit_icon.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -56,19 +56,20 @@ bool route_speech_to_npc_window(InteractionState& interaction, std::string_view 
   if (speaker == own_name) {
     const std::string echo = std::exchange(interaction.expected_npc, std::string());
     if (echo.empty()) return false;
-    windows::append_npc_line(list, echo, fmt::format("You: {}", text));
+    windows::append_npc_line(list, echo, hud::chat_display("You", text));
     return true;
   }
   windows::NpcWindow* window = windows::find_npc_window(list, speaker);
   if (window == nullptr || !window->open) return false;
-  window->lines.push_back(fmt::format("{}: {}", speaker, text));
+  // The window shows what the chat shows of a line; the chat keeps it whole.
+  window->lines.push_back(hud::chat_display(speaker, text));
   return true;
 }
 
 void route_npc_trade_answer(InteractionState& interaction, std::string_view text) {
   if (interaction.last_greeted_npc.empty() || !windows::is_npc_shop_message(text)) return;
   windows::NpcWindow* window = windows::find_npc_window(interaction.npc_windows, interaction.last_greeted_npc);
-  if (window != nullptr && window->open) window->lines.emplace_back(text);
+  if (window != nullptr && window->open) window->lines.push_back(ui::shown_text(text, hud::kChatLineChars));
 }
 
 void apply_npc_outfit_event(App& app, const net::NetEventPayload& event) {

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/shown_text.hpp"
+
 namespace kavra::app::hud {
 
 namespace {
@@ -79,16 +81,26 @@ std::string chat_time_now() {
   return fmt::format("{:02}:{:02}", local.tm_hour, local.tm_min);
 }
 
+std::string chat_display(std::optional<std::string_view> speaker, std::string_view text) {
+  std::string display;
+  if (speaker) {
+    display = ui::shown_name(*speaker);
+    display += ": ";
+  }
+  display += ui::shown_text(text, kChatLineChars);
+  return display;
+}
+
 ui::ChatLine make_chat_line(std::string_view speaker, std::string_view text, std::uint32_t color) {
   ui::ChatLine line;
   line.time = chat_time_now();
   line.text = std::string(text);
   line.color = color;
   if (speaker.empty()) {
-    line.display = line.text;
+    line.display = chat_display(std::nullopt, text);
   } else {
     line.speaker = std::string(speaker);
-    line.display = fmt::format("{}: {}", speaker, text);
+    line.display = chat_display(speaker, text);
   }
   return line;
 }
@@ -184,7 +196,7 @@ void push_speech(ui::ChatState& chat, std::string_view speaker, std::string_view
   ui::ChatLine line = make_chat_line(speaker, text, speak_color(kind));
   // Speech keeps its speaker even when the name is empty.
   line.speaker = std::string(speaker);
-  line.display = fmt::format("{}: {}", speaker, text);
+  line.display = chat_display(speaker, text);
   chat.local_lines.push_back(std::move(line));
 }
 

@@ -33,6 +33,14 @@ std::uint32_t speak_color(net::SpeakType kind);
 
 // The local wall-clock time as "hh:mm".
 std::string chat_time_now();
+
+// The most characters of a message a chat line shows (a page of the window, wrapped); a longer one
+// ends in "…", and "Copy Message" copies it whole from the line's text.
+inline constexpr std::size_t kChatLineChars = 1000;
+// What a line shows of a message: "<speaker>: <text>" with a speaker, else the text, the speaker's
+// name and the text each cut to what the chat shows of them (ui::shown_name, kChatLineChars).
+std::string chat_display(std::optional<std::string_view> speaker, std::string_view text);
+
 // A line stamped now: with a speaker when `speaker` is not empty ("<speaker>: <text>"), else the text.
 ui::ChatLine make_chat_line(std::string_view speaker, std::string_view text, std::uint32_t color);
 // A notice without speaker, in red.

@@ -24,6 +24,7 @@
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_front.hpp"
 
 namespace kavra::app::hud {
@@ -43,6 +44,9 @@ constexpr ImU32 k_off_colour = IM_COL32(160, 160, 160, 255);
 // zero the text breaks between words at that width and the row is as tall as its rows of text.
 bool text_selectable(std::string_view text, const char* id, bool selected, ImU32 colour, ImGuiSelectableFlags flags = 0,
                      float wrap_width = 0.0f) {
+  // What the callers show is cut where it is made (a line's display text, a name); this keeps any
+  // text within what one call of the toolkit may draw.
+  text = ui::drawable_text(text);
   const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap_width);
   // The selectable's frame reaches half an item spacing beyond the cursor; the text starts at it.
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -201,7 +205,8 @@ StripResult draw_tab_strip(ui::ChatState& chat, bool death_dialog_open, std::vec
     ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     const bool selected = chat.selected_tab == i + ui::kFirstOwnTab;
-    if (text_selectable(tab.name, "##tab", selected, tab.unread ? k_unread_colour : text_colour)) result.clicked = i;
+    if (text_selectable(ui::shown_name(tab.name), "##tab", selected, tab.unread ? k_unread_colour : text_colour))
+      result.clicked = i;
     if (ImGui::BeginPopupContextItem("tab_menu")) {
       const auto* channel = std::get_if<ui::chat_tab::Channel>(&tab.kind);
       if (channel && channel->own) {
@@ -255,7 +260,7 @@ void draw_line_menu(const ui::ChatLine& line, bool rule_violations, bool own_cha
                     std::vector<UiIntent>& intents, LineResult& result) {
   if (rule_violations && noted_menu_item("Answer")) result.answer = index;
   if (line.speaker) {
-    const std::string message_to = fmt::format("Message to {}", *line.speaker);
+    const std::string message_to = fmt::format("Message to {}", ui::shown_name(*line.speaker));
     if (text_selectable(message_to, "##message_to", false, ImGui::GetColorU32(ImGuiCol_Text))) {
       result.message_to = *line.speaker;
     }
@@ -581,8 +586,8 @@ void draw_channel_dialog_body(ui::ChatState& chat, std::vector<UiIntent>& intent
   for (std::size_t i = 0; i < dialog.channels.size(); ++i) {
     const ui::ChannelEntry& entry = dialog.channels[i];
     ImGui::PushID(static_cast<int>(i));
-    if (text_selectable(entry.name, "##channel", dialog.selected == entry.id, ImGui::GetColorU32(ImGuiCol_Text),
-                        ImGuiSelectableFlags_AllowDoubleClick)) {
+    if (text_selectable(ui::shown_name(entry.name), "##channel", dialog.selected == entry.id,
+                        ImGui::GetColorU32(ImGuiCol_Text), ImGuiSelectableFlags_AllowDoubleClick)) {
       dialog.selected = entry.id;
       if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) open = entry.id;
     }

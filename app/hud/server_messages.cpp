@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/hud/chat_model.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app::hud {
 
@@ -55,7 +56,8 @@ std::chrono::nanoseconds screen_message_duration(std::string_view text) {
 void show_screen_message(ui::GameHud& hud, std::size_t slot, std::string_view text, std::uint32_t color,
                          std::chrono::steady_clock::time_point now) {
   if (slot >= hud.screen_messages.size()) return;
-  hud.screen_messages[slot] = ui::ScreenMessage{std::string(text), now, screen_message_duration(text), color};
+  hud.screen_messages[slot] =
+      ui::ScreenMessage{ui::shown_text(text, kScreenMessageChars), now, screen_message_duration(text), color};
 }
 
 }  // namespace kavra::app::hud

@@ -30,7 +30,13 @@ void push_server_message(ui::GameHud& hud, std::uint8_t message_class, std::stri
 // How long a text stays in a slot: 100 ms per byte of its UTF-8 text, at least 4 s.
 std::chrono::nanoseconds screen_message_duration(std::string_view text);
 
-// Puts the text into slot 0..3 from `now`; other slot numbers change nothing.
+// The most characters of a text a slot shows: a few rows over the world (slots 0 to 2 wrap at 360
+// points, the status line at the view's width); a longer text ends in "…" there, and the chat line
+// its class makes keeps it whole.
+inline constexpr std::size_t kScreenMessageChars = 300;
+
+// Puts the text, cut to kScreenMessageChars, into slot 0..3 from `now`, for as long as the whole text
+// asks (screen_message_duration); other slot numbers change nothing.
 void show_screen_message(ui::GameHud& hud, std::size_t slot, std::string_view text, std::uint32_t color,
                          std::chrono::steady_clock::time_point now);
 

@@ -14,6 +14,7 @@
 #include "app/windows/battle_list.hpp"
 #include "app/windows/game_view_overlays.hpp"
 #include "app/windows/game_view_pointer_input.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app::windows {
 
@@ -132,6 +133,8 @@ ImU32 toolkit_colour(std::uint32_t argb) {
 void paint_outlined_text(ImDrawList& painter, ImFont* font, float size, ImVec2 at, ImU32 colour, ImU32 outline,
                          std::string_view text) {
   if (font == nullptr) font = ImGui::GetFont();
+  // Nine draws of the same text: each must stay within what one text call may draw.
+  text = ui::drawable_text(text);
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   for (int dy = -1; dy <= 1; ++dy) {
@@ -146,6 +149,7 @@ void paint_outlined_text(ImDrawList& painter, ImFont* font, float size, ImVec2 a
 void paint_creature_name(ImDrawList& painter, ImFont* font, std::string_view name, ImVec2 bottom_centre,
                          std::uint32_t colour, std::optional<std::uint32_t> tier_colour, float pulse) {
   if (font == nullptr) font = ImGui::GetFont();
+  name = ui::shown_name(name);
   const ImVec2 size = font->CalcTextSizeA(k_name_size, FLT_MAX, 0.0f, name.data(), name.data() + name.size());
   const ImVec2 at(bottom_centre.x - size.x / 2.0f, bottom_centre.y - size.y);
   if (tier_colour) {
@@ -241,10 +245,13 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
     const double age = std::chrono::duration<double>(scratch.now - text.created).count();
     const AnimatedTextLook look = animated_text_look(text.text, age, text.colour, text.level);
     const ImVec2 base = map.to_points({text.position.x * 32.0f + 15.0f, text.position.y * 32.0f - 3.0f});
-    const ImVec2 size = (font ? font : ImGui::GetFont())->CalcTextSizeA(k_text_size, FLT_MAX, 0.0f, text.text.c_str());
+    // A rising text is a number or a word; the server may send more, which shows its start.
+    const std::string_view shown = ui::shown_name(text.text);
+    const ImVec2 size = (font ? font : ImGui::GetFont())
+                            ->CalcTextSizeA(k_text_size, FLT_MAX, 0.0f, shown.data(), shown.data() + shown.size());
     const ImVec2 at(base.x + look.offset[0] - size.x / 2.0f, base.y + look.offset[1] - size.y / 2.0f);
     paint_outlined_text(list, font, k_text_size, at, IM_COL32(look.rgba[0], look.rgba[1], look.rgba[2], look.rgba[3]),
-                        IM_COL32(0, 0, 0, look.alpha), text.text);
+                        IM_COL32(0, 0, 0, look.alpha), shown);
   }
 
   // Speech, grouped by speaker, place and kind.
@@ -272,10 +279,12 @@ void draw_game_view_overlays(App& app, FrameScratch& scratch) {
     const std::array<float, 2> world{first.position.x * 32.0f, first.position.y * 32.0f};
     const ImVec2 anchor = map.to_points(creature_anchor_world(world, displacement, elevation));
     const auto kind = static_cast<net::SpeakType>(first.speak_kind);
+    // Only the start of each message that its bubble can show is copied.
     std::vector<std::string> messages;
-    for (const std::size_t i : group) messages.push_back(app.speech_texts[i].text);
+    for (const std::size_t i : group) messages.emplace_back(speech_head(app.speech_texts[i].text));
     const ImU32 colour = toolkit_colour(speech_style(kind).colour);
-    for (const SpeechLine& line : speech_lines(speech_header(first.speaker, kind), messages, anchor.y - 2.0f, height)) {
+    for (const SpeechLine& line :
+         speech_lines(speech_header(ui::shown_name(first.speaker), kind), messages, anchor.y - 2.0f, height)) {
       const ImVec2 size = speech_font->CalcTextSizeA(k_name_size, FLT_MAX, 0.0f, line.text.c_str());
       const ImVec2 at(anchor.x - size.x / 2.0f, line.top_anchored ? line.y : line.y - size.y);
       paint_outlined_text(list, font, k_name_size, at, colour, IM_COL32(0, 0, 0, 255), line.text);

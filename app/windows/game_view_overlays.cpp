@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "app/windows/panel_text.hpp"
+#include "core/text.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app::windows {
 
@@ -130,15 +132,37 @@ std::string speech_header(std::string_view speaker, net::SpeakType kind) {
   return header;
 }
 
+std::string_view speech_head(std::string_view message) {
+  // A line takes at most 40 characters and the one blank it breaks at: one character more than the
+  // lines can take always starts a line beyond them, and the lines before it are those of the whole
+  // message, since wrapping goes word by word from the start.
+  return core::cut_to_chars(message, kSpeechLines * (kSpeechChars + 1) + 1);
+}
+
+std::string speech_text(std::string_view message) {
+  std::string wrapped = wrap_to_chars(speech_head(message), kSpeechChars);
+  std::size_t end = 0;
+  for (std::size_t line = 0; line < kSpeechLines; ++line) {
+    const std::size_t next = wrapped.find('\n', end);
+    if (next == std::string::npos) return wrapped;
+    end = next + 1;
+  }
+  // More lines than the bubble shows: the last one shown gives its end to "…".
+  wrapped.resize(end - 1);
+  const std::size_t last = wrapped.rfind('\n') == std::string::npos ? 0 : wrapped.rfind('\n') + 1;
+  wrapped.resize(last + core::cut_to_chars(std::string_view(wrapped).substr(last), kSpeechChars - 1).size());
+  wrapped += ui::kCutMark;
+  return wrapped;
+}
+
 std::vector<SpeechLine> speech_lines(std::string_view header, std::span<const std::string> messages, float anchor_y,
                                      const std::function<float(std::string_view)>& text_height) {
-  constexpr std::size_t k_speech_chars = 40;
   std::vector<SpeechLine> lines;
   if (messages.empty()) return lines;
-  lines.push_back({wrap_to_chars(messages.back(), k_speech_chars), anchor_y, true});
+  lines.push_back({speech_text(messages.back()), anchor_y, true});
   float y = anchor_y;
   for (std::size_t i = messages.size() - 1; i-- > 0;) {
-    std::string text = wrap_to_chars(messages[i], k_speech_chars);
+    std::string text = speech_text(messages[i]);
     const float height = text_height(text);
     lines.push_back({std::move(text), y, false});
     y -= height;

@@ -86,7 +86,19 @@ struct SpeechLine {
   bool top_anchored = false;
   friend bool operator==(const SpeechLine&, const SpeechLine&) = default;
 };
-// The group's messages oldest first, each wrapped to 40 characters: the newest hangs below the
+// A speech message wraps to lines of 40 characters, and its bubble shows at most this many of them:
+// a long message would cover the world and, whole, overflow the toolkit.
+inline constexpr std::size_t kSpeechChars = 40;
+inline constexpr std::size_t kSpeechLines = 8;
+
+// The start of a message that its bubble's lines can hold, and a little more, so that a cut shows.
+std::string_view speech_head(std::string_view message);
+
+// A message as its bubble shows it: wrapped to kSpeechChars, at most kSpeechLines lines; when some
+// of it is left out, its last line ends in "…" (within the 40 characters).
+std::string speech_text(std::string_view message);
+
+// The group's messages oldest first, each as speech_text shows it: the newest hangs below the
 // anchor, the older ones stack upwards from it, newest first, and the header tops them.
 std::vector<SpeechLine> speech_lines(std::string_view header, std::span<const std::string> messages, float anchor_y,
                                      const std::function<float(std::string_view)>& text_height);

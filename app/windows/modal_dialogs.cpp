@@ -15,6 +15,7 @@
 #include "ui/disabled_scope.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
@@ -38,6 +39,7 @@ bool button(const char* label, ImVec2 size) {
 }
 
 void dialog_text(std::string_view text, bool centred) {
+  text = ui::drawable_text(text);
   ImGui::PushStyleColor(ImGuiCol_Text, ui::imgui_color(k_dialog_text_argb));
   if (centred) centre_next(ImGui::CalcTextSize(text.data(), text.data() + text.size()).x);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

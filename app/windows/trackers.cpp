@@ -15,6 +15,7 @@
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_text.hpp"
 
@@ -33,6 +34,7 @@ constexpr std::string_view k_task_suffix = " (task)";
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
 void coloured(std::string_view text, ImU32 colour) {
+  text = ui::drawable_text(text);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();

@@ -199,6 +199,31 @@ TEST(CharCount, CountsCodePoints) {
   EXPECT_EQ(char_count("a\xE2\x82"sv), 2u);
 }
 
+TEST(CutToChars, KeepsWholeCharactersUpToTheCount) {
+  struct Case {
+    std::string_view text;
+    std::size_t max;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {"abc", 0, ""},
+      // A three-byte and a four-byte character count once each and are never split.
+      {"\u4E2D\u4E2D\u4E2D", 2, "\u4E2D\u4E2D"},
+      {"a\U0001F600b", 2, "a\U0001F600"},
+      // Each byte of a broken sequence counts as a character of its own.
+      {"\xE2\x82\xE2\x82x"sv, 3, "\xE2\x82\xE2"sv},
+      {"\xFF\xFF"
+       "ab"sv,
+       3,
+       "\xFF\xFF"
+       "a"sv},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_to_chars(c.text, c.max), c.kept) << c.text << " at " << c.max;
+}
+
 TEST(SaturatingCast, MapsNanToZeroAndClamps) {
   constexpr auto i32_max = std::numeric_limits<std::int32_t>::max();
   constexpr auto i32_min = std::numeric_limits<std::int32_t>::min();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/windows/panel_text.hpp"
+#include "core/text.hpp"
 
 namespace kavra::app::windows {
 namespace {
@@ -145,6 +146,29 @@ TEST(FloorIndicator, FirstLineThenThePresentTextsInTheirColours) {
   const std::vector<IndicatorLine> expected = {
       {"Floor 7  |  Pos (5, 5, 7)", 0xFFFFFFFF}, {"sync", 0xFFFFFF00}, {"z", 0xFFADD8E6}};
   EXPECT_EQ(lines, expected);
+}
+
+TEST(SpeechText, ABubbleShowsAtMostItsLinesOfFortyCharactersFromTheMessagesStart) {
+  EXPECT_EQ(speech_text("hello there"), "hello there");
+  for (const std::string_view unit : {"a", "tree bark ", "\u2014", "\u4E2D "}) {
+    std::string message;
+    while (message.size() < 65535) message += unit;
+    const std::string shown = speech_text(message);
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0;;) {
+      const std::size_t feed = shown.find('\n', from);
+      lines.push_back(
+          std::string_view(shown).substr(from, feed == std::string::npos ? std::string::npos : feed - from));
+      if (feed == std::string::npos) break;
+      from = feed + 1;
+    }
+    EXPECT_EQ(lines.size(), kSpeechLines) << unit;
+    for (const std::string_view line : lines) EXPECT_LE(core::char_count(line), kSpeechChars) << unit;
+    EXPECT_TRUE(lines.back().ends_with("\u2026")) << unit;
+    // The lines are those of the whole message wrapped, the last one cut for "…".
+    const std::string whole = wrap_to_chars(message, kSpeechChars);
+    EXPECT_TRUE(whole.starts_with(shown.substr(0, shown.rfind('\n')))) << unit;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,311 @@
+// Texts as long as the protocol carries (65,535 bytes) in every message that brings a text to the
+// screen, and a 20,000-character line typed by the player: whole frames of the program in the game
+// at 1280 × 720, the server's messages read by the program's own dispatcher into the session, the
+// player's keys as SDL events. The frame is drawn, the toolkit stays within its vertex range (it would
+// end the program otherwise), and the text shown, read back from what the windows drew, begins as the
+// message does.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/shell/app_state.hpp"
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "net/dispatch.hpp"
+#include "net/encode.hpp"
+#include "net/protocol_types.hpp"
+#include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/field_strokes.hpp"
+#include "tests/support/clipboard_turn.hpp"
+#include "tests/support/demo_village.hpp"
+#include "tests/support/drawn_text.hpp"
+#include "tests/support/fake_bytes.hpp"
+#include "ui/shown_text.hpp"
+
+namespace kavra::app {
+namespace {
+
+namespace village = test::village;
+using net::SpeakType;
+using test::ByteVec;
+using test::WireBuilder;
+using Village = test::DemoVillageServer::Village;
+
+constexpr std::size_t k_longest_text = 65535;
+constexpr std::uint32_t k_long_name_guard_id = 0x40000100;
+// The tile beside the player, who stands on (5, 5, 7) of the test's world.
+constexpr test::FakePos k_beside{6, 5, 7};
+
+// `bytes` bytes of `unit` over and over, cut between characters.
+std::string long_text_of(std::string_view unit, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += unit;
+  out.resize(bytes);
+  while (!out.empty() && !core::is_valid_utf8(out)) out.pop_back();
+  return out;
+}
+
+// One letter, short words, and a character of three bytes (the em dash, which the fonts draw).
+const std::vector<std::string_view> k_long_text_units = {"a", "tree bark ", "\u2014"};
+
+ByteVec long_speech(SpeakType kind, std::string_view text) {
+  WireBuilder out;
+  out.u8(0xAA).u32(7).str("Guard").u8(net::speak_type_wire_byte(kind));
+  switch (kind) {
+    case SpeakType::ChannelYellow:
+    case SpeakType::ChannelOrange:
+    case SpeakType::ChannelRed:
+    case SpeakType::ChannelRedAnonymous:
+      out.u16(5);
+      break;
+    case SpeakType::ReportChannel:
+      out.u32(77);
+      break;
+    case SpeakType::PrivateTo:
+    case SpeakType::PrivateRed:
+    case SpeakType::Broadcast:
+    case SpeakType::ReportAnswer:
+    case SpeakType::ReportContinue:
+      break;
+    default:
+      out.pos(k_beside.x, k_beside.y, k_beside.z);
+  }
+  return out.str(text);
+}
+
+ByteVec long_text_message(std::uint8_t message_class, std::string_view text) {
+  return WireBuilder().u8(0xB4).u8(message_class).str(text);
+}
+
+// What the server sends, and where the player looks: a button of the HUD to open a window first, a
+// tab of the chat to show after.
+struct LongTextCase {
+  std::string name;
+  std::function<std::vector<ByteVec>(const std::string&)> messages;
+  std::string_view open;  // a HUD button clicked before the message, when not empty
+  std::string_view tab;   // a chat tab clicked after it, when not empty
+  // The text names a tab of the chat: the tab strip shows a few of its characters, and the player
+  // closes the tab before the next one.
+  bool names_a_tab = false;
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<LongTextCase> long_text_cases() {
+  std::vector<LongTextCase> out;
+  const auto say = [](SpeakType kind) {
+    return [kind](const std::string& text) { return std::vector<ByteVec>{long_speech(kind, text)}; };
+  };
+  // Speech over the world and in the Local tab.
+  for (const SpeakType kind : {SpeakType::Say, SpeakType::Whisper, SpeakType::Yell, SpeakType::MonsterSay,
+                               SpeakType::MonsterYell, SpeakType::Broadcast}) {
+    out.push_back({std::string(net::speak_type_name(kind)), say(kind), "", ""});
+  }
+  // Private messages: a bubble and the sender's tab; report answers only the tab.
+  out.push_back({"PrivateTo", say(SpeakType::PrivateTo), "", "Guard"});
+  out.push_back({"PrivateRed", say(SpeakType::PrivateRed), "", "Guard"});
+  out.push_back({"ReportAnswer", say(SpeakType::ReportAnswer), "", "Report Rule"});
+  out.push_back({"ReportContinue", say(SpeakType::ReportContinue), "", "Guard"});
+  // Channel messages, in the channel the server opened (which shows at once).
+  for (const SpeakType kind :
+       {SpeakType::ChannelYellow, SpeakType::ChannelOrange, SpeakType::ChannelRed, SpeakType::ChannelRedAnonymous}) {
+    out.push_back({std::string(net::speak_type_name(kind)),
+                   [kind](const std::string& text) {
+                     return std::vector<ByteVec>{WireBuilder().u8(0xAC).u16(5).str("Trade"), long_speech(kind, text)};
+                   },
+                   "", ""});
+  }
+  out.push_back(
+      {"ReportChannel",
+       [](const std::string& text) {
+         return std::vector<ByteVec>{WireBuilder().u8(0xAE).u16(9), long_speech(SpeakType::ReportChannel, text)};
+       },
+       "", ""});
+  // Text messages of every class the table files, and one it does not name.
+  for (const std::uint8_t message_class : {1, 4, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0}) {
+    const bool server_log = (message_class >= 18 && message_class <= 22) || message_class == 0;
+    out.push_back({"text_message_" + std::to_string(message_class),
+                   [message_class](const std::string& text) {
+                     return std::vector<ByteVec>{long_text_message(message_class, text)};
+                   },
+                   "", server_log ? "Server Log" : ""});
+  }
+  // Names: a creature beside the player, a channel, a private conversation, a VIP.
+  out.push_back({"creature_name",
+                 [](const std::string& name) {
+                   WireBuilder add;
+                   add.u8(0x6A).pos(k_beside.x, k_beside.y, k_beside.z);
+                   test::FakeMap::write_thing(add, test::FakeCreature{.id = k_long_name_guard_id, .name = name});
+                   return std::vector<ByteVec>{add};
+                 },
+                 "", ""});
+  out.push_back({"channel_name",
+                 [](const std::string& name) { return std::vector<ByteVec>{WireBuilder().u8(0xAC).u16(5).str(name)}; },
+                 "", "", true});
+  out.push_back({"private_chat_name",
+                 [](const std::string& name) { return std::vector<ByteVec>{WireBuilder().u8(0xAD).str(name)}; }, "", "",
+                 true});
+  out.push_back({"vip_name",
+                 [](const std::string& name) {
+                   return std::vector<ByteVec>{WireBuilder().u8(0xD2).u32(0x10000002).str(name).u8(1)};
+                 },
+                 "VIP", ""});
+  // A rising text over a tile, and letters to read and to write.
+  out.push_back({"animated_text",
+                 [](const std::string& text) {
+                   return std::vector<ByteVec>{
+                       WireBuilder().u8(0x84).pos(k_beside.x, k_beside.y, k_beside.z).u8(180).str(text)};
+                 },
+                 "", ""});
+  out.push_back({"letter_to_read",
+                 [](const std::string& text) {
+                   return std::vector<ByteVec>{
+                       WireBuilder().u8(0x96).u32(42).u16(100).u16(0).str(text).str("Guard").str("today")};
+                 },
+                 "", ""});
+  out.push_back({"letter_to_write",
+                 [](const std::string& text) {
+                   const std::string shorter = text.substr(0, text.size() - 3);
+                   return std::vector<ByteVec>{
+                       WireBuilder().u8(0x96).u32(43).u16(100).u16(0xFFFF).str(shorter).str("").str("")};
+                 },
+                 "", ""});
+  return out;
+}
+
+class LongServerTexts : public testing::SessionAppGlTest {
+ protected:
+  void SetUp() override {
+    SessionAppGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 720));
+    app().character_name = "Ana";
+    model_.emplace(net::SessionInputs{}, session_->events);
+  }
+
+  // The messages read by the program's dispatcher into the session, then whole frames.
+  void deliver(const std::vector<ByteVec>& messages) {
+    for (const ByteVec& message : messages) {
+      if (message.empty()) continue;
+      net::MessageReader reader(message);
+      reader.skip(1);
+      const net::DispatchResult result =
+          net::dispatch_message(message[0], reader, *model_, link_, std::chrono::steady_clock::now());
+      EXPECT_EQ(result, net::DispatchResult::go_on()) << "opcode " << int(message[0]);
+    }
+    driver().frame(3);
+  }
+
+  // Every line of text the windows drew in the last frame, blanks left out, in the colour it was
+  // drawn in: the black outlines drawn around texts over the world are left out.
+  std::vector<std::string> shown_lines() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    std::vector<std::string> lines;
+    for (const ImGuiWindow* window : GImGui->Windows) {
+      if (!window->Active || window->Hidden || window->DrawList == nullptr) continue;
+      ImDrawList coloured(nullptr);
+      const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+      for (int quad = 0; quad + 4 <= vertices.Size; quad += 4) {
+        if ((vertices[quad].col & IM_COL32(255, 255, 255, 0)) == 0) continue;
+        for (int i = 0; i < 4; ++i) coloured.VtxBuffer.push_back(vertices[quad + i]);
+      }
+      for (const std::string& line : test::drawn_lines(coloured, *ImGui::GetIO().Fonts)) {
+        lines.push_back(test::without_blanks(line));
+      }
+    }
+    return lines;
+  }
+
+  // Some drawn line holds the message's first `chars` characters.
+  void expect_shown(std::string_view message, std::size_t chars = 12) {
+    const std::string start = test::without_blanks(std::string(core::cut_to_chars(message, chars)));
+    const std::vector<std::string> lines = shown_lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return line.contains(start); }))
+        << "no drawn line shows " << start << " among " << ::testing::PrintToString(lines);
+  }
+
+  Village village_;
+  std::optional<net::SessionModel> model_;
+  net::LinkState link_;
+};
+
+class EveryMessage : public LongServerTexts, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(EveryMessage, a_text_as_long_as_the_protocol_carries_is_drawn_from_its_start) {
+  const LongTextCase& c = GetParam();
+  const log::CaptureLog log;
+  if (!c.open.empty()) {
+    driver().click(c.open);
+    driver().frame(2);
+  }
+  for (const std::string_view unit : k_long_text_units) {
+    SCOPED_TRACE(std::string(unit));
+    const std::string text = long_text_of(unit, k_longest_text);
+    deliver(c.messages(text));
+    if (!c.tab.empty()) {
+      driver().click(c.tab);
+      driver().frame(2);
+    }
+    expect_shown(text, c.names_a_tab ? 4 : 12);
+    if (c.names_a_tab) {
+      // The tab's menu, opened on the start of its label: "Close".
+      const test::WidgetRect tab = driver().widget(ui::shown_name(text));
+      driver().click_at(ImVec2(tab.min.x + 4.0f, (tab.min.y + tab.max.y) * 0.5f), 1);
+      driver().frame(2);
+      driver().click("Close");
+      driver().frame(2);
+    }
+  }
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(LongServerTexts, EveryMessage, ::testing::ValuesIn(long_text_cases()),
+                         [](const ::testing::TestParamInfo<LongTextCase>& info) { return info.param.name; });
+
+// The player pastes 20,000 letters into the chat line and says them with Enter: the line shows its
+// end, the village says it back, and the speech over the player and the chat's line show its start.
+TEST_F(LongServerTexts, a_pasted_line_of_twenty_thousand_letters_is_said_and_shown_back) {
+  const test::ClipboardTurn clipboard;
+  const log::CaptureLog log;
+  const std::string line = long_text_of("b", 20000);
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+  testing::play_stroke(driver(), testing::pasted(line), 3);
+  ASSERT_EQ(hud().chat_state.draft, line);
+  // The line shows as much of its end as its width holds.
+  expect_shown(line, 8);
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().frame(2);
+
+  // The village hears Ana where she stands in the test's world.
+  village_.enter("Ana");
+  village_.player = {5, 5, 7};
+  std::vector<ByteVec> echo;
+  for (const net::ClientCommand& command : sent()) {
+    const auto encoded = net::encode_command(command, 0);
+    ASSERT_TRUE(encoded.has_value() && encoded->has_value());
+    for (ByteVec& message : village_.answer(ByteVec((*encoded)->begin(), (*encoded)->end()))) {
+      echo.push_back(std::move(message));
+    }
+  }
+  ASSERT_FALSE(echo.empty()) << "the village says the line back";
+  deliver(echo);
+  EXPECT_TRUE(hud().chat_state.draft.empty());
+  ASSERT_FALSE(hud().chat_state.local_lines.empty());
+  EXPECT_EQ(hud().chat_state.local_lines.back().text, line) << "the chat keeps the whole line";
+  expect_shown(line);
+  EXPECT_FALSE(log.contains("vertex range"));
+}
+
+}  // namespace
+}  // namespace kavra::app

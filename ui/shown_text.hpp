@@ -1,0 +1,54 @@
+#pragma once
+// How much of a text from outside (the server's speech, messages, names and letters, the player's
+// typing) a place on the screen shows.
+//
+// The toolkit indexes a draw list's vertices with 16 bits and reserves room for one text call at a
+// time: a single call that draws more than about 16,000 glyphs runs past 65,536 vertices and the
+// toolkit aborts the program when the frame ends. The server may send texts of 65,535 bytes, so no
+// such text reaches the toolkit whole: each place cuts it to its lines or to what it can show, and the
+// chat, the log and every record keep the whole text.
+//
+//   kMaxDrawnChars      no text call draws more characters than this (a quarter of the index range)
+//   kNameChars          a name (a creature's, a player's, a channel's) as any place shows it
+//   shown_text          a text cut to a number of characters, ending in "…" when cut
+//   drawable_text       the start of a text that one text call may draw
+//   drop_overflowing_draw_lists   the last resort before the toolkit's frame ends
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kavra::ui {
+
+// Each glyph takes four vertices and each character draws at most one glyph: 4,096 characters use a
+// quarter of what one call may, in every script, blanks and line breaks included.
+inline constexpr std::size_t kMaxDrawnChars = 4096;
+
+// Names are a few words; a longer one is a server's mistake or mischief and shows its start.
+inline constexpr std::size_t kNameChars = 64;
+
+// What ends a text that was cut.
+inline constexpr std::string_view kCutMark = "\u2026";
+
+// `text` whole when it holds at most `max_chars` characters; otherwise its first `max_chars` − 1
+// characters and "…", so that what is shown never holds more than `max_chars`. Cut between
+// characters (core::cut_to_chars), never inside one.
+std::string shown_text(std::string_view text, std::size_t max_chars);
+
+// The same, written over `out` (its memory is kept, so a frame that does it again allocates nothing).
+void assign_shown_text(std::string& out, std::string_view text, std::size_t max_chars);
+
+// The start of `text` that one text call may draw: at most kMaxDrawnChars characters. For places
+// whose own cut is narrower this changes nothing; for the rest it keeps the toolkit whole.
+std::string_view drawable_text(std::string_view text);
+
+// A name as it is shown: its first kNameChars characters.
+std::string_view shown_name(std::string_view name);
+
+// The last resort, between the end of the toolkit's frame and its render: a draw list whose vertex
+// count has run past the 16-bit range (a text that no place cut) would make the toolkit abort. Such
+// a list is emptied instead, so that its window shows nothing in this one frame, and a warning names
+// it. Returns the number of lists emptied. Every list that fits is left as it is.
+int drop_overflowing_draw_lists();
+
+}  // namespace kavra::ui
