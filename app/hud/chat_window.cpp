@@ -15,6 +15,7 @@
 
 #include "app/hud/chat_input.hpp"
 #include "app/hud/chat_model.hpp"
+#include "app/hud/side_window.hpp"
 #include "core/text.hpp"
 #include "ui/disabled_scope.hpp"
 #include "ui/field_undo.hpp"
@@ -529,6 +530,7 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
   if (input.opacity && ImGui::BeginPopup("chat_opacity")) {
     ImGui::SetNextItemWidth(120.0f);
     ImGui::SliderFloat("Opacity", input.opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity, "%.2f");
+    note_slider_box("Opacity", 120.0f);
     ImGui::EndPopup();
   }
 
