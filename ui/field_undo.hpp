@@ -8,10 +8,11 @@
 // the end of the text, and the toolkit ends the program. So one rule, installed with the toolkit's
 // context, holds for every box whichever widget draws it (the program's own fields, a slider's or a
 // drag field's box, a direct InputText):
-//   - at the end of the frame in which a box no longer holds the keyboard, its record is taken out of
-//     the toolkit's state and kept aside with the text the box left: no box that does not hold the
-//     keyboard carries a record, so the keys of the frame in which it takes the keyboard back act on
-//     an empty one;
+//   - at the end of the first frame in which a box no longer holds the keyboard, its record is taken
+//     out of the toolkit's state and kept aside with the text the box left: no box that does not hold
+//     the keyboard carries a record, so the keys of the frame in which it takes the keyboard back act
+//     on an empty one; and its view of the text starts again from the text's start, so that a text
+//     shorter than the one it left is not shown scrolled out of the box;
 //   - at the end of the frame in which the same box takes the keyboard again, the record kept aside
 //     goes back in front of what that frame recorded when the box went on from the very text it left,
 //     so a box keeps its history when it takes the keyboard back; otherwise it is dropped.

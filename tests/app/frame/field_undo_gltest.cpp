@@ -32,12 +32,12 @@
 namespace kavra::app {
 namespace {
 
-class FieldUndo;
+class TextBoxes;
 
 struct Case {
   const char* name;
   // Brings the field to the state the case is about, holding the keyboard.
-  std::function<void(FieldUndo&)> reach;
+  std::function<void(TextBoxes&)> reach;
   const char* label;
   // The text the widget holds for the box.
   std::function<std::string(App&)> text;
@@ -50,10 +50,11 @@ struct Case {
   std::size_t shows = 12;
 };
 
-class FieldUndo : public testing::SessionAppGlTest, public ::testing::WithParamInterface<Case> {
+// The game at 1280 × 800, played through whole frames.
+class TextBoxes : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    SessionAppGlTest::SetUp();
+    testing::SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 800));
   }
@@ -140,19 +141,19 @@ std::string held_in_box(App& app) {
   return text;
 }
 
-void open_layouts_name(FieldUndo& t) {
+void open_layouts_name(TextBoxes& t) {
   t.driver().click("Layouts");
   t.driver().frame();
   t.driver().click("layout_preset_name");
 }
 
-void open_vip_name(FieldUndo& t) {
+void open_vip_name(TextBoxes& t) {
   t.app().game_lists.vip.add_vip_name = std::string();
   t.driver().frame(2);
   t.driver().click("add_vip_name");
 }
 
-void open_npc_line(FieldUndo& t) {
+void open_npc_line(TextBoxes& t) {
   net::CreatureInfo npc;
   npc.name = "Ferrin";
   npc.position = {6, 5, 7};
@@ -162,7 +163,7 @@ void open_npc_line(FieldUndo& t) {
 }
 
 // Lena beside the player, greeted, with her shop open: an apple at 7 gold.
-void open_lena_shop(FieldUndo& t) {
+void open_lena_shop(TextBoxes& t) {
   net::CreatureInfo lena;
   lena.id = 0x40000101;
   lena.name = "Lena";
@@ -179,7 +180,7 @@ void open_lena_shop(FieldUndo& t) {
 
 // A value the slider or drag field `label` changes, put in and ended with Enter (or, where Enter
 // answers the dialog, with a click on `elsewhere`); the widget then shows its value as `shown`.
-void put_in(FieldUndo& t, std::string_view label, std::string_view value, std::string_view shown,
+void put_in(TextBoxes& t, std::string_view label, std::string_view value, std::string_view shown,
             std::string_view elsewhere = {}) {
   t.type(value);
   if (elsewhere.empty()) {
@@ -194,7 +195,7 @@ void put_in(FieldUndo& t, std::string_view label, std::string_view value, std::s
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"the_layout_name_after_a_layout_was_saved",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_layouts_name(t);
          t.type("north");
          t.press(SDL_SCANCODE_RETURN);
@@ -205,7 +206,7 @@ const std::vector<Case>& cases() {
        },
        "layout_preset_name", held_layout_name, "name", "x"},
       {"the_layout_name_after_a_paste_past_its_limit",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_layouts_name(t);
          t.type("ab");
          t.press(SDL_SCANCODE_HOME);
@@ -213,7 +214,7 @@ const std::vector<Case>& cases() {
        },
        "layout_preset_name", held_layout_name, "name", std::string(30, 'q') + "ab"},
       {"the_vip_name_of_the_dialog_opened_again",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_vip_name(t);
          t.type("Zed");
          t.press(SDL_SCANCODE_RETURN);
@@ -222,14 +223,14 @@ const std::vector<Case>& cases() {
        },
        "add_vip_name", held_vip_name, "", "x"},
       {"the_vip_name_after_a_paste_past_its_limit",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_vip_name(t);
          t.type("ab");
          t.paste(std::string(40, 'q'));
        },
        "add_vip_name", held_vip_name, "", "ab" + std::string(28, 'q')},
       {"the_npc_line_after_a_line_was_said",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_npc_line(t);
          t.type("hi");
          t.press(SDL_SCANCODE_RETURN);
@@ -238,7 +239,7 @@ const std::vector<Case>& cases() {
        },
        "npc_chat", held_npc_line, "", "x"},
       {"the_chat_line_after_a_line_was_said",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          t.press(SDL_SCANCODE_RETURN);
          t.type("hello");
          t.press(SDL_SCANCODE_RETURN);
@@ -246,7 +247,7 @@ const std::vector<Case>& cases() {
        },
        "chat_draft", held_chat_line, "", "x"},
       {"the_shop_search_cleared_by_its_button",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_lena_shop(t);
          t.driver().click("npc_shop_search");
          t.type("ham");
@@ -256,7 +257,7 @@ const std::vector<Case>& cases() {
        },
        "npc_shop_search", held_npc_search, "Search items", "x"},
       {"a_side_windows_opacity_rounded",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          ASSERT_NO_FATAL_FAILURE(t.right_click_title_bar(ui::kHotkeysWindow));
          t.ctrl_click("Opacity");
          ASSERT_NO_FATAL_FAILURE(put_in(t, "Opacity", "0.5555555555", "0.556"));
@@ -264,7 +265,7 @@ const std::vector<Case>& cases() {
        },
        "Opacity", held_in_box, "", "0.5567", "7"},
       {"the_chats_opacity_rounded",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          ASSERT_NO_FATAL_FAILURE(t.right_click_title_bar(ui::kChatWindow));
          t.ctrl_click("Opacity");
          ASSERT_NO_FATAL_FAILURE(put_in(t, "Opacity", "0.5555555555", "0.56"));
@@ -272,7 +273,7 @@ const std::vector<Case>& cases() {
        },
        "Opacity", held_in_box, "", "0.567", "7"},
       {"an_npc_shops_amount_clamped",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_lena_shop(t);
          t.driver().click("amount 0");
          t.driver().frame();
@@ -282,7 +283,7 @@ const std::vector<Case>& cases() {
        },
        "amount 0", held_in_box, "", "100007", "7", 5},
       {"the_move_count_slider_clamped",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          MoveCountPrompt prompt;
          prompt.amount_text = "40";
          prompt.from = net::ItemLocation::container(0, 0);
@@ -302,7 +303,7 @@ const std::vector<Case>& cases() {
        },
        "move_amount_slider", held_in_box, "", "7", "7"},
       {"the_markets_duration_clamped",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          t.session().events.send(
              net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
          t.driver().frame(3);
@@ -318,6 +319,8 @@ const std::vector<Case>& cases() {
   };
   return all;
 }
+
+class FieldUndo : public TextBoxes, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(FieldUndo, undo_and_redo_never_act_on_text_the_program_changed) {
   const Case& c = GetParam();
@@ -341,6 +344,64 @@ TEST_P(FieldUndo, undo_and_redo_never_act_on_text_the_program_changed) {
   }
   EXPECT_EQ(c.text(app()), c.expected);
 }
+
+// A box that takes the keyboard back with the text it left goes on with its history, also with a
+// letter typed in the very frame it is clicked.
+struct KeptHistory {
+  const char* name;
+  // Brings the box on the screen, empty.
+  std::function<void(TextBoxes&)> open;
+  const char* label;
+  std::function<std::string(App&)> text;
+};
+
+class KeptHistoryBoxes : public TextBoxes, public ::testing::WithParamInterface<KeptHistory> {};
+
+TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_history) {
+  const KeptHistory& box = GetParam();
+  ASSERT_NO_FATAL_FAILURE(box.open(*this));
+  driver().click(box.label);
+  type("ab");
+  ASSERT_EQ(box.text(app()), "ab");
+  // A click just below the box, in its window, takes the keyboard away.
+  const test::WidgetRect rect = driver().widget(box.label);
+  driver().click_at(ImVec2(rect.min.x + 2.0f, rect.max.y + 3.0f));
+  driver().frame(2);
+  ASSERT_FALSE(active(box.label)) << "the click took the keyboard away";
+
+  // Taken back with a click, and "c" typed as the button goes down.
+  driver().move_pointer(rect.centre().x, rect.centre().y);
+  driver().frame();
+  driver().pointer_down();
+  driver().type_text("c");
+  driver().frame();
+  driver().pointer_up();
+  driver().frame(2);
+  ASSERT_TRUE(active(box.label));
+  EXPECT_EQ(box.text(app()), "abc");
+  for (const auto& [scancode, after] : std::vector<std::pair<int, std::string>>{
+           {SDL_SCANCODE_Z, "ab"}, {SDL_SCANCODE_Z, "a"}, {SDL_SCANCODE_Y, "ab"}, {SDL_SCANCODE_Y, "abc"},
+           {SDL_SCANCODE_Z, "ab"}}) {
+    press(scancode, {.ctrl = true});
+    EXPECT_EQ(box.text(app()), after);
+    EXPECT_EQ(drawn_in(box.label), after);
+  }
+  type("d");
+  EXPECT_EQ(box.text(app()), "abd");
+  press(SDL_SCANCODE_Y, {.ctrl = true});
+  EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, KeptHistoryBoxes,
+                         ::testing::Values(KeptHistory{"the_shop_search", open_lena_shop, "npc_shop_search",
+                                                       held_npc_search},
+                                           KeptHistory{"the_vip_name",
+                                                       [](TextBoxes& t) {
+                                                         t.app().game_lists.vip.add_vip_name = std::string();
+                                                         t.driver().frame(2);
+                                                       },
+                                                       "add_vip_name", held_vip_name}),
+                         [](const ::testing::TestParamInfo<KeptHistory>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldUndo, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
