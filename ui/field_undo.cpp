@@ -54,8 +54,7 @@ std::span<const ImWchar> state_text(const ImGuiInputTextState& state) {
 
 // Whether the record of `state` began from `text`: its steps undone in turn, from the newest, turn the
 // state's text into `text`. A step that does not fit the text it is undone on tells that it did not.
-bool record_began_from(const ImGuiInputTextState& state, std::span<const ImWchar> text,
-                       std::vector<ImWchar>& scratch) {
+bool record_began_from(const ImGuiInputTextState& state, std::span<const ImWchar> text, std::vector<ImWchar>& scratch) {
   const std::span<const ImWchar> now = state_text(state);
   scratch.assign(now.begin(), now.end());
   const UndoState& undo = state.Stb.undostate;

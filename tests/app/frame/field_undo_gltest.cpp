@@ -136,8 +136,8 @@ std::string held_npc_search(App& app) { return app.interaction.npc_windows.at(0)
 std::string held_in_box(App& app) {
   const ImGuiInputTextState& state = app.ui_context->imgui->InputTextState;
   std::string text(static_cast<std::size_t>(state.CurLenW) * 4 + 1, '\0');
-  text.resize(static_cast<std::size_t>(ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), state.TextW.Data,
-                                                       state.TextW.Data + state.CurLenW)));
+  text.resize(static_cast<std::size_t>(
+      ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), state.TextW.Data, state.TextW.Data + state.CurLenW)));
   return text;
 }
 
@@ -379,9 +379,11 @@ TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_
   driver().frame(2);
   ASSERT_TRUE(active(box.label));
   EXPECT_EQ(box.text(app()), "abc");
-  for (const auto& [scancode, after] : std::vector<std::pair<int, std::string>>{
-           {SDL_SCANCODE_Z, "ab"}, {SDL_SCANCODE_Z, "a"}, {SDL_SCANCODE_Y, "ab"}, {SDL_SCANCODE_Y, "abc"},
-           {SDL_SCANCODE_Z, "ab"}}) {
+  for (const auto& [scancode, after] : std::vector<std::pair<int, std::string>>{{SDL_SCANCODE_Z, "ab"},
+                                                                                {SDL_SCANCODE_Z, "a"},
+                                                                                {SDL_SCANCODE_Y, "ab"},
+                                                                                {SDL_SCANCODE_Y, "abc"},
+                                                                                {SDL_SCANCODE_Z, "ab"}}) {
     press(scancode, {.ctrl = true});
     EXPECT_EQ(box.text(app()), after);
     EXPECT_EQ(drawn_in(box.label), after);
@@ -392,16 +394,16 @@ TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_
   EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, KeptHistoryBoxes,
-                         ::testing::Values(KeptHistory{"the_shop_search", open_lena_shop, "npc_shop_search",
-                                                       held_npc_search},
-                                           KeptHistory{"the_vip_name",
-                                                       [](TextBoxes& t) {
-                                                         t.app().game_lists.vip.add_vip_name = std::string();
-                                                         t.driver().frame(2);
-                                                       },
-                                                       "add_vip_name", held_vip_name}),
-                         [](const ::testing::TestParamInfo<KeptHistory>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, KeptHistoryBoxes,
+    ::testing::Values(KeptHistory{"the_shop_search", open_lena_shop, "npc_shop_search", held_npc_search},
+                      KeptHistory{"the_vip_name",
+                                  [](TextBoxes& t) {
+                                    t.app().game_lists.vip.add_vip_name = std::string();
+                                    t.driver().frame(2);
+                                  },
+                                  "add_vip_name", held_vip_name}),
+    [](const ::testing::TestParamInfo<KeptHistory>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldUndo, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
