@@ -82,9 +82,9 @@ TEST_F(BoxUndoRule, the_same_text_taken_back_keeps_its_history_behind_the_keys_o
   window.driver.click("elsewhere");
   ASSERT_NO_FATAL_FAILURE(click_box_typing("c"));
   EXPECT_EQ(text, "abc");
-  for (const auto& [scancode, after] : {std::pair{SDL_SCANCODE_Z, "ab"}, std::pair{SDL_SCANCODE_Z, "a"},
-                                        std::pair{SDL_SCANCODE_Z, ""}, std::pair{SDL_SCANCODE_Y, "a"},
-                                        std::pair{SDL_SCANCODE_Y, "ab"}, std::pair{SDL_SCANCODE_Y, "abc"}}) {
+  for (const auto& [scancode, after] :
+       {std::pair{SDL_SCANCODE_Z, "ab"}, std::pair{SDL_SCANCODE_Z, "a"}, std::pair{SDL_SCANCODE_Z, ""},
+        std::pair{SDL_SCANCODE_Y, "a"}, std::pair{SDL_SCANCODE_Y, "ab"}, std::pair{SDL_SCANCODE_Y, "abc"}}) {
     ctrl(scancode);
     EXPECT_EQ(text, after);
   }
