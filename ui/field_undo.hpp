@@ -1,23 +1,38 @@
 #pragma once
-// Keeping a text field's undo record in step with its text.
+// Keeping a text box's undo record in step with its text.
 //
-// The toolkit records a field's own edits by position, and keeps that record (with the cursor) when
-// the field takes the keyboard again. It is told of no other change: a text that a field's rule, its
-// byte limit or the program put in its place leaves the record pointing at text that is gone, and an
-// undo or redo then acts on positions past the end. So wherever the program changes a field's text,
-// the record starts again from the new text:
-//   forget_stale_undo     before a field is drawn, for a text the program changed while the field
-//                         did not hold the keyboard (cleared after a send, filled by a button);
-//   forget_undo_if_rewritten  at the end of a field's callback that may change the toolkit's buffer.
+// The toolkit edits text in one state that every box shares. It records a box's edits by position
+// and, when the same box takes the keyboard again, goes on with that record (and the cursor) though
+// the widget may have put another text in since: a slider's box shows its value rounded, an amount
+// its value clamped, a line is cleared once said. An undo or redo would then act on positions past
+// the end of the text, and the toolkit ends the program. So one rule, installed with the toolkit's
+// context, holds for every box whichever widget draws it (the program's own fields, a slider's or a
+// drag field's box, a direct InputText):
+//   - at the end of the first frame in which a box no longer holds the keyboard, its record is taken
+//     out of the toolkit's state and kept aside with the text the box left: no box that does not hold
+//     the keyboard carries a record, so the keys of the frame in which it takes the keyboard back act
+//     on an empty one; and its view of the text starts again from the text's start, so that a text
+//     shorter than the one it left is not shown scrolled out of the box;
+//   - at the end of the frame in which the same box takes the keyboard again, the record kept aside
+//     goes back in front of what that frame recorded when the box went on from the very text it left,
+//     so a box keeps its history when it takes the keyboard back; otherwise it is dropped.
+// A password box's text and record are never kept aside.
+//
+// Beyond that rule, wherever the program changes the text of a box that holds the keyboard, the record
+// starts again from the new text (forget_undo_if_rewritten, at the end of the box's callback; and
+// forget_undo where a boxed field puts a text the caller changed into the toolkit's copy).
 // On the UI thread, inside the toolkit's frame.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string_view>
 
-struct ImGuiInputTextState;
-
 namespace kavra::ui {
+
+// Installs the rule above on `context`, once, as the context is made. The rule's memory lives as long
+// as the context.
+void keep_box_undo_in_step(ImGuiContext& context);
 
 // The record starts again from the state's text, which the toolkit keeps as it is.
 void forget_undo(ImGuiInputTextState& state);
@@ -26,12 +41,13 @@ void forget_undo(ImGuiInputTextState& state);
 // allocating, since fields ask in every frame.
 bool holds_text(const ImGuiInputTextState& state, std::string_view text);
 
-// `field` is the id of the text field about to be drawn (ImGui::GetID of its label) and `text` the
-// text the program hands it. When the toolkit's kept state is that field's, the field does not hold
-// the keyboard, and the kept text is not `text`, the record is forgotten.
-void forget_stale_undo(ImGuiID field, std::string_view text);
-
 // In a field's callback, after it may have changed the buffer: when it did, the record is forgotten.
 void forget_undo_if_rewritten(const ImGuiInputTextCallbackData& data);
+
+// `kept`, a record that ended at the text from which `now` began, goes in front of `now`: its undo
+// steps before those of `now`, as many of its newest as there is room for beside them. When `now`
+// holds nothing, `kept` comes back whole, its redo steps too; otherwise `now`'s redo steps stay, as a
+// new edit ends what could be redone before it. Exposed for its tests.
+void put_kept_undo_in_front(ImStb::StbUndoState& now, const ImStb::StbUndoState& kept);
 
 }  // namespace kavra::ui

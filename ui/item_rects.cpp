@@ -24,6 +24,11 @@ void note_item(std::string_view label) {
   g_sink->item(ImGui::GetItemID(), label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+void note_item_part(std::string_view label, const ImVec2& min, const ImVec2& max) {
+  if (g_sink == nullptr || ImGui::GetCurrentContext() == nullptr) return;
+  g_sink->item(ImGui::GetItemID(), label, min, max);
+}
+
 void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max) {
   if (g_sink != nullptr) g_sink->item(0, label, min, max);
 }
@@ -32,6 +37,7 @@ void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max) {
 
 bool item_rects_wanted() { return false; }
 void note_item(std::string_view) {}
+void note_item_part(std::string_view, const ImVec2&, const ImVec2&) {}
 void note_rect(std::string_view, const ImVec2&, const ImVec2&) {}
 
 #endif

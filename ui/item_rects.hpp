@@ -12,6 +12,9 @@ namespace kavra::ui {
 
 // Reports the toolkit's last item under `label`.
 void note_item(std::string_view label);
+// Reports the toolkit's last item under `label` with the part of its rectangle from `min` to `max`
+// (a slider's box without the label beside it).
+void note_item_part(std::string_view label, const ImVec2& min, const ImVec2& max);
 // Reports a rectangle that is not a toolkit item (a window, painted text) under `label`, id 0.
 void note_rect(std::string_view label, const ImVec2& min, const ImVec2& max);
 

@@ -102,7 +102,6 @@ void draw_save_layout_as_row(std::string& name_input, bool& text_focus, const La
   char buffer[kNameBufferSize];
   copy_to_buffer(name_input, buffer);
   ImGui::SetNextItemWidth(kNameBoxWidth);
-  forget_stale_undo(ImGui::GetID("##layout_preset_name"), name_input);
   const bool enter = ImGui::InputTextWithHint("##layout_preset_name", "name", buffer, sizeof buffer,
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
                                               limit_name_length);

@@ -221,7 +221,6 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     // on that copy as it is edited, so what it shows is what `text` holds.
     FieldLimits limits{max_bytes, &rule};
     const ImGuiID field = ImGui::GetID("##field");
-    forget_stale_undo(field, text);
     put_in_held_text(field, text);
     ImGui::InputTextWithHint("##field", hint_text.data(), &text,
                              ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways, hold_edit, &limits);

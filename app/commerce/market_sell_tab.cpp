@@ -236,6 +236,7 @@ void offer_form(MarketBody& body) {
     if (ImGui::SliderInt("##market_duration", &days, 1, 30, "%d days", ImGuiSliderFlags_AlwaysClamp)) {
       state.duration_days = static_cast<std::uint8_t>(std::clamp(days, 1, 30));
     }
+    ui::note_item("market_duration");
     ImGui::SameLine(0, 12);
     {
       const ui::ScopedTextSize sized(12);

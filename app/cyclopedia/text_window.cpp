@@ -15,7 +15,6 @@
 
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "net/client.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
@@ -149,7 +148,6 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
         state.focus_pending = false;
       }
       InsertRoom room{limit, ImGui::GetID("##text_window_text"), std::nullopt, false};
-      ui::forget_stale_undo(ImGui::GetID("##text_window_text"), state.text);
       ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_CallbackCharFilter,
                                 limit_insertion, &room);
     } else {

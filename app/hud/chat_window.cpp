@@ -15,9 +15,9 @@
 
 #include "app/hud/chat_input.hpp"
 #include "app/hud/chat_model.hpp"
+#include "app/hud/side_window.hpp"
 #include "core/text.hpp"
 #include "ui/disabled_scope.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
@@ -85,7 +85,6 @@ int limit_chars(ImGuiInputTextCallbackData* data) {
 
 bool limited_field(const char* id, std::string& text, ImGuiInputTextFlags flags) {
   CharLimit limit{core::char_count(text), k_dialog_name_limit};
-  ui::forget_stale_undo(ImGui::GetID(id), text);
   return ImGui::InputText(id, &text, flags | ImGuiInputTextFlags_CallbackCharFilter, limit_chars, &limit);
 }
 
@@ -486,7 +485,6 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const LineCursorKeys keys;
     LineCursorCall cursor{focus_arrives, kept_line_cursor(storage, keys), std::nullopt};
-    ui::forget_stale_undo(ImGui::GetID("##chat_draft"), chat.draft);
     ImGui::InputText("##chat_draft", &chat.draft, ImGuiInputTextFlags_CallbackAlways, follow_line_cursor, &cursor);
     if (cursor.now) keep_line_cursor(storage, keys, *cursor.now);
   }
@@ -534,6 +532,7 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
   if (input.opacity && ImGui::BeginPopup("chat_opacity")) {
     ImGui::SetNextItemWidth(120.0f);
     ImGui::SliderFloat("Opacity", input.opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity, "%.2f");
+    note_slider_box("Opacity", 120.0f);
     ImGui::EndPopup();
   }
 

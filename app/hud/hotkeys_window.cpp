@@ -5,7 +5,6 @@
 #include <imgui_stdlib.h>
 
 #include "core/log.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app::hud {
@@ -40,7 +39,6 @@ void draw_hotkeys_body(ui::HotkeyBar& hotkeys, bool& field_focused) {
       ui::note_item(label + " send");
       ImGui::SameLine();
       ImGui::SetNextItemWidth(-1.0f);
-      ui::forget_stale_undo(ImGui::GetID("##text"), hotkeys[slot].text);
       ImGui::InputTextWithHint("##text", "unbound", &hotkeys[slot].text);
       ui::note_item(label + " text");
       if (ImGui::IsItemActivated()) log::info("kavra_app", "hotkeys window: the {} text has the keyboard", label);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_room.hpp"
 
@@ -113,8 +114,15 @@ void end_side_window(const SideWindowGeometry& geometry, bool close_requested) {
   if (close_requested) geometry.open = false;
 }
 
+void note_slider_box(std::string_view name, float width) {
+  const ImVec2 min = ImGui::GetItemRectMin();
+  ui::note_item_part(name, min, ImVec2(min.x + width, ImGui::GetItemRectMax().y));
+}
+
 void draw_opacity_menu(float& opacity) {
+  const float width = ImGui::CalcItemWidth();
   ImGui::SliderFloat("Opacity", &opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity);
+  note_slider_box("Opacity", width);
 }
 
 }  // namespace kavra::app::hud

@@ -66,5 +66,8 @@ void end_side_window(const SideWindowGeometry& geometry, bool close_requested);
 // The right-click menu of a side window's title bar: one "Opacity" slider over 0.2 … 1.0. Call
 // between BeginPopup and EndPopup.
 void draw_opacity_menu(float& opacity);
+// Notes the box of the slider just drawn, `width` wide, under `name` for the tests' registry: the
+// rectangle of the item holds its label too.
+void note_slider_box(std::string_view name, float width);
 
 }  // namespace kavra::app::hud

@@ -14,7 +14,6 @@
 #include "app/screens/name_suggester.hpp"
 #include "app/screens/screen_style.hpp"
 #include "ui/disabled_scope.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
@@ -124,7 +123,6 @@ void draw_create_character_form(CharacterScreen& screen, const UiFonts& fonts, s
     }
     NameLimit limit{name_id, code_points(form.name), std::nullopt};
     ImGui::SetNextItemWidth(288.0f - spacing);
-    ui::forget_stale_undo(ImGui::GetID("##character_name"), form.name);
     ImGui::InputText("##character_name", &form.name, ImGuiInputTextFlags_CallbackCharFilter, limit_name, &limit);
     ui::note_item("##character_name");
     field_id = ImGui::GetItemID();

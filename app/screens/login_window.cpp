@@ -13,7 +13,6 @@
 
 #include "app/screens/screen_style.hpp"
 #include "ui/disabled_scope.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
@@ -70,7 +69,6 @@ int grow_secret(ImGuiInputTextCallbackData* data) {
 }
 
 bool secret_field(const char* label, std::string& text, ImGuiInputTextFlags flags) {
-  ui::forget_stale_undo(ImGui::GetID(label), text);
   return ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                           grow_secret, &text);
 }
@@ -185,7 +183,6 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
       form.focused_once = true;
     }
     ImGui::SetNextItemWidth(k_login_width);
-    ui::forget_stale_undo(ImGui::GetID("##email"), form.email);
     ImGui::InputText("##email", &form.email);
     ui::note_item("##email");
     submit = enter_submits(focus_asked) || submit;

@@ -10,6 +10,7 @@
 
 #include "core/fatal.hpp"
 #include "ui/builtin_fonts.hpp"
+#include "ui/field_undo.hpp"
 #include "ui/toolkit_input.hpp"
 #include "ui/window_text.hpp"
 
@@ -57,6 +58,9 @@ SharedUiContext make_ui_context() {
   // A click without movement on a drag field (the shop's amounts) starts typing into it, as a drag
   // still changes the value; the toolkit would ask for a double click.
   io.ConfigDragClickToInputText = true;
+  // Every text box the toolkit edits, whichever widget draws it, keeps its undo record in step with
+  // its text.
+  ui::keep_box_undo_in_step(*context->imgui);
 
   context->fonts = add_ui_fonts(io);
   return context;

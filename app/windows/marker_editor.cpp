@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "ui/field_undo.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/window_front.hpp"
@@ -62,7 +61,6 @@ void marker_editor_body(MarkerEditorState& state, std::span<const ui::IconTextur
   icon_row(state, icons);
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ImGui::SetNextItemWidth(220.0f);
-  ui::forget_stale_undo(ImGui::GetID("##marker_description"), state.description);
   ImGui::InputTextWithHint("##marker_description", "Description", state.description.data(),
                            state.description.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_marker_text,
                            &state.description);

@@ -10,7 +10,6 @@
 #include "app/frame/frame_collections.hpp"
 #include "app/hud/hud_widgets.hpp"
 #include "app/windows/modal_dialogs.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
@@ -55,7 +54,6 @@ void amount_control(MoveCountPrompt& prompt) {
     ui::ask_keyboard(ImGui::GetID("##move_amount"));
     prompt.focus_done = true;
   }
-  ui::forget_stale_undo(ImGui::GetID("##move_amount"), prompt.amount_text);
   const bool text_changed = ImGui::InputText(
       "##move_amount", prompt.amount_text.data(), prompt.amount_text.capacity() + 1,
       ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackResize, grow_text, &prompt.amount_text);

@@ -16,7 +16,6 @@
 #include "app/windows/modal_dialogs.hpp"
 #include "core/log.hpp"
 #include "ui/disabled_scope.hpp"
-#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
@@ -96,7 +95,6 @@ void tab_row(NpcShop& shop) {
 
 void search_row(NpcShop& shop) {
   ImGui::SetNextItemWidth(std::min(k_search_width, ImGui::GetContentRegionAvail().x));
-  ui::forget_stale_undo(ImGui::GetID("##npc_shop_search"), shop.search);
   ImGui::InputTextWithHint("##npc_shop_search", "Search items", &shop.search);
   ui::note_item("npc_shop_search");
   if (shop.search.empty()) return;
@@ -195,7 +193,6 @@ void chat_row(NpcShopContext& context, NpcWindow& window) {
     ui::ask_keyboard(ImGui::GetID("##npc_chat"));
     window.focus_requested = false;
   }
-  ui::forget_stale_undo(ImGui::GetID("##npc_chat"), window.input);
   const bool entered = ImGui::InputText("##npc_chat", &window.input, ImGuiInputTextFlags_EnterReturnsTrue);
   ui::note_item("npc_chat");
   if (ImGui::IsItemActivated())

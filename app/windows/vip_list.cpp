@@ -191,7 +191,6 @@ void add_vip_window_body(std::string& name, AddVipOutputs& out) {
   ImGui::TextUnformatted("Name:");
   // The player opened the window to type a name: the field takes the keyboard at once.
   if (ImGui::IsWindowAppearing()) ui::ask_keyboard(ImGui::GetID("##add_vip_name"));
-  ui::forget_stale_undo(ImGui::GetID("##add_vip_name"), name);
   const bool entered = ImGui::InputText(
       "##add_vip_name", name.data(), name.capacity() + 1,
       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,

@@ -1,6 +1,7 @@
 #include "tests/support/toolkit_gl.hpp"
 
 #include "app/shell/ui_setup.hpp"
+#include "ui/field_undo.hpp"
 
 namespace kavra::test {
 
@@ -21,6 +22,8 @@ void ToolkitGlTest::start(std::uint32_t w, std::uint32_t h, Fonts fonts) {
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
   io.DeltaTime = 1.0f / 60.0f;
+  // As the program's context has it.
+  ui::keep_box_undo_in_step(*imgui);
   if (fonts == Fonts::Program) {
     app::add_ui_fonts(io);
   } else {

@@ -1,8 +1,12 @@
-// Undo and redo in text fields whose text the program changed: the layout name cleared once the
-// layout is saved, the VIP name of a dialog opened again, the NPC's line and the chat line cleared
-// once said, and text pasted past a field's limit. Whole frames of an application state in the game at
-// 1280 × 800, keys as SDL events; after every stroke the program runs on, the field holds the
-// keyboard, and what it draws is the text the program holds for it.
+// Undo and redo in text boxes whose text the program or the widget changed since the box last held
+// the keyboard: the layout name cleared once the layout is saved, the VIP name of a dialog opened
+// again, the NPC's line and the chat line cleared once said, the shop's search cleared by its button,
+// text pasted past a field's limit; and the boxes the toolkit's own widgets open: the side windows'
+// and the chat's opacity sliders (a value rounded), an NPC shop's amount (a value clamped), the
+// move-count slider and the Market's duration slider (values clamped). Whole frames of an application
+// state in the game at 1280 × 800, keys and clicks as SDL events; after every stroke the program runs
+// on, the box holds the keyboard, and what it draws is the text the widget holds for it. And a box
+// that takes the keyboard back with the text it left keeps its history.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,32 +21,40 @@
 #include "app/frame/frame_update.hpp"
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
+#include "net/events.hpp"
+#include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/support/clipboard_turn.hpp"
 #include "tests/support/drawn_text.hpp"
 #include "tests/support/ui_driver.hpp"
+#include "ui/layout_ops.hpp"
 
 namespace kavra::app {
 namespace {
 
-class FieldUndo;
+class TextBoxes;
 
 struct Case {
   const char* name;
   // Brings the field to the state the case is about, holding the keyboard.
-  std::function<void(FieldUndo&)> reach;
+  std::function<void(TextBoxes&)> reach;
   const char* label;
-  // The text the program holds for the field.
-  std::function<const std::string&(App&)> text;
+  // The text the widget holds for the box.
+  std::function<std::string(App&)> text;
   // What an empty field shows instead.
   const char* hint;
   std::string expected;
+  // Typed last, once undo and redo are done.
+  std::string typed = "x";
+  // The characters the box shows whole; of a longer text it shows a part.
+  std::size_t shows = 12;
 };
 
-class FieldUndo : public testing::SessionAppGlTest, public ::testing::WithParamInterface<Case> {
+// The game at 1280 × 800, played through whole frames.
+class TextBoxes : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
-    SessionAppGlTest::SetUp();
+    testing::SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 800));
   }
@@ -55,14 +67,30 @@ class FieldUndo : public testing::SessionAppGlTest, public ::testing::WithParamI
     driver().press_key(scancode, modifiers);
     driver().frame(2);
   }
+  // The toolkit takes one press of a key a frame: a repeated character waits for the next one.
   void type(std::string_view text) {
     driver().type_text(text);
-    driver().frame(2);
+    driver().frame(static_cast<int>(text.size()) + 2);
   }
   void paste(const std::string& text) {
     SDL_SetClipboardText(text.c_str());
     press(SDL_SCANCODE_V, {.ctrl = true});
   }
+  // A click on the widget with Ctrl held: a slider becomes a text box.
+  void ctrl_click(std::string_view label) {
+    driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+    driver().click(label);
+    driver().key_up(SDL_SCANCODE_LCTRL);
+    driver().frame(2);
+  }
+  // A right click on the title bar of the side window `id_source`, which opens its menu.
+  void right_click_title_bar(std::string_view id_source) {
+    const ImGuiWindow* window = shown_window(id_source);
+    ASSERT_NE(window, nullptr) << id_source;
+    driver().click_at(ImVec2(window->Pos.x + 40.0f, window->Pos.y + 8.0f), 1);
+    driver().frame(2);
+  }
+  net::SessionChannels& session() { return *session_; }
 
   // The text drawn in the last frame inside the widget `label`, by whichever window drew there last.
   std::string drawn_in(std::string_view label) {
@@ -83,26 +111,49 @@ class FieldUndo : public testing::SessionAppGlTest, public ::testing::WithParamI
     EXPECT_LE(lines.size(), 1u) << "the field shows one line";
     return lines.empty() ? std::string() : lines.front();
   }
+
+  // The box of the case shows `held`: its hint when it is empty, a part of it when it is long.
+  void expect_shows(const Case& c, const std::string& held) {
+    const std::string drawn = drawn_in(c.label);
+    if (held.empty()) {
+      EXPECT_EQ(drawn, c.hint) << "an empty field shows its hint";
+    } else if (held.size() <= c.shows) {
+      EXPECT_EQ(drawn, held);
+    } else {
+      // A long text scrolls in its field: what shows is a part of it.
+      EXPECT_FALSE(drawn.empty());
+      EXPECT_NE(held.find(drawn), std::string::npos) << drawn << " in " << held;
+    }
+  }
 };
 
-const std::string& held_layout_name(App& app) { return screen_hud(app.screen)->layout_preset_name_input; }
-const std::string& held_vip_name(App& app) { return *app.game_lists.vip.add_vip_name; }
-const std::string& held_npc_line(App& app) { return app.interaction.npc_windows.at(0).input; }
-const std::string& held_chat_line(App& app) { return screen_hud(app.screen)->chat_state.draft; }
+std::string held_layout_name(App& app) { return screen_hud(app.screen)->layout_preset_name_input; }
+std::string held_vip_name(App& app) { return *app.game_lists.vip.add_vip_name; }
+std::string held_npc_line(App& app) { return app.interaction.npc_windows.at(0).input; }
+std::string held_chat_line(App& app) { return screen_hud(app.screen)->chat_state.draft; }
+std::string held_npc_search(App& app) { return app.interaction.npc_windows.at(0).shop->search; }
+// A slider's or a drag field's box holds its text itself: the toolkit's copy of the edited text.
+std::string held_in_box(App& app) {
+  const ImGuiInputTextState& state = app.ui_context->imgui->InputTextState;
+  std::string text(static_cast<std::size_t>(state.CurLenW) * 4 + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), state.TextW.Data, state.TextW.Data + state.CurLenW)));
+  return text;
+}
 
-void open_layouts_name(FieldUndo& t) {
+void open_layouts_name(TextBoxes& t) {
   t.driver().click("Layouts");
   t.driver().frame();
   t.driver().click("layout_preset_name");
 }
 
-void open_vip_name(FieldUndo& t) {
+void open_vip_name(TextBoxes& t) {
   t.app().game_lists.vip.add_vip_name = std::string();
   t.driver().frame(2);
   t.driver().click("add_vip_name");
 }
 
-void open_npc_line(FieldUndo& t) {
+void open_npc_line(TextBoxes& t) {
   net::CreatureInfo npc;
   npc.name = "Ferrin";
   npc.position = {6, 5, 7};
@@ -111,10 +162,40 @@ void open_npc_line(FieldUndo& t) {
   t.driver().frame(3);
 }
 
+// Lena beside the player, greeted, with her shop open: an apple at 7 gold.
+void open_lena_shop(TextBoxes& t) {
+  net::CreatureInfo lena;
+  lena.id = 0x40000101;
+  lena.name = "Lena";
+  lena.position = t.app().frame.player.position;
+  lena.position.x += 1;
+  lena.health = 100;
+  t.app().world_map.creatures.insert_or_assign(lena.id, lena);
+  t.app().interaction.creature_order.push_back(lena.id);
+  windows::open_npc_window(t.app().interaction.npc_windows, "Lena");
+  t.app().interaction.last_greeted_npc = "Lena";
+  t.session().events.send(net::ev::NpcShopOpened{{{"apple", 7, 0, 3585, 0}}, 500});
+  t.driver().frame(4);
+}
+
+// A value the slider or drag field `label` changes, put in and ended with Enter (or, where Enter
+// answers the dialog, with a click on `elsewhere`); the widget then shows its value as `shown`.
+void put_in(TextBoxes& t, std::string_view label, std::string_view value, std::string_view shown,
+            std::string_view elsewhere = {}) {
+  t.type(value);
+  if (elsewhere.empty()) {
+    t.press(SDL_SCANCODE_RETURN);
+  } else {
+    t.driver().click(elsewhere);
+  }
+  ASSERT_FALSE(t.active(label)) << "the edit is over";
+  EXPECT_EQ(test::without_blanks(t.drawn_in(label)), test::without_blanks(std::string(shown)));
+}
+
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"the_layout_name_after_a_layout_was_saved",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_layouts_name(t);
          t.type("north");
          t.press(SDL_SCANCODE_RETURN);
@@ -125,7 +206,7 @@ const std::vector<Case>& cases() {
        },
        "layout_preset_name", held_layout_name, "name", "x"},
       {"the_layout_name_after_a_paste_past_its_limit",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_layouts_name(t);
          t.type("ab");
          t.press(SDL_SCANCODE_HOME);
@@ -133,7 +214,7 @@ const std::vector<Case>& cases() {
        },
        "layout_preset_name", held_layout_name, "name", std::string(30, 'q') + "ab"},
       {"the_vip_name_of_the_dialog_opened_again",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_vip_name(t);
          t.type("Zed");
          t.press(SDL_SCANCODE_RETURN);
@@ -142,14 +223,14 @@ const std::vector<Case>& cases() {
        },
        "add_vip_name", held_vip_name, "", "x"},
       {"the_vip_name_after_a_paste_past_its_limit",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_vip_name(t);
          t.type("ab");
          t.paste(std::string(40, 'q'));
        },
        "add_vip_name", held_vip_name, "", "ab" + std::string(28, 'q')},
       {"the_npc_line_after_a_line_was_said",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          open_npc_line(t);
          t.type("hi");
          t.press(SDL_SCANCODE_RETURN);
@@ -158,50 +239,171 @@ const std::vector<Case>& cases() {
        },
        "npc_chat", held_npc_line, "", "x"},
       {"the_chat_line_after_a_line_was_said",
-       [](FieldUndo& t) {
+       [](TextBoxes& t) {
          t.press(SDL_SCANCODE_RETURN);
          t.type("hello");
          t.press(SDL_SCANCODE_RETURN);
          t.press(SDL_SCANCODE_RETURN);
        },
        "chat_draft", held_chat_line, "", "x"},
+      {"the_shop_search_cleared_by_its_button",
+       [](TextBoxes& t) {
+         open_lena_shop(t);
+         t.driver().click("npc_shop_search");
+         t.type("ham");
+         t.driver().click("Clear");
+         ASSERT_TRUE(t.app().interaction.npc_windows.at(0).shop->search.empty());
+         t.driver().click("npc_shop_search");
+       },
+       "npc_shop_search", held_npc_search, "Search items", "x"},
+      {"a_side_windows_opacity_rounded",
+       [](TextBoxes& t) {
+         ASSERT_NO_FATAL_FAILURE(t.right_click_title_bar(ui::kHotkeysWindow));
+         t.ctrl_click("Opacity");
+         ASSERT_NO_FATAL_FAILURE(put_in(t, "Opacity", "0.5555555555", "0.556"));
+         t.ctrl_click("Opacity");
+       },
+       "Opacity", held_in_box, "", "0.5567", "7"},
+      {"the_chats_opacity_rounded",
+       [](TextBoxes& t) {
+         ASSERT_NO_FATAL_FAILURE(t.right_click_title_bar(ui::kChatWindow));
+         t.ctrl_click("Opacity");
+         ASSERT_NO_FATAL_FAILURE(put_in(t, "Opacity", "0.5555555555", "0.56"));
+         t.ctrl_click("Opacity");
+       },
+       "Opacity", held_in_box, "", "0.567", "7"},
+      {"an_npc_shops_amount_clamped",
+       [](TextBoxes& t) {
+         open_lena_shop(t);
+         t.driver().click("amount 0");
+         t.driver().frame();
+         ASSERT_NO_FATAL_FAILURE(put_in(t, "amount 0", "99999999999", "10000"));
+         t.driver().click("amount 0");
+         t.driver().frame();
+       },
+       "amount 0", held_in_box, "", "100007", "7", 5},
+      {"the_move_count_slider_clamped",
+       [](TextBoxes& t) {
+         MoveCountPrompt prompt;
+         prompt.amount_text = "40";
+         prompt.from = net::ItemLocation::container(0, 0);
+         prompt.to = net::ItemLocation::container(0, 1);
+         prompt.item_id = 101;
+         prompt.stack_count = 40;
+         prompt.amount = 40;
+         t.app().interaction.move_count_prompt = prompt;
+         t.driver().frame(3);
+         t.ctrl_click("move_amount_slider");
+         // Enter would answer the dialog: a click beside the box ends the edit (and the amount's
+         // field takes the keyboard back).
+         ASSERT_NO_FATAL_FAILURE(put_in(t, "move_amount_slider", "999", "", "Move Objects"));
+         ASSERT_TRUE(t.app().interaction.move_count_prompt.has_value());
+         EXPECT_EQ(t.app().interaction.move_count_prompt->amount, 40);
+         t.ctrl_click("move_amount_slider");
+       },
+       "move_amount_slider", held_in_box, "", "7", "7"},
+      {"the_markets_duration_clamped",
+       [](TextBoxes& t) {
+         t.session().events.send(
+             net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
+         t.driver().frame(3);
+         ASSERT_TRUE(t.app().market.has_value());
+         t.driver().click("Sell");
+         t.driver().click("depot 0");
+         t.driver().frame(2);
+         t.ctrl_click("market_duration");
+         ASSERT_NO_FATAL_FAILURE(put_in(t, "market_duration", "45", "30 days"));
+         t.ctrl_click("market_duration");
+       },
+       "market_duration", held_in_box, "", "307", "7"},
   };
   return all;
 }
 
+class FieldUndo : public TextBoxes, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(FieldUndo, undo_and_redo_never_act_on_text_the_program_changed) {
-  const ui::KeyModifiers ctrl{.ctrl = true};
   const Case& c = GetParam();
-  {
-    ASSERT_NO_FATAL_FAILURE(c.reach(*this));
-    ASSERT_TRUE(active(c.label)) << "the field holds the keyboard";
-    const std::string before = c.text(app());
-    for (const int scancode : {SDL_SCANCODE_Z, SDL_SCANCODE_Z, SDL_SCANCODE_Y, SDL_SCANCODE_Y, SDL_SCANCODE_UNKNOWN}) {
-      SCOPED_TRACE(scancode == SDL_SCANCODE_Z ? "undo" : scancode == SDL_SCANCODE_Y ? "redo" : "x");
-      if (scancode == SDL_SCANCODE_UNKNOWN) {
-        type("x");
-      } else {
-        press(scancode, ctrl);
-      }
-      ASSERT_TRUE(active(c.label)) << "the field still holds the keyboard";
-      const std::string& held = c.text(app());
-      const std::string drawn = drawn_in(c.label);
-      if (held.empty()) {
-        EXPECT_EQ(drawn, c.hint) << "an empty field shows its hint";
-      } else if (held.size() <= 12) {
-        EXPECT_EQ(drawn, held);
-      } else {
-        // A long text scrolls in its field: what shows is a part of it.
-        EXPECT_FALSE(drawn.empty());
-        EXPECT_NE(held.find(drawn), std::string::npos) << drawn << " in " << held;
-      }
-      if (scancode != SDL_SCANCODE_UNKNOWN) {
-        EXPECT_EQ(held, before) << "nothing of the forgotten edits comes back";
-      }
+  ASSERT_NO_FATAL_FAILURE(c.reach(*this));
+  ASSERT_TRUE(active(c.label)) << "the box holds the keyboard";
+  const std::string before = c.text(app());
+  expect_shows(c, before);
+  for (const int scancode : {SDL_SCANCODE_Z, SDL_SCANCODE_Z, SDL_SCANCODE_Y, SDL_SCANCODE_Y, SDL_SCANCODE_UNKNOWN}) {
+    SCOPED_TRACE(scancode == SDL_SCANCODE_Z ? "undo" : scancode == SDL_SCANCODE_Y ? "redo" : "typed");
+    if (scancode == SDL_SCANCODE_UNKNOWN) {
+      type(c.typed);
+    } else {
+      press(scancode, {.ctrl = true});
     }
-    EXPECT_EQ(c.text(app()), c.expected);
+    ASSERT_TRUE(active(c.label)) << "the box still holds the keyboard";
+    const std::string held = c.text(app());
+    expect_shows(c, held);
+    if (scancode != SDL_SCANCODE_UNKNOWN) {
+      EXPECT_EQ(held, before) << "nothing of the forgotten edits comes back";
+    }
   }
+  EXPECT_EQ(c.text(app()), c.expected);
 }
+
+// A box that takes the keyboard back with the text it left goes on with its history, also with a
+// letter typed in the very frame it is clicked.
+struct KeptHistory {
+  const char* name;
+  // Brings the box on the screen, empty.
+  std::function<void(TextBoxes&)> open;
+  const char* label;
+  std::function<std::string(App&)> text;
+};
+
+class KeptHistoryBoxes : public TextBoxes, public ::testing::WithParamInterface<KeptHistory> {};
+
+TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_history) {
+  const KeptHistory& box = GetParam();
+  ASSERT_NO_FATAL_FAILURE(box.open(*this));
+  driver().click(box.label);
+  type("ab");
+  ASSERT_EQ(box.text(app()), "ab");
+  // A click just below the box, in its window, takes the keyboard away.
+  const test::WidgetRect rect = driver().widget(box.label);
+  driver().click_at(ImVec2(rect.min.x + 2.0f, rect.max.y + 3.0f));
+  driver().frame(2);
+  ASSERT_FALSE(active(box.label)) << "the click took the keyboard away";
+
+  // Taken back with a click, and "c" typed as the button goes down.
+  driver().move_pointer(rect.centre().x, rect.centre().y);
+  driver().frame();
+  driver().pointer_down();
+  driver().type_text("c");
+  driver().frame();
+  driver().pointer_up();
+  driver().frame(2);
+  ASSERT_TRUE(active(box.label));
+  EXPECT_EQ(box.text(app()), "abc");
+  for (const auto& [scancode, after] : std::vector<std::pair<int, std::string>>{{SDL_SCANCODE_Z, "ab"},
+                                                                                {SDL_SCANCODE_Z, "a"},
+                                                                                {SDL_SCANCODE_Y, "ab"},
+                                                                                {SDL_SCANCODE_Y, "abc"},
+                                                                                {SDL_SCANCODE_Z, "ab"}}) {
+    press(scancode, {.ctrl = true});
+    EXPECT_EQ(box.text(app()), after);
+    EXPECT_EQ(drawn_in(box.label), after);
+  }
+  type("d");
+  EXPECT_EQ(box.text(app()), "abd");
+  press(SDL_SCANCODE_Y, {.ctrl = true});
+  EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, KeptHistoryBoxes,
+    ::testing::Values(KeptHistory{"the_shop_search", open_lena_shop, "npc_shop_search", held_npc_search},
+                      KeptHistory{"the_vip_name",
+                                  [](TextBoxes& t) {
+                                    t.app().game_lists.vip.add_vip_name = std::string();
+                                    t.driver().frame(2);
+                                  },
+                                  "add_vip_name", held_vip_name}),
+    [](const ::testing::TestParamInfo<KeptHistory>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldUndo, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
