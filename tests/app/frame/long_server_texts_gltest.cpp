@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -107,9 +108,11 @@ std::vector<LongTextCase> long_text_cases() {
     return [kind](const std::string& text) { return std::vector<ByteVec>{long_speech(kind, text)}; };
   };
   // Speech over the world and in the Local tab.
-  for (const SpeakType kind : {SpeakType::Say, SpeakType::Whisper, SpeakType::Yell, SpeakType::MonsterSay,
-                               SpeakType::MonsterYell, SpeakType::Broadcast}) {
-    out.push_back({std::string(net::speak_type_name(kind)), say(kind), "", ""});
+  for (const auto& [name, kind] :
+       {std::pair{"Say", SpeakType::Say}, std::pair{"Whisper", SpeakType::Whisper}, std::pair{"Yell", SpeakType::Yell},
+        std::pair{"MonsterSay", SpeakType::MonsterSay}, std::pair{"MonsterYell", SpeakType::MonsterYell},
+        std::pair{"Broadcast", SpeakType::Broadcast}}) {
+    out.push_back({name, say(kind), "", ""});
   }
   // Private messages: a bubble and the sender's tab; report answers only the tab.
   out.push_back({"PrivateTo", say(SpeakType::PrivateTo), "", "Guard"});
@@ -117,9 +120,11 @@ std::vector<LongTextCase> long_text_cases() {
   out.push_back({"ReportAnswer", say(SpeakType::ReportAnswer), "", "Report Rule"});
   out.push_back({"ReportContinue", say(SpeakType::ReportContinue), "", "Guard"});
   // Channel messages, in the channel the server opened (which shows at once).
-  for (const SpeakType kind :
-       {SpeakType::ChannelYellow, SpeakType::ChannelOrange, SpeakType::ChannelRed, SpeakType::ChannelRedAnonymous}) {
-    out.push_back({std::string(net::speak_type_name(kind)),
+  for (const auto& [name, kind] :
+       {std::pair{"ChannelYellow", SpeakType::ChannelYellow}, std::pair{"ChannelOrange", SpeakType::ChannelOrange},
+        std::pair{"ChannelRed", SpeakType::ChannelRed},
+        std::pair{"ChannelRedAnonymous", SpeakType::ChannelRedAnonymous}}) {
+    out.push_back({name,
                    [kind](const std::string& text) {
                      return std::vector<ByteVec>{WireBuilder().u8(0xAC).u16(5).str("Trade"), long_speech(kind, text)};
                    },
