@@ -133,20 +133,36 @@ class GuildMotdReplaced : public testing::SessionAppGlTest, public ::testing::Wi
     }
     return out;
   }
+
+  // The player leads a guild whose message of the day is `motd`, opens the Guild window, clicks the
+  // field and types "hi" at its end.
+  void type_hi_after(const std::string& motd) {
+    send_message_of_the_day(motd);
+    driver().click("Guild");
+    driver().frame(2);
+    ASSERT_TRUE(app().guild.open);
+    driver().click(k_motd_hint);
+    driver().press_key(SDL_SCANCODE_END);
+    driver().frame(2);
+    driver().type_text("hi");
+    driver().frame(2);
+    ASSERT_TRUE(active(k_motd_hint));
+    ASSERT_EQ(app().guild.motd_draft, motd + "hi");
+  }
+
+  // Save sends exactly `motd`.
+  void expect_save_sends(const std::string& motd) {
+    (void)sent();
+    driver().click("Save");
+    driver().frame(2);
+    EXPECT_EQ(saved_messages(), std::vector<std::string>{motd});
+  }
 };
 
 TEST_P(GuildMotdReplaced, the_field_shows_the_new_message_and_editing_goes_on_from_it) {
   const Case& c = GetParam();
   // The player leads a guild without a message of the day.
-  send_message_of_the_day("");
-  driver().click("Guild");
-  driver().frame(2);
-  ASSERT_TRUE(app().guild.open);
-  driver().click(k_motd_hint);
-  driver().type_text("hi");
-  driver().frame(2);
-  ASSERT_TRUE(active(k_motd_hint));
-  ASSERT_EQ(app().guild.motd_draft, "hi");
+  ASSERT_NO_FATAL_FAILURE(type_hi_after(""));
 
   for (const std::string& motd : c.messages) {
     SCOPED_TRACE("message of " + std::to_string(motd.size()) + " bytes");
@@ -161,11 +177,7 @@ TEST_P(GuildMotdReplaced, the_field_shows_the_new_message_and_editing_goes_on_fr
     ASSERT_NO_FATAL_FAILURE(expect_field_shows_draft());
   }
   EXPECT_EQ(app().guild.motd_draft, c.saved);
-
-  (void)sent();
-  driver().click("Save");
-  driver().frame(2);
-  EXPECT_EQ(saved_messages(), std::vector<std::string>{c.saved});
+  expect_save_sends(c.saved);
 }
 
 // Another leader's message arrives while the leader types without a pause: the key of the frame that
@@ -175,17 +187,7 @@ class GuildMotdReplacedAsTyped : public GuildMotdReplaced {};
 
 TEST_P(GuildMotdReplacedAsTyped, the_key_of_the_frame_acts_on_the_new_message) {
   const Case& c = GetParam();
-  send_message_of_the_day("Base");
-  driver().click("Guild");
-  driver().frame(2);
-  ASSERT_TRUE(app().guild.open);
-  driver().click(k_motd_hint);
-  driver().press_key(SDL_SCANCODE_END);
-  driver().frame(2);
-  driver().type_text("hi");
-  driver().frame(2);
-  ASSERT_TRUE(active(k_motd_hint));
-  ASSERT_EQ(app().guild.motd_draft, "Basehi");
+  ASSERT_NO_FATAL_FAILURE(type_hi_after("Base"));
 
   for (std::size_t i = 0; i < c.messages.size(); ++i) {
     SCOPED_TRACE("message " + std::to_string(i));
@@ -204,11 +206,7 @@ TEST_P(GuildMotdReplacedAsTyped, the_key_of_the_frame_acts_on_the_new_message) {
     ASSERT_NO_FATAL_FAILURE(expect_field_shows_draft());
   }
   EXPECT_EQ(app().guild.motd_draft, c.saved);
-
-  (void)sent();
-  driver().click("Save");
-  driver().frame(2);
-  EXPECT_EQ(saved_messages(), std::vector<std::string>{c.saved});
+  expect_save_sends(c.saved);
 }
 
 std::vector<Case> as_typed_cases() {
