@@ -47,6 +47,10 @@ constexpr std::array<NamedKey, 21> k_named_keys = {{
     {ImGuiKey_Z, SDL_SCANCODE_Z},
 }};
 
+// Text typed with either set of modifiers acts alike in the toolkit's text fields: they ignore text
+// typed with Ctrl (but for AltGr, which is Ctrl and Alt), and Shift does not matter to them.
+bool types_alike(const KeyModifiers& a, const KeyModifiers& b) { return a.ctrl == b.ctrl && a.alt == b.alt; }
+
 bool is_letter(std::int32_t scancode) { return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z; }
 
 // A function key: the HUD's hotkeys, which may put a text into the chat line after the windows of the
@@ -109,7 +113,7 @@ bool close_topmost_popup_on_escape(InputEvents& events) {
 
 bool ToolkitKeyShare::admit(const InputEvent& event) {
   if (const auto* text = std::get_if<TextInput>(&event)) {
-    if (editing_press_ || (typed_ && text->modifiers != typed_with_)) return false;
+    if (editing_press_ || (typed_ && !types_alike(text->modifiers, typed_with_))) return false;
     typed_ = true;
     typed_with_ = text->modifiers;
     return true;
@@ -120,9 +124,9 @@ bool ToolkitKeyShare::admit(const InputEvent& event) {
   const bool modifier_changes = is_modifier(key.scancode) && !key.repeat && (editing_press_ || typed_);
   if (!key.pressed) return !modifier_changes;
   if (modifier_changes) return false;
-  // Nor does a key typed after the text with other modifiers (text kept for a field comes without
-  // the modifier keys pressed since it was typed).
-  if (typed_ && key.modifiers != typed_with_) return false;
+  // Nor does a key typed after the text with Ctrl or Alt other than the text's: text kept for a field
+  // comes without the modifier keys pressed since it was typed.
+  if (typed_ && !types_alike(key.modifiers, typed_with_)) return false;
   if (key.repeat && (!text_field_holds_keyboard() || !is_editing_press(key))) return true;
   if (editing_press_) return false;
   if (key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys) {

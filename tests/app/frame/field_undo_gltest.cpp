@@ -401,16 +401,18 @@ TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_
   EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
 }
 
-// A word typed on a slowed client right after a line is said with Enter: the line lets go of the
-// keyboard and asks for it back, and what is typed meanwhile is kept for it and typed into it later,
-// behind a Ctrl that reached the toolkit at once. The word is typed as it was typed, without Ctrl, and
-// the Ctrl+Z after it undoes as the toolkit undoes typed text.
+// A word typed on a slowed client right after the Enter that says a line (the NPC's line lets go of
+// the keyboard and asks for it back) or turns the chat line on: what is typed meanwhile is kept for
+// the line and typed into it later, behind a Ctrl that reached the toolkit at once. The word is typed
+// as it was typed, without Ctrl, and the Ctrl+Z after it undoes as the toolkit undoes typed text.
 struct SaidLine {
   const char* name;
-  // Brings the line on the screen, holding the keyboard, and types "hi" into it.
+  // Brings the line on the screen, with what it holds before the Enter.
   std::function<void(TextBoxes&)> open;
   const char* label;
   std::function<std::string(App&)> text;
+  // What the Enter sends.
+  std::vector<std::string> said;
 };
 
 class LinesSaid : public TextBoxes, public ::testing::WithParamInterface<SaidLine> {};
@@ -418,8 +420,6 @@ class LinesSaid : public TextBoxes, public ::testing::WithParamInterface<SaidLin
 TEST_P(LinesSaid, a_word_typed_as_a_line_is_said_keeps_its_letters_and_history_behind_a_later_ctrl) {
   const SaidLine& line = GetParam();
   ASSERT_NO_FATAL_FAILURE(line.open(*this));
-  ASSERT_TRUE(active(line.label));
-  ASSERT_EQ(line.text(app()), "hi");
   sent();
   // One batch of input: the line said and the word begun; then the word ended and Ctrl+Z in the next.
   driver().press_key(SDL_SCANCODE_RETURN);
@@ -435,7 +435,7 @@ TEST_P(LinesSaid, a_word_typed_as_a_line_is_said_keeps_its_letters_and_history_b
     driver().frame();
     if (held.empty() || held.back() != line.text(app())) held.push_back(line.text(app()));
   }
-  EXPECT_EQ(sent(), std::vector<std::string>{"say hi"});
+  EXPECT_EQ(sent(), line.said);
   ASSERT_TRUE(active(line.label)) << "the line holds the keyboard";
   const std::string shown = ::testing::PrintToString(held);
   ASSERT_GE(held.size(), 2u) << shown;
@@ -453,9 +453,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, LinesSaid,
                          ::testing::Values(SaidLine{"the_npc_line",
                                                     [](TextBoxes& t) {
                                                       open_npc_line(t);
+                                                      ASSERT_TRUE(t.active("npc_chat"));
                                                       t.type("hi");
                                                     },
-                                                    "npc_chat", held_npc_line}),
+                                                    "npc_chat", held_npc_line, {"say hi"}},
+                                           SaidLine{"the_chat_line",
+                                                    [](TextBoxes& t) {
+                                                      ASSERT_FALSE(screen_hud(t.app().screen)->chat_state.chat_on);
+                                                    },
+                                                    "chat_draft", held_chat_line, {}}),
                          [](const ::testing::TestParamInfo<SaidLine>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
