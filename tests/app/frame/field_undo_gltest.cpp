@@ -401,10 +401,11 @@ TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_
   EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
 }
 
-// A word typed on a slowed client right after the Enter that says a line (the NPC's line lets go of
-// the keyboard and asks for it back) or turns the chat line on: what is typed meanwhile is kept for
-// the line and typed into it later, behind a Ctrl that reached the toolkit at once. The word is typed
-// as it was typed, without Ctrl, and the Ctrl+Z after it undoes as the toolkit undoes typed text.
+// A word typed on a slowed client right after the Enter that says a line: the NPC's line lets go of
+// the keyboard and asks for it back, and what is typed meanwhile is kept for it and typed into it
+// later, behind a Ctrl that reached the toolkit at once. The word is typed as it was typed, without
+// Ctrl, and the Ctrl+Z after it undoes as the toolkit undoes typed text. (The chat line takes what is
+// typed after the Enter that turns it on by another way, which keeps the keys' order.)
 struct SaidLine {
   const char* name;
   // Brings the line on the screen, with what it holds before the Enter.
@@ -456,12 +457,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, LinesSaid,
                                                       ASSERT_TRUE(t.active("npc_chat"));
                                                       t.type("hi");
                                                     },
-                                                    "npc_chat", held_npc_line, {"say hi"}},
-                                           SaidLine{"the_chat_line",
-                                                    [](TextBoxes& t) {
-                                                      ASSERT_FALSE(screen_hud(t.app().screen)->chat_state.chat_on);
-                                                    },
-                                                    "chat_draft", held_chat_line, {}}),
+                                                    "npc_chat",
+                                                    held_npc_line,
+                                                    {"say hi"}}),
                          [](const ::testing::TestParamInfo<SaidLine>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
