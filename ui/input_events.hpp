@@ -39,7 +39,15 @@ struct KeyInput {
 };
 
 struct TextInput {
+  TextInput() = default;
+  explicit TextInput(std::string typed, KeyModifiers with = {}) : text(std::move(typed)), modifiers(with) {}
+
   std::string text;  // UTF-8
+  // The modifiers held as it was typed: those of the key read last before it (the system reports a
+  // key's press before the text it types). The toolkit's text fields ignore text typed with Ctrl, so
+  // text that reaches the toolkit later than it was typed (kept for a field that waited for the
+  // keyboard) acts with these, not with those of a modifier pressed since.
+  KeyModifiers modifiers;
   friend bool operator==(const TextInput&, const TextInput&) = default;
 };
 

@@ -20,7 +20,9 @@
 // stands between the field and the keyboard (a later key may be the one that closes it). Once the
 // field holds the keyboard, what was kept goes back in front of the toolkit's input queue and acts,
 // frame by frame as the toolkit takes keys (ui/toolkit_input.hpp), exactly as if the field had held
-// the keyboard all along; what was kept behind acts after it where it acts (the HUD's hotkey).
+// the keyboard all along: typed text with the modifiers it was typed with (ui/input_events.hpp), not
+// with a Ctrl the toolkit was handed since; what was kept behind acts after it where it acts (the
+// HUD's hotkey).
 //
 // Ways to wait:
 // - ask_keyboard: a field as its window opens. It waits from this frame until it holds the keyboard;

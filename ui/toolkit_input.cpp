@@ -47,6 +47,10 @@ constexpr std::array<NamedKey, 21> k_named_keys = {{
     {ImGuiKey_Z, SDL_SCANCODE_Z},
 }};
 
+// Text typed with either set of modifiers acts alike in the toolkit's text fields: they ignore text
+// typed with Ctrl (but for AltGr, which is Ctrl and Alt), and Shift does not matter to them.
+bool types_alike(const KeyModifiers& a, const KeyModifiers& b) { return a.ctrl == b.ctrl && a.alt == b.alt; }
+
 bool is_letter(std::int32_t scancode) { return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z; }
 
 // A function key: the HUD's hotkeys, which may put a text into the chat line after the windows of the
@@ -108,9 +112,10 @@ bool close_topmost_popup_on_escape(InputEvents& events) {
 }
 
 bool ToolkitKeyShare::admit(const InputEvent& event) {
-  if (std::holds_alternative<TextInput>(event)) {
-    if (editing_press_) return false;
+  if (const auto* text = std::get_if<TextInput>(&event)) {
+    if (editing_press_ || (typed_ && !types_alike(text->modifiers, typed_with_))) return false;
     typed_ = true;
+    typed_with_ = text->modifiers;
     return true;
   }
   const KeyInput& key = key_of(event);
@@ -119,6 +124,9 @@ bool ToolkitKeyShare::admit(const InputEvent& event) {
   const bool modifier_changes = is_modifier(key.scancode) && !key.repeat && (editing_press_ || typed_);
   if (!key.pressed) return !modifier_changes;
   if (modifier_changes) return false;
+  // Nor does a key typed after the text with Ctrl or Alt other than the text's: text kept for a field
+  // comes without the modifier keys pressed since it was typed.
+  if (typed_ && !types_alike(key.modifiers, typed_with_)) return false;
   if (key.repeat && (!text_field_holds_keyboard() || !is_editing_press(key))) return true;
   if (editing_press_) return false;
   if (key.scancode >= 0 && static_cast<std::size_t>(key.scancode) < k_keys) {
@@ -142,10 +150,10 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
   constexpr std::size_t k_keys = sizeof(io.KeysDown) / sizeof(io.KeysDown[0]);
   std::bitset<k_keys> went_down;
   const bool repeats_edit = text_field_holds_keyboard();
-  const auto set_modifiers = [&](const KeyInput& key) {
-    io.KeyCtrl = key.modifiers.ctrl;
-    io.KeyAlt = key.modifiers.alt;
-    io.KeyShift = key.modifiers.shift;
+  const auto set_modifiers = [&](const KeyModifiers& modifiers) {
+    io.KeyCtrl = modifiers.ctrl;
+    io.KeyAlt = modifiers.alt;
+    io.KeyShift = modifiers.shift;
   };
 
   // Last frame's held-back releases first: nothing went down in this frame yet, so none is held
@@ -154,17 +162,20 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
     if (release.scancode >= 0 && static_cast<std::size_t>(release.scancode) < k_keys) {
       io.KeysDown[static_cast<std::size_t>(release.scancode)] = false;
     }
-    set_modifiers(release);
+    set_modifiers(release.modifiers);
   }
   held_back_.clear();
 
   for (const InputEvent& event : events) {
     if (const auto* text = std::get_if<TextInput>(&event)) {
+      // Text kept for a field and handed over after a modifier that went to the toolkit at once acts
+      // with the modifiers it was typed with: a field ignores text typed with Ctrl.
+      set_modifiers(text->modifiers);
       io.AddInputCharactersUTF8(text->text.c_str());
       continue;
     }
     const KeyInput& key = key_of(event);
-    set_modifiers(key);
+    set_modifiers(key.modifiers);
     if (key.scancode < 0 || static_cast<std::size_t>(key.scancode) >= k_keys) continue;
     const auto index = static_cast<std::size_t>(key.scancode);
     if (!key.pressed) {

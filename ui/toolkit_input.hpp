@@ -67,7 +67,9 @@ bool is_editing_press(const KeyInput& key);
 // Tab, a Ctrl shortcut) or a function key (a hotkey) no further press and no typed text. Nor, after typed text or
 // such a press, a press or release of Ctrl, Alt or Shift: the toolkit takes the state of the modifiers once a frame,
 // so the text and the editing key keep those they were typed with (a letter before Ctrl+Z is typed, not dropped as a
-// shortcut's). Releases of other keys always fit, and so do repeats while no text field holds the keyboard, and
+// shortcut's). Nor, after typed text, text or a press typed with another state of Ctrl or Alt than it
+// (TextInput::modifiers; kept text comes without the modifier keys pressed since it was typed).
+// Releases of other keys always fit, and so do repeats while no text field holds the keyboard, and
 // repeats of keys that only type (their text is what counts).
 class ToolkitKeyShare {
  public:
@@ -82,8 +84,9 @@ class ToolkitKeyShare {
   static constexpr std::size_t k_keys = 512;
   std::bitset<k_keys> pressed_;
   bool editing_press_ = false;
-  // Text was admitted.
+  // Text was admitted, typed with these modifiers.
   bool typed_ = false;
+  KeyModifiers typed_with_;
 };
 
 class ToolkitKeyFeed {

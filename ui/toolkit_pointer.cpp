@@ -54,6 +54,8 @@ void ToolkitPointerFeed::push(const PointerInput& input) {
 void ToolkitPointerFeed::push_key(InputEvent event, InputEvents& handed) {
   // The text a dropped repeat typed goes with it.
   if (std::exchange(drop_next_text_, false) && std::holds_alternative<TextInput>(event)) return;
+  if (auto* text = std::get_if<TextInput>(&event)) text->modifiers = typed_with_;
+  if (const KeyInput* key = key_behind(event)) typed_with_ = key->modifiers;
   if (const KeyInput* key = key_behind(event); key != nullptr && is_editing_press(*key)) {
     if (key->pressed && key->repeat &&
         std::ranges::any_of(queue_, [&](const Entry& entry) { return is_waiting_repeat(entry, key->scancode); })) {

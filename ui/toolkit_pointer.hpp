@@ -75,7 +75,8 @@ class ToolkitPointerFeed {
   // the one that waits, and takes back out of `handed` (the input take_keys has moved into the
   // coming frame) the one already handed over; what was refused for the frame behind it may then
   // fit. So a held key acts at most once a frame and stops in the frame of its release, and nothing
-  // piles up for other keys to wait behind. Repeats of keys that only type keep their text.
+  // piles up for other keys to wait behind. Repeats of keys that only type keep their text. Typed
+  // text takes the modifiers of the key read last before it: those it was typed with.
   void push_key(InputEvent event, InputEvents& handed);
 
   // Applies this frame's share of the queue to the toolkit's pointer state. Call after the
@@ -113,6 +114,8 @@ class ToolkitPointerFeed {
   std::deque<Entry> queue_;
   // A repeat was just dropped: the text it typed, read next, goes too.
   bool drop_next_text_ = false;
+  // The modifiers of the key read last: those held as text read now was typed.
+  KeyModifiers typed_with_;
   // The keyboard input the coming frame has taken.
   ToolkitKeyShare keys_;
   // The last pointer input handed over, for its place.

@@ -24,6 +24,7 @@
 #include "net/events.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/frame/sent_text.hpp"
 #include "tests/support/clipboard_turn.hpp"
 #include "tests/support/drawn_text.hpp"
 #include "tests/support/ui_driver.hpp"
@@ -91,6 +92,12 @@ class TextBoxes : public testing::SessionAppGlTest {
     driver().frame(2);
   }
   net::SessionChannels& session() { return *session_; }
+  // The requests sent since the last call, as texts.
+  std::vector<std::string> sent() {
+    std::vector<net::ClientCommand> commands;
+    while (auto command = session_->commands.try_recv()) commands.push_back(std::move(*command));
+    return testing::sent_texts(commands);
+  }
 
   // The text drawn in the last frame inside the widget `label`, by whichever window drew there last.
   std::string drawn_in(std::string_view label) {
@@ -393,6 +400,67 @@ TEST_P(KeptHistoryBoxes, a_box_taking_the_keyboard_back_with_its_text_keeps_its_
   press(SDL_SCANCODE_Y, {.ctrl = true});
   EXPECT_EQ(box.text(app()), "abd") << "a new edit ends what could be redone";
 }
+
+// A word typed on a slowed client right after the Enter that says a line: the NPC's line lets go of
+// the keyboard and asks for it back, and what is typed meanwhile is kept for it and typed into it
+// later, behind a Ctrl that reached the toolkit at once. The word is typed as it was typed, without
+// Ctrl, and the Ctrl+Z after it undoes as the toolkit undoes typed text. (The chat line takes what is
+// typed after the Enter that turns it on by another way, which keeps the keys' order.)
+struct SaidLine {
+  const char* name;
+  // Brings the line on the screen, with what it holds before the Enter.
+  std::function<void(TextBoxes&)> open;
+  const char* label;
+  std::function<std::string(App&)> text;
+  // What the Enter sends.
+  std::vector<std::string> said;
+};
+
+class LinesSaid : public TextBoxes, public ::testing::WithParamInterface<SaidLine> {};
+
+TEST_P(LinesSaid, a_word_typed_as_a_line_is_said_keeps_its_letters_and_history_behind_a_later_ctrl) {
+  const SaidLine& line = GetParam();
+  ASSERT_NO_FATAL_FAILURE(line.open(*this));
+  sent();
+  // One batch of input: the line said and the word begun; then the word ended and Ctrl+Z in the next.
+  driver().press_key(SDL_SCANCODE_RETURN);
+  driver().type_text("wo");
+  driver().frame();
+  driver().type_text("rd");
+  driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+  driver().press_key(SDL_SCANCODE_Z, {.ctrl = true});
+  driver().key_up(SDL_SCANCODE_LCTRL);
+  // The texts the line held, frame by frame, each once.
+  std::vector<std::string> held;
+  for (int frame = 0; frame < 12; ++frame) {
+    driver().frame();
+    if (held.empty() || held.back() != line.text(app())) held.push_back(line.text(app()));
+  }
+  EXPECT_EQ(sent(), line.said);
+  ASSERT_TRUE(active(line.label)) << "the line holds the keyboard";
+  const std::string shown = ::testing::PrintToString(held);
+  ASSERT_GE(held.size(), 2u) << shown;
+  EXPECT_EQ(held[held.size() - 2], "word") << "the word shows whole before the undo: " << shown;
+  EXPECT_EQ(held.back(), "wor") << "the undo takes back the last letter typed: " << shown;
+  EXPECT_EQ(drawn_in(line.label), "wor");
+  press(SDL_SCANCODE_Y, {.ctrl = true});
+  EXPECT_EQ(line.text(app()), "word") << "the redo brings it back";
+  EXPECT_EQ(drawn_in(line.label), "word");
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(sent(), std::vector<std::string>{"say word"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinesSaid,
+                         ::testing::Values(SaidLine{"the_npc_line",
+                                                    [](TextBoxes& t) {
+                                                      open_npc_line(t);
+                                                      ASSERT_TRUE(t.active("npc_chat"));
+                                                      t.type("hi");
+                                                    },
+                                                    "npc_chat",
+                                                    held_npc_line,
+                                                    {"say hi"}}),
+                         [](const ::testing::TestParamInfo<SaidLine>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, KeptHistoryBoxes,

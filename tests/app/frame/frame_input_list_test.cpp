@@ -79,15 +79,17 @@ TEST(FrameInputList, KeyboardInputBecomesOrderedFrameListsWithClipboardCommands)
   using Frame = std::vector<InputEvent>;
   const std::vector<Frame> expected = {
       {key(SDL_SCANCODE_A, K::A, true), TextInput{"a"}, key(SDL_SCANCODE_A, K::A, true, {}, true),
-       key(SDL_SCANCODE_A, K::A, false),
-       ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_C, K::C, true, k_ctrl)}},
+       key(SDL_SCANCODE_A, K::A, false)},
+      // A shortcut typed with Ctrl after text typed without it waits: the toolkit would ignore the text.
+      {ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_C, K::C, true, k_ctrl)}},
       {ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_X, K::X, true, k_ctrl)}},
       {ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_V, K::V, true, k_ctrl)}},
       {ClipboardInput{ClipboardCommand::Cut, key(SDL_SCANCODE_DELETE, K::Delete, true, k_shift)}},
       {ClipboardInput{ClipboardCommand::Copy, key(SDL_SCANCODE_INSERT, K::Insert, true, k_ctrl)}},
       {ClipboardInput{ClipboardCommand::Paste, key(SDL_SCANCODE_INSERT, K::Insert, true, k_shift)}},
       {key(SDL_SCANCODE_V, K::V, true, {.ctrl = true, .alt = true}), key(SDL_SCANCODE_V, K::V, false, k_ctrl)},
-      {TextInput{"\xc3\xa9"}},
+      // Text carries the modifiers of the key read before it: Ctrl was still held.
+      {TextInput{"\xc3\xa9", k_ctrl}},
   };
   std::vector<Frame> frames;
   while (!input.events().empty()) {
