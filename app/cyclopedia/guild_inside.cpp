@@ -45,6 +45,22 @@ bool is_armed_for(const GuildWindowState& state, std::string_view name) {
   return armed != nullptr && armed->member_name == name;
 }
 
+// A member's view of the message of the day: wrapped at `width`, each of its line breaks starting a
+// row, at most k_motd_rows rows; when the message has more, the last row shown ends in an ellipsis.
+std::vector<std::string> motd_rows(std::string_view motd, float width) {
+  const std::string wrapped = wrapped_lines(motd, width, k_motd_size);
+  std::vector<std::string> rows;
+  std::string_view rest = wrapped;
+  while (rows.size() < k_motd_rows) {
+    const std::size_t feed = rest.find('\n');
+    rows.emplace_back(rest.substr(0, feed));
+    if (feed == std::string_view::npos) return rows;
+    rest.remove_prefix(feed + 1);
+  }
+  rows.back() += "\u2026";
+  return rows;
+}
+
 // The message of the day in its band, which starts at yc + 64 and is 30 high for a message of one
 // line; each further line, up to k_motd_rows, makes it one row of the text longer, and everything
 // under it moves down by as much. Returns the band's height.
@@ -59,25 +75,16 @@ float message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
                   k_motd_size, gp::k_dim);
       return k_motd_band;
     }
-    // Wrapped at the band's width, each line break of the message starting a line; a message longer
-    // than the band's rows ends its last row with an ellipsis.
     const float width = (xp - 18) - (x0 + 18);
-    const std::string wrapped = wrapped_lines(motd, width, k_motd_size);
-    const auto lines = static_cast<std::size_t>(std::ranges::count(wrapped, '\n')) + 1;
-    const std::size_t rows = std::min(lines, k_motd_rows);
-    const float band = k_motd_band + static_cast<float>(rows - 1) * k_motd_size;
+    if (state.motd_rows_width != width) {
+      state.motd_rows = motd_rows(motd, width);
+      state.motd_rows_width = width;
+    }
+    const float band = k_motd_band + static_cast<float>(state.motd_rows.size() - 1) * k_motd_size;
     float y = top + (k_motd_band - k_motd_size) / 2;
-    std::string_view rest = wrapped;
-    for (std::size_t i = 0; i < rows; ++i, y += k_motd_size) {
-      const std::size_t feed = rest.find('\n');
-      const std::string_view line = rest.substr(0, feed);
-      const ui::WidgetRect row{x0 + 18, y, xp - 18, y + k_motd_size};
-      if (i + 1 == rows && rows < lines) {
-        gp::text_in(row, ui::kLeftCentre, std::string(line) + "\u2026", k_motd_size, gp::k_gold);
-      } else {
-        gp::text_in(row, ui::kLeftCentre, line, k_motd_size, gp::k_gold);
-      }
-      rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    for (const std::string& row : state.motd_rows) {
+      gp::text_in(ui::WidgetRect{x0 + 18, y, xp - 18, y + k_motd_size}, ui::kLeftCentre, row, k_motd_size, gp::k_gold);
+      y += k_motd_size;
     }
     return band;
   }

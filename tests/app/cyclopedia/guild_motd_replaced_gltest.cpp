@@ -375,17 +375,30 @@ TEST_F(GuildMotdField, the_box_of_a_message_of_two_lines_draws_the_second_line) 
 // A member's view of the message: each line of the message on a line of its own, wrapped within
 // the window.
 TEST_F(GuildMotdField, a_member_sees_each_line_of_the_message) {
+  const auto lines_left_of_the_panel = [&] {
+    const ImGuiWindow& window = guild_window();
+    const ImRect left(window.Pos, ImVec2(window.Pos.x + window.Size.x - 270, window.Pos.y + window.Size.y));
+    std::vector<std::string> lines = testing::drawn_lines_within(window, left);
+    for (std::string& line : lines) line = test::without_blanks(line);
+    return lines;
+  };
   send_message_of_the_day("Raid at nine\nBring potions", 1);
   ASSERT_NO_FATAL_FAILURE(open_guild_window());
-  const ImGuiWindow& window = guild_window();
-  // The window's left part, left of the member panel.
-  const ImRect left(window.Pos, ImVec2(window.Pos.x + window.Size.x - 270, window.Pos.y + window.Size.y));
-  std::vector<std::string> lines = testing::drawn_lines_within(window, left);
-  for (std::string& line : lines) line = test::without_blanks(line);
-  const auto first = std::ranges::find(lines, "Raidatnine");
+  std::vector<std::string> lines = lines_left_of_the_panel();
+  auto first = std::ranges::find(lines, "Raidatnine");
   ASSERT_NE(first, lines.end()) << "the first line on its own";
   ASSERT_NE(std::next(first), lines.end());
   EXPECT_EQ(*std::next(first), "Bringpotions");
+
+  // A message of more lines than the view's rows: the rows it has, the last one cut with an
+  // ellipsis, and the member table under them.
+  send_message_of_the_day("one\ntwo\nthree\nfour\nfive\nsix", 1);
+  lines = lines_left_of_the_panel();
+  first = std::ranges::find(lines, "one");
+  ASSERT_GE(std::distance(first, lines.end()), 5);
+  EXPECT_EQ(std::vector<std::string>(first, first + 3), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(first[3].starts_with("four") && first[3] != "four") << first[3] << ": cut with an ellipsis";
+  EXPECT_NE(first[4].find("NAME"), std::string::npos) << first[4] << ": the member table's header follows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdReplacedAsTyped, ::testing::ValuesIn(as_typed_cases()),
