@@ -279,6 +279,11 @@ TEST(BoxedLinesField, TheBoxHasARowForEachLine) {
   EXPECT_EQ(row.max.x, 250.0f);
   EXPECT_NEAR(row.min.y - 60.0f, one.min.y, 0.5f);
   EXPECT_NEAR(row.max.y - 60.0f, one.max.y, 0.5f);
+  // Both show their hint while empty, in the hint's grey, the field of lines in its first row.
+  const auto [hint_min, hint_max] = window.bounds_of(0xff777777);
+  EXPECT_LT(hint_min.y, one.max.y);
+  EXPECT_GT(hint_max.y, row.min.y);
+  EXPECT_LT(hint_max.y, row.max.y);
 }
 
 TEST(CoinBadge, ADiscInTheMiddleOfTheTile) {
