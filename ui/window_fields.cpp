@@ -185,6 +185,17 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// The text size of the field of several lines, and so the height of each of its rows.
+constexpr float kLinesFieldTextSize = 13.0f;
+
+// The callback of the field of several lines: a line break that would come in (Ctrl+Enter, a paste)
+// is refused before it is inserted, as a one-line box refuses it; every edit is held as in a one-line
+// box.
+int hold_lines_edit(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) return data->EventChar == '\n' ? 1 : 0;
+  return hold_edit(data);
+}
+
 }  // namespace
 
 void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
@@ -227,6 +238,62 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
     ImGui::PopID();
     ImGui::PopStyleColor(5);
     note_item(hint);
+  }
+  // The field takes no room of its own: the caller placed the box.
+  ImGui::SetCursorScreenPos(restore);
+}
+
+float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_row) {
+  const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1;
+  const std::size_t rows = std::min(lines, std::max<std::size_t>(max_rows, 1));
+  return one_row + static_cast<float>(rows - 1) * kLinesFieldTextSize;
+}
+
+void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
+                       std::size_t max_bytes) {
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+  const ImVec2 min(rect.min_x, rect.min_y);
+  const ImVec2 max(rect.max_x, rect.max_y);
+  painter.AddRectFilled(min, max, imgui_color(kBoxFill), 4.0f);
+  painter.AddRect(min, max, imgui_color(kBoxOutline), 4.0f, 0, 1.0f);
+  text.resize(cut_at_char(text, max_bytes));
+
+  const ImVec2 restore = ImGui::GetCursorScreenPos();
+  {
+    const ScopedTextSize sized(kLinesFieldTextSize);
+    // As many whole rows as the box holds, the field centred in it: a box of one row's height shows
+    // its text where boxed_text_field does.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetTextLineHeight();
+    const float rows = std::max(1.0f, std::floor((rect.max_y - rect.min_y - style.FramePadding.y * 2.0f) / row));
+    const ImVec2 size(std::max(rect.max_x - rect.min_x - 20.0f, 1.0f), rows * row + style.FramePadding.y * 2.0f);
+    const ImVec2 at(rect.min_x + 10.0f, (rect.min_y + rect.max_y - size.y) * 0.5f);
+    ImGui::SetCursorScreenPos(at);
+    // The box is the field's frame; the toolkit's own frame is left transparent.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(kFieldText));
+    ImGui::PushOverrideID(id.resolve());
+    FieldLimits limits{max_bytes, nullptr};
+    const ImGuiID field = ImGui::GetID("##field");
+    put_in_held_text(field, text);
+    // Enter leaves the field as it leaves a one-line box; the line break that Ctrl+Enter would type
+    // is refused by the callback.
+    ImGui::InputTextMultiline("##field", &text, size,
+                              ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways |
+                                  ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CtrlEnterForNewLine,
+                              hold_lines_edit, &limits);
+    note_item(hint);
+    ImGui::PopID();
+    ImGui::PopStyleColor(4);
+    // The toolkit's box of several lines has no hint of its own: it is painted where the first row
+    // starts, under the field, while the text is empty.
+    if (text.empty()) {
+      const WidgetRect first_row{at.x + style.FramePadding.x, at.y + style.FramePadding.y,
+                                 at.x + size.x - style.FramePadding.x, at.y + style.FramePadding.y + row};
+      paint_text(painter, first_row, kLeftCentre, hint, kLinesFieldTextSize, kHintGrey);
+    }
   }
   // The field takes no room of its own: the caller placed the box.
   ImGui::SetCursorScreenPos(restore);

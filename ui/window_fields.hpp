@@ -1,6 +1,7 @@
 #pragma once
 // The body pieces of the large windows (store, market, cyclopedia, guild):
 //   boxed_text_field  a dark box with a single-line text field inside, limited in bytes;
+//   boxed_lines_field the same box for a text that may hold line breaks, one row for each line;
 //   horizontal_fmt    a key/value row: grey key at the left, the value against the right edge;
 //   draw_note_block   a wrapped grey note between two thin rules;
 //   draw_coin_badge   the gold coin tile that stands for the store's coins.
@@ -40,6 +41,20 @@ using TextRule = std::function<void(std::string&)>;
 // cursor and focus under `id`.
 void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
                       std::size_t max_bytes, const TextRule& rule = {});
+
+// The height of a box for boxed_lines_field that shows the lines of `text`, at most `max_rows` of
+// them: `one_row` (the height the box has for a text of one line) and a row of the field's text for
+// each further line.
+float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_row);
+
+// As boxed_text_field, with the same box, colours, byte limit and undo record, for a text that may
+// hold line breaks (one the server sent): the field shows each line on a row of its own, as many
+// rows as the box's height holds, centred in it as the one row of boxed_text_field is, and scrolls
+// to the cursor's line when the text has more. Every key acts where the player sees it. Enter leaves
+// the field as in a one-line box; a line break is not typed or pasted in (the field keeps the line
+// breaks its text came with and takes out those the player deletes).
+void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
+                       std::size_t max_bytes);
 
 // One row of the standard control height across the available width: `key` at 12 points in grey
 // at the left, `value` at 12 points in `value_argb` against the right edge.

@@ -11,6 +11,7 @@
 #include "app/cyclopedia/guild_paint.hpp"
 #include "app/cyclopedia/guild_rules.hpp"
 #include "app/cyclopedia/guild_window_parts.hpp"
+#include "app/cyclopedia/wrapped_text.hpp"
 #include "core/text.hpp"
 #include "ui/short_text.hpp"
 #include "ui/window_fields.hpp"
@@ -26,6 +27,11 @@ constexpr float k_panel_width = 260.0f;
 // The byte limit of the message of the day: room for a long message, far below the 16-bit length
 // of the wire's texts.
 constexpr std::size_t k_motd_bytes = 4096;
+// The message of the day's band: its height for one line, the text's size (and so the height of
+// each further line), and the most lines it shows.
+constexpr float k_motd_band = 30.0f;
+constexpr float k_motd_size = 13.0f;
+constexpr std::size_t k_motd_rows = 4;
 
 bool is_armed(const GuildWindowState& state, const GuildAction& action) {
   return state.armed && guild_action_eq(*state.armed, action);
@@ -39,23 +45,58 @@ bool is_armed_for(const GuildWindowState& state, std::string_view name) {
   return armed != nullptr && armed->member_name == name;
 }
 
-void message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
+// A member's view of the message of the day: wrapped at `width`, each of its line breaks starting a
+// row, at most k_motd_rows rows; when the message has more, the last row shown ends in an ellipsis.
+std::vector<std::string> motd_rows(std::string_view motd, float width) {
+  const std::string wrapped = wrapped_lines(motd, width, k_motd_size);
+  std::vector<std::string> rows;
+  std::string_view rest = wrapped;
+  while (rows.size() < k_motd_rows) {
+    const std::size_t feed = rest.find('\n');
+    rows.emplace_back(rest.substr(0, feed));
+    if (feed == std::string_view::npos) return rows;
+    rest.remove_prefix(feed + 1);
+  }
+  rows.back() += "\u2026";
+  return rows;
+}
+
+// The message of the day in its band, which starts at yc + 64 and is 30 high for a message of one
+// line; each further line, up to k_motd_rows, makes it one row of the text longer, and everything
+// under it moves down by as much. Returns the band's height.
+float message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
   GuildWindowState& state = body.state;
   const float x0 = body.area.min_x;
-  const float yc = body.content_top;
+  const float top = body.content_top + 64;
   if (!guild_rank_manages(guild.own_rank)) {
-    const bool empty = guild.message_of_the_day.empty();
-    gp::text_in(ui::WidgetRect{x0 + 18, yc + 64, xp - 18, yc + 94}, ui::kLeftCentre,
-                empty ? std::string_view("No message of the day.") : std::string_view(guild.message_of_the_day), 13,
-                empty ? gp::k_dim : gp::k_gold);
-    return;
+    const std::string& motd = guild.message_of_the_day;
+    if (motd.empty()) {
+      gp::text_in(ui::WidgetRect{x0 + 18, top, xp - 18, top + k_motd_band}, ui::kLeftCentre, "No message of the day.",
+                  k_motd_size, gp::k_dim);
+      return k_motd_band;
+    }
+    const float width = (xp - 18) - (x0 + 18);
+    if (state.motd_rows_width != width) {
+      state.motd_rows = motd_rows(motd, width);
+      state.motd_rows_width = width;
+    }
+    const float band = k_motd_band + static_cast<float>(state.motd_rows.size() - 1) * k_motd_size;
+    float y = top + (k_motd_band - k_motd_size) / 2;
+    for (const std::string& row : state.motd_rows) {
+      gp::text_in(ui::WidgetRect{x0 + 18, y, xp - 18, y + k_motd_size}, ui::kLeftCentre, row, k_motd_size, gp::k_gold);
+      y += k_motd_size;
+    }
+    return band;
   }
-  ui::boxed_text_field(ui::WidgetRect{x0 + 18, yc + 64, xp - 102, yc + 94}, "guild_motd_text", state.motd_draft,
-                       "Message of the day (shown in the guild channel)", k_motd_bytes);
-  if (gp::button(ui::WidgetRect{xp - 94, yc + 66, xp - 26, yc + 92}, "guild_motd", "Save", gp::ButtonStyle::Selected,
+  // The box shows every line of the message it edits, as many rows as the band has.
+  const float band = ui::boxed_lines_height(state.motd_draft, k_motd_rows, k_motd_band);
+  ui::boxed_lines_field(ui::WidgetRect{x0 + 18, top, xp - 102, top + band}, "guild_motd_text", state.motd_draft,
+                        "Message of the day (shown in the guild channel)", k_motd_bytes);
+  if (gp::button(ui::WidgetRect{xp - 94, top + 2, xp - 26, top + 28}, "guild_motd", "Save", gp::ButtonStyle::Selected,
                  guild_motd_save_enabled(state.motd_draft, guild.message_of_the_day), ui::kTabFontNormal)) {
     body.outgoing.emplace_back(gr::SetMessageOfTheDay{std::string(core::trim(state.motd_draft))});
   }
+  return band;
 }
 
 // The selected member's name and the four management buttons; returns the running y after them.
@@ -179,11 +220,12 @@ void draw_guild_inside(GuildBody& body, const ui::InGuild& guild) {
 
   gp::text_at(x0 + 18, yc + 24, guild.name, 18, gp::k_title);
   gp::text_at(x0 + 18, yc + 46, guild_standing_line(guild).view(), 12, gp::k_grey);
-  message_of_the_day(body, guild, xp);
+  // A message of several lines moves the member table down.
+  const float below = yc + (message_of_the_day(body, guild, xp) - k_motd_band);
 
-  gp::line(ImVec2(x0, yc + 108), ImVec2(xp, yc + 108), gp::k_pane_line);
-  draw_guild_member_table(body.state, guild, ui::WidgetRect{x0, yc + 108, xp, yc + 134},
-                          ui::WidgetRect{x0, yc + 135, xp, a.max_y - 2});
+  gp::line(ImVec2(x0, below + 108), ImVec2(xp, below + 108), gp::k_pane_line);
+  draw_guild_member_table(body.state, guild, ui::WidgetRect{x0, below + 108, xp, below + 134},
+                          ui::WidgetRect{x0, below + 135, xp, a.max_y - 2});
   member_panel(body, guild, xp);
 }
 

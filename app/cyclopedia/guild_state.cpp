@@ -81,6 +81,7 @@ void apply_guild_info(GuildWindowState& state, ui::GuildInfo info) {
   state.armed.reset();
   state.info = std::move(info);
   state.member_rows_sort.reset();
+  state.motd_rows_width.reset();
 }
 
 }  // namespace kavra::app

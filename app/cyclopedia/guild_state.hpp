@@ -41,6 +41,11 @@ struct GuildWindowState {
   // `member_rows_sort`) or the order changes, so that an idle frame neither sorts nor allocates.
   std::vector<std::size_t> member_rows;
   std::optional<ui::TableSort> member_rows_sort;
+  // A member's view of the message of the day: its rows wrapped at `motd_rows_width`, as many as
+  // the view shows. They are made again only when a new guild state comes in (which drops
+  // `motd_rows_width`) or the width changes, so that an idle frame neither wraps nor allocates.
+  std::vector<std::string> motd_rows;
+  std::optional<float> motd_rows_width;
   bool open = false;
 };
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,30 @@ TEST_F(BoxedTextField, ACutNeverSplitsACharacter) {
   EXPECT_TRUE(core::is_valid_utf8(text));
 }
 
+// The two boxed fields that edit a text of the program: the one-line field, and the field of several
+// lines at the height of one row and of four.
+struct FieldKind {
+  const char* name;
+  std::function<void(std::string&, std::string_view, std::size_t)> draw;
+};
+std::vector<FieldKind> field_kinds() {
+  return {
+      {"one_line",
+       [](std::string& text, std::string_view hint, std::size_t limit) {
+         boxed_text_field(WidgetRect{20, 40, 260, 68}, "motd", text, hint, limit);
+       }},
+      {"lines_in_one_row",
+       [](std::string& text, std::string_view hint, std::size_t limit) {
+         boxed_lines_field(WidgetRect{20, 40, 260, 70}, "motd", text, hint, limit);
+       }},
+      {"lines_in_four_rows",
+       [](std::string& text, std::string_view hint, std::size_t limit) {
+         boxed_lines_field(WidgetRect{20, 40, 260, 40 + boxed_lines_height("1\n2\n3\n4", 4, 30)}, "motd", text, hint,
+                           limit);
+       }},
+  };
+}
+
 // A text the program puts into the field while it holds the keyboard (a server's new value) shows at
 // once, whatever its length up to the field's limit, and typing, undo and redo go on from it. The
 // toolkit's copy of the text was sized for the short text the field took the keyboard with.
@@ -137,41 +162,44 @@ TEST(BoxedTextFieldReplaced, ATextPutInWhileTheFieldHoldsTheKeyboardShowsAtAnyLe
        {same(repeated("\xE2\x82\xAC", 1000)), same(std::string(3000, 'a')), same(std::string(k_limit - 1, 'b'))}},
       {"four_byte_characters", {Put{repeated("\xF0\x9F\x90\x89", k_limit / 4), repeated("\xEF\xBF\xBD", k_limit / 4)}}},
       {"a_shorter_text", {same(std::string(300, 'm')), same("ok")}},
+      {"lines", {same(repeated("raid\n", 5)), same(repeated("\xE2\x82\xAC\n", k_limit / 4))}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestWindow window;
-    std::string text;
-    window.show([&] { boxed_text_field(WidgetRect{20, 40, 260, 68}, "motd", text, "Message", k_limit); });
-    window.driver.frame(2);
-    window.driver.click("Message");
-    window.driver.type_text("hi");
-    window.driver.frame();
-    ASSERT_EQ(text, "hi");
-    for (const Put& put : c.puts) {
-      text = put.text;
+  for (const FieldKind& kind : field_kinds()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + " " + c.name);
+      TestWindow window;
+      std::string text;
+      window.show([&] { kind.draw(text, "Message", k_limit); });
       window.driver.frame(2);
-      EXPECT_EQ(text, put.kept);
-      ASSERT_TRUE(window.driver.is_active("Message")) << "the field still holds the keyboard";
-      const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
-      ASSERT_NE(state, nullptr);
-      EXPECT_EQ(std::string_view(state->TextA.Data, static_cast<std::size_t>(state->CurLenA)), put.kept)
-          << "the field edits the text put in";
-    }
-    // Typing, undo and redo go on from the last text put in; a letter past the limit is refused.
-    const std::string last = c.puts.back().kept;
-    const std::string typed = last.size() < k_limit ? last + "Z" : last;
-    const std::vector<std::pair<int, const std::string*>> strokes = {
-        {SDL_SCANCODE_END, &last}, {SDL_SCANCODE_UNKNOWN, &typed}, {SDL_SCANCODE_Z, &last}, {SDL_SCANCODE_Y, &typed}};
-    for (const auto& [scancode, expected] : strokes) {
-      if (scancode == SDL_SCANCODE_UNKNOWN) {
-        window.driver.type_text("Z");
-      } else {
-        window.driver.press_key(scancode, KeyModifiers{.ctrl = scancode != SDL_SCANCODE_END});
-      }
+      window.driver.click("Message");
+      window.driver.type_text("hi");
       window.driver.frame();
-      EXPECT_EQ(text, *expected);
-      EXPECT_TRUE(window.driver.is_active("Message"));
+      ASSERT_EQ(text, "hi");
+      for (const Put& put : c.puts) {
+        text = put.text;
+        window.driver.frame(2);
+        EXPECT_EQ(text, put.kept);
+        ASSERT_TRUE(window.driver.is_active("Message")) << "the field still holds the keyboard";
+        const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(std::string_view(state->TextA.Data, static_cast<std::size_t>(state->CurLenA)), put.kept)
+            << "the field edits the text put in";
+      }
+      // Typing, undo and redo go on from the last text put in; a letter past the limit is refused.
+      const std::string last = c.puts.back().kept;
+      const std::string typed = last.size() < k_limit ? last + "Z" : last;
+      const std::vector<std::pair<int, const std::string*>> strokes = {
+          {SDL_SCANCODE_END, &last}, {SDL_SCANCODE_UNKNOWN, &typed}, {SDL_SCANCODE_Z, &last}, {SDL_SCANCODE_Y, &typed}};
+      for (const auto& [scancode, expected] : strokes) {
+        if (scancode == SDL_SCANCODE_UNKNOWN) {
+          window.driver.type_text("Z");
+        } else {
+          window.driver.press_key(scancode, KeyModifiers{.ctrl = scancode != SDL_SCANCODE_END});
+        }
+        window.driver.frame();
+        EXPECT_EQ(text, *expected);
+        EXPECT_TRUE(window.driver.is_active("Message"));
+      }
     }
   }
 }
@@ -179,25 +207,83 @@ TEST(BoxedTextFieldReplaced, ATextPutInWhileTheFieldHoldsTheKeyboardShowsAtAnyLe
 // A field that takes the keyboard while its text holds characters the toolkit cannot edit as they
 // stand (beyond U+FFFF) edits them as U+FFFD, and typing, undo and redo go on.
 TEST(BoxedTextFieldReplaced, ATextOfFourByteCharactersTakesTheKeyboard) {
+  for (const FieldKind& kind : field_kinds()) {
+    SCOPED_TRACE(kind.name);
+    TestWindow window;
+    std::string text = "\xF0\x9F\x90\x89 at dusk \xF0\x9F\x90\x89";
+    window.show([&] { kind.draw(text, "Message", 4096); });
+    window.driver.frame(2);
+    window.driver.click("Message");
+    window.driver.frame();
+    const std::string kept = "\xEF\xBF\xBD at dusk \xEF\xBF\xBD";
+    window.driver.press_key(SDL_SCANCODE_END);
+    window.driver.frame();
+    window.driver.type_text("Z");
+    window.driver.frame();
+    EXPECT_EQ(text, kept + "Z");
+    window.driver.press_key(SDL_SCANCODE_Z, KeyModifiers{.ctrl = true});
+    window.driver.frame();
+    EXPECT_EQ(text, kept);
+    window.driver.press_key(SDL_SCANCODE_Y, KeyModifiers{.ctrl = true});
+    window.driver.frame();
+    EXPECT_EQ(text, kept + "Z");
+    EXPECT_TRUE(window.driver.is_active("Message"));
+  }
+}
+
+// The field of several lines keeps a one-line box's keys: Enter leaves it, and no line break is
+// typed or pasted in; the line breaks its text came with stay until the player deletes them.
+TEST(BoxedLinesField, EnterLeavesTheFieldAndNoLineBreakComesIn) {
   TestWindow window;
-  std::string text = "\xF0\x9F\x90\x89 at dusk \xF0\x9F\x90\x89";
-  window.show([&] { boxed_text_field(WidgetRect{20, 40, 260, 68}, "motd", text, "Message", 4096); });
+  std::string text = "Raid at nine\nBring potions";
+  window.show([&] {
+    boxed_lines_field(WidgetRect{20, 40, 260, 40 + boxed_lines_height(text, 4, 30)}, "motd", text, "Message", 4096);
+  });
   window.driver.frame(2);
   window.driver.click("Message");
   window.driver.frame();
-  const std::string kept = "\xEF\xBF\xBD at dusk \xEF\xBF\xBD";
-  window.driver.press_key(SDL_SCANCODE_END);
+  window.driver.press_key(SDL_SCANCODE_END, KeyModifiers{.ctrl = true});
   window.driver.frame();
-  window.driver.type_text("Z");
+  window.driver.press_key(SDL_SCANCODE_RETURN, KeyModifiers{.ctrl = true});
   window.driver.frame();
-  EXPECT_EQ(text, kept + "Z");
-  window.driver.press_key(SDL_SCANCODE_Z, KeyModifiers{.ctrl = true});
+  window.driver.clipboard = "a\nb";
+  window.driver.press_key(SDL_SCANCODE_V, KeyModifiers{.ctrl = true});
   window.driver.frame();
-  EXPECT_EQ(text, kept);
-  window.driver.press_key(SDL_SCANCODE_Y, KeyModifiers{.ctrl = true});
-  window.driver.frame();
-  EXPECT_EQ(text, kept + "Z");
+  EXPECT_EQ(text, "Raid at nine\nBring potionsab");
   EXPECT_TRUE(window.driver.is_active("Message"));
+  window.driver.press_key(SDL_SCANCODE_RETURN);
+  window.driver.frame();
+  EXPECT_FALSE(window.driver.is_active("Message")) << "Enter leaves the field";
+  EXPECT_EQ(text, "Raid at nine\nBring potionsab");
+}
+
+// The box grows by a row of the text for each further line, up to the rows asked for; its field sits
+// ten points inside it on the left and right and shows one row where the one-line field does.
+TEST(BoxedLinesField, TheBoxHasARowForEachLine) {
+  EXPECT_EQ(boxed_lines_height("", 4, 30), 30.0f);
+  EXPECT_EQ(boxed_lines_height("Raid at nine", 4, 30), 30.0f);
+  EXPECT_EQ(boxed_lines_height("Raid at nine\nBring potions", 4, 30), 43.0f);
+  EXPECT_EQ(boxed_lines_height("1\n2\n3\n4\n5\n6", 4, 30), 69.0f);
+
+  TestWindow window;
+  std::string one_line;
+  std::string lines;
+  window.show([&] {
+    boxed_text_field(WidgetRect{20, 40, 260, 70}, "one", one_line, "One line", 4096);
+    boxed_lines_field(WidgetRect{20, 100, 260, 130}, "lines", lines, "Lines", 4096);
+  });
+  window.driver.frame(2);
+  const test::WidgetRect one = window.driver.widget("One line");
+  const test::WidgetRect row = window.driver.widget("Lines");
+  EXPECT_EQ(row.min.x, 30.0f);
+  EXPECT_EQ(row.max.x, 250.0f);
+  EXPECT_NEAR(row.min.y - 60.0f, one.min.y, 0.5f);
+  EXPECT_NEAR(row.max.y - 60.0f, one.max.y, 0.5f);
+  // Both show their hint while empty, in the hint's grey, the field of lines in its first row.
+  const auto [hint_min, hint_max] = window.bounds_of(0xff777777);
+  EXPECT_LT(hint_min.y, one.max.y);
+  EXPECT_GT(hint_max.y, row.min.y);
+  EXPECT_LT(hint_max.y, row.max.y);
 }
 
 TEST(CoinBadge, ADiscInTheMiddleOfTheTile) {

@@ -9,6 +9,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,12 @@
 #include "net/events.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
+#include "tests/app/drawn_brightness.hpp"
 #include "tests/app/drawn_field.hpp"
 #include "tests/app/field_strokes.hpp"
+#include "tests/app/ui_read_back.hpp"
 #include "tests/support/clipboard_turn.hpp"
+#include "tests/support/drawn_text.hpp"
 #include "tests/support/ui_driver.hpp"
 
 namespace kavra::app {
@@ -77,6 +82,13 @@ std::vector<Case> cases() {
        {at_200, at_limit, "Meet at the gate"},
        {end, typed("X"), undo, redo},
        "Meet at the gateX"},
+      // A message of several lines: the field shows each line, and typing goes on at the end of the
+      // last.
+      {"two_lines", {"Raid at nine\nBring potions"}, {end, typed("X"), undo, redo}, "Raid at nine\nBring potionsX"},
+      {"lines_at_the_limit",
+       {message_of(k_motd_limit, "Raid at dusk,\nbring runes. ")},
+       {end, typed("X"), key(SDL_SCANCODE_BACKSPACE), typed("X")},
+       message_of(k_motd_limit, "Raid at dusk,\nbring runes. ").substr(0, k_motd_limit - 1) + "X"},
       {"two_byte_characters",
        {message_of(3000, "\xC3\xA9t\xC3\xA9 ")},
        {end, typed("X"), undo, redo},
@@ -84,42 +96,42 @@ std::vector<Case> cases() {
   };
 }
 
-class GuildMotdReplaced : public testing::SessionAppGlTest, public ::testing::WithParamInterface<Case> {
+// The Guild window of a leader (or a member) at 1280 × 800, the server's guild states through the
+// test's session.
+class GuildMotdField : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
     SessionAppGlTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 800));
+    ASSERT_NO_FATAL_FAILURE(start(demo_app(), k_frame_width, k_frame_height));
   }
 
+  static constexpr int k_frame_width = 1280;
+  static constexpr int k_frame_height = 800;
   const test::ClipboardTurn clipboard_;
 
-  void send_message_of_the_day(std::string motd) {
-    session_->events.send(net::ev::GuildInfo{fx::guild(3, fx::five_members(), std::move(motd))});
+  void send_message_of_the_day(std::string motd, std::uint8_t rank = 3) {
+    session_->events.send(net::ev::GuildInfo{fx::guild(rank, fx::five_members(), std::move(motd))});
     driver().frame(2);
   }
 
-  // After every step: the field holds the keyboard and shows (a part of, for a long text) the text
-  // the window keeps for it.
-  void expect_field_shows_draft() {
-    EXPECT_TRUE(active(k_motd_hint)) << "the field still holds the keyboard";
-    const std::string& draft = app().guild.motd_draft;
-    EXPECT_LE(draft.size(), k_motd_limit);
+  void open_guild_window() {
+    driver().click("Guild");
+    driver().frame(2);
+    ASSERT_TRUE(app().guild.open);
+  }
+
+  const ImGuiWindow& guild_window() {
     ImGui::SetCurrentContext(app().ui_context->imgui);
+    const ImGuiWindow* window = ImGui::FindWindowByName(std::string(k_guild_window_name).c_str());
+    EXPECT_NE(window, nullptr);
+    return *window;
+  }
+
+  // The lines of text the last frame drew in the message's box, top to bottom.
+  std::vector<std::string> lines_in_the_box() {
     const test::WidgetRect field = driver().widget(k_motd_hint);
-    const std::string shown = testing::drawn_field_line(k_guild_window_name, ImRect(field.min, field.max));
-    ASSERT_FALSE(shown.empty());
-    // Blanks read back from drawn glyphs are a guess from their gaps: the texts are compared without
-    // them. A long text scrolls in the field: what shows is a part of it.
-    const auto without_blanks = [](std::string text) {
-      std::erase(text, ' ');
-      return text;
-    };
-    if (draft.size() <= 20) {
-      EXPECT_EQ(without_blanks(shown), without_blanks(draft));
-    } else {
-      EXPECT_NE(without_blanks(draft).find(without_blanks(shown)), std::string::npos) << shown << " in " << draft;
-    }
+    return testing::drawn_lines_within(guild_window(), ImRect(field.min, field.max));
   }
 
   std::vector<std::string> saved_messages() {
@@ -134,13 +146,41 @@ class GuildMotdReplaced : public testing::SessionAppGlTest, public ::testing::Wi
     return out;
   }
 
+  // Save sends exactly `motd`.
+  void expect_save_sends(const std::string& motd) {
+    (void)sent();
+    driver().click("Save");
+    driver().frame(2);
+    EXPECT_EQ(saved_messages(), std::vector<std::string>{motd});
+  }
+};
+
+class GuildMotdReplaced : public GuildMotdField, public ::testing::WithParamInterface<Case> {
+ protected:
+  // After every step: the field holds the keyboard and shows (a part of, for a long text) the text
+  // the window keeps for it, each of its lines on a row.
+  void expect_field_shows_draft() {
+    EXPECT_TRUE(active(k_motd_hint)) << "the field still holds the keyboard";
+    const std::string& draft = app().guild.motd_draft;
+    EXPECT_LE(draft.size(), k_motd_limit);
+    std::string shown;
+    for (const std::string& line : lines_in_the_box()) shown += (shown.empty() ? "" : "\n") + line;
+    ASSERT_FALSE(shown.empty());
+    // Blanks read back from drawn glyphs are a guess from their gaps: the texts are compared without
+    // them. A long text scrolls in the field: what shows is a part of it.
+    if (draft.size() <= 20 || (draft.find('\n') != std::string::npos && draft.size() <= 40)) {
+      EXPECT_EQ(test::without_blanks(shown), test::without_blanks(draft));
+    } else {
+      EXPECT_NE(test::without_blanks(draft).find(test::without_blanks(shown)), std::string::npos)
+          << shown << " in " << draft;
+    }
+  }
+
   // The player leads a guild whose message of the day is `motd`, opens the Guild window, clicks the
   // field and types "hi" at its end.
   void type_hi_after(const std::string& motd) {
     send_message_of_the_day(motd);
-    driver().click("Guild");
-    driver().frame(2);
-    ASSERT_TRUE(app().guild.open);
+    ASSERT_NO_FATAL_FAILURE(open_guild_window());
     driver().click(k_motd_hint);
     driver().press_key(SDL_SCANCODE_END);
     driver().frame(2);
@@ -148,14 +188,6 @@ class GuildMotdReplaced : public testing::SessionAppGlTest, public ::testing::Wi
     driver().frame(2);
     ASSERT_TRUE(active(k_motd_hint));
     ASSERT_EQ(app().guild.motd_draft, motd + "hi");
-  }
-
-  // Save sends exactly `motd`.
-  void expect_save_sends(const std::string& motd) {
-    (void)sent();
-    driver().click("Save");
-    driver().frame(2);
-    EXPECT_EQ(saved_messages(), std::vector<std::string>{motd});
   }
 };
 
@@ -219,7 +251,154 @@ std::vector<Case> as_typed_cases() {
       {"a_paste", {first}, {pasted("yz")}, first + "yz"},
       {"two_messages_each_with_a_letter", {first, "SECOND message"}, {typed("j"), typed("k")}, "SECOND messagek"},
       {"a_longer_message_of_two_byte_characters", {long_one}, {typed("j")}, long_one + "j"},
+      {"a_message_of_two_lines", {"Raid at nine\nBring potions"}, {typed("j")}, "Raid at nine\nBring potionsj"},
   };
+}
+
+// A message of the day of several lines, as the leader meets it: the box shows every line (as many
+// as its rows hold), the keys act where the leader sees them, and Save sends what the box shows.
+struct LinesCase {
+  const char* name;
+  std::string motd;
+  // After a click on the box's first row.
+  std::vector<Stroke> strokes;
+  std::string saved;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+
+class GuildMotdLines : public GuildMotdField, public ::testing::WithParamInterface<LinesCase> {
+ protected:
+  // The box shows the draft's lines: all of them when they fit its rows, otherwise a run of them
+  // that holds the cursor's line.
+  void expect_box_shows_draft(std::size_t rows_shown) {
+    std::vector<std::string> draft_lines;
+    std::string_view rest = app().guild.motd_draft;
+    for (std::size_t feed = rest.find('\n');; feed = rest.find('\n')) {
+      draft_lines.push_back(test::without_blanks(std::string(rest.substr(0, feed))));
+      if (feed == std::string_view::npos) break;
+      rest.remove_prefix(feed + 1);
+    }
+    std::vector<std::string> shown = lines_in_the_box();
+    for (std::string& line : shown) line = test::without_blanks(line);
+    if (draft_lines.size() <= rows_shown) {
+      EXPECT_EQ(shown, draft_lines) << app().guild.motd_draft;
+    } else {
+      ASSERT_EQ(shown.size(), rows_shown);
+      const auto run = std::ranges::search(draft_lines, shown);
+      EXPECT_FALSE(run.empty()) << "the box shows a run of the message's lines";
+    }
+  }
+};
+
+TEST_P(GuildMotdLines, the_box_shows_every_line_and_save_sends_what_it_shows) {
+  const LinesCase& c = GetParam();
+  send_message_of_the_day(c.motd);
+  ASSERT_NO_FATAL_FAILURE(open_guild_window());
+  ASSERT_NO_FATAL_FAILURE(expect_box_shows_draft(4));
+  // The click lands on the first row, a little after its start.
+  const test::WidgetRect field = driver().widget(k_motd_hint);
+  driver().click_at(ImVec2(field.min.x + 12, field.min.y + 9));
+  driver().frame(2);
+  ASSERT_TRUE(active(k_motd_hint));
+  int step = 0;
+  for (const Stroke& stroke : c.strokes) {
+    SCOPED_TRACE("stroke " + std::to_string(step++));
+    testing::play_stroke(driver(), stroke, 2);
+    EXPECT_TRUE(active(k_motd_hint)) << "the field still holds the keyboard";
+    ASSERT_NO_FATAL_FAILURE(expect_box_shows_draft(4));
+  }
+  EXPECT_EQ(app().guild.motd_draft, c.saved);
+  expect_save_sends(c.saved);
+}
+
+std::vector<LinesCase> lines_cases() {
+  const std::string two = "Raid at nine\nBring potions";
+  const std::string six = "one\ntwo\nthree\nfour\nfive\nsix";
+  const Stroke end = key(SDL_SCANCODE_END);
+  const Stroke backspace = key(SDL_SCANCODE_BACKSPACE);
+  return {
+      // End goes to the end of the line the leader clicked; the letters go there, Backspace takes
+      // out the ones the leader sees before the cursor.
+      {"end_letters_backspace",
+       two,
+       {end, typed(" ok"), backspace, backspace, backspace, backspace, backspace},
+       "Raid at ni\nBring potions"},
+      {"undo_and_redo", two, {end, typed("X"), testing::k_undo, testing::k_redo}, "Raid at nineX\nBring potions"},
+      // A line break is not typed or pasted in: the field keeps the lines its message came with.
+      {"a_pasted_line_break_is_left_out",
+       two,
+       {end, pasted("a\nb"), testing::k_undo, testing::k_redo},
+       "Raid at nineab\nBring potions"},
+      {"ctrl_enter_types_no_line_break",
+       two,
+       {end, testing::ctrl(SDL_SCANCODE_RETURN), typed("X")},
+       "Raid at nineX\nBring potions"},
+      // Delete at the end of a line joins the next one to it.
+      {"delete_joins_two_lines", two, {end, key(SDL_SCANCODE_DELETE)}, "Raid at nineBring potions"},
+      {"down_then_end", two, {key(SDL_SCANCODE_DOWN), end, typed("X")}, "Raid at nine\nBring potionsX"},
+      // More lines than the box's rows: it scrolls to the cursor's line.
+      {"six_lines_to_the_last", six, {testing::ctrl(SDL_SCANCODE_END), typed("X")}, six + "X"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdLines, ::testing::ValuesIn(lines_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The box's pixels: a message of two lines draws more than its first line alone, below that line.
+TEST_F(GuildMotdField, the_box_of_a_message_of_two_lines_draws_the_second_line) {
+  // The pixels of the text's colour in a rectangle of a frame.
+  const auto text_pixels_in = [](const testing::DrawnFrame& frame, ImVec2 min, ImVec2 max) {
+    return testing::label_pixels(frame, testing::pixels_inside(frame, min, max)).size();
+  };
+  send_message_of_the_day("Raid at nine");
+  ASSERT_NO_FATAL_FAILURE(open_guild_window());
+  const test::WidgetRect one_box = driver().widget(k_motd_hint);
+  const testing::DrawnFrame one{testing::read_back_ui(gpu_, app(), k_frame_width, k_frame_height), k_frame_width};
+
+  send_message_of_the_day("Raid at nine\nBring potions");
+  const test::WidgetRect two_box = driver().widget(k_motd_hint);
+  const testing::DrawnFrame two{testing::read_back_ui(gpu_, app(), k_frame_width, k_frame_height), k_frame_width};
+
+  // Under the first line's row (the one-line box's lower edge), the first line alone draws no text;
+  // two lines draw the second there.
+  const float below_first = one_box.max.y - 4;
+  EXPECT_EQ(text_pixels_in(one, ImVec2(one_box.min.x, below_first), one_box.max), 0u);
+  EXPECT_GT(two_box.max.y, one_box.max.y) << "the box has a row for the second line";
+  EXPECT_GT(text_pixels_in(two, ImVec2(two_box.min.x, below_first), two_box.max), 20u) << "the second line's letters";
+  // The first line's row shows the first line in both.
+  const ImVec2 first_row_end(one_box.max.x, below_first);
+  EXPECT_GT(text_pixels_in(one, one_box.min, first_row_end), 20u);
+  EXPECT_EQ(text_pixels_in(two, one_box.min, first_row_end), text_pixels_in(one, one_box.min, first_row_end));
+}
+
+// A member's view of the message: each line of the message on a line of its own, wrapped within
+// the window.
+TEST_F(GuildMotdField, a_member_sees_each_line_of_the_message) {
+  const auto lines_left_of_the_panel = [&] {
+    const ImGuiWindow& window = guild_window();
+    const ImRect left(window.Pos, ImVec2(window.Pos.x + window.Size.x - 270, window.Pos.y + window.Size.y));
+    std::vector<std::string> lines = testing::drawn_lines_within(window, left);
+    for (std::string& line : lines) line = test::without_blanks(line);
+    return lines;
+  };
+  send_message_of_the_day("Raid at nine\nBring potions", 1);
+  ASSERT_NO_FATAL_FAILURE(open_guild_window());
+  std::vector<std::string> lines = lines_left_of_the_panel();
+  auto first = std::ranges::find(lines, "Raidatnine");
+  ASSERT_NE(first, lines.end()) << "the first line on its own";
+  ASSERT_NE(std::next(first), lines.end());
+  EXPECT_EQ(*std::next(first), "Bringpotions");
+
+  // A message of more lines than the view's rows: the rows it has, the last one cut with an
+  // ellipsis, and the member table under them.
+  send_message_of_the_day("one\ntwo\nthree\nfour\nfive\nsix", 1);
+  lines = lines_left_of_the_panel();
+  first = std::ranges::find(lines, "one");
+  ASSERT_GE(std::distance(first, lines.end()), 5);
+  EXPECT_EQ(std::vector<std::string>(first, first + 3), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(first[3].starts_with("four") && first[3] != "four") << first[3] << ": cut with an ellipsis";
+  EXPECT_NE(first[4].find("NAME"), std::string::npos) << first[4] << ": the member table's header follows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdReplacedAsTyped, ::testing::ValuesIn(as_typed_cases()),
