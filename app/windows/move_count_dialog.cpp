@@ -64,7 +64,8 @@ void amount_control(MoveCountPrompt& prompt) {
   ImGui::SetCursorPosX(row_x);
   ImGui::SetNextItemWidth(k_amount_slider_width);
   int amount = prompt.amount;
-  const bool slider_changed = ui::range_slider("##move_amount_slider", amount, 1, std::max<int>(prompt.stack_count, 1), "");
+  const bool slider_changed =
+      ui::range_slider("##move_amount_slider", amount, 1, std::max<int>(prompt.stack_count, 1), "");
   // The keyboard goes back to the field once the slider is let go, not while it is dragged: the
   // field taking the keyboard would end the drag.
   const bool slider_released = ImGui::IsItemDeactivatedAfterEdit();

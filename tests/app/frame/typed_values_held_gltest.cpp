@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ Control opacity_of(const char* name, std::string window, std::function<void(Type
         t.driver().frame(3);
         ASSERT_NO_FATAL_FAILURE(t.right_click_title_bar(window));
       },
-      [](TypedValues& t) { t.ctrl_click("Opacity"); },
+      ctrl_click_opacity,
       "Opacity",
       [held](App& app) { return static_cast<double>(held(app)); },
       "Opacity",
@@ -193,16 +194,17 @@ const std::vector<Control>& controls() {
       hud_opacity_of("minimap", ui::kMinimapWindow, &ui::GameHud::minimap, &ui::WindowLayout::minimap),
       hud_opacity_of("skills", ui::kSkillsWindow, &ui::GameHud::skills, &ui::WindowLayout::skills),
       opacity_of(
-          "battle_list", std::string(ui::kBattleListWindow), [](TypedValues& t) { t.app().panels.battle_list.open = true; },
+          "battle_list", std::string(ui::kBattleListWindow),
+          [](TypedValues& t) { t.app().panels.battle_list.open = true; },
           [](App& app) -> float& { return app.panels.battle_list.opacity; },
           [](const ui::WindowLayout& layout) { return layout.battle.opacity; }),
       // The VIP list and the container windows keep their opacity for the session only.
       opacity_of(
-          "vip_list", std::string(ui::kVipListWindow), [](TypedValues& t) { t.app().side_windows.vip_list_open = true; },
+          "vip_list", std::string(ui::kVipListWindow),
+          [](TypedValues& t) { t.app().side_windows.vip_list_open = true; },
           [](App& app) -> float& { return app.game_lists.vip.opacity; }, nullptr),
       opacity_of(
-          "backpack", container_window_id_source(0),
-          [](TypedValues& t) { testing::send_backpack_opened(t.session()); },
+          "backpack", container_window_id_source(0), [](TypedValues& t) { testing::send_backpack_opened(t.session()); },
           [](App& app) -> float& { return app.window_states.containers.opacity.at(0); }, nullptr),
       Control{
           "chat",
@@ -285,6 +287,11 @@ struct TypedCase {
   const Control* control;
   const Typed* typed;
 };
+
+void PrintTo(const TypedCase& c, std::ostream* out) {
+  *out << c.control->name << " given \"" << (c.control->kind == Kind::Fraction ? c.typed->fraction : c.typed->whole)
+       << '"';
+}
 
 std::vector<TypedCase> cases() {
   std::vector<TypedCase> out;
