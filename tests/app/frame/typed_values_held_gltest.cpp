@@ -352,7 +352,9 @@ TEST_P(TypedInto, the_control_its_box_and_what_is_saved_hold_a_value_within_its_
   EXPECT_NEAR(c.value(app()), expected, tolerance) << "after the undo and the redo";
   EXPECT_EQ(test::without_blanks(drawn_in(c.shown_in)), test::without_blanks(c.shown(expected)));
 
-  if (c.saved) EXPECT_NEAR(c.saved(*this), expected, tolerance) << "what is saved or asked for";
+  if (c.saved) {
+    EXPECT_NEAR(c.saved(*this), expected, tolerance) << "what is saved or asked for";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, TypedInto, ::testing::ValuesIn(cases()),
