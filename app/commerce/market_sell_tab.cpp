@@ -14,6 +14,7 @@
 #include "app/hud/hud_texts.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/range_controls.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -233,7 +234,7 @@ void offer_form(MarketBody& body) {
     ImGui::SetCursorScreenPos(ImVec2(at.x + caption + 8, at.y));
     ImGui::SetNextItemWidth(150);
     int days = std::clamp<int>(state.duration_days, 1, 30);
-    if (ImGui::SliderInt("##market_duration", &days, 1, 30, "%d days", ImGuiSliderFlags_AlwaysClamp)) {
+    if (ui::range_slider("##market_duration", days, 1, 30, "%lld days")) {
       state.duration_days = static_cast<std::uint8_t>(std::clamp(days, 1, 30));
     }
     ui::note_item("market_duration");

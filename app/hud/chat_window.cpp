@@ -24,6 +24,7 @@
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/range_controls.hpp"
 #include "ui/shown_text.hpp"
 #include "ui/window_front.hpp"
 
@@ -531,7 +532,7 @@ ChatWindowResult draw_chat_window_body(ui::ChatState& chat, const ChatWindowInpu
   if (input.opacity && result.title.bar.secondary_clicked) ImGui::OpenPopup("chat_opacity");
   if (input.opacity && ImGui::BeginPopup("chat_opacity")) {
     ImGui::SetNextItemWidth(120.0f);
-    ImGui::SliderFloat("Opacity", input.opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity, "%.2f");
+    ui::range_slider("Opacity", *input.opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity, "%.2f");
     note_slider_box("Opacity", 120.0f);
     ImGui::EndPopup();
   }

@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/range_controls.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app::hud {
@@ -121,7 +122,7 @@ void note_slider_box(std::string_view name, float width) {
 
 void draw_opacity_menu(float& opacity) {
   const float width = ImGui::CalcItemWidth();
-  ImGui::SliderFloat("Opacity", &opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity);
+  ui::range_slider("Opacity", opacity, ui::kMinWindowOpacity, ui::kMaxWindowOpacity);
   note_slider_box("Opacity", width);
 }
 

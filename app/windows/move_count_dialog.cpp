@@ -14,6 +14,7 @@
 #include "ui/item_patterns.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
+#include "ui/range_controls.hpp"
 
 namespace kavra::app::windows {
 
@@ -63,8 +64,8 @@ void amount_control(MoveCountPrompt& prompt) {
   ImGui::SetCursorPosX(row_x);
   ImGui::SetNextItemWidth(k_amount_slider_width);
   int amount = prompt.amount;
-  const bool slider_changed = ImGui::SliderInt("##move_amount_slider", &amount, 1, std::max<int>(prompt.stack_count, 1),
-                                               "", ImGuiSliderFlags_AlwaysClamp);
+  const bool slider_changed =
+      ui::range_slider("##move_amount_slider", amount, 1, std::max<int>(prompt.stack_count, 1), "");
   // The keyboard goes back to the field once the slider is let go, not while it is dragged: the
   // field taking the keyboard would end the drag.
   const bool slider_released = ImGui::IsItemDeactivatedAfterEdit();

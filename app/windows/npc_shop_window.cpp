@@ -21,6 +21,7 @@
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
+#include "ui/range_controls.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
@@ -135,7 +136,7 @@ void offer_row(const NpcShopContext& context, NpcShop& shop, ShopMode mode, cons
   const std::uint32_t low = 1;
   const std::uint32_t high = amount_limit(mode, row);
   ImGui::SetNextItemWidth(k_amount_width);
-  ImGui::DragScalar("##amount", ImGuiDataType_U32, &amount, 0.25f, &low, &high, "%u", ImGuiSliderFlags_AlwaysClamp);
+  ui::amount_drag("##amount", amount, low, high, 0.25f);
   ui::note_item(fmt::format("amount {}", index));
 
   ImGui::TableNextColumn();

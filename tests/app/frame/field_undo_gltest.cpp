@@ -24,9 +24,7 @@
 #include "net/events.hpp"
 #include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
-#include "tests/app/frame/sent_text.hpp"
-#include "tests/support/clipboard_turn.hpp"
-#include "tests/support/drawn_text.hpp"
+#include "tests/app/frame/text_box_driver.hpp"
 #include "tests/support/ui_driver.hpp"
 #include "ui/layout_ops.hpp"
 
@@ -52,73 +50,15 @@ struct Case {
 };
 
 // The game at 1280 × 800, played through whole frames.
-class TextBoxes : public testing::SessionAppGlTest {
+class TextBoxes : public testing::TextBoxDriver {
  protected:
   void SetUp() override {
-    testing::SessionAppGlTest::SetUp();
+    testing::TextBoxDriver::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(start(demo_app(), 1280, 800));
   }
 
- private:
-  const test::ClipboardTurn clipboard_;
-
  public:
-  void press(int scancode, ui::KeyModifiers modifiers = {}) {
-    driver().press_key(scancode, modifiers);
-    driver().frame(2);
-  }
-  // The toolkit takes one press of a key a frame: a repeated character waits for the next one.
-  void type(std::string_view text) {
-    driver().type_text(text);
-    driver().frame(static_cast<int>(text.size()) + 2);
-  }
-  void paste(const std::string& text) {
-    SDL_SetClipboardText(text.c_str());
-    press(SDL_SCANCODE_V, {.ctrl = true});
-  }
-  // A click on the widget with Ctrl held: a slider becomes a text box.
-  void ctrl_click(std::string_view label) {
-    driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
-    driver().click(label);
-    driver().key_up(SDL_SCANCODE_LCTRL);
-    driver().frame(2);
-  }
-  // A right click on the title bar of the side window `id_source`, which opens its menu.
-  void right_click_title_bar(std::string_view id_source) {
-    const ImGuiWindow* window = shown_window(id_source);
-    ASSERT_NE(window, nullptr) << id_source;
-    driver().click_at(ImVec2(window->Pos.x + 40.0f, window->Pos.y + 8.0f), 1);
-    driver().frame(2);
-  }
-  net::SessionChannels& session() { return *session_; }
-  // The requests sent since the last call, as texts.
-  std::vector<std::string> sent() {
-    std::vector<net::ClientCommand> commands;
-    while (auto command = session_->commands.try_recv()) commands.push_back(std::move(*command));
-    return testing::sent_texts(commands);
-  }
-
-  // The text drawn in the last frame inside the widget `label`, by whichever window drew there last.
-  std::string drawn_in(std::string_view label) {
-    ImGui::SetCurrentContext(app().ui_context->imgui);
-    const test::WidgetRect field = driver().widget(label);
-    std::vector<std::string> lines;
-    // Windows in the order they are drawn, each with its own draw list only (child regions and
-    // pop-ups are windows of their own in the list).
-    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      if (!window->Active || window->Hidden) continue;
-      ImDrawList inside(nullptr);
-      for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
-        if (ImRect(field.min, field.max).Contains(vertex.pos)) inside.VtxBuffer.push_back(vertex);
-      }
-      const std::vector<std::string> drawn = test::drawn_lines(inside, *ImGui::GetIO().Fonts);
-      if (!drawn.empty()) lines = drawn;
-    }
-    EXPECT_LE(lines.size(), 1u) << "the field shows one line";
-    return lines.empty() ? std::string() : lines.front();
-  }
-
   // The box of the case shows `held`: its hint when it is empty, a part of it when it is long.
   void expect_shows(const Case& c, const std::string& held) {
     const std::string drawn = drawn_in(c.label);
@@ -134,19 +74,15 @@ class TextBoxes : public testing::SessionAppGlTest {
   }
 };
 
+using testing::held_in_box;
+using testing::open_lena_shop;
+using testing::put_in;
+
 std::string held_layout_name(App& app) { return screen_hud(app.screen)->layout_preset_name_input; }
 std::string held_vip_name(App& app) { return *app.game_lists.vip.add_vip_name; }
 std::string held_npc_line(App& app) { return app.interaction.npc_windows.at(0).input; }
 std::string held_chat_line(App& app) { return screen_hud(app.screen)->chat_state.draft; }
 std::string held_npc_search(App& app) { return app.interaction.npc_windows.at(0).shop->search; }
-// A slider's or a drag field's box holds its text itself: the toolkit's copy of the edited text.
-std::string held_in_box(App& app) {
-  const ImGuiInputTextState& state = app.ui_context->imgui->InputTextState;
-  std::string text(static_cast<std::size_t>(state.CurLenW) * 4 + 1, '\0');
-  text.resize(static_cast<std::size_t>(
-      ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), state.TextW.Data, state.TextW.Data + state.CurLenW)));
-  return text;
-}
 
 void open_layouts_name(TextBoxes& t) {
   t.driver().click("Layouts");
@@ -167,36 +103,6 @@ void open_npc_line(TextBoxes& t) {
   t.app().world_map.creatures.emplace(0x80000010u, npc);
   windows::open_npc_window(t.app().interaction.npc_windows, "Ferrin");
   t.driver().frame(3);
-}
-
-// Lena beside the player, greeted, with her shop open: an apple at 7 gold.
-void open_lena_shop(TextBoxes& t) {
-  net::CreatureInfo lena;
-  lena.id = 0x40000101;
-  lena.name = "Lena";
-  lena.position = t.app().frame.player.position;
-  lena.position.x += 1;
-  lena.health = 100;
-  t.app().world_map.creatures.insert_or_assign(lena.id, lena);
-  t.app().interaction.creature_order.push_back(lena.id);
-  windows::open_npc_window(t.app().interaction.npc_windows, "Lena");
-  t.app().interaction.last_greeted_npc = "Lena";
-  t.session().events.send(net::ev::NpcShopOpened{{{"apple", 7, 0, 3585, 0}}, 500});
-  t.driver().frame(4);
-}
-
-// A value the slider or drag field `label` changes, put in and ended with Enter (or, where Enter
-// answers the dialog, with a click on `elsewhere`); the widget then shows its value as `shown`.
-void put_in(TextBoxes& t, std::string_view label, std::string_view value, std::string_view shown,
-            std::string_view elsewhere = {}) {
-  t.type(value);
-  if (elsewhere.empty()) {
-    t.press(SDL_SCANCODE_RETURN);
-  } else {
-    t.driver().click(elsewhere);
-  }
-  ASSERT_FALSE(t.active(label)) << "the edit is over";
-  EXPECT_EQ(test::without_blanks(t.drawn_in(label)), test::without_blanks(std::string(shown)));
 }
 
 const std::vector<Case>& cases() {
