@@ -329,8 +329,8 @@ TEST(TextBudgets, ATextOfTheBudgetFillsOneFrameAndOneByteMoreMakesNone) {
   for (int i = 0; i < kSpeakTypeCount; ++i) {
     const auto kind = static_cast<SpeakType>(i);
     for (const std::string& receiver : std::vector<std::string>{"", "Bob", std::string(30000, 'n')}) {
-      cases.push_back({fmt::format("{} to {} bytes", speak_type_name(kind), receiver.size()),
-                       say_text_budget(kind, receiver), [kind, receiver](std::string text) {
+      cases.push_back({fmt::format("speak type {} to {} bytes", i, receiver.size()), say_text_budget(kind, receiver),
+                       [kind, receiver](std::string text) {
                          return cmd::Say{kind, receiver, std::move(text)};
                        }});
     }
