@@ -109,10 +109,11 @@ bool fits_one_message(const UiIntent& request) {
 }  // namespace
 
 std::size_t chat_line_limit(const ui::ChatState& chat) {
-  // The line goes whole where the shown tab sends it, unless a prefix makes it a private message, a
-  // say, whisper, yell or broadcast, or a red channel message: those carry fewer of its bytes (the
-  // prefix is left out, and what a private message's name takes the prefix's marks gave) in a message
-  // laid out as a plain say, so a line that both carry fits in any of its forms.
+  // A line goes whole where the shown tab sends it, or, after a prefix, as a private message, a say,
+  // whisper, yell or broadcast, or a red channel message. None of those forms takes more of a message
+  // than the line said plainly: a speech or channel prefix is left out with its blank, and a private
+  // message adds its name's two count bytes but drops the name's two marks. So a line that both the
+  // plain say and the shown tab's request carry fits in any of its forms.
   const std::size_t plain = net::say_text_budget(net::SpeakType::Say, {});
   const std::optional<UiIntent> whole_line = by_shown_tab(chat, std::string());
   return whole_line ? std::min(plain, text_budget(*whole_line)) : plain;
