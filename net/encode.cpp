@@ -1,10 +1,12 @@
 // [SECTION] Direction bytes
 // [SECTION] Message builders
 // [SECTION] encode_command
+// [SECTION] Text budgets
 // [SECTION] Logging and sending
 
 #include "net/encode.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 
@@ -264,6 +266,49 @@ std::uint8_t free_container_index(std::span<const std::uint8_t> open_indices) {
 std::expected<std::optional<Bytes>, std::string> encode_command(const ClientCommand& command,
                                                                 std::uint8_t free_container_index) {
   return std::visit(Encoder{free_container_index}, command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Text budgets
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A message's own bytes are those of its request with an empty text (and an empty receiver's name,
+// whose bytes the message then carries as they are): the encoder that writes the request measures
+// them once, so a budget follows any change to its layout, and asking for one later costs nothing.
+std::size_t measured_size(const ClientCommand& without_text) {
+  const auto message = encode_command(without_text, 0);
+  return message && *message ? (*message)->size() : kMaxFramePayload;
+}
+
+std::size_t room_after(std::size_t fixed) {
+  return fixed >= kMaxFramePayload ? 0 : std::min(kMaxFramePayload - fixed, kMaxWireString);
+}
+
+}  // namespace
+
+std::size_t say_text_budget(SpeakType kind, std::string_view receiver) {
+  static const std::array<std::size_t, kSpeakTypeCount> fixed = [] {
+    std::array<std::size_t, kSpeakTypeCount> sizes{};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      sizes[i] = measured_size(cmd::Say{static_cast<SpeakType>(i), std::string(), std::string()});
+    }
+    return sizes;
+  }();
+  const std::size_t name = speak_type_has_receiver(kind) ? receiver.size() : 0;
+  if (name > kMaxWireString) return 0;
+  return room_after(fixed[static_cast<std::size_t>(kind)] + name);
+}
+
+std::size_t say_on_channel_text_budget() {
+  static const std::size_t fixed = measured_size(cmd::SayOnChannel{});
+  return room_after(fixed);
+}
+
+std::size_t write_text_budget() {
+  static const std::size_t fixed = measured_size(cmd::WriteText{});
+  return room_after(fixed);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/channel.hpp"
 #include "net/commands.hpp"
@@ -21,6 +22,13 @@ namespace kavra::net {
 // index that use messages ask the server to open a container in.
 std::expected<std::optional<Bytes>, std::string> encode_command(const ClientCommand& command,
                                                                 std::uint8_t free_container_index);
+
+// The most bytes of text that one message carries in each request that takes a text from the
+// player: what the frame's payload holds less the message's other fields (a receiver's name
+// included). A box that edits such a text holds it to this, so that what it shows is what is sent.
+std::size_t say_text_budget(SpeakType kind, std::string_view receiver);
+std::size_t say_on_channel_text_budget();
+std::size_t write_text_budget();
 
 // The 10-byte use message: 0x82, wire location, item id, stack position, container index.
 Bytes build_use_item(const ItemLocation& location, std::uint16_t item_id, std::uint8_t container_index);

@@ -15,6 +15,8 @@
 
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "net/client.hpp"
+#include "net/encode.hpp"
+#include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
@@ -39,48 +41,6 @@ std::string author_line(std::string_view writer, std::string_view date) {
   if (!writer.empty()) return fmt::format("You read the following, written by\n{}.", writer);
   if (!date.empty()) return fmt::format("You read the following, written on\n{}.", date);
   return {};
-}
-
-std::size_t utf8_bytes(unsigned int code_point) {
-  if (code_point < 0x80) return 1;
-  if (code_point < 0x800) return 2;
-  if (code_point < 0x10000) return 3;
-  return 4;
-}
-
-// The room left for insertions into the box in this frame. The toolkit offers a frame's typed or
-// pasted characters in order; the first one replaces the selection, so the room is counted from what
-// the box holds then less its selected bytes, and each character let through takes its bytes. Once
-// one character does not fit, the rest of the insertion is dropped with it.
-struct InsertRoom {
-  std::size_t limit = 0;
-  ImGuiID box = 0;
-  std::optional<std::size_t> kept;  // bytes the box keeps, counted at the frame's first character
-  bool exhausted = false;
-};
-
-int limit_insertion(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter) return 0;
-  InsertRoom& room = *static_cast<InsertRoom*>(data->UserData);
-  if (!room.kept) {
-    const ImGuiInputTextState* edit = ImGui::GetInputTextState(room.box);
-    if (edit == nullptr) return 1;
-    const ImStb::STB_TexteditState& stb = edit->Stb;
-    const int from = std::clamp(std::min(stb.select_start, stb.select_end), 0, edit->CurLenW);
-    const int to = std::clamp(std::max(stb.select_start, stb.select_end), 0, edit->CurLenW);
-    const auto selected =
-        static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(edit->TextW.Data + from, edit->TextW.Data + to));
-    const auto length = static_cast<std::size_t>(std::max(edit->CurLenA, 0));
-    room.kept = length - std::min(selected, length);
-  }
-  const std::size_t free = *room.kept >= room.limit ? 0 : room.limit - *room.kept;
-  const std::size_t bytes = utf8_bytes(data->EventChar);
-  if (room.exhausted || bytes > free) {
-    room.exhausted = true;
-    return 1;
-  }
-  *room.kept += bytes;
-  return 0;
 }
 
 void icon_space(const std::optional<ui::IconTexture>& icon) {
@@ -116,6 +76,10 @@ TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id,
 
 std::size_t text_length_limit(std::uint16_t max_length) { return max_length == 0 ? 0 : max_length - 1u; }
 
+std::size_t writable_text_limit(std::uint16_t max_length) {
+  return std::min(text_length_limit(max_length), net::write_text_budget());
+}
+
 TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<ui::IconTexture>& icon) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Appearing,
@@ -136,7 +100,7 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
 
     const float rows = ImGui::GetTextLineHeight() * k_box_rows + ImGui::GetStyle().FramePadding.y * 2.0f;
     const ImVec2 box(std::max(ImGui::GetContentRegionAvail().x, k_min_width), std::min(rows, k_box_max_height));
-    const std::size_t limit = text_length_limit(state.max_length);
+    const std::size_t limit = writable_text_limit(state.max_length);
     if (state.writable) {
       if (state.focus_pending) {
         // A box still being edited belongs to a window this one replaced: neither its edits nor its
@@ -147,9 +111,9 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
         ui::ask_keyboard(box_id);
         state.focus_pending = false;
       }
-      InsertRoom room{limit, ImGui::GetID("##text_window_text"), std::nullopt, false};
+      ui::InsertRoom room{limit, ImGui::GetID("##text_window_text"), std::nullopt, false};
       ImGui::InputTextMultiline("##text_window_text", &state.text, box, ImGuiInputTextFlags_CallbackCharFilter,
-                                limit_insertion, &room);
+                                ui::limit_insertion, &room);
     } else {
       // The toolkit's box keeps each line on one row and scrolls sideways; a text to be read is
       // shown broken between words at the box's width, with room left for its scroll bar.
@@ -181,6 +145,9 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
   if (!open || cancel || ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) return {TextWindowOutcomeKind::Close, {}, 0};
   if (!ok) return {};
   if (!state.writable || state.text == state.initial_text) return {TextWindowOutcomeKind::Close, {}, 0};
+  // A changed text that one message cannot carry (the server sent it longer, and it has not shrunk
+  // enough yet) stays in the window: closing it would lose what the player wrote.
+  if (state.text.size() > net::write_text_budget()) return {};
   return {TextWindowOutcomeKind::Write, state.text, state.window_id};
 }
 

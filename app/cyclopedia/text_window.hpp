@@ -64,10 +64,14 @@ TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id,
 
 // The most bytes a written text may hold: max_length − 1, or 0 for 0.
 std::size_t text_length_limit(std::uint16_t max_length);
+// The limit of the box that edits a writable text: the item's limit, or what one write request
+// carries when that is less, so that OK always sends what the box shows.
+std::size_t writable_text_limit(std::uint16_t max_length);
 
 // Draws the window for one frame in the current toolkit context and returns its outcome: Close for
 // the title bar's close button, Escape, Cancel, OK on a read-only window or on an unchanged text;
-// Write with the text and window id for OK on a changed text; otherwise Stay. `icon` is the
+// Write with the text and window id for OK on a changed text that one request carries; otherwise
+// Stay (OK on a text too long to send keeps the window and the text). `icon` is the
 // item's picture, if it has one.
 TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<ui::IconTexture>& icon);
 

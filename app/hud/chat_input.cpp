@@ -1,12 +1,15 @@
 #include "app/hud/chat_input.hpp"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/hud/chat_model.hpp"
 #include "core/text.hpp"
+#include "net/encode.hpp"
 
 namespace kavra::app::hud {
 
@@ -37,7 +40,13 @@ std::optional<std::string> after_prefix(std::string_view line, std::string_view 
   return std::string(rest);
 }
 
-std::optional<UiIntent> private_message(ui::ChatState& chat, std::string_view line) {
+// A private message and the player whose tab shows it.
+struct PrivateMessage {
+  intent::Say request;
+  std::string tab;
+};
+
+std::optional<PrivateMessage> private_message(std::string_view line) {
   for (const PrivatePrefix& prefix : k_private_prefixes) {
     if (line.empty() || line.front() != prefix.mark) continue;
     const std::string_view rest = line.substr(1);
@@ -46,8 +55,7 @@ std::optional<UiIntent> private_message(ui::ChatState& chat, std::string_view li
     const std::string_view name = core::trim(rest.substr(0, second));
     const std::string_view message = core::trim(rest.substr(second + 1));
     if (name.empty() || message.empty()) continue;
-    select_tab(chat, tab_for(chat, name));
-    return intent::Say{prefix.kind, std::string(name), std::string(message)};
+    return PrivateMessage{intent::Say{prefix.kind, std::string(name), std::string(message)}, std::string(name)};
   }
   return std::nullopt;
 }
@@ -83,7 +91,33 @@ std::optional<UiIntent> by_shown_tab(const ui::ChatState& chat, const std::strin
       tab->kind);
 }
 
+// The most bytes of text that one message carries for the request; no bound for one without text.
+std::size_t text_budget(const UiIntent& request) {
+  if (const auto* say = std::get_if<intent::Say>(&request)) {
+    return net::say_text_budget(say->kind, say->receiver ? std::string_view(*say->receiver) : std::string_view());
+  }
+  if (std::holds_alternative<intent::SayOnChannel>(request)) return net::say_on_channel_text_budget();
+  return std::numeric_limits<std::size_t>::max();
+}
+
+bool fits_one_message(const UiIntent& request) {
+  if (const auto* say = std::get_if<intent::Say>(&request)) return say->text.size() <= text_budget(request);
+  if (const auto* say = std::get_if<intent::SayOnChannel>(&request)) return say->text.size() <= text_budget(request);
+  return true;
+}
+
 }  // namespace
+
+std::size_t chat_line_limit(const ui::ChatState& chat) {
+  // A line goes whole where the shown tab sends it, or, after a prefix, as a private message, a say,
+  // whisper, yell or broadcast, or a red channel message. None of those forms takes more of a message
+  // than the line said plainly: a speech or channel prefix is left out with its blank, and a private
+  // message adds its name's two count bytes but drops the name's two marks. So a line that both the
+  // plain say and the shown tab's request carry fits in any of its forms.
+  const std::size_t plain = net::say_text_budget(net::SpeakType::Say, {});
+  const std::optional<UiIntent> whole_line = by_shown_tab(chat, std::string());
+  return whole_line ? std::min(plain, text_budget(*whole_line)) : plain;
+}
 
 net::SpeakType speak_mode_kind(ui::SpeakMode mode) {
   switch (mode) {
@@ -112,16 +146,30 @@ ui::SpeakMode next_speak_mode(ui::SpeakMode mode) {
 std::optional<UiIntent> send_chat_input(ui::ChatState& chat) {
   const std::string line(core::trim(chat.draft));
   if (line.empty()) return std::nullopt;
+  std::optional<UiIntent> request;
+  std::optional<std::string> private_tab;
+  if (auto message = private_message(line)) {
+    request = std::move(message->request);
+    private_tab = std::move(message->tab);
+  } else {
+    for (const SpeechPrefix& prefix : k_speech_prefixes) {
+      if (auto text = after_prefix(line, prefix.prefix)) {
+        request = intent::Say{prefix.kind, std::nullopt, std::move(*text)};
+        break;
+      }
+    }
+    if (!request) request = by_shown_tab(chat, line);
+  }
+  // A line that one message cannot carry (a hotkey's text, a line typed for a tab that carries
+  // more) stays in the line as it is: nothing is sent, so nothing is cleared.
+  if (request && !fits_one_message(*request)) return std::nullopt;
+
   chat.draft.clear();
   chat.sent_history.push_back(line);
   chat.history_cursor.reset();
   chat.saved_draft.clear();
-
-  if (auto request = private_message(chat, line)) return request;
-  for (const SpeechPrefix& prefix : k_speech_prefixes) {
-    if (auto message = after_prefix(line, prefix.prefix)) return intent::Say{prefix.kind, std::nullopt, *message};
-  }
-  return by_shown_tab(chat, line);
+  if (private_tab) select_tab(chat, tab_for(chat, *private_tab));
+  return request;
 }
 
 void browse_history(ui::ChatState& chat, bool up, bool down) {

@@ -1,6 +1,7 @@
 #pragma once
 // The chat's input line: what a typed line asks the server for, and browsing the lines sent before.
 
+#include <cstddef>
 #include <optional>
 
 #include "app/frame/ui_intent.hpp"
@@ -13,7 +14,12 @@ namespace kavra::app::hud {
 // text" are private messages (the name's tab is shown, made when missing); "#s", "#w", "#y", "#b"
 // and a blank before a text say, whisper, yell or broadcast it; anything else goes where the shown
 // tab sends it ("#c" and "#d" before a text in a channel make it red or anonymous red).
+// A line whose request one message cannot carry sends nothing and stays as it is.
 std::optional<UiIntent> send_chat_input(ui::ChatState& chat);
+
+// The most bytes the chat line takes: what one message carries of the line where the shown tab sends
+// it, which is also enough for the line's prefixed forms. The line's box refuses what would pass it.
+std::size_t chat_line_limit(const ui::ChatState& chat);
 
 // Arrow Up / Arrow Down over the sent history; Up wins when both are pressed in one frame. Down past
 // the newest line gives back the draft that was being typed.

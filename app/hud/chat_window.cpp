@@ -19,6 +19,7 @@
 #include "core/text.hpp"
 #include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
+#include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/item_rects_fmt.hpp"
 #include "ui/kept_keys.hpp"
@@ -106,10 +107,18 @@ struct LineCursorCall {
   std::optional<LineCursor> kept;
   // What the field holds after its frame.
   std::optional<LineCursor> now;
+  // The line takes no more than its request carries; the limit is worked out when something is
+  // typed or pasted.
+  const ui::ChatState* chat = nullptr;
+  ui::InsertRoom room;
 };
 
 int follow_line_cursor(ImGuiInputTextCallbackData* data) {
   auto& call = *static_cast<LineCursorCall*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+    if (!call.room.kept) call.room.limit = chat_line_limit(*call.chat);
+    return ui::refuse_insertion(call.room, data->EventChar) ? 1 : 0;
+  }
   if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
   if (std::exchange(call.arriving, false)) {
     const bool same_text = call.kept && call.kept->text_hash == ImHashStr(data->Buf, data->BufTextLen);
@@ -485,8 +494,11 @@ InputRowResult draw_input_row(ui::ChatState& chat, bool enabled, bool history_ke
     if (asked_focus_arrives) in_place.emplace();
     ImGuiStorage& storage = *ImGui::GetStateStorage();
     const LineCursorKeys keys;
-    LineCursorCall cursor{focus_arrives, kept_line_cursor(storage, keys), std::nullopt};
-    ImGui::InputText("##chat_draft", &chat.draft, ImGuiInputTextFlags_CallbackAlways, follow_line_cursor, &cursor);
+    LineCursorCall cursor{focus_arrives, kept_line_cursor(storage, keys), std::nullopt, &chat,
+                          ui::InsertRoom{0, line_id, std::nullopt, false}};
+    ImGui::InputText("##chat_draft", &chat.draft,
+                     ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackCharFilter, follow_line_cursor,
+                     &cursor);
     if (cursor.now) keep_line_cursor(storage, keys, *cursor.now);
   }
   // A click on the line that already holds the keyboard brings the Chat in front, as a click on any

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "core/log.hpp"
 
@@ -309,6 +314,43 @@ TEST(SendQueuedCommands, DropsAnUnrepresentableCommandAndGoesOn) {
   ASSERT_TRUE(send_queued_commands(rx, SessionKey{}, 0, sent.sink()).has_value());
   EXPECT_EQ(sent.frames.size(), 1u);
   EXPECT_TRUE(capture.contains("dropping a request that cannot be sent"));
+}
+
+// A text of a request's budget goes out as one frame and fills it; one byte more makes no frame. For
+// every kind of say, with the receiver's name the kinds that carry one take from the budget, a
+// channel's say and a letter.
+TEST(TextBudgets, ATextOfTheBudgetFillsOneFrameAndOneByteMoreMakesNone) {
+  struct Budgeted {
+    std::string what;
+    std::size_t budget;
+    std::function<ClientCommand(std::string)> command;
+  };
+  std::vector<Budgeted> cases;
+  for (int i = 0; i < kSpeakTypeCount; ++i) {
+    const auto kind = static_cast<SpeakType>(i);
+    for (const std::string& receiver : std::vector<std::string>{"", "Bob", std::string(30000, 'n')}) {
+      cases.push_back({fmt::format("speak type {} to {} bytes", i, receiver.size()), say_text_budget(kind, receiver),
+                       [kind, receiver](std::string text) {
+                         return cmd::Say{kind, receiver, std::move(text)};
+                       }});
+    }
+  }
+  cases.push_back({"channel", say_on_channel_text_budget(), [](std::string text) {
+                     return cmd::SayOnChannel{5, SpeakType::ChannelRed, std::move(text)};
+                   }});
+  cases.push_back({"letter", write_text_budget(), [](std::string text) {
+                     return cmd::WriteText{0x12345678, std::move(text)};
+                   }});
+  for (const Budgeted& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes full = encoded(c.command(std::string(c.budget, 'x')));
+    EXPECT_EQ(full.size(), kMaxFramePayload);
+    EXPECT_TRUE(write_frame(SessionKey{}, full).has_value());
+    const auto over = encode_command(c.command(std::string(c.budget + 1, 'x')), 0);
+    EXPECT_TRUE(!over.has_value() || !write_frame(SessionKey{}, **over).has_value());
+  }
+  // A name that leaves no room leaves no budget.
+  EXPECT_EQ(say_text_budget(SpeakType::PrivateTo, std::string(kMaxFramePayload, 'n')), 0u);
 }
 
 }  // namespace
