@@ -277,6 +277,113 @@ TEST_P(EveryMessage, a_text_as_long_as_the_protocol_carries_is_drawn_from_its_st
 INSTANTIATE_TEST_SUITE_P(LongServerTexts, EveryMessage, ::testing::ValuesIn(long_text_cases()),
                          [](const ::testing::TestParamInfo<LongTextCase>& info) { return info.param.name; });
 
+// The Store's texts from the server: an offer's description, name and category, a VIP offer's
+// benefits, the status line, and a Pix payment's code and failure message. What the server sends
+// for a text of `text`, the Store being open.
+struct StoreTextCase {
+  std::string name;
+  std::function<std::vector<ByteVec>(const std::string&)> messages;
+  // The Store's first rows compared: its title and tabs, and down past the text's first rows.
+  std::size_t rows = 0;
+};
+
+void PrintTo(const StoreTextCase& c, std::ostream* out) { *out << c.name; }
+
+ByteVec store_offer(std::string_view category, std::string_view name, std::string_view description, std::uint8_t kind) {
+  return WireBuilder().u8(0xE9).u32(0).u8(1).u16(11).str(category).str(name).str(description).u32(250).u16(0).u8(kind);
+}
+
+ByteVec pix_payment(std::uint8_t state, std::string_view code, std::string_view message) {
+  return WireBuilder().u8(0xF2).u32(7).u8(state).u32(500).u32(1990).u32(0).str(code).str(message);
+}
+
+std::vector<StoreTextCase> store_text_cases() {
+  return {
+      {"offer_description",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", "Lantern", text, 0)}; }, 12},
+      {"vip_benefits",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", "VIP time", text, 1)}; }, 8},
+      {"offer_name",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", text, "A warm light.", 0)}; },
+       6},
+      {"offer_category",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer(text, "Lantern", "A warm light.", 0)}; },
+       6},
+      {"status_line",
+       [](const std::string& text) { return std::vector<ByteVec>{WireBuilder().u8(0xEA).u8(0).str(text)}; }, 4},
+      // A new payment brings the player to "Buy coins"; it then fails with the server's message.
+      {"pix_failure_message",
+       [](const std::string& text) {
+         return std::vector<ByteVec>{pix_payment(0, "", ""), pix_payment(5, "", text)};
+       },
+       8},
+  };
+}
+
+class StoreTexts : public LongServerTexts, public ::testing::WithParamInterface<StoreTextCase> {
+ protected:
+  // The lines of text the Store and its regions drew in the last frame, as the renderer draws them:
+  // each glyph read through the draw list's 16-bit indices from the vertices they name, and only
+  // where its command's clip rectangle lets it show.
+  std::vector<std::string> store_lines() {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    ImDrawList drawn(nullptr);
+    for (const ImGuiWindow* window : GImGui->Windows) {
+      if (!window->Active || window->Hidden || window->DrawList == nullptr || window->RootWindow == nullptr) continue;
+      if (!std::string_view(window->RootWindow->Name).ends_with("###store_window")) continue;
+      const ImDrawList& list = *window->DrawList;
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+        // A glyph is one quad: the triangles (a, a + 1, a + 2) and (a, a + 2, a + 3).
+        for (unsigned k = 0; k + 6 <= cmd.ElemCount;) {
+          const ImDrawIdx a = idx[k];
+          const auto at = [&](int n) { return static_cast<ImDrawIdx>(a + n); };
+          if (idx[k + 1] != at(1) || idx[k + 2] != at(2) || idx[k + 3] != a || idx[k + 4] != at(2) ||
+              idx[k + 5] != at(3) || cmd.VtxOffset + at(3) >= static_cast<unsigned>(list.VtxBuffer.Size)) {
+            k += 3;
+            continue;
+          }
+          const ImDrawVert* v = list.VtxBuffer.Data + cmd.VtxOffset;
+          const ImVec4& clip = cmd.ClipRect;
+          if (v[a].pos.x < clip.z && v[at(2)].pos.x > clip.x && v[a].pos.y < clip.w && v[at(2)].pos.y > clip.y) {
+            for (int n = 0; n < 4; ++n) drawn.VtxBuffer.push_back(v[at(n)]);
+          }
+          k += 6;
+        }
+      }
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : test::drawn_lines(drawn, *ImGui::GetIO().Fonts)) {
+      lines.push_back(test::without_blanks(line));
+    }
+    return lines;
+  }
+};
+
+// The text as long as the protocol carries is drawn as the same words at 880 bytes are: the Store's
+// rows, from its title down past the text's first rows, are those of the short text (a text drawn
+// whole by one call runs past the toolkit's 16-bit indices, and its glyphs land over each other).
+TEST_P(StoreTexts, a_text_as_long_as_the_protocol_carries_shows_the_rows_of_a_short_one) {
+  const StoreTextCase& c = GetParam();
+  const log::CaptureLog log;
+  driver().click("Store");
+  driver().frame(2);
+  const std::string unit = "Bright lantern words. ";
+  deliver(c.messages(long_text_of(unit, 880)));
+  const std::vector<std::string> short_rows = store_lines();
+  deliver(c.messages(long_text_of(unit, k_longest_text)));
+  const std::vector<std::string> long_rows = store_lines();
+  ASSERT_GE(short_rows.size(), c.rows) << ::testing::PrintToString(short_rows);
+  ASSERT_GE(long_rows.size(), c.rows) << ::testing::PrintToString(long_rows);
+  EXPECT_EQ(std::vector(long_rows.begin(), long_rows.begin() + static_cast<std::ptrdiff_t>(c.rows)),
+            std::vector(short_rows.begin(), short_rows.begin() + static_cast<std::ptrdiff_t>(c.rows)))
+      << "880 bytes: " << ::testing::PrintToString(short_rows);
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(LongServerTexts, StoreTexts, ::testing::ValuesIn(store_text_cases()),
+                         [](const ::testing::TestParamInfo<StoreTextCase>& info) { return info.param.name; });
+
 // The player pastes 20,000 letters into the chat line and says them with Enter: the line shows its
 // end, the village says it back, and the speech over the player and the chat's line show its start.
 TEST_F(LongServerTexts, a_pasted_line_of_twenty_thousand_letters_is_said_and_shown_back) {
