@@ -5,6 +5,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/text.hpp"
+
 namespace kavra::log {
 
 namespace {
@@ -73,6 +75,24 @@ void write(Level level, std::string_view target, std::string_view message) {
 
 void flush() { current()->flush(); }
 
+namespace {
+
+// Characters a log line does not carry as they are. Control characters other than line feed and tab
+// forge records (a carriage return) or drive the terminal (escape sequences, the C1 controls
+// U+0080..U+009F). The bidirectional controls turn the rest of the line around in an editor or a
+// browser ("evil" reads "live"), and the line and paragraph separators break it where no record
+// ends.
+bool unprintable_in_log(char32_t c) {
+  if (c == U'\n' || c == U'\t') return false;
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c == 0x061C || c == 0x200E || c == 0x200F) return true;
+  if (c >= 0x202A && c <= 0x202E) return true;
+  if (c >= 0x2066 && c <= 0x2069) return true;
+  return c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
 std::string rfc3339_utc(std::chrono::system_clock::time_point time) {
   std::time_t seconds = std::chrono::system_clock::to_time_t(time);
   std::tm parts{};
@@ -93,20 +113,22 @@ std::string indent_continuation_lines(std::string_view message) {
 }
 
 std::string printable_log_text(std::string_view message) {
+  // Broken UTF-8 becomes U+FFFD first: a lone byte 0x80..0x9F is a C1 control to an 8-bit terminal,
+  // and an editor that meets one may take the whole file for another encoding.
+  const std::string text = core::utf8_lossy(message);
   std::string out;
-  out.reserve(message.size());
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(message[i]);
-    const bool c0_or_delete = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
-    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8; some terminals act on them too.
-    const bool c1 = byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(message[i + 1]) <= 0x9F;
-    if (c0_or_delete || c1) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (unprintable_in_log(c)) {
       out += "\uFFFD";
-      if (c1) ++i;
-      continue;
+    } else {
+      out.append(text, i, length);
     }
-    out.push_back(message[i]);
+    i += length;
   }
   return out;
 }

@@ -6,10 +6,13 @@
 
 namespace kavra::log {
 
-// The message with every control character but line feed and tab (C0, DEL and the C1 range) as
-// U+FFFD. Text from a server reaches log lines and must neither forge records (a carriage return)
-// nor drive the terminal (escape sequences); line feeds are safe once continuation lines are
-// indented. format_record passes every message through it.
+// The message with every control character but line feed and tab (C0, DEL and the C1 range), every
+// bidirectional control (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069), the line and
+// paragraph separators (U+2028, U+2029) and every piece of broken UTF-8 as U+FFFD. Text from a
+// server reaches log lines and must neither forge records (a carriage return), drive the terminal
+// (escape sequences) nor turn a line around or break it in the editor or browser an operator reads
+// the log in; line feeds are safe once continuation lines are indented. format_record passes every
+// message through it.
 std::string printable_log_text(std::string_view message);
 
 // The message as a record line carries it: printable_log_text, with every further line indented by

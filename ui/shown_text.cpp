@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/log.hpp"
@@ -42,6 +43,50 @@ void assign_shown_text(std::string& out, std::string_view text, std::size_t max_
 }
 
 std::string_view drawable_text(std::string_view text) { return core::cut_to_chars(text, kMaxDrawnChars); }
+
+std::string_view wrapped_rows_text(const ImFont& font, float size, std::string_view text, float wrap_width,
+                                   std::size_t rows) {
+  if (rows == 0 || font.FontSize <= 0.0f) return text.substr(0, 0);
+  // The rows as the toolkit's text drawing breaks them: a row ends at the wrap position it asks for
+  // at the row's start (a glyph wider than the row still takes one), and a line feed starts a row
+  // without asking again.
+  const float scale = size / font.FontSize;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* s = begin;
+  const char* row_end = nullptr;
+  float x = 0.0f;
+  std::size_t row = 1;
+  while (s < end) {
+    if (row_end == nullptr) {
+      row_end = font.CalcWordWrapPositionA(scale, s, end, wrap_width - x);
+      if (row_end == s) ++row_end;
+    }
+    if (s >= row_end) {
+      if (row == rows) break;
+      ++row;
+      x = 0.0f;
+      row_end = nullptr;
+      // A wrap skips the blanks after it and one line feed.
+      while (s < end && (*s == ' ' || *s == '\t')) ++s;
+      if (s < end && *s == '\n') ++s;
+      continue;
+    }
+    unsigned int c = static_cast<unsigned char>(*s);
+    const char* next = s + 1;
+    if (c >= 0x80) next = s + std::max(ImTextCharFromUtf8(&c, s, end), 1);
+    if (c == '\n') {
+      if (row == rows) break;
+      ++row;
+      x = 0.0f;
+    } else if (c >= 0x20) {
+      x += font.GetCharAdvance(static_cast<ImWchar>(c <= IM_UNICODE_CODEPOINT_MAX ? c : IM_UNICODE_CODEPOINT_INVALID)) *
+           scale;
+    }
+    s = next;
+  }
+  return text.substr(0, static_cast<std::size_t>(s - begin));
+}
 
 std::string_view shown_name(std::string_view name) { return core::cut_to_chars(name, kNameChars); }
 

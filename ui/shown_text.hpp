@@ -12,11 +12,14 @@
 //   kNameChars          a name (a creature's, a player's, a channel's) as any place shows it
 //   shown_text          a text cut to a number of characters, ending in "…" when cut
 //   drawable_text       the start of a text that one text call may draw
+//   wrapped_rows_text   the start of a text that fills a number of wrapped rows
 //   drop_overflowing_draw_lists   the last resort before the toolkit's frame ends
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+struct ImFont;
 
 namespace kavra::ui {
 
@@ -41,6 +44,14 @@ void assign_shown_text(std::string& out, std::string_view text, std::size_t max_
 // The start of `text` that one text call may draw: at most kMaxDrawnChars characters. For places
 // whose own cut is narrower this changes nothing; for the rest it keeps the toolkit whole.
 std::string_view drawable_text(std::string_view text);
+
+// The start of `text` that the toolkit, wrapping it at `wrap_width` in `font` at `size`, lays out in
+// at most `rows` rows: a box that shows that many rows of a wrapped text shows the same rows of this
+// start, and the toolkit draws no glyph of the rows below (it draws every row of a wrapped text,
+// clipped or not). The rows end where the toolkit's own wrap ends them, or at a line feed; the
+// blanks after the last row are left out. Reads only the part that is kept.
+std::string_view wrapped_rows_text(const ImFont& font, float size, std::string_view text, float wrap_width,
+                                   std::size_t rows);
 
 // A name as it is shown: its first kNameChars characters.
 std::string_view shown_name(std::string_view name);

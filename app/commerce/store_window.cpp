@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "ui/paragraph.hpp"
 #include "ui/scroll_body.hpp"
 #include "ui/short_text.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_chrome.hpp"
 #include "ui/window_fields.hpp"
@@ -85,7 +87,9 @@ void card_frame(ImDrawList& painter, const WidgetRect& card, bool armed) {
   painter.AddRect(min, max, ui::imgui_color(k_card_border), 6.0f);
 }
 
-// Wrapped text of `size` in `width`; its height.
+// Wrapped text of `size` in `width`; its height. Texts from the server reach these two cut to what
+// their place shows (wrapped_rows_text, drawable_text): the toolkit draws every row of a wrapped text,
+// clipped or not, and one call of more than about 16,000 glyphs runs past its 16-bit vertex indices.
 float wrapped_height(std::string_view text, float size, float width) {
   return ui::proportional_font().CalcTextSizeA(size, FLT_MAX, width, text.data(), text.data() + text.size()).y;
 }
@@ -115,7 +119,9 @@ struct Frame {
 float benefits_card(ImDrawList& painter, float left, float top, float width, const net::StoreOffer& first,
                     std::vector<std::string_view>& benefits) {
   benefits.clear();
-  std::string_view rest = first.description;
+  // The card grows with its benefits; the description from the server is cut to what one text call
+  // may draw.
+  std::string_view rest = ui::drawable_text(first.description);
   while (true) {
     const std::size_t cut = rest.find(';');
     benefits.push_back(rest.substr(0, cut));
@@ -168,14 +174,19 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
   const ui::ShortText<32> price("{} coins", format_coin_amount(offer.price));
   const std::uint32_t price_colour = affordable ? k_gold : k_bad;
   if (vip) {
-    text_at(painter, ImVec2(tx, card.min_y + 20), ui::kLeftCentre, offer.name, 15, k_title);
+    text_at(painter, ImVec2(tx, card.min_y + 20), ui::kLeftCentre, ui::shown_name(offer.name), 15, k_title);
     text_at(painter, ImVec2(tx, card.min_y + 42), ui::kLeftCentre, price.view(), 14, price_colour);
   } else {
-    text_at(painter, ImVec2(tx, card.min_y + 18), ui::kLeftCentre, offer.name, 15, k_title);
+    text_at(painter, ImVec2(tx, card.min_y + 18), ui::kLeftCentre, ui::shown_name(offer.name), 15, k_title);
     text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price.view(), 14, price_colour);
     const float width = std::max(card.max_x - 14 - 120 - tx, 60.0f);
+    // The box shows the rows that start above its bottom; the rest of the description is not drawn.
+    constexpr float k_size = 11.5f;
+    const float rows_in_box = std::ceil(std::max(card.max_y - 8 - (card.min_y + 32), 0.0f) / k_size);
+    const std::string_view description = ui::wrapped_rows_text(ui::proportional_font(), k_size, offer.description,
+                                                               width, static_cast<std::size_t>(rows_in_box));
     painter.PushClipRect(ImVec2(tx, card.min_y + 30), ImVec2(tx + width, card.max_y - 8), true);
-    wrapped_text(painter, ImVec2(tx, card.min_y + 32), offer.description, 11.5f, width, k_text);
+    wrapped_text(painter, ImVec2(tx, card.min_y + 32), description, k_size, width, k_text);
     painter.PopClipRect();
   }
   if (!affordable) {
@@ -431,11 +442,17 @@ void pix_panel(Frame& f, const WidgetRect& content) {
             k_text);
   } else {
     const float wrap = std::min(content.max_x - content.min_x - 80, 460.0f);
-    const ImVec2 size = ui::proportional_font().CalcTextSizeA(14, FLT_MAX, wrap, outcome->text.text.data(),
-                                                              outcome->text.text.data() + outcome->text.text.size());
+    // The text grows upwards from its bottom: a failed payment's message from the server shows the
+    // rows that fit below the content's top.
+    constexpr float k_size = 14.0f;
+    const float rows_above = std::floor(std::max(cy + 10 - content.min_y, k_size) / k_size);
+    const std::string_view text = ui::wrapped_rows_text(ui::proportional_font(), k_size, outcome->text.text, wrap,
+                                                        static_cast<std::size_t>(rows_above));
+    const ImVec2 size =
+        ui::proportional_font().CalcTextSizeA(k_size, FLT_MAX, wrap, text.data(), text.data() + text.size());
     const ImVec2 at(cx - size.x / 2, cy + 10 - size.y);
-    wrapped_text(painter, at, outcome->text.text, 14, wrap, outcome->text.argb);
-    ui::note_rect(outcome->text.text, at, ImVec2(at.x + size.x, at.y + size.y));
+    wrapped_text(painter, at, text, k_size, wrap, outcome->text.argb);
+    ui::note_rect(text, at, ImVec2(at.x + size.x, at.y + size.y));
   }
   if (button(WidgetRect{cx - 60, cy + 30, cx + 60, cy + 58}, "store_pix_outcome", outcome->button, outcome->button,
              outcome->selected_look, true)) {
@@ -497,7 +514,9 @@ void store_window_body(Frame& f) {
   store_tab_names(state, names);
   std::vector<ui::TabSpec>& tabs = state.frame_lists.tabs;
   tabs.clear();
-  for (const std::string_view name : names) tabs.push_back(ui::TabSpec{name, ""});
+  // A category from the server labels its tab as a name is shown, so that the tabs after it stay in
+  // the strip.
+  for (const std::string_view name : names) tabs.push_back(ui::TabSpec{ui::shown_name(name), ""});
   state.selected_tab = std::min(state.selected_tab, names.size() - 1);
   if (const std::optional<std::size_t> clicked = ui::tab_strip(strip, "store_tabs", tabs, state.selected_tab)) {
     select_store_tab(state, *clicked);

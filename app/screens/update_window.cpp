@@ -12,6 +12,7 @@
 #include "app/screens/login_window.hpp"
 #include "app/screens/screen_style.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_pieces.hpp"
 
 namespace kavra::app {
@@ -26,6 +27,9 @@ void space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
 // Texts wrap at the body's width, which the longer sentences exceed; they are noted so that tests
 // can tell which state the panel shows.
 void text(std::string_view line) {
+  // A version or a failure's message from the update server is cut to what one call may draw: the
+  // toolkit draws every row of a wrapped text in one call.
+  line = ui::drawable_text(line);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_body_width);
   ImGui::TextUnformatted(line.data(), line.data() + line.size());
   ImGui::PopTextWrapPos();

@@ -22,6 +22,7 @@
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/range_controls.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app::windows {
@@ -56,6 +57,9 @@ float least_width(const NpcWindow& window) {
 }
 
 void label(std::string_view text) {
+  // The labels wrap, and the toolkit draws every row of a wrapped text in one call: an item's name
+  // from the server in a question or a line is cut to what one call may draw.
+  text = ui::drawable_text(text);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ui::note_item(text);
 }

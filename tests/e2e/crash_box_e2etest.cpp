@@ -472,10 +472,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashBoxLongText, ::testing::ValuesIn(long_texts
 
 class CrashBoxStandardError : public CrashBoxTest {};
 
-// A pack names a picture with a NUL, an escape sequence that would colour a terminal, and a carriage
-// return and a line feed, each followed by a forged record of the log. The fatal error's line on
-// standard error carries the error as the log's record of it does: every control character as
-// U+FFFD and a further line indented, so that nothing in it drives a terminal or reads as a record.
+// A pack names a picture with a right-to-left override and a line separator, a NUL, an escape
+// sequence that would colour a terminal, and a carriage return and a line feed, each followed by a
+// forged record of the log. The fatal error's line on standard error carries the error as the log's
+// record of it does: every control character, bidirectional control and separator as U+FFFD and a
+// further line indented, so that nothing in it drives a terminal, reads as a record, or turns the
+// line around or breaks it in an editor.
 TEST_F(CrashBoxStandardError, the_fatal_error_line_carries_the_logs_printable_text) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
   const PrivateDisplay display("800x600x24");
@@ -489,7 +491,7 @@ TEST_F(CrashBoxStandardError, the_fatal_error_line_carries_the_logs_printable_te
   const ProgramOptions o = demo_world_on(display, root_ / "assets", server);
   fs::create_directories(server / "custom");
   std::ofstream(server / "custom" / "items.toml", std::ios::binary)
-      << "[[item]]\nclient_id = 5000\nsprite = \"lantern\\u0000\\u001b[31mRED\\u001b[0m\\r"
+      << "[[item]]\nclient_id = 5000\nsprite = \"lantern\\u202Elive\\u2028\\u0000\\u001b[31mRED\\u001b[0m\\r"
          "[2026-12-17T00:00:00Z INFO  kavra_app] forged record\\n"
          "[2026-12-17T00:00:01Z INFO  kavra_app] forged too.png\"\n";
   const std::string marker = process_marker(o);
@@ -502,7 +504,7 @@ TEST_F(CrashBoxStandardError, the_fatal_error_line_carries_the_logs_printable_te
   ASSERT_TRUE(run.box) << "the crash box was not painted within 30 s of the fatal error's line\n" << run.err;
 
   const std::string printable_name =
-      "lantern\xEF\xBF\xBD\xEF\xBF\xBD[31mRED\xEF\xBF\xBD[0m\xEF\xBF\xBD"
+      "lantern\xEF\xBF\xBDlive\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD[31mRED\xEF\xBF\xBD[0m\xEF\xBF\xBD"
       "[2026-12-17T00:00:00Z INFO  kavra_app] forged record\n"
       "    [2026-12-17T00:00:01Z INFO  kavra_app] forged too.png";
   const std::string error = "failed to load the custom content pack: custom pack " + (server / "custom").string() +
@@ -511,6 +513,9 @@ TEST_F(CrashBoxStandardError, the_fatal_error_line_carries_the_logs_printable_te
   EXPECT_NE(run.err.find("\nfatal error: " + error), std::string::npos) << run.err;
   for (const char raw : {'\0', '\x1B', '\r'}) {
     EXPECT_EQ(run.err.find(raw), std::string::npos) << "character " << int(raw) << " on standard error\n" << run.err;
+  }
+  for (const std::string_view raw : {std::string_view("\u202E"), std::string_view("\u2028")}) {
+    EXPECT_EQ(run.err.find(raw), std::string::npos) << "U+202E or U+2028 on standard error\n" << run.err;
   }
   EXPECT_EQ(run.err.find("\n[2026-12-17T00:00:0"), std::string::npos) << "a forged record\n" << run.err;
   ASSERT_TRUE(run.ended) << "the program did not end within 30 s of Return\n" << run.err;

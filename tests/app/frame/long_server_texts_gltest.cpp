@@ -3,7 +3,9 @@
 // at 1280 × 720, the server's messages read by the program's own dispatcher into the session, the
 // player's keys as SDL events. The frame is drawn, the toolkit stays within its vertex range (it would
 // end the program otherwise), and the text shown, read back from what the windows drew, begins as the
-// message does.
+// message does. The Store's texts and an NPC trade's item name are read back as the renderer draws
+// them (through the draw lists' 16-bit indices, inside their clip rectangles), and their first rows
+// are those of the same words at 880 bytes.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/shell/app_state.hpp"
+#include "app/windows/npc_shop_state.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "net/dispatch.hpp"
@@ -239,6 +242,53 @@ class LongServerTexts : public testing::SessionAppGlTest {
         << "no drawn line shows " << start << " among " << ::testing::PrintToString(lines);
   }
 
+  // The lines of text that the window whose name holds `name` and its regions drew in the last frame,
+  // as the renderer draws them: each glyph read through the draw list's 16-bit indices from the
+  // vertices they name, and only where its command's clip rectangle lets it show.
+  std::vector<std::string> rows_drawn_in(std::string_view name) {
+    ImGui::SetCurrentContext(app().ui_context->imgui);
+    ImDrawList drawn(nullptr);
+    for (const ImGuiWindow* window : GImGui->Windows) {
+      if (!window->Active || window->Hidden || window->DrawList == nullptr || window->RootWindow == nullptr) continue;
+      if (!std::string_view(window->RootWindow->Name).contains(name)) continue;
+      const ImDrawList& list = *window->DrawList;
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+        // A glyph is one quad: the triangles (a, a + 1, a + 2) and (a, a + 2, a + 3).
+        for (unsigned k = 0; k + 6 <= cmd.ElemCount;) {
+          const ImDrawIdx a = idx[k];
+          const auto at = [&](int n) { return static_cast<ImDrawIdx>(a + n); };
+          if (idx[k + 1] != at(1) || idx[k + 2] != at(2) || idx[k + 3] != a || idx[k + 4] != at(2) ||
+              idx[k + 5] != at(3) || cmd.VtxOffset + at(3) >= static_cast<unsigned>(list.VtxBuffer.Size)) {
+            k += 3;
+            continue;
+          }
+          const ImDrawVert* v = list.VtxBuffer.Data + cmd.VtxOffset;
+          const ImVec4& clip = cmd.ClipRect;
+          if (v[a].pos.x < clip.z && v[at(2)].pos.x > clip.x && v[a].pos.y < clip.w && v[at(2)].pos.y > clip.y) {
+            for (int n = 0; n < 4; ++n) drawn.VtxBuffer.push_back(v[at(n)]);
+          }
+          k += 6;
+        }
+      }
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : test::drawn_lines(drawn, *ImGui::GetIO().Fonts)) {
+      lines.push_back(test::without_blanks(line));
+    }
+    return lines;
+  }
+
+  // The first `rows` of two lists of drawn lines are the same.
+  static void expect_same_first_rows(const std::vector<std::string>& long_rows,
+                                     const std::vector<std::string>& short_rows, std::size_t rows) {
+    ASSERT_GE(short_rows.size(), rows) << ::testing::PrintToString(short_rows);
+    ASSERT_GE(long_rows.size(), rows) << ::testing::PrintToString(long_rows);
+    EXPECT_EQ(std::vector(long_rows.begin(), long_rows.begin() + static_cast<std::ptrdiff_t>(rows)),
+              std::vector(short_rows.begin(), short_rows.begin() + static_cast<std::ptrdiff_t>(rows)))
+        << "880 bytes: " << ::testing::PrintToString(short_rows);
+  }
+
   Village village_;
   std::optional<net::SessionModel> model_;
   net::LinkState link_;
@@ -276,6 +326,105 @@ TEST_P(EveryMessage, a_text_as_long_as_the_protocol_carries_is_drawn_from_its_st
 
 INSTANTIATE_TEST_SUITE_P(LongServerTexts, EveryMessage, ::testing::ValuesIn(long_text_cases()),
                          [](const ::testing::TestParamInfo<LongTextCase>& info) { return info.param.name; });
+
+// The Store's texts from the server: an offer's description, name and category, a VIP offer's
+// benefits, the status line, and a Pix payment's code and failure message. What the server sends
+// for a text of `text`, the Store being open.
+struct StoreTextCase {
+  std::string name;
+  std::function<std::vector<ByteVec>(const std::string&)> messages;
+  // The Store's first rows compared: its title and tabs, and down past the text's first rows.
+  std::size_t rows = 0;
+};
+
+void PrintTo(const StoreTextCase& c, std::ostream* out) { *out << c.name; }
+
+ByteVec store_offer(std::string_view category, std::string_view name, std::string_view description, std::uint8_t kind) {
+  return WireBuilder().u8(0xE9).u32(0).u8(1).u16(11).str(category).str(name).str(description).u32(250).u16(0).u8(kind);
+}
+
+ByteVec pix_payment(std::uint8_t state, std::string_view code, std::string_view message) {
+  return WireBuilder().u8(0xF2).u32(7).u8(state).u32(500).u32(1990).u32(0).str(code).str(message);
+}
+
+std::vector<StoreTextCase> store_text_cases() {
+  return {
+      {"offer_description",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", "Lantern", text, 0)}; }, 12},
+      {"vip_benefits",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", "VIP time", text, 1)}; }, 8},
+      {"offer_name",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", text, "A warm light.", 0)}; },
+       6},
+      {"offer_category",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer(text, "Lantern", "A warm light.", 0)}; },
+       6},
+      {"status_line",
+       [](const std::string& text) { return std::vector<ByteVec>{WireBuilder().u8(0xEA).u8(0).str(text)}; }, 4},
+      // A new payment brings the player to "Buy coins"; it then fails with the server's message.
+      {"pix_failure_message",
+       [](const std::string& text) {
+         return std::vector<ByteVec>{pix_payment(0, "", ""), pix_payment(5, "", text)};
+       },
+       8},
+  };
+}
+
+class StoreTexts : public LongServerTexts, public ::testing::WithParamInterface<StoreTextCase> {};
+
+// The text as long as the protocol carries is drawn as the same words at 880 bytes are: the Store's
+// rows, from its title down past the text's first rows, are those of the short text (a text drawn
+// whole by one call runs past the toolkit's 16-bit indices, and its glyphs land over each other).
+TEST_P(StoreTexts, a_text_as_long_as_the_protocol_carries_shows_the_rows_of_a_short_one) {
+  const StoreTextCase& c = GetParam();
+  const log::CaptureLog log;
+  driver().click("Store");
+  driver().frame(2);
+  const std::string unit = "Bright lantern words. ";
+  deliver(c.messages(long_text_of(unit, 880)));
+  const std::vector<std::string> short_rows = rows_drawn_in("###store_window");
+  deliver(c.messages(long_text_of(unit, k_longest_text)));
+  expect_same_first_rows(rows_drawn_in("###store_window"), short_rows, c.rows);
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(LongServerTexts, StoreTexts, ::testing::ValuesIn(store_text_cases()),
+                         [](const ::testing::TestParamInfo<StoreTextCase>& info) { return info.param.name; });
+
+// An NPC's trade offers an item whose name is as long as the protocol carries; the player asks to buy
+// it. The question, and the line the trade leaves in the NPC's window, show the rows the same words at
+// 880 bytes show.
+TEST_F(LongServerTexts, an_npc_trades_long_item_name_is_asked_about_as_a_short_one_is) {
+  const log::CaptureLog log;
+  // Lena stands beside the player and has been greeted.
+  net::CreatureInfo lena;
+  lena.id = 0x40000101;
+  lena.name = "Lena";
+  lena.position = app().frame.player.position;
+  lena.position.x += 1;
+  lena.health = 100;
+  app().world_map.creatures.insert_or_assign(lena.id, lena);
+  app().interaction.creature_order.push_back(lena.id);
+  windows::open_npc_window(app().interaction.npc_windows, "Lena");
+  app().interaction.last_greeted_npc = "Lena";
+  driver().frame(2);
+  const std::string unit = "Bright lantern words. ";
+  const auto ask = [&](std::size_t bytes) {
+    const std::string name = long_text_of(unit, bytes);
+    deliver({WireBuilder().u8(0x7A).u32(500).u16(1).u16(3585).u8(0).u32(7).u32(0).str(name)});
+    driver().click("row 0 Buy");
+    driver().frame(2);
+    std::vector<std::string> rows = rows_drawn_in("###shop_confirm_modal_");
+    driver().click("Yes");
+    driver().frame(2);
+    return std::pair{rows, rows_drawn_in("Lena")};
+  };
+  const auto [short_question, short_lines] = ask(880);
+  const auto [long_question, long_lines] = ask(k_longest_text);
+  expect_same_first_rows(long_question, short_question, 6);
+  expect_same_first_rows(long_lines, short_lines, 4);
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
 
 // The player pastes 20,000 letters into the chat line and says them with Enter: the line shows its
 // end, the village says it back, and the speech over the player and the chat's line show its start.
