@@ -117,7 +117,14 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
   // What was typed into a password box in this frame stays in the toolkit's input queue, which it
   // empties without wiping.
   if (password_before || password) wipe_from(g.IO.InputQueueCharacters, g.IO.InputQueueCharacters.Size);
-  if (password_before && owner_before != state.ID) wipe_past_new_edit(state);
+  if (password_before && owner_before != state.ID) {
+    // Another box took the state over, or it was given up with the password still in it.
+    if (state.ID != 0) {
+      wipe_past_new_edit(state);
+    } else {
+      wipe_password_state(state);
+    }
+  }
 
   // Another box took the state, and the left box's record went with it: it starts a new one.
   if (left.id != 0 && state.ID != left.id) left.id = 0;

@@ -156,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, LoginPasswordKeptNowhere,
     ::testing::Values(
         Leaving{"tab", false, [](LoginPasswordKeptNowhere& t) { t.driver().press_key(SDL_SCANCODE_TAB); }},
-        Leaving{"a_click_on_the_e_mail_field", false,
-                [](LoginPasswordKeptNowhere& t) { t.driver().click("##email"); }},
+        Leaving{"a_click_on_the_e_mail_field", false, [](LoginPasswordKeptNowhere& t) { t.driver().click("##email"); }},
         Leaving{"tab_from_the_password_shown", true,
                 [](LoginPasswordKeptNowhere& t) { t.driver().press_key(SDL_SCANCODE_TAB); }},
         Leaving{"a_click_on_the_eye_that_masks_it", true,
