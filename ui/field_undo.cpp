@@ -1,7 +1,9 @@
 #include "ui/field_undo.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kavra::ui {
@@ -25,16 +27,6 @@ using UndoRecord = ImStb::StbUndoRecord;
 bool holds_steps(const UndoState& undo) {
   return undo.undo_point != 0 || undo.redo_point != STB_TEXTEDIT_UNDOSTATECOUNT;
 }
-
-// The box that let go of the keyboard last: the text it left and its record then, which the rule
-// took out of the toolkit's state. `id` 0: none, or the record went with the state to another box.
-struct LeftBox {
-  ImGuiID id = 0;
-  std::vector<ImWchar> text;
-  UndoState undo{};
-  // Room to work out the text a record began from, kept so that it grows once.
-  std::vector<ImWchar> scratch;
-};
 
 // The toolkit restarts the cursor's blink whenever it sets its state up for a box that takes the
 // keyboard, as a new edit or going on with the last one, and otherwise moves it on only while a box
@@ -73,12 +65,66 @@ bool record_began_from(const ImGuiInputTextState& state, std::span<const ImWchar
   return std::ranges::equal(scratch, text);
 }
 
+bool is_password_box(const BoxUndoMemory& memory, ImGuiID id) {
+  return id != 0 && std::ranges::find(memory.password_boxes, id) != memory.password_boxes.end();
+}
+
+// Wipes a buffer's bytes from `keep` elements on, up to its capacity, where the compiler cannot
+// leave the writes out.
+template <class T>
+void wipe_from(ImVector<T>& buffer, int keep) {
+  keep = std::clamp(keep, 0, std::max(buffer.Capacity, 0));
+  if (buffer.Data != nullptr && keep < buffer.Capacity) {
+    explicit_bzero(buffer.Data + keep, static_cast<std::size_t>(buffer.Capacity - keep) * sizeof(T));
+  }
+}
+
+// A password box let go of the keyboard, or is not drawn: nothing of its edit stays, and the next box
+// to be edited starts a fresh state.
+void wipe_password_state(ImGuiInputTextState& state) {
+  wipe_from(state.TextW, 0);
+  wipe_from(state.TextA, 0);
+  wipe_from(state.InitialTextA, 0);
+  state.ClearFreeMemory();
+  explicit_bzero(&state.Stb, sizeof state.Stb);
+  state.ID = 0;
+  state.CurLenW = state.CurLenA = 0;
+  state.TextAIsValid = false;
+}
+
+// Another box took the state over from a password box: past its own text, its copies and its record's
+// free room still hold the password's.
+void wipe_past_new_edit(ImGuiInputTextState& state) {
+  wipe_from(state.TextW, state.CurLenW + 1);
+  wipe_from(state.TextA, state.TextAIsValid ? state.CurLenA + 1 : 0);
+  wipe_from(state.InitialTextA, state.InitialTextA.Size);
+  UndoState& undo = state.Stb.undostate;
+  const int free_from = std::clamp(undo.undo_char_point, 0, STB_TEXTEDIT_UNDOCHARCOUNT);
+  const int free_to = std::clamp(undo.redo_char_point, free_from, STB_TEXTEDIT_UNDOCHARCOUNT);
+  explicit_bzero(undo.undo_char + free_from, static_cast<std::size_t>(free_to - free_from) * sizeof(ImWchar));
+}
+
 // At the end of every frame of the toolkit: the rule of field_undo.hpp.
 void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
   ImGuiContext& g = *context;
   ImGuiInputTextState& state = g.InputTextState;
-  LeftBox& left = *static_cast<LeftBox*>(hook->UserData);
+  BoxUndoMemory& left = *static_cast<BoxUndoMemory*>(hook->UserData);
   const bool marked = state.CursorAnim == k_left_mark;
+
+  const ImGuiID owner_before = std::exchange(left.state_owner, state.ID);
+  const bool password_before = is_password_box(left, owner_before);
+  const bool password = is_password_box(left, state.ID);
+  // What was typed into a password box in this frame stays in the toolkit's input queue, which it
+  // empties without wiping.
+  if (password_before || password) wipe_from(g.IO.InputQueueCharacters, g.IO.InputQueueCharacters.Size);
+  if (password_before && owner_before != state.ID) {
+    // Another box took the state over, or it was given up with the password still in it.
+    if (state.ID != 0) {
+      wipe_past_new_edit(state);
+    } else {
+      wipe_password_state(state);
+    }
+  }
 
   // Another box took the state, and the left box's record went with it: it starts a new one.
   if (left.id != 0 && state.ID != left.id) left.id = 0;
@@ -89,16 +135,22 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
     left.id = 0;
   }
 
+  if (password) {
+    // A password stays nowhere but in its box while it holds the keyboard, and is in the toolkit's
+    // state no longer: the box is not drawn (the login screen gave way) or let go.
+    if (g.ActiveId != state.ID || g.ActiveIdIsAlive != state.ID) {
+      wipe_password_state(state);
+      left.state_owner = 0;
+    }
+    return;
+  }
   if (state.ID == 0 || g.ActiveId == state.ID || marked) return;
   // The first frame's end since the box let go of the keyboard: its record is taken out until it
-  // takes the keyboard again, so that the keys of that frame cannot act with it on another text. A
-  // password stays nowhere but in its box.
-  if ((state.Flags & ImGuiInputTextFlags_Password) == 0) {
-    left.id = state.ID;
-    const std::span<const ImWchar> text = state_text(state);
-    left.text.assign(text.begin(), text.end());
-    left.undo = state.Stb.undostate;
-  }
+  // takes the keyboard again, so that the keys of that frame cannot act with it on another text.
+  left.id = state.ID;
+  const std::span<const ImWchar> text = state_text(state);
+  left.text.assign(text.begin(), text.end());
+  left.undo = state.Stb.undostate;
   forget_undo(state);
   state.CursorAnim = k_left_mark;
   if (state.Stb.single_line != 0) {
@@ -109,12 +161,12 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
   }
 }
 
-void free_rule(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<LeftBox*>(hook->UserData); }
+void free_rule(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<BoxUndoMemory*>(hook->UserData); }
 
 }  // namespace
 
 void keep_box_undo_in_step(ImGuiContext& context) {
-  auto* left = new LeftBox();
+  auto* left = new BoxUndoMemory();
   ImGuiContextHook at_frame_end;
   at_frame_end.Type = ImGuiContextHookType_EndFramePost;
   at_frame_end.Callback = keep_in_step_at_frame_end;
@@ -125,6 +177,19 @@ void keep_box_undo_in_step(ImGuiContext& context) {
   at_shutdown.Callback = free_rule;
   at_shutdown.UserData = left;
   ImGui::AddContextHook(&context, &at_shutdown);
+}
+
+BoxUndoMemory* box_undo_memory(ImGuiContext& context) {
+  for (const ImGuiContextHook& hook : context.Hooks) {
+    if (hook.Callback == keep_in_step_at_frame_end) return static_cast<BoxUndoMemory*>(hook.UserData);
+  }
+  return nullptr;
+}
+
+void mark_password_box(ImGuiID id) {
+  BoxUndoMemory* memory = box_undo_memory(*GImGui);
+  if (memory == nullptr || id == 0 || is_password_box(*memory, id)) return;
+  memory->password_boxes.push_back(id);
 }
 
 void forget_undo(ImGuiInputTextState& state) {

@@ -16,7 +16,12 @@
 //   - at the end of the frame in which the same box takes the keyboard again, the record kept aside
 //     goes back in front of what that frame recorded when the box went on from the very text it left,
 //     so a box keeps its history when it takes the keyboard back; otherwise it is dropped.
-// A password box's text and record are never kept aside.
+// A password box (mark_password_box) is one whatever the toolkit's flags say (it clears its copy of a
+// box's flags once it has drawn the box, and a password shown in plain text has none): its text and
+// record are never kept aside, and once it lets go of the keyboard, or is no longer drawn, the
+// toolkit's state keeps nothing of it: its text, both copies and the one from when it took the
+// keyboard, its record with the characters it deleted, and the characters typed into it. A box that
+// takes the state over from it writes only as much as its own text; what lies past that is wiped.
 //
 // Beyond that rule, wherever the program changes the text of a box that holds the keyboard, the record
 // starts again from the new text (forget_undo_if_rewritten, at the end of the box's callback; and
@@ -27,12 +32,35 @@
 #include <imgui_internal.h>
 
 #include <string_view>
+#include <vector>
 
 namespace kavra::ui {
+
+// What the rule keeps between frames.
+struct BoxUndoMemory {
+  // The box that let go of the keyboard last: the text it left and its record then, which the rule
+  // took out of the toolkit's state. `id` 0: none, or the record went with the state to another box.
+  ImGuiID id = 0;
+  std::vector<ImWchar> text;
+  ImStb::StbUndoState undo{};
+  // Room to work out the text a record began from, kept so that it grows once.
+  std::vector<ImWchar> scratch;
+  // The password boxes drawn since the context was made.
+  std::vector<ImGuiID> password_boxes;
+  // The box whose edit the toolkit's state held at the end of the last frame.
+  ImGuiID state_owner = 0;
+};
 
 // Installs the rule above on `context`, once, as the context is made. The rule's memory lives as long
 // as the context.
 void keep_box_undo_in_step(ImGuiContext& context);
+
+// The rule's memory in `context`; none when the rule is not installed there.
+BoxUndoMemory* box_undo_memory(ImGuiContext& context);
+
+// The box `id` edits a password, masked or shown: the rule treats it as one (above). Called in every
+// frame the box is drawn, inside the toolkit's frame.
+void mark_password_box(ImGuiID id);
 
 // The record starts again from the state's text, which the toolkit keeps as it is.
 void forget_undo(ImGuiInputTextState& state);

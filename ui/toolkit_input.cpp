@@ -162,9 +162,12 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
     if (release.scancode >= 0 && static_cast<std::size_t>(release.scancode) < k_keys) {
       io.KeysDown[static_cast<std::size_t>(release.scancode)] = false;
     }
-    set_modifiers(release.modifiers);
   }
   held_back_.clear();
+  // The modifiers as the keys handed over so far hold them: text handed over in the last frame
+  // acted with its own in that frame only, and a release held back was read before the keys
+  // handed over after it.
+  set_modifiers(held_);
 
   for (const InputEvent& event : events) {
     if (const auto* text = std::get_if<TextInput>(&event)) {
@@ -176,6 +179,7 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
     }
     const KeyInput& key = key_of(event);
     set_modifiers(key.modifiers);
+    held_ = key.modifiers;
     if (key.scancode < 0 || static_cast<std::size_t>(key.scancode) >= k_keys) continue;
     const auto index = static_cast<std::size_t>(key.scancode);
     if (!key.pressed) {

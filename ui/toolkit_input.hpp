@@ -93,12 +93,17 @@ class ToolkitKeyFeed {
  public:
   // Applies the events in order to the toolkit's key state, modifiers and typed text. Releases
   // held back by the previous call are applied first. The events hold at most one press of each
-  // key (ToolkitKeyShare).
+  // key (ToolkitKeyShare). Typed text acts with the modifiers it was typed with (kept text may be
+  // handed over after a modifier went down or up): they are the toolkit's for the rest of that
+  // frame only; every frame starts from the modifiers as the keys handed over hold them.
   void feed(ImGuiIO& io, std::span<const InputEvent> events);
 
  private:
   std::vector<KeyInput> held_back_;
   std::vector<KeyInput> held_back_next_;
+  // The modifiers held as the key handed over last was read: those the toolkit reads from the
+  // frame after typed text that carried others.
+  KeyModifiers held_;
 };
 
 }  // namespace kavra::ui

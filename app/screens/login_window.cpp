@@ -4,7 +4,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 
 #include "app/screens/screen_style.hpp"
 #include "ui/disabled_scope.hpp"
+#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
@@ -68,47 +68,12 @@ int grow_secret(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// A password's field, shown in plain text when `flags` has no password flag: the toolkit keeps no
+// copy of its text once it lets go of the keyboard or is no longer drawn (ui/field_undo.hpp).
 bool secret_field(const char* label, std::string& text, ImGuiInputTextFlags flags) {
+  ui::mark_password_box(ImGui::GetCurrentWindow()->GetIDNoKeepAlive(label));
   return ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                           grow_secret, &text);
-}
-
-// Wipes a buffer's bytes from `keep` elements on, up to its capacity.
-template <class T>
-void cleanse_from(ImVector<T>& buffer, int keep) {
-  keep = std::clamp(keep, 0, buffer.Capacity);
-  if (buffer.Data != nullptr && keep < buffer.Capacity) {
-    OPENSSL_cleanse(buffer.Data + keep, static_cast<std::size_t>(buffer.Capacity - keep) * sizeof(T));
-  }
-}
-
-// The toolkit edits text in one state that all fields share: the text (twice, in two encodings),
-// the text at activation and the undo history with every deleted character. Leaving a field clears
-// none of it, and a field taking the state over overwrites only as much as its own text. Called
-// after the password field while it is not being edited: a state still the field's is wiped and
-// given up; one that another field took over in this frame keeps that field's text and history
-// only.
-void forget_password_edit(ImGuiID field) {
-  ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;
-  if (state.ID == field) {
-    cleanse_from(state.TextW, 0);
-    cleanse_from(state.TextA, 0);
-    cleanse_from(state.InitialTextA, 0);
-    state.ClearFreeMemory();
-    OPENSSL_cleanse(&state.Stb, sizeof state.Stb);
-    state.ID = 0;  // the next field to be edited starts a fresh state
-    state.CurLenW = state.CurLenA = 0;
-    state.TextAIsValid = false;
-    return;
-  }
-  if (!ImGui::IsItemDeactivated()) return;
-  cleanse_from(state.TextW, state.CurLenW + 1);
-  cleanse_from(state.TextA, state.TextAIsValid ? state.CurLenA + 1 : 0);
-  cleanse_from(state.InitialTextA, state.InitialTextA.Size);
-  auto& undo = state.Stb.undostate;
-  const int free_from = std::clamp(undo.undo_char_point, 0, STB_TEXTEDIT_UNDOCHARCOUNT);
-  const int free_to = std::clamp(undo.redo_char_point, free_from, STB_TEXTEDIT_UNDOCHARCOUNT);
-  OPENSSL_cleanse(undo.undo_char + free_from, static_cast<std::size_t>(free_to - free_from) * sizeof(ImWchar));
 }
 
 // The show/hide button: an eye (crossed out while the password is masked) in a widget frame.
@@ -197,7 +162,6 @@ void draw_login_form(LoginForm& form, std::vector<UiIntent>& intents) {
     TextFieldColours field;
     ImGui::SetNextItemWidth(310.0f - ImGui::GetStyle().ItemSpacing.x);
     secret_field("##password", form.password, form.show_password ? 0 : ImGuiInputTextFlags_Password);
-    if (!ImGui::IsItemActive()) forget_password_edit(ImGui::GetItemID());
     ui::note_item("##password");
     submit = enter_submits(false) || submit;
     field_height = ImGui::GetItemRectSize().y;

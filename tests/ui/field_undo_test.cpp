@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -136,6 +137,89 @@ TEST_F(BoxUndoRule, a_history_past_the_records_stored_characters_stays_in_bounds
   ctrl(SDL_SCANCODE_Y);
   ctrl(SDL_SCANCODE_Y);
   EXPECT_EQ(text, "");
+}
+
+// A box marked as a password's, with its password flag or without it (shown), leaves no piece of
+// its text behind in the toolkit's state or the rule's memory once it lets go of the keyboard:
+// whether another box takes the state over with a text shorter or longer than the password, or no
+// box does; with a password past the toolkit's first buffers and the undo record's store (the
+// wipes stay within the buffers: ASan).
+TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_state_over) {
+  struct Case {
+    std::size_t password;
+    std::size_t other;
+    bool masked;
+    const char* then;  // the widget clicked to leave the password's box
+  };
+  for (const Case& c : {Case{3, 400, true, "other"}, Case{1200, 3, true, "other"}, Case{1200, 3, false, "other"},
+                        Case{40, 0, true, "elsewhere"}, Case{40, 0, false, "elsewhere"}}) {
+    SCOPED_TRACE(std::to_string(c.password) + " against " + std::to_string(c.other) + " then " + c.then +
+                 (c.masked ? ", masked" : ", shown"));
+    TestWindow window;
+    std::string secret;
+    std::string other(c.other, 'a');
+    window.show([&] {
+      mark_password_box(ImGui::GetID("##secret"));
+      ImGui::InputText("##secret", &secret, c.masked ? ImGuiInputTextFlags_Password : 0);
+      note_item("secret");
+      ImGui::InputText("##other", &other);
+      note_item("other");
+      ImGui::Button("elsewhere");
+      note_item("elsewhere");
+    });
+    for (std::size_t i = 0; i < c.password; ++i) secret += "qzjv"[i % 4];
+    window.driver.frame(2);
+    window.driver.click("secret");
+    ASSERT_TRUE(window.driver.is_active("secret"));
+    // All of it deleted, so the record stores it, then a word typed.
+    window.driver.key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+    window.driver.press_key(SDL_SCANCODE_A, {.ctrl = true});
+    window.driver.key_up(SDL_SCANCODE_LCTRL);
+    window.driver.frame(2);
+    window.driver.press_key(SDL_SCANCODE_DELETE);
+    window.driver.frame(2);
+    window.driver.type_text("kwy");
+    window.driver.frame(5);
+    ASSERT_EQ(secret, "kwy");
+    window.driver.click(c.then);
+    window.driver.frame(2);
+    ASSERT_FALSE(window.driver.is_active("secret"));
+
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiInputTextState& state = g.InputTextState;
+    const BoxUndoMemory* rule = box_undo_memory(g);
+    ASSERT_NE(rule, nullptr);
+    const auto holds = [](const auto* data, int count, std::string_view piece) {
+      for (int i = 0; data != nullptr && i + 1 < count; ++i) {
+        if (static_cast<unsigned>(data[i]) == static_cast<unsigned char>(piece[0]) &&
+            static_cast<unsigned>(data[i + 1]) == static_cast<unsigned char>(piece[1])) {
+          return true;
+        }
+      }
+      return false;
+    };
+    for (const std::string_view piece : {"qz", "zj", "jv", "kw", "wy"}) {
+      SCOPED_TRACE(piece);
+      EXPECT_FALSE(holds(state.TextW.Data, state.TextW.Capacity, piece));
+      EXPECT_FALSE(holds(state.TextA.Data, state.TextA.Capacity, piece));
+      EXPECT_FALSE(holds(state.InitialTextA.Data, state.InitialTextA.Capacity, piece));
+      EXPECT_FALSE(holds(state.Stb.undostate.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, piece));
+      EXPECT_FALSE(holds(g.IO.InputQueueCharacters.Data, g.IO.InputQueueCharacters.Capacity, piece));
+      EXPECT_FALSE(holds(rule->text.data(), static_cast<int>(rule->text.size()), piece));
+      EXPECT_FALSE(holds(rule->undo.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, piece));
+      EXPECT_FALSE(holds(rule->scratch.data(), static_cast<int>(rule->scratch.size()), piece));
+    }
+    EXPECT_EQ(other, std::string(c.other, 'a')) << "the box that took the state keeps its text";
+    // Both boxes still edit.
+    window.driver.type_text("b");
+    window.driver.frame(2);
+    window.driver.click("secret");
+    window.driver.type_text("c");
+    window.driver.frame(2);
+    EXPECT_EQ(secret, "kwyc");
+    // Where the click put the cursor.
+    EXPECT_EQ(std::ranges::count(other, 'b'), std::string_view(c.then) == "other" ? 1 : 0);
+  }
 }
 
 // Kept steps that deleted 300 and then 400 characters, in front of a new step that deleted 500: only

@@ -382,5 +382,59 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Fields, FieldUndo, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Ctrl held after a word that the NPC's line takes later, its letters kept for it: the word is typed
+// into the line without Ctrl, as it was typed, and from the next frame on Ctrl is held again as it
+// is. A right click on the world with Ctrl still down, no key read in between, opens the world's
+// menu. The word either follows the Enter that says a line (the Ctrl is read while the line waits
+// for the keyboard, and kept behind the word), or was typed, Ctrl held after it, in the frame before
+// the NPC's window opened (its line takes the word; the Ctrl had gone to the toolkit before).
+struct WordThenCtrl {
+  const char* name;
+  // Types the word, holds Ctrl, and runs the frames until the line holds the word.
+  std::function<void(TextBoxes&)> type_word_then_ctrl;
+};
+
+class KeptWordThenCtrlClick : public TextBoxes, public ::testing::WithParamInterface<WordThenCtrl> {};
+
+TEST_P(KeptWordThenCtrlClick, a_ctrl_click_after_the_kept_word_is_typed_acts_with_ctrl) {
+  ASSERT_NO_FATAL_FAILURE(GetParam().type_word_then_ctrl(*this));
+  driver().frame(6);
+  ASSERT_TRUE(active("npc_chat"));
+  ASSERT_EQ(held_npc_line(app()), "wo") << "the word is typed as it was typed, without Ctrl";
+
+  // A tile of the world that no window covers.
+  const std::array<float, 4>& view = app().game_frame.view.view_rect;
+  const ImVec2 tile(view[0] + view[2] * 0.4f, view[1] + view[3] * 0.23f);
+  driver().move_pointer(tile.x, tile.y);
+  driver().frame();
+  ASSERT_EQ(ImGui::GetCurrentContext()->HoveredWindow, ImGui::FindWindowByName("Game###game_viewport_window"));
+  driver().click_at(tile, 1);
+  EXPECT_TRUE(app().interaction.open_context_menu.has_value()) << "Ctrl and a right click open the world's menu";
+  driver().key_up(SDL_SCANCODE_LCTRL);
+  driver().frame(2);
+  EXPECT_EQ(held_npc_line(app()), "wo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, KeptWordThenCtrlClick,
+                         ::testing::Values(WordThenCtrl{"after_the_enter_that_says_a_line",
+                                                        [](TextBoxes& t) {
+                                                          open_npc_line(t);
+                                                          ASSERT_TRUE(t.active("npc_chat"));
+                                                          t.type("hi");
+                                                          t.driver().press_key(SDL_SCANCODE_RETURN);
+                                                          t.driver().type_text("wo");
+                                                          t.driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+                                                        }},
+                                           WordThenCtrl{"before_the_npcs_window_opened",
+                                                        [](TextBoxes& t) {
+                                                          t.driver().type_text("wo");
+                                                          t.driver().key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+                                                          t.driver().frame();
+                                                          open_npc_line(t);
+                                                        }}),
+                         [](const ::testing::TestParamInfo<WordThenCtrl>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace kavra::app
