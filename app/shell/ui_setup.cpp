@@ -102,6 +102,9 @@ SharedUiContext make_ui_context() {
 
 UiFonts add_ui_fonts(ImGuiIO& io) {
   ImFontAtlas& fonts = *io.Fonts;
+  // The texture is as high as the glyphs need: the letters of every script the fonts carry fill
+  // about 1,800 rows of 1,024, and rounding up to 2,048 would leave an eighth of it empty.
+  fonts.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   UiFonts families;
   // Proportional: Lato, then the toolkit's default font for what Lato lacks.
   families.proportional = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
