@@ -361,7 +361,7 @@ TEST_F(UiFontGlyphs, every_character_of_a_string_literal_under_app_and_ui_has_a_
       }
       for (const std::string& font : fonts_without(c.code)) {
         ADD_FAILURE() << where << ":" << c.line << ": U+" << fmt::format("{:04X}", static_cast<std::uint32_t>(c.code))
-                      << " has no glyph in the " << font << " font (add it to the atlas's glyph ranges)";
+                      << " has no glyph in the " << font << " font (neither built-in font carries it: reword the text)";
       }
     }
   }
