@@ -112,7 +112,7 @@ UiFonts add_ui_fonts(ImGuiIO& io) {
   fallback.MergeMode = true;
   fallback.SizePixels = k_ui_font_size;
   fonts.AddFontDefault(&fallback);
-  // Display: Oldenburg, which carries Latin-1 only, then Lato for every other letter.
+  // Display: Oldenburg, which carries Latin-1 and a few signs, then Lato for every other letter.
   families.display = add_builtin_font(fonts, ui::oldenburg_font(), k_ui_font_size);
   add_builtin_font(fonts, ui::lato_font(), k_ui_font_size, FontJoins::FamilyBefore);
   families.body = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
