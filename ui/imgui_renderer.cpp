@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "core/fatal.hpp"
@@ -172,7 +173,8 @@ void ImguiRenderer::upload_fonts() {
   int height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
   if (pixels == nullptr || width <= 0 || height <= 0) core::fatal("the ImGui font atlas has no pixels");
-  std::vector<std::uint8_t> premultiplied(pixels, pixels + std::size_t(width) * std::size_t(height) * 4);
+  // Premultiplied in place: the atlas's copy is freed once uploaded.
+  const std::span<std::uint8_t> premultiplied(pixels, std::size_t(width) * std::size_t(height) * 4);
   for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
     const unsigned a = premultiplied[i + 3];
     for (std::size_t c = 0; c < 3; ++c)
@@ -188,6 +190,10 @@ void ImguiRenderer::upload_fonts() {
   });
   queue_.write_texture({.texture = texture, .mip_level = 0, .origin = {}, .aspect = gpu::TextureAspect::All},
                        premultiplied, {.offset = 0, .bytes_per_row = 4 * w, .rows_per_image = std::nullopt}, {w, h, 1});
+  // The atlas's own copies of the pixels (coverage and RGBA) go once the texture holds them: with
+  // the letters of every script the fonts carry they weigh more than the texture. The atlas stays
+  // built; a new interface size rasterises it again.
+  io.Fonts->ClearTexData();
   if (font_id_ != 0) textures_.erase(font_id_);
   font_id_ = key(add_texture(texture.create_view(), linear_, "kavra-ui font atlas bind group"));
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(font_id_));

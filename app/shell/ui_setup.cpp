@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "core/fatal.hpp"
 #include "ui/builtin_fonts.hpp"
 #include "ui/field_undo.hpp"
+#include "ui/font_characters.hpp"
 #include "ui/toolkit_input.hpp"
 #include "ui/window_text.hpp"
 
@@ -18,22 +20,54 @@ namespace kavra::app {
 
 namespace {
 
-// Every character of the program's own texts: Basic Latin and Latin-1 (the accents of the Portuguese
-// and Spanish release notes, "·"), the em dash of hints and notes, the bullet "•" of lists, the
-// ellipsis "…" that ends a shortened text, and the minus sign "−". Both built-in fonts have these
-// glyphs. The atlas keeps a pointer to this table.
-constexpr ImWchar k_glyph_ranges[] = {0x0020, 0x00FF, 0x2014, 0x2014, 0x2022, 0x2022,
-                                      0x2026, 0x2026, 0x2212, 0x2212, 0};
+// The characters the text families are built with: every character from U+0020 that a built-in
+// font maps to a glyph, read from the fonts' own character maps, as the toolkit's (first, last)
+// pairs ending with 0. The atlas asks each font only for what it has, so a family takes from its own
+// font what that font carries and, merged after it, the rest from Lato. Read once; the atlas keeps
+// a pointer to the table, so it lives as long as the program.
+const ImWchar* builtin_glyph_ranges() {
+  static const std::vector<ImWchar> ranges = [] {
+    std::vector<bool> drawn(0x10000, false);
+    for (const ui::BuiltinFont& font : {ui::lato_font(), ui::oldenburg_font()}) {
+      const auto characters = ui::font_characters(font.ttf);
+      // The fonts are built into the program: a map that does not read is a broken build.
+      if (!characters) core::fatal(fmt::format("built-in font {}: {}", font.name, characters.error()));
+      for (const char32_t c : *characters) {
+        if (c >= 0x20) drawn[c] = true;
+      }
+    }
+    std::vector<ImWchar> pairs;
+    for (std::size_t c = 0x20; c < drawn.size(); ++c) {
+      if (!drawn[c]) continue;
+      if (!pairs.empty() && pairs.back() == c - 1) {
+        pairs.back() = static_cast<ImWchar>(c);
+      } else {
+        pairs.push_back(static_cast<ImWchar>(c));
+        pairs.push_back(static_cast<ImWchar>(c));
+      }
+    }
+    pairs.push_back(0);
+    return pairs;
+  }();
+  return ranges.data();
+}
+
+// How a built-in font joins the atlas: as a family of its own, or merged into the family added just
+// before it, where it draws only the characters that family's fonts lack (the atlas never replaces
+// a glyph a family already has).
+enum class FontJoins { OwnFamily, FamilyBefore };
 
 // Adds a built-in font; the atlas reads the program's constant bytes and never frees them.
-ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float size) {
+ImFont* add_builtin_font(ImFontAtlas& atlas, const ui::BuiltinFont& font, float size,
+                         FontJoins joins = FontJoins::OwnFamily) {
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;
+  config.MergeMode = joins == FontJoins::FamilyBefore;
   const std::size_t name_size = std::min(font.name.size(), sizeof(config.Name) - 1);
   std::copy_n(font.name.data(), name_size, config.Name);
   config.Name[name_size] = '\0';
   return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(font.ttf.data()), static_cast<int>(font.ttf.size()), size,
-                                    &config, k_glyph_ranges);
+                                    &config, builtin_glyph_ranges());
 }
 
 IconTexture whole_texture(ImTextureID id) { return IconTexture{id, {0.0f, 0.0f, 1.0f, 1.0f}}; }
@@ -68,6 +102,9 @@ SharedUiContext make_ui_context() {
 
 UiFonts add_ui_fonts(ImGuiIO& io) {
   ImFontAtlas& fonts = *io.Fonts;
+  // The texture is as high as the glyphs need: the letters of every script the fonts carry fill
+  // about 1,800 rows of 1,024, and rounding up to 2,048 would leave an eighth of it empty.
+  fonts.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   UiFonts families;
   // Proportional: Lato, then the toolkit's default font for what Lato lacks.
   families.proportional = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
@@ -75,7 +112,9 @@ UiFonts add_ui_fonts(ImGuiIO& io) {
   fallback.MergeMode = true;
   fallback.SizePixels = k_ui_font_size;
   fonts.AddFontDefault(&fallback);
+  // Display: Oldenburg, which carries Latin-1 and a few signs, then Lato for every other letter.
   families.display = add_builtin_font(fonts, ui::oldenburg_font(), k_ui_font_size);
+  add_builtin_font(fonts, ui::lato_font(), k_ui_font_size, FontJoins::FamilyBefore);
   families.body = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
   // The toolkit's own font has one advance for every character; named so that the windows find it.
   ImFontConfig monospace;

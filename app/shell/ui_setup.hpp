@@ -48,7 +48,7 @@ inline constexpr float k_ui_font_size = 16.0f;
 // The font families handed to the toolkit.
 struct UiFonts {
   ImFont* proportional = nullptr;  // Lato, then the toolkit's default font; the default text font
-  ImFont* display = nullptr;       // "display": Oldenburg only
+  ImFont* display = nullptr;       // "display": Oldenburg, then Lato for the letters it lacks
   ImFont* body = nullptr;          // "body": Lato only
   ImFont* monospace = nullptr;     // the toolkit's default font, one advance for every character
 };

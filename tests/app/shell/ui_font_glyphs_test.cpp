@@ -20,6 +20,9 @@
 
 #include "app/screens/screen_style.hpp"
 #include "app/shell/ui_setup.hpp"
+#include "tests/support/script_lines.hpp"
+#include "ui/builtin_fonts.hpp"
+#include "ui/font_characters.hpp"
 
 namespace kavra::app {
 namespace {
@@ -263,6 +266,64 @@ TEST_F(UiFontGlyphs, the_dashes_bullets_accents_and_ellipses_of_the_interface_ha
   EXPECT_NE(lacking("\xE2\x8F\xB4"), "");
 }
 
+// What players write: every family draws the letters of each script a built-in font carries, and a
+// character no built-in font has is still the toolkit's fallback mark.
+TEST_F(UiFontGlyphs, every_family_draws_the_letters_of_each_script_the_builtin_fonts_carry) {
+  for (const test::ScriptLine& line : test::k_script_lines) EXPECT_EQ(lacking(line.text), "") << line.language;
+  // Armenian and Han: neither font has them.
+  for (const std::string_view text : {"\xD5\x80", "\xE6\xBC\xA2"}) {
+    std::vector<LiteralChar> chars;
+    add_non_ascii(text, 0, chars);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(fonts_without(chars[0].code), (std::vector<std::string>{"proportional", "body", "display"})) << text;
+    const ImFont* body = context_->fonts.body;
+    EXPECT_EQ(body->FindGlyph(static_cast<ImWchar>(chars[0].code)), body->FindGlyph('?')) << text;
+  }
+}
+
+// The atlas holds every character either built-in font maps: Lato's in every family, and the
+// display family's own font keeps the letters it has, taking only the others from Lato.
+TEST_F(UiFontGlyphs, every_family_has_each_character_a_builtin_font_maps_and_display_keeps_its_own_letters) {
+  const auto lato = ui::font_characters(ui::lato_font().ttf);
+  const auto oldenburg = ui::font_characters(ui::oldenburg_font().ttf);
+  ASSERT_TRUE(lato.has_value()) << lato.error();
+  ASSERT_TRUE(oldenburg.has_value()) << oldenburg.error();
+  std::size_t missing = 0;
+  for (const std::vector<char32_t>* characters : {&*lato, &*oldenburg}) {
+    for (const char32_t c : *characters) {
+      if (c < 0x20) continue;
+      for (const std::string& font : fonts_without(c)) {
+        if (++missing <= 20) {
+          ADD_FAILURE() << fmt::format("U+{:04X} has no glyph in the {} font", static_cast<std::uint32_t>(c), font);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(missing, 0u);
+
+  // Oldenburg alone, at the families' size: the display family draws its letters with the same
+  // advances, and a letter Oldenburg lacks with Lato's (the body family's).
+  ImFontAtlas alone;
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;
+  const ui::BuiltinFont face = ui::oldenburg_font();
+  ImFont* reference = alone.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.ttf.data()),
+                                                 static_cast<int>(face.ttf.size()), k_ui_font_size, &config);
+  ASSERT_TRUE(alone.Build());
+  const ImFont* display = context_->fonts.display;
+  const ImFont* body = context_->fonts.body;
+  for (const ImWchar c : {ImWchar('A'), ImWchar('g'), ImWchar('W'), ImWchar(0x00E9), ImWchar(0x00F1)}) {
+    ASSERT_NE(display->FindGlyphNoFallback(c), nullptr) << c;
+    EXPECT_EQ(display->FindGlyphNoFallback(c)->AdvanceX, reference->FindGlyphNoFallback(c)->AdvanceX) << c;
+  }
+  EXPECT_NE(display->FindGlyphNoFallback('W')->AdvanceX, body->FindGlyphNoFallback('W')->AdvanceX)
+      << "the display family draws Oldenburg's letters, not Lato's";
+  for (const ImWchar c : {ImWchar(0x017C), ImWchar(0x0416), ImWchar(0x03A9)}) {
+    ASSERT_NE(display->FindGlyphNoFallback(c), nullptr) << c;
+    EXPECT_EQ(display->FindGlyphNoFallback(c)->AdvanceX, body->FindGlyphNoFallback(c)->AdvanceX) << c;
+  }
+}
+
 // Characters of literals that the toolkit never draws: other spellings of the arrow keys that the
 // key-binding reader accepts from a file, and the ideographic space of the crash box's marker lines,
 // which the system's message box draws with its own fonts. Neither built-in font has them.
@@ -300,7 +361,7 @@ TEST_F(UiFontGlyphs, every_character_of_a_string_literal_under_app_and_ui_has_a_
       }
       for (const std::string& font : fonts_without(c.code)) {
         ADD_FAILURE() << where << ":" << c.line << ": U+" << fmt::format("{:04X}", static_cast<std::uint32_t>(c.code))
-                      << " has no glyph in the " << font << " font (add it to the atlas's glyph ranges)";
+                      << " has no glyph in the " << font << " font (neither built-in font carries it: reword the text)";
       }
     }
   }

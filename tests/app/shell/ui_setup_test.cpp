@@ -22,7 +22,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Fonts
 
-TEST(UiFontsTest, ordinary_text_is_lato_and_the_display_family_is_oldenburg_only) {
+TEST(UiFontsTest, ordinary_text_is_lato_and_the_display_family_is_oldenburg_then_lato) {
   SharedUiContext context = make_ui_context();
   ImGuiIO& io = ImGui::GetIO();
   ASSERT_TRUE(io.Fonts->Build());
@@ -37,9 +37,12 @@ TEST(UiFontsTest, ordinary_text_is_lato_and_the_display_family_is_oldenburg_only
   EXPECT_EQ(fonts.proportional->ConfigData[0].FontDataSize, static_cast<int>(ui::lato_font().ttf.size()));
   EXPECT_TRUE(fonts.proportional->ConfigData[1].MergeMode);
 
-  ASSERT_EQ(fonts.display->ConfigDataCount, 1);
+  // Display: Oldenburg first, then Lato merged in behind it for the letters Oldenburg lacks.
+  ASSERT_EQ(fonts.display->ConfigDataCount, 2);
   EXPECT_STREQ(fonts.display->ConfigData[0].Name, "Oldenburg");
   EXPECT_EQ(fonts.display->ConfigData[0].FontDataSize, static_cast<int>(ui::oldenburg_font().ttf.size()));
+  EXPECT_STREQ(fonts.display->ConfigData[1].Name, "Lato");
+  EXPECT_TRUE(fonts.display->ConfigData[1].MergeMode);
 
   ASSERT_EQ(fonts.body->ConfigDataCount, 1);
   EXPECT_STREQ(fonts.body->ConfigData[0].Name, "Lato");
