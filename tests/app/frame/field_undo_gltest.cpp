@@ -76,6 +76,7 @@ class TextBoxes : public testing::TextBoxDriver {
 
 using testing::held_in_box;
 using testing::open_lena_shop;
+using testing::open_move_count_prompt;
 using testing::put_in;
 
 std::string held_layout_name(App& app) { return screen_hud(app.screen)->layout_preset_name_input; }
@@ -197,15 +198,7 @@ const std::vector<Case>& cases() {
        "amount 0", held_in_box, "", "100007", "7", 5},
       {"the_move_count_slider_clamped",
        [](TextBoxes& t) {
-         MoveCountPrompt prompt;
-         prompt.amount_text = "40";
-         prompt.from = net::ItemLocation::container(0, 0);
-         prompt.to = net::ItemLocation::container(0, 1);
-         prompt.item_id = 101;
-         prompt.stack_count = 40;
-         prompt.amount = 40;
-         t.app().interaction.move_count_prompt = prompt;
-         t.driver().frame(3);
+         open_move_count_prompt(t);
          t.ctrl_click("move_amount_slider");
          // Enter would answer the dialog: a click beside the box ends the edit (and the amount's
          // field takes the keyboard back).

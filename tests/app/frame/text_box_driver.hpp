@@ -120,6 +120,19 @@ inline void open_lena_shop(TextBoxDriver& t) {
   t.driver().frame(4);
 }
 
+// A stack of 40 moved between two slots of the first container, with the move-count prompt open.
+inline void open_move_count_prompt(TextBoxDriver& t) {
+  MoveCountPrompt prompt;
+  prompt.amount_text = "40";
+  prompt.from = net::ItemLocation::container(0, 0);
+  prompt.to = net::ItemLocation::container(0, 1);
+  prompt.item_id = 101;
+  prompt.stack_count = 40;
+  prompt.amount = 40;
+  t.app().interaction.move_count_prompt = prompt;
+  t.driver().frame(3);
+}
+
 // A value the slider or drag field `label` changes, put in and ended with Enter (or, where Enter
 // answers the dialog, with a click on `elsewhere`); the widget then shows its value as `shown`.
 inline void put_in(TextBoxDriver& t, std::string_view label, std::string_view value, std::string_view shown,

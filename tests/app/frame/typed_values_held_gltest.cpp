@@ -227,17 +227,7 @@ const std::vector<Control>& controls() {
           Kind::Whole,
           1.0,
           40.0,
-          [](TypedValues& t) {
-            MoveCountPrompt prompt;
-            prompt.amount_text = "40";
-            prompt.from = net::ItemLocation::container(0, 0);
-            prompt.to = net::ItemLocation::container(0, 1);
-            prompt.item_id = 101;
-            prompt.stack_count = 40;
-            prompt.amount = 40;
-            t.app().interaction.move_count_prompt = prompt;
-            t.driver().frame(3);
-          },
+          [](TypedValues& t) { testing::open_move_count_prompt(t); },
           [](TypedValues& t) { t.ctrl_click("move_amount_slider"); },
           "move_amount_slider",
           [](App& app) { return static_cast<double>(app.interaction.move_count_prompt.value().amount); },
