@@ -50,6 +50,8 @@ constexpr std::uint32_t k_card_armed = 0xff33301f;
 constexpr std::uint32_t k_card_border = 0xff3a3a3a;
 constexpr std::uint16_t k_store_icon_item = 5205;
 constexpr float k_field_width = 340.0f;
+// How far the top of a name change's field for the new name stands above its card's bottom.
+constexpr float k_name_field_rise = 40.0f;
 // The window's least size; the room above the menu bar alone may show it smaller, scrolling its body.
 constexpr float k_least_width = 640.0f;
 constexpr float k_least_height = 460.0f;
@@ -181,11 +183,13 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
     text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price.view(), 14, price_colour);
     const float width = std::max(card.max_x - 14 - 120 - tx, 60.0f);
     // The box shows the rows that start above its bottom; the rest of the description is not drawn.
+    // A name change's box ends above its field for the new name.
     constexpr float k_size = 11.5f;
-    const float rows_in_box = std::ceil(std::max(card.max_y - 8 - (card.min_y + 32), 0.0f) / k_size);
+    const float bottom = offer.kind == 2 ? card.max_y - k_name_field_rise - 4 : card.max_y - 8;
+    const float rows_in_box = std::ceil(std::max(bottom - (card.min_y + 32), 0.0f) / k_size);
     const std::string_view description = ui::wrapped_rows_text(ui::proportional_font(), k_size, offer.description,
                                                                width, static_cast<std::size_t>(rows_in_box));
-    painter.PushClipRect(ImVec2(tx, card.min_y + 30), ImVec2(tx + width, card.max_y - 8), true);
+    painter.PushClipRect(ImVec2(tx, card.min_y + 30), ImVec2(tx + width, bottom), true);
     wrapped_text(painter, ImVec2(tx, card.min_y + 32), description, k_size, width, k_text);
     painter.PopClipRect();
   }
@@ -194,7 +198,8 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
             k_bad);
   }
   if (offer.kind == 2) {
-    const WidgetRect field{tx, card.max_y - 40, tx + std::max(card.max_x - 14 - 120 - tx, 80.0f), card.max_y - 12};
+    const WidgetRect field{tx, card.max_y - k_name_field_rise, tx + std::max(card.max_x - 14 - 120 - tx, 80.0f),
+                           card.max_y - 12};
     ui::boxed_text_field(field, ui::WidgetId("store_new_name", offer.offer_id), state.new_name, "New name",
                          ui::kNameFieldBytes);
   }

@@ -391,6 +391,24 @@ TEST_P(StoreTexts, a_text_as_long_as_the_protocol_carries_shows_the_rows_of_a_sh
 INSTANTIATE_TEST_SUITE_P(LongServerTexts, StoreTexts, ::testing::ValuesIn(store_text_cases()),
                          [](const ::testing::TestParamInfo<StoreTextCase>& info) { return info.param.name; });
 
+// A name change's card holds the field for the new name under its description: a description longer
+// than the rows above the field stops there: nothing of it is drawn at or under the field.
+TEST_F(LongServerTexts, a_name_changes_long_description_stops_above_its_name_field) {
+  driver().click("Store");
+  driver().frame(2);
+  for (const std::size_t bytes : {std::size_t{880}, k_longest_text}) {
+    SCOPED_TRACE(bytes);
+    deliver({store_offer("Services", "Name change", long_text_of("Bright lantern words. ", bytes), 2)});
+    // The rows from the top down: the field's row holds its hint and the Buy button only, and the
+    // Store's footer comes next.
+    const std::vector<std::string> rows = rows_drawn_in("###store_window");
+    const auto field = std::ranges::find(rows, "NewnameBuy");
+    ASSERT_NE(field, rows.end()) << ::testing::PrintToString(rows);
+    ASSERT_NE(field + 1, rows.end());
+    EXPECT_TRUE(field[1].starts_with("PelmoraCoinsbelong")) << ::testing::PrintToString(rows);
+  }
+}
+
 // An NPC's trade offers an item whose name is as long as the protocol carries; the player asks to buy
 // it. The question, and the line the trade leaves in the NPC's window, show the rows the same words at
 // 880 bytes show.
