@@ -22,7 +22,6 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "net/events.hpp"
-#include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/frame/text_box_driver.hpp"
 #include "tests/support/ui_driver.hpp"
@@ -76,6 +75,7 @@ class TextBoxes : public testing::TextBoxDriver {
 
 using testing::held_in_box;
 using testing::open_lena_shop;
+using testing::open_market_sell_tab;
 using testing::open_move_count_prompt;
 using testing::put_in;
 
@@ -210,13 +210,7 @@ const std::vector<Case>& cases() {
        "move_amount_slider", held_in_box, "", "7", "7"},
       {"the_markets_duration_clamped",
        [](TextBoxes& t) {
-         t.session().events.send(
-             net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
-         t.driver().frame(3);
-         ASSERT_TRUE(t.app().market.has_value());
-         t.driver().click("Sell");
-         t.driver().click("depot 0");
-         t.driver().frame(2);
+         ASSERT_NO_FATAL_FAILURE(open_market_sell_tab(t));
          t.ctrl_click("market_duration");
          ASSERT_NO_FATAL_FAILURE(put_in(t, "market_duration", "45", "30 days"));
          t.ctrl_click("market_duration");

@@ -17,6 +17,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "net/events.hpp"
+#include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "tests/app/frame/sent_text.hpp"
 #include "tests/support/clipboard_turn.hpp"
@@ -131,6 +132,16 @@ inline void open_move_count_prompt(TextBoxDriver& t) {
   prompt.amount = 40;
   t.app().interaction.move_count_prompt = prompt;
   t.driver().frame(3);
+}
+
+// The Market open at a depot on its Sell tab, with a sword of three to sell.
+inline void open_market_sell_tab(TextBoxDriver& t) {
+  t.session().events.send(net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
+  t.driver().frame(3);
+  ASSERT_TRUE(t.app().market.has_value());
+  t.driver().click("Sell");
+  t.driver().click("depot 0");
+  t.driver().frame(2);
 }
 
 // A value the slider or drag field `label` changes, put in and ended with Enter (or, where Enter

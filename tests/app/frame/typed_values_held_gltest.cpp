@@ -26,7 +26,6 @@
 #include "app/windows/npc_shop_state.hpp"
 #include "core/atomic_file.hpp"
 #include "net/events.hpp"
-#include "tests/app/commerce/market_fixtures.hpp"
 #include "tests/app/frame/text_box_driver.hpp"
 #include "tests/support/drawn_text.hpp"
 #include "ui/layout_ops.hpp"
@@ -252,15 +251,7 @@ const std::vector<Control>& controls() {
           Kind::Whole,
           1.0,
           30.0,
-          [](TypedValues& t) {
-            t.session().events.send(
-                net::ev::MarketData{market_fixture::data(1'000'000, {market_fixture::item("Sword", 3)})});
-            t.driver().frame(3);
-            ASSERT_TRUE(t.app().market.has_value());
-            t.driver().click("Sell");
-            t.driver().click("depot 0");
-            t.driver().frame(2);
-          },
+          [](TypedValues& t) { ASSERT_NO_FATAL_FAILURE(testing::open_market_sell_tab(t)); },
           [](TypedValues& t) { t.ctrl_click("market_duration"); },
           "market_duration",
           [](App& app) { return static_cast<double>(app.market.value().duration_days); },
