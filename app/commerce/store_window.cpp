@@ -49,6 +49,7 @@ constexpr std::uint32_t k_card_hovered = 0xff2c2c2c;
 constexpr std::uint32_t k_card_armed = 0xff33301f;
 constexpr std::uint32_t k_card_border = 0xff3a3a3a;
 constexpr std::uint16_t k_store_icon_item = 5205;
+constexpr std::string_view k_short_of_coins = "not enough coins";
 constexpr float k_field_width = 340.0f;
 // How far the top of a name change's field for the new name stands above its card's bottom.
 constexpr float k_name_field_rise = 40.0f;
@@ -157,6 +158,30 @@ float benefits_card(ImDrawList& painter, float left, float top, float width, con
   return bottom;
 }
 
+// How far an offer's name keeps from a text on its right in the same row (the price, or "not enough
+// coins").
+constexpr float k_name_gap = 8.0f;
+constexpr float k_name_size = 15.0f;
+
+// An offer's name on its card's first row, its vertical centre at `centre_y`, from `left` to `right`
+// at most: a longer name is cut between characters and ends in "…", and while the pointer is over it
+// a hover text shows it whole. Names from the server run long, and the row shares its width with the
+// price, which is always shown whole.
+void offer_name(ImDrawList& painter, float left, float right, float centre_y, std::string_view name) {
+  const std::string_view shown = ui::shown_name(name);
+  const WidgetRect row{left, centre_y - k_name_size / 2, right, centre_y + k_name_size / 2};
+  const ImVec2 size = ui::paint_text(painter, row, ui::kLeftCentre, shown, k_name_size, k_title);
+  const ui::TextRowFit fit = ui::fit_text_row(ui::proportional_font(), k_name_size, shown, right - left);
+  // The test driver finds the name as it is drawn.
+  const ui::ShortText<4 * ui::kNameChars + 4> drawn("{}{}", shown.substr(0, fit.kept_bytes),
+                                                    fit.elided ? ui::kCutMark : std::string_view());
+  ui::note_rect(drawn.view(), ImVec2(left, row.min_y), ImVec2(left + size.x, row.max_y));
+  if (fit.elided && ImGui::IsMouseHoveringRect(ImVec2(row.min_x, row.min_y), ImVec2(row.max_x, row.max_y)) &&
+      ImGui::IsWindowHovered()) {
+    ui::hover_text(shown);
+  }
+}
+
 void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net::StoreOffer& offer, bool vip) {
   StoreState& state = f.state;
   const bool armed = state.armed_offer == offer.offer_id;
@@ -176,11 +201,14 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
   const ui::ShortText<32> price("{} coins", format_coin_amount(offer.price));
   const std::uint32_t price_colour = affordable ? k_gold : k_bad;
   if (vip) {
-    text_at(painter, ImVec2(tx, card.min_y + 20), ui::kLeftCentre, ui::shown_name(offer.name), 15, k_title);
+    // "not enough coins" shares the name's row in this layout.
+    const float short_of_coins = affordable ? 0.0f : ui::text_width(k_short_of_coins, 10) + k_name_gap;
+    offer_name(painter, tx, card.max_x - 14 - short_of_coins, card.min_y + 20, offer.name);
     text_at(painter, ImVec2(tx, card.min_y + 42), ui::kLeftCentre, price.view(), 14, price_colour);
   } else {
-    text_at(painter, ImVec2(tx, card.min_y + 18), ui::kLeftCentre, ui::shown_name(offer.name), 15, k_title);
-    text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price.view(), 14, price_colour);
+    const float price_width =
+        text_at(painter, ImVec2(card.max_x - 14, card.min_y + 18), ui::kRightCentre, price.view(), 14, price_colour);
+    offer_name(painter, tx, card.max_x - 14 - price_width - k_name_gap, card.min_y + 18, offer.name);
     const float width = std::max(card.max_x - 14 - 120 - tx, 60.0f);
     // The box shows the rows that start above its bottom; the rest of the description is not drawn.
     // A name change's box ends above its field for the new name.
@@ -194,7 +222,7 @@ void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net
     painter.PopClipRect();
   }
   if (!affordable) {
-    text_at(painter, ImVec2(card.max_x - 14, card.min_y + (vip ? 20 : 36)), ui::kRightCentre, "not enough coins", 10,
+    text_at(painter, ImVec2(card.max_x - 14, card.min_y + (vip ? 20 : 36)), ui::kRightCentre, k_short_of_coins, 10,
             k_bad);
   }
   if (offer.kind == 2) {
