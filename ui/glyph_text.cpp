@@ -13,24 +13,24 @@ namespace kavra::ui {
 
 namespace {
 
-constexpr char32_t k_replacement = 0xFFFD;
+constexpr char32_t k_drawn_replacement = 0xFFFD;
 // No combining mark comes before U+0300.
-constexpr char32_t k_first_mark = 0x300;
+constexpr char32_t k_first_combining_mark = 0x300;
 
-struct Decoded {
+struct DecodedChar {
   char32_t value = 0;
   std::size_t bytes = 1;
 };
 
 // One character as the toolkit reads it (a character past 16 bits reads as U+FFFD).
-Decoded decode_at(std::string_view text, std::size_t at) {
+DecodedChar decode_char_at(std::string_view text, std::size_t at) {
   unsigned int c = 0;
   const int n = ImTextCharFromUtf8(&c, text.data() + at, text.data() + text.size());
   return {static_cast<char32_t>(c), n > 0 ? static_cast<std::size_t>(n) : std::size_t{1}};
 }
 
-bool is_mark(char32_t c) {
-  if (c < k_first_mark || c > 0xFFFF) return false;
+bool is_combining_mark(char32_t c) {
+  if (c < k_first_combining_mark || c > 0xFFFF) return false;
   const glyphs::CharRange* end = glyphs::k_marks + glyphs::k_marks_size;
   const glyphs::CharRange* range =
       std::lower_bound(glyphs::k_marks, end, c, [](const glyphs::CharRange& r, char32_t v) { return r.last < v; });
@@ -38,16 +38,16 @@ bool is_mark(char32_t c) {
 }
 
 // Characters that only steer a text's direction, joining or breaking.
-bool steers(char32_t c) {
+bool steers_text(char32_t c) {
   return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
          (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 // Left out of the drawn form, or drawn otherwise than it reads: the drawn form differs from the text.
-bool changes(char32_t c) { return c == 0 || steers(c) || is_mark(c); }
+bool changes_when_drawn(char32_t c) { return c == 0 || steers_text(c) || is_combining_mark(c); }
 
-int combining_class(char32_t c) {
-  if (c < k_first_mark || c > 0xFFFF) return 0;
+int canonical_class(char32_t c) {
+  if (c < k_first_combining_mark || c > 0xFFFF) return 0;
   const glyphs::ClassRange* end = glyphs::k_classes + glyphs::k_classes_size;
   const glyphs::ClassRange* range =
       std::lower_bound(glyphs::k_classes, end, c, [](const glyphs::ClassRange& r, char32_t v) { return r.last < v; });
@@ -55,7 +55,7 @@ int combining_class(char32_t c) {
 }
 
 // The character Unicode composes of `base` and `mark`, where the built-in fonts draw it; 0 if none.
-char32_t composed(char32_t base, char32_t mark) {
+char32_t composed_letter(char32_t base, char32_t mark) {
   if (base > 0xFFFF || mark > 0xFFFF) return 0;
   const auto key = [](char32_t b, char32_t m) { return (std::uint32_t{b} << 16) | m; };
   const glyphs::Composition* end = glyphs::k_compositions + glyphs::k_compositions_size;
@@ -65,7 +65,7 @@ char32_t composed(char32_t base, char32_t mark) {
   return found != end && found->base == base && found->mark == mark ? found->composed : 0;
 }
 
-struct Part {
+struct LetterPart {
   char32_t value = 0;
   std::size_t from = 0;
   std::size_t bytes = 0;   // its length in the text
@@ -82,44 +82,47 @@ bool drawn_as_is(std::string_view text) {
       ++at;
       continue;
     }
-    // A lead byte below 0xCC starts a character below U+0300: none of them changes.
+    // A lead byte below 0xCC starts a character below U+0300: none of them changes when drawn.
     if (byte < 0xCC && at + 1 < text.size()) {
       at += 2;
       continue;
     }
-    const Decoded c = decode_at(text, at);
-    if (changes(c.value)) return false;
+    const DecodedChar c = decode_char_at(text, at);
+    if (changes_when_drawn(c.value)) return false;
     at += c.bytes;
   }
   return true;
 }
 
-bool starts_on_letter_before(std::string_view text) { return !text.empty() && changes(decode_at(text, 0).value); }
+bool starts_on_letter_before(std::string_view text) {
+  return !text.empty() && changes_when_drawn(decode_char_at(text, 0).value);
+}
 
 bool DrawnChars::read_letter() {
   // A letter, or marks at the text's start or after a character left out, and the marks after it.
-  std::array<Part, 1 + kMarksPerLetter> parts{};
+  std::array<LetterPart, 1 + kMarksPerLetter> parts{};
   std::size_t count = 0;
   std::size_t marks = 0;
   bool has_letter = false;
   while (at_ < text_.size()) {
-    const Decoded c = decode_at(text_, at_);
+    const DecodedChar c = decode_char_at(text_, at_);
     const std::size_t from = at_;
-    if (steers(c.value)) {
+    if (steers_text(c.value)) {
       at_ += c.bytes;
       continue;
     }
-    if (is_mark(c.value)) {
+    if (is_combining_mark(c.value)) {
       at_ += c.bytes;
       if (marks < kMarksPerLetter) {
-        parts[count++] = Part{c.value, from, c.bytes, false};
+        parts[count++] = LetterPart{c.value, from, c.bytes, false};
         ++marks;
       }
       continue;
     }
     if (count > 0) break;  // the next letter
     at_ += c.bytes;
-    parts[count++] = c.value == 0 ? Part{k_replacement, from, c.bytes, true} : Part{c.value, from, c.bytes, false};
+    parts[count++] =
+        c.value == 0 ? LetterPart{k_drawn_replacement, from, c.bytes, true} : LetterPart{c.value, from, c.bytes, false};
     has_letter = true;
   }
   if (count == 0) return false;
@@ -129,8 +132,8 @@ bool DrawnChars::read_letter() {
   const std::size_t first_mark = has_letter ? 1 : 0;
   for (std::size_t i = first_mark + 1; i < count; ++i) {
     for (std::size_t j = i; j > first_mark; --j) {
-      const int before = combining_class(parts[j - 1].value);
-      const int here = combining_class(parts[j].value);
+      const int before = canonical_class(parts[j - 1].value);
+      const int here = canonical_class(parts[j].value);
       if (before == 0 || here == 0 || before <= here) break;
       std::swap(parts[j - 1], parts[j]);
     }
@@ -139,13 +142,13 @@ bool DrawnChars::read_letter() {
   // Canonical composition: a mark joins the letter unless a mark left standing between them is of
   // class 0 or of a class not below its own.
   std::size_t kept = count;
-  if (has_letter && combining_class(parts[0].value) == 0) {
+  if (has_letter && canonical_class(parts[0].value) == 0) {
     kept = 1;
     int last_class = -1;  // of the last mark left standing; none yet
     for (std::size_t i = 1; i < count; ++i) {
-      const int mark_class = combining_class(parts[i].value);
+      const int mark_class = canonical_class(parts[i].value);
       const char32_t joined = last_class == -1 || (last_class != 0 && last_class < mark_class)
-                                  ? composed(parts[0].value, parts[i].value)
+                                  ? composed_letter(parts[0].value, parts[i].value)
                                   : 0;
       if (joined != 0) {
         parts[0].value = joined;

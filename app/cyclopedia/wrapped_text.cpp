@@ -17,7 +17,7 @@ namespace {
 // A row holds at most this many characters, however narrow: the box shows about a dozen rows, and
 // their glyphs stay well within what one call of the toolkit may draw even where a text is made of
 // characters that take no room.
-constexpr std::size_t k_row_chars = 512;
+constexpr std::size_t k_wrapped_row_chars = 512;
 
 // Calls `line` with each wrapped line's first and past-the-end bytes and its index; a line feed
 // always ends a line (the toolkit's wrapping does not stop at one).
@@ -42,7 +42,7 @@ int for_each_line(std::string_view text, float width, float size, Line&& line) {
         unsigned int c = 0;
         next += std::max(ImTextCharFromUtf8(&c, begin, end), 1);
       }
-      const char* const most = begin + core::cut_to_chars(std::string_view(begin, end), k_row_chars).size();
+      const char* const most = begin + core::cut_to_chars(std::string_view(begin, end), k_wrapped_row_chars).size();
       if (next > most) next = most;
       const char* stop = next;
       while (stop > begin && stop[-1] == ' ') --stop;
