@@ -149,6 +149,8 @@ ImVec2 paint_text(ImDrawList& painter, const WidgetRect& rect, TextAnchor anchor
                   std::uint32_t argb) {
   const float width = rect.max_x - rect.min_x;
   if (!(width > 4.0f)) return ImVec2(0.0f, 0.0f);
+  // The fit is by width; the drawn form holds the glyphs that take none to a few on each letter.
+  text = drawable_text(text);
 
   const ImFont& font = proportional_font();
   const TextRowFit fit = fit_text_row(font, size, text, width);
@@ -184,6 +186,7 @@ ImVec2 paint_text(ImDrawList& painter, const WidgetRect& rect, TextAnchor anchor
 
 float paint_text_at(ImDrawList& painter, ImVec2 point, TextAnchor anchor, std::string_view text, float size,
                     std::uint32_t argb) {
+  text = drawable_text(text);
   const ImFont& font = proportional_font();
   const float width = row_width(font, size, text);
   const float x = anchor.h == HAlign::Left     ? point.x

@@ -43,6 +43,31 @@ std::string author_line(std::string_view writer, std::string_view date) {
   return {};
 }
 
+// While the read-only box is drawn, the toolkit's copy of a selection in it puts the letter's own
+// text on the clipboard: the part of it that the selected rows show, with the blanks where the rows
+// break and without the line feeds the wrap put in.
+struct LetterCopy {
+  const BoxRows* rows = nullptr;
+  std::string_view text;
+  ImGuiID box = 0;
+  void (*set_clipboard)(void*, const char*) = nullptr;
+  void* clipboard = nullptr;
+};
+
+void copy_letter_text(void* user, const char*) {
+  const auto& copy = *static_cast<const LetterCopy*>(user);
+  // As the toolkit copies: the selection, or the whole text when nothing is selected.
+  std::size_t first = 0;
+  std::size_t last = copy.rows->starts.size();
+  if (const ImGuiInputTextState* state = ImGui::GetInputTextState(copy.box);
+      state != nullptr && state->HasSelection()) {
+    first = static_cast<std::size_t>(std::min(state->Stb.select_start, state->Stb.select_end));
+    last = static_cast<std::size_t>(std::max(state->Stb.select_start, state->Stb.select_end));
+  }
+  const std::string part(box_rows_source(*copy.rows, copy.text, first, last));
+  if (copy.set_clipboard != nullptr) copy.set_clipboard(copy.clipboard, part.c_str());
+}
+
 void icon_space(const std::optional<ui::IconTexture>& icon) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(k_icon_side, k_icon_side));
@@ -121,9 +146,16 @@ TextWindowOutcome draw_text_window(TextWindowState& state, const std::optional<u
       const float width = box.x - style.FramePadding.x * 2.0f - style.ScrollbarSize;
       WrappedTextCopy& shown = state.wrapped;
       if (shown.width != width || shown.font_size != ImGui::GetFontSize()) {
-        shown = WrappedTextCopy{wrapped_lines(state.text, width, ImGui::GetFontSize()), width, ImGui::GetFontSize()};
+        shown = WrappedTextCopy{box_rows(state.text, width, ImGui::GetFontSize()), width, ImGui::GetFontSize()};
       }
-      ImGui::InputTextMultiline("##text_window_text", &shown.lines, box, ImGuiInputTextFlags_ReadOnly);
+      ImGuiIO& clipboard = ImGui::GetIO();
+      LetterCopy copy{&shown.rows, state.text, ImGui::GetID("##text_window_text"), clipboard.SetClipboardTextFn,
+                      clipboard.ClipboardUserData};
+      clipboard.SetClipboardTextFn = copy_letter_text;
+      clipboard.ClipboardUserData = &copy;
+      ImGui::InputTextMultiline("##text_window_text", &shown.rows.lines, box, ImGuiInputTextFlags_ReadOnly);
+      clipboard.SetClipboardTextFn = copy.set_clipboard;
+      clipboard.ClipboardUserData = copy.clipboard;
     }
     ui::note_item("text_window_text");
     ImGui::Dummy(ImVec2(0.0f, 4.0f));

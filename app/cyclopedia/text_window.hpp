@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/cyclopedia/wrapped_text.hpp"
 #include "net/events.hpp"
 #include "ui/icon_texture.hpp"
 
@@ -21,11 +22,11 @@ class NetClient;
 
 namespace kavra::app {
 
-// A read-only text as its box shows it, broken between words at the box's width: made again only
-// when the width or the font size changes. It is derived from the text, so it takes no part in
-// comparing states.
+// A read-only text as its box shows it, broken between words at the box's width, with where each of
+// its characters comes from in the text: made again only when the width or the font size changes. It
+// is derived from the text, so it takes no part in comparing states.
 struct WrappedTextCopy {
-  std::string lines;
+  BoxRows rows;
   float width = -1.0f;
   float font_size = 0.0f;
   friend bool operator==(const WrappedTextCopy&, const WrappedTextCopy&) { return true; }

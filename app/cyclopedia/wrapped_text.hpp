@@ -6,8 +6,11 @@
 
 #include <imgui.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavra::app {
 
@@ -23,5 +26,20 @@ float paint_wrapped(ImDrawList& painter, ImVec2 top_left, float width, std::stri
 // `text` broken between words at `width` as paint_wrapped breaks it: a line feed ends each line,
 // the blanks at a break are left out, and the line feeds of the text stay.
 std::string wrapped_lines(std::string_view text, float width, float size);
+
+// A text as a read-only box shows it: its drawn form (ui/glyph_text.hpp) broken between words at a
+// width as wrapped_lines breaks it, each of its line breaks (a line feed, CR LF, a lone CR) a line
+// feed, and where each character the box holds comes from in the text.
+struct BoxRows {
+  std::string lines;  // what the box holds
+  // For each character of `lines` as the toolkit counts them, the byte of the text it starts at; after
+  // the last, the text's size. A line feed the wrap put in starts where the text after its row does.
+  std::vector<std::uint32_t> starts;
+};
+BoxRows box_rows(std::string_view text, float width, float size);
+
+// The part of `text` that the characters from `first` to before `last` of its box rows show: what a
+// player who selects them in the box copies.
+std::string_view box_rows_source(const BoxRows& rows, std::string_view text, std::size_t first, std::size_t last);
 
 }  // namespace kavra::app

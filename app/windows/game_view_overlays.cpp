@@ -135,8 +135,9 @@ std::string speech_header(std::string_view speaker, net::SpeakType kind) {
 std::string_view speech_head(std::string_view message) {
   // A line takes at most 40 characters and the one blank it breaks at: one character more than the
   // lines can take always starts a line beyond them, and the lines before it are those of the whole
-  // message, since wrapping goes word by word from the start.
-  return core::cut_to_chars(message, kSpeechLines * (kSpeechChars + 1) + 1);
+  // message, since wrapping goes word by word from the start. The characters are those drawn: an
+  // accent joined to its letter is one.
+  return ui::drawn_chars(message, kSpeechLines * (kSpeechChars + 1) + 1);
 }
 
 std::string speech_text(std::string_view message) {

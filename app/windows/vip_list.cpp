@@ -15,6 +15,7 @@
 #include "ui/item_rects_fmt.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -142,11 +143,10 @@ void vip_list_body(const VipListInputs& in, VipListOutputs& out) {
                         entry.name);
     }
     const float size = 11.0f;
-    const ImVec2 text =
-        font->CalcTextSizeA(size, FLT_MAX, 0.0f, entry.name.data(), entry.name.data() + entry.name.size());
+    const std::string_view name = ui::shown_name(entry.name);
+    const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, name.data(), name.data() + name.size());
     painter.AddText(font, size, ImVec2(min.x + 18.0f, centre - text.y / 2.0f),
-                    argb(entry.online ? 0xff00c800 : 0xffc80000), entry.name.data(),
-                    entry.name.data() + entry.name.size());
+                    argb(entry.online ? 0xff00c800 : 0xffc80000), name.data(), name.data() + name.size());
     if (ImGui::BeginPopupContextItem("vip_entry_menu")) {
       vip_entry_menu(entry, in, out);
       ImGui::EndPopup();

@@ -479,5 +479,71 @@ TEST_F(LongServerTexts, a_pasted_line_of_twenty_thousand_letters_is_said_and_sho
   EXPECT_FALSE(log.contains("vertex range"));
 }
 
+// One letter and 30,000 accents on it. An accent takes no width, so a cut by width alone keeps all of
+// them with their letter: one text call of 120,004 vertices.
+std::string stacked_accents(std::string_view before, std::string_view after) {
+  std::string text(before);
+  text += "a";
+  for (int i = 0; i < 30000; ++i) text += "\u0301";
+  text += after;
+  return text;
+}
+
+// How the stacked letter's start reads drawn: the letter with its first accent precomposed, and the
+// two more a letter may carry; never a third on it.
+constexpr std::string_view k_stacked_start = "\u00E1\u0301\u0301";
+constexpr std::string_view k_too_many_marks = "\u0301\u0301\u0301";
+
+// The rows of the long-text table for a speech, a creature's name, a VIP's name and a letter to read,
+// and the Store's description, made of the stacked letter.
+std::vector<LongTextCase> stacked_text_cases() {
+  std::vector<LongTextCase> out;
+  for (const LongTextCase& c : long_text_cases()) {
+    if (c.name == "Say" || c.name == "creature_name" || c.name == "vip_name" || c.name == "letter_to_read") {
+      out.push_back(c);
+    }
+  }
+  out.push_back(
+      {"store_offer_description",
+       [](const std::string& text) { return std::vector<ByteVec>{store_offer("Outfits", "Lantern", text, 0)}; },
+       "Store", ""});
+  return out;
+}
+
+class StackedAccents : public LongServerTexts, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(StackedAccents, a_letter_with_thirty_thousand_accents_is_drawn_from_its_start) {
+  const LongTextCase& c = GetParam();
+  const log::CaptureLog log;
+  if (!c.open.empty()) {
+    driver().click(c.open);
+    driver().frame(2);
+  }
+  deliver(c.messages(stacked_accents("", "")));
+  const std::vector<std::string> lines = shown_lines();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.contains(k_stacked_start); }))
+      << "no drawn line shows the letter with its accents among " << ::testing::PrintToString(lines);
+  EXPECT_FALSE(std::ranges::any_of(lines, [](const std::string& line) { return line.contains(k_too_many_marks); }))
+      << "a letter is drawn with more than three accents";
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(LongServerTexts, StackedAccents, ::testing::ValuesIn(stacked_text_cases()),
+                         [](const ::testing::TestParamInfo<LongTextCase>& info) { return info.param.name; });
+
+// A letter to read of a few words around the stacked letter: its box draws its first row, the words
+// after the letter included, and no window is left out of the frame.
+TEST_F(LongServerTexts, a_letter_with_a_stacked_letter_draws_its_first_row) {
+  const log::CaptureLog log;
+  const std::string text = stacked_accents("Dear friend, ", " the lantern is lit.");
+  deliver({WireBuilder().u8(0x96).u32(42).u16(100).u16(0).str(text).str("Guard").str("today")});
+  driver().frame(2);
+  const std::vector<std::string> rows = rows_drawn_in("###text_window");
+  const auto first = std::ranges::find_if(rows, [](const std::string& row) { return row.starts_with("Dear"); });
+  ASSERT_NE(first, rows.end()) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(first->starts_with("Dearfriend," + std::string(k_stacked_start) + "the")) << *first;
+  EXPECT_FALSE(log.contains("vertex range")) << "a window was left out of a frame";
+}
+
 }  // namespace
 }  // namespace kavra::app

@@ -2,7 +2,8 @@
 // frames of the program in the game at 1280 × 720, the server's speech read by the program's own
 // dispatcher into the session. The Guard says a line and then the same line with "?" in place of
 // each letter beyond Latin-1; the chat and the speech over the world each draw both, and the pixels
-// of the first differ from the second's: its letters are drawn, not the fallback mark.
+// of the first differ from the second's: its letters are drawn, not the fallback mark. A line whose
+// accents are characters of their own after their letters draws as its precomposed letters do.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -82,7 +84,7 @@ struct Frame {
   }
 };
 
-class ScriptLetters : public testing::SessionAppGlTest, public ::testing::WithParamInterface<test::ScriptLine> {
+class SaidLines : public testing::SessionAppGlTest {
  protected:
   void SetUp() override {
     SessionAppGlTest::SetUp();
@@ -152,6 +154,8 @@ class ScriptLetters : public testing::SessionAppGlTest, public ::testing::WithPa
   net::LinkState link_;
 };
 
+class ScriptLetters : public SaidLines, public ::testing::WithParamInterface<test::ScriptLine> {};
+
 TEST_P(ScriptLetters, a_line_said_in_each_script_is_drawn_in_the_chat_and_over_the_world_with_its_letters) {
   const test::ScriptLine& script = GetParam();
   const std::string marked = test::with_fallback_marks(script.text);
@@ -189,6 +193,29 @@ INSTANTIATE_TEST_SUITE_P(ScriptLetters, ScriptLetters, ::testing::ValuesIn(test:
                          [](const ::testing::TestParamInfo<test::ScriptLine>& info) {
                            return std::string(info.param.language);
                          });
+
+// The Guard says a line whose accents come as characters of their own after their letters, as some
+// keyboards (the Vietnamese ones among them) and copied texts give them, over capitals and small
+// letters, and then the same line with its letters precomposed. The chat and the speech over the
+// world each draw the two lines alike: both read as the precomposed letters, pixel for pixel.
+TEST_F(SaidLines, a_line_with_separate_accents_is_drawn_as_its_precomposed_letters) {
+  const std::string precomposed = "Z\u00F3\u0142w \u00C1nna \u1EBEch \u00D6l \u1EADt";
+  const std::string separate = "Zo\u0301\u0142w A\u0301nna E\u0302\u0301ch O\u0308l a\u0302\u0323t";
+  deliver(guard_says(separate));
+  deliver(guard_says(precomposed));
+  const Frame frame = draw_frames();
+
+  std::map<std::string, std::vector<ShownLine>> by_window;
+  for (const auto& [window, line] : lines_holding(precomposed)) by_window[window].push_back(line);
+  EXPECT_GE(by_window.size(), 2u) << "the lines are read in the chat and over the world";
+  for (const auto& [window, lines] : by_window) {
+    ASSERT_EQ(lines.size(), 2u) << window << ": both lines read as the precomposed letters";
+    EXPECT_EQ(test::without_blanks(lines[0].text), test::without_blanks(lines[1].text)) << window;
+    EXPECT_EQ(frame.shape(lines[0]), frame.shape(lines[1])) << window << ": the first line draws\n"
+                                                            << frame.shape(lines[0]) << "the second\n"
+                                                            << frame.shape(lines[1]);
+  }
+}
 
 }  // namespace
 }  // namespace kavra::app
