@@ -34,11 +34,10 @@ bool same_glyphs(const ImFontConfig& a, const ImFontConfig& b) {
   const bool same_face =
       a.FontDataSize == b.FontDataSize &&
       (a.FontData == b.FontData || std::memcmp(a.FontData, b.FontData, static_cast<std::size_t>(a.FontDataSize)) == 0);
-  return same_face && a.FontNo == b.FontNo &&
-         a.SizePixels == b.SizePixels && a.OversampleH == b.OversampleH && a.OversampleV == b.OversampleV &&
-         a.PixelSnapH == b.PixelSnapH && a.GlyphExtraSpacing.x == b.GlyphExtraSpacing.x &&
-         a.GlyphExtraSpacing.y == b.GlyphExtraSpacing.y && a.GlyphOffset.x == b.GlyphOffset.x &&
-         a.GlyphOffset.y == b.GlyphOffset.y && a.GlyphRanges == b.GlyphRanges &&
+  return same_face && a.FontNo == b.FontNo && a.SizePixels == b.SizePixels && a.OversampleH == b.OversampleH &&
+         a.OversampleV == b.OversampleV && a.PixelSnapH == b.PixelSnapH &&
+         a.GlyphExtraSpacing.x == b.GlyphExtraSpacing.x && a.GlyphExtraSpacing.y == b.GlyphExtraSpacing.y &&
+         a.GlyphOffset.x == b.GlyphOffset.x && a.GlyphOffset.y == b.GlyphOffset.y && a.GlyphRanges == b.GlyphRanges &&
          a.GlyphMinAdvanceX == b.GlyphMinAdvanceX && a.GlyphMaxAdvanceX == b.GlyphMaxAdvanceX &&
          a.RasterizerMultiply == b.RasterizerMultiply && a.FontBuilderFlags == b.FontBuilderFlags;
 }
@@ -51,7 +50,8 @@ class ConfigCharacters {
   explicit ConfigCharacters(ImFontAtlas& atlas) : atlas_(atlas) {}
 
   const std::vector<bool>* of(int config) {
-    if (auto found = by_config_.find(config); found != by_config_.end()) return found->second ? &*found->second : nullptr;
+    if (auto found = by_config_.find(config); found != by_config_.end())
+      return found->second ? &*found->second : nullptr;
     const ImFontConfig& cfg = atlas_.ConfigData[config];
     std::optional<std::vector<bool>> characters;
     if (const std::vector<bool>* face = face_characters(cfg)) {

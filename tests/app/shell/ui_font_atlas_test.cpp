@@ -141,7 +141,8 @@ std::vector<unsigned char> coverage(const ImFontGlyph& glyph, const unsigned cha
   const int y1 = static_cast<int>(glyph.V1 * static_cast<float>(height) + 0.5f);
   std::vector<unsigned char> out;
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) out.push_back(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x]);
+    for (int x = x0; x < x1; ++x)
+      out.push_back(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x]);
   }
   return out;
 }
@@ -162,8 +163,8 @@ TEST_P(FontAtlasSharing, the_families_that_draw_lato_share_one_copy_each_drawing
 
   const OwnCopies own(*io.Fonts);
   // Three families draw Lato in full: one copy takes well under two thirds of three.
-  EXPECT_LT(width * height, own.area() * 6 / 10) << width << " x " << height << " against " << own.width_ << " x "
-                                                 << own.height_;
+  EXPECT_LT(width * height, own.area() * 6 / 10)
+      << width << " x " << height << " against " << own.width_ << " x " << own.height_;
 
   const UiFonts& fonts = context->fonts;
   const std::pair<const char*, const ImFont*> families[] = {
@@ -179,11 +180,11 @@ TEST_P(FontAtlasSharing, the_families_that_draw_lato_share_one_copy_each_drawing
     for (const ImFontGlyph& expected : reference->Glyphs) {
       const auto c = static_cast<ImWchar>(expected.Codepoint);
       const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
-      const bool same = glyph != nullptr && glyph->AdvanceX == expected.AdvanceX && glyph->X0 == expected.X0 &&
-                        glyph->X1 == expected.X1 && glyph->Y0 == expected.Y0 && glyph->Y1 == expected.Y1 &&
-                        glyph->Visible == expected.Visible &&
-                        coverage(*glyph, pixels, width, height) ==
-                            coverage(expected, own.pixels_, own.width_, own.height_);
+      const bool same =
+          glyph != nullptr && glyph->AdvanceX == expected.AdvanceX && glyph->X0 == expected.X0 &&
+          glyph->X1 == expected.X1 && glyph->Y0 == expected.Y0 && glyph->Y1 == expected.Y1 &&
+          glyph->Visible == expected.Visible &&
+          coverage(*glyph, pixels, width, height) == coverage(expected, own.pixels_, own.width_, own.height_);
       if (!same && ++differing <= 10) {
         ADD_FAILURE() << fmt::format("U+{:04X} of the {} family is not drawn as its own copy would be",
                                      static_cast<unsigned>(c), name);
