@@ -91,10 +91,12 @@ TEST_P(FontAtlasOnDevice, stays_within_the_devices_largest_texture_and_keeps_eve
   ASSERT_NE(pixels, nullptr);
   EXPECT_LE(width, row.max_side);
   EXPECT_LE(height, row.max_side);
-  // Text stays the same size on the screen, drawn from the scale it was rasterised at.
-  EXPECT_LE(zoom.atlas_scale(), static_cast<float>(row.raster_scale));
-  EXPECT_GT(zoom.atlas_scale(), 0.8f * static_cast<float>(row.raster_scale)) << "only as much lower as it must be";
-  EXPECT_FLOAT_EQ(io.FontGlobalScale, 1.0f / zoom.atlas_scale());
+  // Text stays the same size on the screen, drawn back from the scale it was rasterised at, which
+  // is only as much lower than asked as it must be.
+  const float built = 1.0f / io.FontGlobalScale;
+  EXPECT_LE(built, static_cast<float>(row.raster_scale));
+  EXPECT_GT(built, 0.8f * static_cast<float>(row.raster_scale));
+  EXPECT_FLOAT_EQ(io.Fonts->ConfigData[0].SizePixels, k_ui_font_size * built);
   EXPECT_EQ(missing_glyphs(context->fonts), "");
   // The next frames, at the same scale, ask for no new atlas, even where it was built lower.
   EXPECT_FALSE(apply_zoom(zoom, io));
