@@ -22,9 +22,9 @@ namespace kavra::app {
 
 namespace {
 
-// The characters the text families are built with: every character from U+0020 that a built-in
-// font maps to a glyph but the unseen marks, read from the fonts' own character maps, as the toolkit's (first, last)
-// pairs ending with 0. The atlas asks each font only for what it has, so a family takes from its own
+// The characters the text families are built with: every character from U+0020 but the unseen marks
+// that a built-in font maps to a glyph, read from the fonts' own character maps, as the toolkit's
+// (first, last) pairs ending with 0. The atlas asks each font only for what it has, so a family takes from its own
 // font what that font carries and, merged after it, the rest from Lato. Read once; the atlas keeps
 // a pointer to the table, so it lives as long as the program.
 const ImWchar* builtin_glyph_ranges() {
@@ -34,7 +34,7 @@ const ImWchar* builtin_glyph_ranges() {
       const auto characters = ui::font_characters(font.ttf);
       // The fonts are built into the program: a map that does not read is a broken build.
       if (!characters) core::fatal(fmt::format("built-in font {}: {}", font.name, characters.error()));
-      // The marks that only steer a text are given a glyph that draws nothing (ui/font_atlas_builder.hpp),
+      // The marks that only steer a text get a glyph that draws nothing (ui/font_atlas_builder.hpp)
       // in place of the pictures of themselves that Lato has.
       for (const char32_t c : *characters) {
         if (c >= 0x20 && !ui::is_unseen_mark(c)) drawn[c] = true;
