@@ -135,11 +135,15 @@ BENCHMARK(BM_BarFirstGameFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::
 // it): its peak resident size, and the bytes of GL texture storage, which the software driver keeps
 // in the process's memory: the most alive at once (the title art, released in the first game frame,
 // stays in the driver until that frame draws, so it shares the peak), and those alive after the
-// frame. Goals: peak ≤ 400 MB, and ≤ 200 MB without the textures.
+// frame. Goals: peak ≤ 400 MB, and ≤ 200 MB without the textures. Argument: the raster scale of the
+// interface's text in percent (the interface size × the screen's pixels per point), which sizes the
+// font atlas.
 void BM_BarPeakMemoryStartup(benchmark::State& state) {
   const bench::LargeSet& set = bench::large_set();
   bench::StartupTimes run;
-  for (auto _ : state) run = bench::run_startup_in_process(set, bench::AtlasWhen::WhileMapLoads);
+  for (auto _ : state) {
+    run = bench::run_startup_in_process(set, bench::AtlasWhen::WhileMapLoads, static_cast<int>(state.range(0)));
+  }
   if (!run.error.empty()) {
     state.SkipWithError(run.error.c_str());
     return;
@@ -154,7 +158,7 @@ void BM_BarPeakMemoryStartup(benchmark::State& state) {
   state.counters["peak_without_textures_MB"] = peak_mb - texture_mb;
   state.counters["goal_without_textures_MB"] = 200;
 }
-BENCHMARK(BM_BarPeakMemoryStartup)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarPeakMemoryStartup)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 //-------------------------------------------------------------------------------------------------
 // Readers against a plain read

@@ -63,8 +63,8 @@ class BenchLoop final : public app::EventLoopControl {
 // The program's services, with the time at which each step ended.
 class TimedServices final : public app::ShellServices {
  public:
-  TimedServices(app::ShellServices& real, Clock::time_point start, StartupTimes& times)
-      : real_(real), start_(start), times_(times) {}
+  TimedServices(app::ShellServices& real, Clock::time_point start, StartupTimes& times, float raster_scale)
+      : real_(real), start_(start), times_(times), raster_scale_(raster_scale) {}
 
   app::Graphics create_graphics() override {
     app::Graphics graphics = real_.create_graphics();
@@ -90,6 +90,7 @@ class TimedServices final : public app::ShellServices {
   app::App build_app(app::Graphics graphics, app::LoadedAssets assets,
                      std::optional<render::SpriteAtlas> atlas) override {
     app::App app = real_.build_app(std::move(graphics), std::move(assets), std::move(atlas));
+    app.ui_zoom.set_zoom_if_changed(raster_scale_);
     times_.app_s = since(start_);
     return app;
   }
@@ -100,6 +101,8 @@ class TimedServices final : public app::ShellServices {
                               std::optional<render::SpriteAtlas> atlas, app::StartPreparation prepared) override {
     app::App app =
         real_.build_app_prepared(std::move(graphics), std::move(assets), std::move(atlas), std::move(prepared));
+    // The first game frame rasterises the interface's text at this scale.
+    app.ui_zoom.set_zoom_if_changed(raster_scale_);
     times_.app_s = since(start_);
     return app;
   }
@@ -121,6 +124,7 @@ class TimedServices final : public app::ShellServices {
   app::ShellServices& real_;
   Clock::time_point start_;
   StartupTimes& times_;
+  float raster_scale_ = 1.0f;
 };
 
 void set_environment(const LargeSet& set) {
@@ -171,10 +175,10 @@ std::uint64_t status_kb(std::string_view field) {
 }
 
 // The start-up in this process, its clock started at `start`.
-void run_startup(Clock::time_point start, AtlasWhen when, StartupTimes& times) {
+void run_startup(Clock::time_point start, AtlasWhen when, float raster_scale, StartupTimes& times) {
   // The loop owns SDL's video subsystem for the run, as in the program.
   app::SdlEventLoop sdl = app::SdlEventLoop::create();
-  TimedServices services(app::system_shell_services(), start, times);
+  TimedServices services(app::system_shell_services(), start, times, raster_scale);
   {
     app::AppSlot slot;
     slot.early_assets = std::make_shared<app::AssetHandOver>();
@@ -231,12 +235,13 @@ std::map<std::string, double*> report_fields(StartupTimes& t, double& texture_by
 int startup_child_main(int argc, char** argv) {
   app::set_allocator_settings();
   const char* spawned = std::getenv(k_spawned_at);
-  if (argc < 4 || spawned == nullptr) return 2;
+  if (argc < 5 || spawned == nullptr) return 2;
   const Clock::time_point start{std::chrono::nanoseconds(std::strtoll(spawned, nullptr, 10))};
   StartupTimes times;
   times.main_s = since(start);
   const AtlasWhen when = std::string_view(argv[2]) == "after-map" ? AtlasWhen::AfterMap : AtlasWhen::WhileMapLoads;
-  run_startup(start, when, times);
+  const float raster_scale = static_cast<float>(std::strtol(argv[4], nullptr, 10)) / 100.0f;
+  run_startup(start, when, raster_scale, times);
   {
     std::ofstream out(argv[3]);
     if (!times.error.empty()) out << "error " << times.error << "\n";
@@ -252,7 +257,7 @@ int startup_child_main(int argc, char** argv) {
   ::_exit(times.error.empty() ? 0 : 1);
 }
 
-StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when) {
+StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when, int raster_percent) {
   set_environment(set);
   StartupTimes times;
   // An empty shader cache, as on the program's first start on a machine.
@@ -273,7 +278,8 @@ StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when) {
   std::string flag = k_startup_child_flag;
   std::string when_text = when == AtlasWhen::AfterMap ? "after-map" : "while-map-loads";
   std::string report_text = report.string();
-  char* args[] = {self.data(), flag.data(), when_text.data(), report_text.data(), nullptr};
+  std::string raster_text = std::to_string(raster_percent);
+  char* args[] = {self.data(), flag.data(), when_text.data(), report_text.data(), raster_text.data(), nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -45,8 +45,10 @@ struct StartupTimes {
 // argv[1] of the benchmark program when it runs as the start-up's process.
 inline constexpr const char* k_startup_child_flag = "--startup-child";
 
-// Starts the start-up's process for the large set and waits for its report.
-StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when);
+// Starts the start-up's process for the large set and waits for its report. The interface's text is
+// rasterised at `raster_percent` (the interface size times the screen's pixels per point, in
+// percent) from the first game frame on, as a large interface size or a high-density screen has it.
+StartupTimes run_startup_in_process(const LargeSet& set, AtlasWhen when, int raster_percent = 100);
 
 // The start-up's process: main() hands over when argv[1] is k_startup_child_flag.
 int startup_child_main(int argc, char** argv);

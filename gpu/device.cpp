@@ -515,6 +515,11 @@ std::uint64_t Device::draw_call_count() const { return impl_->runtime->draw_call
 
 DriverWork Device::driver_work() const { return impl_->runtime->driver_work; }
 
+Limits Device::limits() const {
+  return Limits{.max_texture_dimension_2d =
+                    static_cast<std::uint32_t>(std::max(impl_->runtime->max_texture_size, 1024))};
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Queue
 // ---------------------------------------------------------------------------------------------

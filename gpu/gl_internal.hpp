@@ -48,6 +48,7 @@ struct Runtime {
   bool khr_debug = false;
   std::int32_t max_texture_units = 16;
   std::int32_t max_uniform_bindings = 36;
+  std::int32_t max_texture_size = 1024;
   GlObjectCounts counts;
   std::uint64_t draw_calls = 0;
   DriverWork driver_work;

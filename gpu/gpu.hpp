@@ -416,6 +416,8 @@ class Device {
   std::uint64_t draw_call_count() const;
   // The driver's share of the work so far (texture uploads, shader compiles, texture storage).
   DriverWork driver_work() const;
+  // What the device takes (its largest texture).
+  Limits limits() const;
 
   const std::shared_ptr<detail::DeviceImpl>& impl() const { return impl_; }
 

@@ -150,6 +150,7 @@ std::expected<std::shared_ptr<Runtime>, std::string> Runtime::create(SDL_Window*
   runtime->khr_debug = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
   glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &runtime->max_texture_units);
   glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &runtime->max_uniform_bindings);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &runtime->max_texture_size);
   runtime->renderer = gl_string(GL_RENDERER);
   runtime->vendor = gl_string(GL_VENDOR);
   runtime->version = gl_string(GL_VERSION);

@@ -412,6 +412,13 @@ struct DriverWork {
   std::uint64_t peak_texture_bytes = 0;
 };
 
+// What the device takes, read from the driver when its context is made.
+struct Limits {
+  // The largest width and height of a two-dimensional texture, in texels. OpenGL 3.3 promises at
+  // least 1,024.
+  std::uint32_t max_texture_dimension_2d = 1024;
+};
+
 struct GlObjectCounts {
   std::int64_t buffers = 0;
   std::int64_t textures = 0;

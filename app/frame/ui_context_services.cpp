@@ -12,6 +12,7 @@
 #include "app/frame/frame_collections.hpp"
 #include "app/shell/env.hpp"
 #include "app/shell/sdl_input.hpp"
+#include "app/shell/ui_setup.hpp"
 #include "core/fatal.hpp"
 #include "ui/imgui_renderer.hpp"
 
@@ -243,10 +244,10 @@ bool UiZoom::apply(ImGuiIO& io) {
     io.MousePos = ImVec2(io.MousePos.x / zoom, io.MousePos.y / zoom);
   }
   const float raster = zoom * native;
-  if (raster == atlas_scale_ && base_sizes_.size() == static_cast<std::size_t>(io.Fonts->ConfigData.Size)) {
+  if (raster == asked_scale_ && base_sizes_.size() == static_cast<std::size_t>(io.Fonts->ConfigData.Size)) {
     return false;
   }
-  if (raster == atlas_scale_) {
+  if (raster == asked_scale_) {
     // Fonts were added since the last rebuild, at the atlas's current scale: remember their base
     // sizes without rasterising anything again.
     for (int i = static_cast<int>(base_sizes_.size()); i < io.Fonts->ConfigData.Size; ++i) {
@@ -264,14 +265,10 @@ void UiZoom::rebuild_fonts(ImGuiIO& io, float raster_scale) {
   for (int i = static_cast<int>(base_sizes_.size()); i < atlas.ConfigData.Size; ++i) {
     base_sizes_.push_back(atlas.ConfigData[i].SizePixels / atlas_scale_);
   }
-  for (int i = 0; i < atlas.ConfigData.Size; ++i) {
-    atlas.ConfigData[i].SizePixels = base_sizes_[static_cast<std::size_t>(i)] * raster_scale;
-  }
   // Rebuilding keeps the ImFont objects: each is set up again from its configuration.
-  atlas.ClearTexData();
-  atlas.Build();
-  atlas_scale_ = raster_scale;
-  io.FontGlobalScale = 1.0f / raster_scale;
+  asked_scale_ = raster_scale;
+  atlas_scale_ = build_font_atlas(atlas, base_sizes_, raster_scale, max_atlas_side_);
+  io.FontGlobalScale = 1.0f / atlas_scale_;
 }
 
 // ---------------------------------------------------------------------------------------------

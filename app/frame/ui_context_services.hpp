@@ -222,14 +222,21 @@ class UiZoom {
   // counts as 1.
   bool apply(ImGuiIO& io);
 
-  // The scale the font atlas was last rasterised at.
+  // The scale the font atlas was last rasterised at: the one asked for, or a lower one where the
+  // atlas would not fit the device's largest texture.
   float atlas_scale() const { return atlas_scale_; }
+
+  // The largest texture side the device takes, which the font atlas keeps within (0: no bound).
+  void set_max_atlas_side(int side) { max_atlas_side_ = side; }
 
  private:
   void rebuild_fonts(ImGuiIO& io, float raster_scale);
 
   float factor_ = 1.0f;
   float atlas_scale_ = 1.0f;
+  // The raster scale last asked for, which a lower atlas scale does not ask for again.
+  float asked_scale_ = 1.0f;
+  int max_atlas_side_ = 0;
   // The font sizes at scale 1, one per entry of the atlas's font configurations.
   std::vector<float> base_sizes_;
 };

@@ -10,8 +10,10 @@
 #include <fmt/format.h>
 
 #include "core/fatal.hpp"
+#include "core/log.hpp"
 #include "ui/builtin_fonts.hpp"
 #include "ui/field_undo.hpp"
+#include "ui/font_atlas_builder.hpp"
 #include "ui/font_characters.hpp"
 #include "ui/toolkit_input.hpp"
 #include "ui/window_text.hpp"
@@ -20,9 +22,9 @@ namespace kavra::app {
 
 namespace {
 
-// The characters the text families are built with: every character from U+0020 that a built-in
-// font maps to a glyph, read from the fonts' own character maps, as the toolkit's (first, last)
-// pairs ending with 0. The atlas asks each font only for what it has, so a family takes from its own
+// The characters the text families are built with: every character from U+0020 but the unseen marks
+// that a built-in font maps to a glyph, read from the fonts' own character maps, as the toolkit's
+// (first, last) pairs ending with 0. The atlas asks each font only for what it has, so a family takes from its own
 // font what that font carries and, merged after it, the rest from Lato. Read once; the atlas keeps
 // a pointer to the table, so it lives as long as the program.
 const ImWchar* builtin_glyph_ranges() {
@@ -32,8 +34,10 @@ const ImWchar* builtin_glyph_ranges() {
       const auto characters = ui::font_characters(font.ttf);
       // The fonts are built into the program: a map that does not read is a broken build.
       if (!characters) core::fatal(fmt::format("built-in font {}: {}", font.name, characters.error()));
+      // The marks that only steer a text get a glyph that draws nothing (ui/font_atlas_builder.hpp)
+      // in place of the pictures of themselves that Lato has.
       for (const char32_t c : *characters) {
-        if (c >= 0x20) drawn[c] = true;
+        if (c >= 0x20 && !ui::is_unseen_mark(c)) drawn[c] = true;
       }
     }
     std::vector<ImWchar> pairs;
@@ -102,9 +106,12 @@ SharedUiContext make_ui_context() {
 
 UiFonts add_ui_fonts(ImGuiIO& io) {
   ImFontAtlas& fonts = *io.Fonts;
-  // The texture is as high as the glyphs need: the letters of every script the fonts carry fill
-  // about 1,800 rows of 1,024, and rounding up to 2,048 would leave an eighth of it empty.
+  // The texture is as high as the glyphs need: rounding its height up to a power of two would leave
+  // much of it empty.
   fonts.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  // Lato is rasterised once for the three families that draw it, and the unseen marks draw nothing
+  // in every family.
+  ui::use_program_font_builder(fonts);
   UiFonts families;
   // Proportional: Lato, then the toolkit's default font for what Lato lacks.
   families.proportional = add_builtin_font(fonts, ui::lato_font(), k_ui_font_size);
@@ -124,6 +131,41 @@ UiFonts add_ui_fonts(ImGuiIO& io) {
   families.monospace = fonts.AddFontDefault(&monospace);
   io.FontDefault = families.proportional;
   return families;
+}
+
+float build_font_atlas(ImFontAtlas& atlas, std::span<const float> base_sizes, float raster_scale, int max_side) {
+  const auto build_at = [&](float scale) {
+    for (int i = 0; i < atlas.ConfigData.Size && static_cast<std::size_t>(i) < base_sizes.size(); ++i) {
+      atlas.ConfigData[i].SizePixels = base_sizes[static_cast<std::size_t>(i)] * scale;
+    }
+    atlas.ClearTexData();
+    atlas.Build();
+  };
+  const auto fits = [&] { return max_side <= 0 || (atlas.TexWidth <= max_side && atlas.TexHeight <= max_side); };
+  build_at(raster_scale);
+  if (fits()) return raster_scale;
+
+  const int wanted_width = atlas.TexWidth;
+  const int wanted_height = atlas.TexHeight;
+  float scale = raster_scale;
+  if (atlas.TexWidth > max_side) {
+    // The toolkit picks the width from the glyphs' area; a device that takes less gets its own.
+    atlas.TexDesiredWidth = max_side;
+    build_at(scale);
+  }
+  // At one width the height grows with the glyphs' area, the square of the scale: one step down
+  // usually fits, a hundredth below the estimate.
+  constexpr float k_least_scale = 0.25f;
+  while (!fits() && scale > k_least_scale) {
+    const float estimate = scale * std::sqrt(static_cast<float>(max_side) / static_cast<float>(atlas.TexHeight));
+    scale = std::max(std::min(std::floor(estimate * 100.0f - 1.0f) / 100.0f, scale - 0.01f), k_least_scale);
+    build_at(scale);
+  }
+  log::warn("kavra_app",
+            "the interface's letters at raster scale {:.2f} need a font atlas of {} x {} pixels, more than the "
+            "device's largest texture of {} pixels a side; they are rasterised at scale {:.2f} ({} x {})",
+            raster_scale, wanted_width, wanted_height, max_side, scale, atlas.TexWidth, atlas.TexHeight);
+  return scale;
 }
 
 // ---------------------------------------------------------------------------------------------

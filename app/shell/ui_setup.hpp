@@ -75,6 +75,13 @@ SharedUiContext make_ui_context();
 // Adds the font families to the current context's atlas and makes the proportional one the default.
 UiFonts add_ui_fonts(ImGuiIO& io);
 
+// Rasterises the atlas at `raster_scale`: each font configuration at its size at scale 1
+// (`base_sizes`, one per configuration) times the scale. Where the texture would be wider or
+// higher than `max_side` (the device's largest texture; 0: no bound), it is built at the largest
+// scale below, to a hundredth or so, at which it fits, and a warning says so. Returns the scale it
+// was built at.
+float build_font_atlas(ImFontAtlas& atlas, std::span<const float> base_sizes, float raster_scale, int max_side);
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Input adapter
 // ---------------------------------------------------------------------------------------------

@@ -5,16 +5,33 @@
 
 #include <algorithm>
 
+#include "ui/font_atlas_builder.hpp"
+
 namespace kavra::app::windows {
 
 namespace {
 
-// Byte offsets of the character starts of `word`, plus its end.
+// Whether the three bytes at `at` spell one of the marks that only steer a text (all of them take
+// three bytes in UTF-8).
+bool unseen_mark_at(std::string_view word, std::size_t at) {
+  if (at + 3 > word.size()) return false;
+  const auto b0 = static_cast<unsigned char>(word[at]);
+  const auto b1 = static_cast<unsigned char>(word[at + 1]);
+  const auto b2 = static_cast<unsigned char>(word[at + 2]);
+  if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+  return ui::is_unseen_mark(static_cast<char32_t>((b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
+}
+
+// Byte offsets of the character starts of `word`, plus its end. A mark that only steers a text draws
+// nothing and takes no room (ui/font_atlas_builder.hpp): it goes with the character before it, or
+// with the first one where the word starts with it.
 std::vector<std::size_t> char_starts(std::string_view word) {
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) == 0x80 || unseen_mark_at(word, i)) continue;
+    starts.push_back(i);
   }
+  if (!starts.empty()) starts.front() = 0;
   starts.push_back(word.size());
   return starts;
 }

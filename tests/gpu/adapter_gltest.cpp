@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include "gpu/gpu.hpp"
@@ -47,6 +48,19 @@ TEST(Adapters, default_request_gives_the_gl_adapter_and_a_device) {
   auto device = adapter->request_device(DeviceDescriptor{"kavra-app device"});
   ASSERT_TRUE(device.has_value());
   EXPECT_EQ(device->first.label(), "kavra-app device");
+}
+
+TEST(Adapters, a_device_takes_the_largest_texture_its_driver_reports) {
+  ASSERT_TRUE(test::GlContext::shared().has_value());
+  Instance instance;
+  auto adapter = instance.request_adapter();
+  ASSERT_TRUE(adapter.has_value());
+  auto device = adapter->request_device(DeviceDescriptor{"kavra-app device"});
+  ASSERT_TRUE(device.has_value());
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  EXPECT_EQ(device->first.limits().max_texture_dimension_2d, static_cast<std::uint32_t>(largest));
+  EXPECT_GE(device->first.limits().max_texture_dimension_2d, 1024u);
 }
 
 TEST(Adapters, names_in_messages) {

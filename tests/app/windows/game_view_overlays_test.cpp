@@ -136,6 +136,19 @@ TEST(WrapToChars, WrapsWordsCutsLongOnesKeepsDoubleSpacesCountsLetters) {
        "gr\xC3\xBC\xC3\x9F"
        "e\nn"},
       {"", 7, ""},
+      // Marks that only steer a text (a zero-width joiner, a right-to-left mark) take no room.
+      {"ab\xE2\x80\x8D"
+       "cd\xE2\x80\x8F"
+       "e fg",
+       5,
+       "ab\xE2\x80\x8D"
+       "cd\xE2\x80\x8F"
+       "e\nfg"},
+      {"\xEF\xBB\xBF"
+       "abcdef",
+       5,
+       "\xEF\xBB\xBF"
+       "abcde\nf"},
   };
   for (const Case& c : cases) EXPECT_EQ(wrap_to_chars(c.text, c.max), c.wrapped) << c.text << " at " << c.max;
 }

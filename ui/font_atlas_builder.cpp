@@ -1,0 +1,227 @@
+#include "ui/font_atlas_builder.hpp"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/font_characters.hpp"
+
+namespace kavra::ui {
+
+bool is_unseen_mark(char32_t c) {
+  for (const auto& [first, last] : k_unseen_marks) {
+    if (c >= first && c <= last) return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr std::size_t k_characters = 0x10000;
+constexpr ImWchar k_unset = static_cast<ImWchar>(-1);
+
+// Whether two configurations rasterise the same glyphs: the same face at the same size, from the same
+// table of characters, with the same settings. Only where they are placed under the baseline
+// (their family's ascent) can differ.
+bool same_glyphs(const ImFontConfig& a, const ImFontConfig& b) {
+  // The atlas keeps a copy of each font's bytes it is given, so the same face comes at two places.
+  const bool same_face =
+      a.FontDataSize == b.FontDataSize &&
+      (a.FontData == b.FontData || std::memcmp(a.FontData, b.FontData, static_cast<std::size_t>(a.FontDataSize)) == 0);
+  return same_face && a.FontNo == b.FontNo && a.SizePixels == b.SizePixels && a.OversampleH == b.OversampleH &&
+         a.OversampleV == b.OversampleV && a.PixelSnapH == b.PixelSnapH &&
+         a.GlyphExtraSpacing.x == b.GlyphExtraSpacing.x && a.GlyphExtraSpacing.y == b.GlyphExtraSpacing.y &&
+         a.GlyphOffset.x == b.GlyphOffset.x && a.GlyphOffset.y == b.GlyphOffset.y && a.GlyphRanges == b.GlyphRanges &&
+         a.GlyphMinAdvanceX == b.GlyphMinAdvanceX && a.GlyphMaxAdvanceX == b.GlyphMaxAdvanceX &&
+         a.RasterizerMultiply == b.RasterizerMultiply && a.FontBuilderFlags == b.FontBuilderFlags;
+}
+
+// The characters each configuration gives its family: those of its table that its face maps (the
+// rasteriser's own rule). Read once a build; a face whose map does not read gives none that can be
+// known, and its configurations neither share nor lend.
+class ConfigCharacters {
+ public:
+  explicit ConfigCharacters(ImFontAtlas& atlas) : atlas_(atlas) {}
+
+  const std::vector<bool>* of(int config) {
+    if (auto found = by_config_.find(config); found != by_config_.end())
+      return found->second ? &*found->second : nullptr;
+    const ImFontConfig& cfg = atlas_.ConfigData[config];
+    std::optional<std::vector<bool>> characters;
+    if (const std::vector<bool>* face = face_characters(cfg)) {
+      characters.emplace(k_characters, false);
+      const ImWchar* ranges = cfg.GlyphRanges != nullptr ? cfg.GlyphRanges : atlas_.GetGlyphRangesDefault();
+      for (; ranges[0] != 0 && ranges[1] != 0; ranges += 2) {
+        for (std::uint32_t c = ranges[0]; c <= ranges[1] && c < k_characters; ++c) {
+          if ((*face)[c]) (*characters)[c] = true;
+        }
+      }
+    }
+    auto& kept = by_config_[config] = std::move(characters);
+    return kept ? &*kept : nullptr;
+  }
+
+ private:
+  const std::vector<bool>* face_characters(const ImFontConfig& cfg) {
+    auto [at, added] = by_face_.try_emplace(cfg.FontData);
+    if (added && cfg.FontNo == 0) {
+      const auto mapped = font_characters(
+          std::span(static_cast<const std::uint8_t*>(cfg.FontData), static_cast<std::size_t>(cfg.FontDataSize)));
+      if (mapped) {
+        at->second.emplace(k_characters, false);
+        for (const char32_t c : *mapped) (*at->second)[c] = true;
+      }
+    }
+    return at->second ? &*at->second : nullptr;
+  }
+
+  ImFontAtlas& atlas_;
+  std::unordered_map<const void*, std::optional<std::vector<bool>>> by_face_;
+  std::unordered_map<int, std::optional<std::vector<bool>>> by_config_;
+};
+
+// A configuration that takes its glyphs from an earlier family's first configuration instead of
+// rasterising them again. While the rasteriser runs it asks for one character only (a family of no
+// glyphs at all is not one the toolkit sets up).
+struct Loan {
+  int borrower = 0;
+  int lender = 0;
+  const ImWchar* ranges = nullptr;
+  std::array<ImWchar, 3> asked{};
+};
+
+std::vector<Loan> plan_loans(const ImFontAtlas& atlas, ConfigCharacters& characters) {
+  std::vector<Loan> loans;
+  std::vector<bool> borrows(static_cast<std::size_t>(atlas.ConfigData.Size), false);
+  for (int i = 0; i < atlas.ConfigData.Size; ++i) {
+    const ImFontConfig& cfg = atlas.ConfigData[i];
+    int lender = -1;
+    for (int j = 0; j < i && lender < 0; ++j) {
+      if (!atlas.ConfigData[j].MergeMode && !borrows[static_cast<std::size_t>(j)] &&
+          same_glyphs(cfg, atlas.ConfigData[j])) {
+        lender = j;
+      }
+    }
+    if (lender < 0) continue;
+    // What the family's earlier configurations give must be known, for them to keep their glyphs.
+    bool known = characters.of(i) != nullptr;
+    for (int k = i - 1; known && k >= 0 && atlas.ConfigData[k].DstFont == cfg.DstFont; --k) {
+      known = characters.of(k) != nullptr;
+    }
+    if (!known) continue;
+    const std::vector<bool>& own = *characters.of(i);
+    std::optional<ImWchar> first;
+    for (std::size_t c = 0; c < own.size() && !first; ++c) {
+      if (own[c]) first = static_cast<ImWchar>(c);
+    }
+    if (!first) continue;
+    borrows[static_cast<std::size_t>(i)] = true;
+    loans.push_back(Loan{i, lender, cfg.GlyphRanges, {*first, *first, 0}});
+  }
+  return loans;
+}
+
+// The glyphs a family is given after the rasteriser ran: lent ones and those of the unseen marks.
+using GivenGlyphs = std::unordered_map<ImFont*, std::vector<ImFontGlyph>>;
+
+void lend(const ImFontAtlas& atlas, const Loan& loan, ConfigCharacters& characters, GivenGlyphs& given) {
+  const ImFontConfig& cfg = atlas.ConfigData[loan.borrower];
+  ImFont* borrower = cfg.DstFont;
+  const ImFont* lender = atlas.ConfigData[loan.lender].DstFont;
+  // The family's earlier configurations keep the characters they give.
+  std::vector<bool> taken(k_characters, false);
+  for (int k = loan.borrower - 1; k >= 0 && atlas.ConfigData[k].DstFont == borrower; --k) {
+    const std::vector<bool>& earlier = *characters.of(k);
+    for (std::size_t c = 0; c < k_characters; ++c) taken[c] = taken[c] || earlier[c];
+  }
+  const std::vector<bool>& lent = *characters.of(loan.lender);
+  // The rasteriser places a family's glyphs from its own ascent down (rounded to a whole pixel).
+  const float shift = std::floor(borrower->Ascent + 0.5f) - std::floor(lender->Ascent + 0.5f);
+  std::vector<ImFontGlyph>& into = given[borrower];
+  for (const ImFontGlyph& glyph : lender->Glyphs) {
+    const std::uint32_t c = glyph.Codepoint;
+    if (c >= k_characters || !lent[c] || taken[c]) continue;
+    ImFontGlyph copy = glyph;
+    copy.Y0 += shift;
+    copy.Y1 += shift;
+    into.push_back(copy);
+  }
+}
+
+// The first of `wanted` the family has, else none.
+ImWchar first_present(const ImFont& font, std::initializer_list<ImWchar> wanted) {
+  for (const ImWchar c : wanted) {
+    if (font.FindGlyphNoFallback(c) != nullptr) return c;
+  }
+  return k_unset;
+}
+
+// Puts the given glyphs into the family (in place of any it has for the same character) and makes
+// its look-ups again, with its fallback, ellipsis and dot characters chosen from the glyphs it now has.
+void give(ImFont& font, const std::vector<ImFontGlyph>& glyphs) {
+  // The toolkit keeps the tab's glyph last and adds it again when the look-ups are made.
+  if (!font.Glyphs.empty() && font.Glyphs.back().Codepoint == '\t') font.Glyphs.pop_back();
+  std::vector<int> index(k_characters, -1);
+  for (int i = 0; i < font.Glyphs.Size; ++i) {
+    if (font.Glyphs[i].Codepoint < k_characters) index[font.Glyphs[i].Codepoint] = i;
+  }
+  for (const ImFontGlyph& glyph : glyphs) {
+    int& at = index[glyph.Codepoint];
+    if (at >= 0) {
+      font.Glyphs[at] = glyph;
+    } else {
+      at = font.Glyphs.Size;
+      font.Glyphs.push_back(glyph);
+    }
+  }
+  ImWchar ellipsis = k_unset;
+  for (int i = 0; i < font.ConfigDataCount && ellipsis == k_unset; ++i) ellipsis = font.ConfigData[i].EllipsisChar;
+  font.FallbackChar = k_unset;
+  font.EllipsisChar = ellipsis;
+  font.DotChar = k_unset;
+  font.BuildLookupTable();
+  if (font.EllipsisChar == k_unset) font.EllipsisChar = first_present(font, {ImWchar(0x2026), ImWchar(0x0085)});
+  if (font.DotChar == k_unset) font.DotChar = first_present(font, {ImWchar('.'), ImWchar(0xFF0E)});
+  if (font.FindGlyphNoFallback(font.FallbackChar) == nullptr) {
+    font.FallbackChar = first_present(font, {ImWchar(0xFFFD), ImWchar('?'), ImWchar(' ')});
+    font.BuildLookupTable();
+  }
+}
+
+bool build_program_atlas(ImFontAtlas* atlas) {
+  ConfigCharacters characters(*atlas);
+  std::vector<Loan> loans = plan_loans(*atlas, characters);
+  for (Loan& loan : loans) atlas->ConfigData[loan.borrower].GlyphRanges = loan.asked.data();
+  const bool built = ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas);
+  for (const Loan& loan : loans) atlas->ConfigData[loan.borrower].GlyphRanges = loan.ranges;
+  if (!built) return false;
+
+  GivenGlyphs given;
+  for (const Loan& loan : loans) lend(*atlas, loan, characters, given);
+  for (ImFont* font : atlas->Fonts) {
+    std::vector<ImFontGlyph>& glyphs = given[font];
+    for (const auto& [first, last] : k_unseen_marks) {
+      for (char32_t c = first; c <= last; ++c) {
+        ImFontGlyph nothing{};
+        nothing.Codepoint = static_cast<unsigned int>(c);
+        glyphs.push_back(nothing);
+      }
+    }
+    give(*font, glyphs);
+  }
+  return true;
+}
+
+constexpr ImFontBuilderIO k_program_builder{build_program_atlas};
+
+}  // namespace
+
+void use_program_font_builder(ImFontAtlas& atlas) { atlas.FontBuilderIO = &k_program_builder; }
+
+}  // namespace kavra::ui
