@@ -396,4 +396,16 @@ std::string_view cut_to_chars(std::string_view text, std::size_t max_chars) {
   return text.substr(0, at);
 }
 
+std::string_view cut_to_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t at = 0;
+  while (at < max_bytes) {
+    const Decoded d = decode_one(text, at);
+    const std::size_t length = d.valid ? d.length : 1;
+    if (length > max_bytes - at) break;
+    at += length;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace kavra::core

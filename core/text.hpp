@@ -96,6 +96,11 @@ std::size_t char_count(std::string_view text);
 // subpart counts as one, since a text drawer shows one replacement glyph for as few as one byte.
 std::string_view cut_to_chars(std::string_view text, std::size_t max_chars);
 
+// The longest start of `text` that holds at most `max_bytes` bytes, cut between characters, never
+// inside one: a well-formed character is kept whole or left out, and each byte of an invalid subpart
+// stands on its own.
+std::string_view cut_to_bytes(std::string_view text, std::size_t max_bytes);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Casts
 //-----------------------------------------------------------------------------

@@ -200,6 +200,16 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
     io.KeysDownDuration[index] = -1.0f;
     went_down.set(index);
   }
+  // The toolkit opens its own list of windows on a Tab that goes down while Ctrl is held, and on
+  // Ctrl's release brings the window chosen there in front with the keyboard; it does so whatever its
+  // navigation flags say. Keys do what the key bindings say and nothing else: such a Tab never goes
+  // down in the toolkit. Its modifiers are those of the frame, as the toolkit reads them, so Shift
+  // changes nothing, and a Tab that is not held down stays up for the toolkit until its next press.
+  if (went_down.test(SDL_SCANCODE_TAB) && io.KeyCtrl) {
+    io.KeysDown[SDL_SCANCODE_TAB] = false;
+    went_down.reset(SDL_SCANCODE_TAB);
+    std::erase_if(held_back_next_, [](const KeyInput& release) { return release.scancode == SDL_SCANCODE_TAB; });
+  }
   std::swap(held_back_, held_back_next_);
 }
 

@@ -20,7 +20,8 @@
 // its widgets (windows read it from the frame's input where it acts), but for the one thing its
 // navigation would do with it: close the topmost pop-up (close_topmost_popup_on_escape). Tab moves
 // the focus between text fields unless a consumer took it (a bound Tab), and Enter ends a text
-// field's editing.
+// field's editing. No key opens the toolkit's own tools: a Tab with Ctrl (Shift or not), which would
+// open its list of windows and move the keyboard to another window, never reaches it.
 
 #include <bitset>
 #include <cstddef>
@@ -95,7 +96,8 @@ class ToolkitKeyFeed {
   // held back by the previous call are applied first. The events hold at most one press of each
   // key (ToolkitKeyShare). Typed text acts with the modifiers it was typed with (kept text may be
   // handed over after a modifier went down or up): they are the toolkit's for the rest of that
-  // frame only; every frame starts from the modifiers as the keys handed over hold them.
+  // frame only; every frame starts from the modifiers as the keys handed over hold them. A Tab
+  // that would go down while the frame's Ctrl is held stays up.
   void feed(ImGuiIO& io, std::span<const InputEvent> events);
 
  private:

@@ -7,8 +7,12 @@ namespace kavra::app::hud {
 
 HotkeyChat hotkey_chat_of(ui::GameHud& hud) {
   ui::ChatState& chat = hud.chat_state;
-  return HotkeyChat{chat.chat_on, hud.chat.open, chat.draft, chat.selected_tab,
-                    [&chat] { return send_chat_input(chat); }};
+  return HotkeyChat{chat.chat_on,
+                    hud.chat.open,
+                    chat.draft,
+                    chat.selected_tab,
+                    [&chat] { return send_chat_input(chat); },
+                    [&chat] { return chat_line_limit(chat); }};
 }
 
 KeyActionChat key_action_chat_of(ui::GameHud& hud) {

@@ -31,7 +31,8 @@ void run_hotkeys(const ui::InputEvents& events, HotkeyChat& chat, const ui::Hotk
     if (text.empty()) continue;
     chat.window_open = true;
     if (!hotkeys[slot].flag) {
-      chat.draft = std::string(text);
+      // The line takes no more than it can send where its shown tab sends: the start that fits.
+      chat.draft = std::string(chat.line_limit ? core::cut_to_bytes(text, chat.line_limit()) : text);
       chat.chat_on = true;
       continue;
     }

@@ -18,14 +18,15 @@
 namespace kavra::app::hud {
 
 // The part of the chat the matcher works on, lent for one call. `send` builds the say request of
-// the chat input (`draft` on `selected_tab`), or nothing; the HUD frame points it at the chat's
-// own sender.
+// the chat input (`draft` on `selected_tab`), or nothing; `line_limit` tells the most bytes the
+// chat line takes (none: no limit). The HUD frame points them at the chat's own.
 struct HotkeyChat {
   bool& chat_on;
   bool& window_open;
   std::string& draft;
   std::size_t& selected_tab;
   std::function<std::optional<UiIntent>()> send;
+  std::function<std::size_t()> line_limit = {};
 };
 
 // The hotkey slots (0..35) the frame's presses of F1 to F12 fire, in event order: slot n alone,

@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include "core/log.hpp"
+#include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
 
 namespace kavra::app::hud {
@@ -39,7 +40,11 @@ void draw_hotkeys_body(ui::HotkeyBar& hotkeys, bool& field_focused) {
       ui::note_item(label + " send");
       ImGui::SameLine();
       ImGui::SetNextItemWidth(-1.0f);
-      ImGui::InputTextWithHint("##text", "unbound", &hotkeys[slot].text);
+      // The text takes no more than its say carries: a character that would pass that is refused as
+      // it is typed or pasted, so a paste keeps its start.
+      ui::InsertRoom room{ui::hotkey_text_limit(), ImGui::GetID("##text"), std::nullopt, false};
+      ImGui::InputTextWithHint("##text", "unbound", &hotkeys[slot].text, ImGuiInputTextFlags_CallbackCharFilter,
+                               ui::limit_insertion, &room);
       ui::note_item(label + " text");
       if (ImGui::IsItemActivated()) log::info("kavra_app", "hotkeys window: the {} text has the keyboard", label);
       if (ImGui::IsItemActive()) field_focused = true;

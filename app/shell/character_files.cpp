@@ -189,7 +189,8 @@ HotkeyBar parse_hotkeys(std::string_view text, UnusedLines* unused) {
       continue;
     }
     bar[i].flag = lines[i].substr(0, bar_sign) == "1";
-    bar[i].text = std::string(lines[i].substr(bar_sign + 1));
+    // A text longer than its say carries could never be sent: the start that fits is kept.
+    bar[i].text = std::string(core::cut_to_bytes(lines[i].substr(bar_sign + 1), ui::hotkey_text_limit()));
   }
   return bar;
 }

@@ -92,7 +92,8 @@ using ui::kHotkeySlotCount;
 
 // Exactly 36 lines "<1|0>|<text>\n" in slot order; line breaks inside a text become blanks.
 std::string write_hotkeys(const HotkeyBar& bar);
-// Each line split at its first "|": flag set exactly when the part before is "1"; the text is the rest.
+// Each line split at its first "|": flag set exactly when the part before is "1"; the text is the rest,
+// cut between characters to what one say carries (ui::hotkey_text_limit).
 // A line without "|" is an empty slot; lines past the 36th are ignored; missing lines stay empty.
 HotkeyBar parse_hotkeys(std::string_view text, UnusedLines* unused = nullptr);
 // The character's hotkeys, or an empty bar when the file cannot be read.

@@ -8,6 +8,7 @@
 
 #include "core/text.hpp"
 #include "net/client.hpp"
+#include "net/encode.hpp"
 
 namespace kavra::app::windows {
 
@@ -236,9 +237,11 @@ std::string npc_window_title(std::string_view name) {
 
 std::string npc_window_key(std::string_view name) { return fmt::format("{:016x}", name_hash(name)); }
 
+std::size_t npc_line_limit() { return net::say_text_budget(net::SpeakType::Say, {}); }
+
 std::optional<std::string> chat_line_to_send(std::string_view input) {
   const std::string_view trimmed = core::trim(input);
-  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.empty() || trimmed.size() > npc_line_limit()) return std::nullopt;
   return std::string(trimmed);
 }
 

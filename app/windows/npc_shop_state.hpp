@@ -10,6 +10,7 @@
 //   [SECTION] List operations
 //   [SECTION] Trade panel rules
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -159,7 +160,11 @@ std::string npc_window_key(std::string_view name);
 // another window's id, then a fixed prefix with the name's key.
 std::string npc_window_title(std::string_view name);
 
-// The chat line's text to send: trimmed, none when blank.
+// The most bytes the chat line takes: what one plain say carries, the request say_text makes of it.
+std::size_t npc_line_limit();
+
+// The chat line's text to send: trimmed, none when blank or longer than one say carries (the line
+// then keeps it).
 std::optional<std::string> chat_line_to_send(std::string_view input);
 
 }  // namespace kavra::app::windows

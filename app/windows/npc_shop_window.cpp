@@ -18,6 +18,7 @@
 #include "ui/disabled_scope.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/imgui_renderer.hpp"
+#include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
@@ -198,7 +199,12 @@ void chat_row(NpcShopContext& context, NpcWindow& window) {
     ui::ask_keyboard(ImGui::GetID("##npc_chat"));
     window.focus_requested = false;
   }
-  const bool entered = ImGui::InputText("##npc_chat", &window.input, ImGuiInputTextFlags_EnterReturnsTrue);
+  // The line takes no more than the say it is sent as carries: a character that would pass that is
+  // refused as it is typed or pasted, so a paste keeps its start.
+  ui::InsertRoom room{npc_line_limit(), ImGui::GetID("##npc_chat"), std::nullopt, false};
+  const bool entered = ImGui::InputText("##npc_chat", &window.input,
+                                        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCharFilter,
+                                        ui::limit_insertion, &room);
   ui::note_item("npc_chat");
   if (ImGui::IsItemActivated())
     log::info("kavra_app", "npc window {}: the chat line has the keyboard", window.npc_name);

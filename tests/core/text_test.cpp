@@ -224,6 +224,28 @@ TEST(CutToChars, KeepsWholeCharactersUpToTheCount) {
   for (const Case& c : cases) EXPECT_EQ(cut_to_chars(c.text, c.max), c.kept) << c.text << " at " << c.max;
 }
 
+TEST(CutToBytes, KeepsTheLongestStartOfWholeCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t max;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {"abc", 0, ""},
+      // A character that does not fit whole is left out.
+      {"aé", 2, "a"},
+      {"aéb", 3, "aé"},
+      {"中中", 5, "中"},
+      {"a😀b", 4, "a"},
+      // The bytes of a broken sequence stand on their own.
+      {"a\xE2\x82x"sv, 2, "a\xE2"sv},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_to_bytes(c.text, c.max), c.kept) << c.text << " at " << c.max;
+}
+
 TEST(SaturatingCast, MapsNanToZeroAndClamps) {
   constexpr auto i32_max = std::numeric_limits<std::int32_t>::max();
   constexpr auto i32_min = std::numeric_limits<std::int32_t>::min();

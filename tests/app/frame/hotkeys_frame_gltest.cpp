@@ -15,6 +15,7 @@
 #include "app/screens/character_screen.hpp"
 #include "app/shell/character_files.hpp"
 #include "core/atomic_file.hpp"
+#include "net/encode.hpp"
 #include "tests/app/demo_app_fixture.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_layout.hpp"
@@ -187,6 +188,39 @@ TEST_F(HotkeysFrameGl, the_file_shows_in_the_window_an_edit_is_saved_at_logout_a
   EXPECT_EQ(parse_hotkeys(core::read_file(layouts() / "Bo.hotkeys").value_or("")), HotkeyBar{});
   EXPECT_EQ(parse_hotkeys(core::read_file(layouts() / "Ana.hotkeys").value_or(""))[0],
             (HotkeySlot{"exura vita", true}));
+}
+
+// A file written elsewhere holds hotkey texts longer than one say carries: each is read as the start
+// that fits, cut between characters, and its key sends it or puts it into the chat line whole.
+TEST_F(HotkeysFrameGl, a_text_in_the_file_longer_than_a_say_carries_is_read_as_the_start_that_fits) {
+  const std::size_t limit = net::say_text_budget(net::SpeakType::Say, {});
+  // The limit falls inside the two bytes of the "\u00e9".
+  const std::string kept(limit - 1, 'h');
+  const std::string written = kept + "\u00e9" + std::string(70000, 'h');
+  fs::create_directories(layouts());
+  ASSERT_TRUE(core::write_file_atomic(layouts() / "Ana.hotkeys", "1|" + written + "\n0|" + written + "\n"));
+  net::SessionChannels ana = enter_world("Ana");
+  ASSERT_TRUE(is_game_screen(app().screen));
+  ui::GameHud& hud = *screen_hud(app().screen);
+  EXPECT_EQ(hud.hotkey_bar[0], (HotkeySlot{kept, true}));
+  EXPECT_EQ(hud.hotkey_bar[1], (HotkeySlot{kept, false}));
+
+  // What the entry itself asks the server for.
+  while (ana.commands.try_recv()) {
+  }
+  press_key(SDL_SCANCODE_F1);
+  std::vector<net::ClientCommand> sent;
+  while (auto command = ana.commands.try_recv()) sent.push_back(std::move(*command));
+  ASSERT_EQ(sent.size(), 1u);
+  const auto* said = std::get_if<net::cmd::Say>(&sent.front());
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(said->kind, net::SpeakType::Say);
+  EXPECT_EQ(said->text, kept);
+
+  press_key(SDL_SCANCODE_F2);
+  EXPECT_TRUE(hud.chat_state.chat_on);
+  EXPECT_EQ(hud.chat_state.draft, kept);
+  EXPECT_FALSE(ana.commands.try_recv().has_value());
 }
 
 }  // namespace

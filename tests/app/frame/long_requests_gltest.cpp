@@ -1,8 +1,9 @@
 // The longest texts a player sends: a line said in the chat's Local tab, a private message written
-// as "*name*" before its text, and a writable letter whose item takes 65,535 bytes. Each at the
+// as "*name*" before its text, a writable letter whose item takes 65,535 bytes, a line said to an NPC
+// in its window, and a hotkey's text, sent automatically or put into the chat line. Each at the
 // largest length one message carries, one byte more, and a paste far past it: the box keeps the
-// start that one message carries, and Enter or OK sends what the box showed, as one frame. Where a
-// request cannot be sent, the text stays in its box. Whole frames of an application state in the
+// start that one message carries, and Enter, OK or the hotkey's key sends what the box showed, as
+// one frame. Where a request cannot be sent, the text stays in its box. Whole frames of an application state in the
 // game at 1280 × 720, the player's keys and clicks as SDL events, the requests read as the session
 // takes them.
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.hpp"
+#include "app/windows/npc_shop_state.hpp"
 #include "core/text.hpp"
 #include "net/encode.hpp"
 #include "net/events.hpp"
@@ -34,7 +36,7 @@ using net::SpeakType;
 
 constexpr std::uint32_t k_letter_id = 43;
 
-enum class Request { ChatLine, PrivateMessage, Letter };
+enum class Request { ChatLine, PrivateMessage, Letter, NpcLine, HotkeySent, HotkeyToLine };
 enum class Length { Largest, OneMore, FarPast };
 
 struct Row {
@@ -45,11 +47,14 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-// The bytes a box keeps: a line of the Local tab goes out as a plain say (a private message's name
-// and text take what its marks give up); a letter's item takes more than one message carries.
+// The bytes a box keeps: a line of the Local tab, a line to an NPC and a hotkey's text go out as a
+// plain say (a private message's name and text take what its marks give up); a letter's item takes
+// more than one message carries.
 std::size_t box_room(Request request) {
   return request == Request::Letter ? net::write_text_budget() : net::say_text_budget(SpeakType::Say, {});
 }
+
+constexpr const char* k_npc_name = "Ferrin";
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 
@@ -66,6 +71,11 @@ std::string pasted_text(const Row& row) {
       return "*Bob*" + repeated('b', room - 5 + extra);
     case Request::Letter:
       break;
+    case Request::NpcLine:
+      return repeated('n', room + extra);
+    case Request::HotkeySent:
+    case Request::HotkeyToLine:
+      return repeated('h', room + extra);
   }
   return repeated('c', room + extra);
 }
@@ -127,6 +137,32 @@ class LongRequests : public testing::SessionAppGlTest {
 
   const std::optional<TextWindowState>& letter() { return app().extra_windows.text_window; }
 
+  // The player talks to Ferrin, who stands beside them: his window opens with its line holding the
+  // keyboard.
+  void open_npc_window() {
+    net::CreatureInfo npc;
+    npc.name = k_npc_name;
+    npc.position = app().frame.player.position;
+    npc.position.x += 1;
+    app().world_map.creatures.emplace(0x80000010u, npc);
+    windows::open_npc_window(app().interaction.npc_windows, k_npc_name);
+    driver().frame(3);
+    ASSERT_TRUE(active("npc_chat")) << "the NPC's line holds the keyboard";
+  }
+  std::string& npc_line() { return app().interaction.npc_windows.at(0).input; }
+
+  // A click into the Hotkeys window's F1 field (the game starts with the window open), and on its
+  // "Send automatically" box first when `sent_automatically`.
+  void edit_first_hotkey(bool sent_automatically) {
+    hud().hotkeys.open = true;
+    driver().frame(2);
+    if (sent_automatically) driver().click("F1 send");
+    driver().click("F1 text");
+    driver().frame(2);
+    ASSERT_TRUE(active("F1 text")) << "the F1 field holds the keyboard";
+    ASSERT_EQ(hud().hotkey_bar[0].flag, sent_automatically);
+  }
+
   // The text the toolkit's box holds for the item drawn last with this id, as it draws it.
   std::string box_text(std::string_view id) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
@@ -168,6 +204,59 @@ TEST_P(EveryLongRequest, sends_the_text_its_box_kept_in_one_frame) {
     EXPECT_TRUE(same_text(written->text, kept));
     ASSERT_NO_FATAL_FAILURE(expect_one_frame(requests.front()));
     if (row.length == Length::Largest) expect_no_frame(net::cmd::WriteText{k_letter_id, kept + "c"});
+    return;
+  }
+
+  if (row.request == Request::NpcLine) {
+    ASSERT_NO_FATAL_FAILURE(open_npc_window());
+    stroke(testing::pasted(pasted));
+    ASSERT_EQ(npc_line().size(), kept.size());
+    EXPECT_TRUE(same_text(npc_line(), kept));
+    EXPECT_TRUE(same_text(box_text("npc_chat"), kept));
+    driver().press_key(SDL_SCANCODE_RETURN);
+    driver().frame(2);
+    requests = sent();
+    EXPECT_TRUE(npc_line().empty()) << "the line empties once it is sent";
+    ASSERT_EQ(requests.size(), 1u);
+    const auto* said = std::get_if<net::cmd::Say>(&requests.front());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->kind, SpeakType::Say);
+    EXPECT_TRUE(same_text(said->text, kept));
+    ASSERT_NO_FATAL_FAILURE(expect_one_frame(requests.front()));
+    if (row.length == Length::Largest) expect_no_frame(net::cmd::Say{SpeakType::Say, std::nullopt, kept + "n"});
+    return;
+  }
+
+  if (row.request == Request::HotkeySent || row.request == Request::HotkeyToLine) {
+    const bool sent_automatically = row.request == Request::HotkeySent;
+    ASSERT_NO_FATAL_FAILURE(edit_first_hotkey(sent_automatically));
+    stroke(testing::pasted(pasted));
+    ASSERT_EQ(hud().hotkey_bar[0].text.size(), kept.size());
+    EXPECT_TRUE(same_text(hud().hotkey_bar[0].text, kept));
+    EXPECT_TRUE(same_text(box_text("F1 text"), kept));
+    // Enter ends the edit; F1 fires the hotkey.
+    stroke(testing::key(SDL_SCANCODE_RETURN));
+    ASSERT_FALSE(active("F1 text"));
+    stroke(testing::key(SDL_SCANCODE_F1));
+    if (!sent_automatically) {
+      EXPECT_TRUE(sent().empty()) << "the hotkey only puts its text into the line";
+      ASSERT_TRUE(hud().chat_state.chat_on);
+      ASSERT_EQ(hud().chat_state.draft.size(), kept.size());
+      EXPECT_TRUE(same_text(hud().chat_state.draft, kept)) << "the line takes what the hotkey's field showed";
+      driver().press_key(SDL_SCANCODE_RETURN);
+      driver().frame(2);
+      EXPECT_TRUE(hud().chat_state.draft.empty()) << "the line empties once it is sent";
+    } else {
+      EXPECT_TRUE(hud().chat_state.draft.empty()) << "a hotkey sent automatically leaves the line as it was";
+    }
+    requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto* said = std::get_if<net::cmd::Say>(&requests.front());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->kind, SpeakType::Say);
+    EXPECT_TRUE(same_text(said->text, kept));
+    ASSERT_NO_FATAL_FAILURE(expect_one_frame(requests.front()));
+    EXPECT_TRUE(same_text(hud().hotkey_bar[0].text, kept)) << "the hotkey keeps its text";
     return;
   }
 
@@ -216,7 +305,16 @@ INSTANTIATE_TEST_SUITE_P(LongRequests, EveryLongRequest,
                                            Row{"private_message_far_past", Request::PrivateMessage, Length::FarPast},
                                            Row{"letter_largest", Request::Letter, Length::Largest},
                                            Row{"letter_one_more", Request::Letter, Length::OneMore},
-                                           Row{"letter_far_past", Request::Letter, Length::FarPast}),
+                                           Row{"letter_far_past", Request::Letter, Length::FarPast},
+                                           Row{"npc_line_largest", Request::NpcLine, Length::Largest},
+                                           Row{"npc_line_one_more", Request::NpcLine, Length::OneMore},
+                                           Row{"npc_line_far_past", Request::NpcLine, Length::FarPast},
+                                           Row{"hotkey_sent_largest", Request::HotkeySent, Length::Largest},
+                                           Row{"hotkey_sent_one_more", Request::HotkeySent, Length::OneMore},
+                                           Row{"hotkey_sent_far_past", Request::HotkeySent, Length::FarPast},
+                                           Row{"hotkey_to_line_largest", Request::HotkeyToLine, Length::Largest},
+                                           Row{"hotkey_to_line_one_more", Request::HotkeyToLine, Length::OneMore},
+                                           Row{"hotkey_to_line_far_past", Request::HotkeyToLine, Length::FarPast}),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // A line as long as the Local tab's say carries is longer than a channel's message carries: once the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,7 @@ class HotkeyMatcher : public ::testing::Test {
                       if (draft.empty()) return std::nullopt;
                       return intent::Say{.receiver = std::nullopt, .text = draft};
                     }};
+    if (line_limit) view.line_limit = [this] { return *line_limit; };
     match_hud_hotkey({events, keys}, view, bar, bindings, play, held, intents);
   }
   std::vector<intent::KeyboardWalk> walks() const {
@@ -85,6 +87,7 @@ class HotkeyMatcher : public ::testing::Test {
   bool window_open = true;
   std::string draft;
   std::size_t selected_tab = 0;
+  std::optional<std::size_t> line_limit;
   std::vector<std::pair<std::string, std::size_t>> sent;
   ui::HotkeyBar bar{};
   ui::KeyBindings bindings = ui::default_key_bindings();
@@ -113,6 +116,17 @@ TEST_F(HotkeyMatcher, HotkeyWithoutSendingFillsTheInputAndOpensIt) {
   EXPECT_TRUE(chat_on);
   EXPECT_EQ(draft, "hi there");
   EXPECT_TRUE(intents.empty());
+}
+
+// The shown tab's line carries fewer bytes than the hotkey's text holds: the line takes the start it
+// carries, cut between characters, and the hotkey keeps its text.
+TEST_F(HotkeyMatcher, HotkeyWithoutSendingPutsTheStartTheLineTakes) {
+  line_limit = 5;
+  bar[0].text = "ab\u00e9\u00e9cd";
+  run({hotkey_press(BindableKey::F1)});
+  EXPECT_TRUE(chat_on);
+  EXPECT_EQ(draft, "ab\u00e9");
+  EXPECT_EQ(bar[0].text, "ab\u00e9\u00e9cd");
 }
 
 TEST_F(HotkeyMatcher, SentHotkeyGoesThroughLocalAndLeavesTheChatAsItWas) {

@@ -257,5 +257,12 @@ TEST(NpcChatLine, BlanksSendNothingAndTextIsTrimmed) {
   EXPECT_EQ(chat_line_to_send("  trade  "), "trade");
 }
 
+// A line one say cannot carry is not sent, so the line keeps it; blanks around it do not count.
+TEST(NpcChatLine, ALineLongerThanOneSaySendsNothing) {
+  const std::string longest(npc_line_limit(), 'a');
+  EXPECT_EQ(chat_line_to_send(" " + longest + " "), longest);
+  EXPECT_EQ(chat_line_to_send(longest + "a"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kavra::app::windows
