@@ -30,7 +30,9 @@ constexpr std::uint32_t kNoteRule = 0xff333333;
 constexpr std::uint32_t kCoinFace = 0xffe0b848;
 constexpr std::uint32_t kCoinRim = 0xff8a6a1c;
 constexpr std::uint32_t kCoinLetters = 0xff4a360c;
-constexpr std::string_view kReplacementCharacter = "\uFFFD";
+// What stands for a character that cannot be shown or held. The built-in fonts carry no glyph for it:
+// the toolkit draws their fallback glyph, as for any other character they lack.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -279,11 +281,11 @@ std::string edited_lines_text(std::string_view text) {
       out += '\n';
       i += i + 1 < valid.size() && valid[i + 1] == '\n' ? 2 : 1;
     } else if (byte == '\0') {
-      out += kReplacementCharacter;
+      core::append_utf8(out, kReplacementCharacter);
       i += 1;
     } else if (byte >= 0xF0) {
       // In valid UTF-8 such a byte starts a character of four bytes, beyond U+FFFF.
-      out += kReplacementCharacter;
+      core::append_utf8(out, kReplacementCharacter);
       i += 4;
     } else {
       out += valid[i];
