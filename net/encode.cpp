@@ -311,6 +311,11 @@ std::size_t write_text_budget() {
   return room_after(fixed);
 }
 
+std::size_t guild_motd_text_budget() {
+  static const std::size_t fixed = measured_size(cmd::GuildRequest{guild_request::SetMessageOfTheDay{}});
+  return room_after(fixed);
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Logging and sending
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ std::expected<std::optional<Bytes>, std::string> encode_command(const ClientComm
 std::size_t say_text_budget(SpeakType kind, std::string_view receiver);
 std::size_t say_on_channel_text_budget();
 std::size_t write_text_budget();
+std::size_t guild_motd_text_budget();
 
 // The 10-byte use message: 0x82, wire location, item id, stack position, container index.
 Bytes build_use_item(const ItemLocation& location, std::uint16_t item_id, std::uint8_t container_index);

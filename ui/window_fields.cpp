@@ -7,9 +7,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
+#include "core/text.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/imgui_renderer.hpp"
+#include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/window_text.hpp"
 
@@ -26,6 +30,9 @@ constexpr std::uint32_t kNoteRule = 0xff333333;
 constexpr std::uint32_t kCoinFace = 0xffe0b848;
 constexpr std::uint32_t kCoinRim = 0xff8a6a1c;
 constexpr std::uint32_t kCoinLetters = 0xff4a360c;
+// What stands for a character that cannot be shown or held. The built-in fonts carry no glyph for it:
+// the toolkit draws their fallback glyph, as for any other character they lack.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -188,12 +195,33 @@ int hold_edit(ImGuiInputTextCallbackData* data) {
 // The text size of the field of several lines, and so the height of each of its rows.
 constexpr float kLinesFieldTextSize = 13.0f;
 
+// What the field of several lines holds its edits to: the room its byte limit leaves for what the
+// player adds, and no limit that cuts after an edit (a text handed in longer only shrinks).
+struct LinesEdit {
+  InsertRoom room;
+  // As many bytes as the toolkit's buffer can count: nothing is cut.
+  FieldLimits limits{static_cast<std::size_t>(std::numeric_limits<int>::max()), nullptr};
+};
+
 // The callback of the field of several lines: a line break that would come in (Ctrl+Enter, a paste)
-// is refused before it is inserted, as a one-line box refuses it; every edit is held as in a one-line
-// box.
+// and a character past the byte limit are refused before they are inserted, so no edit is cut back
+// behind the undo record; every edit is then held as in a one-line box.
 int hold_lines_edit(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) return data->EventChar == '\n' ? 1 : 0;
-  return hold_edit(data);
+  LinesEdit& edit = *static_cast<LinesEdit*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+    return data->EventChar == '\n' || refuse_insertion(edit.room, data->EventChar) ? 1 : 0;
+  }
+  data->UserData = &edit.limits;
+  const int held = hold_edit(data);
+  data->UserData = &edit;
+  return held;
+}
+
+// Whether `text` is in the form of edited_lines_text; asked in every frame, without allocating.
+bool is_edited_lines_text(std::string_view text) {
+  return std::ranges::none_of(text,
+                              [](char c) { return c == '\r' || c == '\0' || static_cast<unsigned char>(c) >= 0xF0; }) &&
+         core::is_valid_utf8(text);
 }
 
 }  // namespace
@@ -243,6 +271,30 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
   ImGui::SetCursorScreenPos(restore);
 }
 
+std::string edited_lines_text(std::string_view text) {
+  const std::string valid = core::utf8_lossy(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    const auto byte = static_cast<unsigned char>(valid[i]);
+    if (byte == '\r') {
+      out += '\n';
+      i += i + 1 < valid.size() && valid[i + 1] == '\n' ? 2 : 1;
+    } else if (byte == '\0') {
+      core::append_utf8(out, kReplacementCharacter);
+      i += 1;
+    } else if (byte >= 0xF0) {
+      // In valid UTF-8 such a byte starts a character of four bytes, beyond U+FFFF.
+      core::append_utf8(out, kReplacementCharacter);
+      i += 4;
+    } else {
+      out += valid[i];
+      i += 1;
+    }
+  }
+  return out;
+}
+
 float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_row) {
   const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1;
   const std::size_t rows = std::min(lines, std::max<std::size_t>(max_rows, 1));
@@ -256,7 +308,7 @@ void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& 
   const ImVec2 max(rect.max_x, rect.max_y);
   painter.AddRectFilled(min, max, imgui_color(kBoxFill), 4.0f);
   painter.AddRect(min, max, imgui_color(kBoxOutline), 4.0f, 0, 1.0f);
-  text.resize(cut_at_char(text, max_bytes));
+  if (!is_edited_lines_text(text)) text = edited_lines_text(text);
 
   const ImVec2 restore = ImGui::GetCursorScreenPos();
   {
@@ -275,15 +327,15 @@ void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& 
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(kFieldText));
     ImGui::PushOverrideID(id.resolve());
-    FieldLimits limits{max_bytes, nullptr};
     const ImGuiID field = ImGui::GetID("##field");
+    LinesEdit edit{InsertRoom{max_bytes, field, std::nullopt, false}};
     put_in_held_text(field, text);
     // Enter leaves the field as it leaves a one-line box; the line break that Ctrl+Enter would type
     // is refused by the callback.
     ImGui::InputTextMultiline("##field", &text, size,
                               ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways |
                                   ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CtrlEnterForNewLine,
-                              hold_lines_edit, &limits);
+                              hold_lines_edit, &edit);
     note_item(hint);
     ImGui::PopID();
     ImGui::PopStyleColor(4);

@@ -47,12 +47,22 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
 // each further line.
 float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_row);
 
-// As boxed_text_field, with the same box, colours, byte limit and undo record, for a text that may
-// hold line breaks (one the server sent): the field shows each line on a row of its own, as many
-// rows as the box's height holds, centred in it as the one row of boxed_text_field is, and scrolls
-// to the cursor's line when the text has more. Every key acts where the player sees it. Enter leaves
-// the field as in a one-line box; a line break is not typed or pasted in (the field keeps the line
-// breaks its text came with and takes out those the player deletes).
+// `text` as boxed_lines_field shows and edits it, so that the box hides none of it: each line break
+// (CR LF, a lone CR, LF) one LF, since the toolkit draws a CR as nothing and would let keys act on
+// it unseen; a NUL, which would end the toolkit's copy, a byte that starts no character and a
+// character beyond U+FFFF, which the toolkit cannot hold, U+FFFD. A text in this form stays as it is.
+std::string edited_lines_text(std::string_view text);
+
+// As boxed_text_field, with the same box, colours and undo record, for a text that may hold line
+// breaks (one the server sent): the field shows each line on a row of its own, as many rows as the
+// box's height holds, centred in it as the one row of boxed_text_field is, and scrolls to the
+// cursor's line when the text has more. `text` is held in the form of edited_lines_text (a text the
+// caller hands in otherwise is put in that form), so every key acts where the player sees it. The
+// field takes the caller's text whole, however long; `max_bytes` bounds what the player adds: a
+// character that would take the text past it is refused before it goes in (a paste keeps its start),
+// and a longer text the caller handed in can only shrink. Enter leaves the field as in a one-line
+// box; a line break is not typed or pasted in (the field keeps the line breaks its text came with
+// and takes out those the player deletes).
 void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
                        std::size_t max_bytes);
 

@@ -13,6 +13,7 @@
 #include "app/cyclopedia/guild_window_parts.hpp"
 #include "app/cyclopedia/wrapped_text.hpp"
 #include "core/text.hpp"
+#include "net/encode.hpp"
 #include "ui/short_text.hpp"
 #include "ui/window_fields.hpp"
 
@@ -24,9 +25,6 @@ namespace gp = guild_paint;
 namespace gr = net::guild_request;
 
 constexpr float k_panel_width = 260.0f;
-// The byte limit of the message of the day: room for a long message, far below the 16-bit length
-// of the wire's texts.
-constexpr std::size_t k_motd_bytes = 4096;
 // The message of the day's band: its height for one line, the text's size (and so the height of
 // each further line), and the most lines it shows.
 constexpr float k_motd_band = 30.0f;
@@ -69,7 +67,8 @@ float message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
   const float x0 = body.area.min_x;
   const float top = body.content_top + 64;
   if (!guild_rank_manages(guild.own_rank)) {
-    const std::string& motd = guild.message_of_the_day;
+    // The lines the leader's box shows.
+    const std::string& motd = state.motd_shown;
     if (motd.empty()) {
       gp::text_in(ui::WidgetRect{x0 + 18, top, xp - 18, top + k_motd_band}, ui::kLeftCentre, "No message of the day.",
                   k_motd_size, gp::k_dim);
@@ -88,12 +87,13 @@ float message_of_the_day(GuildBody& body, const ui::InGuild& guild, float xp) {
     }
     return band;
   }
-  // The box shows every line of the message it edits, as many rows as the band has.
+  // The box shows every line of the message it edits, as many rows as the band has. It takes the
+  // server's message whole, however long; the player adds no more than Save's request carries.
   const float band = ui::boxed_lines_height(state.motd_draft, k_motd_rows, k_motd_band);
   ui::boxed_lines_field(ui::WidgetRect{x0 + 18, top, xp - 102, top + band}, "guild_motd_text", state.motd_draft,
-                        "Message of the day (shown in the guild channel)", k_motd_bytes);
+                        "Message of the day (shown in the guild channel)", net::guild_motd_text_budget());
   if (gp::button(ui::WidgetRect{xp - 94, top + 2, xp - 26, top + 28}, "guild_motd", "Save", gp::ButtonStyle::Selected,
-                 guild_motd_save_enabled(state.motd_draft, guild.message_of_the_day), ui::kTabFontNormal)) {
+                 guild_motd_save_enabled(state.motd_draft, state.motd_shown), ui::kTabFontNormal)) {
     body.outgoing.emplace_back(gr::SetMessageOfTheDay{std::string(core::trim(state.motd_draft))});
   }
   return band;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/text.hpp"
+#include "net/encode.hpp"
 
 namespace kavra::app {
 
@@ -51,7 +52,10 @@ bool guild_found_enabled(std::string_view found_name, const ui::NotInGuild& guil
   return core::trim(found_name).size() >= 3 && guild.bank_balance >= guild.founding_cost;
 }
 
-bool guild_motd_save_enabled(std::string_view draft, std::string_view motd) { return core::trim(draft) != motd; }
+bool guild_motd_save_enabled(std::string_view draft, std::string_view motd_shown) {
+  const std::string_view sent = core::trim(draft);
+  return sent != core::trim(motd_shown) && sent.size() <= net::guild_motd_text_budget();
+}
 
 bool guild_invite_enabled(std::string_view invite_name) { return !core::trim(invite_name).empty(); }
 

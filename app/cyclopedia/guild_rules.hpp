@@ -47,8 +47,10 @@ GuildLeaveButton guild_leave_button(std::uint8_t own_rank);
 // A trimmed name of at least 3 bytes and enough gold in the bank; level and name rules are the
 // server's decision.
 bool guild_found_enabled(std::string_view found_name, const ui::NotInGuild& guild);
-// The trimmed draft differs from the guild's message of the day.
-bool guild_motd_save_enabled(std::string_view draft, std::string_view motd);
+// The draft differs from the guild's message of the day as the box shows it, both trimmed (a
+// message the server sent with a line break or blanks at its end is unchanged in a box left as it
+// came), and the trimmed draft, which Save sends, fits one request.
+bool guild_motd_save_enabled(std::string_view draft, std::string_view motd_shown);
 // The trimmed name is not empty.
 bool guild_invite_enabled(std::string_view invite_name);
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "ui/window_fields.hpp"
+
 namespace kavra::app {
 
 namespace {
@@ -75,7 +77,8 @@ void apply_guild_info(GuildWindowState& state, ui::GuildInfo info) {
     }
     if (state.last_motd != guild.message_of_the_day) {
       state.last_motd = guild.message_of_the_day;
-      state.motd_draft = guild.message_of_the_day;
+      state.motd_shown = ui::edited_lines_text(guild.message_of_the_day);
+      state.motd_draft = state.motd_shown;
     }
   }
   state.armed.reset();

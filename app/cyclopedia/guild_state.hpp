@@ -27,6 +27,10 @@ struct GuildWindowState {
   std::string motd_draft;
   // The message of the day of the last guild state taken in (none outside a guild).
   std::optional<std::string> last_motd;
+  // That message as the window shows it, in the leader's box and a member's view alike: its line
+  // breaks as line feeds and nothing the box would hide (ui::edited_lines_text). The box starts
+  // from it and Save compares the box with it.
+  std::string motd_shown;
   // The member selected in the member table, by name, so that a new member list cannot leave it
   // pointing at someone else.
   std::optional<std::string> selected_member;
@@ -63,8 +67,8 @@ bool guild_action_eq(const GuildAction& a, const GuildAction& b);
 
 // Takes in a guild state from the server. Outside a guild the selection and the remembered message
 // of the day go. In a guild a selected member who is no longer listed is deselected, and the
-// message-of-the-day box is set to the new message only when that message changed, so that an edit
-// in progress survives an unrelated update. Any armed action is disarmed; `info` is replaced whole,
+// message-of-the-day box is set to the new message as it is shown only when that message changed,
+// so that an edit in progress survives an unrelated update. Any armed action is disarmed; `info` is replaced whole,
 // and the member table's rows are sorted anew for it.
 void apply_guild_info(GuildWindowState& state, ui::GuildInfo info);
 

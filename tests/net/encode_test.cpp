@@ -318,7 +318,7 @@ TEST(SendQueuedCommands, DropsAnUnrepresentableCommandAndGoesOn) {
 
 // A text of a request's budget goes out as one frame and fills it; one byte more makes no frame. For
 // every kind of say, with the receiver's name the kinds that carry one take from the budget, a
-// channel's say and a letter.
+// channel's say, a letter and a guild's message of the day.
 TEST(TextBudgets, ATextOfTheBudgetFillsOneFrameAndOneByteMoreMakesNone) {
   struct Budgeted {
     std::string what;
@@ -340,6 +340,9 @@ TEST(TextBudgets, ATextOfTheBudgetFillsOneFrameAndOneByteMoreMakesNone) {
                    }});
   cases.push_back({"letter", write_text_budget(), [](std::string text) {
                      return cmd::WriteText{0x12345678, std::move(text)};
+                   }});
+  cases.push_back({"message of the day", guild_motd_text_budget(), [](std::string text) {
+                     return cmd::GuildRequest{guild_request::SetMessageOfTheDay{std::move(text)}};
                    }});
   for (const Budgeted& c : cases) {
     SCOPED_TRACE(c.what);

@@ -257,6 +257,67 @@ TEST(BoxedLinesField, EnterLeavesTheFieldAndNoLineBreakComesIn) {
   EXPECT_EQ(text, "Raid at nine\nBring potionsab");
 }
 
+// The form in which the field of several lines edits a text hides no part of it: every line break
+// is a line feed, and what the toolkit would not show or hold is U+FFFD.
+TEST(BoxedLinesField, TheEditedFormOfATextHidesNothing) {
+  struct Case {
+    std::string text;
+    std::string edited;
+  };
+  const std::vector<Case> cases = {
+      {"Alpha\r\nBeta\r\nGamma", "Alpha\nBeta\nGamma"},
+      {"Alpha\rBeta", "Alpha\nBeta"},
+      {"\r", "\n"},
+      {"A\r\r\nB\n\r", "A\n\nB\n\n"},
+      {std::string("Raid") + '\0' + "Secret", "Raid\uFFFDSecret"},
+      {std::string(2, '\0'), "\uFFFD\uFFFD"},
+      {"\xF0\x9F\x90\x89 at dusk", "\uFFFD at dusk"},
+      {"bad \xFF byte", "bad \uFFFD byte"},
+      {"plain \xC3\xA9t\xC3\xA9 \xE2\x82\xAC\tend", "plain \xC3\xA9t\xC3\xA9 \xE2\x82\xAC\tend"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edited_lines_text(c.text), c.edited) << c.edited;
+    EXPECT_EQ(edited_lines_text(c.edited), c.edited) << "a text in the form stays as it is";
+  }
+}
+
+// The field of several lines takes its text whole, in its edited form, longer than its limit too:
+// such a text takes no letter and only shrinks, and undo and redo act on what it shows.
+TEST(BoxedLinesField, ATextLongerThanTheLimitIsTakenWholeAndOnlyShrinks) {
+  TestWindow window;
+  std::string text = std::string(5000, 'm') + "\r\nend";
+  const std::string edited = std::string(5000, 'm') + "\nend";
+  window.show([&] {
+    boxed_lines_field(WidgetRect{20, 40, 260, 40 + boxed_lines_height(text, 4, 30)}, "motd", text, "Message", 4096);
+  });
+  window.driver.frame(2);
+  EXPECT_EQ(text, edited) << "the field shows the text whole";
+  window.driver.click("Message");
+  window.driver.frame();
+  const std::vector<std::pair<std::function<void()>, std::string>> steps = {
+      {[&] { window.driver.press_key(SDL_SCANCODE_END, KeyModifiers{.ctrl = true}); }, edited},
+      {[&] { window.driver.type_text("Z"); }, edited},
+      {[&] { window.driver.press_key(SDL_SCANCODE_BACKSPACE); }, edited.substr(0, edited.size() - 1)},
+      {[&] { window.driver.type_text("Z"); }, edited.substr(0, edited.size() - 1)},
+      {[&] { window.driver.press_key(SDL_SCANCODE_Z, KeyModifiers{.ctrl = true}); }, edited},
+      {[&] { window.driver.press_key(SDL_SCANCODE_Y, KeyModifiers{.ctrl = true}); },
+       edited.substr(0, edited.size() - 1)},
+  };
+  int step = 0;
+  for (const auto& [act, expected] : steps) {
+    SCOPED_TRACE(step++);
+    act();
+    window.driver.frame();
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(window.driver.is_active("Message"));
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string_view(state->TextA.Data, static_cast<std::size_t>(state->CurLenA)), text)
+        << "the toolkit edits the text the field holds";
+  }
+}
+
 // The box grows by a row of the text for each further line, up to the rows asked for; its field sits
 // ten points inside it on the left and right and shows one row where the one-line field does.
 TEST(BoxedLinesField, TheBoxHasARowForEachLine) {

@@ -20,6 +20,7 @@
 #include "app/cyclopedia/guild_window.hpp"
 #include "app/shell/app_state.hpp"
 #include "net/commands.hpp"
+#include "net/encode.hpp"
 #include "net/events.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/demo_app_fixture.hpp"
@@ -37,7 +38,8 @@ namespace {
 namespace fx = guild_fixture;
 
 constexpr std::string_view k_motd_hint = "Message of the day (shown in the guild channel)";
-constexpr std::size_t k_motd_limit = 4096;
+// The most a leader writes in the box: what Save's request carries.
+const std::size_t k_motd_limit = net::guild_motd_text_budget();
 
 // `bytes` bytes of a message that ends in a letter (Save trims blanks).
 std::string message_of(std::size_t bytes, std::string_view unit = "Raid at dusk, bring runes. ") {
@@ -46,6 +48,21 @@ std::string message_of(std::size_t bytes, std::string_view unit = "Raid at dusk,
   out.resize(bytes);
   out.back() = 'e';
   return out;
+}
+
+// `text` as the read-back names its glyphs: the toolkit draws a U+FFFD the built-in fonts do not carry
+// with its fallback glyph. The toolkit's context is the window's.
+std::string as_drawn(std::string text) {
+  ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+  if (font.FindGlyphNoFallback(IM_UNICODE_CODEPOINT_INVALID) != nullptr) return text;
+  char utf8[5] = {};
+  const std::string fallback = ImTextCharToUtf8(utf8, font.FallbackChar);
+  constexpr std::string_view k_replacement = "\uFFFD";
+  for (std::size_t at = text.find(k_replacement); at != std::string::npos; at = text.find(k_replacement, at)) {
+    text.replace(at, k_replacement.size(), fallback);
+    at += fallback.size();
+  }
+  return text;
 }
 
 using testing::key;
@@ -153,6 +170,24 @@ class GuildMotdField : public testing::SessionAppGlTest {
     driver().frame(2);
     EXPECT_EQ(saved_messages(), std::vector<std::string>{motd});
   }
+
+  // The lines drawn left of the member panel (the guild's name and the player's standing, the
+  // message of the day, the member table), without blanks.
+  std::vector<std::string> member_view_lines() {
+    const ImGuiWindow& window = guild_window();
+    const ImRect left(window.Pos, ImVec2(window.Pos.x + window.Size.x - 270, window.Pos.y + window.Size.y));
+    std::vector<std::string> lines = testing::drawn_lines_within(window, left);
+    for (std::string& line : lines) line = test::without_blanks(line);
+    return lines;
+  }
+
+  // Save is off: a click on it sends nothing.
+  void expect_save_sends_nothing() {
+    (void)sent();
+    driver().click("Save");
+    driver().frame(2);
+    EXPECT_EQ(saved_messages(), std::vector<std::string>{}) << "Save is off";
+  }
 };
 
 class GuildMotdReplaced : public GuildMotdField, public ::testing::WithParamInterface<Case> {
@@ -257,12 +292,14 @@ std::vector<Case> as_typed_cases() {
 
 // A message of the day of several lines, as the leader meets it: the box shows every line (as many
 // as its rows hold), the keys act where the leader sees them, and Save sends what the box shows.
+// Left as it came, the message leaves Save off.
 struct LinesCase {
   const char* name;
   std::string motd;
   // After a click on the box's first row.
   std::vector<Stroke> strokes;
-  std::string saved;
+  // What Save sends after them; none when Save stays off.
+  std::optional<std::string> saved;
 };
 
 void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
@@ -270,18 +307,23 @@ void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
 class GuildMotdLines : public GuildMotdField, public ::testing::WithParamInterface<LinesCase> {
  protected:
   // The box shows the draft's lines: all of them when they fit its rows, otherwise a run of them
-  // that holds the cursor's line.
+  // that holds the cursor's line. A line longer than the box is wide shows a part of it.
   void expect_box_shows_draft(std::size_t rows_shown) {
+    constexpr std::size_t k_whole_line = 40;
     std::vector<std::string> draft_lines;
     std::string_view rest = app().guild.motd_draft;
     for (std::size_t feed = rest.find('\n');; feed = rest.find('\n')) {
-      draft_lines.push_back(test::without_blanks(std::string(rest.substr(0, feed))));
+      draft_lines.push_back(as_drawn(test::without_blanks(std::string(rest.substr(0, feed)))));
       if (feed == std::string_view::npos) break;
       rest.remove_prefix(feed + 1);
     }
     std::vector<std::string> shown = lines_in_the_box();
     for (std::string& line : shown) line = test::without_blanks(line);
-    if (draft_lines.size() <= rows_shown) {
+    if (draft_lines.size() == 1 && draft_lines.front().size() > k_whole_line) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(draft_lines.front().find(shown.front()), std::string::npos)
+          << shown.front() << ": a part of the message's one line";
+    } else if (draft_lines.size() <= rows_shown) {
       EXPECT_EQ(shown, draft_lines) << app().guild.motd_draft;
     } else {
       ASSERT_EQ(shown.size(), rows_shown);
@@ -296,6 +338,8 @@ TEST_P(GuildMotdLines, the_box_shows_every_line_and_save_sends_what_it_shows) {
   send_message_of_the_day(c.motd);
   ASSERT_NO_FATAL_FAILURE(open_guild_window());
   ASSERT_NO_FATAL_FAILURE(expect_box_shows_draft(4));
+  // Unchanged, the message leaves Save off.
+  expect_save_sends_nothing();
   // The click lands on the first row, a little after its start.
   const test::WidgetRect field = driver().widget(k_motd_hint);
   driver().click_at(ImVec2(field.min.x + 12, field.min.y + 9));
@@ -308,14 +352,24 @@ TEST_P(GuildMotdLines, the_box_shows_every_line_and_save_sends_what_it_shows) {
     EXPECT_TRUE(active(k_motd_hint)) << "the field still holds the keyboard";
     ASSERT_NO_FATAL_FAILURE(expect_box_shows_draft(4));
   }
-  EXPECT_EQ(app().guild.motd_draft, c.saved);
-  expect_save_sends(c.saved);
+  if (c.saved) {
+    EXPECT_EQ(app().guild.motd_draft, *c.saved);
+    expect_save_sends(*c.saved);
+  } else {
+    expect_save_sends_nothing();
+  }
 }
 
 std::vector<LinesCase> lines_cases() {
   const std::string two = "Raid at nine\nBring potions";
   const std::string six = "one\ntwo\nthree\nfour\nfive\nsix";
+  const std::string crlf = "Alpha\r\nBeta\r\nGamma";
+  const std::string nul = std::string("Raid at nine") + '\0' + "Secret part\nBring potions";
+  const std::string long_one = message_of(5000);
+  const std::string at_budget = message_of(k_motd_limit);
+  const std::string past_budget = std::string(k_motd_limit / 3 + 1, '\0') + "e";
   const Stroke end = key(SDL_SCANCODE_END);
+  const Stroke ctrl_end = testing::ctrl(SDL_SCANCODE_END);
   const Stroke backspace = key(SDL_SCANCODE_BACKSPACE);
   return {
       // End goes to the end of the line the leader clicked; the letters go there, Backspace takes
@@ -339,6 +393,30 @@ std::vector<LinesCase> lines_cases() {
       {"down_then_end", two, {key(SDL_SCANCODE_DOWN), end, typed("X")}, "Raid at nine\nBring potionsX"},
       // More lines than the box's rows: it scrolls to the cursor's line.
       {"six_lines_to_the_last", six, {testing::ctrl(SDL_SCANCODE_END), typed("X")}, six + "X"},
+      // A line break of a carriage return and a line feed is one break: a letter typed at the end
+      // of a line goes before it, and Backspace takes out the letters the leader sees.
+      {"cr_lf_a_letter_at_a_line_end", crlf, {end, typed("X")}, "AlphaX\nBeta\nGamma"},
+      {"cr_lf_a_letter_taken_back", crlf, {end, typed("X"), backspace}, std::nullopt},
+      {"cr_lf_two_backspaces", crlf, {end, typed("X"), backspace, backspace}, "Alph\nBeta\nGamma"},
+      {"cr_lf_delete_joins_two_lines", crlf, {end, key(SDL_SCANCODE_DELETE)}, "AlphaBeta\nGamma"},
+      // A carriage return alone is a line break too.
+      {"a_lone_cr", "Alpha\rBeta", {end, typed("X")}, "AlphaX\nBeta"},
+      {"a_lone_cr_then_down", "Alpha\rBeta", {key(SDL_SCANCODE_DOWN), end, typed("X")}, "Alpha\nBetaX"},
+      // A NUL shows as U+FFFD, and the text after it is there to see and keep.
+      {"a_nul", nul, {end, backspace}, "Raid at nine\uFFFDSecret par\nBring potions"},
+      {"a_nul_unchanged", nul, {end, typed("X"), backspace}, std::nullopt},
+      // A long message arrives whole: the box shows it, Save stays off until the leader changes it,
+      // and the leader's letters go on to what Save can send.
+      {"five_thousand_bytes", long_one, {ctrl_end, typed("X")}, long_one + "X"},
+      {"five_thousand_bytes_unchanged", long_one, {ctrl_end, typed("X"), backspace}, std::nullopt},
+      {"at_the_budget", at_budget, {ctrl_end, typed("X")}, std::nullopt},
+      {"at_the_budget_one_out_one_in",
+       at_budget,
+       {ctrl_end, backspace, typed("XY")},
+       at_budget.substr(0, at_budget.size() - 1) + "X"},
+      // Longer than Save can send (a message of NULs shows three bytes for each): the box holds it
+      // whole and takes no letter; Save stays off until it fits.
+      {"past_the_budget", past_budget, {ctrl_end, typed("X"), backspace}, std::nullopt},
   };
 }
 
@@ -375,13 +453,7 @@ TEST_F(GuildMotdField, the_box_of_a_message_of_two_lines_draws_the_second_line) 
 // A member's view of the message: each line of the message on a line of its own, wrapped within
 // the window.
 TEST_F(GuildMotdField, a_member_sees_each_line_of_the_message) {
-  const auto lines_left_of_the_panel = [&] {
-    const ImGuiWindow& window = guild_window();
-    const ImRect left(window.Pos, ImVec2(window.Pos.x + window.Size.x - 270, window.Pos.y + window.Size.y));
-    std::vector<std::string> lines = testing::drawn_lines_within(window, left);
-    for (std::string& line : lines) line = test::without_blanks(line);
-    return lines;
-  };
+  const auto lines_left_of_the_panel = [&] { return member_view_lines(); };
   send_message_of_the_day("Raid at nine\nBring potions", 1);
   ASSERT_NO_FATAL_FAILURE(open_guild_window());
   std::vector<std::string> lines = lines_left_of_the_panel();
@@ -399,6 +471,39 @@ TEST_F(GuildMotdField, a_member_sees_each_line_of_the_message) {
   EXPECT_EQ(std::vector<std::string>(first, first + 3), (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_TRUE(first[3].starts_with("four") && first[3] != "four") << first[3] << ": cut with an ellipsis";
   EXPECT_NE(first[4].find("NAME"), std::string::npos) << first[4] << ": the member table's header follows";
+}
+
+// A member sees the lines the leader's box shows: a carriage return with or without a line feed
+// breaks the line, and a NUL shows as U+FFFD with the text after it.
+TEST_F(GuildMotdField, a_member_sees_the_lines_of_the_leaders_box) {
+  struct Seen {
+    std::string motd;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Seen> table = {
+      {"Alpha\r\nBeta\r\nGamma", {"Alpha", "Beta", "Gamma"}},
+      {"Alpha\rBeta", {"Alpha", "Beta"}},
+      {std::string("Raid at nine") + '\0' + "Secret part\nBring potions",
+       {"Raidatnine\uFFFDSecretpart", "Bringpotions"}},
+  };
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Seen& seen = table[i];
+    SCOPED_TRACE(seen.lines.front());
+    send_message_of_the_day(seen.motd, 3);
+    if (i == 0) {
+      ASSERT_NO_FATAL_FAILURE(open_guild_window());
+    }
+    std::vector<std::string> boxed = lines_in_the_box();
+    for (std::string& line : boxed) line = test::without_blanks(line);
+    std::vector<std::string> expected = seen.lines;
+    for (std::string& line : expected) line = as_drawn(line);
+    EXPECT_EQ(boxed, expected) << "the leader's box";
+
+    send_message_of_the_day(seen.motd, 1);
+    const std::vector<std::string> lines = member_view_lines();
+    const auto run = std::ranges::search(lines, expected);
+    EXPECT_FALSE(run.empty()) << "the member's view shows the box's lines, one under the other";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, GuildMotdReplacedAsTyped, ::testing::ValuesIn(as_typed_cases()),

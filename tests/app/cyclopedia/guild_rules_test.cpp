@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "net/encode.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 
 namespace kavra::app {
@@ -75,6 +77,14 @@ TEST(GuildButtons, SaveNeedsAChangedTrimmedTextAndInviteANonEmptyOne) {
   EXPECT_TRUE(guild_motd_save_enabled("Raid at 9", "Raid at 8"));
   EXPECT_TRUE(guild_motd_save_enabled("", "Raid at 8"));
   EXPECT_FALSE(guild_motd_save_enabled(" ", ""));
+  // The message as the box shows it, left as it came, with a line break or blanks at either end.
+  EXPECT_FALSE(guild_motd_save_enabled("Raid at 8\n", "Raid at 8\n"));
+  EXPECT_FALSE(guild_motd_save_enabled(" Raid at 8 ", " Raid at 8 "));
+  // Save sends no more than its request carries.
+  const std::size_t budget = net::guild_motd_text_budget();
+  EXPECT_TRUE(guild_motd_save_enabled(std::string(budget, 'x'), ""));
+  EXPECT_TRUE(guild_motd_save_enabled(std::string(budget, 'x') + " ", ""));
+  EXPECT_FALSE(guild_motd_save_enabled(std::string(budget + 1, 'x'), ""));
   EXPECT_FALSE(guild_invite_enabled(""));
   EXPECT_FALSE(guild_invite_enabled("  "));
   EXPECT_TRUE(guild_invite_enabled(" a "));

@@ -107,6 +107,20 @@ TEST(GuildInfoApplied, TheMessageBoxFollowsOnlyAChangedMessage) {
   EXPECT_EQ(state.last_motd, "");
 }
 
+// The box starts from the message as it shows it: its line breaks as line feeds, a NUL as U+FFFD.
+// The message is remembered as it came, so the same message again leaves an edit alone.
+TEST(GuildInfoApplied, TheMessageBoxStartsFromTheMessageAsShown) {
+  GuildWindowState state;
+  const std::string motd = std::string("Alpha\r\nBeta\rGamma") + '\0' + "Delta";
+  apply_guild_info(state, fx::guild(3, {}, motd));
+  EXPECT_EQ(state.motd_shown, "Alpha\nBeta\nGamma\uFFFDDelta");
+  EXPECT_EQ(state.motd_draft, state.motd_shown);
+  EXPECT_EQ(state.last_motd, motd);
+  state.motd_draft = "edited";
+  apply_guild_info(state, fx::guild(3, {}, motd));
+  EXPECT_EQ(state.motd_draft, "edited");
+}
+
 TEST(GuildInfoApplied, LeavingTheGuildForgetsTheSelectionAndTheMessageButKeepsTheBoxes) {
   GuildWindowState state;
   apply_guild_info(state, fx::guild(1, fx::five_members(), "Hello"));
