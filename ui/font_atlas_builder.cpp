@@ -140,6 +140,9 @@ void lend(const ImFontAtlas& atlas, const Loan& loan, ConfigCharacters& characte
     const std::vector<bool>& earlier = *characters.of(k);
     for (std::size_t c = 0; c < k_characters; ++c) taken[c] = taken[c] || earlier[c];
   }
+  // The rasteriser counts a configuration in its family only where it gave a glyph: the one asked
+  // for was not one the family had already.
+  if (cfg.MergeMode && taken[loan.asked[0]]) ++borrower->ConfigDataCount;
   const std::vector<bool>& lent = *characters.of(loan.lender);
   // The rasteriser places a family's glyphs from its own ascent down (rounded to a whole pixel).
   const float shift = std::floor(borrower->Ascent + 0.5f) - std::floor(lender->Ascent + 0.5f);

@@ -271,7 +271,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   app.ui_input = std::move(toolkit.input);
   app.ui_renderer = std::move(toolkit.renderer);
   // The font atlas keeps within the largest texture the device takes, at every interface size.
-  app.ui_zoom.set_max_atlas_side(static_cast<int>(app.device.limits().max_texture_dimension_2d));
+  if (app.device) app.ui_zoom.set_max_atlas_side(static_cast<int>(app.device.limits().max_texture_dimension_2d));
   app.gpu = std::move(gpu);
   app.gpu.camera.viewport = {static_cast<float>(app.surface_config.width),
                              static_cast<float>(app.surface_config.height)};
