@@ -51,8 +51,8 @@ enum class RoomEnd : std::uint8_t { Price, CardEdge, ShortOfCoins };
 
 struct OfferNamesCase {
   const char* name;
-  int percent;     // the interface size
-  bool vip;        // every offer is VIP time: the VIP layout
+  int percent;  // the interface size
+  bool vip;     // every offer is VIP time: the VIP layout
   bool can_afford;
   RoomEnd room_end;
 };
@@ -207,8 +207,8 @@ TEST_P(StoreOfferNames, a_long_name_keeps_to_its_room_ends_in_an_ellipsis_and_sh
   ASSERT_NE(store, nullptr);
   const PixelBox past_room =
       pixel_box(ImVec2(room_right, short_name->min.y - 2.0f), ImVec2(store->Rect().Max.x, short_name->max.y + 2.0f));
-  const PixelBox price_box = pixel_box(ImVec2(price->min.x - 2.0f, price->min.y - 2.0f),
-                                       ImVec2(price->max.x + 2.0f, price->max.y + 2.0f));
+  const PixelBox price_box =
+      pixel_box(ImVec2(price->min.x - 2.0f, price->min.y - 2.0f), ImVec2(price->max.x + 2.0f, price->max.y + 2.0f));
   // The frame is read from the top down: the price and the short name are drawn where they were noted.
   ASSERT_GT(bright_pixels(beside_short, price_box), 0) << "no price drawn at its place";
   ASSERT_GT(bright_pixels(beside_short, pixel_box(short_name->min, short_name->max)), 0) << "no name drawn";
