@@ -231,6 +231,7 @@ set(KAVRA_READER_SOURCES
   app/shell/settings_file.cpp
   app/shell/window_restore.cpp
   app/shell/window_state.cpp
+  ui/hotkey_bar.cpp
   ui/keybindings.cpp
   ui/layout_ops.cpp
   ui/layouts_menu.cpp
