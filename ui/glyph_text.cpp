@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/font_atlas_builder.hpp"
 #include "ui/glyph_tables.hpp"
 
 namespace kavra::ui {
@@ -37,14 +38,8 @@ bool is_combining_mark(char32_t c) {
   return range != end && range->first <= c;
 }
 
-// Characters that only steer a text's direction, joining or breaking.
-bool steers_text(char32_t c) {
-  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
 // Left out of the drawn form, or drawn otherwise than it reads: the drawn form differs from the text.
-bool changes_when_drawn(char32_t c) { return c == 0 || steers_text(c) || is_combining_mark(c); }
+bool changes_when_drawn(char32_t c) { return c == 0 || is_unseen_mark(c) || is_combining_mark(c); }
 
 int canonical_class(char32_t c) {
   if (c < k_first_combining_mark || c > 0xFFFF) return 0;
@@ -107,7 +102,7 @@ bool DrawnChars::read_letter() {
   while (at_ < text_.size()) {
     const DecodedChar c = decode_char_at(text_, at_);
     const std::size_t from = at_;
-    if (steers_text(c.value)) {
+    if (is_unseen_mark(c.value)) {
       at_ += c.bytes;
       continue;
     }
