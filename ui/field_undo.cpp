@@ -1,6 +1,7 @@
 #include "ui/field_undo.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -21,13 +22,6 @@ bool holds_text(const ImGuiInputTextState& state, std::string_view text) {
 
 namespace {
 
-using UndoState = ImStb::StbUndoState;
-using UndoRecord = ImStb::StbUndoRecord;
-
-bool holds_steps(const UndoState& undo) {
-  return undo.undo_point != 0 || undo.redo_point != STB_TEXTEDIT_UNDOSTATECOUNT;
-}
-
 // The toolkit restarts the cursor's blink whenever it sets its state up for a box that takes the
 // keyboard, as a new edit or going on with the last one, and otherwise moves it on only while a box
 // holds the keyboard or its text is scrolled. So the state of a box that let go is marked with a
@@ -40,29 +34,6 @@ constexpr float k_left_mark = -1.0e30f;
 std::span<const ImWchar> state_text(const ImGuiInputTextState& state) {
   const int length = std::clamp(state.CurLenW, 0, std::max(state.TextW.Size, 0));
   return {state.TextW.Data, static_cast<std::size_t>(length)};
-}
-
-// Whether the record of `state` began from `text`: its steps undone in turn, from the newest, turn the
-// state's text into `text`. A step that does not fit the text it is undone on tells that it did not.
-bool record_began_from(const ImGuiInputTextState& state, std::span<const ImWchar> text, std::vector<ImWchar>& scratch) {
-  const std::span<const ImWchar> now = state_text(state);
-  scratch.assign(now.begin(), now.end());
-  const UndoState& undo = state.Stb.undostate;
-  for (int i = undo.undo_point - 1; i >= 0; --i) {
-    const UndoRecord& step = undo.undo_rec[i];
-    const auto size = static_cast<int>(scratch.size());
-    if (step.where < 0 || step.delete_length < 0 || step.insert_length < 0 || step.where > size ||
-        step.delete_length > size - step.where) {
-      return false;
-    }
-    const auto at = scratch.begin() + step.where;
-    scratch.erase(at, at + step.delete_length);
-    if (step.insert_length == 0) continue;
-    if (step.char_storage < 0 || step.char_storage > undo.undo_char_point - step.insert_length) return false;
-    const ImWchar* stored = undo.undo_char + step.char_storage;
-    scratch.insert(scratch.begin() + step.where, stored, stored + step.insert_length);
-  }
-  return std::ranges::equal(scratch, text);
 }
 
 bool is_password_box(const BoxUndoMemory& memory, ImGuiID id) {
@@ -98,22 +69,134 @@ void wipe_past_new_edit(ImGuiInputTextState& state) {
   wipe_from(state.TextW, state.CurLenW + 1);
   wipe_from(state.TextA, state.TextAIsValid ? state.CurLenA + 1 : 0);
   wipe_from(state.InitialTextA, state.InitialTextA.Size);
-  UndoState& undo = state.Stb.undostate;
+  ImStb::StbUndoState& undo = state.Stb.undostate;
   const int free_from = std::clamp(undo.undo_char_point, 0, STB_TEXTEDIT_UNDOCHARCOUNT);
   const int free_to = std::clamp(undo.redo_char_point, free_from, STB_TEXTEDIT_UNDOCHARCOUNT);
   explicit_bzero(undo.undo_char + free_from, static_cast<std::size_t>(free_to - free_from) * sizeof(ImWchar));
+}
+
+// The toolkit's own record holds nothing: its undo and redo find nothing to act on.
+void empty_toolkit_record(ImGuiInputTextState& state) {
+  ImStb::StbUndoState& undo = state.Stb.undostate;
+  undo.undo_point = 0;
+  undo.undo_char_point = 0;
+  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
+// No box has a history any more.
+void drop_history(BoxUndoMemory& memory) {
+  memory.id = 0;
+  memory.kept_aside = false;
+  memory.history.restart({});
+}
+
+// The text the box of `state` took the keyboard with, as the toolkit took it from the caller's text.
+std::span<const ImWchar> text_taken(const ImGuiInputTextState& state, std::vector<ImWchar>& room) {
+  const int bytes = std::max(state.InitialTextA.Size - 1, 0);
+  room.resize(static_cast<std::size_t>(bytes) + 1);
+  const char* text = state.InitialTextA.Data;
+  const int length =
+      text == nullptr ? 0 : ImTextStrFromUtf8(room.data(), static_cast<int>(room.size()), text, text + bytes);
+  return {room.data(), static_cast<std::size_t>(length)};
+}
+
+// At the end of a frame in which the box of `state` held the keyboard: its history takes what the
+// frame did, and the toolkit's record is emptied.
+void record_frame(ImGuiContext& g, ImGuiInputTextState& state, BoxUndoMemory& memory, HistoryRestart restart) {
+  BoxHistory& history = memory.history;
+  const std::span<const ImWchar> now = state_text(state);
+  if (memory.id == state.ID && restart != HistoryRestart::None) {
+    // The program put its own text in during the frame: nothing before it can be undone.
+    if (restart == HistoryRestart::AtFrameEnd) history.restart(now);
+  } else if (memory.id != state.ID) {
+    // Another box took the keyboard: its history starts from the text it took.
+    history.restart(text_taken(state, memory.scratch));
+  } else if (memory.kept_aside || (g.ActiveIdIsJustActivated && g.ActiveId == state.ID)) {
+    // The box took the keyboard again: it goes on with its history from the very text it left.
+    const std::span<const ImWchar> taken = text_taken(state, memory.scratch);
+    if (!std::ranges::equal(taken, history.text())) history.restart(taken);
+  }
+  memory.id = state.ID;
+  memory.kept_aside = false;
+
+  if (state.Edited || state.Stb.undostate.undo_point > 0) {
+    history.record(state.Stb.undostate, now);
+  } else if (!std::ranges::equal(now, history.text())) {
+    // The text changed without an edit (a read-only box shows its caller's text as it is).
+    history.restart(now);
+  }
+  empty_toolkit_record(state);
+}
+
+enum class HistoryKey : std::uint8_t { None, Undo, Redo };
+
+// Ctrl+Z or Ctrl+Y in this frame, as the toolkit's text boxes read the keys. The input feed hands the
+// toolkit one editing key a frame (ui/toolkit_input), so no other key comes before it in a box.
+HistoryKey history_key_pressed(const ImGuiIO& io) {
+  const bool mac = io.ConfigMacOSXBehaviors;
+  const bool shortcut = (mac ? (io.KeySuper && !io.KeyCtrl) : (io.KeyCtrl && !io.KeySuper)) && !io.KeyAlt && !io.KeyShift;
+  const bool mac_shift_shortcut = mac && io.KeySuper && io.KeyShift && !io.KeyCtrl && !io.KeyAlt;
+  if (shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Z)) return HistoryKey::Undo;
+  if ((shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Y)) || (mac_shift_shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Z))) {
+    return HistoryKey::Redo;
+  }
+  return HistoryKey::None;
+}
+
+// Puts `text` into the toolkit's copy of the edited text, with the cursor at `cursor` and nothing
+// selected, as the toolkit leaves a box after its own undo. Its copies grow as far as the text needs.
+void put_text(ImGuiInputTextState& state, std::span<const ImWchar> text, int cursor) {
+  const int length = static_cast<int>(text.size());
+  if (state.TextW.Size < length + 1) state.TextW.resize(length + 1);
+  std::ranges::copy(text, state.TextW.Data);
+  state.TextW[length] = 0;
+  state.CurLenW = length;
+  state.CurLenA = ImTextCountUtf8BytesFromStr(text.data(), text.data() + length);
+  // The toolkit's bytes, with the room it keeps in them for every wide character.
+  state.TextA.resize(state.TextW.Size * 4 + 1);
+  ImTextStrToUtf8(state.TextA.Data, state.TextA.Size, state.TextW.Data, state.TextW.Data + length);
+  state.TextAIsValid = true;
+  state.Stb.cursor = state.Stb.select_start = state.Stb.select_end = std::clamp(cursor, 0, length);
+  state.Stb.has_preferred_x = 0;
+  state.CursorFollow = true;
+  state.CursorAnimReset();
+}
+
+// At the start of every frame of the toolkit: Ctrl+Z and Ctrl+Y step through the history of the box
+// that holds the keyboard.
+void step_history_at_frame_start(ImGuiContext* context, ImGuiContextHook* hook) {
+  ImGuiContext& g = *context;
+  ImGuiInputTextState& state = g.InputTextState;
+  BoxUndoMemory& memory = *static_cast<BoxUndoMemory*>(hook->UserData);
+  // The box held the keyboard in the last frame (the toolkit lets go of an item not drawn there).
+  if (state.ID == 0 || g.ActiveId != state.ID || state.CursorAnim == k_left_mark) return;
+  if (memory.id != state.ID || memory.kept_aside || is_password_box(memory, state.ID)) return;
+  const HistoryKey key = history_key_pressed(g.IO);
+  if (key == HistoryKey::None) return;
+  // Only on the text the history ended at.
+  if (!std::ranges::equal(state_text(state), memory.history.text())) return;
+  if (key == HistoryKey::Undo) {
+    if (const BoxEdit* edit = memory.history.undo()) {
+      put_text(state, memory.history.text(), edit->where + static_cast<int>(edit->removed.size()));
+    }
+  } else if (const BoxEdit* edit = memory.history.redo()) {
+    put_text(state, memory.history.text(), edit->where + static_cast<int>(edit->inserted.size()));
+  }
 }
 
 // At the end of every frame of the toolkit: the rule of field_undo.hpp.
 void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
   ImGuiContext& g = *context;
   ImGuiInputTextState& state = g.InputTextState;
-  BoxUndoMemory& left = *static_cast<BoxUndoMemory*>(hook->UserData);
+  BoxUndoMemory& memory = *static_cast<BoxUndoMemory*>(hook->UserData);
   const bool marked = state.CursorAnim == k_left_mark;
+  // What the program put in during this frame goes into the history now, if at all.
+  const HistoryRestart restart = std::exchange(memory.restart, HistoryRestart::None);
 
-  const ImGuiID owner_before = std::exchange(left.state_owner, state.ID);
-  const bool password_before = is_password_box(left, owner_before);
-  const bool password = is_password_box(left, state.ID);
+  const ImGuiID owner_before = std::exchange(memory.state_owner, state.ID);
+  const bool password_before = is_password_box(memory, owner_before);
+  const bool password = is_password_box(memory, state.ID);
   // What was typed into a password box in this frame stays in the toolkit's input queue, which it
   // empties without wiping.
   if (password_before || password) wipe_from(g.IO.InputQueueCharacters, g.IO.InputQueueCharacters.Size);
@@ -126,32 +209,23 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
     }
   }
 
-  // Another box took the state, and the left box's record went with it: it starts a new one.
-  if (left.id != 0 && state.ID != left.id) left.id = 0;
-  if (left.id != 0 && !marked) {
-    // The box took the keyboard again. What it recorded since acts on the text it took; the record
-    // it left goes in front only when that is the text it left.
-    if (record_began_from(state, left.text, left.scratch)) put_kept_undo_in_front(state.Stb.undostate, left.undo);
-    left.id = 0;
-  }
-
   if (password) {
-    // A password stays nowhere but in its box while it holds the keyboard, and is in the toolkit's
-    // state no longer: the box is not drawn (the login screen gave way) or let go.
+    // A password box has no history. A password stays nowhere but in its box while it holds the
+    // keyboard, and is in the toolkit's state no longer: the box is not drawn (the login screen gave
+    // way) or let go.
+    drop_history(memory);
     if (g.ActiveId != state.ID || g.ActiveIdIsAlive != state.ID) {
       wipe_password_state(state);
-      left.state_owner = 0;
+      memory.state_owner = 0;
     }
     return;
   }
-  if (state.ID == 0 || g.ActiveId == state.ID || marked) return;
-  // The first frame's end since the box let go of the keyboard: its record is taken out until it
-  // takes the keyboard again, so that the keys of that frame cannot act with it on another text.
-  left.id = state.ID;
-  const std::span<const ImWchar> text = state_text(state);
-  left.text.assign(text.begin(), text.end());
-  left.undo = state.Stb.undostate;
-  forget_undo(state);
+  if (state.ID == 0) return;
+  if (!marked) record_frame(g, state, memory, restart);
+  if (g.ActiveId == state.ID || marked) return;
+  // The first frame's end since the box let go of the keyboard: its history is kept aside until it
+  // takes the keyboard again.
+  memory.kept_aside = true;
   state.CursorAnim = k_left_mark;
   if (state.Stb.single_line != 0) {
     // The text's scroll was the left text's: when the box takes the keyboard, it shows its text from
@@ -166,16 +240,21 @@ void free_rule(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<BoxUn
 }  // namespace
 
 void keep_box_undo_in_step(ImGuiContext& context) {
-  auto* left = new BoxUndoMemory();
+  auto* memory = new BoxUndoMemory();
+  ImGuiContextHook at_frame_start;
+  at_frame_start.Type = ImGuiContextHookType_NewFramePost;
+  at_frame_start.Callback = step_history_at_frame_start;
+  at_frame_start.UserData = memory;
+  ImGui::AddContextHook(&context, &at_frame_start);
   ImGuiContextHook at_frame_end;
   at_frame_end.Type = ImGuiContextHookType_EndFramePost;
   at_frame_end.Callback = keep_in_step_at_frame_end;
-  at_frame_end.UserData = left;
+  at_frame_end.UserData = memory;
   ImGui::AddContextHook(&context, &at_frame_end);
   ImGuiContextHook at_shutdown;
   at_shutdown.Type = ImGuiContextHookType_Shutdown;
   at_shutdown.Callback = free_rule;
-  at_shutdown.UserData = left;
+  at_shutdown.UserData = memory;
   ImGui::AddContextHook(&context, &at_shutdown);
 }
 
@@ -193,53 +272,33 @@ void mark_password_box(ImGuiID id) {
 }
 
 void forget_undo(ImGuiInputTextState& state) {
-  ImStb::StbUndoState& undo = state.Stb.undostate;
-  undo.undo_point = 0;
-  undo.undo_char_point = 0;
-  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+  empty_toolkit_record(state);
+  BoxUndoMemory* memory = GImGui != nullptr ? box_undo_memory(*GImGui) : nullptr;
+  if (memory == nullptr || &state != &GImGui->InputTextState) return;
+  if (state.ID == 0 || is_password_box(*memory, state.ID)) {
+    drop_history(*memory);
+    return;
+  }
+  memory->id = state.ID;
+  memory->kept_aside = false;
+  memory->restart = HistoryRestart::Done;
+  memory->history.restart(state_text(state));
 }
 
 void forget_undo_if_rewritten(const ImGuiInputTextCallbackData& data) {
-  if (data.BufDirty) forget_undo(GImGui->InputTextState);
-}
-
-void put_kept_undo_in_front(UndoState& now, const UndoState& kept) {
-  if (!holds_steps(now)) {
-    now = kept;
+  if (!data.BufDirty) return;
+  ImGuiInputTextState& state = GImGui->InputTextState;
+  // The toolkit takes the buffer's text into its wide copy once the callback returns.
+  empty_toolkit_record(state);
+  BoxUndoMemory* memory = box_undo_memory(*GImGui);
+  if (memory == nullptr) return;
+  if (state.ID == 0 || is_password_box(*memory, state.ID)) {
+    drop_history(*memory);
     return;
   }
-  const int own_steps = now.undo_point;
-  const int own_chars = now.undo_char_point;
-  // The newest of the kept steps that fit beside the new ones, in steps and in stored characters
-  // (the redo steps of `now` keep theirs at the far end).
-  const int room_steps = now.redo_point - own_steps;
-  const int room_chars = now.redo_char_point - own_chars;
-  int first = kept.undo_point;
-  int chars = 0;
-  while (first > 0 && kept.undo_point - first < room_steps) {
-    const UndoRecord& step = kept.undo_rec[first - 1];
-    const int stored = step.char_storage >= 0 ? step.insert_length : 0;
-    if (chars + stored > room_chars) break;
-    chars += stored;
-    --first;
-  }
-  const int steps = kept.undo_point - first;
-  if (steps == 0) return;
-  const int kept_from = kept.undo_char_point - chars;
-
-  std::copy_backward(now.undo_rec, now.undo_rec + own_steps, now.undo_rec + own_steps + steps);
-  std::copy_backward(now.undo_char, now.undo_char + own_chars, now.undo_char + own_chars + chars);
-  for (int i = steps; i < steps + own_steps; ++i) {
-    if (now.undo_rec[i].char_storage >= 0) now.undo_rec[i].char_storage += chars;
-  }
-  std::copy(kept.undo_rec + first, kept.undo_rec + kept.undo_point, now.undo_rec);
-  std::copy(kept.undo_char + kept_from, kept.undo_char + kept.undo_char_point, now.undo_char);
-  for (int i = 0; i < steps; ++i) {
-    if (now.undo_rec[i].char_storage >= 0) now.undo_rec[i].char_storage -= kept_from;
-  }
-  now.undo_point = static_cast<short>(own_steps + steps);
-  now.undo_char_point = own_chars + chars;
+  memory->id = state.ID;
+  memory->kept_aside = false;
+  memory->restart = HistoryRestart::AtFrameEnd;
 }
 
 }  // namespace kavra::ui

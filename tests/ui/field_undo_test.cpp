@@ -1,7 +1,8 @@
-// The rule that keeps every text box's undo record in step with its text, on a plain toolkit text
-// box of the headless driver (whose context has the rule, as the program's has): a record made on
+// The rule that keeps every text box's undo history in step with its text, on a plain toolkit text
+// box of the headless driver (whose context has the rule, as the program's has): a history made on
 // another text acts nowhere, a box taking the keyboard back with its text goes on with its history,
-// and a history past the record's sizes (99 steps, 999 stored characters) stays whole and in bounds.
+// and a history past the toolkit's own record's sizes (99 steps, 999 stored characters) stays whole,
+// also where it brings back a text longer than the toolkit's copy of the box's text has room for.
 
 #include "ui/field_undo.hpp"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/ui/test_window.hpp"
 #include "ui/item_rects.hpp"
@@ -91,52 +93,84 @@ TEST_F(BoxUndoRule, the_same_text_taken_back_keeps_its_history_behind_the_keys_o
   }
 }
 
-TEST_F(BoxUndoRule, a_history_past_the_records_steps_keeps_its_newest_steps) {
+TEST_F(BoxUndoRule, a_history_past_the_toolkits_steps_goes_back_to_the_start_and_forward_again) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
   window.driver.click("box");
-  // 130 letters, a step each: the record keeps the newest 99.
+  // 130 letters, a step each, more than the toolkit's record has room for.
   for (int i = 0; i < 5; ++i) type(alphabet);
   const std::string typed = text;
   ASSERT_EQ(typed.size(), 130u);
   window.driver.click("elsewhere");
-  // 26 steps in the taking frame leave room for the newest 73 of the 99 kept.
+  // 26 steps more in the frames that take the keyboard back.
   ASSERT_NO_FATAL_FAILURE(click_box_typing(alphabet));
   ASSERT_EQ(text, typed + alphabet);
   for (int i = 0; i < 26; ++i) ctrl(SDL_SCANCODE_Z);
   EXPECT_EQ(text, typed);
-  for (int i = 0; i < 80; ++i) ctrl(SDL_SCANCODE_Z);
-  EXPECT_EQ(text, typed.substr(0, 130 - 73));
-  for (int i = 0; i < 73 + 26; ++i) ctrl(SDL_SCANCODE_Y);
+  for (int i = 0; i < 130; ++i) ctrl(SDL_SCANCODE_Z);
+  EXPECT_EQ(text, "");
+  ctrl(SDL_SCANCODE_Z);
+  EXPECT_EQ(text, "") << "nothing before the start";
+  for (int i = 0; i < 130 + 26; ++i) ctrl(SDL_SCANCODE_Y);
+  EXPECT_EQ(text, typed + alphabet);
+  ctrl(SDL_SCANCODE_Y);
   EXPECT_EQ(text, typed + alphabet);
 }
 
-TEST_F(BoxUndoRule, a_history_past_the_records_stored_characters_stays_in_bounds) {
-  text = std::string(600, 'q');
+TEST_F(BoxUndoRule, edits_past_the_toolkits_stored_characters_are_undone_and_redone_whole) {
+  const std::string qs(1600, 'q');
+  const std::string ps(5000, 'p');
+  text = qs;
   window.driver.frame();
   window.driver.click("box");
-  // The deletion stores its 600 characters.
+  // The deletion takes out 1,600 characters.
   ctrl(SDL_SCANCODE_A);
   window.driver.press_key(SDL_SCANCODE_DELETE);
   window.driver.frame(2);
   ASSERT_EQ(text, "");
   window.driver.click("elsewhere");
-  window.driver.clipboard = std::string(500, 'p');
+  window.driver.clipboard = ps;
   ASSERT_NO_FATAL_FAILURE(click_box_typing(""));
   ctrl(SDL_SCANCODE_V);
-  ASSERT_EQ(text, std::string(500, 'p'));
-  // Deleting 500 more makes the toolkit drop the oldest steps for room, the kept ones first.
+  ASSERT_EQ(text, ps);
+  // Typed over all of it.
   ctrl(SDL_SCANCODE_A);
-  window.driver.press_key(SDL_SCANCODE_DELETE);
-  window.driver.frame(2);
+  type("n");
+  ASSERT_EQ(text, "n");
+  for (const std::string& after : {std::string(), ps, std::string(), qs}) {
+    ctrl(SDL_SCANCODE_Z);
+    EXPECT_EQ(text, after);
+  }
+  for (const std::string& after : {std::string(), ps, std::string(), std::string("n")}) {
+    ctrl(SDL_SCANCODE_Y);
+    EXPECT_EQ(text, after);
+  }
+}
+
+// A history that brings back 5,000 characters into a box whose text is held in a smaller buffer than
+// when they were pasted: the toolkit's copy grows to hold them (ASan checks the writes).
+TEST_F(BoxUndoRule, a_redo_longer_than_the_toolkits_copy_of_the_text_grows_it) {
+  const std::string ps(5000, 'p');
+  window.driver.click("box");
+  window.driver.clipboard = ps;
+  ctrl(SDL_SCANCODE_V);
+  ASSERT_EQ(text, ps);
+  ctrl(SDL_SCANCODE_Z);
   ASSERT_EQ(text, "");
-  ctrl(SDL_SCANCODE_Z);
-  EXPECT_EQ(text, std::string(500, 'p'));
+  window.driver.click("elsewhere");
+  // The same empty text, in a buffer of a string's first size.
+  text = std::string();
+  text.shrink_to_fit();
+  window.driver.frame();
+  window.driver.click("box");
+  ASSERT_TRUE(window.driver.is_active("box"));
+  ASSERT_LT(GImGui->InputTextState.TextW.Size, 100);
+  ctrl(SDL_SCANCODE_Y);
+  EXPECT_EQ(text, ps);
   ctrl(SDL_SCANCODE_Z);
   EXPECT_EQ(text, "");
-  ctrl(SDL_SCANCODE_Z);
   ctrl(SDL_SCANCODE_Y);
-  ctrl(SDL_SCANCODE_Y);
-  EXPECT_EQ(text, "");
+  type("x");
+  EXPECT_EQ(text, ps + "x");
 }
 
 // A box marked as a password's, with its password flag or without it (shown), leaves no piece of
@@ -205,8 +239,12 @@ TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_sta
       EXPECT_FALSE(holds(state.InitialTextA.Data, state.InitialTextA.Capacity, piece));
       EXPECT_FALSE(holds(state.Stb.undostate.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, piece));
       EXPECT_FALSE(holds(g.IO.InputQueueCharacters.Data, g.IO.InputQueueCharacters.Capacity, piece));
-      EXPECT_FALSE(holds(rule->text.data(), static_cast<int>(rule->text.size()), piece));
-      EXPECT_FALSE(holds(rule->undo.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, piece));
+      const std::vector<ImWchar>& kept = rule->history.text();
+      EXPECT_FALSE(holds(kept.data(), static_cast<int>(kept.size()), piece));
+      for (const BoxEdit& edit : rule->history.edits()) {
+        EXPECT_FALSE(holds(edit.removed.data(), static_cast<int>(edit.removed.size()), piece));
+        EXPECT_FALSE(holds(edit.inserted.data(), static_cast<int>(edit.inserted.size()), piece));
+      }
       EXPECT_FALSE(holds(rule->scratch.data(), static_cast<int>(rule->scratch.size()), piece));
     }
     EXPECT_EQ(other, std::string(c.other, 'a')) << "the box that took the state keeps its text";
@@ -220,41 +258,6 @@ TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_sta
     // Where the click put the cursor.
     EXPECT_EQ(std::ranges::count(other, 'b'), std::string_view(c.then) == "other" ? 1 : 0);
   }
-}
-
-// Kept steps that deleted 300 and then 400 characters, in front of a new step that deleted 500: only
-// the newest kept step has room beside it, its characters moved to the start of the store.
-TEST(PutKeptUndoInFront, as_many_of_the_newest_kept_steps_as_the_stored_characters_have_room_for) {
-  ImStb::StbUndoState kept{};
-  kept.undo_point = 2;
-  kept.undo_rec[0] = {0, 300, 0, 0};
-  kept.undo_rec[1] = {0, 400, 0, 300};
-  std::fill_n(kept.undo_char, 300, ImWchar('a'));
-  std::fill_n(kept.undo_char + 300, 400, ImWchar('b'));
-  kept.undo_char_point = 700;
-  kept.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-  kept.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
-
-  ImStb::StbUndoState now{};
-  now.undo_point = 1;
-  now.undo_rec[0] = {0, 500, 0, 0};
-  std::fill_n(now.undo_char, 500, ImWchar('c'));
-  now.undo_char_point = 500;
-  now.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-  now.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
-
-  put_kept_undo_in_front(now, kept);
-  ASSERT_EQ(now.undo_point, 2);
-  EXPECT_EQ(now.undo_char_point, 900);
-  EXPECT_EQ(now.undo_rec[0].insert_length, 400);
-  EXPECT_EQ(now.undo_rec[0].char_storage, 0);
-  EXPECT_EQ(now.undo_rec[1].insert_length, 500);
-  EXPECT_EQ(now.undo_rec[1].char_storage, 400);
-  EXPECT_EQ(now.undo_char[0], 'b');
-  EXPECT_EQ(now.undo_char[399], 'b');
-  EXPECT_EQ(now.undo_char[400], 'c');
-  EXPECT_EQ(now.undo_char[899], 'c');
-  EXPECT_EQ(now.redo_point, STB_TEXTEDIT_UNDOSTATECOUNT);
 }
 
 }  // namespace

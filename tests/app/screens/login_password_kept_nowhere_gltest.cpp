@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,8 +105,10 @@ class LoginPasswordKeptNowhere : public testing::DrivenAppGlTest, public ::testi
         found.emplace_back("no undo rule in the context");
         continue;
       }
-      check("the rule's kept text", holds_piece(rule->text, secret));
-      check("the rule's kept record", holds_piece(rule->undo.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, secret));
+      check("the rule's history", holds_piece(rule->history.text(), secret));
+      check("the rule's history's edits", std::ranges::any_of(rule->history.edits(), [&](const ui::BoxEdit& edit) {
+              return holds_piece(edit.removed, secret) || holds_piece(edit.inserted, secret);
+            }));
       check("the rule's scratch", holds_piece(rule->scratch, secret));
     }
     return found;
