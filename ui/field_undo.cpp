@@ -9,18 +9,19 @@
 
 namespace kavra::ui {
 
-bool holds_text(const ImGuiInputTextState& state, std::string_view text) {
+namespace {
+
+// Whether the wide characters `wide` are `text`.
+bool wide_is(std::span<const ImWchar> wide, std::string_view text) {
   std::size_t at = 0;
   char bytes[5];
-  for (int i = 0; i < state.CurLenW && i < state.TextW.Size; ++i) {
-    const std::string_view character(ImTextCharToUtf8(bytes, state.TextW[i]));
+  for (const ImWchar c : wide) {
+    const std::string_view character(ImTextCharToUtf8(bytes, c));
     if (text.substr(at, character.size()) != character) return false;
     at += character.size();
   }
   return at == text.size();
 }
-
-namespace {
 
 // The toolkit restarts the cursor's blink whenever it sets its state up for a box that takes the
 // keyboard, as a new edit or going on with the last one, and otherwise moves it on only while a box
@@ -176,13 +177,17 @@ void step_history_at_frame_start(ImGuiContext* context, ImGuiContextHook* hook) 
   if (key == HistoryKey::None) return;
   // Only on the text the history ended at.
   if (!std::ranges::equal(state_text(state), memory.history.text())) return;
+  memory.stepped_from.assign(memory.history.text().begin(), memory.history.text().end());
   if (key == HistoryKey::Undo) {
-    if (const BoxEdit* edit = memory.history.undo()) {
-      put_text(state, memory.history.text(), edit->where + static_cast<int>(edit->removed.size()));
-    }
-  } else if (const BoxEdit* edit = memory.history.redo()) {
+    const BoxEdit* edit = memory.history.undo();
+    if (edit == nullptr) return;
+    put_text(state, memory.history.text(), edit->where + static_cast<int>(edit->removed.size()));
+  } else {
+    const BoxEdit* edit = memory.history.redo();
+    if (edit == nullptr) return;
     put_text(state, memory.history.text(), edit->where + static_cast<int>(edit->inserted.size()));
   }
+  memory.stepped_box = state.ID;
 }
 
 // At the end of every frame of the toolkit: the rule of field_undo.hpp.
@@ -193,6 +198,7 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
   const bool marked = state.CursorAnim == k_left_mark;
   // What the program put in during this frame goes into the history now, if at all.
   const HistoryRestart restart = std::exchange(memory.restart, HistoryRestart::None);
+  memory.stepped_box = 0;
 
   const ImGuiID owner_before = std::exchange(memory.state_owner, state.ID);
   const bool password_before = is_password_box(memory, owner_before);
@@ -238,6 +244,13 @@ void keep_in_step_at_frame_end(ImGuiContext* context, ImGuiContextHook* hook) {
 void free_rule(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<BoxUndoMemory*>(hook->UserData); }
 
 }  // namespace
+
+bool holds_text(const ImGuiInputTextState& state, std::string_view text) { return wide_is(state_text(state), text); }
+
+bool history_stepped_from(ImGuiID id, std::string_view text) {
+  const BoxUndoMemory* memory = GImGui != nullptr ? box_undo_memory(*GImGui) : nullptr;
+  return memory != nullptr && id != 0 && memory->stepped_box == id && wide_is(memory->stepped_from, text);
+}
 
 void keep_box_undo_in_step(ImGuiContext& context) {
   auto* memory = new BoxUndoMemory();

@@ -70,6 +70,9 @@ struct BoxUndoMemory {
   BoxHistory history;
   // Room for the text a box took the keyboard with, kept so that it grows once.
   std::vector<ImWchar> scratch;
+  // The box whose history stepped at the start of this frame, and its text before the step.
+  ImGuiID stepped_box = 0;
+  std::vector<ImWchar> stepped_from;
   // The password boxes drawn since the context was made.
   std::vector<ImGuiID> password_boxes;
   // The box whose edit the toolkit's state held at the end of the last frame.
@@ -94,6 +97,12 @@ void forget_undo(ImGuiInputTextState& state);
 // Whether the text the toolkit keeps in `state` (its wide copy) is `text`; compared in place, without
 // allocating, since fields ask in every frame.
 bool holds_text(const ImGuiInputTextState& state, std::string_view text);
+
+// Whether the history of box `id` stepped back or forward at the start of this frame from `text`.
+// The caller's text then still is the one the box held before the step (the toolkit writes the new
+// one into it as it draws the box): a field that puts the caller's text into the toolkit's copy when
+// the two differ leaves it.
+bool history_stepped_from(ImGuiID id, std::string_view text);
 
 // In a field's callback, after it may have changed the buffer: when it did, the box's history starts
 // again from the text the toolkit takes from the buffer.

@@ -126,11 +126,13 @@ std::string as_edited(std::string_view text) {
 // capped by a shrunk offer) into the toolkit's copy, before the toolkit takes the frame's keys: they
 // then act on the new text, at the cursor kept by its characters, and the field shows it at once. Put
 // in later, a key of the same frame would act on the old copy, which the toolkit then writes back
-// over the caller's text. The undo record starts again from the new text.
+// over the caller's text. The undo record starts again from the new text. The text the box's history
+// stepped from at this frame's start (Ctrl+Z, Ctrl+Y) is not such a change: the toolkit writes the
+// step into the caller's text as it draws the box.
 void put_in_held_text(ImGuiID id, std::string_view held) {
   ImGuiContext& g = *GImGui;
   ImGuiInputTextState& state = g.InputTextState;
-  if (g.ActiveId != id || state.ID != id || holds_text(state, held)) return;
+  if (g.ActiveId != id || state.ID != id || holds_text(state, held) || history_stepped_from(id, held)) return;
   const std::string kept = as_edited(held);
   if (holds_text(state, kept)) return;
 

@@ -18,6 +18,7 @@
 #include "app/hud/side_window.hpp"
 #include "core/text.hpp"
 #include "ui/disabled_scope.hpp"
+#include "ui/field_undo.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/insert_room.hpp"
 #include "ui/item_rects.hpp"
@@ -398,11 +399,13 @@ void browse_history_keys(ui::ChatState& chat) {
 // The line holding the keyboard edits its own copy of the draft and writes it back every frame, so
 // a draft changed by anything else (a hotkey's text, a line of the history) would be written over.
 // The line lets go instead; it takes the keyboard back at once, showing the new draft with the cursor
-// at its end, and what is typed meanwhile is kept for it (ui/kept_keys.hpp).
+// at its end, and what is typed meanwhile is kept for it (ui/kept_keys.hpp). A draft that the line's
+// history stepped away from in this frame (Ctrl+Z, Ctrl+Y) is not such a change.
 void show_draft_changed_elsewhere(const ui::ChatState& chat, ImGuiID line_id) {
   if (ImGui::GetActiveID() != line_id) return;
   const ImGuiInputTextState* state = ImGui::GetInputTextState(line_id);
-  if (state != nullptr && std::string_view(state->TextA.Data != nullptr ? state->TextA.Data : "") != chat.draft) {
+  if (state != nullptr && std::string_view(state->TextA.Data != nullptr ? state->TextA.Data : "") != chat.draft &&
+      !ui::history_stepped_from(line_id, chat.draft)) {
     ImGui::ClearActiveID();
   }
 }
