@@ -42,9 +42,8 @@ class BoxHistory {
   // The box's text after the edits done so far.
   const std::vector<ImWchar>& text() const { return text_; }
 
-  // The edits kept, oldest first: those before done() can be undone, the rest redone.
+  // The edits kept, oldest first.
   const std::deque<BoxEdit>& edits() const { return edits_; }
-  std::size_t done() const { return done_; }
 
   // The box's text is now `now`, after the edits the toolkit recorded in `record` since the text was
   // text(). Each step of the record that fits the text becomes an edit; a change the record does not

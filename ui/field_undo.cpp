@@ -136,7 +136,8 @@ enum class HistoryKey : std::uint8_t { None, Undo, Redo };
 // toolkit one editing key a frame (ui/toolkit_input), so no other key comes before it in a box.
 HistoryKey history_key_pressed(const ImGuiIO& io) {
   const bool mac = io.ConfigMacOSXBehaviors;
-  const bool shortcut = (mac ? (io.KeySuper && !io.KeyCtrl) : (io.KeyCtrl && !io.KeySuper)) && !io.KeyAlt && !io.KeyShift;
+  const bool shortcut =
+      (mac ? (io.KeySuper && !io.KeyCtrl) : (io.KeyCtrl && !io.KeySuper)) && !io.KeyAlt && !io.KeyShift;
   const bool mac_shift_shortcut = mac && io.KeySuper && io.KeyShift && !io.KeyCtrl && !io.KeyAlt;
   if (shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Z)) return HistoryKey::Undo;
   if ((shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Y)) || (mac_shift_shortcut && ImGui::IsKeyPressedMap(ImGuiKey_Z))) {

@@ -173,8 +173,9 @@ TEST_F(BoxUndoRule, a_redo_longer_than_the_toolkits_copy_of_the_text_grows_it) {
   EXPECT_EQ(text, ps + "x");
 }
 
-// A box marked as a password's, with its password flag or without it (shown), leaves no piece of
-// its text behind in the toolkit's state or the rule's memory once it lets go of the keyboard:
+// A box marked as a password's, with its password flag or without it (shown), has no history while it
+// holds the keyboard, and leaves no piece of its text behind in the toolkit's state or the rule's
+// memory once it lets go of the keyboard:
 // whether another box takes the state over with a text shorter or longer than the password, or no
 // box does; with a password past the toolkit's first buffers and the undo record's store (the
 // wipes stay within the buffers: ASan).
@@ -203,22 +204,6 @@ TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_sta
     });
     for (std::size_t i = 0; i < c.password; ++i) secret += "qzjv"[i % 4];
     window.driver.frame(2);
-    window.driver.click("secret");
-    ASSERT_TRUE(window.driver.is_active("secret"));
-    // All of it deleted, so the record stores it, then a word typed.
-    window.driver.key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
-    window.driver.press_key(SDL_SCANCODE_A, {.ctrl = true});
-    window.driver.key_up(SDL_SCANCODE_LCTRL);
-    window.driver.frame(2);
-    window.driver.press_key(SDL_SCANCODE_DELETE);
-    window.driver.frame(2);
-    window.driver.type_text("kwy");
-    window.driver.frame(5);
-    ASSERT_EQ(secret, "kwy");
-    window.driver.click(c.then);
-    window.driver.frame(2);
-    ASSERT_FALSE(window.driver.is_active("secret"));
-
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImGuiInputTextState& state = g.InputTextState;
     const BoxUndoMemory* rule = box_undo_memory(g);
@@ -232,6 +217,35 @@ TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_sta
       }
       return false;
     };
+    // The box has no history, while it holds the keyboard too.
+    const auto history_holds = [&](std::string_view piece) {
+      const std::vector<ImWchar>& kept = rule->history.text();
+      bool found = holds(kept.data(), static_cast<int>(kept.size()), piece);
+      for (const BoxEdit& edit : rule->history.edits()) {
+        found = found || holds(edit.removed.data(), static_cast<int>(edit.removed.size()), piece) ||
+                holds(edit.inserted.data(), static_cast<int>(edit.inserted.size()), piece);
+      }
+      return found;
+    };
+    window.driver.click("secret");
+    ASSERT_TRUE(window.driver.is_active("secret"));
+    // All of it deleted, so the record stores it, then a word typed.
+    window.driver.key_down(SDL_SCANCODE_LCTRL, {.ctrl = true});
+    window.driver.press_key(SDL_SCANCODE_A, {.ctrl = true});
+    window.driver.key_up(SDL_SCANCODE_LCTRL);
+    window.driver.frame(2);
+    window.driver.press_key(SDL_SCANCODE_DELETE);
+    window.driver.frame(2);
+    window.driver.type_text("kwy");
+    window.driver.frame(5);
+    ASSERT_EQ(secret, "kwy");
+    for (const std::string_view piece : {"qz", "zj", "jv", "kw", "wy"}) {
+      EXPECT_FALSE(history_holds(piece)) << piece << " while the box holds the keyboard";
+    }
+    window.driver.click(c.then);
+    window.driver.frame(2);
+    ASSERT_FALSE(window.driver.is_active("secret"));
+
     for (const std::string_view piece : {"qz", "zj", "jv", "kw", "wy"}) {
       SCOPED_TRACE(piece);
       EXPECT_FALSE(holds(state.TextW.Data, state.TextW.Capacity, piece));
@@ -239,12 +253,7 @@ TEST(PasswordBox, leaves_no_piece_of_its_text_behind_whichever_box_takes_the_sta
       EXPECT_FALSE(holds(state.InitialTextA.Data, state.InitialTextA.Capacity, piece));
       EXPECT_FALSE(holds(state.Stb.undostate.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT, piece));
       EXPECT_FALSE(holds(g.IO.InputQueueCharacters.Data, g.IO.InputQueueCharacters.Capacity, piece));
-      const std::vector<ImWchar>& kept = rule->history.text();
-      EXPECT_FALSE(holds(kept.data(), static_cast<int>(kept.size()), piece));
-      for (const BoxEdit& edit : rule->history.edits()) {
-        EXPECT_FALSE(holds(edit.removed.data(), static_cast<int>(edit.removed.size()), piece));
-        EXPECT_FALSE(holds(edit.inserted.data(), static_cast<int>(edit.inserted.size()), piece));
-      }
+      EXPECT_FALSE(history_holds(piece));
       EXPECT_FALSE(holds(rule->scratch.data(), static_cast<int>(rule->scratch.size()), piece));
     }
     EXPECT_EQ(other, std::string(c.other, 'a')) << "the box that took the state keeps its text";

@@ -146,12 +146,14 @@ TEST_P(MessageOfTheDay, ctrl_z_brings_back_the_message_as_it_came_and_save_is_of
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageOfTheDay,
     ::testing::Values(
-        LongMotdCase{"five_thousand_bytes_typed_over", 5000, {testing::ctrl(SDL_SCANCODE_A), testing::typed("new")}, "new"},
+        LongMotdCase{
+            "five_thousand_bytes_typed_over", 5000, {testing::ctrl(SDL_SCANCODE_A), testing::typed("new")}, "new"},
         LongMotdCase{"three_thousand_bytes_deleted",
-                 3000,
-                 {testing::ctrl(SDL_SCANCODE_A), testing::key(SDL_SCANCODE_DELETE)},
-                 ""},
-        LongMotdCase{"nine_hundred_bytes_typed_over", 900, {testing::ctrl(SDL_SCANCODE_A), testing::typed("new")}, "new"}),
+                     3000,
+                     {testing::ctrl(SDL_SCANCODE_A), testing::key(SDL_SCANCODE_DELETE)},
+                     ""},
+        LongMotdCase{
+            "nine_hundred_bytes_typed_over", 900, {testing::ctrl(SDL_SCANCODE_A), testing::typed("new")}, "new"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PastedLine {
@@ -199,23 +201,21 @@ TEST_P(PastedLines, a_paste_of_seventy_thousand_letters_is_undone_and_redone_and
   EXPECT_TRUE(said.front() == "say " + held) << text_summary(said.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PastedLines,
-                         ::testing::Values(PastedLine{"the_chat_line",
-                                                [](LongEdits& t) { t.press(SDL_SCANCODE_RETURN); },
-                                                "chat_draft",
-                                                [](App& app) { return screen_hud(app.screen)->chat_state.draft; }},
-                                           PastedLine{"the_npc_line",
-                                                [](LongEdits& t) {
-                                                  net::CreatureInfo npc;
-                                                  npc.name = "Ferrin";
-                                                  npc.position = {6, 5, 7};
-                                                  t.app().world_map.creatures.emplace(0x80000010u, npc);
-                                                  windows::open_npc_window(t.app().interaction.npc_windows, "Ferrin");
-                                                  t.driver().frame(3);
-                                                },
-                                                "npc_chat",
-                                                [](App& app) { return app.interaction.npc_windows.at(0).input; }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PastedLines,
+    ::testing::Values(PastedLine{"the_chat_line", [](LongEdits& t) { t.press(SDL_SCANCODE_RETURN); }, "chat_draft",
+                                 [](App& app) { return screen_hud(app.screen)->chat_state.draft; }},
+                      PastedLine{"the_npc_line",
+                                 [](LongEdits& t) {
+                                   net::CreatureInfo npc;
+                                   npc.name = "Ferrin";
+                                   npc.position = {6, 5, 7};
+                                   t.app().world_map.creatures.emplace(0x80000010u, npc);
+                                   windows::open_npc_window(t.app().interaction.npc_windows, "Ferrin");
+                                   t.driver().frame(3);
+                                 },
+                                 "npc_chat", [](App& app) { return app.interaction.npc_windows.at(0).input; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavra::app
