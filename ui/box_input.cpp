@@ -26,8 +26,11 @@ bool stands_on_letter_before(ImWchar c) {
 std::string insert_into(ImGuiInputTextState& state, std::string_view inserted) {
   if (!starts_on_letter_before(inserted)) return box_text(inserted);
   const int length = std::min(state.CurLenW, state.TextW.Size);
-  const int from = std::clamp(std::min(state.Stb.select_start, state.Stb.select_end), 0, length);
-  const int to = std::clamp(std::max(state.Stb.select_start, state.Stb.select_end), 0, length);
+  // Without a selection the text goes in at the cursor (the selection's ends are left where they were).
+  const ImStb::STB_TexteditState& stb = state.Stb;
+  const bool selected = stb.select_start != stb.select_end;
+  const int from = std::clamp(selected ? std::min(stb.select_start, stb.select_end) : stb.cursor, 0, length);
+  const int to = std::clamp(selected ? std::max(stb.select_start, stb.select_end) : stb.cursor, 0, length);
   // The letter before the point with the marks on it: only they can join what comes in.
   int start = from;
   while (start > 0 && stands_on_letter_before(state.TextW[start - 1])) --start;
@@ -44,14 +47,20 @@ std::string insert_into(ImGuiInputTextState& state, std::string_view inserted) {
   return std::move(insertion.text);
 }
 
-// The box the toolkit edits text in now, if any, that takes what comes in.
-ImGuiInputTextState* editable_box() {
+// The box the toolkit edits text in now, if any.
+ImGuiInputTextState* edited_box() {
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (context == nullptr) return nullptr;
   ImGuiInputTextState& state = context->InputTextState;
-  if (context->ActiveId == 0 || state.ID != context->ActiveId) return nullptr;
-  if ((state.Flags & ImGuiInputTextFlags_ReadOnly) != 0) return nullptr;
-  return &state;
+  return context->ActiveId != 0 && state.ID == context->ActiveId ? &state : nullptr;
+}
+
+// The box that pastes now is one of several lines. The toolkit keeps no flags of the box in its edit
+// state; a box of several lines draws in a region of its own, under the box's id, which is the
+// window being drawn while it pastes.
+bool pastes_into_lines(const ImGuiInputTextState& box) {
+  const ImGuiWindow* window = GImGui->CurrentWindow;
+  return window != nullptr && window->ChildId == box.ID;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ ImGuiInputTextState* editable_box() {
 std::string typed_into_box(ImGuiIO& io, std::string_view typed) {
   // A box ignores what is typed with Ctrl (but for AltGr, which is Ctrl and Alt).
   const bool ignored = io.KeyCtrl && !io.KeyAlt;
-  ImGuiInputTextState* box = !ignored && text_field_holds_keyboard() ? editable_box() : nullptr;
+  ImGuiInputTextState* box = !ignored && text_field_holds_keyboard() ? edited_box() : nullptr;
   return box != nullptr ? insert_into(*box, typed) : box_text(typed);
 }
 
@@ -82,10 +91,9 @@ void BoxClipboard::uninstall(ImGuiIO& io) const {
 const char* BoxClipboard::read(void* self) {
   BoxClipboard& clipboard = *static_cast<BoxClipboard*>(self);
   const char* text = clipboard.read_ != nullptr ? clipboard.read_(clipboard.user_data_) : nullptr;
-  ImGuiInputTextState* box = editable_box();
+  ImGuiInputTextState* box = edited_box();
   if (text == nullptr || box == nullptr) return text;
-  const bool lines = (box->Flags & ImGuiInputTextFlags_Multiline) != 0;
-  clipboard.text_ = insert_into(*box, lines ? pasted_lines(text) : pasted_line(text));
+  clipboard.text_ = insert_into(*box, pastes_into_lines(*box) ? pasted_lines(text) : pasted_line(text));
   return clipboard.text_.c_str();
 }
 

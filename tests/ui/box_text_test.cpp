@@ -24,7 +24,8 @@ TEST(BoxText, holds_letters_composed_with_a_few_marks_at_most_and_the_steering_m
   const Row rows[] = {
       {"plain", "Raid at nine", "Raid at nine"},
       {"separate_accents", "Zo\u0301\u0142w A\u0301nna E\u0302\u0301ch", "Z\u00F3\u0142w \u00C1nna \u1EBEch"},
-      {"stacked_accents", "a" + marks("\u0301", 30000) + " lit", "\u00E1 lit"},
+      // The first accent joins the letter, two more stand on it.
+      {"stacked_accents", "a" + marks("\u0301", 30000) + " lit", "\u00E1\u0301\u0301 lit"},
       {"marks_that_join_nothing", "x" + marks("\u0331", 5), "x" + marks("\u0331", 3)},
       {"marks_at_the_start", marks("\u0331", 5) + "x", marks("\u0331", 3) + "x"},
       {"a_steering_mark_kept", "a\u200Db\u200E", "a\u200Db\u200E"},

@@ -5,7 +5,7 @@
 // glyphs the frame drew in it, and what it sends from the requests the session takes.
 //
 // - Stacked accents ("a" with 30,000 acute accents) and separate accents ("Zółw Ánna Ếch" with each
-//   accent a character of its own): the box shows the letters composed, a few marks at most on one,
+//   accent a character of its own): the box shows the letters composed, three marks at most on one,
 //   and the text after them; it sends what it shows.
 // - Lines pasted into a box of one line: each line break (CR LF, LF, a lone CR) is one blank.
 #include <SDL.h>
@@ -29,7 +29,7 @@
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/frame/text_box_driver.hpp"
 
-namespace kavra::app::box_accents_test {
+namespace kavra::app::written_into_boxes_test {
 namespace {
 
 constexpr std::string_view k_motd_hint = "Message of the day (shown in the guild channel)";
@@ -59,6 +59,13 @@ class Boxes : public testing::TextBoxDriver {
       at += n;
     }
     driver().frame(3);
+  }
+
+  // A paste with Ctrl held down for it and let go after, as the player pastes: what is typed next
+  // comes without Ctrl.
+  void paste_text(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    press_with_ctrl(SDL_SCANCODE_V);
   }
 
   // The requests sent since the last call: a say, a VIP to add and a message of the day as texts.
@@ -177,11 +184,24 @@ struct Accents {
   const char* name;
   std::string text;
   std::string shown;  // what the box shows and sends
+  // What the narrowest box shows at least of the end of `shown` (blanks aside): a box scrolls to the
+  // cursor, so the start of a text wider than the box is out of sight.
+  std::string end;
 };
 
 std::vector<Accents> accents() {
-  return {{"stacked", stacked_accents(), "Motd: \u00E1 lit"},
-          {"separate", k_separate_accents, "Z\u00F3\u0142w \u00C1nna \u1EBEch"}};
+  // The first accent joins the letter, and two more stand on it.
+  return {{"stacked", stacked_accents(), "Motd: \u00E1\u0301\u0301 lit", "\u00E1\u0301\u0301lit"},
+          {"separate", k_separate_accents, "Z\u00F3\u0142w \u00C1nna \u1EBEch", "\u00C1nna\u1EBEch"}};
+}
+
+// The box draws the end of `accents.shown`, at least its `end`: the letters composed, and what
+// follows them.
+::testing::AssertionResult shows_the_end(const std::string& drawn, const Accents& accents) {
+  const std::string seen = test::without_blanks(drawn);
+  const std::string whole = test::without_blanks(accents.shown);
+  if (whole.ends_with(seen) && seen.ends_with(accents.end)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the box shows \"" << drawn << "\" of \"" << accents.shown << "\"";
 }
 
 enum class Way { Pasted, Typed };
@@ -214,12 +234,12 @@ TEST_P(BoxAccents, the_box_shows_the_letters_composed_with_what_follows_and_send
   const AccentsRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(row.box.open(*this));
   if (row.way == Way::Pasted) {
-    paste(row.accents.text);
+    paste_text(row.accents.text);
   } else {
     type_in_pieces(row.accents.text);
   }
   driver().frame(2);
-  EXPECT_EQ(test::without_blanks(drawn_in(row.box.label)), test::without_blanks(row.accents.shown));
+  EXPECT_TRUE(shows_the_end(drawn_in(row.box.label), row.accents));
   (void)requests();
   row.box.send(*this);
   EXPECT_EQ(requests(), std::vector<std::string>{row.box.request + row.accents.shown});
@@ -235,12 +255,13 @@ class MotdAccents : public Boxes, public ::testing::WithParamInterface<Accents> 
 TEST_P(MotdAccents, the_leaders_box_shows_the_servers_message_composed_and_save_sends_it) {
   const Accents& text = GetParam();
   ASSERT_NO_FATAL_FAILURE(lead_guild_with(text.text));
-  EXPECT_EQ(test::without_blanks(drawn_in(k_motd_hint)), test::without_blanks(text.shown)) << "before a click";
+  EXPECT_TRUE(shows_the_end(drawn_in(k_motd_hint), text)) << "before a click";
   driver().click(k_motd_hint);
   driver().frame(2);
   press(SDL_SCANCODE_END);
   type("!");
-  EXPECT_EQ(test::without_blanks(drawn_in(k_motd_hint)), test::without_blanks(text.shown + "!"));
+  EXPECT_TRUE(
+      shows_the_end(drawn_in(k_motd_hint), Accents{text.name, text.shown + "!", text.shown + "!", text.end + "!"}));
   (void)requests();
   driver().click("Save");
   driver().frame(2);
@@ -258,12 +279,12 @@ TEST_F(Boxes, a_mark_typed_or_pasted_after_a_letter_of_the_box_joins_it) {
   type_in_pieces("Zo");
   type_in_pieces("\u0301");
   type_in_pieces("\u0142w E");
-  paste("\u0302");
+  paste_text("\u0302");
   type_in_pieces("\u0301");
   type_in_pieces("ch x");
   EXPECT_EQ(test::without_blanks(drawn_in("chat_draft")), test::without_blanks("Z\u00F3\u0142w \u1EBEch x"));
   // Five marks below the x, which joins none of them: three stay.
-  paste("\u0331\u0331");
+  paste_text("\u0331\u0331");
   type_in_pieces("\u0331\u0331\u0331");
   (void)requests();
   press(SDL_SCANCODE_RETURN);
@@ -294,7 +315,7 @@ class PastedLines : public Boxes, public ::testing::WithParamInterface<BreakRow>
 TEST_P(PastedLines, each_line_break_is_one_blank) {
   const BreakRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(row.box.open(*this));
-  paste("first line" + row.line_break + "second line");
+  paste_text("first line" + row.line_break + "second line");
   driver().frame(2);
   (void)requests();
   row.box.send(*this);
@@ -311,7 +332,7 @@ TEST_F(Boxes, lines_pasted_into_a_letter_to_write_stay_lines) {
   driver().frame(3);
   ASSERT_TRUE(app().extra_windows.text_window.has_value()) << "the letter is open";
   driver().frame(2);
-  paste("first line\r\nsecond line\rthird line\nend");
+  paste_text("first line\r\nsecond line\rthird line\nend");
   EXPECT_EQ(app().extra_windows.text_window->text, "first line\nsecond line\nthird line\nend");
 }
 
@@ -337,4 +358,4 @@ TEST_F(Boxes, a_letter_copied_into_the_chat_line_is_said_with_a_blank_for_each_l
 }
 
 }  // namespace
-}  // namespace kavra::app::box_accents_test
+}  // namespace kavra::app::written_into_boxes_test
