@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
+
+#include "ui/box_input.hpp"
 
 namespace kavra::ui {
 
@@ -169,12 +172,15 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
   // handed over after it.
   set_modifiers(held_);
 
+  // The frame's typed text goes to the toolkit as one, in the form a box holds: a mark typed in one
+  // piece of it joins the letter of another.
+  std::string typed;
   for (const InputEvent& event : events) {
     if (const auto* text = std::get_if<TextInput>(&event)) {
       // Text kept for a field and handed over after a modifier that went to the toolkit at once acts
       // with the modifiers it was typed with: a field ignores text typed with Ctrl.
       set_modifiers(text->modifiers);
-      io.AddInputCharactersUTF8(text->text.c_str());
+      typed += text->text;
       continue;
     }
     const KeyInput& key = key_of(event);
@@ -210,6 +216,9 @@ void ToolkitKeyFeed::feed(ImGuiIO& io, std::span<const InputEvent> events) {
     went_down.reset(SDL_SCANCODE_TAB);
     std::erase_if(held_back_next_, [](const KeyInput& release) { return release.scancode == SDL_SCANCODE_TAB; });
   }
+  // The text of a frame is typed with one state of Ctrl and Alt (ToolkitKeyShare), which the keys after
+  // it keep: the toolkit reads the text with the modifiers as they stand now.
+  if (!typed.empty()) io.AddInputCharactersUTF8(typed_into_box(io, typed).c_str());
   std::swap(held_back_, held_back_next_);
 }
 

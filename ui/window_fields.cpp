@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/text.hpp"
+#include "ui/box_text.hpp"
 #include "ui/field_undo.hpp"
 #include "ui/imgui_renderer.hpp"
 #include "ui/insert_room.hpp"
@@ -211,7 +212,15 @@ struct LinesEdit {
 int hold_lines_edit(ImGuiInputTextCallbackData* data) {
   LinesEdit& edit = *static_cast<LinesEdit*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
-    return data->EventChar == '\n' || refuse_insertion(edit.room, data->EventChar) ? 1 : 0;
+    if (data->EventChar == '\n') {
+      // Ctrl+Enter types no line break; one that comes in with a paste is a blank, as in a box of one
+      // line, so that the pasted lines are not glued together.
+      const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+      if (enter) return 1;
+      data->EventChar = ' ';
+    }
+    return refuse_insertion(edit.room, data->EventChar) ? 1 : 0;
   }
   data->UserData = &edit.limits;
   const int held = hold_edit(data);
@@ -223,7 +232,7 @@ int hold_lines_edit(ImGuiInputTextCallbackData* data) {
 bool is_edited_lines_text(std::string_view text) {
   return std::ranges::none_of(text,
                               [](char c) { return c == '\r' || c == '\0' || static_cast<unsigned char>(c) >= 0xF0; }) &&
-         core::is_valid_utf8(text);
+         core::is_valid_utf8(text) && is_box_text(text);
 }
 
 }  // namespace
@@ -236,7 +245,9 @@ void boxed_text_field(const WidgetRect& rect, const WidgetId& id, std::string& t
   painter.AddRectFilled(min, max, imgui_color(kBoxFill), 4.0f);
   painter.AddRect(min, max, imgui_color(kBoxOutline), 4.0f, 0, 1.0f);
 
-  // A text the caller filled from elsewhere obeys the same limit and rule as typed text.
+  // A text the caller filled from elsewhere is held in the form the box draws, and obeys the same
+  // limit and rule as typed text.
+  if (!is_box_text(text)) text = box_text(text);
   if (rule) rule(text);
   text.resize(cut_at_char(text, max_bytes));
 
@@ -294,7 +305,7 @@ std::string edited_lines_text(std::string_view text) {
       i += 1;
     }
   }
-  return out;
+  return box_text(out);
 }
 
 float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_row) {

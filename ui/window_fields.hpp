@@ -33,7 +33,8 @@ using TextRule = std::function<void(std::string&)>;
 // 10 points inside it on the left and right, vertically centred, text at 13 points in 0xffe0e0e0
 // and `hint` in 0xff777777 while `text` is empty. `text` is edited in place and never grows past
 // `max_bytes` (an edit that would is cut back at a character boundary, so a pasted text never
-// makes a request that the wire refuses). A `rule` is applied to `text` as the caller hands it in
+// makes a request that the wire refuses). A text the caller hands in is held in the drawn form a box
+// holds (ui/box_text.hpp). A `rule` is applied to `text` as the caller hands it in
 // and to every edit as it is made, so the field shows what it holds in the frame of the edit, also
 // while it holds the keyboard. A text the caller changes while the field holds the keyboard shows
 // at once. Whenever the limit, the rule or the caller changes the text, the field's undo record
@@ -50,7 +51,9 @@ float boxed_lines_height(std::string_view text, std::size_t max_rows, float one_
 // `text` as boxed_lines_field shows and edits it, so that the box hides none of it: each line break
 // (CR LF, a lone CR, LF) one LF, since the toolkit draws a CR as nothing and would let keys act on
 // it unseen; a NUL, which would end the toolkit's copy, a byte that starts no character and a
-// character beyond U+FFFF, which the toolkit cannot hold, U+FFFD. A text in this form stays as it is.
+// character beyond U+FFFF, which the toolkit cannot hold, U+FFFD; and the whole in the drawn form a box
+// holds (ui/box_text.hpp: accents joined to their letters, a few marks at most on a letter), so the box
+// draws all of it. A text in this form stays as it is.
 std::string edited_lines_text(std::string_view text);
 
 // As boxed_text_field, with the same box, colours and undo record, for a text that may hold line
@@ -61,8 +64,8 @@ std::string edited_lines_text(std::string_view text);
 // field takes the caller's text whole, however long; `max_bytes` bounds what the player adds: a
 // character that would take the text past it is refused before it goes in (a paste keeps its start),
 // and a longer text the caller handed in can only shrink. Enter leaves the field as in a one-line
-// box; a line break is not typed or pasted in (the field keeps the line breaks its text came with
-// and takes out those the player deletes).
+// box; a line break is not typed in, and one pasted in is a blank, as in a one-line box (the field
+// keeps the line breaks its text came with and takes out those the player deletes).
 void boxed_lines_field(const WidgetRect& rect, const WidgetId& id, std::string& text, std::string_view hint,
                        std::size_t max_bytes);
 

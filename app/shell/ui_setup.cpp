@@ -185,6 +185,9 @@ UiInput::UiInput(const SharedUiContext& context, SDL_Window* window) {
   ImGui::SetCurrentContext(context->imgui);
   // Also connects the toolkit to the system clipboard.
   ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext());
+  // A paste reaches a box in the form it holds.
+  clipboard_ = std::make_unique<ui::BoxClipboard>();
+  clipboard_->install(ImGui::GetIO());
   // The adapter maps Tab and Escape too; the client's own windows decide what those keys do.
   ui::map_toolkit_keys(ImGui::GetIO());
   context_ = context;
@@ -192,7 +195,9 @@ UiInput::UiInput(const SharedUiContext& context, SDL_Window* window) {
 }
 
 UiInput::UiInput(UiInput&& other) noexcept
-    : context_(std::move(other.context_)), pixels_per_point_(other.pixels_per_point_) {
+    : context_(std::move(other.context_)),
+      clipboard_(std::move(other.clipboard_)),
+      pixels_per_point_(other.pixels_per_point_) {
   other.context_.reset();
 }
 
@@ -201,6 +206,7 @@ UiInput& UiInput::operator=(UiInput&& other) noexcept {
     shut_down();
     context_ = std::move(other.context_);
     other.context_.reset();
+    clipboard_ = std::move(other.clipboard_);
     pixels_per_point_ = other.pixels_per_point_;
   }
   return *this;
@@ -212,6 +218,7 @@ void UiInput::shut_down() {
   if (!context_) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(context_->imgui);
+  if (clipboard_) clipboard_->uninstall(ImGui::GetIO());
   ImGui_ImplSDL2_Shutdown();
   ImGui::SetCurrentContext(previous == context_->imgui ? context_->imgui : previous);
   context_.reset();

@@ -28,6 +28,7 @@
 #include "gpu/gpu.hpp"
 #include "render/atlas.hpp"
 #include "render/builtin_images.hpp"
+#include "ui/box_input.hpp"
 #include "ui/hud_state.hpp"
 #include "ui/icon_texture.hpp"
 #include "ui/imgui_renderer.hpp"
@@ -108,6 +109,8 @@ class UiInput {
  private:
   void shut_down();
   SharedUiContext context_;
+  // Between the toolkit's boxes and the system clipboard, where the adapter put it.
+  std::unique_ptr<ui::BoxClipboard> clipboard_;
   float pixels_per_point_ = 1.0f;
 };
 

@@ -379,11 +379,12 @@ std::vector<LinesCase> lines_cases() {
        {end, typed(" ok"), backspace, backspace, backspace, backspace, backspace},
        "Raid at ni\nBring potions"},
       {"undo_and_redo", two, {end, typed("X"), testing::k_undo, testing::k_redo}, "Raid at nineX\nBring potions"},
-      // A line break is not typed or pasted in: the field keeps the lines its message came with.
-      {"a_pasted_line_break_is_left_out",
+      // A line break is not typed in, and one pasted in is a blank: the field keeps the lines its
+      // message came with.
+      {"a_pasted_line_break_is_a_blank",
        two,
        {end, pasted("a\nb"), testing::k_undo, testing::k_redo},
-       "Raid at nineab\nBring potions"},
+       "Raid at ninea b\nBring potions"},
       {"ctrl_enter_types_no_line_break",
        two,
        {end, testing::ctrl(SDL_SCANCODE_RETURN), typed("X")},
