@@ -221,9 +221,8 @@ void paint_sign(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect) {
   }
 }
 
-// Adds a rectangle for the sign at each raster size of the atlas's families, after the toolkit's own.
+// Adds a rectangle for the sign at each raster size of the atlas's families.
 std::vector<SignRect> plan_signs(ImFontAtlas& atlas) {
-  ImFontAtlasBuildInit(&atlas);
   std::vector<SignRect> signs;
   for (const ImFontConfig& cfg : atlas.ConfigData) {
     if (cfg.MergeMode) continue;
@@ -325,7 +324,8 @@ bool build_program_atlas(ImFontAtlas* atlas) {
   std::vector<Loan> loans = plan_loans(*atlas, characters);
   for (Loan& loan : loans) atlas->ConfigData[loan.borrower].GlyphRanges = loan.asked.data();
   // The signs' rectangles are packed with the glyphs and taken out again once painted, so that a later
-  // build adds them anew.
+  // build adds them anew. The toolkit's own rectangles come first and stay.
+  ImFontAtlasBuildInit(atlas);
   const int custom_rects = atlas->CustomRects.Size;
   const std::vector<SignRect> signs = plan_signs(*atlas);
   const bool built = ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas);

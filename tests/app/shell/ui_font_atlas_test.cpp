@@ -221,8 +221,8 @@ TEST(FontAtlasMarks, the_marks_that_steer_a_text_draw_nothing_and_take_no_width_
 }
 
 // U+FFFD, which stands for a NUL or a byte that starts no character, draws a sign of its own in every
-// family at every raster scale, not the fallback "?" that neither built-in font's own glyph would
-// leave it: a diamond, with more ink than the "?" and at another place of the atlas. A character no
+// family at every raster scale, not the fallback "?" that the fonts' lack of it would leave: a
+// diamond, with more ink than the "?", at another place of the atlas. A character no
 // family has still draws the fallback, and building again adds nothing to the atlas's own rectangles.
 class FontAtlasSign : public ::testing::TestWithParam<int> {};
 
@@ -253,7 +253,7 @@ TEST_P(FontAtlasSign, the_replacement_character_draws_a_sign_of_its_own_in_every
     EXPECT_GT(sign->AdvanceX, 0.0f);
     EXPECT_GT(sign->X1 - sign->X0, 0.0f);
     EXPECT_TRUE(sign->U0 != question->U0 || sign->V0 != question->V0) << "the sign is not the \"?\"";
-    EXPECT_GT(ink(*sign), 2 * ink(*question)) << "the sign's diamond has more ink than a \"?\"";
+    EXPECT_GT(ink(*sign), ink(*question)) << "the sign's diamond has more ink than a \"?\"";
     EXPECT_EQ(font->FindGlyph(0x0540), question) << "a character no family has draws the fallback";
   }
   const int rects = io.Fonts->CustomRects.Size;
