@@ -158,7 +158,7 @@ void lend(const ImFontAtlas& atlas, const Loan& loan, ConfigCharacters& characte
   }
 }
 
-// [SECTION] The replacement sign
+// The replacement sign.
 //
 // U+FFFD stands for a character a text could not hold (a NUL, a byte that starts no character). Neither
 // built-in font has a glyph for it, and the toolkit would draw its fallback, a plain "?", like a typed
@@ -181,8 +181,8 @@ struct SignRect {
 
 int sign_side(float size) { return std::max(5, static_cast<int>(std::lround(size * k_sign_side))); }
 
-// The fraction of the point (u, v) of the square [-1, 1]² that the sign covers: in the diamond, and
-// not in the question mark's hook, stem or dot.
+// Whether the sign covers the point (u, v) of the square [-1, 1]²: in the diamond, and not in the
+// question mark's hook, stem or dot.
 bool sign_covers(float u, float v) {
   if (std::fabs(u) + std::fabs(v) > 0.98f) return false;
   constexpr float k_half_stroke = 0.09f;
@@ -266,8 +266,6 @@ ImFontGlyph sign_glyph(const ImFontAtlas& atlas, const ImFont& font, const SignR
   glyph.V1 = uv1.y;
   return glyph;
 }
-
-// [SECTION] Building
 
 // The first of `wanted` the family has, else none.
 ImWchar first_present(const ImFont& font, std::initializer_list<ImWchar> wanted) {
