@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -157,6 +158,115 @@ void lend(const ImFontAtlas& atlas, const Loan& loan, ConfigCharacters& characte
   }
 }
 
+// The replacement sign.
+//
+// U+FFFD stands for a character a text could not hold (a NUL, a byte that starts no character). Neither
+// built-in font has a glyph for it, and the toolkit would draw its fallback, a plain "?", like a typed
+// one. Every family gets a sign of its own instead: a diamond with a question mark cut out of it, a
+// little larger than a capital. Families of one raster size share one copy of its pixels.
+
+constexpr ImWchar k_replacement_char = 0xFFFD;
+// The sign's side and its margins on either side, in parts of the font's size.
+constexpr float k_sign_side = 0.72f;
+constexpr float k_sign_margin = 0.06f;
+// How far the diamond's lower corner goes below the baseline, in parts of the font's size.
+constexpr float k_sign_below_baseline = 0.08f;
+
+// The sign's square of pixels for each raster size, as the atlas packs it.
+struct SignRect {
+  float size = 0.0f;
+  int side = 0;
+  int rect = -1;  // the index of the atlas's custom rectangle
+};
+
+int sign_side(float size) { return std::max(5, static_cast<int>(std::lround(size * k_sign_side))); }
+
+// Whether the sign covers the point (u, v) of the square [-1, 1]²: in the diamond, and not in the
+// question mark's hook, stem or dot.
+bool sign_covers(float u, float v) {
+  if (std::fabs(u) + std::fabs(v) > 0.98f) return false;
+  constexpr float k_half_stroke = 0.09f;
+  // The hook: a circle's edge from its left point over the top and down its right side to its bottom.
+  constexpr float k_hook_y = -0.3f;
+  constexpr float k_hook_radius = 0.24f;
+  const float dy = v - k_hook_y;
+  const bool lower_left = u < 0.0f && dy > 0.0f;
+  if (!lower_left && std::fabs(std::hypot(u, dy) - k_hook_radius) <= k_half_stroke) return false;
+  // The stem under the hook, and the dot.
+  if (std::fabs(u) <= k_half_stroke && v >= k_hook_y + k_hook_radius && v <= 0.2f) return false;
+  if (std::hypot(u, v - 0.45f) <= 0.12f) return false;
+  return true;
+}
+
+// Paints the sign into the atlas's alpha pixels (or its colour pixels, white with that alpha) at the
+// rectangle, sampling each pixel 4 × 4 times for smooth edges.
+void paint_sign(ImFontAtlas& atlas, const ImFontAtlasCustomRect& rect) {
+  constexpr int k_samples = 4;
+  for (int y = 0; y < rect.Height; ++y) {
+    for (int x = 0; x < rect.Width; ++x) {
+      int covered = 0;
+      for (int sy = 0; sy < k_samples; ++sy) {
+        for (int sx = 0; sx < k_samples; ++sx) {
+          const float u = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / k_samples) / rect.Width * 2 - 1;
+          const float v = (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / k_samples) / rect.Height * 2 - 1;
+          covered += sign_covers(u, v) ? 1 : 0;
+        }
+      }
+      const auto alpha = static_cast<unsigned char>(covered * 255 / (k_samples * k_samples));
+      const std::size_t at = static_cast<std::size_t>(rect.Y + y) * static_cast<std::size_t>(atlas.TexWidth) +
+                             static_cast<std::size_t>(rect.X + x);
+      if (atlas.TexPixelsAlpha8 != nullptr) atlas.TexPixelsAlpha8[at] = alpha;
+      if (atlas.TexPixelsRGBA32 != nullptr) atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, alpha);
+    }
+  }
+}
+
+// Adds a rectangle for the sign at each raster size of the atlas's families.
+std::vector<SignRect> plan_signs(ImFontAtlas& atlas) {
+  std::vector<SignRect> signs;
+  for (const ImFontConfig& cfg : atlas.ConfigData) {
+    if (cfg.MergeMode) continue;
+    if (std::ranges::any_of(signs, [&](const SignRect& s) { return s.size == cfg.SizePixels; })) continue;
+    const int side = sign_side(cfg.SizePixels);
+    signs.push_back(SignRect{cfg.SizePixels, side, atlas.AddCustomRectRegular(side, side)});
+  }
+  return signs;
+}
+
+// The sign's glyph in `font`, its pixels at `sign`. A font whose characters all take one advance (the
+// toolkit's own) keeps it for the sign too, the sign shrunk to fit where it is wider.
+ImFontGlyph sign_glyph(const ImFontAtlas& atlas, const ImFont& font, const SignRect& sign) {
+  const ImFontAtlasCustomRect& rect = atlas.CustomRects[sign.rect];
+  ImVec2 uv0;
+  ImVec2 uv1;
+  atlas.CalcCustomRectUV(&rect, &uv0, &uv1);
+  const float size = font.FontSize;
+  float side = static_cast<float>(sign.side);
+  const float margin = std::round(size * k_sign_margin);
+  float advance = side + 2 * margin;
+  const ImFontGlyph* narrow = font.FindGlyphNoFallback('i');
+  const ImFontGlyph* wide = font.FindGlyphNoFallback('M');
+  if (narrow != nullptr && wide != nullptr && narrow->AdvanceX == wide->AdvanceX) {
+    advance = narrow->AdvanceX;
+    side = std::min(side, std::max(advance - 1, 1.0f));
+  }
+  const float baseline = std::floor(font.Ascent + 0.5f);
+  const float centre_y = baseline + std::round(size * k_sign_below_baseline) - static_cast<float>(sign.side) / 2;
+  ImFontGlyph glyph{};
+  glyph.Codepoint = k_replacement_char;
+  glyph.Visible = 1;
+  glyph.AdvanceX = advance;
+  glyph.X0 = std::round((advance - side) / 2);
+  glyph.X1 = glyph.X0 + side;
+  glyph.Y0 = std::round(centre_y - side / 2);
+  glyph.Y1 = glyph.Y0 + side;
+  glyph.U0 = uv0.x;
+  glyph.V0 = uv0.y;
+  glyph.U1 = uv1.x;
+  glyph.V1 = uv1.y;
+  return glyph;
+}
+
 // The first of `wanted` the family has, else none.
 ImWchar first_present(const ImFont& font, std::initializer_list<ImWchar> wanted) {
   for (const ImWchar c : wanted) {
@@ -167,7 +277,7 @@ ImWchar first_present(const ImFont& font, std::initializer_list<ImWchar> wanted)
 
 // Puts the given glyphs into the family (in place of any it has for the same character) and makes
 // its look-ups again, with its fallback, ellipsis and dot characters chosen from the glyphs it now has.
-void give(ImFont& font, const std::vector<ImFontGlyph>& glyphs) {
+void give(ImFont& font, const std::vector<ImFontGlyph>& glyphs, const std::optional<ImFontGlyph>& sign) {
   // The toolkit keeps the tab's glyph last and adds it again when the look-ups are made.
   if (!font.Glyphs.empty() && font.Glyphs.back().Codepoint == '\t') font.Glyphs.pop_back();
   std::vector<int> index(k_characters, -1);
@@ -195,15 +305,34 @@ void give(ImFont& font, const std::vector<ImFontGlyph>& glyphs) {
     font.FallbackChar = first_present(font, {ImWchar(0xFFFD), ImWchar('?'), ImWchar(' ')});
     font.BuildLookupTable();
   }
+  // The sign comes after the fallback is chosen: a character the family lacks still draws its
+  // fallback, and U+FFFD draws the sign.
+  if (!sign) return;
+  if (!font.Glyphs.empty() && font.Glyphs.back().Codepoint == '\t') font.Glyphs.pop_back();
+  if (const int at = index[sign->Codepoint]; at >= 0) {
+    font.Glyphs[at] = *sign;
+  } else {
+    font.Glyphs.push_back(*sign);
+  }
+  font.BuildLookupTable();
 }
 
 bool build_program_atlas(ImFontAtlas* atlas) {
   ConfigCharacters characters(*atlas);
   std::vector<Loan> loans = plan_loans(*atlas, characters);
   for (Loan& loan : loans) atlas->ConfigData[loan.borrower].GlyphRanges = loan.asked.data();
+  // The signs' rectangles are packed with the glyphs and taken out again once painted, so that a later
+  // build adds them anew. The toolkit's own rectangles come first and stay.
+  ImFontAtlasBuildInit(atlas);
+  const int custom_rects = atlas->CustomRects.Size;
+  const std::vector<SignRect> signs = plan_signs(*atlas);
   const bool built = ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas);
   for (const Loan& loan : loans) atlas->ConfigData[loan.borrower].GlyphRanges = loan.ranges;
-  if (!built) return false;
+  if (!built) {
+    atlas->CustomRects.resize(custom_rects);
+    return false;
+  }
+  for (const SignRect& sign : signs) paint_sign(*atlas, atlas->CustomRects[sign.rect]);
 
   GivenGlyphs given;
   for (const Loan& loan : loans) lend(*atlas, loan, characters, given);
@@ -216,8 +345,12 @@ bool build_program_atlas(ImFontAtlas* atlas) {
         glyphs.push_back(nothing);
       }
     }
-    give(*font, glyphs);
+    std::optional<ImFontGlyph> sign;
+    const auto same_size = std::ranges::find_if(signs, [&](const SignRect& s) { return s.size == font->FontSize; });
+    if (same_size != signs.end()) sign = sign_glyph(*atlas, *font, *same_size);
+    give(*font, glyphs, sign);
   }
+  atlas->CustomRects.resize(custom_rects);
   return true;
 }
 

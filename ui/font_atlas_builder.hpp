@@ -8,6 +8,9 @@
 // - Characters that only steer a text's direction, joining or breaking have, in every family, a
 //   glyph that draws nothing and takes no width: every text call and every width the toolkit
 //   measures passes over them, while the texts themselves keep them.
+// - U+FFFD, which stands for what a text could not hold (a NUL, a byte that starts no character), has
+//   a sign of its own in every family, a diamond with a question mark cut out of it, never drawn like
+//   a typed "?". A character a family lacks still draws the family's fallback.
 
 #include <imgui.h>
 

@@ -21,6 +21,7 @@
 #include "ui/kept_keys.hpp"
 #include "ui/layout_ops.hpp"
 #include "ui/shown_text.hpp"
+#include "ui/window_fields.hpp"
 #include "ui/window_room.hpp"
 
 namespace kavra::app {
@@ -31,6 +32,7 @@ constexpr float k_min_width = 320.0f;
 constexpr float k_icon_side = 32.0f;
 constexpr float k_box_max_height = 260.0f;
 constexpr int k_box_rows = 10;
+constexpr std::string_view k_replacement = "\uFFFD";
 
 std::string author_line(std::string_view writer, std::string_view date) {
   // A name and a date each take a row of the header; the server may send longer ones.
@@ -44,8 +46,9 @@ std::string author_line(std::string_view writer, std::string_view date) {
 }
 
 // While the read-only box is drawn, the toolkit's copy of a selection in it puts the letter's own
-// text on the clipboard: the part of it that the selected rows show, with the blanks where the rows
-// break and without the line feeds the wrap put in.
+// text on the clipboard: the bytes of it that the selected characters show, with the blanks where the
+// rows break and without the line feeds the wrap put in. A NUL, which would end the clipboard's
+// text, is copied as the U+FFFD the box shows for it.
 struct LetterCopy {
   const BoxRows* rows = nullptr;
   std::string_view text;
@@ -58,14 +61,23 @@ void copy_letter_text(void* user, const char*) {
   const auto& copy = *static_cast<const LetterCopy*>(user);
   // As the toolkit copies: the selection, or the whole text when nothing is selected.
   std::size_t first = 0;
-  std::size_t last = copy.rows->starts.size();
+  std::size_t last = copy.rows->drawn_at.size();
   if (const ImGuiInputTextState* state = ImGui::GetInputTextState(copy.box);
       state != nullptr && state->HasSelection()) {
     first = static_cast<std::size_t>(std::min(state->Stb.select_start, state->Stb.select_end));
     last = static_cast<std::size_t>(std::max(state->Stb.select_start, state->Stb.select_end));
   }
-  const std::string part(box_rows_source(*copy.rows, copy.text, first, last));
-  if (copy.set_clipboard != nullptr) copy.set_clipboard(copy.clipboard, part.c_str());
+  const std::string part = box_rows_source(*copy.rows, copy.text, first, last);
+  std::string copied;
+  copied.reserve(part.size());
+  for (const char c : part) {
+    if (c == '\0') {
+      copied += k_replacement;
+    } else {
+      copied += c;
+    }
+  }
+  if (copy.set_clipboard != nullptr) copy.set_clipboard(copy.clipboard, copied.c_str());
 }
 
 void icon_space(const std::optional<ui::IconTexture>& icon) {
@@ -89,6 +101,10 @@ TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id,
   } else {
     state.header = author.empty() ? "You read the following." : author;
   }
+  // A text to write is edited in the form its box shows whole (ui/window_fields.hpp): every line break
+  // a line feed, a NUL and a byte that starts no character U+FFFD. The toolkit's box would end the text
+  // at a NUL, and OK would send only what comes before it.
+  if (writable) text = ui::edited_lines_text(text);
   state.initial_text = text;
   state.text = std::move(text);
   state.window_id = window_id;

@@ -35,7 +35,7 @@ struct WrappedTextCopy {
 struct TextWindowState {
   std::string header;        // the line or lines above the text
   std::string text;          // what is shown; for a writable item the text being edited
-  std::string initial_text;  // the text as the server sent it
+  std::string initial_text;  // the text as the window opened with it
   std::uint32_t window_id = 0;
   std::uint16_t item_id = 0;
   std::uint16_t max_length = 0;
@@ -59,7 +59,8 @@ inline constexpr const char* k_edit_text_window_name = "Edit Text###text_window"
 inline constexpr const char* k_show_text_window_name = "Show Text###text_window";
 
 // A new window for the server's request: the header names the writer and date when given and says
-// whether the text can be changed, is empty, or is to be read.
+// whether the text can be changed, is empty, or is to be read. A text to write is kept in the form its
+// box shows whole (ui::edited_lines_text): OK sends what the box shows.
 TextWindowState open_text_window(std::uint32_t window_id, std::uint16_t item_id, std::uint16_t max_length,
                                  bool writable, std::string text, std::string_view writer, std::string_view date);
 

@@ -1,8 +1,10 @@
 #pragma once
 // A text wrapped to a width and painted line by line into a draw list, left-aligned or centred
 // on each line, in the proportional UI font; the height such a text takes; and the text with line
-// feeds where it breaks. The cyclopedia's cards and quest pages lay out their wrapped texts with it,
-// the text window's read-only box shows its text broken so. UI thread, inside the toolkit's frame.
+// feeds where it breaks. Each works on the text's drawn form cut to what one text call may draw
+// (ui/shown_text.hpp): accents joined to their letters, a few marks at most on one letter. The
+// cyclopedia's cards and quest pages lay out their wrapped texts with it, the text window's
+// read-only box shows its text broken so. UI thread, inside the toolkit's frame.
 
 #include <imgui.h>
 
@@ -29,17 +31,21 @@ std::string wrapped_lines(std::string_view text, float width, float size);
 
 // A text as a read-only box shows it: its drawn form (ui/glyph_text.hpp) broken between words at a
 // width as wrapped_lines breaks it, each of its line breaks (a line feed, CR LF, a lone CR) a line
-// feed, and where each character the box holds comes from in the text.
+// feed and each byte that starts no character U+FFFD, as a box that edits a text shows them; and
+// which of its characters shows each byte of the text.
 struct BoxRows {
   std::string lines;  // what the box holds
-  // For each character of `lines` as the toolkit counts them, the byte of the text it starts at; after
-  // the last, the text's size. A line feed the wrap put in starts where the text after its row does.
-  std::vector<std::uint32_t> starts;
+  // For each character of `lines` as the toolkit counts them, the byte of the drawn form where the
+  // part it shows starts; after the last, the drawn form's size. A line feed shows the blanks a wrap
+  // leaves out at its row's end, or the line break and the blanks before it.
+  std::vector<std::uint32_t> drawn_at;
+  // For each byte of the text, the byte of the drawn form where the character that shows it starts.
+  std::vector<std::uint32_t> owner;
 };
 BoxRows box_rows(std::string_view text, float width, float size);
 
-// The part of `text` that the characters from `first` to before `last` of its box rows show: what a
-// player who selects them in the box copies.
-std::string_view box_rows_source(const BoxRows& rows, std::string_view text, std::size_t first, std::size_t last);
+// What a player who selects the characters from `first` to before `last` of the box rows of `text`
+// copies: the text's own bytes that those characters show, in the text's order.
+std::string box_rows_source(const BoxRows& rows, std::string_view text, std::size_t first, std::size_t last);
 
 }  // namespace kavra::app

@@ -1,7 +1,8 @@
 // The toolkit's font atlas as the program builds it: at every raster scale a screen and an interface
 // size give, under the largest texture of a device, it stays within that texture and every family
 // keeps its glyphs; the families that draw Lato share one copy of its glyphs, each drawing the same
-// pixels as a copy of its own; and the marks that only steer a text draw nothing in any family.
+// pixels as a copy of its own; the marks that only steer a text draw nothing in any family; and U+FFFD
+// draws a sign of its own in every family.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -218,6 +219,51 @@ TEST(FontAtlasMarks, the_marks_that_steer_a_text_draw_nothing_and_take_no_width_
     EXPECT_EQ(font->FindGlyph(0x0540), font->FindGlyph('?')) << font->GetDebugName();
   }
 }
+
+// U+FFFD, which stands for a NUL or a byte that starts no character, draws a sign of its own in every
+// family at every raster scale, not the fallback "?" that the fonts' lack of it would leave: a
+// diamond, with more ink than the "?", at another place of the atlas. A character no
+// family has still draws the fallback, and building again adds nothing to the atlas's own rectangles.
+class FontAtlasSign : public ::testing::TestWithParam<int> {};
+
+TEST_P(FontAtlasSign, the_replacement_character_draws_a_sign_of_its_own_in_every_family) {
+  const SharedUiContext context = make_ui_context();
+  ImGuiIO& io = ImGui::GetIO();
+  UiZoom zoom;
+  zoom.set_zoom_if_changed(static_cast<float>(GetParam()));
+  apply_zoom(zoom, io);
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  const auto ink = [&](const ImFontGlyph& glyph) {
+    int sum = 0;
+    for (const unsigned char alpha : coverage(glyph, pixels, width, height)) sum += alpha;
+    return sum;
+  };
+  const UiFonts& fonts = context->fonts;
+  for (const ImFont* font : {fonts.proportional, fonts.body, fonts.display, fonts.monospace}) {
+    SCOPED_TRACE(font->GetDebugName());
+    const ImFontGlyph* sign = font->FindGlyphNoFallback(0xFFFD);
+    ASSERT_NE(sign, nullptr);
+    const ImFontGlyph* question = font->FindGlyphNoFallback('?');
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(sign->Visible);
+    EXPECT_GT(sign->AdvanceX, 0.0f);
+    EXPECT_GT(sign->X1 - sign->X0, 0.0f);
+    EXPECT_TRUE(sign->U0 != question->U0 || sign->V0 != question->V0) << "the sign is not the \"?\"";
+    EXPECT_GT(ink(*sign), ink(*question)) << "the sign's diamond has more ink than a \"?\"";
+    EXPECT_EQ(font->FindGlyph(0x0540), question) << "a character no family has draws the fallback";
+  }
+  const int rects = io.Fonts->CustomRects.Size;
+  io.Fonts->ClearTexData();
+  ASSERT_TRUE(io.Fonts->Build());
+  EXPECT_EQ(io.Fonts->CustomRects.Size, rects);
+  EXPECT_NE(fonts.proportional->FindGlyphNoFallback(0xFFFD), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(RasterScales, FontAtlasSign, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace kavra::app::font_atlas_test
