@@ -173,7 +173,7 @@ const char* drawn_window_name(const char* name) {
   const std::string_view whole(name);
   const std::size_t id = whole.find("###");
   if (id == std::string_view::npos) return name;
-  const std::string_view title = whole.substr(0, std::min(whole.find("##"), id));
+  const std::string_view title = whole.substr(0, whole.find("##"));
   if (drawn_as_is(title) && core::cut_to_chars(title, kTitleChars).size() == title.size()) return name;
   thread_local std::string drawn;
   assign_shown_text(drawn, title, kTitleChars);

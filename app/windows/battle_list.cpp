@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -304,16 +305,17 @@ std::string shortened_name(std::string_view name, float max_width,
   // The name's drawn form, read no further than a name shows or than the first character that no
   // longer fits: a server's name of thousands of characters is measured a few characters at a time.
   std::string drawn;
-  std::vector<std::size_t> ends;  // where each character read ends in `drawn`
+  std::array<std::size_t, ui::kNameChars> ends{};  // where each character read ends in `drawn`
+  std::size_t count = 0;
   bool whole = true;
   ui::DrawnChars chars(name);
   while (chars.next()) {
-    if (ends.size() == ui::kNameChars) {
+    if (count == ends.size()) {
       whole = false;
       break;
     }
     drawn += chars.utf8();
-    ends.push_back(drawn.size());
+    ends[count++] = drawn.size();
     if (width_of(drawn) > max_width) {
       whole = false;
       break;
@@ -321,7 +323,7 @@ std::string shortened_name(std::string_view name, float max_width,
   }
   if (whole) return drawn;
   // The longest start of fewer characters that fits with "..." after it.
-  for (std::size_t keep = ends.size() - 1; keep > 0; --keep) {
+  for (std::size_t keep = count - 1; keep > 0; --keep) {
     std::string candidate = drawn.substr(0, ends[keep - 1]);
     candidate += "...";
     if (width_of(candidate) <= max_width) return candidate;

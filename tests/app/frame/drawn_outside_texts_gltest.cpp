@@ -91,6 +91,20 @@ class DrawnOutsideTexts : public testing::SaidLinesFixture {
     driver().frame(2);
   }
 
+  // An NPC of that name beside the player, whose window the player has opened.
+  void open_npc_window(const std::string& name) {
+    net::CreatureInfo npc;
+    npc.id = k_creature_id;
+    npc.name = name;
+    npc.position = app().frame.player.position;
+    npc.position.x += 1;
+    npc.health = 100;
+    app().world_map.creatures.insert_or_assign(npc.id, npc);
+    app().interaction.creature_order.push_back(npc.id);
+    windows::open_npc_window(app().interaction.npc_windows, name);
+    driver().frame(2);
+  }
+
   ImGuiWindow* npc_window(std::string_view name) {
     ImGui::SetCurrentContext(app().ui_context->imgui);
     return ImGui::FindWindowByName(windows::npc_window_title(name).c_str());
@@ -128,15 +142,14 @@ std::vector<Place> places() {
        {""}},
       {"guild_message_of_the_day",
        [](DrawnOutsideTexts& t, const std::string& motd) {
-         t.guild_info(motd);
+         // Words before the text: the read-back leaves out a row's first glyph, which its clip cuts.
+         t.guild_info("Motd: " + motd);
          t.driver().click("Guild");
        },
        "guild_window",
        {""}},
       {"npc_window_title",
-       [](DrawnOutsideTexts& t, const std::string& name) {
-         windows::open_npc_window(t.app().interaction.npc_windows, name);
-       },
+       [](DrawnOutsideTexts& t, const std::string& name) { t.open_npc_window(name); },
        "###npc_window_",
        {""}},
       {"vip_menu", [](DrawnOutsideTexts& t, const std::string& name) { t.open_vip_menu(name); }, "##Popup",
@@ -211,8 +224,7 @@ TEST_F(DrawnOutsideTexts, a_message_of_the_day_with_separate_accents_has_the_row
 // Lena's window: a double-click on its title does not fold it, and a line typed into it after the
 // double-click is there after a second one.
 TEST_F(DrawnOutsideTexts, the_npc_window_does_not_fold_and_keeps_its_typed_line) {
-  windows::open_npc_window(app().interaction.npc_windows, "Lena");
-  driver().frame(3);
+  open_npc_window("Lena");
   const auto double_click_title = [&] {
     const ImGuiWindow* window = npc_window("Lena");
     ASSERT_NE(window, nullptr);
