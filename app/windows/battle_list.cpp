@@ -11,10 +11,10 @@
 #include "app/windows/menu_place.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "app/windows/side_panel_window.hpp"
+#include "ui/glyph_text.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
-#include "ui/glyph_text.hpp"
 #include "ui/shown_text.hpp"
 
 namespace kavra::app {

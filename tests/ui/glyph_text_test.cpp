@@ -40,14 +40,24 @@ TEST(DrawnAsIs, AgreesWithTheDrawnFormOnBrokenBytes) {
       {"two_byte_letters", "\xC3\xA9t\xC3\xA9", true},
       {"a_mark", "a" + marks(1), false},
       {"stray_continuation_then_marks", "\x80" + marks(3000), false},
-      {"stray_continuation_then_a_letter_and_marks", "\x80" "a" + marks(5), false},
+      {"stray_continuation_then_a_letter_and_marks",
+       "\x80"
+       "a" +
+           marks(5),
+       false},
       {"two_stray_continuations_then_marks", "\xBF\x80" + marks(4), false},
       {"lead_byte_without_its_continuation_then_marks", "x\xC3" + std::string("y") + marks(4), false},
       {"overlong_lead_then_marks", "\xC1\x81" + marks(4), false},
-      {"stray_continuation_alone", "ab\x80" "cd", true},
+      {"stray_continuation_alone",
+       "ab\x80"
+       "cd",
+       true},
       {"lead_byte_at_the_end", "ab\xC3", true},
       {"nul", std::string("a\0b", 3), false},
-      {"stray_continuation_then_an_unseen_mark", "\x80" "a\u200Bb", false},
+      {"stray_continuation_then_an_unseen_mark",
+       "\x80"
+       "a\u200Bb",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

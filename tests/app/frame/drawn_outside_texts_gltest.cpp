@@ -20,6 +20,7 @@
 #include "app/cyclopedia/guild_window.hpp"
 #include "app/windows/npc_shop_state.hpp"
 #include "core/log.hpp"
+#include "core/text.hpp"
 #include "net/events.hpp"
 #include "tests/app/cyclopedia/guild_fixtures.hpp"
 #include "tests/app/frame/said_lines_fixture.hpp"
@@ -56,6 +57,13 @@ const OutsideText k_texts[] = {
     {"separate_accents", "E\u0302\u0301ch A\u0301nna", "\u1EBEch\u00C1nna"},
 };
 
+// The lines for a failure's message, each cut to its start: a raw line may hold thousands of accents.
+std::string printed(const std::vector<std::string>& lines) {
+  std::vector<std::string> starts;
+  for (const std::string& line : lines) starts.emplace_back(core::cut_to_chars(line, 40));
+  return ::testing::PrintToString(starts);
+}
+
 // A fourth accent on one letter is never drawn.
 constexpr std::string_view k_too_many_marks = "\u0301\u0301\u0301";
 
@@ -79,7 +87,6 @@ class DrawnOutsideTexts : public testing::SaidLinesFixture {
   }
 
   std::vector<std::string> all_lines() { return lines_in(""); }
-
 
   // A VIP of that name, online, in the open VIP window; its menu opened with the right button.
   void open_vip_menu(const std::string& name) {
@@ -152,7 +159,9 @@ std::vector<Place> places() {
        [](DrawnOutsideTexts& t, const std::string& name) { t.open_npc_window(name); },
        "###npc_window_",
        {""}},
-      {"vip_menu", [](DrawnOutsideTexts& t, const std::string& name) { t.open_vip_menu(name); }, "##Popup",
+      {"vip_menu",
+       [](DrawnOutsideTexts& t, const std::string& name) { t.open_vip_menu(name); },
+       "##Popup",
        {"Edit", "Remove", "Messageto"}},
       {"vip_edit_title",
        [](DrawnOutsideTexts& t, const std::string& name) {
@@ -183,7 +192,7 @@ TEST_P(EveryPlace, draws_the_drawn_form_of_the_servers_text) {
   for (const std::string& before : c.place.before) {
     const std::string wanted = before + c.text.reads;
     EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return line.contains(wanted); }))
-        << "no line reads " << wanted << " among " << ::testing::PrintToString(lines);
+        << "no line reads " << wanted << " among " << printed(lines);
   }
   const std::vector<std::string> everywhere = all_lines();
   EXPECT_FALSE(std::ranges::any_of(everywhere, [](const std::string& line) { return line.contains(k_too_many_marks); }))
@@ -196,17 +205,15 @@ INSTANTIATE_TEST_SUITE_P(DrawnOutsideTexts, EveryPlace, ::testing::ValuesIn(case
                            return std::string(info.param.place.name) + "_" + info.param.text.name;
                          });
 
-// A member's message of the day in Vietnamese and other writing with separate accents, long enough to
-// wrap: its rows are those of the same words precomposed, row for row.
-TEST_F(DrawnOutsideTexts, a_message_of_the_day_with_separate_accents_has_the_rows_of_its_precomposed_words) {
+// A member's message of the day of narrow letters with two separate accents each, long enough to wrap:
+// its rows are those of the same letters precomposed, row for row, with no accent at a row's start.
+TEST_F(DrawnOutsideTexts, a_message_of_the_day_with_separate_accents_has_the_rows_of_its_precomposed_letters) {
   std::string separate;
   std::string precomposed;
-  for (int i = 0; i < 12; ++i) {
-    separate += "Zo\u0301\u0142w A\u0301nna E\u0302\u0301ch O\u0308l a\u0302\u0323t ";
-    precomposed += "Z\u00F3\u0142w \u00C1nna \u1EBEch \u00D6l \u1EADt ";
+  for (int i = 0; i < 700; ++i) {
+    separate += "i\u0308\u0301";
+    precomposed += "\u1E2F";
   }
-  separate += "end";
-  precomposed += "end";
   const auto rows_of = [&](const std::string& motd) {
     guild_info(motd);
     draw_frames();
@@ -215,10 +222,10 @@ TEST_F(DrawnOutsideTexts, a_message_of_the_day_with_separate_accents_has_the_row
   driver().click("Guild");
   driver().frame(2);
   const std::vector<std::string> precomposed_rows = rows_of(precomposed);
-  ASSERT_TRUE(std::ranges::any_of(precomposed_rows, [](const std::string& row) {
-    return row.starts_with("Z\u00F3\u0142w\u00C1nna");
-  })) << ::testing::PrintToString(precomposed_rows);
-  EXPECT_EQ(rows_of(separate), precomposed_rows);
+  const auto letters = [](const std::string& row) { return row.contains("\u1E2F\u1E2F\u1E2F"); };
+  ASSERT_GE(std::ranges::count_if(precomposed_rows, letters), 2) << "the message wraps";
+  const std::vector<std::string> separate_rows = rows_of(separate);
+  EXPECT_TRUE(separate_rows == precomposed_rows) << "the rows differ";
 }
 
 // Lena's window: a double-click on its title does not fold it, and a line typed into it after the
@@ -250,7 +257,7 @@ TEST_F(DrawnOutsideTexts, the_npc_window_does_not_fold_and_keeps_its_typed_line)
   draw_frames();
   const std::vector<std::string> lines = lines_in("###npc_window_");
   EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.contains("xyz"); }))
-      << "the typed line is not drawn among " << ::testing::PrintToString(lines);
+      << "the typed line is not drawn among " << printed(lines);
 }
 
 }  // namespace
