@@ -77,8 +77,11 @@ bool drawn_as_is(std::string_view text) {
       ++at;
       continue;
     }
-    // A lead byte below 0xCC starts a character below U+0300: none of them changes when drawn.
-    if (byte < 0xCC && at + 1 < text.size()) {
+    // A lead byte from 0xC2 to 0xCB and the continuation byte after it are a character below U+0300:
+    // none of them changes when drawn. Any other byte (a stray continuation byte, a lead byte without
+    // its continuation) is read as the toolkit reads it, so that the steps stay on its characters.
+    if (byte >= 0xC2 && byte < 0xCC && at + 1 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
       at += 2;
       continue;
     }

@@ -169,6 +169,19 @@ std::string_view wrapped_rows_text(const ImFont& font, float size, std::string_v
 
 std::string_view shown_name(std::string_view name) { return drawn_chars(name, kNameChars); }
 
+const char* drawn_window_name(const char* name) {
+  const std::string_view whole(name);
+  const std::size_t id = whole.find("###");
+  if (id == std::string_view::npos) return name;
+  const std::string_view title = whole.substr(0, whole.find("##"));
+  if (drawn_as_is(title) && core::cut_to_chars(title, kTitleChars).size() == title.size()) return name;
+  thread_local std::string drawn;
+  assign_shown_text(drawn, title, kTitleChars);
+  drawn += whole.substr(id);
+  drawn += '\0';
+  return frame_texts().keep(drawn).data();
+}
+
 int drop_overflowing_draw_lists() {
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (context == nullptr) return 0;

@@ -20,6 +20,7 @@
 //   drawn_chars         the start of a text, a number of characters of its drawn form
 //   drawable_text       the start of a text that one text call may draw
 //   wrapped_rows_text   the start of a text that fills a number of wrapped rows
+//   drawn_window_name   a window's name with its title in its drawn form, for the toolkit's Begin
 //   drop_overflowing_draw_lists   the last resort before the toolkit's frame ends
 //
 // The functions that return a view return one into the caller's text where its drawn form is the
@@ -41,6 +42,9 @@ inline constexpr std::size_t kMaxDrawnChars = 4096;
 
 // Names are a few words; a longer one is a server's mistake or mischief and shows its start.
 inline constexpr std::size_t kNameChars = 64;
+
+// A window's title holds a name and a few words around it ("Edit " and a VIP's name).
+inline constexpr std::size_t kTitleChars = kNameChars + 32;
 
 // What ends a text that was cut.
 inline constexpr std::string_view kCutMark = "\u2026";
@@ -71,6 +75,13 @@ std::string_view wrapped_rows_text(const ImFont& font, float size, std::string_v
 
 // A name as it is shown: the first kNameChars characters of its drawn form.
 std::string_view shown_name(std::string_view name);
+
+// A window's name as the toolkit's Begin takes it, "<title>###<id>": the title (what the toolkit shows,
+// up to the first "##") as shown_text shows it at kTitleChars, and the id part from "###" on as it
+// is, so that the window keeps its id. A name without "###" is returned as it is: its id is the whole
+// name, and such names are the program's own words. The name itself where its title is its drawn
+// form, else a NUL-terminated copy kept as the views above are.
+const char* drawn_window_name(const char* name);
 
 // The last resort, between the end of the toolkit's frame and its render: a draw list whose vertex
 // count has run past the 16-bit range (a text that no place cut) would make the toolkit abort. Such

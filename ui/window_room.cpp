@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/layout_ops.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::ui {
 
@@ -259,7 +260,9 @@ bool begin_window(const char* name, bool* open, ImGuiWindowFlags flags) {
       keep_new_in_room(*g_places, ImHashStr(name));
     }
   }
-  return ImGui::Begin(name, open, flags);
+  // No window folds: a double-click on a title bar is not the player's way to hide a window, and a
+  // folded window drops what is typed into its fields.
+  return ImGui::Begin(drawn_window_name(name), open, flags | ImGuiWindowFlags_NoCollapse);
 }
 
 }  // namespace kavra::ui

@@ -119,7 +119,8 @@ Vec2f size_in_room(Vec2f own_size, Vec2f room_size);
 
 // ImGui::Begin for an ordinary window, after the rule has put the window's next place and size
 // constraints in the room (over what the caller asked for with SetNextWindowPos, SetNextWindowSize
-// and SetNextWindowSizeConstraints).
+// and SetNextWindowSizeConstraints). The title is drawn in its drawn form (drawn_window_name), and the
+// window never folds.
 bool begin_window(const char* name, bool* open = nullptr, ImGuiWindowFlags flags = 0);
 
 }  // namespace kavra::ui

@@ -15,6 +15,7 @@
 #include "core/text.hpp"
 #include "net/encode.hpp"
 #include "ui/short_text.hpp"
+#include "ui/shown_text.hpp"
 #include "ui/window_fields.hpp"
 
 namespace kavra::app {
@@ -43,10 +44,12 @@ bool is_armed_for(const GuildWindowState& state, std::string_view name) {
   return armed != nullptr && armed->member_name == name;
 }
 
-// A member's view of the message of the day: wrapped at `width`, each of its line breaks starting a
-// row, at most k_motd_rows rows; when the message has more, the last row shown ends in an ellipsis.
+// A member's view of the message of the day: its drawn form wrapped at `width`, each of its line
+// breaks starting a row, at most k_motd_rows rows; when the message has more, the last row shown ends
+// in an ellipsis. The rows are those of the drawn form, so that accents stay on their letters and a
+// letter with separate accents takes the room of its precomposed one.
 std::vector<std::string> motd_rows(std::string_view motd, float width) {
-  const std::string wrapped = wrapped_lines(motd, width, k_motd_size);
+  const std::string wrapped = wrapped_lines(ui::drawable_text(motd), width, k_motd_size);
   std::vector<std::string> rows;
   std::string_view rest = wrapped;
   while (rows.size() < k_motd_rows) {

@@ -6,6 +6,7 @@
 
 #include "app/frame/map_picking.hpp"
 #include "app/shell/app_state.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -31,17 +32,21 @@ std::optional<ContextMenuEntry> party_entry(std::uint8_t own, std::uint8_t their
   const std::uint32_t id = creature.id;
   if (is_one_of(own, {4, 6, 8, 10})) {
     if (is_one_of(theirs, {3, 5, 7, 9}))
-      return ContextMenuEntry{fmt::format("Pass Leadership to {}", creature.name), ca::PassLeadership{id}};
+      return ContextMenuEntry{fmt::format("Pass Leadership to {}", ui::shown_name(creature.name)),
+                              ca::PassLeadership{id}};
     if (theirs == 2)
-      return ContextMenuEntry{fmt::format("Revoke {}'s Invitation", creature.name), ca::RevokeInvitation{id}};
+      return ContextMenuEntry{fmt::format("Revoke {}'s Invitation", ui::shown_name(creature.name)),
+                              ca::RevokeInvitation{id}};
     return ContextMenuEntry{"Invite to Party", ca::InviteToParty{id}};
   }
   if (own == 0 || own == 2) {
-    if (theirs == 1) return ContextMenuEntry{fmt::format("Join {}'s Party", creature.name), ca::JoinParty{id}};
+    if (theirs == 1)
+      return ContextMenuEntry{fmt::format("Join {}'s Party", ui::shown_name(creature.name)), ca::JoinParty{id}};
     return ContextMenuEntry{"Invite to Party", ca::InviteToParty{id}};
   }
   if (own == 1 && theirs == 2)
-    return ContextMenuEntry{fmt::format("Revoke {}'s Invitation", creature.name), ca::RevokeInvitation{id}};
+    return ContextMenuEntry{fmt::format("Revoke {}'s Invitation", ui::shown_name(creature.name)),
+                            ca::RevokeInvitation{id}};
   return std::nullopt;
 }
 
@@ -89,7 +94,7 @@ void creature_menu(const ContextMenuWorld& world, const net::CreatureInfo& creat
   }
   if (id < k_monster_ids_from) {
     separator(entries);
-    add(entries, fmt::format("Message to {}", creature.name), ca::MessageTo{id});
+    add(entries, fmt::format("Message to {}", ui::shown_name(creature.name)), ca::MessageTo{id});
     if (auto party = party_entry(world.own_shield, creature.shield, creature)) {
       separator(entries);
       entries.push_back(std::move(*party));

@@ -11,6 +11,7 @@
 #include "app/screens/screen_style.hpp"
 #include "ui/disabled_scope.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -22,12 +23,13 @@ constexpr float k_row_gap = 8.0f;
 
 bool key_pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); }
 
-// Server text painted as it is, anchored at its left-centre.
+// Server text painted as a name is shown, anchored at its left-centre.
 void paint_text(const UiFonts& fonts, float size, ImVec2 left_centre, ImU32 colour, const std::string& text) {
   ImFont* font = fonts.proportional ? fonts.proportional : ImGui::GetFont();
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const std::string_view shown = ui::shown_name(text);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.data(), shown.data() + shown.size());
   const ImVec2 at(left_centre.x, left_centre.y - extent.y * 0.5f);
-  ImGui::GetWindowDrawList()->AddText(font, size, at, colour, text.data(), text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(font, size, at, colour, shown.data(), shown.data() + shown.size());
   ui::note_rect(text, at, ImVec2(at.x + extent.x, at.y + extent.y));
 }
 

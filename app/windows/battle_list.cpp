@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -10,9 +11,11 @@
 #include "app/windows/menu_place.hpp"
 #include "app/windows/panel_frame.hpp"
 #include "app/windows/side_panel_window.hpp"
+#include "ui/glyph_text.hpp"
 #include "ui/hover_text.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -39,16 +42,6 @@ bool skull_passes(const net::CreatureInfo& creature, ui::SkullFilter skull) {
       break;
   }
   return true;
-}
-
-// The byte offsets at which each character of a UTF-8 text starts, and its end.
-std::vector<std::size_t> character_starts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  starts.push_back(text.size());
-  return starts;
 }
 
 struct SortButton {
@@ -309,11 +302,29 @@ void battle_filter_menu(BattleFilter& filter) {
 
 std::string shortened_name(std::string_view name, float max_width,
                            const std::function<float(std::string_view)>& width_of) {
-  if (width_of(name) <= max_width) return std::string(name);
-  const std::vector<std::size_t> starts = character_starts(name);
-  // starts holds n + 1 offsets for n characters; try n - 1, n - 2, ... characters.
-  for (std::size_t keep = starts.size() - 1; keep-- > 0;) {
-    std::string candidate(name.substr(0, starts[keep]));
+  // The name's drawn form, read no further than a name shows or than the first character that no
+  // longer fits: a server's name of thousands of characters is measured a few characters at a time.
+  std::string drawn;
+  std::array<std::size_t, ui::kNameChars> ends{};  // where each character read ends in `drawn`
+  std::size_t count = 0;
+  bool whole = true;
+  ui::DrawnChars chars(name);
+  while (chars.next()) {
+    if (count == ends.size()) {
+      whole = false;
+      break;
+    }
+    drawn += chars.utf8();
+    ends[count++] = drawn.size();
+    if (width_of(drawn) > max_width) {
+      whole = false;
+      break;
+    }
+  }
+  if (whole) return drawn;
+  // The longest start of fewer characters that fits with "..." after it.
+  for (std::size_t keep = count - 1; keep > 0; --keep) {
+    std::string candidate = drawn.substr(0, ends[keep - 1]);
     candidate += "...";
     if (width_of(candidate) <= max_width) return candidate;
   }

@@ -99,8 +99,10 @@ void battle_filter_menu(BattleFilter& filter);
 // [SECTION] Rows
 // ---------------------------------------------------------------------------------------------
 
-// The name cut to `max_width` points: whole when it fits, else the longest shorter prefix (in
-// characters) followed by "..." that fits, else "...". `width_of` measures a text.
+// The name's drawn form (ui/glyph_text.hpp) cut to `max_width` points: whole when it fits, else the
+// longest shorter prefix (in characters of the drawn form) followed by "..." that fits, else "...".
+// A name longer than ui::kNameChars characters is cut as one that does not fit. `width_of` measures a
+// text.
 std::string shortened_name(std::string_view name, float max_width,
                            const std::function<float(std::string_view)>& width_of);
 

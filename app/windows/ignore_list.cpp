@@ -8,6 +8,7 @@
 #include "app/windows/side_panel_window.hpp"
 #include "ui/item_rects.hpp"
 #include "ui/opacity_scope.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -36,7 +37,8 @@ void ignore_list_window_body(float& opacity, std::span<const std::string> names,
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      ImGui::TextUnformatted(names[i].c_str(), names[i].c_str() + names[i].size());
+      const std::string_view name = ui::shown_name(names[i]);
+      ImGui::TextUnformatted(name.data(), name.data() + name.size());
       ui::note_item("ignored " + names[i]);
       ImGui::SameLine();
       if (ImGui::Button("Remove")) out.remove = names[i];

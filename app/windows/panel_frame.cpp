@@ -7,6 +7,7 @@
 
 #include "app/hud/side_window.hpp"
 #include "ui/item_rects.hpp"
+#include "ui/shown_text.hpp"
 
 namespace kavra::app {
 
@@ -61,6 +62,8 @@ PanelTitleBar panel_title_bar(const std::optional<ui::IconTexture>& icon, std::s
     ui::note_rect("panel_icon", bar.Min, icon_max);
     title_x = bar.Min.x + k_title_indent;
   }
+  // A container's title is its item's name, as the server gave it.
+  title = ui::shown_name(title);
   ImFont* font = hud::display_font();
   const ImVec2 title_extent = text_size(font, 16.0f, title);
   const ImVec2 title_pos(title_x, centre_y - title_extent.y * 0.5f);

@@ -39,6 +39,13 @@ bool menu_item(const std::string& label, const char* id) {
   return clicked;
 }
 
+// An item of an entry's menu: the words and the entry's name as a name is shown.
+bool entry_item(std::string_view words, const net::VipEntry& entry, const char* id) {
+  std::string label(words);
+  label += ui::shown_name(entry.name);
+  return menu_item(label, id);
+}
+
 bool button(const char* label, ImVec2 size = ImVec2(0.0f, 0.0f)) {
   const bool clicked = ImGui::Button(label, size);
   ui::note_item(label);
@@ -174,9 +181,9 @@ void vip_list_menu(const VipListInputs& in, VipListOutputs& out) {
 }
 
 void vip_entry_menu(const net::VipEntry& entry, const VipListInputs& in, VipListOutputs& out) {
-  if (menu_item("Edit " + entry.name, "vip_edit")) out.edit_icon = entry.name;
-  if (menu_item("Remove " + entry.name, "vip_remove")) out.remove_vip = entry.creature_id;
-  if (menu_item("Message to " + entry.name, "vip_message")) out.message_to = entry.name;
+  if (entry_item("Edit ", entry, "vip_edit")) out.edit_icon = entry.name;
+  if (entry_item("Remove ", entry, "vip_remove")) out.remove_vip = entry.creature_id;
+  if (entry_item("Message to ", entry, "vip_message")) out.message_to = entry.name;
   ImGui::Separator();
   vip_list_menu(in, out);
   ImGui::Separator();

@@ -161,6 +161,33 @@ TEST(BattleRows, NamesAreCutWithDotsToTheirWidth) {
   EXPECT_EQ(shortened_name("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 40.0f, per_character), "\xC3\xA9...");
 }
 
+// The cut is one of the name's drawn form: accents joined to their letters, three at most on one,
+// and a name longer than a name shows cut as one too wide.
+TEST(BattleRows, NamesAreCutInTheirDrawnForm) {
+  const auto one_per_character = [](std::string_view text) {
+    return static_cast<float>(std::ranges::count_if(text, [](char ch) { return (ch & 0xC0) != 0x80; }));
+  };
+  std::string stacked = "a";
+  for (int i = 0; i < 30000; ++i) stacked += "\u0301";
+  stacked += " lit";
+  struct Case {
+    std::string name;
+    float width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {stacked, 110.0f, "\u00E1\u0301\u0301 lit"},
+      {stacked, 5.0f, "\u00E1\u0301..."},
+      {"E\u0302\u0301ch A\u0301nna", 110.0f, "\u1EBEch \u00C1nna"},
+      {"E\u0302\u0301ch A\u0301nna", 6.0f, "\u1EBEch..."},
+      {std::string(100, 'i'), 110.0f, std::string(63, 'i') + "..."},
+      {std::string(64, 'i'), 110.0f, std::string(64, 'i')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shortened_name(c.name, c.width, one_per_character), c.shown) << c.shown << " at " << c.width;
+  }
+}
+
 TEST(BattleRows, HealthBarLengthAndColour) {
   struct Case {
     std::uint8_t percent;
