@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path file = remembered_login_work_folder() / "login.dat";
   write_file(file, login_dat);
   if (const auto login = kavra::app::load_remembered_login(file, key_dir)) {
-    if (!one_line(login->email) || !one_line(login->password)) __builtin_trap();
+    if (!one_line(login->email) || !one_line(login->password.view())) __builtin_trap();
   }
   return 0;
 }

@@ -228,8 +228,8 @@ std::expected<LoginReply, LoginError> login_exchange(const LoginServer& server, 
 // ---------------------------------------------------------------------------------------------
 
 void login_thread(LoginRequest request) {
-  auto reply = fetch_character_list(request.server, request.account, request.password);
-  platform::wipe(request.password);
+  auto reply = fetch_character_list(request.server, request.account, request.password.view());
+  request.password.clear();
   if (!reply) {
     const std::string text = reply.error().display();
     log::warn(kLoginTarget, "login failed: {}", text);
@@ -244,8 +244,8 @@ void login_thread(LoginRequest request) {
 }
 
 void refresh_characters_thread(LoginRequest request) {
-  auto reply = fetch_character_list(request.server, request.account, request.password);
-  platform::wipe(request.password);
+  auto reply = fetch_character_list(request.server, request.account, request.password.view());
+  request.password.clear();
   if (!reply) {
     log::warn(kLoginTarget, "character list refresh failed: {}", reply.error().display());
     return;
@@ -254,9 +254,9 @@ void refresh_characters_thread(LoginRequest request) {
 }
 
 void create_character_thread(CreateCharacterRequest request) {
-  auto reply = create_character(request.login.server, request.login.account, request.login.password,
+  auto reply = create_character(request.login.server, request.login.account, request.login.password.view(),
                                 std::move(request.character));
-  platform::wipe(request.login.password);
+  request.login.password.clear();
   if (!reply) {
     const std::string text = reply.error().display();
     log::warn(kLoginTarget, "character creation failed: {}", text);

@@ -16,6 +16,7 @@
 #include "net/client.hpp"
 #include "net/rsa.hpp"
 #include "net/wire.hpp"
+#include "platform/secret_text.hpp"
 
 namespace kavra::net {
 
@@ -89,7 +90,7 @@ struct LoginRequest {
   EventSink events;  // from NetClient::begin_login_attempt
   LoginServer server;
   std::string account;  // the e-mail field as typed
-  std::string password;
+  platform::SecretText password;
 };
 
 struct CreateCharacterRequest {

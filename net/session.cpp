@@ -99,14 +99,14 @@ std::expected<Bytes, std::string> recv_message(GameSession& session, std::option
 }
 
 std::string run_until_end(SessionStart& start, core::Receiver<ClientCommand>& commands, EventSink& events) {
-  // The password is needed for the login message only; it goes as soon as that is sealed.
-  platform::WipeOnExit forget_password(start.password);
+  // The password is needed for the login message only; it goes as soon as that is sealed (and with
+  // the record on every other way out).
   const auto account = parse_account(start.account);
   if (!account) return std::string(kAccountNotNumeric);
   const auto key = SessionKey::generate();
   if (!key) return "could not draw a session key";
-  auto login = build_game_login(*account, start.character, start.password, *key, start.rsa_modulus);
-  platform::wipe(start.password);
+  auto login = build_game_login(*account, start.character, start.password.view(), *key, start.rsa_modulus);
+  start.password.clear();
   if (!login) return login.error();
   auto socket = platform::TcpStream::connect_any(start.host, start.port, start.connect_timeout);
   if (!socket) return socket.error();

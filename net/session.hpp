@@ -26,6 +26,7 @@
 #include "net/rsa.hpp"
 #include "net/session_model.hpp"
 #include "net/wire.hpp"
+#include "platform/secret_text.hpp"
 #include "platform/socket.hpp"
 
 namespace kavra::net {
@@ -69,7 +70,7 @@ struct SessionStart {
   std::string host;
   std::uint16_t port = 0;
   std::string account;
-  std::string password;
+  platform::SecretText password;
   std::string character;
   // The item-type tables and the local map's tables, shared read-only with the main thread.
   SessionInputs inputs;

@@ -176,10 +176,12 @@ void offer_name(ImDrawList& painter, float left, float right, float centre_y, st
   const ui::ShortText<4 * ui::kNameChars + 4> drawn("{}{}", shown.substr(0, fit.kept_bytes),
                                                     fit.elided ? ui::kCutMark : std::string_view());
   ui::note_rect(drawn.view(), ImVec2(left, row.min_y), ImVec2(left + size.x, row.max_y));
-  if (fit.elided && ImGui::IsMouseHoveringRect(ImVec2(row.min_x, row.min_y), ImVec2(row.max_x, row.max_y)) &&
-      ImGui::IsWindowHovered()) {
-    ui::hover_text(shown);
+  if (!ImGui::IsMouseHoveringRect(ImVec2(row.min_x, row.min_y), ImVec2(row.max_x, row.max_y)) ||
+      !ImGui::IsWindowHovered()) {
+    return;
   }
+  // The hover text holds the whole name, not the start the row shows, wrapped within the client.
+  if (fit.elided || ui::drawn_chars(name, ui::kNameChars + 1).size() > shown.size()) ui::hover_text(name);
 }
 
 void offer_card(Frame& f, ImDrawList& painter, const WidgetRect& card, const net::StoreOffer& offer, bool vip) {

@@ -180,6 +180,8 @@ void run_ui_pass(App& app, FrameScratch& scratch) {
   if (app.ui_zoom.apply(ImGui::GetIO()) && app.ui_renderer) app.ui_renderer->upload_fonts();
   // Before any window is laid out on a screen of another size, so that none is left outside it.
   follow_screen_size(app.window_places, app);
+  // The logout or quit question holds the keyboard while it is asked.
+  take_question_keys(app);
   // A text field waiting for the keyboard keeps its keys first: an Enter typed after them waits
   // behind them too, instead of saying the line before they act in it.
   app.frame_input.keep_for_waiting_field();

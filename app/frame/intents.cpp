@@ -39,9 +39,8 @@ struct IntentRunner {
     log::info(k_intents_log, "connecting to login server {}:{}", endpoint.host, endpoint.port);
     app.login_email = login.email;
     forget_credentials(app);
-    app.pending_login = std::pair{login.email, login.password};
+    app.pending_login.emplace(login.email, login.password);
     services.spawn_login(net(), endpoint, std::move(login.email), std::move(login.password));
-    wipe_text(login.password);
   }
 
   void operator()(intent::OpenAccountPage&) {
@@ -364,10 +363,7 @@ struct IntentRunner {
 
 }  // namespace
 
-void forget_credentials(App& app) {
-  if (app.pending_login) wipe_text(app.pending_login->second);
-  app.pending_login.reset();
-}
+void forget_credentials(App& app) { app.pending_login.reset(); }
 
 void run_intent(App& app, SessionServices& services, UiIntent& intent, Clock::time_point now) {
   std::visit(IntentRunner{app, services, now}, intent);

@@ -160,7 +160,7 @@ struct EventRunner {
 
   void operator()(const net::ev::CharacterList& list) {
     if (app.remember_login && app.pending_login) {
-      services.save_remembered_login(app.login_email, app.pending_login->second);
+      services.save_remembered_login(app.login_email, app.pending_login->second.view());
     }
     app.character_list = list.characters;
     const bool auto_select = app.auto_select_character && !list.characters.empty();
@@ -183,6 +183,8 @@ struct EventRunner {
   }
 
   void operator()(const net::ev::Disconnected& disconnected) {
+    // A login that failed needs its password no more: the player types it again.
+    if (event.source == net::EventSource::LogIn) forget_credentials(app);
     save_character_files(app);
     reset_session_records(app);
     if (event.source == net::EventSource::Session) app.session_starting = false;

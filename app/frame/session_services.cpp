@@ -17,19 +17,19 @@ class SystemSessionServices final : public SessionServices {
   std::string site_url() override { return app::site_url(); }
   bool open_web_page(std::string_view url) override { return platform::open_url(url).has_value(); }
 
-  void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, std::string password) override {
+  void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, platform::SecretText password) override {
     spawn_login_thread(net, at.host, at.port, std::move(email), std::move(password));
   }
   void spawn_refresh_characters(NetClient& net, const LoginEndpoint& at, std::string account,
-                                std::string password) override {
+                                platform::SecretText password) override {
     spawn_refresh_characters_thread(net, at.host, at.port, std::move(account), std::move(password));
   }
-  void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, std::string password,
+  void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, platform::SecretText password,
                               std::string name, std::uint8_t sex) override {
     spawn_create_character_thread(net, at.host, at.port, std::move(email), std::move(password), std::move(name), sex);
   }
-  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account, std::string password,
-                     std::string character, SessionData data) override {
+  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account,
+                     platform::SecretText password, std::string character, SessionData data) override {
     spawn_session_thread(net, std::move(host), port, std::move(account), std::move(password), std::move(character),
                          std::move(data));
   }

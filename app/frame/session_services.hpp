@@ -9,6 +9,7 @@
 
 #include "app/shell/config.hpp"
 #include "app/shell/workers.hpp"
+#include "platform/secret_text.hpp"
 
 namespace kavra::ui {
 class WindowAreas;
@@ -26,13 +27,14 @@ class SessionServices {
   // Hands an http(s) address to the browser; false when it was not opened.
   virtual bool open_web_page(std::string_view url) = 0;
 
-  virtual void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, std::string password) = 0;
+  virtual void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email,
+                           platform::SecretText password) = 0;
   virtual void spawn_refresh_characters(NetClient& net, const LoginEndpoint& at, std::string account,
-                                        std::string password) = 0;
-  virtual void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, std::string password,
-                                      std::string name, std::uint8_t sex) = 0;
+                                        platform::SecretText password) = 0;
+  virtual void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email,
+                                      platform::SecretText password, std::string name, std::uint8_t sex) = 0;
   virtual void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account,
-                             std::string password, std::string character, SessionData data) = 0;
+                             platform::SecretText password, std::string character, SessionData data) = 0;
 
   // login.dat: deleted (every error ignored), or written with the e-mail and the protected password.
   virtual void forget_remembered_login() = 0;

@@ -13,6 +13,7 @@
 
 #include "core/types.hpp"
 #include "net/protocol_types.hpp"
+#include "platform/secret_text.hpp"
 
 namespace kavra::app {
 
@@ -22,7 +23,7 @@ namespace intent {
 struct Login {
   bool remember = false;
   std::string email;
-  std::string password;
+  platform::SecretText password;
   friend bool operator==(const Login&, const Login&) = default;
 };
 // 1: the web site's account page in the browser.

@@ -160,9 +160,10 @@ std::optional<UiIntent> send_chat_input(ui::ChatState& chat) {
     }
     if (!request) request = by_shown_tab(chat, line);
   }
-  // A line that one message cannot carry (a hotkey's text, a line typed for a tab that carries
-  // more) stays in the line as it is: nothing is sent, so nothing is cleared.
-  if (request && !fits_one_message(*request)) return std::nullopt;
+  // A line the shown tab sends nowhere (the Server Log, the rule violations, a report that is
+  // over) and a line that one message cannot carry (a hotkey's text, a line typed for a tab that
+  // carries more) stay in the line as they are: nothing is sent, so nothing is cleared.
+  if (!request || !fits_one_message(*request)) return std::nullopt;
 
   chat.draft.clear();
   chat.sent_history.push_back(line);

@@ -10,11 +10,12 @@
 namespace kavra::app::hud {
 
 // Sends the draft: a blank draft sends nothing and stays. Otherwise the trimmed line goes into the
-// sent history (even when it asks for nothing) and the draft empties. "*name* text" and "@name@
-// text" are private messages (the name's tab is shown, made when missing); "#s", "#w", "#y", "#b"
-// and a blank before a text say, whisper, yell or broadcast it; anything else goes where the shown
-// tab sends it ("#c" and "#d" before a text in a channel make it red or anonymous red).
-// A line whose request one message cannot carry sends nothing and stays as it is.
+// sent history and the draft empties. "*name* text" and "@name@ text" are private messages (the
+// name's tab is shown, made when missing); "#s", "#w", "#y", "#b" and a blank before a text say,
+// whisper, yell or broadcast it; anything else goes where the shown tab sends it ("#c" and "#d"
+// before a text in a channel make it red or anonymous red). A line the shown tab sends nowhere (the
+// Server Log, the rule violations, a report that is over) and a line whose request one message
+// cannot carry send nothing and stay as they are.
 std::optional<UiIntent> send_chat_input(ui::ChatState& chat);
 
 // The most bytes the chat line takes: what one message carries of the line where the shown tab sends

@@ -682,7 +682,11 @@ bool take_chat_dialog_escape(ui::ChatState& chat, ui::InputEvents& events) {
 
 void chat_enter_key(ui::ChatState& chat, bool window_open, std::vector<UiIntent>& intents) {
   if (chat.chat_on) {
-    if (std::optional<UiIntent> request = send_chat_input(chat)) intents.push_back(std::move(*request));
+    std::optional<UiIntent> request = send_chat_input(chat);
+    // A line that went nowhere (the shown tab sends nothing, or one message cannot carry it) stays
+    // as it is, on too: back on a tab that sends, Enter says it.
+    if (!request && !core::trim(chat.draft).empty()) return;
+    if (request) intents.push_back(std::move(*request));
     chat.chat_on = false;
   } else if (window_open) {
     chat.chat_on = true;

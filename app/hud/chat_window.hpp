@@ -62,7 +62,8 @@ void open_dialog_channel(ui::ChatState& chat, std::uint16_t channel_id, std::vec
 void open_dialog_private(ui::ChatState& chat, std::vector<UiIntent>& intents);
 
 // The chat's Enter key (a press that is not a repeat): with the input on, sends the draft and turns
-// the input off; with it off and the window open, turns it on.
+// the input off (a line that sends nothing stays as it is, the input on); with it off and the
+// window open, turns it on.
 void chat_enter_key(ui::ChatState& chat, bool window_open, std::vector<UiIntent>& intents);
 
 }  // namespace kavra::app::hud

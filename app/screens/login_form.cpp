@@ -19,7 +19,7 @@ void apply_remembered_login(LoginForm& form, const std::optional<RememberedLogin
   form.remember = true;
   if (form.email.empty()) form.email = remembered->email;
   const bool same_email = core::ascii_lower(core::trim(form.email)) == core::ascii_lower(core::trim(remembered->email));
-  if (form.password.empty() && same_email) form.password = remembered->password;
+  if (form.password.empty() && same_email) form.password.assign(remembered->password.view());
 }
 
 void wipe_text(std::string& text) {

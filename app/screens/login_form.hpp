@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secret_text.hpp"
+
 namespace kavra::app {
 
 struct LoginForm {
@@ -27,7 +29,7 @@ struct LoginForm {
 // What login.dat gives back.
 struct RememberedLogin {
   std::string email;
-  std::string password;
+  platform::SecretText password;
   friend bool operator==(const RememberedLogin&, const RememberedLogin&) = default;
 };
 

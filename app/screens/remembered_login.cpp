@@ -103,7 +103,7 @@ std::optional<RememberedLogin> load_remembered_login(const fs::path& file, const
   if (!plain) return std::nullopt;
   std::optional<RememberedLogin> remembered;
   const std::string_view password(reinterpret_cast<const char*>(plain->data()), plain->size());
-  if (core::is_valid_utf8(password)) remembered = RememberedLogin{std::string(email), std::string(password)};
+  if (core::is_valid_utf8(password)) remembered = RememberedLogin{std::string(email), platform::SecretText(password)};
   wipe(*plain);
   return remembered;
 }

@@ -7,11 +7,15 @@ namespace kavra::app {
 namespace {
 
 void apply_to_login_form(Screen& screen, LoginForm& form, const net::NetEventPayload& payload) {
+  // The password is needed no more once the login is over, whatever its end: the form's copy is
+  // wiped, not left in the memory it lets go of.
   if (const auto* list = std::get_if<net::ev::CharacterList>(&payload)) {
+    wipe_text(form.password);
     screen = new_character_screen(list->characters);  // drops the form
   } else if (const auto* lost = std::get_if<net::ev::Disconnected>(&payload)) {
     form.error = lost->reason;
     form.connecting = false;
+    wipe_text(form.password);
   }
 }
 

@@ -88,7 +88,7 @@ class SystemStartupSteps final : public StartupSteps {
   std::unique_ptr<NetClient> new_event_channel() override { return std::make_unique<NetClient>(); }
   LoginEndpoint login_endpoint() override { return app::login_endpoint(); }
   void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                          std::string password) override {
+                          platform::SecretText password) override {
     app::spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password));
   }
   ui::ReleaseNotesLanguage load_preferences() override { return app::load_preferences(); }
@@ -213,7 +213,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
   } else {
     auto_login = take_auto_login();
   }
-  std::optional<std::pair<std::string, std::string>> pending_login;
+  std::optional<std::pair<std::string, platform::SecretText>> pending_login;
   if (auto_login) {
     const LoginEndpoint endpoint = steps.login_endpoint();
     if (log::enabled(log::Level::Info, "kavra_app")) {
@@ -221,8 +221,7 @@ App app_new_with(AppStartInput input, StartupSteps& steps, std::optional<render:
     }
     steps.spawn_login_thread(*net, endpoint.host, endpoint.port, auto_login->account, auto_login->password);
     // The stored credentials own the only copy kept; the moved-from text leaves nothing behind.
-    pending_login = std::pair{auto_login->account, std::move(auto_login->password)};
-    platform::wipe(auto_login->password);
+    pending_login.emplace(auto_login->account, std::move(auto_login->password));
   }
 
   // 8. Preferences.

@@ -28,6 +28,7 @@
 #include "app/shell/app_state.hpp"
 #include "app/shell/config.hpp"
 #include "app/shell/initial_screen.hpp"
+#include "platform/secret_text.hpp"
 
 namespace kavra::app {
 
@@ -89,7 +90,7 @@ class StartupSteps {
   virtual std::unique_ptr<NetClient> new_event_channel() = 0;
   virtual LoginEndpoint login_endpoint() = 0;
   virtual void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                                  std::string password) = 0;
+                                  platform::SecretText password) = 0;
   virtual ui::ReleaseNotesLanguage load_preferences() = 0;
   virtual std::optional<ui::ChangelogState> show_whats_new(ui::ReleaseNotesLanguage language) = 0;
   virtual VipIconTable load_vip_icons() = 0;

@@ -63,6 +63,7 @@
 #include "assets/sprite_sheet.hpp"
 #include "core/types.hpp"
 #include "gpu/gpu.hpp"
+#include "platform/secret_text.hpp"
 #include "render/atlas.hpp"
 #include "render/camera.hpp"
 #include "render/title_pipeline.hpp"
@@ -142,8 +143,8 @@ struct App {
   std::unique_ptr<NetClient> net;
   // The stored credentials (account, password) from the last login until they are forgotten: the
   // automatic login's at start. The account becomes the numeric account id once the login server
-  // names it. The password is wiped when forgotten.
-  std::optional<std::pair<std::string, std::string>> pending_login;
+  // names it. The password is wiped when forgotten, and wherever a copy of it goes.
+  std::optional<std::pair<std::string, platform::SecretText>> pending_login;
   // The HUD built at start, for the moment the player enters the world; none in the map preview.
   std::optional<ui::GameHud> reserved_hud;
 

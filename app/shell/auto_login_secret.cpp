@@ -12,7 +12,7 @@ namespace {
 
 struct SeizedPassword {
   std::mutex mutex;
-  std::optional<std::string> value;
+  std::optional<platform::SecretText> value;
 };
 
 SeizedPassword& seized() {
@@ -20,16 +20,10 @@ SeizedPassword& seized() {
   return *slot;
 }
 
-void wipe(std::string& text) {
-  explicit_bzero(text.data(), text.size());
-  text.clear();
-}
-
 // Moves the variable's value into `slot` (replacing and wiping what was there) and wipes the
 // environment's copy. The caller holds the lock.
-void seize_locked(std::optional<std::string>& slot) {
+void seize_locked(std::optional<platform::SecretText>& slot) {
   if (char* value = std::getenv(k_auto_login_password_var)) {
-    if (slot) wipe(*slot);
     slot.emplace(value);
     explicit_bzero(value, std::strlen(value));
   }
@@ -44,16 +38,13 @@ void seize_auto_login_password() {
   seize_locked(slot.value);
 }
 
-std::optional<std::string> take_auto_login_password() {
+std::optional<platform::SecretText> take_auto_login_password() {
   SeizedPassword& slot = seized();
   std::lock_guard lock(slot.mutex);
   seize_locked(slot.value);
-  std::optional<std::string> taken = std::move(slot.value);
+  std::optional<platform::SecretText> taken = std::move(slot.value);
   slot.value.reset();
-  if (taken && !core::is_valid_utf8(*taken)) {
-    wipe(*taken);
-    return std::nullopt;
-  }
+  if (taken && !core::is_valid_utf8(taken->view())) return std::nullopt;
   return taken;
 }
 
@@ -61,7 +52,6 @@ void discard_auto_login_password() {
   SeizedPassword& slot = seized();
   std::lock_guard lock(slot.mutex);
   seize_locked(slot.value);
-  if (slot.value) wipe(*slot.value);
   slot.value.reset();
 }
 

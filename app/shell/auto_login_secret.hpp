@@ -6,7 +6,8 @@
 // value is copied, overwritten in place, and only then removed.
 
 #include <optional>
-#include <string>
+
+#include "platform/secret_text.hpp"
 
 namespace kavra::app {
 
@@ -18,7 +19,7 @@ void seize_auto_login_password();
 
 // The seized password, once: later calls give none. Seizes first when main has not, so that callers
 // that run without main (tests) see the same rules. None as well when the value is not UTF-8 text.
-std::optional<std::string> take_auto_login_password();
+std::optional<platform::SecretText> take_auto_login_password();
 
 // Wipes and forgets a seized password that will not be used, and wipes the variable if it is back.
 void discard_auto_login_password();

@@ -120,7 +120,7 @@ void scrub_auto_login_password() { discard_auto_login_password(); }
 std::optional<AutoLogin> take_auto_login() {
   std::optional<std::string> account = env_text(k_account_var);
   // Taken from the environment (and wiped there) at the start of main.
-  std::optional<std::string> password = take_auto_login_password();
+  std::optional<platform::SecretText> password = take_auto_login_password();
   if (!account || !password) return std::nullopt;
   return AutoLogin{std::move(*account), std::move(*password)};
 }

@@ -23,6 +23,7 @@
 #include "assets/dat_file.hpp"
 #include "assets/world_map.hpp"
 #include "core/types.hpp"
+#include "platform/secret_text.hpp"
 #include "render/atlas.hpp"
 
 namespace kavra::app {
@@ -75,7 +76,7 @@ void log_player_outfit(std::uint16_t looktype, std::span<const assets::ThingType
 
 struct AutoLogin {
   std::string account;
-  std::string password;
+  platform::SecretText password;
 };
 
 // Both variables as valid text (empty ones too), else none. The password is the one main took from

@@ -9,7 +9,6 @@
 #include "app/shell/server_key.hpp"
 #include "core/fatal.hpp"
 #include "core/log.hpp"
-#include "platform/wipe.hpp"
 
 namespace kavra::app {
 
@@ -86,14 +85,13 @@ void game_session_thread(SessionStart start) {
 }
 
 void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                          std::string password, std::string character, SessionData data, SessionBody body) {
+                          platform::SecretText password, std::string character, SessionData data, SessionBody body) {
   net::SessionChannels channels = client.start_session();
   net::SessionStart session;
   session.host = std::move(host);
   session.port = port;
   session.account = std::move(account);
   session.password = std::move(password);
-  platform::wipe(password);  // a short text leaves its bytes behind when moved
   session.character = std::move(character);
   session.inputs = std::move(data);
   session.rsa_modulus = server_rsa_modulus();
@@ -106,41 +104,37 @@ void spawn_session_thread(NetClient& client, std::string host, std::uint16_t por
 namespace {
 
 LoginRequest login_request(NetClient& client, net::EventSource source, std::string host, std::uint16_t port,
-                           std::string account, std::string password) {
+                           std::string account, platform::SecretText password) {
   net::LoginServer server;
   server.host = std::move(host);
   server.port = port;
   server.rsa_modulus = server_rsa_modulus();
-  LoginRequest request{client.begin_login_attempt(source), std::move(server), std::move(account), std::move(password)};
-  platform::wipe(password);  // a short text leaves its bytes behind when moved
-  return request;
+  return LoginRequest{client.begin_login_attempt(source), std::move(server), std::move(account), std::move(password)};
 }
 
 }  // namespace
 
 void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                        std::string password, LoginBody body) {
+                        platform::SecretText password, LoginBody body) {
   auto request = std::make_shared<LoginRequest>(
       login_request(client, net::EventSource::LogIn, std::move(host), port, std::move(account), std::move(password)));
-  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
 void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                                     std::string password, LoginBody body) {
+                                     platform::SecretText password, LoginBody body) {
   auto request = std::make_shared<LoginRequest>(login_request(client, net::EventSource::RefreshList, std::move(host),
                                                               port, std::move(account), std::move(password)));
-  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 
 void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                                   std::string password, std::string name, std::uint8_t sex, CreateCharacterBody body) {
+                                   platform::SecretText password, std::string name, std::uint8_t sex,
+                                   CreateCharacterBody body) {
   auto request = std::make_shared<CreateCharacterRequest>(
       CreateCharacterRequest{login_request(client, net::EventSource::CreateCharacter, std::move(host), port,
                                            std::move(account), std::move(password)),
                              net::NewCharacter{std::move(name), sex}});
-  platform::wipe(password);
   spawn_detached([request, body = std::move(body)] { body(std::move(*request)); });
 }
 

@@ -23,6 +23,7 @@
 #include "net/client.hpp"
 #include "net/login.hpp"
 #include "net/session.hpp"
+#include "platform/secret_text.hpp"
 
 namespace kavra::app {
 
@@ -114,17 +115,17 @@ using CreateCharacterBody = std::function<void(CreateCharacterRequest)>;
 // receiver sees its channel closed) and starts a detached session thread holding the
 // receiving end, a clone of the event sender and the rest.
 void spawn_session_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                          std::string password, std::string character, SessionData data,
+                          platform::SecretText password, std::string character, SessionData data,
                           SessionBody body = game_session_thread);
 
 void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                        std::string password, LoginBody body = net::login_thread);
+                        platform::SecretText password, LoginBody body = net::login_thread);
 
 void spawn_refresh_characters_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                                     std::string password, LoginBody body = net::refresh_characters_thread);
+                                     platform::SecretText password, LoginBody body = net::refresh_characters_thread);
 
 void spawn_create_character_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                                   std::string password, std::string name, std::uint8_t sex,
+                                   platform::SecretText password, std::string name, std::uint8_t sex,
                                    CreateCharacterBody body = net::create_character_thread);
 
 }  // namespace kavra::app

@@ -4,7 +4,8 @@
 // program's renderer and read back. A name keeps to the room its card's first row leaves it (left of
 // the price in the plain layout, the card's width, less "not enough coins" where that shows, in the VIP
 // layout): the price is drawn as it is beside a short name, no pixel of the name lies past the room,
-// the name ends in "…", and with the pointer on it a hover text shows it whole.
+// the name ends in "…", and with the pointer on it a hover text shows it whole (200 characters too,
+// more than any row shows of a name), wrapped inside the client.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -45,6 +46,13 @@ constexpr std::string_view k_first_price = "250 coins";
 
 const std::string k_name_of_43 = "Premium Mount: Crimson Warhorse with Saddle";
 const std::string k_name_of_64 = "Premium Mount: Crimson Warhorse with Saddle, Bridle and Lantern!";
+// Longer than any place shows of a name: the row shows its start, the hover text all of it.
+const std::string k_name_of_200 = [] {
+  std::string name = k_name_of_64;
+  while (name.size() < 200) name += " " + k_name_of_64;
+  name.resize(200);
+  return name;
+}();
 
 // Where the room of the first card's name ends on the right.
 enum class RoomEnd : std::uint8_t { Price, CardEdge, ShortOfCoins };
@@ -213,7 +221,7 @@ TEST_P(StoreOfferNames, a_long_name_keeps_to_its_room_ends_in_an_ellipsis_and_sh
   ASSERT_GT(bright_pixels(beside_short, price_box), 0) << "no price drawn at its place";
   ASSERT_GT(bright_pixels(beside_short, pixel_box(short_name->min, short_name->max)), 0) << "no name drawn";
 
-  for (const std::string& name : {k_name_of_43, k_name_of_64}) {
+  for (const std::string& name : {k_name_of_43, k_name_of_64, k_name_of_200}) {
     SCOPED_TRACE(std::to_string(core::char_count(name)) + " characters");
     const OfferNamesFrame beside_long = drawn_with(name);
     EXPECT_EQ(differing_pixels(beside_short, beside_long, price_box), 0) << "the price is not drawn as before";

@@ -28,7 +28,7 @@ TEST_F(Intents, LoginWithoutRememberDeletesTheFileBeforeTheOneWorkerStarts) {
   EXPECT_EQ(services.calls, (std::vector<std::string>{"forget login.dat", "login 127.0.0.1:7301 ann@x.com secret"}));
   EXPECT_TRUE(capture.contains("connecting to login server 127.0.0.1:7301"));
   EXPECT_EQ(app.login_email, "ann@x.com");
-  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"ann@x.com", "secret"}));
+  EXPECT_EQ(app.pending_login, (std::pair<std::string, platform::SecretText>{"ann@x.com", "secret"}));
   EXPECT_FALSE(app.remember_login);
 
   services.calls.clear();

@@ -81,7 +81,7 @@ TEST_F(EventDrain, ACancelledAttemptsLateAnswersDropInAnyOrderWhileTheLiveOnesAp
       ASSERT_NE(characters(), nullptr);
       EXPECT_EQ(characters()->characters[0].name, "FromB");
       EXPECT_EQ(characters()->error, std::nullopt);
-      EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"2", "pb"}));
+      EXPECT_EQ(app.pending_login, (std::pair<std::string, platform::SecretText>{"2", "pb"}));
       EXPECT_EQ(app.character_list.size(), 1u);
       EXPECT_EQ(services.calls, (std::vector<std::string>{"save login.dat b@x.com pb"}));
     }

@@ -29,24 +29,24 @@ class RecordingServices final : public SessionServices {
     calls.push_back(fmt::format("open {}", url));
     return true;
   }
-  void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, std::string password) override {
+  void spawn_login(NetClient& net, const LoginEndpoint& at, std::string email, platform::SecretText password) override {
     logins.push_back(net.begin_login_attempt(net::EventSource::LogIn));
-    calls.push_back(fmt::format("login {}:{} {} {}", at.host, at.port, email, password));
+    calls.push_back(fmt::format("login {}:{} {} {}", at.host, at.port, email, password.view()));
   }
   void spawn_refresh_characters(NetClient& net, const LoginEndpoint& at, std::string account,
-                                std::string password) override {
+                                platform::SecretText password) override {
     refreshes.push_back(net.begin_login_attempt(net::EventSource::RefreshList));
-    calls.push_back(fmt::format("refresh {}:{} {} {}", at.host, at.port, account, password));
+    calls.push_back(fmt::format("refresh {}:{} {} {}", at.host, at.port, account, password.view()));
   }
-  void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, std::string password,
+  void spawn_create_character(NetClient& net, const LoginEndpoint& at, std::string email, platform::SecretText password,
                               std::string name, std::uint8_t sex) override {
-    calls.push_back(fmt::format("create {}:{} {} {} {} {}", at.host, at.port, email, password, name, sex));
+    calls.push_back(fmt::format("create {}:{} {} {} {} {}", at.host, at.port, email, password.view(), name, sex));
   }
-  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account, std::string password,
-                     std::string character, SessionData data) override {
+  void spawn_session(NetClient& net, std::string host, std::uint16_t port, std::string account,
+                     platform::SecretText password, std::string character, SessionData data) override {
     sessions.push_back(net.start_session());
     session_data.push_back(std::move(data));
-    calls.push_back(fmt::format("session {}:{} {} {} {}", host, port, account, password, character));
+    calls.push_back(fmt::format("session {}:{} {} {} {}", host, port, account, password.view(), character));
   }
   void forget_remembered_login() override { calls.push_back("forget login.dat"); }
   void save_remembered_login(std::string_view email, std::string_view password) override {

@@ -63,7 +63,7 @@ TEST(SendChatInput, ByPrefixAndShownTab) {
          close_report_tab(c);
          report(c);
        },
-       "more", std::nullopt, "", 1},
+       "more", std::nullopt, "more", 0},
       {"report conversation", [](ui::ChatState& c) { select_tab(c, report_conversation_tab(c, "Cy")); }, "ok",
        intent::Say{SpeakType::ReportAnswer, "Cy", "ok"}, "", 1},
       {"finished conversation",
@@ -71,14 +71,14 @@ TEST(SendChatInput, ByPrefixAndShownTab) {
          finish_report_conversation(c, "Cy");
          select_tab(c, 0);
        },
-       "ok", std::nullopt, "", 1},
+       "ok", std::nullopt, "ok", 0},
       {"rule violations",
        [](ui::ChatState& c) {
          ui::HudWindow window;
          open_rule_violations_tab(c, window, 3);
        },
-       "x", std::nullopt, "", 1},
-      {"server log", [](ui::ChatState& c) { c.selected_tab = ui::kServerLogTab; }, "typed", std::nullopt, "", 1},
+       "x", std::nullopt, "x", 0},
+      {"server log", [](ui::ChatState& c) { c.selected_tab = ui::kServerLogTab; }, "typed", std::nullopt, "typed", 0},
       {"blank", local, "  \t ", std::nullopt, "  \t ", 0},
   };
   for (const SendCase& c : cases) {

@@ -66,9 +66,9 @@ class RecordingSteps : public StartupSteps {
     return app::login_endpoint();
   }
   void spawn_login_thread(NetClient&, std::string host, std::uint16_t port, std::string account,
-                          std::string password) override {
+                          platform::SecretText password) override {
     calls.push_back("login");
-    logins.push_back({host, port, account, password});
+    logins.push_back({host, port, account, std::string(password.view())});
   }
   ui::ReleaseNotesLanguage load_preferences() override {
     calls.push_back("preferences");
@@ -335,7 +335,7 @@ TEST_F(AppStart, automatic_login_starts_a_login_and_removes_the_password_from_th
 
   EXPECT_TRUE(std::holds_alternative<LoginForm>(app.screen));
   EXPECT_TRUE(app.reserved_hud.has_value());
-  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"player@example.org", "hunter2"}));
+  EXPECT_EQ(app.pending_login, (std::pair<std::string, platform::SecretText>{"player@example.org", "hunter2"}));
   EXPECT_EQ(app.login_email, "player@example.org");
   EXPECT_TRUE(app.auto_select_character);
 }
@@ -344,7 +344,7 @@ TEST_F(AppStart, automatic_login_starts_a_login_and_removes_the_password_from_th
 class RealLoginSteps final : public RecordingSteps {
  public:
   void spawn_login_thread(NetClient& client, std::string host, std::uint16_t port, std::string account,
-                          std::string password) override {
+                          platform::SecretText password) override {
     RecordingSteps::spawn_login_thread(client, host, port, account, password);
     system_startup_steps().spawn_login_thread(client, std::move(host), port, std::move(account), std::move(password));
   }
@@ -384,7 +384,7 @@ TEST_F(AppStart, automatic_login_goes_to_the_configured_login_server) {
   EXPECT_TRUE(log.contains("PELMORA_AUTOLOGIN_* set — auto-connecting to login server 10.1.2.3:7200"));
   ASSERT_EQ(steps.logins.size(), 1u);
   EXPECT_EQ(steps.logins[0].account, "");
-  EXPECT_EQ(app.pending_login, (std::pair<std::string, std::string>{"", ""}));
+  EXPECT_EQ(app.pending_login, (std::pair<std::string, platform::SecretText>{"", ""}));
 }
 
 TEST_F(AppStart, noselect_turns_off_the_automatic_character_choice) {
