@@ -806,7 +806,8 @@ TEST_F(DemoVillage,
 
     // "Skills" opens the Skills window: its "Level" row reads the new character's level, the list's
     // 1, not Ana's 8.
-    const std::optional<Shot> world = pictures.next();
+    const std::optional<Shot> world =
+        pictures.until(hud_settled()).transform([](auto found) { return std::move(found.second); });
     if (!check("world", world && menu_bar_row(*world).size() >= 5)) return;
     keys.point_at(left_ + 8, top_ + 8);
     const std::optional<Shot> skills =
