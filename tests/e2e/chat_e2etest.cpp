@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 std::uint8_t wire(net::SpeakType kind) { return net::speak_type_wire_byte(kind); }
 
+// A dump shows the speech when more speech-coloured pixels than these lie in the chat window, and
+// the status text when more white ones than these lie over the game view.
+constexpr int k_speech_pixels = 40;
+constexpr int k_status_pixels = 20;
+
 // Pixels of the shot inside [x0, x1) × [y0, y1) that pass `test`.
 template <class Test>
 int chat_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
@@ -87,7 +92,7 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
       const Seen now = look(shot);
       seen.yellow = std::max(seen.yellow, now.yellow);
       seen.white = std::max(seen.white, now.white);
-      return seen.yellow > 40 && seen.white > 20;
+      return seen.yellow > k_speech_pixels && seen.white > k_status_pixels;
     });
 
     keyboard.tap("Return", 100ms);
@@ -104,8 +109,8 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     wait_for_text(err_path, "left the game for the ", 30s);
   });
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
-  EXPECT_GT(seen.yellow, 40) << "no speech-coloured text in the chat window";
-  EXPECT_GT(seen.white, 20) << "no white status text over the game view";
+  EXPECT_GT(seen.yellow, k_speech_pixels) << "no speech-coloured text in the chat window";
+  EXPECT_GT(seen.white, k_status_pixels) << "no white status text over the game view";
 
   // One say request: kind Say, the text "hello".
   const test::ByteVec hello = test::WireBuilder().u8(0x96).u8(wire(net::SpeakType::Say)).str("hello").take();

@@ -93,13 +93,11 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
     if (!before) return;
     // A container window: index 0, an item id, its name, 8 slots, no parent, no items.
     game.send(test::WireBuilder().u8(0x6E).u8(0).u16(2854).str("Rucksack").u8(8).u8(0).u8(0).take());
-    const bool opened = shots
-                            .until([&](const Shot& after) {
-                              window = new_close_grey(*before, after);
-                              return window.pixels >= 60;
-                            })
-                            .has_value();
-    if (!opened) return;
+    const auto opened = [&](const Shot& after) {
+      window = new_close_grey(*before, after);
+      return window.pixels >= 60;
+    };
+    if (!shots.until(opened)) return;
     // The program's window lies centred on the screen (no window manager moves it).
     const int screen_w = keyboard.screen_width();
     const int screen_h = keyboard.screen_height();

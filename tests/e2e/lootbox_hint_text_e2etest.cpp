@@ -1,6 +1,6 @@
 // The lootbox, the hint button and the text window in the running program: against the fake game
 // server, a hint and a read-only text reach the log and the screen dump, then a lootbox reward
-// shows its reel in the next dump.
+// shows its reel in a later dump.
 
 #include <gtest/gtest.h>
 

@@ -234,7 +234,7 @@ class ScreenDumps {
 
   // One more dump, written whole: a frame has run since the call. F10 is held until the dump comes:
   // a frame in which a pointer button went down, or a window holds the keyboard, does not take it.
-  // None on time-out.
+  // None on time-out. It marks that a frame has passed; what a step looks for, `until` finds.
   std::optional<Shot> next() {
     const std::size_t before = screens().size();
     keyboard_.key("F10", true);
