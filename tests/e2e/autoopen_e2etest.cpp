@@ -89,7 +89,7 @@ TEST_F(AutoOpenRun, CyclopediaTasksOpensTheTasksTabWhichTheKillTaskListFills) {
     requests = requests_starting(0xFC);
     keyboard_->point_at_centre();
     ScreenDumps shots(*keyboard_, root_ / "work" / "frame-dumps");
-    before = shots.next();
+    before = shots.until(hud_settled());
     game_->send(test::WireBuilder().u8(0xE2).raw(test::kill_tasks_body(0)).take());
     if (!wait_for_text(err_path(), "kill tasks: 1 tasks", 30s)) return;
     filled = shots.until([](const Shot& shot) { return card_area_pixels(shot, k_card) > k_one_card; });

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 
@@ -23,22 +23,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t k_rat = 0x40000010;
 
-struct Image {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-  // The battle rows' fill, 0x232323.
-  bool row_fill(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
-    return rgba[at] == 0x23 && rgba[at + 1] == 0x23 && rgba[at + 2] == 0x23;
-  }
-};
-
-std::optional<Image> load(const fs::path& dump) {
-  const std::string bytes = read_all(dump);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  if (!png) return std::nullopt;
-  return Image{png->width, png->height, png->rgba};
+// The battle rows' fill, 0x232323.
+bool row_fill(const Shot& shot, std::uint32_t x, std::uint32_t y) {
+  return shot.at(static_cast<int>(x), static_cast<int>(y)) == Rgb{0x23, 0x23, 0x23};
 }
 
 struct ListBox {
@@ -50,16 +37,16 @@ struct ListBox {
 // pixels, was not all there in `before`: one battle row (its portrait, name and bar leave the fill's
 // runs shorter elsewhere). A row may cover another window's squares of the same fill, so the run as a
 // whole is new, not each of its pixels. Thinner bands are lines of the same colour elsewhere.
-ListBox new_row_band(const Image& before, const Image& after) {
+ListBox new_row_band(const Shot& before, const Shot& after) {
   ListBox box;
   if (before.width != after.width || before.height != after.height) return box;
-  for (std::uint32_t y = 0; y < after.height; ++y) {
+  for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(after.height); ++y) {
     std::uint32_t run_start = 0;
     std::uint32_t run = 0;
     std::uint32_t best_start = 0;
     std::uint32_t best = 0;
-    for (std::uint32_t x = 0; x < after.width; ++x) {
-      if (after.row_fill(x, y)) {
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(after.width); ++x) {
+      if (row_fill(after, x, y)) {
         if (run == 0) run_start = x;
         if (++run > best) {
           best = run;
@@ -70,7 +57,7 @@ ListBox new_row_band(const Image& before, const Image& after) {
       }
     }
     bool was_there = best >= 100;
-    for (std::uint32_t x = best_start; was_there && x < best_start + best; ++x) was_there = before.row_fill(x, y);
+    for (std::uint32_t x = best_start; was_there && x < best_start + best; ++x) was_there = row_fill(before, x, y);
     if (best < 100 || was_there) {
       if (box.count == 0) continue;
       if (box.y1 - box.y0 + 1 >= 8) break;  // the band has ended
@@ -94,22 +81,7 @@ std::vector<test::ByteVec> attack_requests(const test::FakeGameServer& game) {
   return found;
 }
 
-class BattleListRun : public GameSessionRun {
- protected:
-  // The newest screen dump after a further one was asked for.
-  std::optional<Image> screen() {
-    if (!next_dump()) return std::nullopt;
-    const std::vector<fs::path> screens = dumps("screen");
-    // The stamps in the names (equal lengths) order them.
-    const fs::path newest = *std::max_element(screens.begin(), screens.end());
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (std::optional<Image> image = load(newest)) return image;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-  }
-};
+class BattleListRun : public GameSessionRun {};
 
 TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_row_attacks_it) {
   test::FakeGameServer::Options world = demo_world();
@@ -126,17 +98,19 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
     if (!wait_for_text(err_path(), "entered world: ", std::chrono::seconds(60))) return;
     // The pointer rests in a corner, over no window.
     keyboard_->point_at(1, keyboard_->screen_height() - 2);
-    const std::optional<Image> before = screen();
+    ScreenDumps dumps(*keyboard_, root_ / "work" / "frame-dumps");
+    const std::optional<Shot> before = dumps.until(hud_settled());
     if (!before) return;
     keyboard_->key("Control_L", true);
     keyboard_->tap("b", std::chrono::milliseconds(100));
     keyboard_->key("Control_L", false);
-    for (int tries = 0; tries < 10 && row.count < 200; ++tries) {
-      const std::optional<Image> after = screen();
-      if (!after) return;
-      row = new_row_band(*before, *after);
-    }
-    if (row.count < 200) return;
+    const bool listed = dumps
+                            .until([&](const Shot& after) {
+                              row = new_row_band(*before, after);
+                              return row.count >= 200;
+                            })
+                            .has_value();
+    if (!listed) return;
     // The program's window lies centred on the screen.
     dump_size = std::to_string(before->width) + "x" + std::to_string(before->height) + " on " +
                 std::to_string(keyboard_->screen_width()) + "x" + std::to_string(keyboard_->screen_height());
@@ -144,7 +118,7 @@ TEST_F(BattleListRun, a_monster_beside_the_player_is_listed_and_a_click_on_its_r
     const int top = (keyboard_->screen_height() - static_cast<int>(before->height)) / 2;
     keyboard_->point_at(left + static_cast<int>((row.x0 + row.x1) / 2), top + static_cast<int>((row.y0 + row.y1) / 2));
     // A frame sees the pointer over the row before the click.
-    if (!next_dump()) return;
+    if (!dumps.next()) return;
     keyboard_->click(std::chrono::milliseconds(100));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (attack_requests(*game_).empty() && std::chrono::steady_clock::now() < give_up) {

@@ -13,7 +13,7 @@
 #include "default_view.hpp"
 #include "game_session_run.hpp"
 #include "net/protocol_types.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 
 namespace kavra::e2e {
 namespace {
@@ -22,22 +22,20 @@ namespace fs = std::filesystem;
 
 std::uint8_t wire(net::SpeakType kind) { return net::speak_type_wire_byte(kind); }
 
-struct Pixels {
-  std::uint32_t width = 0;
-  std::vector<std::uint8_t> rgba;
-  // Pixels inside [x0, x1) × [y0, y1) that pass `test` on (r, g, b).
-  template <class Test>
-  int count(int x0, int y0, int x1, int y1, Test test) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
-        if (test(rgba[at], rgba[at + 1], rgba[at + 2])) ++n;
-      }
-    }
-    return n;
+// A dump shows the speech when more speech-coloured pixels than these lie in the chat window, and
+// the status text when more white ones than these lie over the game view.
+constexpr int k_speech_pixels = 40;
+constexpr int k_status_pixels = 20;
+
+// Pixels of the shot inside [x0, x1) × [y0, y1) that pass `test`.
+template <class Test>
+int chat_pixels(const Shot& shot, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += test(shot.at(x, y)) ? 1 : 0;
   }
-};
+  return n;
+}
 
 class Chat : public GameSessionRun {};
 
@@ -56,21 +54,17 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     int yellow = 0;
     int white = 0;
   };
-  const auto look = [&](const fs::path& dump) {
-    const std::string bytes = read_all(dump);
-    const auto png = test::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    if (!png) return Seen{};
-    const Pixels pixels{png->width, png->rgba};
-    const int w = static_cast<int>(png->width);
-    const int h = static_cast<int>(png->height);
+  const auto look = [](const Shot& shot) {
+    const int w = shot.width;
+    const int h = shot.height;
     Seen seen;
-    const auto speech = [](int r, int g, int b) { return r >= 230 && g >= 230 && b <= 40; };
-    seen.yellow = pixels.count(0, 0, w, h, speech) -
-                  pixels.count(20, k_view_top, std::min(w, 980), std::min(h, k_view_top + k_view_height), speech);
+    const auto speech = [](const Rgb& c) { return c[0] >= 230 && c[1] >= 230 && c[2] <= 40; };
+    seen.yellow = chat_pixels(shot, 0, 0, w, h, speech) -
+                  chat_pixels(shot, 20, k_view_top, std::min(w, 980), std::min(h, k_view_top + k_view_height), speech);
     constexpr int k_view_x = k_view_centre_x;
     constexpr int k_view_y = k_view_centre_y;
-    seen.white = pixels.count(k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
-                              [](int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; });
+    seen.white = chat_pixels(shot, k_view_x - 150, k_view_y - 14, k_view_x - 40, k_view_y + 14,
+                             [](const Rgb& c) { return c[0] >= 240 && c[1] >= 240 && c[2] >= 240; });
     return seen;
   };
   Seen seen;
@@ -94,12 +88,12 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     // Dumps until both texts have shown (the session and the frame apply them in their own time, and
     // the status text leaves after its time).
     keyboard.point_at_centre();
-    for (int tries = 0; tries < 10 && (seen.yellow == 0 || seen.white == 0); ++tries) {
-      if (!next_dump()) return;
-      const Seen now = look(dumps("screen").back());
+    ScreenDumps(keyboard, root_ / "work" / "frame-dumps").until([&](const Shot& shot) {
+      const Seen now = look(shot);
       seen.yellow = std::max(seen.yellow, now.yellow);
       seen.white = std::max(seen.white, now.white);
-    }
+      return seen.yellow > k_speech_pixels && seen.white > k_status_pixels;
+    });
 
     keyboard.tap("Return", 100ms);
     for (const char* letter : {"h", "e", "l", "l", "o"}) keyboard.tap(letter, 60ms);
@@ -115,8 +109,8 @@ TEST_F(Chat, speech_and_a_status_text_show_and_a_typed_line_is_said) {
     wait_for_text(err_path, "left the game for the ", 30s);
   });
   ASSERT_NE(err.find("entered world: "), std::string::npos) << err;
-  EXPECT_GT(seen.yellow, 40) << "no speech-coloured text in the chat window";
-  EXPECT_GT(seen.white, 20) << "no white status text over the game view";
+  EXPECT_GT(seen.yellow, k_speech_pixels) << "no speech-coloured text in the chat window";
+  EXPECT_GT(seen.white, k_status_pixels) << "no white status text over the game view";
 
   // One say request: kind Say, the text "hello".
   const test::ByteVec hello = test::WireBuilder().u8(0x96).u8(wire(net::SpeakType::Say)).str("hello").take();

@@ -88,27 +88,16 @@ TEST_F(Containers, an_opened_container_shows_and_its_close_button_sends_one_clos
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     // The pointer rests in a corner so that it hovers no close button.
     keyboard.point_at(1270, 790);
-    // The HUD's windows settle first: two dumps in a row with the same close buttons, at least the
-    // inventory's, the minimap's and the chat's.
-    std::optional<Shot> before = shots.next();
-    for (int n = 0; n < 20 && before; ++n) {
-      std::optional<Shot> next = shots.next();
-      if (!next) return;
-      const Shot none{next->width, next->height, std::vector<std::uint8_t>(next->rgba.size(), 0)};
-      const bool settled = new_close_grey(*before, *next).pixels == 0 && new_close_grey(*next, *before).pixels == 0 &&
-                           new_close_grey(none, *next).pixels >= 3 * 60;
-      before = std::move(next);
-      if (settled) break;
-    }
+    // The HUD's windows settle first.
+    const std::optional<Shot> before = shots.until(hud_settled());
     if (!before) return;
     // A container window: index 0, an item id, its name, 8 slots, no parent, no items.
     game.send(test::WireBuilder().u8(0x6E).u8(0).u16(2854).str("Rucksack").u8(8).u8(0).u8(0).take());
-    for (int n = 0; n < 10 && window.pixels < 60; ++n) {
-      const std::optional<Shot> after = shots.next();
-      if (!after) return;
-      window = new_close_grey(*before, *after);
-    }
-    if (window.pixels < 60) return;
+    const auto opened = [&](const Shot& after) {
+      window = new_close_grey(*before, after);
+      return window.pixels >= 60;
+    };
+    if (!shots.until(opened)) return;
     // The program's window lies centred on the screen (no window manager moves it).
     const int screen_w = keyboard.screen_width();
     const int screen_h = keyboard.screen_height();

@@ -93,18 +93,13 @@ TEST_F(CyclopediaRun, TheOpenedCyclopediaAsksForItsListsAndShowsTheBestiaryGrid)
     }
     requests = cyclopedia_requests();
     keyboard.point_at_centre();
-    loading = shots.next();
+    // The cyclopedia opened with the HUD's windows, waiting for its lists.
+    loading = shots.until(hud_settled());
     if (!loading) return;
     game.send(test::WireBuilder().u8(0xE1).raw(test::bestiary_list_body()).take());
     if (!wait_for_text(err_path, "bestiary: 2 entries", 30s)) return;
-    // The frame that applies the list draws it in the next one: keys are pressed until a dump
-    // shows the cards.
-    for (int tries = 0; tries < 8 && !grid; ++tries) {
-      keyboard.tap("Shift_L", 100ms);
-      std::optional<Shot> now = shots.next();
-      if (!now) return;
-      if (grid_pixels(*now, k_cyclopedia_card) > k_two_cards) grid = std::move(now);
-    }
+    // The frame that applies the list draws it in a later one.
+    grid = shots.until([](const Shot& shot) { return grid_pixels(shot, k_cyclopedia_card) > k_two_cards; });
     game.close_connection();
   });
 
@@ -149,7 +144,7 @@ TEST_F(CyclopediaRun, CyclopediaInTheMenuBarOpensItAndAsksForItsLists) {
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     pointer.point_at_centre();
-    const std::optional<Shot> world = shots.next();
+    const std::optional<Shot> world = shots.until(hud_settled());
     if (!world) return;
     const int left = (pointer.screen_width() - world->width) / 2;
     const int top = (pointer.screen_height() - world->height) / 2;

@@ -407,15 +407,14 @@ class DemoVillage : public GameSessionRun {
   // conversation above the rows and move them down until it is full, so the pointer follows the
   // button from dump to dump until one shows it there.
   bool point_at_first_buy(RoadPictures& pictures) {
-    for (int looks = 0; looks < 20; ++looks) {
-      const std::optional<Shot> shot = pictures.next();
-      if (!shot) return false;
-      const std::optional<Box> buy = first_buy_button(*shot);
-      if (!buy) continue;
-      if (near(shot->at(buy->x0 + 2, buy->middle_y()), {66, 150, 250}, 6)) return true;
+    const auto lit = [&](const Shot& shot) {
+      const std::optional<Box> buy = first_buy_button(shot);
+      if (!buy) return false;
+      if (near(shot.at(buy->x0 + 2, buy->middle_y()), {66, 150, 250}, 6)) return true;
       point(buy->middle_x(), buy->middle_y());
-    }
-    return false;
+      return false;
+    };
+    return pictures.until(lit).has_value();
   }
 
   // One step by key: held until the village has answered it (a step or its refusal).
@@ -806,7 +805,8 @@ TEST_F(DemoVillage,
 
     // "Skills" opens the Skills window: its "Level" row reads the new character's level, the list's
     // 1, not Ana's 8.
-    const std::optional<Shot> world = pictures.next();
+    const std::optional<Shot> world =
+        pictures.until(hud_settled()).transform([](auto found) { return std::move(found.second); });
     if (!check("world", world && menu_bar_row(*world).size() >= 5)) return;
     keys.point_at(left_ + 8, top_ + 8);
     const std::optional<Shot> skills =

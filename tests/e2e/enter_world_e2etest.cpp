@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client_run_fixture.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
 
@@ -36,11 +37,6 @@ test::FakeGameServer::Options demo_world() {
   map.put({5, 5, 7}, test::FakeCreature{.id = options.player_id, .name = "Ana"});
   options.map = std::move(map);
   return options;
-}
-
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-  const std::string text = read_all(path);
-  return {text.begin(), text.end()};
 }
 
 class EnterWorld : public ClientRunTest {};
@@ -69,11 +65,13 @@ TEST_F(EnterWorld, auto_login_enters_the_world_walks_east_and_a_server_close_ret
 
   const fs::path err_path = root_ / "stderr.txt";
   bool walked_east = false;
+  std::optional<Shot> ground;
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     keyboard.point_at_centre();
-    keyboard.tap("F10", 100ms);
-    if (!wait_for_text(err_path, "frame dump ", 30s)) return;
+    ScreenDumps world(keyboard, root_ / "work" / "frame-dumps", "world");
+    ground = world.until(ground_beside_player);
+    if (!ground) return;
     // Hold D until the server has read a step east (0x66), then let go.
     keyboard.key("d", true);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -113,18 +111,9 @@ TEST_F(EnterWorld, auto_login_enters_the_world_walks_east_and_a_server_close_ret
   EXPECT_EQ(game.login()->character, "Ana");
   EXPECT_TRUE(walked_east);
 
-  // The dump shows the world's ground (the demo ground's grass green) around the player in the
-  // middle: two tiles left and right of the centre, clear of the player's own sprite.
-  const std::vector<fs::path> world = dumps("world");
-  ASSERT_FALSE(world.empty());
-  const auto png = test::decode_png(read_bytes(world[0]));
-  ASSERT_TRUE(png) << png.error();
-  for (const int dx : {-64, 64}) {
-    const std::size_t at = (std::size_t{png->height} / 2 * png->width + png->width / 2 + dx) * 4;
-    const int r = png->rgba[at], g = png->rgba[at + 1], b = png->rgba[at + 2];
-    EXPECT_GT(g, r + 40) << dx << ": " << r << "," << g << "," << b;
-    EXPECT_GT(g, b + 40) << dx << ": " << r << "," << g << "," << b;
-  }
+  // A dump of the game view showed the world's ground (the demo ground's grass green) around the
+  // player in the middle.
+  EXPECT_TRUE(ground) << "no world dump showed the ground beside the player\n" << err;
 }
 
 }  // namespace

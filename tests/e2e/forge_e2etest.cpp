@@ -61,7 +61,7 @@ TEST_F(ForgeRun, AForgeResultOpensTheForgeWindowAndTheServersCloseEndsIt) {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
     ScreenDumps shots(*keyboard_, root_ / "work" / "frame-dumps");
-    before = shots.next();
+    before = shots.until(hud_settled());
     if (!before) return;
     const int closed_fill = panel_fill_pixels(*before);
     game_->send(forge_result(2));

@@ -13,6 +13,7 @@
 #include "default_view.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_bytes.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
@@ -135,9 +136,9 @@ class GameViewClicks : public ClientRunTest {
         }
         pointer.key("F10", false);
       };
-      // The first frames of the world settle the HUD's windows; a screen dump marks that they ran.
+      // The clicks land on the HUD's windows and its game view once they are laid out.
       pointer.point_at_centre();
-      frame_ran();
+      if (!ScreenDumps(pointer, root_ / "work" / "frame-dumps").until(hud_settled())) return;
       for (const auto& [x, y] : points) {
         const std::size_t before = walk_requests().size();
         const bool on_world = x < 20 + 960;

@@ -24,6 +24,7 @@
 #include "game_session_run.hpp"
 #include "login_on_display.hpp"
 #include "net/protocol_types.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_crypto.hpp"
 #include "tests/support/family_messages.hpp"
 #include "tests/support/server_messages.hpp"
@@ -199,7 +200,8 @@ TEST_F(HostileServerRun, positions_off_the_map_are_refused_once_each_and_a_crowd
   const std::string err = run_session(session_options("info"), [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!next_dump()) return;
+    // The chat line the player types into below is the HUD's.
+    if (!ScreenDumps(*keyboard_, root_ / "work" / "frame-dumps").until(hud_settled())) return;
 
     for (const auto& [opcode, payload] : refusals) game_->send(payload);
     game_->send(marker("refs"));

@@ -150,7 +150,7 @@ TEST_F(HotkeysKept, a_hotkey_typed_into_the_window_is_on_disk_after_logout_and_s
     if (!wait_for_text(err, "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
     ScreenDumps dumps(*keyboard_, root_ / "work" / "frame-dumps");
-    const std::optional<Shot> start = dumps.next();
+    const std::optional<Shot> start = dumps.until(hud_settled());
     if (!start) return;
     left_ = (keyboard_->screen_width() - start->width) / 2;
     top_ = (keyboard_->screen_height() - start->height) / 2;
@@ -219,7 +219,7 @@ TEST_F(HotkeysKept, a_hotkey_typed_into_the_window_is_on_disk_after_logout_and_s
     if (!dumps.until(character_row_shown)) return;
     keyboard_->tap("Return", 100ms);
     if (!wait_for_count(err, "entered world: ", 2)) return;
-    const std::optional<Shot> world = dumps.next();
+    const std::optional<Shot> world = dumps.until(hud_settled());
     if (!world) return;
     shown_again = open_hotkeys(dumps, *world);
     if (!shown_again) return;

@@ -80,11 +80,11 @@ test::ByteVec say(std::string_view text) {
 
 class InputRouting : public GameSessionRun {
  protected:
-  // The first frames of the world settle the HUD's windows; a screen dump marks that they ran and
-  // tells where the program's window lies on the screen (centred).
+  // Waits for a dump that shows the HUD's windows settled; it tells where the program's window lies
+  // on the screen (centred).
   bool settle(ScreenDumps& dumps) {
     keyboard_->point_at_centre();
-    const std::optional<Shot> shot = dumps.next();
+    const std::optional<Shot> shot = dumps.until(hud_settled());
     if (!shot) return false;
     left_ = (keyboard_->screen_width() - shot->width) / 2;
     top_ = (keyboard_->screen_height() - shot->height) / 2;

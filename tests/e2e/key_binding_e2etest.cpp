@@ -63,7 +63,7 @@ TEST_F(KeyBindingRun, binding_l_to_walk_east_through_options_moves_the_walk_from
     }
     keyboard_->key("d", false);
 
-    const std::optional<Shot> start = dumps.next();
+    const std::optional<Shot> start = dumps.until(hud_settled());
     if (!start) return;
     const std::vector<Box> bar = menu_bar_buttons(*start);
     if (bar.size() < 9) return;

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game_session_run.hpp"
-#include "tests/render/builtin_test_codec.hpp"
+#include "screen_shots.hpp"
 
 namespace kavra::e2e {
 namespace {
@@ -20,22 +22,18 @@ namespace fs = std::filesystem;
 constexpr int k_side = 24;
 constexpr int k_tile_pixels = 32;
 
-struct Pixel {
-  int r = 0, g = 0, b = 0;
-};
-
-// The dump's pixel `dx`, `dy` tiles from its middle (the player's tile).
-Pixel pixel_at(const fs::path& png_file, int dx, int dy) {
-  const std::string text = read_all(png_file);
-  const auto png = test::decode_png(std::vector<std::uint8_t>(text.begin(), text.end()));
-  if (!png) return {-1, -1, -1};
-  const std::ptrdiff_t row = std::ptrdiff_t{png->height} / 2 + dy * k_tile_pixels;
-  const std::ptrdiff_t column = std::ptrdiff_t{png->width} / 2 + dx * k_tile_pixels;
-  if (row < 0 || column < 0 || row >= std::ptrdiff_t{png->height} || column >= std::ptrdiff_t{png->width}) {
-    return {-1, -1, -1};
-  }
-  const auto at = static_cast<std::size_t>(row * png->width + column) * 4;
-  return {png->rgba[at], png->rgba[at + 1], png->rgba[at + 2]};
+// Whether the world dump shows grass on tiles of the player's (12, 12) surroundings, every one
+// outside the demo grid (0..9, 0..9).
+bool grass_beyond_demo_grid(const Shot& world) {
+  const struct {
+    int dx, dy;
+  } tiles[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 3}, {4, 3}, {-5, -2}};
+  return std::ranges::all_of(tiles, [&](const auto& tile) {
+    // The tile `dx`, `dy` from the dump's middle (the player's tile).
+    const int x = world.width / 2 + tile.dx * k_tile_pixels;
+    const int y = world.height / 2 + tile.dy * k_tile_pixels;
+    return world.contains(x, y) && grass_green(world.at(x, y));
+  });
 }
 
 class LargeWorldRun : public GameSessionRun {};
@@ -46,10 +44,11 @@ TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
   test::write_grass_world_data(data, k_side);
   ProgramOptions options = session_options();
   options.env["PELMORA_DATA_DIR"] = data.string();
+  std::optional<Shot> grass_shown;
   const std::string err = run_session(options, [&] {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
-    if (!next_dump()) return;
+    grass_shown = ScreenDumps(*keyboard_, root_ / "work" / "frame-dumps", "world").until(grass_beyond_demo_grid);
     game_->close_connection();
   });
 
@@ -65,18 +64,8 @@ TEST_F(LargeWorldRun, GrassBeyondTheDemoGridIsDrawnFromTheDataFoldersMap) {
     at = found + line.size();
   }
 
-  // Every dump shows the world the player entered; F10 may have been seen by more than one frame.
-  const std::vector<fs::path> world = dumps("world");
-  ASSERT_FALSE(world.empty()) << err;
-  // Tiles of the player's (12, 12) surroundings, every one outside (0..9, 0..9): grass green.
-  const struct {
-    int dx, dy;
-  } beyond_demo_grid[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 3}, {4, 3}, {-5, -2}};
-  for (const auto& tile : beyond_demo_grid) {
-    const Pixel p = pixel_at(world[0], tile.dx, tile.dy);
-    EXPECT_GT(p.g, p.r + 40) << tile.dx << "," << tile.dy << ": " << p.r << "," << p.g << "," << p.b;
-    EXPECT_GT(p.g, p.b + 40) << tile.dx << "," << tile.dy << ": " << p.r << "," << p.g << "," << p.b;
-  }
+  // A dump of the game view showed grass beyond the demo grid around the player.
+  EXPECT_TRUE(grass_shown) << "no world dump showed grass beyond the demo grid\n" << err;
 }
 
 // A world of a million tiles: the session's tables of the map were made beside the start-up, so the

@@ -65,7 +65,7 @@ TEST_F(Logout, yes_on_the_confirmation_logs_out_and_the_characters_screen_fetche
   const std::string err = run_while(k_logout_program, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     pointer.point_at_centre();
-    const std::optional<Shot> world = shots.next();
+    const std::optional<Shot> world = shots.until(hud_settled());
     if (!world) return;
     // The window is centred on the screen: its pixels map to the screen with this offset.
     const int left = (pointer.screen_width() - world->width) / 2;

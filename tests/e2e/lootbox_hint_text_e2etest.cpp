@@ -1,6 +1,6 @@
 // The lootbox, the hint button and the text window in the running program: against the fake game
 // server, a hint and a read-only text reach the log and the screen dump, then a lootbox reward
-// shows its reel in the next dump.
+// shows its reel in a later dump.
 
 #include <gtest/gtest.h>
 
@@ -90,32 +90,22 @@ TEST_F(LootboxHintTextRun, AHintATextAndALootboxShowInTheScreenDumps) {
   const std::string err = run_while(k_pelmora_test_key, o, root_, [&] {
     if (!wait_for_text(err_path, "entered world: ", 60s)) return;
     keyboard.point_at_centre();
-    before = shots.next();
+    before = shots.until(hud_settled());
     if (!before) return;
     game.send(test::WireBuilder().u8(0xEF).u8(1).u16(41).str("Welcome").str("Press OK once read.").take());
     // Longer than its maximum length: read-only.
     game.send(
         test::WireBuilder().u8(0x96).u32(77).u16(2818).u16(5).str("An old letter").str("Wenna").str("12 Mar").take());
     if (!wait_for_text(err_path, "text window 77: ", 30s)) return;
-    // The program draws frames on input, and a window that sizes itself to its contents shows from
-    // its second frame on: keys are pressed until a dump shows it.
-    for (int tries = 0; tries < 8 && !text_shown; ++tries) {
-      keyboard.tap("Shift_L", 100ms);
-      std::optional<Shot> now = shots.next();
-      if (!now) return;
-      if (changed(*before, *now) > k_text_window_change) text_shown = std::move(now);
-    }
+    // A window that sizes itself to its contents shows from its second frame on.
+    text_shown = shots.until([&](const Shot& now) { return changed(*before, now) > k_text_window_change; });
     test::WireBuilder reward;
     reward.u8(0xE6).str("Gilded box").u16(3);
     for (const std::uint16_t item : {100, 101, 100}) reward.u16(item).u8(3).str("Prize");
     reward.u16(1).str("A rare find");
     game.send(reward.take());
     if (!wait_for_text(err_path, "lootbox opening: ", 30s)) return;
-    for (int tries = 0; tries < 8 && !rolling; ++tries) {
-      std::optional<Shot> now = shots.next();
-      if (!now) return;
-      if (gold_marker(*now) > 100) rolling = std::move(now);
-    }
+    rolling = shots.until([&](const Shot& now) { return gold_marker(now) > 100; });
     game.close_connection();
     wait_for_text(err_path, "left the game for the ", 30s);
   });

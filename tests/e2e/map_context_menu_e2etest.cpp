@@ -51,8 +51,7 @@ TEST_F(MapContextMenuRun, ctrl_secondary_click_opens_the_menu_and_look_asks_abou
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
     ScreenDumps dumps(*keyboard_, root_ / "work" / "frame-dumps");
-    // The first frames of the world settle the HUD's windows.
-    before = dumps.next();
+    before = dumps.until(hud_settled());
     if (!before) return;
     const int left = (keyboard_->screen_width() - before->width) / 2;
     const int top = (keyboard_->screen_height() - before->height) / 2;
@@ -78,7 +77,7 @@ TEST_F(MapContextMenuRun, ctrl_secondary_click_opens_the_menu_and_look_asks_abou
       }
       std::this_thread::sleep_for(50ms);
     }
-    after = dumps.next();
+    after = dumps.until([&](const Shot& shot) { return menu_entries(shot, x, y).empty(); });
   });
 
   ASSERT_TRUE(before) << err;
@@ -106,8 +105,7 @@ TEST_F(MapContextMenuRun, ctrl_secondary_click_opens_the_menu_and_look_asks_abou
     EXPECT_TRUE(request[0] != 0x82 && request[0] != 0xA1 && request[0] != 0x64) << int{request[0]};
   }
   // The chosen entry closed the menu.
-  ASSERT_TRUE(after) << err;
-  EXPECT_TRUE(menu_entries(*after, x, y).empty()) << err;
+  EXPECT_TRUE(after) << "the menu stayed after the click on Look\n" << err;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "default_view.hpp"
 #include "display_session.hpp"
 #include "run_program.hpp"
+#include "screen_shots.hpp"
 #include "tests/support/fake_game_server.hpp"
 #include "tests/support/fake_login_server.hpp"
 
@@ -86,8 +87,9 @@ TEST_F(NpcWindow, walking_four_tiles_away_from_the_npc_closes_its_window) {
       pointer.button(button, false);
       frame_ran();
     };
+    // The clicks land on the world where the HUD's game view shows it.
     pointer.point_at_centre();
-    frame_ran();
+    if (!ScreenDumps(pointer, root_ / "work" / "frame-dumps").until(hud_settled())) return;
     // A right-click on Ferrin opens his window.
     click(k_player_x + k_tile, k_player_y, 3);
     if (!wait_for_text(err_path, "handle_secondary_click: found Ferrin at ", 30s)) return;

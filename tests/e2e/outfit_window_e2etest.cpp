@@ -19,8 +19,6 @@
 namespace kavra::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The box of the pixels of one colour (within 3 per channel) that the earlier dump did not have
 // there (the HUD's bars may show the same colours).
 Box new_colour_box(const Shot& earlier, const Shot& image, Rgb rgb) {
@@ -85,21 +83,7 @@ std::vector<test::ByteVec> outfit_requests(const test::FakeGameServer& game) {
   return found;
 }
 
-class OutfitWindowRun : public GameSessionRun {
- protected:
-  // A dump with F10; the newest screen dump, once its file reads.
-  std::optional<Shot> dump() {
-    if (!next_dump()) return std::nullopt;
-    std::vector<fs::path> screens = dumps("screen");
-    std::ranges::sort(screens);
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (std::optional<Shot> image = read_shot(screens.back())) return image;
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-  }
-};
+class OutfitWindowRun : public GameSessionRun {};
 
 TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
   start_servers();
@@ -111,17 +95,14 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     // The pointer rests in a corner, away from the window.
     keyboard_->point_at(5, 5);
-    before = dump();
+    ScreenDumps dumps(*keyboard_, root_ / "work" / "frame-dumps");
+    before = dumps.until(hud_settled());
     if (!before) return;
     // Look type 128 in the colours 10, 20, 30, 40, look types 128 to 134 allowed.
     game_->send(test::WireBuilder().u8(0xC8).u16(128).u8(10).u8(20).u8(30).u8(40).u16(128).u16(134).take());
     if (!wait_for_text(err_path(), "outfit window: look 128 of 128 to 134", 30s)) return;
     // The window sizes itself to its contents and shows from its second frame on.
-    for (int tries = 0; tries < 8 && !shown; ++tries) {
-      std::optional<Shot> now = dump();
-      if (!now) return;
-      if (palette_shown(*before, *now)) shown = std::move(now);
-    }
+    shown = dumps.until([&](const Shot& now) { return palette_shown(*before, now); });
     if (!shown) return;
     const std::optional<std::array<int, 2>> ok = ok_button(*before, *shown);
     if (!ok) return;
@@ -135,7 +116,8 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
       std::this_thread::sleep_for(20ms);
     }
     keyboard_->point_at(5, 5);
-    after = dump();
+    // Sent: the window waits hidden for the server's answer.
+    after = dumps.until([&](const Shot& now) { return !palette_shown(*before, now); });
     requests_seen = outfit_requests(*game_).size();
     game_->close_connection();
     wait_for_text(err_path(), "left the game for the ", 30s);
@@ -143,9 +125,7 @@ TEST_F(OutfitWindowRun, TheServersOfferOpensTheWindowAndOkSendsOneChoice) {
 
   ASSERT_TRUE(before) << err;
   ASSERT_TRUE(shown) << "no dump showed the outfit window\n" << err;
-  ASSERT_TRUE(after) << err;
-  // Sent: the window waits hidden for the server's answer.
-  EXPECT_FALSE(palette_shown(*before, *after));
+  EXPECT_TRUE(after) << "the outfit window stayed after Ok\n" << err;
   const std::size_t opened = err.find("outfit window: look 128 of 128 to 134");
   const std::size_t sent = err.find("outfit sent: look 128");
   ASSERT_NE(sent, std::string::npos) << err;

@@ -519,15 +519,15 @@ TEST_F(Road, from_the_login_form_through_every_window_to_the_quit) {
 
     // The store, from the menu bar: "Chat" brings the bar in front of the chat window, "Store" is the
     // button before "Logout" at its right end; the offers cover the game view.
-    const std::optional<Shot> bar_now = pictures.next();
-    if (!bar_now || menu_bar_row(*bar_now).size() < 5) return;
+    const auto bar_now = pictures.until(hud_settled());
+    if (!bar_now) return;
     const auto bar_in_front = [](const Shot& shot) {
       const std::vector<Box> buttons = menu_bar_row(shot);
       // "Store" and "Logout" side by side at the right end: nothing of the chat window over them.
       return buttons.size() >= 14 && buttons.back().x1 >= shot.width - 20 &&
              buttons[buttons.size() - 2].x1 >= buttons.back().x0 - 20 && !any_held(shot, buttons);
     };
-    std::optional<Shot> bar = click_until(pictures, menu_bar_row(*bar_now)[4], bar_in_front);
+    std::optional<Shot> bar = click_until(pictures, menu_bar_row(bar_now->second)[4], bar_in_front);
     if (!check("menu bar in front", bar.has_value())) return;
     const std::vector<Box> buttons = menu_bar_row(*bar);
     if (!check("store request", click_until(pictures, buttons[buttons.size() - 2], [&](const Shot&) {

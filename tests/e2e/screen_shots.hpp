@@ -177,6 +177,52 @@ inline std::vector<Box> menu_bar_row(const Shot& shot) {
   return row;
 }
 
+// The demo ground's grass green.
+inline bool grass_green(const Rgb& c) { return c[1] > c[0] + 40 && c[1] > c[2] + 40; }
+
+// Whether a picture of the game view alone (the "world" dumps, 32 pixels a tile, the player's tile
+// in the middle) shows the ground two tiles left and right of the player, clear of the player's own
+// sprite: the world the player entered is drawn.
+inline bool ground_beside_player(const Shot& world) {
+  const int x = world.width / 2;
+  const int y = world.height / 2;
+  return world.contains(x - 64, y) && world.contains(x + 64, y) && grass_green(world.at(x - 64, y)) &&
+         grass_green(world.at(x + 64, y));
+}
+
+// The close buttons of the windows over the game view: squares of their grey (60, 60, 60) around a
+// lighter cross, in the order of their first pixel.
+inline std::vector<Box> close_buttons(const Shot& shot) {
+  std::vector<Box> found;
+  for (const Box& box : boxes_of(shot, [](const Rgb& c) { return c == Rgb{60, 60, 60}; })) {
+    const bool square = box.width() >= 10 && box.width() <= 40 && std::abs(box.width() - box.height()) <= 2;
+    if (square && box.pixels * 2 >= static_cast<std::size_t>(box.width() * box.height())) found.push_back(box);
+  }
+  return found;
+}
+
+// What a step in the world waits for before it acts on the HUD or takes a dump to compare later ones
+// with: a dump that shows the menu bar, with the windows' close buttons where the dump before had
+// them. The frame that enters the world comes before the HUD, and a window that sizes itself to its
+// contents shows from its second frame on, so the first dumps after the entry may lack either. Each
+// call gives a check of its own, which remembers the dumps it was shown.
+inline std::function<bool(const Shot&)> hud_settled() {
+  return [last = std::optional<std::vector<Box>>()](const Shot& shot) mutable {
+    const std::vector<Box> bar = menu_bar_row(shot);
+    // "HP/MP" at the bar's left end: a window in front may shade the buttons under it.
+    if (bar.empty() || bar.front().x0 > 12) {
+      last.reset();
+      return false;
+    }
+    std::vector<Box> now = close_buttons(shot);
+    const bool same = last && std::ranges::equal(*last, now, [](const Box& a, const Box& b) {
+                        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+                      });
+    last = std::move(now);
+    return same;
+  };
+}
+
 // Asks the running program for frame dumps through F10 and reads them: the screen's, or with
 // "world" the game view's own picture.
 class ScreenDumps {
@@ -188,7 +234,7 @@ class ScreenDumps {
 
   // One more dump, written whole: a frame has run since the call. F10 is held until the dump comes:
   // a frame in which a pointer button went down, or a window holds the keyboard, does not take it.
-  // None on time-out.
+  // None on time-out. It marks that a frame has passed; what a step looks for, `until` finds.
   std::optional<Shot> next() {
     const std::size_t before = screens().size();
     keyboard_.key("F10", true);

@@ -58,7 +58,7 @@ TEST_F(StoreRun, TheMenuBarsStoreAsksForTheStoreAndItsOffersShowInTheDump) {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     pointer.point_at_centre();
     ScreenDumps dumps(pointer, root_ / "work" / "frame-dumps");
-    world = dumps.next();
+    world = dumps.until(hud_settled());
     if (!world) return;
     const int left = (pointer.screen_width() - world->width) / 2;
     const int top = (pointer.screen_height() - world->height) / 2;

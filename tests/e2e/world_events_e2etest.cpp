@@ -51,7 +51,7 @@ TEST_F(WorldEventsRun, AnAddedItemAndADarkWorldLightReachTheFrameDumps) {
     if (!wait_for_text(err_path(), "entered world: ", 60s)) return;
     keyboard_->point_at_centre();
     ScreenDumps world(*keyboard_, root_ / "work" / "frame-dumps", "world");
-    before = world.next();
+    before = world.until(ground_beside_player);
     if (!before) return;
     const EventPixel ground = event_pixel_at(*before, 64);
     // Beside the player and one further, whatever the dump's zoom puts two tiles' pixels on.
