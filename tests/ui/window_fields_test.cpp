@@ -231,8 +231,8 @@ TEST(BoxedTextFieldReplaced, ATextOfFourByteCharactersTakesTheKeyboard) {
   }
 }
 
-// The field of several lines keeps a one-line box's keys: Enter leaves it, and no line break is
-// typed or pasted in; the line breaks its text came with stay until the player deletes them.
+// The field of several lines keeps a one-line box's keys: Enter leaves it, no line break is typed in
+// and one pasted in is a blank; the line breaks its text came with stay until the player deletes them.
 TEST(BoxedLinesField, EnterLeavesTheFieldAndNoLineBreakComesIn) {
   TestWindow window;
   std::string text = "Raid at nine\nBring potions";
@@ -249,12 +249,13 @@ TEST(BoxedLinesField, EnterLeavesTheFieldAndNoLineBreakComesIn) {
   window.driver.clipboard = "a\nb";
   window.driver.press_key(SDL_SCANCODE_V, KeyModifiers{.ctrl = true});
   window.driver.frame();
-  EXPECT_EQ(text, "Raid at nine\nBring potionsab");
+  // A pasted line break is a blank, as in a box of one line.
+  EXPECT_EQ(text, "Raid at nine\nBring potionsa b");
   EXPECT_TRUE(window.driver.is_active("Message"));
   window.driver.press_key(SDL_SCANCODE_RETURN);
   window.driver.frame();
   EXPECT_FALSE(window.driver.is_active("Message")) << "Enter leaves the field";
-  EXPECT_EQ(text, "Raid at nine\nBring potionsab");
+  EXPECT_EQ(text, "Raid at nine\nBring potionsa b");
 }
 
 // The form in which the field of several lines edits a text hides no part of it: every line break
