@@ -77,7 +77,9 @@ const QuestionCase k_question_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionTakesKeys, ::testing::ValuesIn(k_question_cases),
-                         [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kavra::app

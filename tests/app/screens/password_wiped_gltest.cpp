@@ -100,7 +100,8 @@ class ServersElsewhere {
         const char told = 1;
         [[maybe_unused]] const ssize_t written = ::write(requests, &told, 1);
         if (seen.email == k_refused_account) {
-          return test::LoginAction::reply(test::LoginReplyBuilder().error("Account e-mail or password is not correct."));
+          return test::LoginAction::reply(
+              test::LoginReplyBuilder().error("Account e-mail or password is not correct."));
         }
         std::vector<test::LoginReplyBuilder::Character> characters = {{"Ana", "Aurora", {127, 0, 0, 1}, game_port}};
         if (seen.email == "7") characters.push_back({"Bo", "Aurora", {127, 0, 0, 1}, game_port});

@@ -51,6 +51,8 @@ TEST(ApplyLoginEvent, ADisconnectionOnTheLoginFormShowsTheLatestTextAndEnablesTh
   LoginForm expected = form;
   expected.connecting = false;
   expected.error = "b";
+  // The failed login needs its password no more: the player types it again.
+  expected.password.clear();
   ASSERT_TRUE(std::holds_alternative<LoginForm>(screen));
   EXPECT_EQ(std::get<LoginForm>(screen), expected);
 }
