@@ -310,9 +310,9 @@ std::vector<BreakRow> break_rows() {
   return rows;
 }
 
-class PastedLines : public Boxes, public ::testing::WithParamInterface<BreakRow> {};
+class PastedLineBreaks : public Boxes, public ::testing::WithParamInterface<BreakRow> {};
 
-TEST_P(PastedLines, each_line_break_is_one_blank) {
+TEST_P(PastedLineBreaks, each_line_break_is_one_blank) {
   const BreakRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(row.box.open(*this));
   paste_text("first line" + row.line_break + "second line");
@@ -322,7 +322,7 @@ TEST_P(PastedLines, each_line_break_is_one_blank) {
   EXPECT_EQ(requests(), std::vector<std::string>{row.box.request + "first line second line"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, PastedLines, ::testing::ValuesIn(break_rows()),
+INSTANTIATE_TEST_SUITE_P(Boxes, PastedLineBreaks, ::testing::ValuesIn(break_rows()),
                          [](const auto& info) { return info.param.name; });
 
 // A box of several lines that takes line breaks, the letter to write, keeps each pasted one as a break
