@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string_view>
+
 namespace kavra::app {
 namespace {
 
@@ -39,6 +45,20 @@ TEST(ApplyRememberedLogin, NothingRememberedOnlyMarksTheFormAsLoaded) {
   LoginForm expected = new_login_form("ann@x.com");
   expected.remembered_loaded = true;
   EXPECT_EQ(form, expected);
+}
+
+// A form dropped with a password typed in it (the program ends on the login screen) leaves none of
+// the password in the memory the form held.
+TEST(LoginFormPassword, ADroppedFormLeavesNoPasswordInItsMemory) {
+  constexpr std::string_view typed = "Tr0ub4dor&3x";
+  alignas(LoginForm) std::byte memory[sizeof(LoginForm)];
+  auto* form = new (memory) LoginForm(new_login_form("ann@x.com"));
+  form->password = typed;
+  LoginForm copy = *form;  // the screens copy the form as they change
+  std::destroy_at(form);
+  const auto bytes = std::string_view(reinterpret_cast<const char*>(memory), sizeof memory);
+  EXPECT_EQ(bytes.find(typed.substr(1)), std::string_view::npos);
+  EXPECT_EQ(copy.password, typed);
 }
 
 }  // namespace
