@@ -150,18 +150,28 @@ std::vector<unsigned char> coverage(const ImFontGlyph& glyph, const unsigned cha
   return out;
 }
 
+// The toolkit's atlas rasterised at `raster_scale`: its pixels (one byte each), width and height.
+struct AtlasPixels {
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+AtlasPixels atlas_at_scale(ImGuiIO& io, int raster_scale) {
+  UiZoom zoom;
+  zoom.set_zoom_if_changed(static_cast<float>(raster_scale));
+  apply_zoom(zoom, io);
+  AtlasPixels atlas;
+  io.Fonts->GetTexDataAsAlpha8(&atlas.pixels, &atlas.width, &atlas.height);
+  return atlas;
+}
+
 class FontAtlasSharing : public ::testing::TestWithParam<int> {};
 
 TEST_P(FontAtlasSharing, the_families_that_draw_lato_share_one_copy_each_drawing_what_its_own_would) {
   const SharedUiContext context = make_ui_context();
   ImGuiIO& io = ImGui::GetIO();
-  UiZoom zoom;
-  zoom.set_zoom_if_changed(static_cast<float>(GetParam()));
-  apply_zoom(zoom, io);
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  const auto [pixels, width, height] = atlas_at_scale(io, GetParam());
   ASSERT_NE(pixels, nullptr);
 
   const OwnCopies own(*io.Fonts);
@@ -229,13 +239,7 @@ class FontAtlasSign : public ::testing::TestWithParam<int> {};
 TEST_P(FontAtlasSign, the_replacement_character_draws_a_sign_of_its_own_in_every_family) {
   const SharedUiContext context = make_ui_context();
   ImGuiIO& io = ImGui::GetIO();
-  UiZoom zoom;
-  zoom.set_zoom_if_changed(static_cast<float>(GetParam()));
-  apply_zoom(zoom, io);
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  const auto [pixels, width, height] = atlas_at_scale(io, GetParam());
   ASSERT_NE(pixels, nullptr);
   const auto ink = [&](const ImFontGlyph& glyph) {
     int sum = 0;
